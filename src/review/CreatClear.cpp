@@ -6,6 +6,7 @@
 #include "frame/core/basOptions.h"
 #include "results/PrintQueue.h"
 #include "results/ResultSupport.h"
+#include "review/UrineExcretion.h"
 #include <QHash>
 #include <algorithm>
 #include <cstdlib>
@@ -268,7 +269,7 @@ CreatValues calculateCreat(const SerumSide& serum, const UrineSide& urine, const
     v.volume = volume;
     if (!creatPairRefusal(serum, urine).isEmpty())
         return v;
-    const double V = Val(volume);
+    const double V = timedVolume(volume);
     const double up = Val(urine.prot);
     const double uc = Val(urine.creat);
     const double sc = Val(serum.creat);

@@ -92,8 +92,8 @@ struct CreatValues {
     QString prot24;    // up x V / 1000, "0.000"
     QString clearance; // uc x factor x V / (sc x 1440), "##0"
 };
-// The values read by their leading numbers (0 when none). Nothing for a
-// refused pair.
+// The values read by their leading numbers (0 when none), the volume only as
+// a plain number (timedVolume). Nothing for a refused pair.
 CreatValues calculateCreat(const SerumSide& serum, const UrineSide& urine, const QString& volume, int factor);
 
 // Stores the non-zero values as the urine sample's results of the options'

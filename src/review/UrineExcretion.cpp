@@ -8,6 +8,7 @@
 #include "results/PrintQueue.h"
 #include "results/ResultSupport.h"
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 
@@ -153,10 +154,18 @@ UrineSample loadUrineSample(qint64 sampleId)
     return s;
 }
 
+double timedVolume(const QString& text)
+{
+    static const QRegularExpression plain(QStringLiteral("^(\\d+(?:\\.\\d*)?|\\.\\d+)\\s*(?:ml)?$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = plain.match(text.trimmed());
+    return m.hasMatch() ? m.captured(1).toDouble() : 0;
+}
+
 UrineAmounts calculateUrine(const UrineConcentrations& rows, const QString& volume, const QString& hours)
 {
     UrineAmounts out;
-    const double V = Val(volume);
+    const double V = timedVolume(volume);
     if (V == 0 || Val(hours) == 0)
         return out;
     double urea = 0;
@@ -199,7 +208,7 @@ UrineSaved saveUrineResults(const UrineSave& save, const QDateTime& now)
     }
     // A volume that is no number above 0 is no volume: it is not stored.
     const QString volumeCode = BIOCODEFOR24VOL().trimmed();
-    if (!volumeCode.isEmpty() && Val(save.volume) > 0)
+    if (!volumeCode.isEmpty() && timedVolume(save.volume) > 0)
         writes << Write{volumeCode, save.volume, false};
     if (writes.isEmpty())
         return saved;

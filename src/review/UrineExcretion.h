@@ -24,6 +24,12 @@ inline constexpr int kNitrogenRow = 9;
 // The code of the collection period's result, in hours.
 inline const QString kUrineHoursCode = QStringLiteral("887");
 
+// The total volume of a timed collection as typed, in mL: only a plain number
+// ("1500", "1500.5", "1500 mL") counts; any other text reads 0, so nothing is
+// worked out or stored from it. Read by its leading number, "1,500" would be 1 mL and
+// "1.500,0" 1.5, giving amounts a thousand times too small beside the box.
+double timedVolume(const QString& text);
+
 QString urineRowLabel(int row);
 // The amount code of a row given as text ("0" to "8"); "" for any other.
 QString GetCode(const QString& row);
@@ -64,7 +70,8 @@ using UrineAmounts = std::array<QString, kUrineRows>;
 // the row's format for a stored concentration, else in full; the nitrogen the
 // urea amount x 0.028 ("0.0"). Every amount empty when the volume or the hours
 // read 0 (the hours only gate: they do not enter the amounts). Values are read
-// by their leading numbers ("<5" reads 0).
+// by their leading numbers ("<5" reads 0), the volume only as a plain number
+// (timedVolume).
 UrineAmounts calculateUrine(const UrineConcentrations& rows, const QString& volume, const QString& hours);
 
 struct UrineSave {

@@ -65,6 +65,10 @@ private slots:
         QTest::newRow("no volume, no value") << "100.0" << "8.0" << "0.25" << "" << 1000 << "" << "";
         QTest::newRow("a volume read by its leading number") << "100.0" << "8.0" << "" << "1440 mL" << 1000 << ""
                                                              << "80";
+        QTest::newRow("a volume written with a thousands comma is no volume")
+            << "100.0" << "8.0" << "0.25" << "1,440" << 1000 << "" << "";
+        QTest::newRow("a volume with a decimal comma is no volume")
+            << "100.0" << "8.0" << "0.25" << "1440,5" << 1000 << "" << "";
         QTest::newRow("no urine creatinine, no clearance") << "100.0" << "" << "0.25" << "1800" << 1000 << "0.450"
                                                            << "";
         QTest::newRow("no serum creatinine, no clearance") << "" << "8.0" << "" << "1440" << 1000 << "" << "";

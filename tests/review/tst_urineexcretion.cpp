@@ -49,6 +49,8 @@ private slots:
         QTest::newRow("a concentration below a limit gives none") << "<5" << false << "1500" << "24" << "" << "";
         QTest::newRow("volume 0 gives none") << "300" << false << "0" << "24" << "" << "";
         QTest::newRow("an empty volume gives none") << "300" << false << "" << "24" << "" << "";
+        QTest::newRow("a volume written 1,500 gives none, not the amounts of 1 ml")
+            << "300" << false << "1,500" << "24" << "" << "";
         QTest::newRow("0 hours give none") << "300" << false << "1500" << "0" << "" << "";
     }
     void amountsOfTheCollection()
@@ -156,6 +158,8 @@ private slots:
         QTest::newRow("volume 0") << "0" << 0;
         QTest::newRow("a text without a number") << "lost" << 0;
         QTest::newRow("a volume") << "1500" << 1;
+        QTest::newRow("a volume in mL") << "1500 mL" << 1;
+        QTest::newRow("a volume with a thousands comma, which would read 1") << "1,500" << 0;
     }
     void aVolumeIsStoredOnlyAboveZero()
     {

@@ -211,17 +211,29 @@ void AbnormalsScreen::lAnalyte_Click()
     });
 }
 
+QDate AbnormalsScreen::listedFrom() const
+{
+    return m_listedFrom.isValid() ? m_listedFrom : calFrom->date();
+}
+
+QDate AbnormalsScreen::listedTo() const
+{
+    return m_listedTo.isValid() ? m_listedTo : calTo->date();
+}
+
 void AbnormalsScreen::FillG()
 {
     trap(module(), QStringLiteral("FillG"), [&] {
         ClearFGrid(grid);
         m_over = m_under = 0;
+        m_listedFrom = calFrom->date();
+        m_listedTo = calTo->date();
         const QString name = lAnalyte->currentText();
         if (name.isEmpty())
             return;
         const auto test = readAbnormalTest(m_dept, name);
         if (test && !test->code.isEmpty()) {
-            const QList<AbnRow> rows = readAbnormalResults(m_dept, test->code, test->dp, calFrom->date(), calTo->date());
+            const QList<AbnRow> rows = readAbnormalResults(m_dept, test->code, test->dp, m_listedFrom, m_listedTo);
             PB->setMaximum(int(rows.size()));
             PB->setValue(0);
             PB->setVisible(!rows.isEmpty());
@@ -360,7 +372,7 @@ void AbnormalsScreen::bPrintList_Click()
         QList<QStringList> rows;
         for (int r = 0; r < grid->rows(); ++r)
             rows << QStringList{grid->textMatrix(r, 0), grid->textMatrix(r, 1), grid->textMatrix(r, 2)};
-        AbnormalsScreensFile::print(abnListLines(lAnalyte->currentText(), calFrom->date(), calTo->date(), rows));
+        AbnormalsScreensFile::print(abnListLines(lAnalyte->currentText(), listedFrom(), listedTo(), rows));
     });
 }
 
@@ -368,7 +380,7 @@ void AbnormalsScreen::bPrintReports_Click()
 {
     trap(module(), QStringLiteral("bPrintReports_Click"), [&] {
         if (m_dept == AbnDept::Biochemistry) {
-            AbnormalsScreensFile::print(abnSummaryLines(lAnalyte->currentText(), calFrom->date(), calTo->date(), m_over, m_under));
+            AbnormalsScreensFile::print(abnSummaryLines(lAnalyte->currentText(), listedFrom(), listedTo(), m_over, m_under));
             return;
         }
         if (listIsEmpty())

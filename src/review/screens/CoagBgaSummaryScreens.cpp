@@ -352,7 +352,11 @@ void frmBGSummary::cmdValidate_Click()
             return;
         if (cbss::ask(cbss::validateQuestion(samples, QStringLiteral("Validate all SELECTed rows?"))) != vbYes)
             return;
-        validateBgaSummary(samples, dtRunDate->date(), UserCode);
+        // The day listed, not the day in the box: a day typed since names
+        // other runs of these samples than the ones shown.
+        if (!m_listed.isValid())
+            return;
+        validateBgaSummary(samples, m_listed, UserCode);
     });
 }
 

@@ -54,13 +54,29 @@ QHBoxLayout* dateAndView(S* s, const QString& dateLabel)
     for (int k = 0; k < 3; ++k) {
         s->optView[k] = named(new QRadioButton(captions[k], s->fraShow), QStringLiteral("optView_%1").arg(k));
         views->addWidget(s->optView[k]);
-        QObject::connect(s->optView[k], &QRadioButton::clicked, s, [s] { s->FillGrid(); });
+        QObject::connect(s->optView[k], &QRadioButton::clicked, s, [s] { s->refill(); });
     }
     s->optView[1]->setChecked(true);
     row->addWidget(s->fraShow);
     row->addStretch();
-    onCalendarChoice(s->dtDate, s, [s] { s->FillGrid(); });
+    onCalendarChoice(s->dtDate, s, [s] { s->refill(); });
     return row;
+}
+
+// Results typed and not saved are never dropped without the user's word: a
+// refill or an exit asks; kept, the grid stays on its day and view.
+bool letTypedGo()
+{
+    return iMsg(QStringLiteral("The results typed have not been saved. Discard them?"), vbYesNo + vbQuestion,
+                QStringLiteral("Quorvane")) == vbYes;
+}
+
+template <class S>
+void showListed(S* s, const QDate& day, int view)
+{
+    const QSignalBlocker quiet(s->dtDate);
+    s->dtDate->setDate(day);
+    s->optView[size_t(view)]->setChecked(true);
 }
 
 void setHeadings(FlexGrid* g, const QStringList& headings)
@@ -131,11 +147,27 @@ AsotView frmAsot::viewChosen() const
     return AsotView::Incomplete;
 }
 
+void frmAsot::refill()
+{
+    if (!m_entries.isEmpty() && !shs::letTypedGo()) {
+        shs::showListed(this, m_listedDay, m_listedView);
+        return;
+    }
+    FillGrid();
+}
+
+bool frmAsot::Form_QueryUnload()
+{
+    return m_entries.isEmpty() || shs::letTypedGo();
+}
+
 void frmAsot::FillGrid()
 {
     trap(shs::kAsot, QStringLiteral("FillGrid"), [&] {
         ClearFGrid(grdHaem);
         m_entries.clear();
+        m_listedDay = dtDate->date();
+        m_listedView = int(viewChosen());
         for (const AsotRow& r : readAsotGrid(dtDate->date(), viewChosen()))
             grdHaem->addItem((QStringList{QString::number(r.SampleID), r.Chart, r.PatName} + r.tests)
                                  .join(QLatin1Char('\t')));
@@ -273,8 +305,27 @@ void frmHaemImm::Form_Unload()
     m_filled = false;
 }
 
+void frmHaemImm::refill()
+{
+    if (cmdSave->isEnabled() && !shs::letTypedGo()) {
+        shs::showListed(this, m_listedDay, m_listedView);
+        return;
+    }
+    FillGrid();
+}
+
+bool frmHaemImm::Form_QueryUnload()
+{
+    return !cmdSave->isEnabled() || shs::letTypedGo();
+}
+
 void frmHaemImm::FillGrid()
 {
+    cmdSave->setEnabled(false);
+    m_listedDay = dtDate->date();
+    for (int k = 0; k < 3; ++k)
+        if (optView[size_t(k)]->isChecked())
+            m_listedView = k;
     trap(shs::kHaemImm, QStringLiteral("FillGrid"), [&] {
         m_tests = readHaemImmTests();
         QStringList headings = haemImmFixedHeadings();

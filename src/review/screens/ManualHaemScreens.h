@@ -23,6 +23,8 @@ public:
     explicit frmAsot(QWidget* parent = nullptr);
 
     void FillGrid();
+    // FillGrid for another day or view, once the user lets typed results go.
+    void refill();
     void grdHaem_Click();
     void cmdSave_Click();
     void cmdPrint_Click();
@@ -38,12 +40,15 @@ public:
 protected:
     void Form_Activate() override;
     void Form_Unload() override;
+    bool Form_QueryUnload() override;
 
 private:
     review::AsotView viewChosen() const;
 
     bool m_filled = false;
     QList<review::AsotEntry> m_entries; // the cells typed since the fill
+    QDate m_listedDay; // the day and view of the grid on show
+    int m_listedView = 1;
 };
 
 class frmHaemImm : public Screen, public PrinterForcing {
@@ -55,6 +60,8 @@ public:
     void setPrintToPrinter(const QString& printer) override { m_printer = printer; }
 
     void FillGrid();
+    // FillGrid for another day or view, once the user lets typed results go.
+    void refill();
     void grdHaem_Click();
     void txtInput_Change();
     void cmdSave_Click();
@@ -74,6 +81,7 @@ public:
 protected:
     void Form_Activate() override;
     void Form_Unload() override;
+    bool Form_QueryUnload() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -87,6 +95,8 @@ private:
     QSet<QPair<int, int>> m_requested; // grid cells that take input
     int m_editRow = -1;
     int m_editCol = -1;
+    QDate m_listedDay; // the day and view of the grid on show
+    int m_listedView = 1;
 };
 
 } // namespace qv

@@ -392,6 +392,7 @@ void frcControl::draw()
     const QScopedValueRollback<bool> drawing(m_drawing, true);
     const QcDept dept = m_parent->department();
     bool tooFew = false;
+    bool drawn = false;
     trap(kChart, dept == QcDept::Bio ? QStringLiteral("drawgrafbio") : QStringLiteral("drawgrafCoag"), [&] {
         const QcRun run = readControlRun(dept, lblName->text(), m_parameter, m_parent->calFromDate->date(),
                                          m_parent->calToDate->date());
@@ -436,9 +437,18 @@ void frcControl::draw()
         const QcAxis axis = qcAxis(dept, stats);
         axisY->setRange(axis.minimum, axis.maximum);
         axisY2->setRange(axis.minimum, axis.maximum);
+        drawn = true;
     });
-    if (tooFew)
+    if (tooFew) {
         closeWindow();
+        return;
+    }
+    // A drawing that failed half-way shows no figures or points of the drawing
+    // before it, which were of other runs.
+    if (!drawn) {
+        lblStats->clear();
+        series->clear();
+    }
 }
 
 void frcControl::mscGraph_PointSelected(int pointNumber)

@@ -171,18 +171,25 @@ void frm24hrUrine::txtSampleID_LostFocus()
         const qint64 sample = qint64(Val(txtSampleID->text()));
         txtSampleID->setText(QString::number(sample));
         const UrineSample s = loadUrineSample(sample);
+        // The volume and the collection period of one collection are never
+        // another's: a sample without its own starts from none and 24 hours, so
+        // that its amounts are not worked out, and its volume not stored, from
+        // the sample shown before. The same sample read again keeps what was
+        // typed for it, and so does a volume typed before the first sample.
+        const bool another = m_sampleId != 0 && sample != m_sampleId;
         m_sampleId = sample;
         tChart->setText(s.chart);
         tName->setText(s.name);
         tDoB->setText(s.dob);
         lRunDate->setText(s.runDate);
         lRunTime->setText(s.runTime);
-        if (!s.volume.isEmpty())
+        if (!s.volume.isEmpty() || another)
             txtVolume->setText(s.volume);
-        if (!s.hours.isEmpty()) {
-            tUnits->setText(s.hours);
+        if (!s.hours.isEmpty() || another) {
+            const QString hours = s.hours.isEmpty() ? QStringLiteral("24") : s.hours;
+            tUnits->setText(hours);
             const QSignalBlocker quiet(udHours);
-            udHours->setValue(qBound(1, int(Val(s.hours)), 24));
+            udHours->setValue(qBound(1, int(Val(hours)), 24));
         }
         m_rows = s.rows;
         for (int r = 0; r < kUrineAnalytes; ++r)

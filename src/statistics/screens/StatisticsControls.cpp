@@ -49,6 +49,11 @@ Period periodOf(const QDateEdit* from, const QDateEdit* to)
     return {from->date(), to->date()};
 }
 
+Period shownPeriod(const Period& counted, const QDateEdit* from, const QDateEdit* to)
+{
+    return counted.from.isValid() ? counted : periodOf(from, to);
+}
+
 bool periodAccepted(const QDateEdit* from, const QDateEdit* to)
 {
     const QString refusal = PeriodRefusal(periodOf(from, to), Clock::now().date());

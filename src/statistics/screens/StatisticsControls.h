@@ -29,6 +29,10 @@ QDateEdit* datePicker(const QString& name);
 // Sets both pickers to the preset's days.
 void applyPreset(int index, QDateEdit* from, QDateEdit* to);
 Period periodOf(const QDateEdit* from, const QDateEdit* to);
+// The period the figures on show were counted for (`counted`, set as a count
+// starts), else, before any count, the pickers'. A printout or an export names
+// it: the pickers may have moved since without a count.
+Period shownPeriod(const Period& counted, const QDateEdit* from, const QDateEdit* to);
 // True when the pickers' period may be counted; else says why (PeriodRefusal)
 // and returns false. Every statistics screen asks it before it counts.
 bool periodAccepted(const QDateEdit* from, const QDateEdit* to);

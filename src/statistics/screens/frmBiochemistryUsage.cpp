@@ -202,6 +202,8 @@ void frmBiochemistryUsage::Bstart_Click()
                                                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
                                            });
         counted = true;
+        m_countedFrom = calFromDate->date();
+        m_countedTo = calToDate->date();
     });
     // A failed count leaves the bar shown and the GP button as it was.
     if (!counted)
@@ -234,8 +236,10 @@ void frmBiochemistryUsage::bprint_Click()
         auto& p = Printer().newDocument();
         p.printLine(QStringLiteral("Analysis of Tests and Samples"));
         p.printLine();
-        p.printLine(QStringLiteral("Between dates ") + frmbiochemistryusage::shortDate(calFromDate->date()) +
-                    QStringLiteral(" and ") + frmbiochemistryusage::shortDate(calToDate->date()));
+        const bool counted = m_countedFrom.isValid();
+        p.printLine(QStringLiteral("Between dates ") +
+                    frmbiochemistryusage::shortDate(counted ? m_countedFrom : calFromDate->date()) +
+                    QStringLiteral(" and ") + frmbiochemistryusage::shortDate(counted ? m_countedTo : calToDate->date()));
         p.printLine();
         p.tab(25);
         p.printLine(QStringLiteral("Biochemistry Tests ") + btests->text());
@@ -257,11 +261,13 @@ void frmBiochemistryUsage::bprint_Click()
 
 void frmBiochemistryUsage::bGP_Click()
 {
-    // The GP screen counts the period as it opens.
-    if (!statistics::periodAccepted(calFromDate, calToDate))
+    // The GP screen counts the period as it opens, against the laboratory's
+    // totals on show: both of the period those totals were counted for, so that
+    // no GP's share is taken of another period's tests.
+    if (!m_countedFrom.isValid())
         return;
     auto& f = Screen::instance<frmGPStats>();
-    f.setLaboratoryTotals(calFromDate->date(), calToDate->date(), m_samples, m_tests, tpers->text());
+    f.setLaboratoryTotals(m_countedFrom, m_countedTo, m_samples, m_tests, tpers->text());
     f.showModal();
 }
 

@@ -55,6 +55,9 @@ private:
     statistics::Counterbs m_counts;
     qint64 m_samples = 0;
     qint64 m_tests = 0;
+    // The period the figures on show were counted for: the dates in the boxes
+    // may have moved since without a count.
+    QDate m_countedFrom, m_countedTo;
 };
 
 class frmGPStats : public Screen {

@@ -94,10 +94,11 @@ void frmCoagSourceTotals::FillGrid()
     if (!statistics::periodAccepted(calFromDate, calToDate))
         return;
     ClearFGrid(g);
+    m_counted = statistics::periodOf(calFromDate, calToDate);
     trap(frmcoagsourcetotals::kModule, QStringLiteral("FillGrid"), [&] {
         PB->show();
         const statistics::CoagSourceTotals t = statistics::CountCoagSourceTotals(
-            kind(), statistics::periodOf(calFromDate, calToDate), [this](int value, int maximum) {
+            kind(), m_counted, [this](int value, int maximum) {
                 PB->setMaximum(maximum);
                 PB->setValue(value);
             });
@@ -123,8 +124,9 @@ void frmCoagSourceTotals::bprint_Click()
     trap(frmcoagsourcetotals::kModule, QStringLiteral("bprint_Click"), [&] {
         auto& p = Printer().newDocument();
         const QLocale here;
-        p.printLine(QStringLiteral("Totals between ") + here.toString(calFromDate->date(), QLocale::ShortFormat) +
-                    QStringLiteral(" and ") + here.toString(calToDate->date(), QLocale::ShortFormat));
+        const statistics::Period shown = statistics::shownPeriod(m_counted, calFromDate, calToDate);
+        p.printLine(QStringLiteral("Totals between ") + here.toString(shown.from, QLocale::ShortFormat) +
+                    QStringLiteral(" and ") + here.toString(shown.to, QLocale::ShortFormat));
         p.printLine();
         QList<QStringList> rows;
         for (int r = 0; r < g->rows(); ++r)

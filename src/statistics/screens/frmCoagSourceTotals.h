@@ -35,6 +35,9 @@ public:
     QPushButton* bGraph;
     QPushButton* bprint;
     QPushButton* bcancel;
+private:
+    // The period of the figures on show (statistics::shownPeriod).
+    statistics::Period m_counted;
 };
 
 } // namespace qv

@@ -160,9 +160,13 @@ void frmDaily::FillG()
         iMsg(QStringLiteral("No Discipline Choosen!"));
         return;
     }
+    // A list that fails to fill leaves no count or day of the list before it.
+    m_listed = 0;
+    lblTotal->clear();
+    m_listedDay = dt->date();
     trap(frmdaily::kModule, QStringLiteral("FillG"), [&] {
         const QList<statistics::WorkListRow> rows = statistics::ReadWorkList(
-            *d, dt->date(), statistics::WorkListTime(tFromTime->text()), statistics::WorkListTime(tToTime->text()));
+            *d, m_listedDay, statistics::WorkListTime(tFromTime->text()), statistics::WorkListTime(tToTime->text()));
         for (const statistics::WorkListRow& r : rows)
             g->addItem(r.cells().join(QLatin1Char('\t')));
         FixG(g);
@@ -232,7 +236,7 @@ void frmDaily::bprint_Click()
         p.setFontSize(12);
         p.printLine();
         p.printLine();
-        p.printLine(QStringLiteral("Daily worklist for ") + Format(dt->date(), QStringLiteral("dd/mmm/yyyy")));
+        p.printLine(QStringLiteral("Daily worklist for ") + Format(m_listedDay, QStringLiteral("dd/mmm/yyyy")));
         p.printLine();
         p.setFontSize(8);
         QList<int> columns;

@@ -61,6 +61,7 @@ private:
     QRadioButton* button(statistics::WorkDiscipline d) const;
 
     int m_listed = 0;
+    QDate m_listedDay; // the day of the list on show, which the printout names
     bool m_sortAscending = false;
 };
 

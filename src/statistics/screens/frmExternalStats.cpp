@@ -174,6 +174,7 @@ void frmExternalStats::FillList()
 void frmExternalStats::FillGrid()
 {
     statistics::fillGrid(g, {});
+    m_counted = statistics::periodOf(dtFrom, dtTo);
     trap(frmexternalstats::kExternalModule, QStringLiteral("FillGrid"), [&] {
         QStringList sources;
         for (int i = 0; i < List1->count(); ++i)
@@ -182,7 +183,7 @@ void frmExternalStats::FillGrid()
         pb->setValue(0);
         pb->show();
         const statistics::ExternalBySource counted = statistics::CountExternalBySource(
-            kind(), statistics::periodOf(dtFrom, dtTo), sources, statistics::ExternalMinSampleID());
+            kind(), m_counted, sources, statistics::ExternalMinSampleID());
         pb->setValue(1);
         if (!counted.sources.isEmpty())
             List1->setCurrentRow(int(sources.indexOf(counted.sources.last().source)));
@@ -200,8 +201,8 @@ void frmExternalStats::FillGridAnalyte()
         pb->setRange(0, 1);
         pb->setValue(0);
         pb->show();
-        const QList<QStringList> rows = statistics::ExternalByAnalyteRows(statistics::CountExternalByAnalyte(
-            statistics::periodOf(dtFrom, dtTo), statistics::ExternalMinSampleID()));
+        const QList<QStringList> rows = statistics::ExternalByAnalyteRows(
+            statistics::CountExternalByAnalyte(m_counted, statistics::ExternalMinSampleID()));
         pb->setValue(1);
         if (!rows.isEmpty())
             statistics::fillGrid(grdAnalyte, rows);
@@ -213,8 +214,9 @@ void frmExternalStats::cmdPrint_Click()
 {
     trap(frmexternalstats::kExternalModule, QStringLiteral("cmdPrint_Click"), [&] {
         auto& p = Printer().newDocument();
-        p.printLine(QStringLiteral("Totals:") + frmexternalstats::shortDate(dtFrom->date()) + QStringLiteral(" to ") +
-                    frmexternalstats::shortDate(dtTo->date()));
+        const statistics::Period shown = statistics::shownPeriod(m_counted, dtFrom, dtTo);
+        p.printLine(QStringLiteral("Totals:") + frmexternalstats::shortDate(shown.from) + QStringLiteral(" to ") +
+                    frmexternalstats::shortDate(shown.to));
         p.printLine();
         frmexternalstats::printGrid(p, g, {1, 40, 50, 60});
         p.printLine();
@@ -295,13 +297,13 @@ frmExtStats::frmExtStats(QWidget* parent) : Screen(parent)
     connect(cmdExcelRes, &QPushButton::clicked, this, [this] {
         trap(frmexternalstats::kExtModule, QStringLiteral("cmdExcelRes_Click"), [&] {
             ExportGridToExcel(grdRes, this,
-                              statistics::ExternalExportTitle(kind(), false, statistics::periodOf(calFrom, calTo)));
+                              statistics::ExternalExportTitle(shownKind(), false, statistics::shownPeriod(m_counted, calFrom, calTo)));
         });
     });
     connect(cmdExcelTot, &QPushButton::clicked, this, [this] {
         trap(frmexternalstats::kExtModule, QStringLiteral("cmdExcelTot_Click"), [&] {
             ExportGridToExcel(grdTot, this,
-                              statistics::ExternalExportTitle(kind(), true, statistics::periodOf(calFrom, calTo)));
+                              statistics::ExternalExportTitle(shownKind(), true, statistics::shownPeriod(m_counted, calFrom, calTo)));
         });
     });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
@@ -317,6 +319,11 @@ statistics::SourceKind frmExtStats::kind() const
     return statistics::SourceKind::Clinicians;
 }
 
+statistics::SourceKind frmExtStats::shownKind() const
+{
+    return m_countedKind.value_or(kind());
+}
+
 void frmExtStats::cmdStart_Click()
 {
     statistics::WaitPointer wait;
@@ -327,8 +334,10 @@ void frmExtStats::cmdStart_Click()
     grdRes->hide();
     grdTot->hide();
     lblTotals->setText(statistics::ExternalTotalsCaption(kind()));
+    m_counted = statistics::periodOf(calFrom, calTo);
+    m_countedKind = kind();
     trap(frmexternalstats::kExtModule, QStringLiteral("cmdStart_Click"), [&] {
-        const QList<QStringList> rows = statistics::CountExternalRequests(kind(), statistics::periodOf(calFrom, calTo));
+        const QList<QStringList> rows = statistics::CountExternalRequests(kind(), m_counted);
         if (!rows.isEmpty())
             statistics::fillGrid(grdRes, rows);
     });
@@ -342,8 +351,7 @@ void frmExtStats::FillTotals()
     lblCalculating->show();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     trap(frmexternalstats::kExtModule, QStringLiteral("FillTotals"), [&] {
-        const QList<QStringList> rows =
-            statistics::CountExternalRequestTotals(kind(), statistics::periodOf(calFrom, calTo));
+        const QList<QStringList> rows = statistics::CountExternalRequestTotals(kind(), m_counted);
         if (!rows.isEmpty())
             statistics::fillGrid(grdTot, rows);
     });

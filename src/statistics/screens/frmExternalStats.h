@@ -5,6 +5,7 @@
 // requests per source and test and per test over all sources (frmExtStats).
 #include "frame/widgets/Screen.h"
 #include "statistics/SourceTotals.h"
+#include <optional>
 
 class QDateEdit;
 class QLabel;
@@ -43,6 +44,9 @@ public:
     QPushButton* cmdXL;
     QPushButton* cmdCancel;
     QLabel* lblExcelInfo;
+private:
+    // The period of the figures on show (statistics::shownPeriod).
+    statistics::Period m_counted;
 };
 
 class frmExtStats : public Screen {
@@ -74,6 +78,11 @@ public:
 
 private:
     bool m_sortAscending = false;
+    // The sources of the lists on show: a kind clicked since counts nothing.
+    statistics::SourceKind shownKind() const;
+    std::optional<statistics::SourceKind> m_countedKind;
+    // The period of the figures on show (statistics::shownPeriod).
+    statistics::Period m_counted;
 };
 
 } // namespace qv

@@ -187,9 +187,10 @@ void frmTotHaem::FilllTotal()
     for (QLabel* l : {lblFbc, lblEsr, lblMonospot, lblRetics, lblMalaria, lblSickle, lblTot, lblAsot})
         l->setText(QStringLiteral("0"));
     fraProgress->show();
+    m_counted = statistics::periodOf(calFrom, calTo);
     trap(frmtothaem::kModule, QStringLiteral("FilllTotal"), [&] {
         const statistics::HaemTotals t = statistics::CountHaemTotals(
-            statistics::SourceKind(k), cmbHosp->currentText(), statistics::periodOf(calFrom, calTo),
+            statistics::SourceKind(k), cmbHosp->currentText(), m_counted,
             [this](int value, int maximum) { statistics::showProgress(pbProgress, lblProgress, value, maximum); });
         const statistics::HaemRequestTotals& r = t.requests;
         const std::pair<QLabel*, qint64> shown[] = {{lblFbc, r.fbc},         {lblEsr, r.esr},       {lblMonospot, r.monospot},
@@ -216,9 +217,10 @@ void frmTotHaem::cmdGraph_Click()
 void frmTotHaem::cmdXL_Click()
 {
     trap(frmtothaem::kModule, QStringLiteral("cmdXL_Click"), [&] {
+        const statistics::Period shown = statistics::shownPeriod(m_counted, calFrom, calTo);
         ExportGridToExcel(grdHaem, this,
-                          QStringLiteral("Totals for Haematology\rFrom ") + statistics::printDate(calFrom->date()) +
-                              QStringLiteral(" To ") + statistics::printDate(calTo->date()) + QStringLiteral("\r"));
+                          QStringLiteral("Totals for Haematology\rFrom ") + statistics::printDate(shown.from) +
+                              QStringLiteral(" To ") + statistics::printDate(shown.to) + QStringLiteral("\r"));
     });
 }
 
@@ -226,8 +228,9 @@ void frmTotHaem::cmdPrint_Click()
 {
     trap(frmtothaem::kModule, QStringLiteral("cmdPrint_Click"), [&] {
         auto& p = Printer().newDocument();
-        p.printLine(QStringLiteral("Haematology  Tests from ") + statistics::printDate(calFrom->date()) +
-                    QStringLiteral(" to ") + statistics::printDate(calTo->date()));
+        const statistics::Period shown = statistics::shownPeriod(m_counted, calFrom, calTo);
+        p.printLine(QStringLiteral("Haematology  Tests from ") + statistics::printDate(shown.from) +
+                    QStringLiteral(" to ") + statistics::printDate(shown.to));
         p.printLine();
         const int k = kindIndex();
         p.printLine(k >= 0 ? o[k]->text() : QString());

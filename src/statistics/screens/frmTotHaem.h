@@ -61,6 +61,9 @@ public:
     QLabel* lblRa;
     QLabel* lblFilm;
     QLabel* lblTot;
+private:
+    // The period of the figures on show (statistics::shownPeriod).
+    statistics::Period m_counted;
 };
 
 } // namespace qv

@@ -264,7 +264,8 @@ void TotalTestsScreen::FillG()
             for (int i = 0; i < lstTest->count(); ++i)
                 list.append(lstTest->item(i)->text());
         }
-        const statistics::TestTotals t = statistics::CountTestTotals(m_dept, statistics::periodOf(dtFrom, dtTo),
+        m_counted = statistics::periodOf(dtFrom, dtTo);
+        const statistics::TestTotals t = statistics::CountTestTotals(m_dept, m_counted,
                                                                      chosenAnalyser(), list);
         statistics::fillGrid(grid, statistics::TestTotalsRows(m_dept, t));
         if (ltotal) {
@@ -288,9 +289,10 @@ void TotalTestsScreen::Print_Click()
             totals = {ltotal->text(), lsamples->text(), ltps->text()};
         auto& p = Printer().newDocument();
         const QLocale here;
+        const statistics::Period shown = statistics::shownPeriod(m_counted, dtFrom, dtTo);
         p.printLine(QStringLiteral("Total Number of Tests"));
-        p.printLine(QStringLiteral("Between ") + here.toString(dtFrom->date(), QLocale::ShortFormat) +
-                    QStringLiteral(" and ") + here.toString(dtTo->date(), QLocale::ShortFormat));
+        p.printLine(QStringLiteral("Between ") + here.toString(shown.from, QLocale::ShortFormat) +
+                    QStringLiteral(" and ") + here.toString(shown.to, QLocale::ShortFormat));
         p.printLine();
         const QList<statistics::PrintLine> lines = statistics::TestTotalsPrintBody(rows, totals);
         // The last line of tests goes with the totals under it.

@@ -54,6 +54,8 @@ protected:
 
 private:
     statistics::TestTotalsDept m_dept;
+    // The period of the figures on show (statistics::shownPeriod).
+    statistics::Period m_counted;
 };
 
 class frmBioTotalTests : public TotalTestsScreen {

@@ -148,9 +148,10 @@ void frmTotals::FillGrid()
 {
     ClearFGrid(g);
     fraProgress->show();
+    m_counted = statistics::periodOf(calFrom, calTo);
     trap(frmtotals::kModule, QStringLiteral("FillGrid"), [&] {
         const statistics::DepartmentTotals t = statistics::CountDepartmentTotals(
-            TotDept, kind(), cmbHosp->currentText(), statistics::periodOf(calFrom, calTo),
+            TotDept, kind(), cmbHosp->currentText(), m_counted,
             [this](int value, int maximum) { statistics::showProgress(pbProgress, lblProgress, value, maximum); });
         statistics::fillGrid(g, statistics::DepartmentTotalsRows(t));
         g->show();
@@ -171,8 +172,9 @@ void frmTotals::bprint_Click()
 {
     trap(frmtotals::kModule, QStringLiteral("bprint_Click"), [&] {
         auto& p = Printer().newDocument();
-        p.printLine(QStringLiteral("Totals: ") + statistics::printDate(calFrom->date()) + QStringLiteral(" to ") +
-                    statistics::printDate(calTo->date()));
+        const statistics::Period shown = statistics::shownPeriod(m_counted, calFrom, calTo);
+        p.printLine(QStringLiteral("Totals: ") + statistics::printDate(shown.from) + QStringLiteral(" to ") +
+                    statistics::printDate(shown.to));
         p.printLine();
         QList<QStringList> rows;
         for (int r = 0; r < g->rows(); ++r)

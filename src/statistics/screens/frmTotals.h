@@ -57,6 +57,8 @@ protected:
 
 private:
     bool m_filled = false;
+    // The period of the figures on show (statistics::shownPeriod).
+    statistics::Period m_counted;
 };
 
 } // namespace qv

@@ -400,6 +400,17 @@ private slots:
         f.bPrintReports->click();
         const QString summary = qvtest::pdfText(qv::Printer().lastDocument());
         QVERIFY2(summary.contains(QStringLiteral("High")) && summary.contains(QStringLiteral("Low")), qPrintable(summary));
+
+        // Days typed in the boxes without a new list: the printouts still name
+        // the period of the rows and counts they print.
+        f.calFrom->setDate(QDate(2024, 1, 1));
+        f.calTo->setDate(QDate(2024, 1, 31));
+        f.bPrintList->click();
+        const QString again = qvtest::pdfText(qv::Printer().lastDocument());
+        QVERIFY2(again.contains(QStringLiteral("From 20/Feb/2024 to 20/Mar/2024")), qPrintable(again));
+        f.bPrintReports->click();
+        const QString summaryAgain = qvtest::pdfText(qv::Printer().lastDocument());
+        QVERIFY2(!summaryAgain.contains(QStringLiteral("Jan/2024")), qPrintable(summaryAgain));
     }
 
     void manyImmunologyReportsAreConfirmedFirst_data()

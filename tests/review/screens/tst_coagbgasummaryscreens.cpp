@@ -238,23 +238,29 @@ private slots:
                  QStringLiteral("7.41|5.2|11.9"));
         QCOMPARE(f.grdBga->textMatrix(2, 1) + f.grdBga->textMatrix(2, 2) + f.grdBga->textMatrix(2, 3), QString());
 
+        // A day typed in the box without a new list validates the runs listed,
+        // never the sample's runs of the typed day, which no one has seen.
         f.grdBga->setRow(1);
         f.grdBga->setRowSel(2);
         qv::BoxHook::push(qv::vbYes);
-        f.dtRunDate->setDate(Day.addDays(-1)); // sample 102 has no rows on this day
+        f.dtRunDate->setDate(Day.addDays(-1));
         tcb::addBga(101, QStringLiteral("HCO3"), QStringLiteral("24"), Day.addDays(-1));
         f.cmdValidate->click();
         QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Validate all SELECTed rows?"));
-        QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM BgaResults WHERE Valid = 1 AND Operator = ?"), {qv::UserCode})
-                     .toInt(),
-                 1);
-        f.dtRunDate->setDate(Day);
+        const QString validated =
+            QStringLiteral("SELECT COUNT(*) FROM BgaResults WHERE SampleID = 101 AND RunDate = ? AND Valid = 1 AND Operator = ?");
+        QCOMPARE(db::scalar(0, validated, {QDateTime(Day, QTime(0, 0)), qv::UserCode}).toInt(), 3);
+        QCOMPARE(db::scalar(0, validated, {QDateTime(Day.addDays(-1), QTime(0, 0)), qv::UserCode}).toInt(), 0);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM BgaResults WHERE SampleID = 102 AND Valid = 1")).toInt(), 1);
+
+        // Listed, the other day's run is validated as shown.
+        f.FillG();
+        QCOMPARE(tcb::gridColumn(f.grdBga, 0), QStringList{"101"});
+        f.grdBga->setRow(1);
+        f.grdBga->setRowSel(1);
         qv::BoxHook::push(qv::vbYes);
         f.cmdValidate->click();
-        QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM BgaResults WHERE SampleID = 101 AND Valid = 1 AND Operator = ?"),
-                            {qv::UserCode})
-                     .toInt(),
-                 4);
+        QCOMPARE(db::scalar(0, validated, {QDateTime(Day.addDays(-1), QTime(0, 0)), qv::UserCode}).toInt(), 1);
     }
 
     void thePrintoutsCarryTheirTitles()

@@ -4,9 +4,11 @@
 #include "frame/core/Clock.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/basBoxes.h"
 #include "review/screens/ManualHaemScreens.h"
 #include "support/OpenScreen.h"
 #include <QLineEdit>
+#include <array>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -171,6 +173,72 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM PrintPending WHERE Department = 'J' AND SampleID = 1"), 1);
         QVERIFY(!f.cmdSave->isEnabled());
         QCOMPARE(f.grdHaem->textMatrix(1, 0), QString()); // refilled: nothing left requested
+    }
+
+    // Results typed and not saved: another view or Exit asks first; kept,
+    // they stay on show with the grid's own view and can still be saved.
+    void typedResultsAreNotDroppedUnasked_data()
+    {
+        QTest::addColumn<bool>("immunology");
+        QTest::addColumn<bool>("byExit");
+        QTest::addColumn<int>("answer");
+        for (const bool imm : {false, true}) {
+            const QString screen = imm ? QStringLiteral("frmHaemImm: ") : QStringLiteral("frmAsot: ");
+            QTest::newRow(qPrintable(screen + "another view, kept")) << imm << false << int(qv::vbNo);
+            QTest::newRow(qPrintable(screen + "another view, discarded")) << imm << false << int(qv::vbYes);
+            QTest::newRow(qPrintable(screen + "Exit, kept")) << imm << true << int(qv::vbNo);
+            QTest::newRow(qPrintable(screen + "Exit, discarded")) << imm << true << int(qv::vbYes);
+        }
+    }
+    void typedResultsAreNotDroppedUnasked()
+    {
+        QFETCH(bool, immunology);
+        QFETCH(bool, byExit);
+        QFETCH(int, answer);
+        addSample(1, "ANNE");
+        addHaem(1, {{"cESR", 1}});
+        db::exec(0, "INSERT INTO ImmTestDefinitions (Code, ShortName, LongName, Units, PrintPriority, Haem, InUse) "
+                    "VALUES ('RF', 'RF', 'Rheumatoid', 'IU/mL', 1, 1, 1)");
+        db::exec(0, "INSERT INTO ImmRequests (SampleID, Code) VALUES (1, 'RF')");
+        auto loaded = [immunology] {
+            return immunology ? qv::Screen::isLoaded<qv::frmHaemImm>() : qv::Screen::isLoaded<qv::frmAsot>();
+        };
+        qv::FlexGrid* grid = nullptr;
+        std::array<QRadioButton*, 3> views{};
+        QPushButton* save = nullptr;
+        QPushButton* exit = nullptr;
+        int cell = 0;
+        if (immunology) {
+            auto& f = tst_manualhaemscreens::openOnDay<qv::frmHaemImm>();
+            f.grdHaem->clickCell(1, 6);
+            QTest::keyClicks(f.txtInput, "12");
+            grid = f.grdHaem, views = f.optView, save = f.cmdSave, exit = f.cmdCancel, cell = 6;
+        } else {
+            auto& f = tst_manualhaemscreens::openOnDay<qv::frmAsot>();
+            qv::BoxHook::push("12");
+            f.grdHaem->clickCell(1, 3);
+            grid = f.grdHaem, views = f.optView, save = f.cmdSave, exit = f.cmdCancel, cell = 3;
+        }
+        QCOMPARE(grid->textMatrix(1, cell), QStringLiteral("12"));
+        QVERIFY(views[1]->isChecked());
+
+        qv::BoxHook::push(answer);
+        (byExit ? exit : static_cast<QAbstractButton*>(views[0]))->click();
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("The results typed have not been saved. Discard them?"));
+        const QString stored = immunology ? QStringLiteral("SELECT COUNT(*) FROM ImmResults WHERE Result = '12'")
+                                          : QStringLiteral("SELECT COUNT(*) FROM HaemResults WHERE ESR = '12'");
+        if (answer == qv::vbYes) {
+            QCOMPARE(loaded(), !byExit);
+            if (!byExit)
+                QVERIFY(grid->textMatrix(1, cell) != QStringLiteral("12"));
+            QCOMPARE(count(stored), 0);
+            return;
+        }
+        QVERIFY(loaded());
+        QCOMPARE(grid->textMatrix(1, cell), QStringLiteral("12"));
+        QVERIFY(views[1]->isChecked());
+        save->click();
+        QCOMPARE(count(stored), 1);
     }
 };
 

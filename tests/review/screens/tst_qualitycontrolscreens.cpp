@@ -188,6 +188,24 @@ private slots:
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT ProcedureName FROM ErrorLog")).toString(), QStringLiteral("drawgrafbio"));
     }
 
+    // Redrawn over a longer period that brings in a result that is no number:
+    // the window keeps no figures or points of the runs drawn before.
+    void aFailedRedrawShowsNothingOfTheDrawingBefore()
+    {
+        qctest::bioRuns(QStringLiteral("QCB1"), QStringLiteral("NA"), {"4.1", "4.3", "4.0", "4.4", "4.2", "Haemolysed"});
+        auto& f = qcscreens::openParent();
+        f.calToDate->setDate(qctest::From.addDays(4));
+        qv::frcControl* c = qcscreens::chartOf(f, QStringLiteral("QCB1"), QStringLiteral("Sodium"));
+        QVERIFY(c);
+        QCOMPARE(c->series->count(), 5);
+        QVERIFY(!c->lblStats->text().isEmpty());
+        f.calToDate->setDate(qctest::To);
+        c->activate();
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT ProcedureName FROM ErrorLog")).toString(), QStringLiteral("drawgrafbio"));
+        QVERIFY(c->lblStats->text().isEmpty());
+        QCOMPARE(c->series->count(), 0);
+    }
+
     void coagulationScalesThreeSdAroundTheMean()
     {
         for (int i = 0; i < 5; ++i) {

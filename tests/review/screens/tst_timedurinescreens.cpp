@@ -277,6 +277,67 @@ private slots:
         QCOMPARE(req["Initiator"].toString(), qv::UserName);
         QCOMPARE(req["UsePrinter"].toString(), QString());
     }
+
+    // What the next sample shows and stores after one whose volume and
+    // collection period were on show.
+    void urineNextSampleStartsFromItsOwnCollection_data()
+    {
+        QTest::addColumn<QString>("storedVolume"); // of the next sample, "" for none
+        QTest::addColumn<QString>("storedHours");
+        QTest::addColumn<QString>("volume");       // shown for the next sample
+        QTest::addColumn<QString>("hours");
+        QTest::addColumn<QString>("ureaAmount");
+        QTest::newRow("a sample without a volume shows none, not the last one's") << "" << "" << "" << "24" << "";
+        QTest::newRow("a sample with its own volume and period shows them")
+            << "1000" << "12" << "1000" << "12" << "300   ";
+    }
+    void urineNextSampleStartsFromItsOwnCollection()
+    {
+        QFETCH(QString, storedVolume);
+        QFETCH(QString, storedHours);
+        QFETCH(QString, volume);
+        QFETCH(QString, hours);
+        QFETCH(QString, ureaAmount);
+        definition("UUREA", "mmol/L", "U", 0);
+        definition("24UUREA", "mmol/24h", "U");
+        definition("24VOL", "ml", "U");
+        definition("887", "Hrs", "U");
+        patient(7, "STONE BOB", tu::DobB, "C7");
+        result(7, "UUREA", "300", March1, "U");
+        result(7, "24VOL", "2000", March1, "U");
+        result(7, "887", "6", March1, "U");
+        patient(8, "KIDD ANN", tu::DobA, "C8");
+        result(8, "UUREA", "300", March1, "U");
+        if (!storedVolume.isEmpty())
+            result(8, "24VOL", storedVolume, March1, "U");
+        if (!storedHours.isEmpty())
+            result(8, "887", storedHours, March1, "U");
+
+        auto& f = qvtest::openScreen<qv::frm24hrUrine>();
+        f.txtSampleID->setText("7");
+        f.txtSampleID_LostFocus();
+        QCOMPARE(f.txtVolume->text(), QStringLiteral("2000"));
+        QCOMPARE(f.tUnits->text(), QStringLiteral("6"));
+        f.txtVolume->setText("2500"); // typed for sample 7, not saved
+        f.txtVolume_LostFocus();
+
+        f.txtSampleID->setText("8");
+        f.txtSampleID_LostFocus();
+        QCOMPARE(f.txtVolume->text(), volume);
+        QCOMPARE(f.tUnits->text(), hours);
+        QCOMPARE(f.udHours->value(), hours.toInt());
+        QCOMPARE(f.tper24[1]->text(), ureaAmount);
+        f.cmdSave->click();
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM BioResults WHERE SampleID = 8 AND Result IN ('2000', '2500', "
+                               "'750', '600')")
+                     .toInt(),
+                 0);
+
+        // The same sample read again keeps the volume typed for it.
+        f.txtVolume->setText("1500");
+        f.txtSampleID_LostFocus();
+        QCOMPARE(f.txtVolume->text(), storedVolume.isEmpty() ? QStringLiteral("1500") : storedVolume);
+    }
 };
 
 QV_TEST(TestTimedUrineScreens)

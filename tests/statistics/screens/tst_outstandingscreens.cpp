@@ -4,6 +4,7 @@
 #include "../OutstandingFixture.h"
 #include "frame/core/Globals.h"
 #include "frame/core/basOptions.h"
+#include "frame/core/Format.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/LinePrinter.h"
@@ -203,6 +204,13 @@ private slots:
         const QString text = qvtest::pdfText(qv::Printer().lastDocument());
         QVERIFY2(text.contains(QStringLiteral("Daily worklist for")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Work Patient")));
+        // Another day in the box without Start: the printout names the day listed.
+        f.dt->setDate(today.addDays(-3));
+        f.bprint->click();
+        const QString again = qvtest::pdfText(qv::Printer().lastDocument());
+        QVERIFY2(again.contains(QStringLiteral("Daily worklist for ") + qv::Format(today, QStringLiteral("dd/mmm/yyyy"))),
+                 qPrintable(again));
+        f.dt->setDate(today);
 
         f.optHaem->click();
         QCOMPARE(f.g->colWidth(6), 0);

@@ -4,6 +4,7 @@
 #include "../StatisticsFixture.h"
 #include "db/StatementCount.h"
 #include "frame/core/Clock.h"
+#include "frame/core/Format.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/basBoxes.h"
 #include "statistics/Periods.h"
@@ -16,7 +17,11 @@
 #include "statistics/screens/frmTotHaem.h"
 #include "statistics/screens/frmTotalTests.h"
 #include "statistics/screens/frmTotals.h"
+#include "frame/widgets/LinePrinter.h"
 #include "support/OpenScreen.h"
+#include "support/PdfText.h"
+#include <QLocale>
+#include <QRadioButton>
 #include <QAction>
 #include <QDateEdit>
 #include <QListWidget>
@@ -125,6 +130,28 @@ void unloadAll()
     ((qv::Screen::isLoaded<T>() ? void(qv::Screen::instance<T>().unload()) : void()), ...);
 }
 
+// What prints the figures of a screen open(name) opened; empty for a screen
+// without a printout of a period.
+std::function<void()> printOf(const QString& name)
+{
+    using namespace qv;
+    if (name == "frmTotals")
+        return [] { Screen::instance<frmTotals>().bprint->click(); };
+    if (name == "frmTotHaem")
+        return [] { Screen::instance<frmTotHaem>().cmdPrint->click(); };
+    if (name == "frmCoagSourceTotals")
+        return [] { Screen::instance<frmCoagSourceTotals>().bprint->click(); };
+    if (name == "frmBioTotalTests")
+        return [] { Screen::instance<frmBioTotalTests>().Print_Click(); };
+    if (name == "frmImmTotalTests")
+        return [] { Screen::instance<frmImmTotalTests>().Print_Click(); };
+    if (name == "frmCoagTotalTests")
+        return [] { Screen::instance<frmCoagTotalTests>().Print_Click(); };
+    if (name == "frmExternalStats")
+        return [] { Screen::instance<frmExternalStats>().cmdPrint->click(); };
+    return {};
+}
+
 const QString Reversed = QStringLiteral("Wrong date selection. From date cannot be greater than To date");
 const QString TooFar = QStringLiteral("Wrong date selection. To date cannot be later than 20/03/2027");
 
@@ -207,6 +234,38 @@ private slots:
         db::countStatements(false);
         QCOMPARE(qv::BoxHook::texts(), QStringList{refusal});
         QCOMPARE(sent, 0);
+    }
+
+    // A printout names the period its figures were counted for, not days
+    // chosen in the pickers since without counting again.
+    void aPrintoutNamesThePeriodCounted_data()
+    {
+        QTest::addColumn<QString>("screen");
+        for (const char* name : {"frmTotals", "frmTotHaem", "frmCoagSourceTotals", "frmBioTotalTests", "frmImmTotalTests",
+                                 "frmCoagTotalTests", "frmExternalStats"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void aPrintoutNamesThePeriodCounted()
+    {
+        QFETCH(QString, screen);
+        const tpr::Counting c = tpr::open(screen);
+        QVERIFY2(c.screen, qPrintable(screen));
+        if (screen == QLatin1String("frmTotHaem"))
+            qv::Screen::instance<qv::frmTotHaem>().o[0]->setChecked(true);
+        const QDate countedTo(2026, 3, 10), movedTo(2026, 2, 27);
+        c.from->setDate(QDate(2026, 3, 1));
+        c.to->setDate(countedTo);
+        c.start();
+        c.from->setDate(QDate(2026, 2, 1));
+        c.to->setDate(movedTo);
+        tpr::printOf(screen)();
+        const QString text = qvtest::pdfText(qv::Printer().lastDocument());
+        auto names = [&text](const QDate& d) {
+            return text.contains(qv::Format(d, QStringLiteral("dd/mmm/yyyy"))) ||
+                   text.contains(QLocale().toString(d, QLocale::ShortFormat));
+        };
+        QVERIFY2(names(countedTo), qPrintable(text));
+        QVERIFY2(!names(movedTo), qPrintable(text));
     }
 };
 

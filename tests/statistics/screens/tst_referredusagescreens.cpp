@@ -8,6 +8,8 @@
 #include "frame/widgets/LinePrinter.h"
 #include "frame/widgets/modExportExcel.h"
 #include "statistics/screens/frmBiochemistryUsage.h"
+#include <QFile>
+#include <QLocale>
 #include "statistics/screens/frmExternalStats.h"
 #include "support/OpenScreen.h"
 #include "support/PdfText.h"
@@ -170,6 +172,18 @@ private slots:
             between = between || t.startsWith(QStringLiteral("Between "));
         QVERIFY(between);
 
+        // Another kind of source and other days chosen without Start: the
+        // export still names what its grid counted.
+        f.optGP->click();
+        f.calFrom->setDate(QDate(2026, 1, 1));
+        for (const QString& file : QDir(qv::exportFolder()).entryList({QStringLiteral("*.xlsx")}, QDir::Files))
+            QFile::remove(QDir(qv::exportFolder()).filePath(file));
+        f.cmdExcelTot->click();
+        const QString again = rus::newestSheet().text.values().join(QLatin1Char('|'));
+        QVERIFY2(again.contains(QStringLiteral("Total Requests from all Wards")), qPrintable(again));
+        QVERIFY2(again.contains(QLocale().toString(QDate(2026, 3, 1), QLocale::ShortFormat)), qPrintable(again));
+        QVERIFY2(!again.contains(QLocale().toString(QDate(2026, 1, 1), QLocale::ShortFormat)), qPrintable(again));
+
         f.cmdPrint_Click();
         const QString text = qvtest::pdfText(qv::Printer().lastDocument());
         QVERIFY2(text.contains(QStringLiteral("Ward 3")), qPrintable(text));
@@ -227,6 +241,42 @@ private slots:
         QVERIFY2(gpPrint.contains(QStringLiteral("General Hospital Brenlow")), qPrintable(gpPrint));
         QVERIFY2(gpPrint.contains(QStringLiteral("01/March/2026")), qPrintable(gpPrint));
         rus::fitsAndClosesByEscape(f);
+    }
+
+    // Dates moved after a count, without counting again: the printout and the
+    // GP workload keep to the period the figures on show were counted for.
+    void theGPWorkloadTakesThePeriodCounted()
+    {
+        sample({1, at(2026, 3, 2), "Dr Who", "GP", "Dr Green"});
+        result("BioResults", 1, "NA", at(2026, 3, 2));
+        result("BioResults", 1, "K", at(2026, 3, 2));
+        sample({2, at(2026, 2, 3), "Dr Who", "GP", "Dr Brown"});
+        result("BioResults", 2, "NA", at(2026, 2, 3));
+        auto& f = qvtest::openScreen<qv::frmBiochemistryUsage>();
+        rus::period(f.calFromDate, f.calToDate);
+        f.Bstart->click();
+        QCOMPARE(f.btests->text(), QStringLiteral("2"));
+        f.calFromDate->setDate(QDate(2026, 2, 1));
+        f.calToDate->setDate(QDate(2026, 2, 28));
+
+        f.bprint->click();
+        const QString usage = qvtest::pdfText(qv::Printer().lastDocument());
+        const QString counted = QStringLiteral("Between dates ") +
+                                QLocale().toString(QDate(2026, 3, 1), QLocale::ShortFormat) + QStringLiteral(" and ") +
+                                QLocale().toString(QDate(2026, 3, 31), QLocale::ShortFormat);
+        QVERIFY2(usage.contains(counted), qPrintable(usage));
+
+        QStringList gpRows;
+        QDate gpFrom;
+        qv::BoxHook::pushAction([&](QDialog& d) {
+            auto& s = static_cast<qv::frmGPStats&>(d);
+            gpRows = rus::gridRows(s.g);
+            gpFrom = s.calFromDate->date();
+            s.bcancel->click();
+        });
+        f.bGP->click();
+        QCOMPARE(gpFrom, QDate(2026, 3, 1));
+        QCOMPARE(gpRows.value(0), QStringLiteral("Dr Green|2|1|2.0|100.0%|100.0%|100.0%|100.0%"));
     }
 
     void gpWorkloadFitsAndSorts()
