@@ -84,6 +84,115 @@ private slots:
         QCOMPARE(qv::BoxHook::last().text, QString("Sample Number Required."));
     }
 
+    // A number the box cannot order for as typed is refused, and the sample
+    // on show stays the one loaded.
+    void sampleBoxRefuses_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("letters after the number") << "12a";
+        QTest::newRow("a sign") << "-5";
+        QTest::newRow("a fraction") << "1.5";
+        QTest::newRow("beyond the largest sample") << "99999999999";
+        QTest::newRow("nought") << "0";
+    }
+    void sampleBoxRefuses()
+    {
+        QFETCH(QString, typed);
+        auto f = openScreen();
+        loadSample(*f, "7");
+        qv::BoxHook::push(qv::vbOK);
+        loadSample(*f, typed);
+        QCOMPARE(qv::BoxHook::last().text, QString("Sample Id must be Numeric!"));
+        QCOMPARE(f->tSampleID->text(), QString());
+        QCOMPARE(f->SampleID, QString("7"));
+    }
+
+    // Typing another number over a loaded sample: its unsaved selections
+    // are saved or dropped as the user answers, never carried onto the next
+    // sample, and the next sample's Urgent box is its own.
+    void movingToAnotherSample_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("shown");       // the sample on show afterwards
+        QTest::addColumn<int>("savedFor500");     // K requests stored for 500
+        QTest::addColumn<QStringList>("selected"); // serum tests selected afterwards
+        QTest::addColumn<bool>("urgent");
+        QTest::newRow("Yes saves them for the sample they were chosen for")
+            << int(qv::vbYes) << "501" << 1 << QStringList{} << false;
+        QTest::newRow("No drops them") << int(qv::vbNo) << "501" << 0 << QStringList{} << false;
+        QTest::newRow("Cancel stays on the sample") << int(qv::vbCancel) << "500" << 0 << QStringList{"Potassium"}
+                                                    << true;
+    }
+    void movingToAnotherSample()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, shown);
+        QFETCH(int, savedFor500);
+        QFETCH(QStringList, selected);
+        QFETCH(bool, urgent);
+        qv::URGENT.setAll(true);
+        addBio("K", "K", "Potassium");
+        db::insert(qvtest::conn(), "Demographics", {{"SampleID", 500}, {"Urgent", 1}});
+        db::insert(qvtest::conn(), "Demographics", {{"SampleID", 501}, {"Urgent", 0}});
+        auto f = openScreen();
+        loadSample(*f, "500");
+        QVERIFY(f->chkUrgent->isChecked());
+        click(f->lSerumTests, "Potassium");
+        qv::BoxHook::push(answer);
+        loadSample(*f, "501");
+        QCOMPARE(qv::BoxHook::last().text, QString("Save the changes to the order of sample 500?"));
+        QCOMPARE(f->tSampleID->text(), shown);
+        QCOMPARE(ordertest::selected(f->lSerumTests), selected);
+        QCOMPARE(f->chkUrgent->isChecked(), urgent);
+        QCOMPARE(count("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 500"), qint64(savedFor500));
+        if (shown != QLatin1String("501"))
+            return;
+        // A save on the next sample writes nothing of the first one's.
+        f->bsave->click();
+        QCOMPARE(count("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 501"), qint64(0));
+        QCOMPARE(count("SELECT Urgent FROM Demographics WHERE SampleID = 501"), qint64(0));
+    }
+
+    // After a save from the menu the next number is offered but nothing of it
+    // is loaded: a change of names shows none of the saved sample's orders.
+    void nextNumberShowsNothingOfTheSaved()
+    {
+        addBio("NA", "Na", "Sodium");
+        addBio("K", "K", "Potassium");
+        auto f = openScreen();
+        loadSample(*f, "20");
+        click(f->lSerumTests, "Sodium");
+        f->bsave->click();
+        QCOMPARE(count("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 20"), qint64(1));
+        QCOMPARE(f->tSampleID->text(), QString("21"));
+        qv::BoxHook::push(qv::vbNo);
+        f->optShort->click();
+        QVERIFY(f->lSerumTests->selectedItems().isEmpty());
+        click(f->lSerumTests, "K");
+        f->bsave->click();
+        QCOMPARE(count("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 21"), qint64(1));
+        QCOMPARE(count("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 21 AND Code = 'K'"), qint64(1));
+    }
+
+    // A comment box left as loaded is not written back: a comment the entry
+    // screen stored meanwhile stays.
+    void untouchedCommentBoxKeepsACommentStoredMeanwhile()
+    {
+        addBio("NA", "Na", "Sodium");
+        auto f = openScreen();
+        loadSample(*f, "30");
+        db::insert(qvtest::conn(), "Observations", {{"SampleID", 30}, {"Discipline", "Biochemistry"}, {"Comment", "Lipaemic"}});
+        click(f->lSerumTests, "Sodium");
+        f->txtImmComment->setPlainText("TFT noted");
+        f->bsave->click();
+        QCOMPARE(db::scalar(0, "SELECT Comment FROM Observations WHERE SampleID = 30 AND Discipline = 'Biochemistry'")
+                     .toString(),
+                 QString("Lipaemic"));
+        QCOMPARE(db::scalar(0, "SELECT Comment FROM Observations WHERE SampleID = 30 AND Discipline = 'Endocrinology'")
+                     .toString(),
+                 QString("TFT noted"));
+    }
+
     void fbcAfterClear()
     {
         qv::ALWAYSREQUESTFBC.setAll(true);
