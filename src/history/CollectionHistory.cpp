@@ -275,15 +275,10 @@ void fillEndResults(CumulativeGrid& grid, const CumulativeKey& p, const QString&
 
 QList<CumulativeSample> bgaSamples(const CumulativeKey& p, int limit)
 {
-    // Chart number, or name and date of birth.
-    const PatientMatch byName = patientMatch(p, QStringLiteral("D"), false);
-    QString where = QStringLiteral("(") + byName.sql + QLatin1Char(')');
+    const PatientMatch who = chartOrNameMatch(p, QStringLiteral("D"), p.matchesChart());
+    const QString where = who.sql;
     db::Params values;
-    if (p.matchesChart()) {
-        where = QStringLiteral("(D.Chart = ? OR ") + where + QLatin1Char(')');
-        values << p.chart;
-    }
-    values << byName.values;
+    values << who.values;
     const QString sql = QStringLiteral("SELECT DISTINCT D.SampleID, D.Sex, D.SampleDate, R.RunTime FROM Demographics D "
                                        "JOIN BgaResults R ON R.SampleID = D.SampleID WHERE ") +
                         where + QStringLiteral(" ORDER BY D.SampleDate DESC, D.SampleID DESC, R.RunTime DESC");

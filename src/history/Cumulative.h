@@ -50,6 +50,11 @@ struct PatientMatch {
 };
 PatientMatch patientMatch(const CumulativeKey& p, const QString& alias = QStringLiteral("D"),
                           bool withChart = true);
+// The blood gas and paraprotein histories' match: the chart number, or the
+// name and date of birth on a sample that has no chart number. A sample of
+// the same name and birth date under another chart is another patient's.
+// Without a chart (or with `useChart` false) name and date of birth alone.
+PatientMatch chartOrNameMatch(const CumulativeKey& p, const QString& alias, bool useChart);
 
 // The number of newest samples a result-count text asks for: "First 5",
 // "First 10", "First 20", "First 50" (any case), 0 for "ALL" (every sample);

@@ -305,6 +305,32 @@ private slots:
         QCOMPARE(f.lblTest->text(), QStringLiteral("pH"));
     }
 
+    // A sample of the same name and birth date under another chart number is
+    // another patient's; one without a chart number is taken as this one's.
+    void bloodGasSameNameOtherChart_data()
+    {
+        QTest::addColumn<QString>("chart");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("another chart: another patient") << "C200" << 4;
+        QTest::newRow("no chart: taken by name and birth date") << "" << 5;
+        QTest::newRow("the same chart") << "C100" << 5;
+    }
+    void bloodGasSameNameOtherChart()
+    {
+        QFETCH(QString, chart);
+        QFETCH(int, columns);
+        addBgaDefinition(QStringLiteral("PH"), QStringLiteral("pH"));
+        Patient other;
+        other.chart = chart;
+        addSample(1, QDateTime(kToday, QTime(10, 0)));
+        addSample(2, QDateTime(kToday.addDays(-1), QTime(9, 0)), other);
+        addBga(1, QStringLiteral("PH"), QStringLiteral("7.4"), QDateTime(kToday, QTime(10, 2)));
+        addBga(2, QStringLiteral("PH"), QStringLiteral("7.1"), QDateTime(kToday.addDays(-1), QTime(9, 5)));
+        auto& f = open<frmFullBga>();
+        QCOMPARE(f.g->cols(), columns);
+        QCOMPARE(f.g->textMatrix(0, 3), QStringLiteral("1"));
+    }
+
     void bloodGasFirstFiveRows()
     {
         addBgaDefinition(QStringLiteral("PH"), QStringLiteral("pH"));
