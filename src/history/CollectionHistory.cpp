@@ -131,7 +131,9 @@ HighLowColours HighLowColours::ofUser()
 int ageToday(const CumulativeKey& p)
 {
     const QDate dob = p.dobDate();
-    return dob.isValid() ? int(dob.daysTo(QDate::currentDate())) : 0;
+    // Without a date of birth the patient is taken for an adult, as the other
+    // histories do: age 0 would judge every result by the newborn's range.
+    return dob.isValid() ? int(dob.daysTo(QDate::currentDate())) : 7300;
 }
 
 // ------------------------------------------------------------------ endocrinology
@@ -364,10 +366,15 @@ void fillBgaResults(CumulativeGrid& grid, const CumulativeKey& p, const QString&
                 s.runFallback = Format(raw.runTime, QStringLiteral("hh:mm"));
             CumulativeCell& cell = grid.rows[row].cells[c];
             cell.isSet = true;
-            if (raw.valid || seesAll)
+            if (raw.valid || seesAll) {
                 cell.text = resultAtDp(raw.result, definitions.of(raw.code, raw.sampleType));
-            else
+                // Shown before validation, marked so, as the endocrinology
+                // history marks it: it is no reported result yet.
+                if (!raw.valid)
+                    cell.text += QStringLiteral("(NV)");
+            } else {
                 cell.text = QStringLiteral("NV");
+            }
             const BIEResultPtr rec = recordOf(records, raw.code);
             const QString interp = rec ? QuickInterpBio(*rec) : QString();
             if (interp == QLatin1String("Low ")) {

@@ -232,7 +232,7 @@ using RowDefinitionRead = QHash<QString, RowDefinition> (*)(const QStringList& c
 // the patient's age today (ageToday) and sex.
 QList<CumulativeRow> definedRows(const QStringList& codes, const CumulativeKey& p, RowDefinitionRead read);
 QHash<QString, RowDefinition> endRowDefinitions(const QStringList& codes, int ageDays, QChar sexLetter, int site);
-// The patient's age today in days (0 without a date of birth), as the test
+// The patient's age today in days (7300 without a date of birth), as the test
 // rows of the collection fills take it.
 int ageToday(const CumulativeKey& p);
 
