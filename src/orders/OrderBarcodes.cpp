@@ -206,7 +206,11 @@ void SaveControlCodes(const QList<QPair<QString, QString>>& codes)
 {
     db::Transaction tx;
     for (const auto& [row, code] : codes)
-        if (db::exec(0, QStringLiteral("UPDATE BarCodeControl SET Code = ? WHERE Text = ?"), {code, row}) == 0
+        // A row's name as stored may carry blanks or another case (" CTLFBC "):
+        // the editor showed its code, so it is that row the code goes to.
+        if (db::exec(0, QStringLiteral("UPDATE BarCodeControl SET Code = ? WHERE upper(trim(Text)) = upper(?)"),
+                     {code, row})
+                == 0
             && !code.trimmed().isEmpty())
             db::insert(tx.connection(), QStringLiteral("BarCodeControl"),
                        {{QStringLiteral("Text"), row}, {QStringLiteral("Code"), code}});

@@ -123,7 +123,7 @@ private slots:
         addSample(5, QDateTime(QDate(2020, 1, 1), QTime(0, 0)), Patient(), 1);
         extResult(5, "Se", "1.234", 1, 1);
         auto& f = open(QStringLiteral("1"));
-        QCOMPARE(f.g->textMatrix(3, 3), QStringLiteral("1.23"));
+        QCOMPARE(f.g->textMatrix(3, 3), QStringLiteral("1.234"));
     }
 };
 

@@ -2,6 +2,7 @@
 // patient's samples, a report sent again, a list exported.
 #include "ViewerFixture.h"
 #include "frame/widgets/BoxHook.h"
+#include "frame/widgets/basBoxes.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/Printers.h"
 #include <QListWidget>

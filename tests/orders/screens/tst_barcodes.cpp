@@ -86,7 +86,8 @@ private slots:
         f->txtFBC->setText(fbc);
         f->txtClear->clear();
         QTest::keyClicks(f->txtClear, "C9");
-        qv::BoxHook::push(qv::vbOK);
+        if (!message.isEmpty())
+            qv::BoxHook::push(qv::vbOK);
         f->cmdSave->click();
         if (message.isEmpty()) {
             QVERIFY(f->cmdSave->isHidden());
