@@ -845,10 +845,14 @@ void frmNewOrder::bsave_Click()
         // The comments are the shown sample's, stored with the order.
         tSampleID->setText(SampleID);
         const orders::SaveOutcome outcome = saveShown(typed);
-        if (changes.coag)
-            lstCoag->clearSelection();
         if (!outcome.ok())
             iMsg(outcome.message(), vbExclamation + vbOKOnly);
+        // A department that could not be saved keeps its picks on show with
+        // the sample, to be saved again; moving on would drop them.
+        if (!outcome.failedDepartments.isEmpty()) {
+            lblSaved->setText(QStringLiteral("Sample %1: order not saved in full.").arg(SampleID));
+            return;
+        }
         // The screen moves on to the next number: the line says what the
         // save did, so the user need not go back to see.
         lblSaved->setText(outcome.ok() ? QStringLiteral("Sample %1: order saved.").arg(SampleID)

@@ -4,6 +4,7 @@
 #include "NewOrderFixture.h"
 #include "frame/widgets/basBoxes.h"
 #include "orders/screens/frmNewOrder.h"
+#include "support/RefuseWrites.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -151,6 +152,46 @@ private slots:
         f->bsave->click();
         QCOMPARE(count("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 501"), qint64(0));
         QCOMPARE(count("SELECT Urgent FROM Demographics WHERE SampleID = 501"), qint64(0));
+    }
+
+    // A department that could not be saved keeps the sample and its picks on
+    // show, to be saved again; a full save moves on.
+    void refusedDepartmentKeepsThePicks_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("picked");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("biochemistry refused") << true << "40" << QStringList{"Sodium"}
+                                              << "Sample 40: order not saved in full.";
+        QTest::newRow("all saved") << false << "41" << QStringList{} << "Sample 40: order saved.";
+    }
+    void refusedDepartmentKeepsThePicks()
+    {
+        QFETCH(bool, refused);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, picked);
+        QFETCH(QString, line);
+        addBio("NA", "Na", "Sodium");
+        auto f = openScreen();
+        loadSample(*f, "40");
+        click(f->lSerumTests, "Sodium");
+        {
+            std::unique_ptr<RefuseWrites> refuse;
+            if (refused) {
+                refuse = std::make_unique<RefuseWrites>("BioRequests", "INSERT");
+                qv::BoxHook::push(qv::vbOK);
+            }
+            f->bsave->click();
+        }
+        QCOMPARE(f->tSampleID->text(), shown);
+        QCOMPARE(ordertest::selected(f->lSerumTests), picked);
+        QCOMPARE(f->lblSaved->text(), line);
+        if (refused) {
+            f->bsave->click();
+            QCOMPARE(count("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 40"), qint64(1));
+            QCOMPARE(f->tSampleID->text(), QString("41"));
+        }
     }
 
     // After a save from the menu the next number is offered but nothing of it
