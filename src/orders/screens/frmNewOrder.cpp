@@ -395,6 +395,7 @@ void frmNewOrder::Form_Unload()
 {
     trap(frmneworder::kModule, QStringLiteral("Form_Unload"), [&] {
         m_activated = false;
+        m_sampleLoaded = false;
         SampleID.clear();
         if (!m_coagAnalysers.isEmpty())
             orders::StoreCoagAnalyser(lblCoagAnalyserName->text());
@@ -470,6 +471,13 @@ void frmNewOrder::tSampleID_LostFocus()
             tSampleID->setFocus();
             return;
         }
+        // Leaving the box again on the sample shown: reading it again would
+        // clear the change marks and put back the stored comments, so picks
+        // and typing not yet saved would be lost.
+        if (m_sampleLoaded && SampleID == QString::number(*n) && hasUnsavedChanges()) {
+            tSampleID->setText(SampleID);
+            return;
+        }
         if (!leaveShownSample(*n)) {
             tSampleID->setText(SampleID);
             return;
@@ -497,10 +505,7 @@ bool frmNewOrder::leaveShownSample(qint64 next)
 {
     if (SampleID.trimmed().isEmpty() || SampleID == QString::number(next))
         return true;
-    const bool changed = changes.coag || changes.haem || changes.bio || changes.hae
-                         || txtBioComment->toPlainText() != m_loadedComments.bio
-                         || txtImmComment->toPlainText() != m_loadedComments.end;
-    if (changed) {
+    if (hasUnsavedChanges()) {
         const int answer = iMsg(QStringLiteral("Save the changes to the order of sample %1?").arg(SampleID),
                                 vbQuestion + vbYesNoCancel);
         if (answer == vbCancel)
@@ -518,6 +523,13 @@ bool frmNewOrder::leaveShownSample(qint64 next)
     // from its own.
     ClearRequests();
     return true;
+}
+
+bool frmNewOrder::hasUnsavedChanges() const
+{
+    return changes.coag || changes.haem || changes.bio || changes.hae
+           || txtBioComment->toPlainText() != m_loadedComments.bio
+           || txtImmComment->toPlainText() != m_loadedComments.end;
 }
 
 orders::SaveOutcome frmNewOrder::saveShown(qint64 sample)
@@ -543,6 +555,7 @@ void frmNewOrder::loadSample()
     loadAllOrders();
     LoadComments();
     changes = {};
+    m_sampleLoaded = true;
 }
 
 void frmNewOrder::loadAllOrders()
@@ -865,6 +878,7 @@ void frmNewOrder::bsave_Click()
         // change of name display or analyser must not bring back the saved
         // sample's orders under it.
         SampleID.clear();
+        m_sampleLoaded = false;
         tSampleID->setText(QString::number(typed + 1));
         tSampleID->selectAll();
         if (FromEdit) {

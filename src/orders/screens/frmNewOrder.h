@@ -117,6 +117,8 @@ private:
     // changes and clears its selections. False when the user chose to stay.
     bool leaveShownSample(qint64 next);
     orders::SaveOutcome saveShown(qint64 sample);
+    // Picks or comment typing not yet saved for the sample shown.
+    bool hasUnsavedChanges() const;
     void loadAllOrders();
     orders::OrderSelection selection(qint64 sample) const;
     void setGlucoseBottleLook();
@@ -129,6 +131,7 @@ private:
     orders::NameTable m_immNames, m_endNames;
     orders::ShownRequests m_shown;
     orders::OrderComments m_loadedComments; // the comment boxes as loaded for SampleID
+    bool m_sampleLoaded = false;            // SampleID's orders are on show
     QStringList m_coagAnalysers;
     QList<orders::BarCodeEntry> m_barCodes;
     bool m_runningCode = false;

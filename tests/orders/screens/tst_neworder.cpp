@@ -194,6 +194,41 @@ private slots:
         }
     }
 
+    // Leaving the sample box again on the sample shown keeps what was picked
+    // and typed for it; with nothing pending it reads the sample again.
+    void leavingTheBoxAgainOnTheSameSample_data()
+    {
+        QTest::addColumn<bool>("pending");
+        QTest::addColumn<QStringList>("picked");
+        QTest::addColumn<QString>("comment");
+        QTest::newRow("picks and a comment not yet saved stay") << true << QStringList{"Sodium"} << "Check K";
+        QTest::newRow("nothing pending: read again") << false << QStringList{"Potassium"} << "Haemolysed";
+    }
+    void leavingTheBoxAgainOnTheSameSample()
+    {
+        QFETCH(bool, pending);
+        QFETCH(QStringList, picked);
+        QFETCH(QString, comment);
+        addBio("NA", "Na", "Sodium");
+        addBio("K", "K", "Potassium");
+        auto f = openScreen();
+        loadSample(*f, "50");
+        if (pending) {
+            click(f->lSerumTests, "Sodium");
+            f->txtBioComment->setPlainText("Check K");
+        }
+        // Meanwhile the sample gets an order and a comment elsewhere.
+        db::insert(qvtest::conn(), "BioRequests", {{"SampleID", 50}, {"Code", "K"}, {"SampleType", "S"}});
+        db::insert(qvtest::conn(), "Observations", {{"SampleID", 50}, {"Discipline", "Biochemistry"}, {"Comment", "Haemolysed"}});
+        loadSample(*f, "50");
+        QCOMPARE(ordertest::selected(f->lSerumTests), picked);
+        QCOMPARE(f->txtBioComment->toPlainText(), comment);
+        if (!pending)
+            return;
+        f->bsave->click();
+        QCOMPARE(count("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 50 AND Code = 'NA'"), qint64(1));
+    }
+
     // After a save from the menu the next number is offered but nothing of it
     // is loaded: a change of names shows none of the saved sample's orders.
     void nextNumberShowsNothingOfTheSaved()
@@ -222,9 +257,12 @@ private slots:
         addBio("NA", "Na", "Sodium");
         auto f = openScreen();
         loadSample(*f, "30");
+        f->tinput->setFocus(); // the sample box left, as a user goes on to the tests
+        QVERIFY(f->txtBioComment->toPlainText().isEmpty());
         db::insert(qvtest::conn(), "Observations", {{"SampleID", 30}, {"Discipline", "Biochemistry"}, {"Comment", "Lipaemic"}});
         click(f->lSerumTests, "Sodium");
         f->txtImmComment->setPlainText("TFT noted");
+        QVERIFY(f->txtBioComment->toPlainText().isEmpty());
         f->bsave->click();
         QCOMPARE(db::scalar(0, "SELECT Comment FROM Observations WHERE SampleID = 30 AND Discipline = 'Biochemistry'")
                      .toString(),
