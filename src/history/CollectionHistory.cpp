@@ -131,7 +131,9 @@ HighLowColours HighLowColours::ofUser()
 int ageToday(const CumulativeKey& p)
 {
     const QDate dob = p.dobDate();
-    return dob.isValid() ? int(dob.daysTo(QDate::currentDate())) : 0;
+    // Without a date of birth the patient is taken for an adult, as the other
+    // histories do: age 0 would judge every result by the newborn's range.
+    return dob.isValid() ? int(dob.daysTo(QDate::currentDate())) : 7300;
 }
 
 // ------------------------------------------------------------------ endocrinology
@@ -275,15 +277,10 @@ void fillEndResults(CumulativeGrid& grid, const CumulativeKey& p, const QString&
 
 QList<CumulativeSample> bgaSamples(const CumulativeKey& p, int limit)
 {
-    // Chart number, or name and date of birth.
-    const PatientMatch byName = patientMatch(p, QStringLiteral("D"), false);
-    QString where = QStringLiteral("(") + byName.sql + QLatin1Char(')');
+    const PatientMatch who = chartOrNameMatch(p, QStringLiteral("D"), p.matchesChart());
+    const QString where = who.sql;
     db::Params values;
-    if (p.matchesChart()) {
-        where = QStringLiteral("(D.Chart = ? OR ") + where + QLatin1Char(')');
-        values << p.chart;
-    }
-    values << byName.values;
+    values << who.values;
     const QString sql = QStringLiteral("SELECT DISTINCT D.SampleID, D.Sex, D.SampleDate, R.RunTime FROM Demographics D "
                                        "JOIN BgaResults R ON R.SampleID = D.SampleID WHERE ") +
                         where + QStringLiteral(" ORDER BY D.SampleDate DESC, D.SampleID DESC, R.RunTime DESC");
@@ -369,10 +366,15 @@ void fillBgaResults(CumulativeGrid& grid, const CumulativeKey& p, const QString&
                 s.runFallback = Format(raw.runTime, QStringLiteral("hh:mm"));
             CumulativeCell& cell = grid.rows[row].cells[c];
             cell.isSet = true;
-            if (raw.valid || seesAll)
+            if (raw.valid || seesAll) {
                 cell.text = resultAtDp(raw.result, definitions.of(raw.code, raw.sampleType));
-            else
+                // Shown before validation, marked so, as the endocrinology
+                // history marks it: it is no reported result yet.
+                if (!raw.valid)
+                    cell.text += QStringLiteral("(NV)");
+            } else {
                 cell.text = QStringLiteral("NV");
+            }
             const BIEResultPtr rec = recordOf(records, raw.code);
             const QString interp = rec ? QuickInterpBio(*rec) : QString();
             if (interp == QLatin1String("Low ")) {

@@ -57,6 +57,21 @@ PatientMatch patientMatch(const CumulativeKey& p, const QString& alias, bool wit
     return m;
 }
 
+PatientMatch chartOrNameMatch(const CumulativeKey& p, const QString& alias, bool useChart)
+{
+    const PatientMatch byName = patientMatch(p, alias, false);
+    PatientMatch m;
+    if (!useChart || p.chart.trimmed().isEmpty()) {
+        m.sql = QStringLiteral("(") + byName.sql + QLatin1Char(')');
+        m.values = byName.values;
+        return m;
+    }
+    m.sql = QStringLiteral("(%1.Chart = ? OR (%2 AND COALESCE(TRIM(%1.Chart), '') = ''))").arg(alias, byName.sql);
+    m.values << p.chart;
+    m.values << byName.values;
+    return m;
+}
+
 std::optional<int> resultCountLimit(const QString& text)
 {
     const QString t = text.trimmed().toUpper();

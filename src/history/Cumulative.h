@@ -50,6 +50,11 @@ struct PatientMatch {
 };
 PatientMatch patientMatch(const CumulativeKey& p, const QString& alias = QStringLiteral("D"),
                           bool withChart = true);
+// The blood gas and paraprotein histories' match: the chart number, or the
+// name and date of birth on a sample that has no chart number. A sample of
+// the same name and birth date under another chart is another patient's.
+// Without a chart (or with `useChart` false) name and date of birth alone.
+PatientMatch chartOrNameMatch(const CumulativeKey& p, const QString& alias, bool useChart);
 
 // The number of newest samples a result-count text asks for: "First 5",
 // "First 10", "First 20", "First 50" (any case), 0 for "ALL" (every sample);
@@ -227,7 +232,7 @@ using RowDefinitionRead = QHash<QString, RowDefinition> (*)(const QStringList& c
 // the patient's age today (ageToday) and sex.
 QList<CumulativeRow> definedRows(const QStringList& codes, const CumulativeKey& p, RowDefinitionRead read);
 QHash<QString, RowDefinition> endRowDefinitions(const QStringList& codes, int ageDays, QChar sexLetter, int site);
-// The patient's age today in days (0 without a date of birth), as the test
+// The patient's age today in days (7300 without a date of birth), as the test
 // rows of the collection fills take it.
 int ageToday(const CumulativeKey& p);
 

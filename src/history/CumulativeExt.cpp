@@ -69,6 +69,12 @@ QString extResultText(const QString& result)
         return QStringLiteral("Out Standing");
     if (!IsNumeric(result))
         return result;
+    // Two decimals at least, but never fewer than the referral laboratory
+    // returned: "0.003" rounded to "0.00" would read as nought.
+    const QString t = result.trimmed();
+    const qsizetype point = t.indexOf(QLatin1Char('.'));
+    if (point >= 0 && !t.contains(QLatin1Char('e'), Qt::CaseInsensitive) && t.size() - point - 1 > 2)
+        return t;
     return Format(CDbl(result), QStringLiteral("0.00"));
 }
 

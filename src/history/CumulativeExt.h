@@ -15,8 +15,8 @@ QList<CumulativeSample> extSamples(const CumulativeKey& p, int limit);
 // (samples newest first, within a sample in OrderList order).
 void addExtAnalytes(QStringList& analytes, const QList<CumulativeSample>& samples, int site);
 
-// A result as shown: "Out Standing" when blank, a number at two decimals,
-// words as returned.
+// A result as shown: "Out Standing" when blank, a number at two decimals or
+// with the more decimals it was returned with, words as returned.
 QString extResultText(const QString& result);
 
 // Fills grid.rows (one per analyte) for grid.samples.

@@ -185,14 +185,10 @@ QList<CumulativeSample> paraSamples(const CumulativeKey& p, const QStringList& c
 {
     if (codes.isEmpty())
         return {};
-    const PatientMatch byName = patientMatch(p, QStringLiteral("D"), false);
+    const PatientMatch match = chartOrNameMatch(p, QStringLiteral("D"), true);
     db::Params values;
-    QString who = QStringLiteral("(") + byName.sql + QLatin1Char(')');
-    if (!p.chart.trimmed().isEmpty()) {
-        who = QStringLiteral("(D.Chart = ? OR ") + who + QLatin1Char(')');
-        values << p.chart;
-    }
-    values << byName.values;
+    const QString who = match.sql;
+    values << match.values;
     QString sql = QStringLiteral("SELECT D.SampleID, D.RecDate, D.SampleDate, D.Sex, D.RunDate FROM Demographics D "
                                  "WHERE ") +
                   who + QStringLiteral(" AND D.RunDate > ? AND EXISTS (SELECT 1 FROM ImmResults I WHERE "

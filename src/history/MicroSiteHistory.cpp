@@ -8,7 +8,10 @@ namespace qv::history {
 
 int MicroSiteLookbackDays()
 {
-    return int(Val(GetOptionSetting(QStringLiteral("LookbackdaysforMicro"), QStringLiteral("90"))));
+    // An option that is no number of days would list today's samples only,
+    // which reads as "nothing earlier": the 90 days are kept instead.
+    const QString days = GetOptionSetting(QStringLiteral("LookbackdaysforMicro"), QStringLiteral("90")).trimmed();
+    return IsNumeric(days) && Val(days) >= 0 ? int(Val(days)) : 90;
 }
 
 QList<MicroSiteSample> MicroSiteHistory(const QString& site, int lookbackDays, const QDate& today)

@@ -2,6 +2,7 @@
 #include "db/Connection.h"
 #include "db/Sql.h"
 #include "frame/core/Format.h"
+#include <QRegularExpression>
 
 namespace qv::history {
 
@@ -46,7 +47,11 @@ NoteKey noteKeyFor(qint64 sampleId, const QString& chart)
 {
     NoteKey k;
     k.sampleId = sampleId;
-    k.labNo = qint64(Val(chart));
+    // Only a chart that is a number is a patient's key: "12A" read as 12
+    // would show chart 12's patient's notes.
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
+    const QString t = chart.trimmed();
+    k.labNo = digits.match(t).hasMatch() ? t.toLongLong() : 0;
     return k;
 }
 
@@ -105,9 +110,10 @@ int deleteNote(const NoteKey& key, const QString& discipline, const Note& note)
     db::Params values;
     const QString sql = QStringLiteral("DELETE FROM PatientNotePad WHERE ") + keyCondition(key, values) +
                         QStringLiteral(" AND Descipline = ? AND UserName = ? AND DateTimeofRecord >= ? "
-                                       "AND DateTimeofRecord < ?");
+                                       "AND DateTimeofRecord < ? AND Comment = ?");
+    // The text too: two notes of one user in the same second are two notes.
     const QDateTime second = notepad::wholeSecond(note.recorded);
-    values << discipline << note.userName << second << second.addSecs(1);
+    values << discipline << note.userName << second << second.addSecs(1) << note.comment;
     return int(db::exec(0, sql, values));
 }
 

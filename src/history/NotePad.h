@@ -1,8 +1,8 @@
 #pragma once
 // The patient notepad: dated, signed notes kept per discipline tab in
-// PatientNotePad. When the sample's chart number has a numeric value other
-// than 0 the notes are the patient's (LabNo: every sample of that chart
-// shares them), otherwise the sample's (SampleID).
+// PatientNotePad. When the sample's chart number is a number other than 0
+// (digits only) the notes are the patient's (LabNo: every sample of that
+// chart shares them), otherwise the sample's (SampleID).
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -32,8 +32,8 @@ QList<Note> notesOf(const NoteKey& key, const QString& discipline);
 // Stores a note (word-wrapped) written on the key's sample by the user;
 // returns it as stored, with the server's time.
 Note addNote(const NoteKey& key, const QString& discipline, const QString& text, const QString& user);
-// Deletes the note of that user and discipline recorded in that second; the
-// number of rows deleted.
+// Deletes the note of that user and discipline recorded in that second with
+// that text; the number of rows deleted.
 int deleteNote(const NoteKey& key, const QString& discipline, const Note& note);
 
 } // namespace qv::history

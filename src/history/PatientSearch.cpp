@@ -267,9 +267,12 @@ QString SearchTextRefusal(const QString& text)
 
 int RecordsLimit(const QString& records)
 {
+    // A count that is no number, or none, would find nothing and the entry
+    // screen would take the patient for a new one: the screen's own 20 is
+    // read instead.
     const double n = Val(records.trimmed());
     if (n < 1)
-        return 0;
+        return 20;
     return n > 1e9 ? 1000000000 : int(n);
 }
 

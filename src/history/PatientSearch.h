@@ -99,7 +99,8 @@ QString SearchTextRefusal(const QString& text);
 std::optional<SqlCondition> SearchCondition(const SearchCriteria& c);
 
 // The number of rows each site may return: the number the records text
-// begins with, none for a text that is not a number.
+// begins with; 20, the screen's own count, for a text that begins with no
+// number of 1 or more.
 int RecordsLimit(const QString& records);
 
 // Runs the search on the working site, or on every open site in site order.

@@ -1,4 +1,5 @@
 #include "history/ResultViewer.h"
+#include <algorithm>
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Clock.h"
@@ -282,12 +283,25 @@ HaemPanel LoadViewerHaem(int site, qint64 SampleID, bool validOnly, const QStrin
     for (const Cell& c : cells) {
         QString a, pc;
         if (p.manual) {
+            // A cell type named first ("Lymphocytes") before one that only
+            // holds the word ("Atyp Lymph"): the atypical count is not the
+            // lymphocytes'.
+            const QStringList* found = nullptr;
             for (const QStringList& row : p.manualRows)
-                if (row[0].toUpper().contains(QLatin1String(c.key))) {
-                    a = row[2];
-                    pc = row[1];
+                if (row[0].toUpper().startsWith(QLatin1String(c.key))) {
+                    found = &row;
                     break;
                 }
+            if (!found)
+                for (const QStringList& row : p.manualRows)
+                    if (row[0].toUpper().contains(QLatin1String(c.key))) {
+                        found = &row;
+                        break;
+                    }
+            if (found) {
+                a = (*found)[2];
+                pc = (*found)[1];
+            }
         } else {
             a = trimmedOf(r, c.colA);
             pc = trimmedOf(r, c.colP);
@@ -452,7 +466,8 @@ DeptList CoagList(int site, qint64 SampleID, bool validOnly, const QString& dob,
     if (holdsNothing(shown, VdCoag))
         return out;
     qint64 age = 12783;
-    if (dob.trimmed().length() > 9 && IsDate(dob) && IsDate(runDate))
+    // Any date of birth that reads as a date: "1/1/2026" is a newborn's too.
+    if (IsDate(dob.trimmed()) && IsDate(runDate))
         age = qAbs(CDate(dob).date().daysTo(CDate(runDate).date()));
     if (age == 0)
         age = 1;
@@ -473,16 +488,27 @@ DeptList CoagList(int site, qint64 SampleID, bool validOnly, const QString& dob,
         const QString in = db::marks(codes.size());
         bands = db::rows(site,
                          QStringLiteral("SELECT Code, TestName, DP, MaleLow, MaleHigh, FemaleLow, FemaleHigh, AgeFromDays, "
-                                        "AgeToDays FROM CoagTestDefinitions WHERE (Code IN (%1) OR TestName IN (%1)) "
+                                        "AgeToDays, Units FROM CoagTestDefinitions WHERE (Code IN (%1) OR TestName IN (%1)) "
                                         "AND AgeFromDays <= ? AND AgeToDays >= ?")
                              .arg(in),
                          codes + codes + db::Params{age, age});
     }
-    auto bandFor = [&](const QString& code) {
+    auto bandFor = [&](const QString& code, const QString& units) {
         const QString key = db::boundKey(code);
+        auto sameTest = [&](const db::Row& b) {
+            return b[0].toString().toCaseFolded() == key || b[1].toString().toCaseFolded() == key;
+        };
+        // One code may be defined in several units (a time in seconds and a
+        // ratio): a result is judged by the definition of its own units when
+        // there is one.
+        auto sameUnits = [&](const db::Row& b) {
+            return b[9].toString().trimmed().compare(units.trimmed(), Qt::CaseInsensitive) == 0;
+        };
+        const bool unitsDefined = std::any_of(bands.begin(), bands.end(),
+                                              [&](const db::Row& b) { return sameTest(b) && sameUnits(b); });
         const db::Row* best = nullptr;
         for (const db::Row& b : bands) {
-            if (b[0].toString().toCaseFolded() != key && b[1].toString().toCaseFolded() != key)
+            if (!sameTest(b) || (unitsDefined && !sameUnits(b)))
                 continue;
             if (!best || b[7].toLongLong() > (*best)[7].toLongLong()
                 || (b[7].toLongLong() == (*best)[7].toLongLong() && b[8].toLongLong() < (*best)[8].toLongLong()))
@@ -493,7 +519,7 @@ DeptList CoagList(int site, qint64 SampleID, bool validOnly, const QString& dob,
     for (const CoagResultPtr& cr : *results) {
         out.any = true;
         const QString code = cr->Code.trimmed();
-        const db::Row* def = bandFor(code);
+        const db::Row* def = bandFor(code, cr->Units);
         QString units = cr->Units;
         if (units.trimmed().compare(QLatin1String("INR"), Qt::CaseInsensitive) == 0)
             units.clear();
@@ -516,13 +542,12 @@ DeptList CoagList(int site, qint64 SampleID, bool validOnly, const QString& dob,
                 text = Format(CDbl(cr->Result), QLatin1String(formats[dp]));
         }
         QString flag;
-        if (!exempt.contains(code)) {
-            double number = Val(cr->Result);
-            if (number == 0) {
-                QString bare = cr->Result.trimmed();
-                if (bare.startsWith(QLatin1Char('<')) || bare.startsWith(QLatin1Char('>')))
-                    number = Val(bare.mid(1).trimmed());
-            }
+        // A result in words ("Clotted") is no number below the range.
+        QString bare = cr->Result.trimmed();
+        if (bare.startsWith(QLatin1Char('<')) || bare.startsWith(QLatin1Char('>')))
+            bare = bare.mid(1).trimmed();
+        if (!exempt.contains(code) && IsNumeric(bare)) {
+            const double number = Val(bare);
             double low, high;
             if (s.startsWith(QLatin1Char('M'))) {
                 low = d[QStringLiteral("MaleLow")].toDouble();

@@ -266,8 +266,16 @@ QList<ExtPanel> ExtPanelTree(const QString& department)
     return out;
 }
 
-void AddExtPanelTest(const QString& panel, const QString& test, const QString& department)
+QString AddExtPanelTest(const QString& panel, const QString& test, const QString& shownDepartment)
 {
+    QString department = shownDepartment;
+    if (isGeneral(shownDepartment)
+        && !db::exists(0, QStringLiteral("SELECT 1 FROM ExtPanels WHERE PanelName = ? AND Department = ?"),
+                       {panel, shownDepartment})) {
+        const QString owner = ExtPanelDepartmentOf(panel);
+        if (!owner.isEmpty())
+            department = owner;
+    }
     const QString code = db::scalar(0,
                                     QStringLiteral("SELECT QlnCode FROM ExternalDefinitions WHERE AnalyteName = ? "
                                                    "ORDER BY EntryNum LIMIT 1"),
@@ -278,6 +286,7 @@ void AddExtPanelTest(const QString& panel, const QString& test, const QString& d
                 {QStringLiteral("Content"), code},
                 {QStringLiteral("TestName"), test},
                 {QStringLiteral("Department"), department}});
+    return department;
 }
 
 int RemoveExtPanelTest(const QString& panel, const QString& test, const QString& department)

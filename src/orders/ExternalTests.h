@@ -84,8 +84,12 @@ struct ExtPanel {
 // The panels shown for a department ("General" shows every department's).
 QList<ExtPanel> ExtPanelTree(const QString& department);
 // Adds a test to a panel under the department, with the QlnCode of the test's
-// first definition (empty when none). No check for a test already there.
-void AddExtPanelTest(const QString& panel, const QString& test, const QString& department);
+// first definition (empty when none). No check for a test already there. In
+// the "General" view, which shows every department's panels, a panel stored
+// only under another department takes the test under its own department, so
+// ordering it there finds the test.
+// Returns the department written.
+QString AddExtPanelTest(const QString& panel, const QString& test, const QString& department);
 // Both return the number of rows removed (only rows of the department).
 int RemoveExtPanelTest(const QString& panel, const QString& test, const QString& department);
 int RemoveExtPanel(const QString& panel, const QString& department);

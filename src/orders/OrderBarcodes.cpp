@@ -1,5 +1,6 @@
 #include "orders/OrderBarcodes.h"
 #include "db/Sql.h"
+#include <QHash>
 #include "db/Transaction.h"
 #include "frame/core/Globals.h"
 #include "frame/core/basOptions.h"
@@ -205,8 +206,31 @@ void SaveControlCodes(const QList<QPair<QString, QString>>& codes)
 {
     db::Transaction tx;
     for (const auto& [row, code] : codes)
-        db::exec(0, QStringLiteral("UPDATE BarCodeControl SET Code = ? WHERE Text = ?"), {code, row});
+        // A row's name as stored may carry blanks or another case (" CTLFBC "):
+        // the editor showed its code, so it is that row the code goes to.
+        if (db::exec(0, QStringLiteral("UPDATE BarCodeControl SET Code = ? WHERE upper(trim(Text)) = upper(?)"),
+                     {code, row})
+                == 0
+            && !code.trimmed().isEmpty())
+            db::insert(tx.connection(), QStringLiteral("BarCodeControl"),
+                       {{QStringLiteral("Text"), row}, {QStringLiteral("Code"), code}});
     tx.commit();
+}
+
+QString ControlCodeClash(const QList<QPair<QString, QString>>& codes)
+{
+    QHash<QString, QString> owner;
+    for (const auto& [row, code] : codes) {
+        const QString scanned = code.trimmed().toUpper();
+        if (scanned.isEmpty())
+            continue;
+        const QString function = row.mid(3); // the row name without "ctl"
+        if (owner.contains(scanned))
+            return QStringLiteral("The code %1 is given to both %2 and %3.\nEach needs a code of its own.")
+                .arg(code.trimmed(), owner.value(scanned), function);
+        owner.insert(scanned, function);
+    }
+    return {};
 }
 
 } // namespace qv::orders

@@ -69,8 +69,13 @@ CodeAction CheckLater(const QString& code, bool longNames);
 QStringList EditedControlRows();
 // Each row's Code by its Text, trimmed and upper-cased; rows missing stay out.
 QMap<QString, QString> ReadControlCodes();
-// Stores each code on its row (row name, code); a missing row is not created.
+// Stores each code on its row (row name, code); a missing row is made for a
+// code typed, so the code works at the order screen as the editor showed.
 // All in one transaction: a failure stores none of them.
 void SaveControlCodes(const QList<QPair<QString, QString>>& codes);
+// Why the codes cannot be stored: one code given to two functions (compared
+// as the order screen reads a scan, trimmed and upper-cased), so a scan would
+// run another than the one meant. "" when none clash.
+QString ControlCodeClash(const QList<QPair<QString, QString>>& codes);
 
 } // namespace qv::orders

@@ -648,10 +648,14 @@ bool SaveOrderComments(qint64 sample, const OrderComments& c)
 {
     if (sample == 0)
         return true;
-    return Observations::Save(QString::number(sample), true,
-                              {{QStringLiteral("Biochemistry"), c.bio.trimmed()},
-                               {QStringLiteral("Endocrinology"), c.end.trimmed()}})
-           == 0;
+    QList<QPair<QString, QString>> pairs;
+    if (c.bioChanged)
+        pairs.append({QStringLiteral("Biochemistry"), c.bio.trimmed()});
+    if (c.endChanged)
+        pairs.append({QStringLiteral("Endocrinology"), c.end.trimmed()});
+    if (pairs.isEmpty())
+        return true;
+    return Observations::Save(QString::number(sample), true, pairs) == 0;
 }
 
 namespace {

@@ -89,9 +89,12 @@ QStringList LoadKnownHaeOrders(qint64 sample);
 
 struct OrderComments {
     QString bio, end;
+    // A box left as it was loaded is not written: the entry screen may have
+    // stored that comment since, and an unchanged box must not put it back.
+    bool bioChanged = true, endChanged = true;
 };
 OrderComments LoadOrderComments(qint64 sample);
-// Both boxes, trimmed: an empty one deletes the sample's comment. False when the save failed.
+// The changed boxes, trimmed: an empty one deletes the sample's comment. False when the save failed.
 bool SaveOrderComments(qint64 sample, const OrderComments& c);
 
 // F2 in a comment box: the box's text with the code before the cursor

@@ -198,7 +198,11 @@ void SaveAllergyMethods(const QList<AllergyTest>& tests)
 {
     db::Transaction tx;
     for (const AllergyTest& t : tests)
-        db::exec(0, QStringLiteral("UPDATE ImmTestDefinitions SET Method = ?, IsAllergy = ? WHERE LongName = ?"),
+        // Only the ImmunoCAP rows the grid lists: a test of another analyser
+        // sharing the long name keeps its own method.
+        db::exec(0,
+                 QStringLiteral("UPDATE ImmTestDefinitions SET Method = ?, IsAllergy = ? WHERE LongName = ? "
+                                "AND Analyser = 'ImmunoCAP'"),
                  {t.method, t.allergy ? 1 : 0, t.longName});
     tx.commit();
 }

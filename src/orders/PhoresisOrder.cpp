@@ -67,7 +67,10 @@ PhoresisValues ReadPhoresisValues(qint64 sampleId)
         byCode.insert(r["Code"].toString().trimmed().toUpper(), r["Result"].toString());
     auto result = [&](const QString& code) { return byCode.value(code.trimmed().toUpper()); };
     return {fixedWidth(result(albumin), 30), fixedWidth(result(igA), 30), fixedWidth(result(igG), 30),
-            fixedWidth(result(igM), 30), fixedWidth(result(tp), 5)};
+            fixedWidth(result(igM), 30),
+            // Padded to the instrument's five places but never cut: the order
+            // stores it as a number, and "100.25" cut would be another one.
+            result(tp).leftJustified(5, QLatin1Char(' '))};
 }
 
 QString PhoresisRefusal(const PhoresisValues& v)
@@ -100,8 +103,9 @@ void SavePhoresisOrder(const PhoresisOrder& o, const PhoresisValues& v)
     const QList<db::Row> open =
         db::rows(0,
                  QStringLiteral("SELECT COUNT(*) AS n FROM PhoresisRequests WHERE PatientID = ? AND PatientName = ? "
-                                "AND SampleDate = ? AND COALESCE(Programmed, 0) = 0 AND AnalysisProgramCode = ?"),
-                 {patientId, name, sampleDate, code});
+                                "AND SampleDate = ? AND COALESCE(Programmed, 0) = 0 AND AnalysisProgramCode = ? "
+                                "AND SampleID = ?"),
+                 {patientId, name, sampleDate, code, o.sampleId});
     const db::Params values{o.number.trimmed(),
                             patientId,
                             name,
@@ -120,14 +124,14 @@ void SavePhoresisOrder(const PhoresisOrder& o, const PhoresisValues& v)
                             v.igM};
     if (open.first()["n"].toLongLong() > 0) {
         db::Params p = values;
-        p << patientId << name << sampleDate << code;
+        p << patientId << name << sampleDate << code << o.sampleId;
         db::exec(0,
                  QStringLiteral("UPDATE PhoresisRequests SET PhoresisSampleNumber = ?, PatientID = ?, "
                                 "PatientName = ?, Dob = ?, sex = ?, Age = ?, Department = ?, SampleDate = ?, "
                                 "UserName = ?, Programmed = 0, DateTimeOfRecord = ?, SampleID = ?, Concentration = ?, "
                                 "Albumin = %1, IgA = %1, IgG = %1, IgM = %1 "
                                 "WHERE PatientID = ? AND PatientName = ? AND SampleDate = ? "
-                                "AND COALESCE(Programmed, 0) = 0 AND AnalysisProgramCode = ?")
+                                "AND COALESCE(Programmed, 0) = 0 AND AnalysisProgramCode = ? AND SampleID = ?")
                      .arg(kPad30),
                  p);
     } else {

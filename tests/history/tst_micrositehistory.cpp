@@ -35,6 +35,8 @@ private slots:
         QTest::newRow("default: 91 days ago late in the day") << QString() << 91 << QTime(23, 59) << false;
         QTest::newRow("30 days: 30 days ago") << QStringLiteral("30") << 30 << QTime(8, 0) << true;
         QTest::newRow("30 days: 31 days ago") << QStringLiteral("30") << 31 << QTime(8, 0) << false;
+        QTest::newRow("no number of days keeps 90: 90 days ago") << QStringLiteral("abc") << 90 << QTime(8, 0) << true;
+        QTest::newRow("no number of days keeps 90: 91 days ago") << QStringLiteral("abc") << 91 << QTime(8, 0) << false;
     }
     void lookbackReachesTheStartOfTheFirstDay()
     {

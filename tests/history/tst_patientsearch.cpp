@@ -460,9 +460,34 @@ private slots:
         c.records = QStringLiteral("2");
         QCOMPARE(foundSamples(RunSearch(c)), (QList<qint64>{3, 2}));
         c.records = QStringLiteral("abc");
-        const SearchOutcome none = RunSearch(c);
-        QVERIFY(none.historic.isEmpty());
-        QVERIFY(none.noPreviousDetails);
+        QCOMPARE(foundSamples(RunSearch(c)), (QList<qint64>{3, 2, 1}));
+    }
+
+    // A records count that is no count must not make the patient look new:
+    // the search runs with the screen's own 20.
+    void recordsCountThatIsNoCount_data()
+    {
+        QTest::addColumn<QString>("records");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("letters") << "abc" << 20;
+        QTest::newRow("nought") << "0" << 20;
+        QTest::newRow("below nought") << "-1" << 20;
+        QTest::newRow("empty") << "" << 20;
+        QTest::newRow("a count") << "5" << 5;
+    }
+    void recordsCountThatIsNoCount()
+    {
+        QFETCH(QString, records);
+        QFETCH(int, limit);
+        QCOMPARE(RecordsLimit(records), limit);
+        addSample({.id = 1, .name = QStringLiteral("X Y"), .chart = QStringLiteral("AB1")});
+        SearchCriteria c;
+        c.searchFor = SearchFor::Chart;
+        c.text = QStringLiteral("AB1");
+        c.records = records;
+        const SearchOutcome found = RunSearch(c);
+        QCOMPARE(foundSamples(found), QList<qint64>{1});
+        QVERIFY(!found.noPreviousDetails);
     }
 
     void downloadNewestAmendmentFirst()

@@ -189,6 +189,37 @@ private slots:
         QCOMPARE(p.boxes[QStringLiteral("tMonoA")].value, QString());
     }
 
+    // The manual count of a cell type goes to its own boxes, not to those of a
+    // type whose name only holds the word.
+    void manualCountOfItsOwnCellType_data()
+    {
+        QTest::addColumn<QString>("first");  // the wording listed first
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("lymA");
+        QTest::addColumn<QString>("lymP");
+        QTest::newRow("atypical listed before lymphocytes") << "Atyp Lymph" << "Lymphocytes" << "2.4" << "30";
+        QTest::newRow("lymphocytes listed first") << "Lymphocytes" << "Atyp Lymph" << "2.4" << "30";
+        QTest::newRow("only the atypical count") << "Atyp Lymph" << "Blasts" << "0.4" << "5";
+    }
+    void manualCountOfItsOwnCellType()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, lymA);
+        QFETCH(QString, lymP);
+        haemRow(1, {{"LymA", "9"}, {"LymP", "90"}});
+        auto count = [](const QString& w) {
+            return w == "Lymphocytes" ? QStringList{"30", "2.4"} : w == "Atyp Lymph" ? QStringList{"5", "0.4"}
+                                                                                      : QStringList{"1", "0.1"};
+        };
+        db::insert(db::Cnxn(0), "Differentials",
+                   {{"RunNumber", 1}, {"prndiff", 1}, {"Wording0", first}, {"P0", count(first)[0]}, {"A0", count(first)[1]},
+                    {"Wording1", second}, {"P1", count(second)[0]}, {"A1", count(second)[1]}});
+        const HaemPanel p = LoadViewerHaem(0, 1, false, "F", "01/01/1980", QDate());
+        QCOMPARE(p.boxes[QStringLiteral("tLymA")].value, lymA);
+        QCOMPARE(p.boxes[QStringLiteral("tLymP")].value, lymP);
+    }
+
     void biochemistryList()
     {
         addViewerSample({.id = 1});
@@ -233,6 +264,44 @@ private slots:
         QFETCH(int, format);
         QFETCH(QString, shown);
         QCOMPARE(ViewerResultText(result, format), shown);
+    }
+
+    // Each coagulation result is judged by the definition of its own units and
+    // age, and only a number is flagged.
+    void coagulationFlagOfItsOwn_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("units");
+        QTest::addColumn<QString>("dob");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("flag");
+        QTest::newRow("a result in words is not below the range")
+            << "2" << "Clotted" << "secs" << "01/01/1980" << "APTT" << "";
+        QTest::newRow("a number below the range") << "2" << "20" << "secs" << "01/01/1980" << "APTT" << "L";
+        QTest::newRow("a ratio by the ratio's range") << "5" << "1.1" << "ratio" << "01/01/1980" << "PT" << "";
+        QTest::newRow("seconds by the seconds' range") << "5" << "9" << "secs" << "01/01/1980" << "PT" << "L";
+        QTest::newRow("a newborn's date of birth written short") << "4" << "7" << "secs" << "1/3/2024" << "Baby" << "H";
+    }
+    void coagulationFlagOfItsOwn()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, result);
+        QFETCH(QString, units);
+        QFETCH(QString, dob);
+        QFETCH(QString, name);
+        QFETCH(QString, flag);
+        addViewerSample({.id = 1});
+        coagDefinition(QStringLiteral("2"), QStringLiteral("APTT"), 25, 37, 1);
+        coagDefinition(QStringLiteral("5"), QStringLiteral("PT"), 10, 13, 1);
+        coagDefinition(QStringLiteral("5"), QStringLiteral("PT"), 0.8, 1.2, 2);
+        db::exec(0, "UPDATE CoagTestDefinitions SET Units = 'ratio' WHERE Code = '5' AND MaleLow < 1");
+        coagDefinition(QStringLiteral("4"), QStringLiteral("Baby"), 1, 2, 1, 0, 28);
+        coagRow(1, code, result, 1, 0, units);
+        const DeptList l = CoagList(0, 1, false, dob, QStringLiteral("02/03/2024"), "F");
+        QCOMPARE(l.rows.size(), 1);
+        QCOMPARE(l.rows[0].cells[0], name);
+        QCOMPARE(l.rows[0].flag, flag);
     }
 
     void coagulationList()

@@ -106,6 +106,43 @@ private slots:
         QVERIFY(notesOf(noChartOther, QStringLiteral("General")).isEmpty());
     }
 
+    // A chart is a patient's key only when it is a number.
+    void noteKeyOfAChart_data()
+    {
+        QTest::addColumn<QString>("chart");
+        QTest::addColumn<qint64>("labNo");
+        QTest::newRow("a number") << "12345" << qint64(12345);
+        QTest::newRow("leading zeros and blanks") << " 0042 " << qint64(42);
+        QTest::newRow("a number with a letter after it") << "12A" << qint64(0);
+        QTest::newRow("letters first") << "H123" << qint64(0);
+        QTest::newRow("no chart") << "" << qint64(0);
+    }
+    void noteKeyOfAChart()
+    {
+        QFETCH(QString, chart);
+        QFETCH(qint64, labNo);
+        QCOMPARE(noteKeyFor(9, chart).labNo, labNo);
+    }
+
+    // Two notes of one user stored in the same second: the delete takes the
+    // one chosen only.
+    void sameSecondNotesDeleteOneByOne()
+    {
+        const NoteKey key = noteKeyFor(6, QStringLiteral("888"));
+        const QDateTime at(QDate(2024, 5, 1), QTime(10, 0, 0));
+        for (const char* text : {"first\r\n", "second\r\n"})
+            db::insert(qvtest::conn(), "PatientNotePad",
+                       {{"SampleID", 6}, {"LabNo", 888}, {"Descipline", "General"}, {"UserName", "Tester"},
+                        {"Comment", QString::fromLatin1(text)}, {"DateTimeofRecord", at}});
+        const QList<Note> both = notesOf(key, QStringLiteral("General"));
+        QCOMPARE(both.size(), 2);
+        const Note chosen = both[0].comment.startsWith("first") ? both[0] : both[1];
+        QCOMPARE(deleteNote(key, QStringLiteral("General"), chosen), 1);
+        const QList<Note> left = notesOf(key, QStringLiteral("General"));
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(left[0].comment, QStringLiteral("second\r\n"));
+    }
+
     void justAddedNoteDeletesOnItsOwn()
     {
         const NoteKey key = noteKeyFor(5, QStringLiteral("777"));

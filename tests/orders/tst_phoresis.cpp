@@ -146,6 +146,31 @@ private slots:
         QCOMPARE(r["Dob"].toDateTime().date(), QDate(1900, 1, 1));
     }
 
+    // The open order is the sample's own: another sample of the patient on
+    // the same day is another order, and the total protein goes to the
+    // instrument as the number measured.
+    void eachSampleItsOwnOrder_data()
+    {
+        QTest::addColumn<QString>("protein");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("a plain protein") << "72" << 72.0;
+        QTest::newRow("a protein longer than five characters") << "100.25" << 100.25;
+    }
+    void eachSampleItsOwnOrder()
+    {
+        QFETCH(QString, protein);
+        QFETCH(double, stored);
+        fullResults(40);
+        fullResults(41);
+        db::exec(0, "UPDATE ImmResults SET Result = ? WHERE Code = '61'", {protein});
+        QCOMPARE(orders::PhoresisRefusal(orders::ReadPhoresisValues(40)), QString());
+        orders::SavePhoresisOrder(tst_phoresis::order(40), orders::ReadPhoresisValues(40));
+        orders::SavePhoresisOrder(tst_phoresis::order(41), orders::ReadPhoresisValues(41));
+        QCOMPARE(rows(), 2);
+        QCOMPARE(db::scalar(0, "SELECT Concentration FROM PhoresisRequests WHERE SampleID = 40").toDouble(), stored);
+        QCOMPARE(count("SELECT COUNT(*) FROM PhoresisRequests WHERE SampleID = 41"), qint64(1));
+    }
+
     void commentsByCode()
     {
         immResult(40, "it", "IgG kappa");

@@ -307,7 +307,7 @@ void frmViewBB::Form_Activate()
 
 void frmViewBB::LookUp()
 {
-    trap(QStringLiteral("frmViewBB"), QStringLiteral("Form_Activate"), [&] {
+    const bool read = trap(QStringLiteral("frmViewBB"), QStringLiteral("Form_Activate"), [&] {
         const std::optional<TransfusionDetails> d = TransfusionRecord(lChart->text());
         if (!d) {
             lName->setText(QStringLiteral("No Record in Blood Bank"));
@@ -321,6 +321,12 @@ void frmViewBB::LookUp()
         lComment->setText(d->comment);
         lAIDr->setText(d->antibodyID);
     });
+    // Empty labels would read as a patient without group or antibodies.
+    if (!read) {
+        for (QLabel* l : {lProcedure, lConditions, lGroup, lAnti3Reported, lComment, lAIDr})
+            l->clear();
+        lName->setText(QStringLiteral("Blood Bank records cannot be read"));
+    }
 }
 
 } // namespace qv

@@ -203,7 +203,7 @@ void frmPatientNotePad::addNoteRow(int index, const Note& note)
                            note.userName}
                    .join(QLatin1Char('\t')));
     const int row = g->rows() - 1;
-    g->setRowData(row, QVariantList{note.recorded, note.userName});
+    g->setRowData(row, QVariantList{note.recorded, note.userName, note.comment});
     const int lines = int(note.comment.count(QStringLiteral("\r\n")));
     g->setRowHeight(row, qMax(1, lines) * QFontMetrics(font()).height() * FlexGrid::TwipsPerPixel + 60);
 }
@@ -272,6 +272,7 @@ void frmPatientNotePad::cmdDelete_Click(int index)
         Note n;
         n.recorded = data.value(0).toDateTime();
         n.userName = data.value(1).toString();
+        n.comment = data.value(2).toString();
         deleted = deleteNote(noteKey(), tabCaption(SSTab->currentIndex()), n);
     });
     if (deleted == 0) {

@@ -459,6 +459,14 @@ void frmViewResults::LoadAllResults()
 {
     const qint64 id = sampleNumber();
     lblSampleID->setText(QString::number(id));
+    // The lists of the sample shown before go first: a list that cannot be
+    // read for this sample must not show that one's results under its number.
+    const DeptList none;
+    showList(gBio, VdBio, none, false);
+    showList(gCoag, VdCoag, none, true);
+    showList(gImm, VdImm, none, false);
+    showList(gEnd, VdEnd, none, false);
+    showList(gBga, VdBga, none, true);
     if (id == 0)
         return;
     if (DEPTBIO())
@@ -600,9 +608,11 @@ QLineEdit* frmViewResults::haemBox(const QString& name) const
 
 void frmViewResults::LockHaem(bool locked)
 {
-    for (QLineEdit* b : {tHgb, tRBC, tWBC, tHct, tMCV, tMCHC, tNrbc, tHDW, tNeutA, tNeutP, tLymA, tLymP, tMonoA,
-                         tMonoP, tEosA, tEosP, tBasA, tBasP, tLucA, tLucP, tPlt, tMPV, tPdw, tMpXi, tLI, tPLCR,
-                         tMalaria, tSickledex})
+    // Every box of the viewer, the indices and hypochromia too: a figure typed
+    // over would read as the patient's result.
+    for (QLineEdit* b : {tHgb, tRBC, tWBC, tHct, tMCV, tMCH, tMCHC, tRDWCV, tRDWSD, tNrbc, tHDW, tHypo, tNeutA,
+                         tNeutP, tLymA, tLymP, tMonoA, tMonoP, tEosA, tEosP, tBasA, tBasP, tLucA, tLucP, tPlt, tMPV,
+                         tPdw, tMpXi, tLI, tPLCR, tMalaria, tSickledex})
         b->setReadOnly(locked);
 }
 
@@ -690,11 +700,14 @@ void frmViewResults::LoadComments()
 
 void frmViewResults::cmdPrint_Click(int index)
 {
-    trap(frmviewresults::kModule, QStringLiteral("cmdPrint_Click"), [&] {
+    const bool queued = trap(frmviewresults::kModule, QStringLiteral("cmdPrint_Click"), [&] {
         resetInactivity();
         QueueViewerPrint(index, sampleNumber(), m_site, PrintToPrinterValue);
         cmdPrint[size_t(index)]->setEnabled(false);
     });
+    // Nothing was queued nor marked: the user must not think it printing.
+    if (!queued)
+        iMsg(QStringLiteral("The report could not be sent for printing."), vbExclamation + vbOKOnly);
 }
 
 void frmViewResults::cmdPrint_RightClick(int)
@@ -712,6 +725,7 @@ void frmViewResults::cmdPrint_RightClick(int)
 
 void frmViewResults::cmdFax_Click(int index)
 {
+    bool asked = false, faxed = false;
     trap(frmviewresults::kModule, QStringLiteral("cmdFax_Click"), [&] {
         resetInactivity();
         const QString offered = ViewerFaxNumber(lblGP->text(), lblWard->text(), lblHosp->text());
@@ -720,9 +734,13 @@ void frmViewResults::cmdFax_Click(int index)
             iMsg(QStringLiteral("Fax Cancelled!"), vbOKOnly, QStringLiteral("Quorvane"));
             return;
         }
+        asked = true;
         QueueViewerFax(index, sampleNumber(), m_site, number);
         cmdPrint[size_t(index)]->setEnabled(false);
+        faxed = true;
     });
+    if (asked && !faxed)
+        iMsg(QStringLiteral("The report could not be sent for faxing."), vbExclamation + vbOKOnly);
 }
 
 void frmViewResults::cmdCum_Click(int index)

@@ -231,8 +231,32 @@ void frmExtTests::g_Scroll()
 
 void frmExtTests::cmbDepartment_Click()
 {
+    // The grid's unsaved edits are this department's: another department's
+    // list would drop them without a word.
+    if (cmbDepartment->currentText() != Department && !orderui::closeWithoutSaving(cmdSave->isVisibleTo(this))) {
+        cmbDepartment->setCurrentIndex(cmbDepartment->findText(Department));
+        return;
+    }
     Department = cmbDepartment->currentText();
+    cmdSave->hide();
     FillG();
+}
+
+void frmExtTests::showChange(int removedRow, const orders::ExtDefinition* added)
+{
+    // Unsaved edits stay on the grid: the change is made to it in place
+    // rather than by filling it again from the stored rows.
+    if (!cmdSave->isVisibleTo(this) || (removedRow > 0 && g->rows() <= 2)) {
+        FillG();
+        return;
+    }
+    if (removedRow > 0)
+        g->removeItem(removedRow);
+    if (added)
+        g->addItem(QStringList{added->code.trimmed(), added->name.trimmed(), added->normalRange.trimmed(),
+                               added->units.trimmed(), added->sendTo.trimmed(), added->comment.trimmed(),
+                               QStringLiteral("Yes"), added->sampleType.trimmed()}
+                       .join(QLatin1Char('\t')));
 }
 
 void frmExtTests::clearBoxes()
@@ -262,7 +286,7 @@ void frmExtTests::cmdAddToList_Click()
                 txtCode->clear();
             return;
         }
-        FillG();
+        showChange(0, &d);
         clearBoxes();
     });
 }
@@ -370,7 +394,7 @@ void frmExtTests::removeTest(int row)
     txtComment->setText(d.comment.trimmed());
     txtSampleType->setText(d.sampleType.trimmed());
     orders::RemoveExtDefinition(d, Department);
-    FillG();
+    showChange(row, nullptr);
 }
 
 void frmExtTests::cmdSave_Click()
@@ -399,7 +423,7 @@ void frmExtTests::cmdDelete_Click()
         if (row < 1 || g->textMatrix(row, ColName).trimmed().isEmpty())
             return;
         orders::RemoveExtDefinition(rowDefinition(row), Department);
-        FillG();
+        showChange(row, nullptr);
     });
 }
 

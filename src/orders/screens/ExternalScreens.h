@@ -66,6 +66,8 @@ private:
     orders::ExtDefinition rowDefinition(int row) const;
     void editCell(int row, int col);
     void removeTest(int row);
+    // Shows a removed or added definition without dropping unsaved edits.
+    void showChange(int removedRow, const orders::ExtDefinition* added);
     void clearBoxes();
     bool m_descendingNext = true;
 };

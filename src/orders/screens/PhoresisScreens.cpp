@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -105,6 +106,13 @@ void frmOrderPhoresis::PopulateTestCodes()
 void frmOrderPhoresis::cmdSave_Click()
 {
     trap(kOrder, QStringLiteral("cmdSave_Click"), [&] {
+        // The instrument takes the phoresis number as four digits: a word or
+        // a longer number would reach it as another sample's.
+        static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{1,4}$"));
+        if (!fourDigits.match(txtPhoresisNumber->text().trimmed()).hasMatch()) {
+            iMsg(QStringLiteral("The Phoresis Number must be a number from 0000 to 9999."), vbExclamation + vbOKOnly);
+            return;
+        }
         const qint64 sample = sampleNumber(lblSampleID->text());
         const orders::PhoresisValues values = orders::ReadPhoresisValues(sample);
         const QString refusal = orders::PhoresisRefusal(values);

@@ -77,14 +77,22 @@ void frmBarCodes::Form_Load()
 
 void frmBarCodes::cmdSave_Click()
 {
+    bool clashed = false;
     const bool saved = trap(frmbarcodes::kModule, QStringLiteral("cmdSave_Click"), [&] {
         const QStringList rows = orders::EditedControlRows();
         const QList<QLineEdit*> boxes = boxesInSavingOrder();
         QList<QPair<QString, QString>> codes;
         for (int i = 0; i < rows.size(); ++i)
             codes.append({rows[i], boxes[i]->text()});
+        if (const QString clash = orders::ControlCodeClash(codes); !clash.isEmpty()) {
+            iMsg(clash, vbExclamation + vbOKOnly);
+            clashed = true;
+            return;
+        }
         orders::SaveControlCodes(codes);
     });
+    if (clashed)
+        return;
     if (saved) {
         cmdSave->hide();
         return;

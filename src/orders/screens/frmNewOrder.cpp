@@ -1,6 +1,7 @@
 #include "orders/screens/frmNewOrder.h"
 #include "db/Sql.h"
 #include "orders/screens/OrderControls.h"
+#include "results/SampleNumber.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
 #include "frame/core/Globals.h"
@@ -22,6 +23,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStyle>
@@ -393,6 +395,7 @@ void frmNewOrder::Form_Unload()
 {
     trap(frmneworder::kModule, QStringLiteral("Form_Unload"), [&] {
         m_activated = false;
+        m_sampleLoaded = false;
         SampleID.clear();
         if (!m_coagAnalysers.isEmpty())
             orders::StoreCoagAnalyser(lblCoagAnalyserName->text());
@@ -458,13 +461,28 @@ void frmNewOrder::tSampleID_LostFocus()
         const QString t = tSampleID->text().trimmed();
         if (t.isEmpty())
             return;
-        if (!IsNumeric(t)) {
+        // A sign, a fraction or a number beyond the largest sample would be
+        // ordered for another sample than the one typed.
+        static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+        const std::optional<qint64> n = digits.match(t).hasMatch() ? ParseSampleNumber(t) : std::nullopt;
+        if (!n) {
             iMsg(QStringLiteral("Sample Id must be Numeric!"), vbOKOnly);
             tSampleID->clear();
             tSampleID->setFocus();
             return;
         }
-        tSampleID->setText(QString::number(qint64(CDbl(t))));
+        // Leaving the box again on the sample shown: reading it again would
+        // clear the change marks and put back the stored comments, so picks
+        // and typing not yet saved would be lost.
+        if (m_sampleLoaded && SampleID == QString::number(*n) && hasUnsavedChanges()) {
+            tSampleID->setText(SampleID);
+            return;
+        }
+        if (!leaveShownSample(*n)) {
+            tSampleID->setText(SampleID);
+            return;
+        }
+        tSampleID->setText(QString::number(*n));
         loadSample();
     });
 }
@@ -472,9 +490,55 @@ void frmNewOrder::tSampleID_LostFocus()
 void frmNewOrder::UpDown1_MouseUp()
 {
     trap(frmneworder::kModule, QStringLiteral("UpDown1_MouseUp"), [&] {
+        if (!leaveShownSample(tSampleID->text().trimmed().toLongLong())) {
+            tSampleID->setText(SampleID);
+            const QSignalBlocker block(UpDown1);
+            UpDown1->setValue(int(SampleID.toLongLong()));
+            return;
+        }
         ClearRequests();
         loadSample();
     });
+}
+
+bool frmNewOrder::leaveShownSample(qint64 next)
+{
+    if (SampleID.trimmed().isEmpty() || SampleID == QString::number(next))
+        return true;
+    if (hasUnsavedChanges()) {
+        const int answer = iMsg(QStringLiteral("Save the changes to the order of sample %1?").arg(SampleID),
+                                vbQuestion + vbYesNoCancel);
+        if (answer == vbCancel)
+            return false;
+        if (answer == vbYes) {
+            const orders::SaveOutcome outcome = saveShown(SampleID.toLongLong());
+            if (!outcome.ok()) {
+                iMsg(outcome.message(), vbExclamation + vbOKOnly);
+                return false;
+            }
+            lblSaved->setText(QStringLiteral("Sample %1: order saved.").arg(SampleID));
+        }
+    }
+    // What is selected is the shown sample's order: the next sample starts
+    // from its own.
+    ClearRequests();
+    return true;
+}
+
+bool frmNewOrder::hasUnsavedChanges() const
+{
+    return changes.coag || changes.haem || changes.bio || changes.hae
+           || txtBioComment->toPlainText() != m_loadedComments.bio
+           || txtImmComment->toPlainText() != m_loadedComments.end;
+}
+
+orders::SaveOutcome frmNewOrder::saveShown(qint64 sample)
+{
+    const orders::OrderSelection s = selection(sample);
+    orders::OrderComments comments{txtBioComment->toPlainText(), txtImmComment->toPlainText()};
+    comments.bioChanged = comments.bio != m_loadedComments.bio;
+    comments.endChanged = comments.end != m_loadedComments.end;
+    return orders::SaveOrder(s, changes, &comments, sample);
 }
 
 void frmNewOrder::loadSample()
@@ -491,6 +555,7 @@ void frmNewOrder::loadSample()
     loadAllOrders();
     LoadComments();
     changes = {};
+    m_sampleLoaded = true;
 }
 
 void frmNewOrder::loadAllOrders()
@@ -543,9 +608,9 @@ void frmNewOrder::FillKnownHaeOrders()
 
 void frmNewOrder::LoadComments()
 {
-    const orders::OrderComments c = orders::LoadOrderComments(SampleID.toLongLong());
-    txtBioComment->setPlainText(c.bio);
-    txtImmComment->setPlainText(c.end);
+    m_loadedComments = orders::LoadOrderComments(SampleID.toLongLong());
+    txtBioComment->setPlainText(m_loadedComments.bio);
+    txtImmComment->setPlainText(m_loadedComments.end);
 }
 
 void frmNewOrder::ClearRequests()
@@ -750,10 +815,10 @@ void frmNewOrder::lblCoagAnalyserName_Click()
     });
 }
 
-orders::OrderSelection frmNewOrder::selection() const
+orders::OrderSelection frmNewOrder::selection(qint64 sample) const
 {
     orders::OrderSelection s;
-    s.sample = tSampleID->text().trimmed().toLongLong();
+    s.sample = sample;
     s.longNames = optLong->isChecked();
     s.serum = optSerum->isChecked();
     s.fasting = oSorF[1]->isChecked();
@@ -787,24 +852,34 @@ void frmNewOrder::bsave_Click()
             iMsg(QStringLiteral("Sample Number Required."), vbCritical + vbOKOnly);
             return;
         }
-        const orders::OrderSelection s = selection();
+        const qint64 typed = tSampleID->text().trimmed().toLongLong();
         if (SampleID.trimmed().isEmpty())
-            SampleID = QString::number(s.sample);
+            SampleID = QString::number(typed);
         // The comments are the shown sample's, stored with the order.
         tSampleID->setText(SampleID);
-        const orders::OrderComments comments{txtBioComment->toPlainText(), txtImmComment->toPlainText()};
-        const orders::SaveOutcome outcome = orders::SaveOrder(s, changes, &comments, SampleID.toLongLong());
-        if (changes.coag)
-            lstCoag->clearSelection();
+        const orders::SaveOutcome outcome = saveShown(typed);
         if (!outcome.ok())
             iMsg(outcome.message(), vbExclamation + vbOKOnly);
+        // A department that could not be saved keeps its picks on show with
+        // the sample, to be saved again; moving on would drop them.
+        if (!outcome.failedDepartments.isEmpty()) {
+            lblSaved->setText(QStringLiteral("Sample %1: order not saved in full.").arg(SampleID));
+            return;
+        }
         // The screen moves on to the next number: the line says what the
         // save did, so the user need not go back to see.
         lblSaved->setText(outcome.ok() ? QStringLiteral("Sample %1: order saved.").arg(SampleID)
                                        : QStringLiteral("Sample %1: order saved in part.").arg(SampleID));
         ClearRequests();
         m_shown = {};
-        tSampleID->setText(QString::number(s.sample + 1));
+        m_loadedComments = {};
+        changes = {};
+        // Nothing is loaded for the number offered until the box is left: a
+        // change of name display or analyser must not bring back the saved
+        // sample's orders under it.
+        SampleID.clear();
+        m_sampleLoaded = false;
+        tSampleID->setText(QString::number(typed + 1));
         tSampleID->selectAll();
         if (FromEdit) {
             FromEdit = false;

@@ -113,8 +113,14 @@ private:
     void showSampleTypeLists();
     void panelClicked(QListWidget* panels, orders::PanelList kind, QListWidget* tests);
     void loadSample();
+    // Before another sample is loaded: asks about the shown sample's unsaved
+    // changes and clears its selections. False when the user chose to stay.
+    bool leaveShownSample(qint64 next);
+    orders::SaveOutcome saveShown(qint64 sample);
+    // Picks or comment typing not yet saved for the sample shown.
+    bool hasUnsavedChanges() const;
     void loadAllOrders();
-    orders::OrderSelection selection() const;
+    orders::OrderSelection selection(qint64 sample) const;
     void setGlucoseBottleLook();
     void commentKey(QPlainTextEdit* box, int key, bool biochemistry);
     bool selectPanelMembers(QListWidget* panels, const QString& panel, orders::PanelList kind, QListWidget* tests);
@@ -124,6 +130,8 @@ private:
     orders::OrderLists m_lists;
     orders::NameTable m_immNames, m_endNames;
     orders::ShownRequests m_shown;
+    orders::OrderComments m_loadedComments; // the comment boxes as loaded for SampleID
+    bool m_sampleLoaded = false;            // SampleID's orders are on show
     QStringList m_coagAnalysers;
     QList<orders::BarCodeEntry> m_barCodes;
     bool m_runningCode = false;

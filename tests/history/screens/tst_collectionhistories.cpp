@@ -266,6 +266,33 @@ private slots:
         QCOMPARE(f.g->textMatrix(4, 3), QStringLiteral("9.00"));
     }
 
+    // The test rows take the band of the patient's age today; a patient
+    // without a date of birth is taken for an adult, not a newborn.
+    void endocrinologyBandOfTheAgeToday_data()
+    {
+        QTest::addColumn<QDate>("dob");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("no date of birth: an adult's band") << QDate() << "TSH adult";
+        QTest::newRow("a newborn") << kToday.addDays(-10) << "TSH newborn";
+        QTest::newRow("an adult") << QDate(1970, 5, 1) << "TSH adult";
+    }
+    void endocrinologyBandOfTheAgeToday()
+    {
+        QFETCH(QDate, dob);
+        QFETCH(QString, row);
+        addEndDefinition(QStringLiteral("TSH"), QStringLiteral("TSH"), QStringLiteral("TSH newborn"), 1,
+                         QStringLiteral("Pellbrook"), 28);
+        addEndDefinition(QStringLiteral("TSH"), QStringLiteral("TSH"), QStringLiteral("TSH adult"));
+        db::exec(0, "UPDATE EndTestDefinitions SET AgeFromDays = 29 WHERE LongName = 'TSH adult'");
+        Patient p;
+        p.dob = dob;
+        addEndSample(1, kToday, p);
+        addEnd(1, QStringLiteral("TSH"), QStringLiteral("3"));
+        auto& f = open<frmFullEnd>(p);
+        QCOMPARE(f.g->textMatrix(4, 0), row);
+        QCOMPARE(f.g->textMatrix(4, 3), QStringLiteral("3.0"));
+    }
+
     // ---- blood gas ----
 
     void bloodGasColumnsAndEntries()
@@ -303,6 +330,62 @@ private slots:
         f.cmbPlotFrom->setCurrentIndex(2);
         f.cmdGo->click();
         QCOMPARE(f.lblTest->text(), QStringLiteral("pH"));
+    }
+
+    // A sample of the same name and birth date under another chart number is
+    // another patient's; one without a chart number is taken as this one's.
+    void bloodGasSameNameOtherChart_data()
+    {
+        QTest::addColumn<QString>("chart");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("another chart: another patient") << "C200" << 4;
+        QTest::newRow("no chart: taken by name and birth date") << "" << 5;
+        QTest::newRow("the same chart") << "C100" << 5;
+    }
+    void bloodGasSameNameOtherChart()
+    {
+        QFETCH(QString, chart);
+        QFETCH(int, columns);
+        addBgaDefinition(QStringLiteral("PH"), QStringLiteral("pH"));
+        Patient other;
+        other.chart = chart;
+        addSample(1, QDateTime(kToday, QTime(10, 0)));
+        addSample(2, QDateTime(kToday.addDays(-1), QTime(9, 0)), other);
+        addBga(1, QStringLiteral("PH"), QStringLiteral("7.4"), QDateTime(kToday, QTime(10, 2)));
+        addBga(2, QStringLiteral("PH"), QStringLiteral("7.1"), QDateTime(kToday.addDays(-1), QTime(9, 5)));
+        auto& f = open<frmFullBga>();
+        QCOMPARE(f.g->cols(), columns);
+        QCOMPARE(f.g->textMatrix(0, 3), QStringLiteral("1"));
+    }
+
+    // An unvalidated blood gas result is marked as the endocrinology one is.
+    void bloodGasUnvalidatedMarked_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<bool>("cumshow");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("users see the value marked") << "Users" << false << "7.10(NV)";
+        QTest::newRow("secretaries see validated only") << "Secretarys" << false << "";
+        QTest::newRow("CUMSHOW: NV for everyone") << "Managers" << true << "NV";
+    }
+    void bloodGasUnvalidatedMarked()
+    {
+        QFETCH(QString, group);
+        QFETCH(bool, cumshow);
+        QFETCH(QString, shown);
+        if (cumshow)
+            setOption(QStringLiteral("CUMSHOW"), QStringLiteral("1"));
+        addBgaDefinition(QStringLiteral("PH"), QStringLiteral("pH"));
+        addSample(1, QDateTime(kToday, QTime(10, 0)));
+        addBga(1, QStringLiteral("PH"), QStringLiteral("7.1"), QDateTime(kToday, QTime(10, 2)));
+        db::exec(0, "UPDATE BgaResults SET Valid = 0");
+        historytest::logOn(group);
+        auto& f = open<frmFullBga>();
+        const int ph = rowNamed(f.g, QStringLiteral("pH"));
+        if (shown.isEmpty() && (ph < 0 || f.g->cols() <= 3))
+            return;
+        QVERIFY(ph >= 3);
+        QCOMPARE(f.g->textMatrix(ph, 3), shown);
     }
 
     void bloodGasFirstFiveRows()

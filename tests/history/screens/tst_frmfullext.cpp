@@ -45,6 +45,10 @@ private slots:
         QTest::newRow("words") << "Not detected" << "Not detected";
         QTest::newRow("blank") << " " << "Out Standing";
         QTest::newRow("less than") << "<5" << "<5";
+        QTest::newRow("a whole number gets two decimals") << "12" << "12.00";
+        QTest::newRow("three decimals are not rounded away") << "0.005" << "0.005";
+        QTest::newRow("a small result is not shown as nought") << "0.003" << "0.003";
+        QTest::newRow("a large result keeps its decimals") << "1234.567" << "1234.567";
     }
     void resultTexts()
     {
@@ -119,7 +123,7 @@ private slots:
         addSample(5, QDateTime(QDate(2020, 1, 1), QTime(0, 0)), Patient(), 1);
         extResult(5, "Se", "1.234", 1, 1);
         auto& f = open(QStringLiteral("1"));
-        QCOMPARE(f.g->textMatrix(3, 3), QStringLiteral("1.23"));
+        QCOMPARE(f.g->textMatrix(3, 3), QStringLiteral("1.234"));
     }
 };
 

@@ -138,8 +138,7 @@ private slots:
         QCOMPARE(f.g->textMatrix(1, 16), QStringLiteral("Nolan Ray"));
         QVERIFY(f.lNoPrevious->isHidden());
         QVERIFY(!f.NoPreviousDetails);
-        f.txtRecords->setText(QStringLiteral("abc"));
-        f.bsearch->click();
+        searchName(f, QStringLiteral("nobody"));
         QVERIFY(f.NoPreviousDetails);
         QVERIFY(!f.lNoPrevious->isHidden());
     }

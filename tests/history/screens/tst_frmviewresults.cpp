@@ -2,12 +2,14 @@
 // patient's samples, a report sent again, a list exported.
 #include "ViewerFixture.h"
 #include "frame/widgets/BoxHook.h"
+#include "frame/widgets/basBoxes.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/Printers.h"
 #include <QListWidget>
 #include "frame/widgets/modExportExcel.h"
 #include "history/ViewerDoors.h"
 #include "history/screens/frmViewResults.h"
+#include "support/RefuseWrites.h"
 #include "support/XlsxRead.h"
 #include <QLabel>
 #include <QLineEdit>
@@ -111,6 +113,37 @@ private slots:
         QCOMPARE(f.lblBioComment->text(), QString());
     }
 
+    // Walking on to a sample whose list cannot be read shows nothing of the
+    // sample before and offers no print.
+    void unreadableListShowsNothingOfTheSampleBefore_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("department");
+        QTest::newRow("coagulation") << "CoagResults" << int(qv::history::VdCoag);
+        QTest::newRow("biochemistry") << "BioResults" << int(qv::history::VdBio);
+    }
+    void unreadableListShowsNothingOfTheSampleBefore()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, department);
+        coagDefinition(QStringLiteral("5"), QStringLiteral("PT"), 10, 13);
+        chemDefinition(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"));
+        addViewerSample({.id = 41});
+        addViewerSample({.id = 42, .sampleDate = QDateTime(QDate(2024, 4, 1), QTime(0, 0))});
+        coagRow(41, QStringLiteral("5"), QStringLiteral("12.1"), 1);
+        fx::result(QStringLiteral("BioResults"), 41, QStringLiteral("NA"), QStringLiteral("140"));
+        frmViewResults& f = open(QStringLiteral("41"));
+        qv::FlexGrid* g = department == qv::history::VdCoag ? f.gCoag : f.gBio;
+        QVERIFY(!g->textMatrix(1, 0).isEmpty());
+        db::exec(0, QStringLiteral("ALTER TABLE %1 RENAME TO %1Away").arg(table));
+        f.imgNext->click();
+        db::exec(0, QStringLiteral("ALTER TABLE %1Away RENAME TO %1").arg(table));
+        QCOMPARE(f.lblSampleID->text(), QStringLiteral("42"));
+        QCOMPARE(g->textMatrix(1, 0), QString());
+        QCOMPARE(g->textMatrix(1, 1), QString());
+        QVERIFY(!f.cmdPrint[size_t(department)]->isEnabled());
+    }
+
     void printOnceThenWalkBack()
     {
         chemDefinition(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"));
@@ -126,6 +159,40 @@ private slots:
         f.imgNext->click();
         f.imgPrevious->click();
         QVERIFY(print->isEnabled());
+    }
+
+    // A print or fax request the queue refuses leaves the results unmarked,
+    // says so and keeps the button to try again.
+    void refusedRequestIsSaid_data()
+    {
+        QTest::addColumn<bool>("fax");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("print") << false << "The report could not be sent for printing.";
+        QTest::newRow("fax") << true << "The report could not be sent for faxing.";
+    }
+    void refusedRequestIsSaid()
+    {
+        QFETCH(bool, fax);
+        QFETCH(QString, message);
+        chemDefinition(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"));
+        addViewerSample({.id = 36});
+        fx::result(QStringLiteral("BioResults"), 36, QStringLiteral("NA"), QStringLiteral("140"));
+        db::exec(0, "UPDATE BioResults SET Printed = 1 WHERE SampleID = 36");
+        frmViewResults& f = open(QStringLiteral("36"));
+        {
+            RefuseWrites refuse("PrintPending", "INSERT");
+            if (fax)
+                qv::BoxHook::push(QStringLiteral("0211234567"));
+            qv::BoxHook::push(qv::vbOK);
+            if (fax)
+                f.cmdFax[qv::history::VdBio]->click();
+            else
+                f.cmdPrint[qv::history::VdBio]->click();
+        }
+        QCOMPARE(qv::BoxHook::last().text, message);
+        QCOMPARE(rowsOf("SELECT COUNT(*) FROM PrintPending"), 0);
+        QCOMPARE(rowsOf("SELECT Printed FROM BioResults WHERE SampleID = 36"), 1);
+        QVERIFY(f.cmdPrint[qv::history::VdBio]->isEnabled());
     }
 
     void rightClickChoosesThePrinterOfTheRequest()
@@ -186,6 +253,29 @@ private slots:
         QCOMPARE(f.tPlt->palette().color(QPalette::Base), QColor(Qt::white));
         QCOMPARE(f.lblHaemValid->text(), QString());
         QVERIFY(!f.cmdPrint[qv::history::VdHaem]->isEnabled());
+    }
+
+    // No haematology box of the viewer takes typing: what it shows is the
+    // stored result.
+    void haematologyBoxIsReadOnly_data()
+    {
+        QTest::addColumn<QString>("box");
+        for (const char* b : {"tHgb", "tMCH", "tRDWCV", "tRDWSD", "tHypo", "tPlt", "tNeutA"})
+            QTest::newRow(b) << QString::fromLatin1(b);
+    }
+    void haematologyBoxIsReadOnly()
+    {
+        QFETCH(QString, box);
+        addViewerSample({.id = 53});
+        haemRow(53, {{"MCH", "29.1"}, {"Valid", 1}});
+        frmViewResults& f = open(QStringLiteral("53"));
+        QLineEdit* b = f.findChild<QLineEdit*>(box);
+        QVERIFY(b);
+        QVERIFY(b->isReadOnly());
+        const QString before = b->text();
+        b->setFocus();
+        QTest::keyClicks(b, "9.9");
+        QCOMPARE(b->text(), before);
     }
 
     void secretaryDoesNotSeeUnvalidatedHaematology()

@@ -255,6 +255,35 @@ private slots:
         QCOMPARE(printedIds, (QStringList{"SAMPLE", "ID", "Ref", "Ranges", "1", "2", "3", "4", "5"}));
     }
 
+    // The paraprotein history takes a sample of the same name and birth date
+    // only when it has no chart number of its own.
+    void paraproteinSameNameOtherChart_data()
+    {
+        QTest::addColumn<QString>("chart");
+        QTest::addColumn<QStringList>("samples");
+        QTest::newRow("another chart: another patient") << "C200" << QStringList{"1"};
+        QTest::newRow("no chart: taken by name and birth date") << "" << QStringList{"1", "2"};
+    }
+    void paraproteinSameNameOtherChart()
+    {
+        QFETCH(QString, chart);
+        QFETCH(QStringList, samples);
+        setOption(QStringLiteral("IMMIGG"), QStringLiteral("IGG"));
+        addImmDefinition({QStringLiteral("IGG"), QStringLiteral("Immunoglobulin G")});
+        Patient other;
+        other.chart = chart;
+        addParaSample(1, QDateTime(kToday.addDays(-1), QTime(10, 0)));
+        addParaSample(2, QDateTime(kToday.addDays(-2), QTime(10, 0)), other);
+        addImm(1, QStringLiteral("IGG"), QStringLiteral("11"));
+        addImm(2, QStringLiteral("IGG"), QStringLiteral("25"));
+        auto& f = open<frmFullParaImm>();
+        f.cmbResultCount->setEditText(QStringLiteral("ALL"));
+        QStringList ids;
+        for (int c = 3; c < f.g->cols(); ++c)
+            ids << f.g->textMatrix(0, c);
+        QCOMPARE(ids, samples);
+    }
+
     void paraproteinOpenedFromImmunology()
     {
         setOption(QStringLiteral("IMMIGG"), QStringLiteral("IGG"));

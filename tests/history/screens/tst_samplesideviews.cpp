@@ -185,7 +185,9 @@ private slots:
         f.lChart->setText(QStringLiteral("O'12"));
         f.show();
         f.activate();
-        QCOMPARE(f.lName->text(), QString());
+        // Said so, not left blank as if the patient had no group or antibodies.
+        QCOMPARE(f.lName->text(), QStringLiteral("Blood Bank records cannot be read"));
+        QCOMPARE(f.lGroup->text(), QString());
         QCOMPARE(loggedErrors(QStringLiteral("frmViewBB")), 1);
     }
 };

@@ -243,6 +243,43 @@ private slots:
         QVERIFY(c.txtImmunologyB->isReadOnly());
     }
 
+    // The phoresis number reaches the instrument as typed: only up to four
+    // digits is taken.
+    void phoresisNumberChecked_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("four digits") << "0042" << 1;
+        QTest::newRow("letters") << "abc" << 0;
+        QTest::newRow("five digits") << "12345" << 0;
+        QTest::newRow("empty") << "" << 0;
+    }
+    void phoresisNumberChecked()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, rows);
+        db::insert(qvtest::conn(), "Lists", {{"ListType", "IC"}, {"Code", "SP1"}, {"Text", "Serum Proteins"}, {"ListOrder", 1}});
+        for (const auto& [code, result] :
+             {std::pair<const char*, const char*>{"46", "38"}, {"2", "1.9"}, {"1", "9.1"}, {"3", "0.8"}, {"61", "70"}})
+            db::insert(qvtest::conn(), "ImmResults", {{"SampleID", 78}, {"Code", code}, {"Result", result}});
+        auto f = std::make_unique<frmOrderPhoresis>();
+        f->lblName->setText("Mary Walsh");
+        f->lblChart->setText("C123");
+        f->lblSampleID->setText("78");
+        f->lblSampleDate->setText("02/05/2024");
+        f->Form_Load();
+        f->show();
+        f->lstOrder->setCurrentRow(0);
+        emit f->lstOrder->itemClicked(f->lstOrder->item(0));
+        f->txtPhoresisNumber->setText(typed);
+        if (rows == 0)
+            BoxHook::push(vbOK);
+        f->cmdSave->click();
+        QCOMPARE(count("SELECT COUNT(*) FROM PhoresisRequests WHERE SampleID = 78"), qint64(rows));
+        if (rows == 0)
+            QCOMPARE(BoxHook::last().text, QString("The Phoresis Number must be a number from 0000 to 9999."));
+    }
+
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };

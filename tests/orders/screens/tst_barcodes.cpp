@@ -58,8 +58,45 @@ private slots:
         QVERIFY(codes.contains("ctlSave="));        // an empty box stores an empty code
         QVERIFY(codes.contains("ctlESR=CTLESR2"));
         QVERIFY(codes.contains("ctlMalaria=MAL"));  // not shown, not changed
-        QCOMPARE(codes.filter("Retics", Qt::CaseInsensitive), QStringList()); // no row created
-        QCOMPARE(codes.size(), kRows.size() + 1);
+        QVERIFY(codes.contains("ctlRetics=R1"));    // its missing row made, as the box showed
+        QCOMPARE(codes.size(), kRows.size() + 2);
+        f->unload();
+        auto again = std::make_unique<frmBarCodes>();
+        again->show();
+        QCOMPARE(again->txtRetics->text(), QString("R1"));
+    }
+
+    // One code for two functions is refused before anything is stored: a
+    // scan would run the other one.
+    void sharedCodeRefused_data()
+    {
+        QTest::addColumn<QString>("fbc");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("the same code") << "CTLSAVE" << "The code CTLSAVE is given to both Save and FBC.\nEach needs a code of its own.";
+        QTest::newRow("as a scan reads it") << " ctlsave " << "The code ctlsave is given to both Save and FBC.\nEach needs a code of its own.";
+        QTest::newRow("an empty box clashes with nothing") << "" << "";
+    }
+    void sharedCodeRefused()
+    {
+        QFETCH(QString, fbc);
+        QFETCH(QString, message);
+        const QStringList before = storedCodes();
+        auto f = std::make_unique<frmBarCodes>();
+        f->show();
+        f->txtFBC->setText(fbc);
+        f->txtClear->clear();
+        QTest::keyClicks(f->txtClear, "C9");
+        if (!message.isEmpty())
+            qv::BoxHook::push(qv::vbOK);
+        f->cmdSave->click();
+        if (message.isEmpty()) {
+            QVERIFY(f->cmdSave->isHidden());
+            QVERIFY(storedCodes().contains("ctlClear=C9"));
+            return;
+        }
+        QCOMPARE(qv::BoxHook::last().text, message);
+        QCOMPARE(storedCodes(), before);
+        QVERIFY(!f->cmdSave->isHidden());
     }
 
     // A failure half-way stores none of the codes and keeps Save on show.

@@ -236,6 +236,64 @@ private slots:
         QCOMPARE(stored, (QStringList{"Cortisol/1/1", "Bile Acids/2/0", "Aldosterone/3/1"}));
     }
 
+    // An edit not yet saved survives removing or adding another test, and a
+    // change of department asks before it drops it; a removed test does not
+    // come back with the save.
+    void unsavedEditsOnTheWay_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<int>("answer");     // to "Cancel without Saving?", 0 when not asked
+        QTest::addColumn<QString>("range");  // Zinc's stored range after Save Changes
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("removing another test keeps the edit")
+            << "remove" << 0 << "9-99" << QStringList{"General/ZN/Zinc", "Micro/CU/Copper"};
+        QTest::newRow("adding a test keeps the edit")
+            << "add" << 0 << "9-99"
+            << QStringList{"General/CU/Copper", "General/SE/Selenium", "General/ZN/Zinc", "Micro/CU/Copper"};
+        QTest::newRow("another department, No keeps the edit")
+            << "department" << int(vbNo) << "9-99" << QStringList{"General/CU/Copper", "General/ZN/Zinc", "Micro/CU/Copper"};
+        QTest::newRow("another department, Yes drops it")
+            << "department" << int(vbYes) << "1-10" << QStringList{"General/CU/Copper", "General/ZN/Zinc", "Micro/CU/Copper"};
+    }
+    void unsavedEditsOnTheWay()
+    {
+        QFETCH(QString, road);
+        QFETCH(int, answer);
+        QFETCH(QString, range);
+        QFETCH(QStringList, stored);
+        addDefinition("ZN", "Zinc", "General");
+        addDefinition("CU", "Copper", "General");
+        addDefinition("CU", "Copper", "Micro");
+        auto f = openTests();
+        BoxHook::push("9-99");
+        f->g->clickCell(tst_externalscreens::gridRow(f->g, 1, "Zinc"), 2);
+        QVERIFY(!f->cmdSave->isHidden());
+        if (road == "remove") {
+            BoxHook::push(vbYes);
+            f->g->clickCell(tst_externalscreens::gridRow(f->g, 1, "Copper"), 1);
+        } else if (road == "add") {
+            f->txtTestName->setText("Selenium");
+            f->txtCode->setText("SE");
+            f->cmbSendTo->setEditable(true);
+            f->cmbSendTo->setEditText("Farley Lab");
+            f->cmdAddToList->click();
+        } else {
+            BoxHook::push(answer);
+            f->cmbDepartment->setCurrentIndex(f->cmbDepartment->findText("Micro"));
+            f->cmbDepartment_Click();
+            QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+            QCOMPARE(f->cmbDepartment->currentText(), answer == vbNo ? QString("General") : QString("Micro"));
+            if (answer == vbYes) {
+                QVERIFY(f->cmdSave->isHidden());
+                QCOMPARE(gridColumn(f->g, 1), QStringList{"Copper"});
+            }
+        }
+        if (!f->cmdSave->isHidden())
+            f->cmdSave->click();
+        QCOMPARE(db::scalar(0, "SELECT NormalRange FROM ExternalDefinitions WHERE QlnCode = 'ZN'").toString(), range);
+        QCOMPARE(definitions(), stored);
+    }
+
     // Cancelling a question gives a blank answer, which asks again; No keeps the text.
     void blankAnswersAreConfirmed()
     {
@@ -470,6 +528,40 @@ private slots:
         f->cmdRemovePanel->click();
         QCOMPARE(count("SELECT COUNT(*) FROM ExtPanels WHERE PanelName = 'Fungal'"), 0);
         QVERIFY(topNodes(f->tvPanels).isEmpty());
+    }
+
+    // A test added to a panel in the "General" view goes under the panel's own
+    // department, so the panel is not split in two.
+    void addedTestJoinsThePanelsDepartment_data()
+    {
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QString>("department");
+        QTest::newRow("a panel of another department") << "Fungal" << "Micro";
+        QTest::newRow("a panel of General") << "Trace" << "General";
+        QTest::newRow("a new panel") << "Mould" << "General";
+    }
+    void addedTestJoinsThePanelsDepartment()
+    {
+        QFETCH(QString, panel);
+        QFETCH(QString, department);
+        addDefinition("AS", "Aspergillus Ag", "Micro");
+        addDefinition("ZN", "Zinc", "General");
+        addPanelRow("Fungal", "Aspergillus Ag", "Micro");
+        addPanelRow("Trace", "Aspergillus Ag", "General");
+        auto f = std::make_unique<frmExtPanels>();
+        f->Department = "General";
+        f->Form_Load();
+        f->show();
+        if (panel == "Mould") {
+            BoxHook::push("Mould");
+            f->cmdAddNew->click();
+        }
+        choose(f->tvTests, "Z", "Zinc");
+        choose(f->tvPanels, panel);
+        f->cmdAdd->click();
+        QCOMPARE(db::scalar(0, "SELECT Department FROM ExtPanels WHERE PanelName = ? AND TestName = 'Zinc'", {panel})
+                     .toString(),
+                 department);
     }
 };
 

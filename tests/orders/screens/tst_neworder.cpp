@@ -4,6 +4,7 @@
 #include "NewOrderFixture.h"
 #include "frame/widgets/basBoxes.h"
 #include "orders/screens/frmNewOrder.h"
+#include "support/RefuseWrites.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -82,6 +83,193 @@ private slots:
 
         f->bsave->click();
         QCOMPARE(qv::BoxHook::last().text, QString("Sample Number Required."));
+    }
+
+    // A number the box cannot order for as typed is refused, and the sample
+    // on show stays the one loaded.
+    void sampleBoxRefuses_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("letters after the number") << "12a";
+        QTest::newRow("a sign") << "-5";
+        QTest::newRow("a fraction") << "1.5";
+        QTest::newRow("beyond the largest sample") << "99999999999";
+        QTest::newRow("nought") << "0";
+    }
+    void sampleBoxRefuses()
+    {
+        QFETCH(QString, typed);
+        auto f = openScreen();
+        loadSample(*f, "7");
+        qv::BoxHook::push(qv::vbOK);
+        loadSample(*f, typed);
+        QCOMPARE(qv::BoxHook::last().text, QString("Sample Id must be Numeric!"));
+        QCOMPARE(f->tSampleID->text(), QString());
+        QCOMPARE(f->SampleID, QString("7"));
+    }
+
+    // Typing another number over a loaded sample: its unsaved selections
+    // are saved or dropped as the user answers, never carried onto the next
+    // sample, and the next sample's Urgent box is its own.
+    void movingToAnotherSample_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("shown");       // the sample on show afterwards
+        QTest::addColumn<int>("savedFor500");     // K requests stored for 500
+        QTest::addColumn<QStringList>("selected"); // serum tests selected afterwards
+        QTest::addColumn<bool>("urgent");
+        QTest::newRow("Yes saves them for the sample they were chosen for")
+            << int(qv::vbYes) << "501" << 1 << QStringList{} << false;
+        QTest::newRow("No drops them") << int(qv::vbNo) << "501" << 0 << QStringList{} << false;
+        QTest::newRow("Cancel stays on the sample") << int(qv::vbCancel) << "500" << 0 << QStringList{"Potassium"}
+                                                    << true;
+    }
+    void movingToAnotherSample()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, shown);
+        QFETCH(int, savedFor500);
+        QFETCH(QStringList, selected);
+        QFETCH(bool, urgent);
+        qv::URGENT.setAll(true);
+        addBio("K", "K", "Potassium");
+        db::insert(qvtest::conn(), "Demographics", {{"SampleID", 500}, {"Urgent", 1}});
+        db::insert(qvtest::conn(), "Demographics", {{"SampleID", 501}, {"Urgent", 0}});
+        auto f = openScreen();
+        loadSample(*f, "500");
+        QVERIFY(f->chkUrgent->isChecked());
+        click(f->lSerumTests, "Potassium");
+        qv::BoxHook::push(answer);
+        loadSample(*f, "501");
+        QCOMPARE(qv::BoxHook::last().text, QString("Save the changes to the order of sample 500?"));
+        QCOMPARE(f->tSampleID->text(), shown);
+        QCOMPARE(ordertest::selected(f->lSerumTests), selected);
+        QCOMPARE(f->chkUrgent->isChecked(), urgent);
+        QCOMPARE(count("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 500"), qint64(savedFor500));
+        if (shown != QLatin1String("501"))
+            return;
+        // A save on the next sample writes nothing of the first one's.
+        f->bsave->click();
+        QCOMPARE(count("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 501"), qint64(0));
+        QCOMPARE(count("SELECT Urgent FROM Demographics WHERE SampleID = 501"), qint64(0));
+    }
+
+    // A department that could not be saved keeps the sample and its picks on
+    // show, to be saved again; a full save moves on.
+    void refusedDepartmentKeepsThePicks_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("picked");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("biochemistry refused") << true << "40" << QStringList{"Sodium"}
+                                              << "Sample 40: order not saved in full.";
+        QTest::newRow("all saved") << false << "41" << QStringList{} << "Sample 40: order saved.";
+    }
+    void refusedDepartmentKeepsThePicks()
+    {
+        QFETCH(bool, refused);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, picked);
+        QFETCH(QString, line);
+        addBio("NA", "Na", "Sodium");
+        auto f = openScreen();
+        loadSample(*f, "40");
+        click(f->lSerumTests, "Sodium");
+        {
+            std::unique_ptr<RefuseWrites> refuse;
+            if (refused) {
+                refuse = std::make_unique<RefuseWrites>("BioRequests", "INSERT");
+                qv::BoxHook::push(qv::vbOK);
+            }
+            f->bsave->click();
+        }
+        QCOMPARE(f->tSampleID->text(), shown);
+        QCOMPARE(ordertest::selected(f->lSerumTests), picked);
+        QCOMPARE(f->lblSaved->text(), line);
+        if (refused) {
+            f->bsave->click();
+            QCOMPARE(count("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 40"), qint64(1));
+            QCOMPARE(f->tSampleID->text(), QString("41"));
+        }
+    }
+
+    // Leaving the sample box again on the sample shown keeps what was picked
+    // and typed for it; with nothing pending it reads the sample again.
+    void leavingTheBoxAgainOnTheSameSample_data()
+    {
+        QTest::addColumn<bool>("pending");
+        QTest::addColumn<QStringList>("picked");
+        QTest::addColumn<QString>("comment");
+        QTest::newRow("picks and a comment not yet saved stay") << true << QStringList{"Sodium"} << "Check K";
+        QTest::newRow("nothing pending: read again") << false << QStringList{"Potassium"} << "Haemolysed";
+    }
+    void leavingTheBoxAgainOnTheSameSample()
+    {
+        QFETCH(bool, pending);
+        QFETCH(QStringList, picked);
+        QFETCH(QString, comment);
+        addBio("NA", "Na", "Sodium");
+        addBio("K", "K", "Potassium");
+        auto f = openScreen();
+        loadSample(*f, "50");
+        if (pending) {
+            click(f->lSerumTests, "Sodium");
+            f->txtBioComment->setPlainText("Check K");
+        }
+        // Meanwhile the sample gets an order and a comment elsewhere.
+        db::insert(qvtest::conn(), "BioRequests", {{"SampleID", 50}, {"Code", "K"}, {"SampleType", "S"}});
+        db::insert(qvtest::conn(), "Observations", {{"SampleID", 50}, {"Discipline", "Biochemistry"}, {"Comment", "Haemolysed"}});
+        loadSample(*f, "50");
+        QCOMPARE(ordertest::selected(f->lSerumTests), picked);
+        QCOMPARE(f->txtBioComment->toPlainText(), comment);
+        if (!pending)
+            return;
+        f->bsave->click();
+        QCOMPARE(count("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 50 AND Code = 'NA'"), qint64(1));
+    }
+
+    // After a save from the menu the next number is offered but nothing of it
+    // is loaded: a change of names shows none of the saved sample's orders.
+    void nextNumberShowsNothingOfTheSaved()
+    {
+        addBio("NA", "Na", "Sodium");
+        addBio("K", "K", "Potassium");
+        auto f = openScreen();
+        loadSample(*f, "20");
+        click(f->lSerumTests, "Sodium");
+        f->bsave->click();
+        QCOMPARE(count("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 20"), qint64(1));
+        QCOMPARE(f->tSampleID->text(), QString("21"));
+        qv::BoxHook::push(qv::vbNo);
+        f->optShort->click();
+        QVERIFY(f->lSerumTests->selectedItems().isEmpty());
+        click(f->lSerumTests, "K");
+        f->bsave->click();
+        QCOMPARE(count("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 21"), qint64(1));
+        QCOMPARE(count("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 21 AND Code = 'K'"), qint64(1));
+    }
+
+    // A comment box left as loaded is not written back: a comment the entry
+    // screen stored meanwhile stays.
+    void untouchedCommentBoxKeepsACommentStoredMeanwhile()
+    {
+        addBio("NA", "Na", "Sodium");
+        auto f = openScreen();
+        loadSample(*f, "30");
+        f->tinput->setFocus(); // the sample box left, as a user goes on to the tests
+        QVERIFY(f->txtBioComment->toPlainText().isEmpty());
+        db::insert(qvtest::conn(), "Observations", {{"SampleID", 30}, {"Discipline", "Biochemistry"}, {"Comment", "Lipaemic"}});
+        click(f->lSerumTests, "Sodium");
+        f->txtImmComment->setPlainText("TFT noted");
+        QVERIFY(f->txtBioComment->toPlainText().isEmpty());
+        f->bsave->click();
+        QCOMPARE(db::scalar(0, "SELECT Comment FROM Observations WHERE SampleID = 30 AND Discipline = 'Biochemistry'")
+                     .toString(),
+                 QString("Lipaemic"));
+        QCOMPARE(db::scalar(0, "SELECT Comment FROM Observations WHERE SampleID = 30 AND Discipline = 'Endocrinology'")
+                     .toString(),
+                 QString("TFT noted"));
     }
 
     void fbcAfterClear()

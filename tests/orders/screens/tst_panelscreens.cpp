@@ -296,11 +296,13 @@ private slots:
 
         f.cmdSave->click();
         QVERIFY(!f.cmdSave->isEnabled());
-        for (const db::Row& r : db::rows(0, "SELECT Method, IsAllergy FROM ImmTestDefinitions WHERE LongName = 'Cat Dander'")) {
-            QCOMPARE(r["Method"].toString(), QString("Anti-IgE"));
-            QCOMPARE(r["IsAllergy"].toInt(), 1);
-        }
-        QCOMPARE(count("SELECT COUNT(*) FROM ImmTestDefinitions WHERE IsAllergy = 1"), 2);
+        QStringList stored;
+        for (const db::Row& r : db::rows(0, "SELECT Code, Method, COALESCE(IsAllergy, 0) AS IsAllergy "
+                                            "FROM ImmTestDefinitions WHERE LongName = 'Cat Dander' ORDER BY Code"))
+            stored << r["Code"].toString() + "/" + r["Method"].toString() + "/" + r["IsAllergy"].toString();
+        // The other analyser's test of the same name keeps its own.
+        QCOMPARE(stored, (QStringList{"A1/Anti-IgE/1", "A1B//0"}));
+        QCOMPARE(count("SELECT COUNT(*) FROM ImmTestDefinitions WHERE IsAllergy = 1"), 1);
         QVERIFY(f.unload());
     }
 
