@@ -675,7 +675,7 @@ struct CodeTry {
     int back, length;
 };
 
-std::optional<QString> expandComment(const QString& listType, const QString& text, int n,
+std::optional<CodeExpansion> expandComment(const QString& listType, const QString& text, int n,
                                      std::initializer_list<CodeTry> tries)
 {
     const CodeTry* last = tries.end() - 1;
@@ -685,21 +685,21 @@ std::optional<QString> expandComment(const QString& listType, const QString& tex
         if (expansion.isEmpty() && t == last)
             expansion = code;
         if (!expansion.isEmpty())
-            return text.left(n - t->back) + expansion;
+            return ReplaceCommentCode(text, n - t->back, t->length, expansion);
     }
     return std::nullopt;
 }
 
 } // namespace
 
-std::optional<QString> ExpandBioComment(const QString& text, int n)
+std::optional<CodeExpansion> ExpandBioComment(const QString& text, int n)
 {
     if (text.trimmed().isEmpty() || n < 3 || n > text.size())
         return std::nullopt;
     return expandComment(QStringLiteral("BI"), text, n, {{2, 2}, {3, 3}, {1, 2}});
 }
 
-std::optional<QString> ExpandEndComment(const QString& text, int n)
+std::optional<CodeExpansion> ExpandEndComment(const QString& text, int n)
 {
     if (text.trimmed().size() < 3 || n < 3 || n > text.size())
         return std::nullopt;

@@ -10,6 +10,7 @@
 // department's earlier rows as they were and the other departments still
 // save. A test without a definition is never written; the save names it.
 #include "orders/OrderLists.h"
+#include "results/ChemistryView.h"
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -98,9 +99,10 @@ OrderComments LoadOrderComments(qint64 sample);
 bool SaveOrderComments(qint64 sample, const OrderComments& c);
 
 // F2 in a comment box: the box's text with the code before the cursor
-// expanded from list "BI" (biochemistry) or "EN" (endocrinology); nothing
-// when the box is too short for a code.
-std::optional<QString> ExpandBioComment(const QString& text, int cursor);
-std::optional<QString> ExpandEndComment(const QString& text, int cursor);
+// expanded from list "BI" (biochemistry) or "EN" (endocrinology), what was
+// typed after the code kept and the caret after the text put in, as on the
+// results entry screen; nothing when the box is too short for a code.
+std::optional<CodeExpansion> ExpandBioComment(const QString& text, int cursor);
+std::optional<CodeExpansion> ExpandEndComment(const QString& text, int cursor);
 
 } // namespace qv::orders

@@ -561,7 +561,7 @@ private slots:
         QTest::addColumn<QString>("result");
         QTest::newRow("two-letter code at the end") << "Sample hl" << 9 << "Sample Haemolysed";
         QTest::newRow("three-letter code on the second try") << "Note xlp" << 8 << "Note Lipaemic sample";
-        QTest::newRow("text after the cursor dropped") << "A hl and more" << 4 << "A Haemolysed";
+        QTest::newRow("text after the code kept") << "A hl and more" << 4 << "A Haemolysed and more";
         QTest::newRow("no code keeps the text") << "abc" << 3 << "abc";
     }
     void bioCommentCode()
@@ -571,15 +571,19 @@ private slots:
         QFETCH(QString, result);
         db::insert(qvtest::conn(), "Lists", {{"ListType", "BI"}, {"Code", "hl"}, {"Text", "Haemolysed"}});
         db::insert(qvtest::conn(), "Lists", {{"ListType", "BI"}, {"Code", "xlp"}, {"Text", "Lipaemic sample"}});
-        QCOMPARE(ExpandBioComment(text, cursor).value_or("(nothing)"), result);
+        const auto e = ExpandBioComment(text, cursor);
+        QCOMPARE(e ? e->text : QString("(nothing)"), result);
     }
 
     void endCommentCode()
     {
         db::insert(qvtest::conn(), "Lists", {{"ListType", "EN"}, {"Code", "ab"}, {"Text", "Abnormal"}});
         db::insert(qvtest::conn(), "Lists", {{"ListType", "EN"}, {"Code", "repx"}, {"Text", "Repeat advised"}});
-        QCOMPARE(ExpandEndComment("See ab", 6).value(), QString("See Abnormal"));
-        QCOMPARE(ExpandEndComment("See repx", 7).value(), QString("See Repeat advised"));
+        QCOMPARE(ExpandEndComment("See ab", 6)->text, QString("See Abnormal"));
+        QCOMPARE(ExpandEndComment("See repx", 7)->text, QString("See Repeat advised"));
+        const auto kept = ExpandEndComment("See ab then more", 6);
+        QCOMPARE(kept->text, QString("See Abnormal then more"));
+        QCOMPARE(kept->caret, int(QString("See Abnormal").size()));
         QVERIFY(!ExpandEndComment("ab", 2).has_value());
     }
 

@@ -897,12 +897,14 @@ void frmNewOrder::commentKey(QPlainTextEdit* box, int key, bool biochemistry)
              if (key == Qt::Key_F2) {
                  const QString text = box->toPlainText();
                  const int n = box->textCursor().position();
-                 const std::optional<QString> expanded =
+                 const std::optional<CodeExpansion> expanded =
                      biochemistry ? orders::ExpandBioComment(text, n) : orders::ExpandEndComment(text, n);
                  if (!expanded)
                      return;
-                 box->setPlainText(*expanded);
-                 box->moveCursor(QTextCursor::End);
+                 box->setPlainText(expanded->text);
+                 QTextCursor caret = box->textCursor();
+                 caret.setPosition(expanded->caret);
+                 box->setTextCursor(caret);
              } else if (key == Qt::Key_F3) {
                  frmMessages picker;
                  for (const QString& t : ListTexts(biochemistry ? QStringLiteral("BI") : QStringLiteral("EN"), false))
