@@ -140,26 +140,45 @@ void frmConfirmMessages::Form_Load()
 void frmConfirmMessages::cmdSave_Click()
 {
     trap(kConfirm, QStringLiteral("cmdSave_Click"), [&] {
-        auto save = [](const char* key, QCheckBox* box) {
-            SaveOptionSetting(QLatin1String(key), box->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
-        };
-        save("MicroConfirmChangeName", chkName);
-        save("MicroConfirmChangeDoB", chkDoB);
-        save("MicroConfirmChangeChart", chkChart);
-        save("MicroConfirmChangeWard", chkWard);
-        save("MicroConfirmChangeClinician", chkClinician);
+        // The five ticks are saved together: a screen that closes has saved them all.
+        bool saved = true;
+        {
+            db::Transaction tx(db::Cnxn(0));
+            auto save = [&](const char* key, QCheckBox* box) {
+                if (saved)
+                    saved = SaveOptionSetting(QLatin1String(key), box->isChecked() ? QStringLiteral("True")
+                                                                                    : QStringLiteral("False"));
+            };
+            save("MicroConfirmChangeName", chkName);
+            save("MicroConfirmChangeDoB", chkDoB);
+            save("MicroConfirmChangeChart", chkChart);
+            save("MicroConfirmChangeWard", chkWard);
+            save("MicroConfirmChangeClinician", chkClinician);
+            if (saved)
+                tx.commit();
+        }
+        if (!saved) {
+            iMsg(QStringLiteral("The options could not be saved. Nothing was changed."), vbExclamation);
+            return;
+        }
+        cmdSave->hide();
         unload();
     });
 }
 
 void frmConfirmMessages::cmdCancel_Click()
 {
-    trap(kConfirm, QStringLiteral("cmdCancel_Click"), [&] {
-        if (!cmdSave->isHidden()
-            && iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbNo)
-            return;
-        unload();
+    unload();
+}
+
+bool frmConfirmMessages::Form_QueryUnload()
+{
+    bool leave = true;
+    trap(kConfirm, QStringLiteral("Form_QueryUnload"), [&] {
+        if (!cmdSave->isHidden())
+            leave = iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbYes;
     });
+    return leave;
 }
 
 // --------------------------------------------------------------- frmUserOpt
@@ -243,6 +262,16 @@ void frmUserOpt::cmdUpdate_Click()
         StampOptionChange();
         cmdUpdate->setEnabled(false);
     });
+}
+
+bool frmUserOpt::Form_QueryUnload()
+{
+    bool leave = true;
+    trap(kUserOpt, QStringLiteral("Form_QueryUnload"), [&] {
+        if (cmdUpdate->isEnabled())
+            leave = iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbYes;
+    });
+    return leave;
 }
 
 // --------------------------------------------------------------- frmFormOpt

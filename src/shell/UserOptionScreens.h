@@ -70,6 +70,10 @@ public:
     void Form_Load();
     void cmdSave_Click();
     void cmdCancel_Click();
+
+protected:
+    // Ticks changed and not saved are asked about however the screen is left.
+    bool Form_QueryUnload() override;
 };
 
 class frmUserOpt : public Screen {
@@ -84,6 +88,10 @@ public:
     void Form_Load();
     void grdOpt_Click(int row, int col);
     void cmdUpdate_Click();
+
+protected:
+    // Values changed and not saved (Save enabled) are asked about on leaving.
+    bool Form_QueryUnload() override;
 };
 
 class frmFormOpt : public Screen {
