@@ -395,6 +395,7 @@ void frmOptions::LoadAllOptions(const QString& type, const QString& category)
             g->addItem(QString());
             const int n = g->rows() - 1;
             g->setTextMatrix(n, colKey, r[QStringLiteral("Description")].toString());
+            g->setCellData(n, colKey, r[QStringLiteral("OptionID")].toLongLong()); // the row an edit writes to
             g->setTextMatrix(n, colOption, r[QStringLiteral("OptionName")].toString());
             g->setTextMatrix(n, colValue, r[QStringLiteral("Contents")].toString());
             g->setTextMatrix(n, colDetails, r[QStringLiteral("Details")].toString());
@@ -580,18 +581,22 @@ void frmOptions::cmdUpdate_Click()
                 LoadAllOptions(SelectedType, SelectedCategory);
                 return;
             }
-            db::Transaction tx(db::Cnxn(0));
+            // Each edited row is written to the row it shows, not to every row of
+            // its key: the same key may be listed for several users.
+            QList<OptionRowEdit> edits;
             for (int r = g->fixedRows(); r < g->rows(); ++r) {
                 if (g->textMatrix(r, colMark) != QLatin1String("*"))
                     continue;
                 const QString key = g->textMatrix(r, colKey);
-                if (!SaveOptionSettingFull(key, StoredOptionValue(key, TypedOptionValue(key, g->textMatrix(r, colValue))),
-                                           g->textMatrix(r, colDetails), g->textMatrix(r, colCategory),
-                                           g->textMatrix(r, colType), qint16(r - g->fixedRows() + 1)))
-                    fail(QStringLiteral("The option %1 could not be saved").arg(key));
-                g->setCellForeColor(r, colMark, QColor(0, 0, 0));
+                edits.append({g->cellData(r, colKey).toLongLong(), key,
+                              StoredOptionValue(key, TypedOptionValue(key, g->textMatrix(r, colValue))),
+                              g->textMatrix(r, colDetails), g->textMatrix(r, colCategory), g->textMatrix(r, colType),
+                              r - g->fixedRows() + 1});
             }
-            tx.commit();
+            UpdateOptionRows(edits, UserName);
+            for (int r = g->fixedRows(); r < g->rows(); ++r)
+                if (g->textMatrix(r, colMark) == QLatin1String("*"))
+                    g->setCellForeColor(r, colMark, QColor(0, 0, 0));
         } catch (const Error& e) {
             LogError(kOptions, QStringLiteral("cmdUpdate_Click"), e.line(), e.description(), e.sql());
             iMsg(kNotSaved, vbExclamation);

@@ -426,6 +426,29 @@ private slots:
         QCOMPARE(dcn1["ListOrder"].toInt(), 2);
     }
 
+    // The editor lists every row; an edit is written to the row edited, never
+    // over another user's row of the same key.
+    void updateWritesTheRowEditedOnly()
+    {
+        qv::UserName = "Ann";
+        const qint64 anns = tst_optionscreens::option("FONT", "Arial", "Ann", "User", "Fonts", 1);
+        const qint64 bobs = tst_optionscreens::option("FONT", "Tahoma", "Bob", "User", "Fonts", 2);
+        qv::frmOptions f;
+        f.SelectedType = "User";
+        f.SelectedCategory = "Fonts";
+        f.show();
+        QCOMPARE(columnTexts(f.g, qv::frmOptions::colUser), (QStringList{"Ann", "Bob"}));
+        f.g->setRow(1);
+        f.g->setCol(qv::frmOptions::colValue);
+        QTest::keyClicks(f.txtText, "Verdana");
+        f.cmdUpdate->click();
+        QCOMPARE(contentsOf(anns), QStringLiteral("Verdana"));
+        QCOMPARE(contentsOf(bobs), QStringLiteral("Tahoma"));
+        QCOMPARE(optionRow(bobs)["UserName"].toString(), QStringLiteral("Bob"));
+        QCOMPARE(columnTexts(f.g, qv::frmOptions::colValue), (QStringList{"Verdana", "Tahoma"}));
+        QVERIFY(f.unload());
+    }
+
     // Changes not yet saved are never dropped without a question, whichever
     // way the screen is left; answering No keeps the screen and its changes,
     // Yes leaves with nothing written.
