@@ -135,12 +135,19 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
+    // A tab order or colours changed and not updated are asked about on leaving.
+    bool Form_QueryUnload() override;
+    // However the screen is left: the user's options read again, the general
+    // entry screen it listed closed.
+    void Form_Unload() override;
 
 private:
     void ListControls();
     void moveLine(int from, int to);
     void paintLabel(QLabel* label);
     int m_form = -1;
+    bool m_orderChanged = false;
+    bool m_coloursChanged = false;
     struct LabelColours {
         QString fore, back; // stored colour texts
     };

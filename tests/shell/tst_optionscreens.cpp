@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -461,6 +462,8 @@ private slots:
         QTest::newRow("option editor, by Escape") << "frmOptions" << "escape";
         QTest::newRow("user options, by Exit") << "frmUserOpt" << "button";
         QTest::newRow("confirmation ticks, by the close box") << "frmConfirmMessages" << "close box";
+        QTest::newRow("tab order, by Exit") << "frmFormOpt" << "button";
+        QTest::newRow("tab order, by choosing a screen again") << "frmFormOpt" << "relist";
     }
     void leavingWithUnsavedChangesAsks()
     {
@@ -476,10 +479,16 @@ private slots:
                 out.append(r[0].toString() + "|" + r[1].toString() + "|" + r[2].toString());
             return out;
         };
-        const QStringList before = table();
+        QStringList before = table();
 
+        // A stand-in for the general entry screen, whose tab order is listed.
+        QWidget entry;
+        for (const char* name : {"txtSampleID", "txtName"})
+            (new QLineEdit(&entry))->setObjectName(name);
+        qv::RegisterFormControls("frmEditAll", {[&] { return qv::ControlsOf(&entry); }, [] {}});
         std::unique_ptr<qv::Screen> s;
         QPushButton* exitButton = nullptr;
+        std::function<void()> relist;
         if (screen == "frmOption") {
             auto* f = new qv::frmOption;
             s.reset(f);
@@ -503,13 +512,27 @@ private slots:
             qv::BoxHook::push("Verdana");
             f->grdOpt->clickCell(rowOfKey(f->grdOpt, 0, "FONT"), 1);
             exitButton = f->cmdCancel;
+        } else if (screen == "frmFormOpt") {
+            auto* f = new qv::frmFormOpt;
+            s.reset(f);
+            before = table(); // opening writes the tool-tip choice, as a click on it does
+            f->optForm[0]->click();
+            f->grdForm->setRow(2);
+            f->cmdUp->click();
+            exitButton = f->cmdCancel;
+            relist = [f] { f->optForm[0]->click(); };
         } else {
             auto* f = new qv::frmConfirmMessages;
             s.reset(f);
             f->chkWard->click();
         }
         auto leave = [&] {
-            if (leaveBy == "button")
+            if (leaveBy == "relist") {
+                relist();
+                // Yes lists the stored order again: nothing is left to ask about.
+                if (qv::BoxHook::last().answer == qlonglong(qv::vbYes))
+                    s->close();
+            } else if (leaveBy == "button")
                 exitButton->click();
             else if (leaveBy == "escape")
                 QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : s.get(), Qt::Key_Escape);
@@ -524,6 +547,7 @@ private slots:
         leave();
         QVERIFY(s->isUnloaded());
         QCOMPARE(table(), before);
+        qv::RegisterFormControls("frmEditAll", {});
     }
 
     // An option added in the editor that is not stored says so.
