@@ -12,6 +12,7 @@
 #include "frame/widgets/basBoxes.h"
 #include "frame/core/basOptions.h"
 #include <QGridLayout>
+#include <QHash>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -30,6 +31,12 @@ namespace {
 const QString kOption = QStringLiteral("frmOption");
 const QString kOptions = QStringLiteral("frmOptions");
 const QString kNotSaved = QStringLiteral("The options could not be saved. Nothing was changed.");
+
+// Asked before changes that were not saved are dropped.
+bool leaveWithoutSaving()
+{
+    return iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbYes;
+}
 
 // Tells the user which saved changes show only after a new start.
 void showRestartNotes(const QList<OptionLine>& changed)
@@ -172,6 +179,24 @@ void frmOption::cmdUpdate_Click()
     });
 }
 
+bool frmOption::hasChanges() const
+{
+    for (int r = grdOpt->fixedRows(); r < grdOpt->rows(); ++r)
+        if (!grdOpt->textMatrix(r, 0).isEmpty() && grdOpt->textMatrix(r, 1) != grdOpt->cellData(r, 1).toString())
+            return true;
+    return false;
+}
+
+bool frmOption::Form_QueryUnload()
+{
+    bool leave = true;
+    trap(kOption, QStringLiteral("Form_QueryUnload"), [&] {
+        if (hasChanges())
+            leave = leaveWithoutSaving();
+    });
+    return leave;
+}
+
 void frmOption::cmdAdd_Click()
 {
     trap(kOption, QStringLiteral("cmdAdd_Click"), [&] {
@@ -192,7 +217,16 @@ void frmOption::cmdAdd_Click()
             AddSystemOption(txtDescription->text(), txtContent->text());
         txtDescription->clear();
         txtContent->clear();
+        // The list is read again with the new row; values changed and not yet
+        // updated are kept on show, still to be updated.
+        QHash<QString, QString> pending;
+        for (int r = grdOpt->fixedRows(); r < grdOpt->rows(); ++r)
+            if (!grdOpt->textMatrix(r, 0).isEmpty() && grdOpt->textMatrix(r, 1) != grdOpt->cellData(r, 1).toString())
+                pending.insert(grdOpt->textMatrix(r, 0), grdOpt->textMatrix(r, 1));
         Load_Options();
+        for (int r = grdOpt->fixedRows(); r < grdOpt->rows(); ++r)
+            if (const auto it = pending.constFind(grdOpt->textMatrix(r, 0)); it != pending.cend())
+                grdOpt->setTextMatrix(r, 1, *it);
         // An option added takes effect as an updated one does (BADRES shows its
         // menu item once the screen closes), not at the next start.
         LoadOptions();
@@ -361,6 +395,7 @@ void frmOptions::LoadAllOptions(const QString& type, const QString& category)
             g->addItem(QString());
             const int n = g->rows() - 1;
             g->setTextMatrix(n, colKey, r[QStringLiteral("Description")].toString());
+            g->setCellData(n, colKey, r[QStringLiteral("OptionID")].toLongLong()); // the row an edit writes to
             g->setTextMatrix(n, colOption, r[QStringLiteral("OptionName")].toString());
             g->setTextMatrix(n, colValue, r[QStringLiteral("Contents")].toString());
             g->setTextMatrix(n, colDetails, r[QStringLiteral("Details")].toString());
@@ -508,6 +543,16 @@ void frmOptions::cmbCategories_Click()
         }
         if (cmbCategories->currentText().isEmpty())
             return;
+        // Another filter reads the rows again: edits not yet updated are asked about.
+        for (int r = g->fixedRows(); r < g->rows(); ++r)
+            if (g->textMatrix(r, colMark) == QLatin1String("*")) {
+                if (!leaveWithoutSaving()) {
+                    cmbTypes->setCurrentText(SelectedType);
+                    cmbCategories->setCurrentText(SelectedCategory);
+                    return;
+                }
+                break;
+            }
         SelectedType = cmbTypes->currentText();
         SelectedCategory = cmbCategories->currentText();
         LoadAllOptions(SelectedType, SelectedCategory);
@@ -536,18 +581,22 @@ void frmOptions::cmdUpdate_Click()
                 LoadAllOptions(SelectedType, SelectedCategory);
                 return;
             }
-            db::Transaction tx(db::Cnxn(0));
+            // Each edited row is written to the row it shows, not to every row of
+            // its key: the same key may be listed for several users.
+            QList<OptionRowEdit> edits;
             for (int r = g->fixedRows(); r < g->rows(); ++r) {
                 if (g->textMatrix(r, colMark) != QLatin1String("*"))
                     continue;
                 const QString key = g->textMatrix(r, colKey);
-                if (!SaveOptionSettingFull(key, StoredOptionValue(key, TypedOptionValue(key, g->textMatrix(r, colValue))),
-                                           g->textMatrix(r, colDetails), g->textMatrix(r, colCategory),
-                                           g->textMatrix(r, colType), qint16(r - g->fixedRows() + 1)))
-                    fail(QStringLiteral("The option %1 could not be saved").arg(key));
-                g->setCellForeColor(r, colMark, QColor(0, 0, 0));
+                edits.append({g->cellData(r, colKey).toLongLong(), key,
+                              StoredOptionValue(key, TypedOptionValue(key, g->textMatrix(r, colValue))),
+                              g->textMatrix(r, colDetails), g->textMatrix(r, colCategory), g->textMatrix(r, colType),
+                              r - g->fixedRows() + 1});
             }
-            tx.commit();
+            UpdateOptionRows(edits, UserName);
+            for (int r = g->fixedRows(); r < g->rows(); ++r)
+                if (g->textMatrix(r, colMark) == QLatin1String("*"))
+                    g->setCellForeColor(r, colMark, QColor(0, 0, 0));
         } catch (const Error& e) {
             LogError(kOptions, QStringLiteral("cmdUpdate_Click"), e.line(), e.description(), e.sql());
             iMsg(kNotSaved, vbExclamation);
@@ -558,10 +607,30 @@ void frmOptions::cmdUpdate_Click()
     });
 }
 
+bool frmOptions::Form_QueryUnload()
+{
+    bool leave = true;
+    trap(kOptions, QStringLiteral("Form_QueryUnload"), [&] {
+        for (int r = g->fixedRows(); r < g->rows(); ++r)
+            if (g->textMatrix(r, colMark) == QLatin1String("*")) {
+                leave = leaveWithoutSaving();
+                return;
+            }
+    });
+    return leave;
+}
+
 void frmOptions::cmdSave_Click()
 {
     trap(kOptions, QStringLiteral("cmdSave_Click"), [&] {
         const QString key = txtOptionName->text();
+        // A row without a name is no option: nothing reads it, and a second
+        // one would be written over it.
+        if (key.trimmed().isEmpty()) {
+            iMsg(QStringLiteral("Enter the option's name."), vbExclamation);
+            txtOptionName->setFocus();
+            return;
+        }
         if (const QString refused = RefusedOptionValue(key, txtOptionValue->text()); !refused.isEmpty()) {
             iMsg(refused, vbExclamation);
             return;
@@ -574,6 +643,8 @@ void frmOptions::cmdSave_Click()
                                   txtOptionDetail->text(), cmbOptionCategory->currentText(),
                                   cmbOptionType->currentText(), 0))
             showRestartNotes({{key, QString()}});
+        else
+            iMsg(QStringLiteral("The option could not be saved."), vbExclamation);
     });
 }
 

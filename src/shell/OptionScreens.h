@@ -58,6 +58,13 @@ public:
     void grdOpt_Click(int row, int col);
     void cmdUpdate_Click();
     void cmdAdd_Click();
+
+protected:
+    // Values changed and not updated are asked about however the screen is left.
+    bool Form_QueryUnload() override;
+
+private:
+    bool hasChanges() const;
 };
 
 class frmOptions : public Screen {
@@ -113,6 +120,8 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    // Rows edited ("*") and not updated are asked about on leaving.
+    bool Form_QueryUnload() override;
 
 private:
     void hideEditors();

@@ -140,26 +140,45 @@ void frmConfirmMessages::Form_Load()
 void frmConfirmMessages::cmdSave_Click()
 {
     trap(kConfirm, QStringLiteral("cmdSave_Click"), [&] {
-        auto save = [](const char* key, QCheckBox* box) {
-            SaveOptionSetting(QLatin1String(key), box->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
-        };
-        save("MicroConfirmChangeName", chkName);
-        save("MicroConfirmChangeDoB", chkDoB);
-        save("MicroConfirmChangeChart", chkChart);
-        save("MicroConfirmChangeWard", chkWard);
-        save("MicroConfirmChangeClinician", chkClinician);
+        // The five ticks are saved together: a screen that closes has saved them all.
+        bool saved = true;
+        {
+            db::Transaction tx(db::Cnxn(0));
+            auto save = [&](const char* key, QCheckBox* box) {
+                if (saved)
+                    saved = SaveOptionSetting(QLatin1String(key), box->isChecked() ? QStringLiteral("True")
+                                                                                    : QStringLiteral("False"));
+            };
+            save("MicroConfirmChangeName", chkName);
+            save("MicroConfirmChangeDoB", chkDoB);
+            save("MicroConfirmChangeChart", chkChart);
+            save("MicroConfirmChangeWard", chkWard);
+            save("MicroConfirmChangeClinician", chkClinician);
+            if (saved)
+                tx.commit();
+        }
+        if (!saved) {
+            iMsg(QStringLiteral("The options could not be saved. Nothing was changed."), vbExclamation);
+            return;
+        }
+        cmdSave->hide();
         unload();
     });
 }
 
 void frmConfirmMessages::cmdCancel_Click()
 {
-    trap(kConfirm, QStringLiteral("cmdCancel_Click"), [&] {
-        if (!cmdSave->isHidden()
-            && iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbNo)
-            return;
-        unload();
+    unload();
+}
+
+bool frmConfirmMessages::Form_QueryUnload()
+{
+    bool leave = true;
+    trap(kConfirm, QStringLiteral("Form_QueryUnload"), [&] {
+        if (!cmdSave->isHidden())
+            leave = iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbYes;
     });
+    return leave;
 }
 
 // --------------------------------------------------------------- frmUserOpt
@@ -243,6 +262,16 @@ void frmUserOpt::cmdUpdate_Click()
         StampOptionChange();
         cmdUpdate->setEnabled(false);
     });
+}
+
+bool frmUserOpt::Form_QueryUnload()
+{
+    bool leave = true;
+    trap(kUserOpt, QStringLiteral("Form_QueryUnload"), [&] {
+        if (cmdUpdate->isEnabled())
+            leave = iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbYes;
+    });
+    return leave;
 }
 
 // --------------------------------------------------------------- frmFormOpt
@@ -385,6 +414,10 @@ QString frmFormOpt::storedColour(QLabel* label, bool fore) const
 void frmFormOpt::optForm_Click(int index)
 {
     trap(kFormOpt, QStringLiteral("optForm_Click"), [&] {
+        if (m_orderChanged && iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) != vbYes) {
+            optForm[m_form]->setChecked(true);
+            return;
+        }
         m_form = index;
         ListControls();
     });
@@ -392,6 +425,7 @@ void frmFormOpt::optForm_Click(int index)
 
 void frmFormOpt::ListControls()
 {
+    m_orderChanged = false;
     ClearFGrid(grdForm);
     auto line = [&](const QString& form, const FormControl& c, const QString& position, const QString& visible) {
         grdForm->addItem(QString());
@@ -431,10 +465,12 @@ void frmFormOpt::grdForm_Click()
         const int r = grdForm->row();
         if (r < grdForm->fixedRows() || grdForm->textMatrix(r, colControl).isEmpty())
             return;
-        if (grdForm->col() == colTabIndex)
+        if (grdForm->col() == colTabIndex) {
             grdForm->setTextMatrix(r, colTabIndex,
                                    iBOX(QStringLiteral("Set TabIndex"), QStringLiteral("Quorvane"),
                                         grdForm->textMatrix(r, colTabIndex)));
+            m_orderChanged = true;
+        }
         MarkFlexGridRow(grdForm, r, 0, colVisible, QColor(255, 0, 0));
     });
 }
@@ -449,6 +485,7 @@ void frmFormOpt::moveLine(int from, int to)
     grdForm->setRow(to);
     MarkFlexGridRow(grdForm, to, 0, colVisible, QColor(255, 255, 0));
     grdForm->setTopRow(to);
+    m_orderChanged = true;
 }
 
 void frmFormOpt::cmdUp_Click()
@@ -514,6 +551,7 @@ void frmFormOpt::lblColour_Click(QLabel* label)
         else
             m_colours[label].back = stored;
         paintLabel(label);
+        m_coloursChanged = true;
     });
 }
 
@@ -529,6 +567,7 @@ void frmFormOpt::cmdUpdateCol_Click()
                 SetUserOption(UserName, QLatin1String(key), storedColour(label, fore));
             tx.commit();
         }
+        m_coloursChanged = false;
         LoadUserOpts();
     });
 }
@@ -566,10 +605,24 @@ void frmFormOpt::optTip_Click()
 
 void frmFormOpt::cmdCancel_Click()
 {
-    trap(kFormOpt, QStringLiteral("cmdCancel_Click"), [&] {
+    unload();
+}
+
+bool frmFormOpt::Form_QueryUnload()
+{
+    bool leave = true;
+    trap(kFormOpt, QStringLiteral("Form_QueryUnload"), [&] {
+        if (m_orderChanged || m_coloursChanged)
+            leave = iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbYes;
+    });
+    return leave;
+}
+
+void frmFormOpt::Form_Unload()
+{
+    trap(kFormOpt, QStringLiteral("Form_Unload"), [&] {
         LoadUserOpts();
         CloseForm(kEditAll);
-        unload();
     });
 }
 

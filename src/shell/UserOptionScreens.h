@@ -70,6 +70,10 @@ public:
     void Form_Load();
     void cmdSave_Click();
     void cmdCancel_Click();
+
+protected:
+    // Ticks changed and not saved are asked about however the screen is left.
+    bool Form_QueryUnload() override;
 };
 
 class frmUserOpt : public Screen {
@@ -84,6 +88,10 @@ public:
     void Form_Load();
     void grdOpt_Click(int row, int col);
     void cmdUpdate_Click();
+
+protected:
+    // Values changed and not saved (Save enabled) are asked about on leaving.
+    bool Form_QueryUnload() override;
 };
 
 class frmFormOpt : public Screen {
@@ -127,12 +135,19 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
+    // A tab order or colours changed and not updated are asked about on leaving.
+    bool Form_QueryUnload() override;
+    // However the screen is left: the user's options read again, the general
+    // entry screen it listed closed.
+    void Form_Unload() override;
 
 private:
     void ListControls();
     void moveLine(int from, int to);
     void paintLabel(QLabel* label);
     int m_form = -1;
+    bool m_orderChanged = false;
+    bool m_coloursChanged = false;
     struct LabelColours {
         QString fore, back; // stored colour texts
     };

@@ -12,6 +12,7 @@
 #include "frame/core/basOptions.h"
 #include "support/RefuseWrites.h"
 #include "support/TestSupport.h"
+#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QGroupBox>
@@ -21,6 +22,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -423,6 +427,207 @@ private slots:
         QCOMPARE(dcn1["ListOrder"].toInt(), 2);
     }
 
+    // The editor lists every row; an edit is written to the row edited, never
+    // over another user's row of the same key.
+    void updateWritesTheRowEditedOnly()
+    {
+        qv::UserName = "Ann";
+        const qint64 anns = tst_optionscreens::option("FONT", "Arial", "Ann", "User", "Fonts", 1);
+        const qint64 bobs = tst_optionscreens::option("FONT", "Tahoma", "Bob", "User", "Fonts", 2);
+        qv::frmOptions f;
+        f.SelectedType = "User";
+        f.SelectedCategory = "Fonts";
+        f.show();
+        QCOMPARE(columnTexts(f.g, qv::frmOptions::colUser), (QStringList{"Ann", "Bob"}));
+        f.g->setRow(1);
+        f.g->setCol(qv::frmOptions::colValue);
+        QTest::keyClicks(f.txtText, "Verdana");
+        f.cmdUpdate->click();
+        QCOMPARE(contentsOf(anns), QStringLiteral("Verdana"));
+        QCOMPARE(contentsOf(bobs), QStringLiteral("Tahoma"));
+        QCOMPARE(optionRow(bobs)["UserName"].toString(), QStringLiteral("Bob"));
+        QCOMPARE(columnTexts(f.g, qv::frmOptions::colValue), (QStringList{"Verdana", "Tahoma"}));
+        QVERIFY(f.unload());
+    }
+
+    // Changes not yet saved are never dropped without a question, whichever
+    // way the screen is left; answering No keeps the screen and its changes,
+    // Yes leaves with nothing written.
+    void leavingWithUnsavedChangesAsks_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("leaveBy");
+        QTest::newRow("system options, by Exit") << "frmOption" << "button";
+        QTest::newRow("system options, by the close box") << "frmOption" << "close box";
+        QTest::newRow("option editor, by Escape") << "frmOptions" << "escape";
+        QTest::newRow("user options, by Exit") << "frmUserOpt" << "button";
+        QTest::newRow("confirmation ticks, by the close box") << "frmConfirmMessages" << "close box";
+        QTest::newRow("tab order, by Exit") << "frmFormOpt" << "button";
+        QTest::newRow("tab order, by choosing a screen again") << "frmFormOpt" << "relist";
+    }
+    void leavingWithUnsavedChangesAsks()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, leaveBy);
+        qv::UserName = "Ann";
+        tst_optionscreens::option("DEPTHAEM", "1");
+        tst_optionscreens::option("FONT", "Arial", "Ann");
+        tst_optionscreens::option("DCN1", "A-1", "Zed", "User", "Document Control Numbers", 1);
+        auto table = [] {
+            QStringList out;
+            for (const db::Row& r : db::rows(0, "SELECT Description, Contents, UserName FROM Options ORDER BY OptionID"))
+                out.append(r[0].toString() + "|" + r[1].toString() + "|" + r[2].toString());
+            return out;
+        };
+        QStringList before = table();
+
+        // A stand-in for the general entry screen, whose tab order is listed.
+        QWidget entry;
+        for (const char* name : {"txtSampleID", "txtName"})
+            (new QLineEdit(&entry))->setObjectName(name);
+        qv::RegisterFormControls("frmEditAll", {[&] { return qv::ControlsOf(&entry); }, [] {}});
+        std::unique_ptr<qv::Screen> s;
+        QPushButton* exitButton = nullptr;
+        std::function<void()> relist;
+        if (screen == "frmOption") {
+            auto* f = new qv::frmOption;
+            s.reset(f);
+            f->resize(620, 600);
+            f->grdOpt->clickCell(rowOfKey(f->grdOpt, 0, "DEPTHAEM"), 1);
+            exitButton = f->cmdCancel;
+        } else if (screen == "frmOptions") {
+            auto* f = new qv::frmOptions;
+            s.reset(f);
+            f->SelectedType = "User";
+            f->SelectedCategory = "Document Control Numbers";
+            f->show();
+            f->g->setRow(1);
+            f->g->setCol(qv::frmOptions::colValue);
+            QTest::keyClicks(f->txtText, "B-2");
+            QCOMPARE(f->g->textMatrix(1, qv::frmOptions::colMark), QStringLiteral("*"));
+        } else if (screen == "frmUserOpt") {
+            auto* f = new qv::frmUserOpt;
+            s.reset(f);
+            f->resize(540, 480);
+            qv::BoxHook::push("Verdana");
+            f->grdOpt->clickCell(rowOfKey(f->grdOpt, 0, "FONT"), 1);
+            exitButton = f->cmdCancel;
+        } else if (screen == "frmFormOpt") {
+            auto* f = new qv::frmFormOpt;
+            s.reset(f);
+            before = table(); // opening writes the tool-tip choice, as a click on it does
+            f->optForm[0]->click();
+            f->grdForm->setRow(2);
+            f->cmdUp->click();
+            exitButton = f->cmdCancel;
+            relist = [f] { f->optForm[0]->click(); };
+        } else {
+            auto* f = new qv::frmConfirmMessages;
+            s.reset(f);
+            f->chkWard->click();
+        }
+        auto leave = [&] {
+            if (leaveBy == "relist") {
+                relist();
+                // Yes lists the stored order again: nothing is left to ask about.
+                if (qv::BoxHook::last().answer == qlonglong(qv::vbYes))
+                    s->close();
+            } else if (leaveBy == "button")
+                exitButton->click();
+            else if (leaveBy == "escape")
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : s.get(), Qt::Key_Escape);
+            else
+                s->close();
+        };
+        qv::BoxHook::push(qv::vbNo);
+        leave();
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Cancel without Saving?"));
+        QVERIFY(!s->isUnloaded());
+        qv::BoxHook::push(qv::vbYes);
+        leave();
+        QVERIFY(s->isUnloaded());
+        QCOMPARE(table(), before);
+        qv::RegisterFormControls("frmEditAll", {});
+    }
+
+    // An option added in the editor that is not stored says so.
+    void addedOptionNotStoredSaysSo_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("a name of blanks is no option") << "   " << false << "Enter the option's name.";
+        QTest::newRow("the database refuses the row") << "DCN_HAEM" << true << "The option could not be saved.";
+    }
+    void addedOptionNotStoredSaysSo()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, refused);
+        QFETCH(QString, told);
+        qv::UserName = "Ann";
+        qv::frmOptions f;
+        f.txtOptionName->setText(name);
+        f.txtOptionValue->setText("H-01");
+        {
+            std::optional<RefuseWrites> refuse;
+            if (refused)
+                refuse.emplace("Options", "INSERT");
+            qv::BoxHook::push(qv::vbOK);
+            f.cmdSave->click();
+        }
+        QCOMPARE(qv::BoxHook::last().text, told);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Options").toInt(), 0);
+    }
+
+    void addingAKeyKeepsValuesNotYetUpdated()
+    {
+        const qint64 haem = tst_optionscreens::option("DEPTHAEM", "0");
+        qv::frmOption f;
+        f.resize(620, 600);
+        f.grdOpt->clickCell(rowOfKey(f.grdOpt, 0, "DEPTHAEM"), 1);
+        f.txtDescription->setText("NEWKEY");
+        f.txtContent->setText("5");
+        f.optSys[0]->setChecked(true);
+        f.cmdAdd->click();
+        QCOMPARE(columnTexts(f.grdOpt, 0), (QStringList{"DEPTHAEM", "NEWKEY"}));
+        QCOMPARE(f.grdOpt->textMatrix(rowOfKey(f.grdOpt, 0, "DEPTHAEM"), 1), QStringLiteral("True"));
+        QCOMPARE(contentsOf(haem), QStringLiteral("0"));
+        f.cmdUpdate->click();
+        QCOMPARE(contentsOf(haem), QStringLiteral("1"));
+    }
+
+    void anotherFilterAsksAboutEdits()
+    {
+        const qint64 a = tst_optionscreens::option("A", "1", db::nullText(), "User", "Cat A");
+        tst_optionscreens::option("B", "2", db::nullText(), "User", "Cat B");
+        qv::frmOptions f;
+        f.show();
+        f.cmbTypes_DropDown();
+        f.cmbTypes->setCurrentIndex(f.cmbTypes->findText("User"));
+        f.cmbCategories_DropDown();
+        f.cmbCategories->setCurrentIndex(f.cmbCategories->findText("Cat A"));
+        f.cmbCategories_Click();
+        f.g->setRow(1);
+        f.g->setCol(qv::frmOptions::colValue);
+        QTest::keyClicks(f.txtText, "9");
+
+        // No: the filter and the edit stay.
+        f.cmbCategories->setCurrentIndex(f.cmbCategories->findText("Cat B"));
+        qv::BoxHook::push(qv::vbNo);
+        f.cmbCategories_Click();
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Cancel without Saving?"));
+        QCOMPARE(f.cmbCategories->currentText(), QStringLiteral("Cat A"));
+        QCOMPARE(columnTexts(f.g, qv::frmOptions::colKey), QStringList{"A"});
+        QCOMPARE(f.g->textMatrix(1, qv::frmOptions::colMark), QStringLiteral("*"));
+        // Yes: the other rows are shown and nothing was written.
+        f.cmbCategories->setCurrentIndex(f.cmbCategories->findText("Cat B"));
+        qv::BoxHook::push(qv::vbYes);
+        f.cmbCategories_Click();
+        QCOMPARE(columnTexts(f.g, qv::frmOptions::colKey), QStringList{"B"});
+        QCOMPARE(contentsOf(a), QStringLiteral("1"));
+        QVERIFY(f.unload());
+    }
+
     void categoryBeforeType()
     {
         tst_optionscreens::option("A", "1", db::nullText(), "User", "Cat A");
@@ -510,6 +715,24 @@ private slots:
         QCOMPARE(keys, (QStringList{"MicroConfirmChangeName=True", "MicroConfirmChangeDoB=True",
                                     "MicroConfirmChangeChart=True", "MicroConfirmChangeWard=False",
                                     "MicroConfirmChangeClinician=True"}));
+    }
+
+    void confirmMessagesSavedTogetherOrNotAtAll()
+    {
+        qv::frmConfirmMessages f;
+        f.chkWard->click();
+        {
+            // The fourth of the five rows cannot be written.
+            RefuseWrites refuse("Options", "INSERT", "new.Description = 'MicroConfirmChangeWard'");
+            qv::BoxHook::push(qv::vbOK);
+            f.cmdSave->click();
+        }
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("The options could not be saved. Nothing was changed."));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Options").toInt(), 0);
+        QVERIFY(!f.isUnloaded());
+        f.cmdSave->click();
+        QVERIFY(f.isUnloaded());
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Options").toInt(), 5);
     }
 
     void confirmMessagesReadExactly()

@@ -156,6 +156,20 @@ void StampOptionChange()
     db::exec(0, QStringLiteral("INSERT INTO UPDATEs (upd, dtime) VALUES (?, ?)"), {QStringLiteral("Option"), now});
 }
 
+void UpdateOptionRows(const QList<OptionRowEdit>& rows, const QString& editor)
+{
+    db::Transaction tx(db::Cnxn(0));
+    for (const OptionRowEdit& r : rows) {
+        const qint64 n = db::exec(0,
+                                  QStringLiteral("UPDATE Options SET Contents = ?, UserName = ?, ListOrder = ?, OptType = ?, "
+                                                 "Details = ?, optCategory = ? WHERE OptionID = ?"),
+                                  {r.contents, editor, r.listOrder, r.type, r.details, r.category, r.optionId});
+        if (n == 0)
+            fail(QStringLiteral("The option %1 is no longer stored").arg(r.key));
+    }
+    tx.commit();
+}
+
 QList<db::Row> ReadOptionsFiltered(bool byType, const QString& type, bool byCategory, const QString& category)
 {
     QString sql = QStringLiteral("SELECT * FROM Options");

@@ -66,6 +66,22 @@ void StampOptionChange();
 // Rows of Options with the filters that apply: by type, by category (the
 // category filter orders by ListOrder).
 QList<db::Row> ReadOptionsFiltered(bool byType, const QString& type, bool byCategory, const QString& category);
+// One row as the editor shows it, edited in its cells.
+struct OptionRowEdit {
+    qint64 optionId = 0;  // the row shown, as read
+    QString key;
+    QString contents;     // as stored (a switch or password already in its stored form)
+    QString details;
+    QString category;
+    QString type;
+    int listOrder = 0;
+};
+// Writes each edited row to the row it was read from, by its OptionID, with
+// the editor's name: other rows of the same key (other users' own settings)
+// keep theirs. A row no longer stored (removed meanwhile at another
+// workstation) fails the whole write. One transaction: all rows or none.
+void UpdateOptionRows(const QList<OptionRowEdit>& rows, const QString& editor);
+
 // The distinct types and categories in use, sorted.
 QStringList OptionTypes();
 QStringList OptionCategories();

@@ -1,5 +1,6 @@
 #include "frame/widgets/Printers.h"
 #include "db/Sql.h"
+#include "db/SqlError.h"
 #include "db/Transaction.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/widgets/FlexGrid.h"
@@ -250,7 +251,7 @@ void frmPrinters::cmdAdd_Click()
 void frmPrinters::cmdSave_Click()
 {
     trap(QStringLiteral("frmPrinters"), QStringLiteral("cmdSave_Click"), [&] {
-        {
+        try {
             db::Transaction t(db::Cnxn(0));
             for (int r = grdPrinters->fixedRows(); r < grdPrinters->rows(); ++r) {
                 const QString mapped = grdPrinters->textMatrix(r, 0).trimmed().toUpper();
@@ -261,6 +262,12 @@ void frmPrinters::cmdSave_Click()
                             {QStringLiteral("PrinterName"), grdPrinters->textMatrix(r, 1).trimmed().toUpper()}});
             }
             t.commit();
+        } catch (const Error& e) {
+            // The mappings stay on show, still to be saved: the user is told, not
+            // left to think the printing goes where the list says.
+            LogError(QStringLiteral("frmPrinters"), QStringLiteral("cmdSave_Click"), e.line(), e.description(), e.sql());
+            iMsg(QStringLiteral("The printers could not be saved. Nothing was changed."), vbExclamation);
+            return;
         }
         FillG();
         txtMappedTo->clear();

@@ -5,6 +5,7 @@
 #include "frame/widgets/FlexGrid.h"
 #include <QLabel>
 #include <QLineEdit>
+#include <optional>
 
 namespace qv {
 
@@ -15,11 +16,13 @@ ColourListEntry blankEntry()
     return {QString(), vbButtonFace, vbBlack};
 }
 
-long storedNumber(const QString& text)
+std::optional<long> storedNumber(const QString& text)
 {
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
-    return ok ? long(v) : 0;
+    if (!ok)
+        return std::nullopt;
+    return long(v);
 }
 
 int nextIndex(const ColourList& list, const QString& value)
@@ -44,9 +47,15 @@ void LoadListGenericColour(ColourList& list, const QString& listType)
             ColourListEntry e = blankEntry();
             e.Text = r[QStringLiteral("Text")].toString();
             const QStringList parts = r[QStringLiteral("Default")].toString().split(QLatin1Char('|'));
+            // A pair that is not two numbers keeps button face and black: read as
+            // black on black it would hide the value the user clicked to.
             if (parts.size() >= 2) {
-                e.BackColour = storedNumber(parts[0]);
-                e.ForeColour = storedNumber(parts[1]);
+                const std::optional<long> back = storedNumber(parts[0]);
+                const std::optional<long> fore = storedNumber(parts[1]);
+                if (back && fore) {
+                    e.BackColour = *back;
+                    e.ForeColour = *fore;
+                }
             }
             list.append(e);
         }

@@ -198,6 +198,31 @@ private slots:
         QCOMPARE(txt.text(), QStringLiteral("Negative"));
     }
 
+    void colourPairIsTwoNumbersOrNone_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<long>("back");
+        QTest::addColumn<long>("fore");
+        QTest::newRow("two numbers, background first") << "255|16777215" << 255L << 16777215L;
+        QTest::newRow("a system colour kept as stored") << "-2147483643|0" << -2147483643L << 0L;
+        QTest::newRow("words: button face and black, never black on black") << "abc|x" << long(qv::vbButtonFace) << 0L;
+        QTest::newRow("an empty background") << "|255" << long(qv::vbButtonFace) << 0L;
+        QTest::newRow("an empty text colour") << "255|" << long(qv::vbButtonFace) << 0L;
+    }
+    void colourPairIsTwoNumbersOrNone()
+    {
+        QFETCH(QString, stored);
+        QFETCH(long, back);
+        QFETCH(long, fore);
+        db::exec(0, "INSERT INTO Lists (ListType, Code, Text, ListOrder, InUse, \"Default\") VALUES (?, ?, ?, ?, ?, ?)",
+                 {"OccultBlood", "P", "Positive", 1, 1, stored});
+        qv::ColourList list;
+        qv::LoadListGenericColour(list, "OccultBlood");
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list[1].BackColour, back);
+        QCOMPARE(list[1].ForeColour, fore);
+    }
+
     void blinkEndsHidden()
     {
         qv::Clock::setManual(true);

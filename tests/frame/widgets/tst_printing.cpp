@@ -8,6 +8,7 @@
 #include "frame/core/basText.h"
 #include "frame/widgets/basTextScreen.h"
 #include "support/PdfText.h"
+#include "support/RefuseWrites.h"
 #include "support/TestSupport.h"
 #include <QDir>
 #include <QImage>
@@ -695,6 +696,35 @@ private slots:
         const auto rows = db::rows(0, "SELECT MappedTo, PrinterName FROM printers");
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0]["MappedTo"].toString(), QStringLiteral("MICRO"));
+    }
+
+    void aRefusedSaveIsToldAndKeepsTheEdits()
+    {
+        db::exec(0, "INSERT INTO printers (MappedTo, PrinterName) VALUES (?, ?)", {"HAEM", "OLD"});
+        qv::frmPrinters f;
+        f.activate();
+        f.txtMappedTo->setText("MICRO");
+        f.txtPrinterName->setText("LAB2");
+        f.cmdAdd->click();
+        f.txtMappedTo->setText("HAEM");
+        f.txtPrinterName->setText("LAB1");
+        f.cmdAdd->click();
+        {
+            RefuseWrites refuse("printers", "INSERT");
+            BoxHook::push(qv::vbOK);
+            f.cmdSave->click();
+        }
+        QCOMPARE(BoxHook::last().text, QStringLiteral("The printers could not be saved. Nothing was changed."));
+        const auto rows = db::rows(0, "SELECT MappedTo, PrinterName FROM printers");
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0]["PrinterName"].toString(), QStringLiteral("OLD"));
+        // Still to be saved: the list keeps what was added and leaving asks.
+        QVERIFY(f.cmdSave->isEnabled());
+        QCOMPARE(f.grdPrinters->rows(), 4);
+        f.cmdSave->click();
+        QCOMPARE(db::scalar(0, "SELECT PrinterName FROM printers WHERE MappedTo = ?", {"HAEM"}).toString(),
+                 QStringLiteral("LAB1"));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM printers").toInt(), 2);
     }
 
     void editingAPrinterName_data()
