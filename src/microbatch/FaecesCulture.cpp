@@ -57,12 +57,19 @@ QString NextCultureResult(const QString& shown)
     return shown;
 }
 
-void SaveCultureBatch(const QList<CultureBatchRow>& coli0157, const QList<CultureBatchRow>& camp)
+QList<qint64> SaveCultureBatch(const QList<CultureBatchRow>& coli0157, const QList<CultureBatchRow>& camp)
 {
+    QList<qint64> kept;
     db::Transaction t;
     for (const CultureBatchRow& r : coli0157) {
         if (r.result.trimmed().isEmpty())
             continue;
+        if (db::exists(0, QStringLiteral("SELECT 1 FROM PrintValidLog WHERE SampleID = ? AND Department = 'D' "
+                                         "AND COALESCE(Valid, 0) <> 0"),
+                       {r.sampleId})) {
+            kept << r.sampleId;
+            continue;
+        }
         FaecesCultureFile::addFaecesRow(r.sampleId);
         const QString letter = r.result.left(1);
         if (letter == QLatin1String("N"))
@@ -74,6 +81,11 @@ void SaveCultureBatch(const QList<CultureBatchRow>& coli0157, const QList<Cultur
     for (const CultureBatchRow& r : camp) {
         if (r.result.trimmed().isEmpty())
             continue;
+        if (db::exists(0, QStringLiteral("SELECT 1 FROM Faeces WHERE SampleID = ? AND COALESCE(Valid, 0) <> 0"),
+                       {r.sampleId})) {
+            kept << r.sampleId;
+            continue;
+        }
         FaecesCultureFile::addFaecesRow(r.sampleId);
         const QString letter = r.result.left(1);
         if (letter == QLatin1String("N"))
@@ -83,6 +95,7 @@ void SaveCultureBatch(const QList<CultureBatchRow>& coli0157, const QList<Cultur
             db::exec(0, QStringLiteral("UPDATE Faeces SET camp = ? WHERE SampleID = ?"), {letter, r.sampleId});
     }
     t.commit();
+    return kept;
 }
 
 QList<LactoseBatchRow> LoadLactoseBatch()

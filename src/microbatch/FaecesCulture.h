@@ -29,9 +29,11 @@ QList<CultureBatchRow> LoadCampBatch();
 QString NextCultureResult(const QString& shown);
 
 // Rows with a result are written: the first letter into pc0157 (grid 0) or
-// camp (grid 1), and for "N" the report text. One transaction; raises and
-// writes nothing on a failure.
-void SaveCultureBatch(const QList<CultureBatchRow>& coli0157, const QList<CultureBatchRow>& camp);
+// camp (grid 1), and for "N" the report text. A sample validated since it was
+// listed (the culture section "D" for E. coli O157, the Faeces row's Valid for
+// Campylobacter, as the lists read them) keeps its stored result: its number
+// is answered. One transaction; raises and writes nothing on a failure.
+QList<qint64> SaveCultureBatch(const QList<CultureBatchRow>& coli0157, const QList<CultureBatchRow>& camp);
 
 inline constexpr int LactoseGroups = 5;
 inline constexpr int LactoseCellsPerGroup = 4; // screen, lactose, urea, purity

@@ -69,6 +69,12 @@ void TellBatchNotSaved()
          vbOKOnly + vbExclamation);
 }
 
+void TellListNotSaved()
+{
+    iMsg(QStringLiteral("The changes were not saved: nothing was written. Your entries are kept."),
+         vbOKOnly + vbExclamation);
+}
+
 void TellLogInSaved(const LogInRange& range)
 {
     const QString numbers = range.count() == 1

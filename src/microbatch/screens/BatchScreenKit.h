@@ -45,6 +45,8 @@ void ShowListRows(FlexGrid* g, const QList<QStringList>& rows, int marked);
 
 // Tells the user that a batch save failed and nothing of it was written.
 void TellBatchNotSaved();
+// Tells the user that a list's save failed: nothing written, the edits kept.
+void TellListNotSaved();
 // Tells the user which numbers a log-in wrote.
 void TellLogInSaved(const LogInRange& range);
 

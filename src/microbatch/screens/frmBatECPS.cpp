@@ -3,6 +3,7 @@
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/basBoxes.h"
 #include "microbatch/BatchKit.h"
 #include "microbatch/screens/BatchScreenKit.h"
 #include <QGridLayout>
@@ -108,10 +109,27 @@ QList<CultureBatchRow> frmBatECPS::changed(int i) const
 void frmBatECPS::cmdSave_Click()
 {
     const QList<CultureBatchRow> coli = changed(0), camp = changed(1);
-    if (trap(frmBatECPSFile::Module, QStringLiteral("cmdsave_Click"), [&] { SaveCultureBatch(coli, camp); }))
-        unload();
-    else
+    QList<qint64> kept;
+    if (!trap(frmBatECPSFile::Module, QStringLiteral("cmdsave_Click"), [&] { kept = SaveCultureBatch(coli, camp); })) {
         TellBatchNotSaved();
+        return;
+    }
+    if (!kept.isEmpty()) {
+        QStringList numbers;
+        for (const qint64 id : kept)
+            numbers << QString::number(id - MicroOffset());
+        iMsg(QStringLiteral("Validated meanwhile, so not changed here: ") + numbers.join(QStringLiteral(", ")),
+             vbInformation);
+    }
+    m_saved = true;
+    unload();
+}
+
+bool frmBatECPS::Form_QueryUnload()
+{
+    if (m_saved || (changed(0).isEmpty() && changed(1).isEmpty()))
+        return true;
+    return iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbYes;
 }
 
 } // namespace qv

@@ -242,7 +242,7 @@ void frmMicroLists::move(bool up)
 
 bool frmMicroLists::save()
 {
-    return trap(frmMicroListsFile::Module, QStringLiteral("cmdSave_Click"), [&] {
+    const bool saved = trap(frmMicroListsFile::Module, QStringLiteral("cmdSave_Click"), [&] {
         const MicroListType* type = microListType(m_shown);
         if (!type)
             return;
@@ -253,6 +253,9 @@ bool frmMicroLists::save()
         cmdMoveUp->setEnabled(false);
         cmdMoveDown->setEnabled(false);
     });
+    if (!saved)
+        TellListNotSaved();
+    return saved;
 }
 
 void frmMicroLists::cmdPrint_Click()

@@ -98,6 +98,26 @@ private slots:
         QVERIFY(!f->cmdSaveMicro->isEnabled());
     }
 
+    // A test validated (here or at another workstation after the load) is
+    // not written over from the screen when another test's tab is left.
+    void leavingTheTabLeavesValidatedTests()
+    {
+        addSiteDetails(10000003, QStringLiteral("Faeces"));
+        db::insert(qvtest::conn(), QStringLiteral("Faeces"),
+                   {{QStringLiteral("SampleID"), 10000003LL}, {QStringLiteral("GDH"), QStringLiteral("GDH Negative|0|65280")}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("3"));
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE Faeces SET GDH = 'GDH Positive|0|255' WHERE SampleID = 10000003"));
+        db::insert(qvtest::conn(), QStringLiteral("PrintValidLog"),
+                   {{QStringLiteral("SampleID"), 10000003LL}, {QStringLiteral("Department"), QStringLiteral("G")},
+                    {QStringLiteral("Valid"), 1}});
+        f->SSTab1->setCurrentIndex(qv::micro::TabFOB);
+        QTest::mouseClick(control(*f, qv::micro::TabFOB, "lblFOB_0"), Qt::LeftButton);
+        f->SSTab1->setCurrentIndex(qv::micro::TabDemographics);
+        QCOMPARE(faeces(10000003, QStringLiteral("OB0")), QStringLiteral("Positive|0|255"));
+        QCOMPARE(faeces(10000003, QStringLiteral("GDH")), QStringLiteral("GDH Positive|0|255"));
+    }
+
     // A value of an older list cycles to the empty entry, which saves as null.
     void unknownValueCyclesToEmpty()
     {

@@ -75,13 +75,17 @@ private slots:
         QVERIFY(!f->cmdSave->isEnabled());
     }
 
-    void aNameAddedTwiceStoresOneRowWithTheLowerValues()
+    // A name already listed (any case) is refused at Add, rather than a
+    // second row stored over the first at Save.
+    void aNameAddedTwiceIsRefused()
     {
         auto f = open();
         add(*f, "A1", "Amoxicillin");
-        add(*f, "A2", "Amoxicillin");
+        add(*f, "A2", " amoxicillin ");
+        QCOMPARE(BoxHook::last().text, QString("Antibiotic already listed."));
+        QCOMPARE(f->grdAB->rows(), 3);
         f->cmdSave->click();
-        QCOMPARE(stored(), QStringList{"A2|Amoxicillin|3|1|1|1|1|"});
+        QCOMPARE(stored(), QStringList{"A1|Amoxicillin|2|1|1|1|1|"});
     }
 
     void aCodeInUseIsRefused_data()
@@ -173,6 +177,7 @@ private slots:
             RefuseWrites refuse("Antibiotics", "UPDATE", "old.Code = 'AMX'");
             f->cmdSave->click();
         }
+        QCOMPARE(BoxHook::last().text, QString("The changes were not saved: nothing was written. Your entries are kept."));
         QVERIFY(f->cmdSave->isEnabled());
         QCOMPARE(db::scalar(0, "SELECT ListOrder FROM Antibiotics WHERE Code = 'GEN'").toInt(), 2);
         f->cmdSave->click();
