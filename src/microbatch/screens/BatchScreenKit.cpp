@@ -75,6 +75,16 @@ void TellListNotSaved()
          vbOKOnly + vbExclamation);
 }
 
+void TellKeptAsValidated(const QList<qint64>& stored)
+{
+    if (stored.isEmpty())
+        return;
+    QStringList numbers;
+    for (const qint64 id : stored)
+        numbers << QString::number(id - MicroOffset());
+    iMsg(QStringLiteral("Validated meanwhile, so not changed here: ") + numbers.join(QStringLiteral(", ")), vbInformation);
+}
+
 void TellLogInSaved(const LogInRange& range)
 {
     const QString numbers = range.count() == 1

@@ -292,10 +292,12 @@ void FaecesBatchScreen::cmdSave_Click()
         if (typed.isEmpty() || !VerifyUserPassword(typed))
             return;
     }
-    if (!trap(m_module, QStringLiteral("cmdsave_Click"), [&] { SaveFaecesBatch(sections, UserName, Clock::now()); })) {
+    QList<qint64> kept;
+    if (!trap(m_module, QStringLiteral("cmdsave_Click"), [&] { kept = SaveFaecesBatch(sections, UserName, Clock::now()); })) {
         TellBatchNotSaved();
         return;
     }
+    TellKeptAsValidated(kept);
     cmdSave->setEnabled(false);
     FillAll();
 }

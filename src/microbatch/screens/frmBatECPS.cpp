@@ -114,13 +114,7 @@ void frmBatECPS::cmdSave_Click()
         TellBatchNotSaved();
         return;
     }
-    if (!kept.isEmpty()) {
-        QStringList numbers;
-        for (const qint64 id : kept)
-            numbers << QString::number(id - MicroOffset());
-        iMsg(QStringLiteral("Validated meanwhile, so not changed here: ") + numbers.join(QStringLiteral(", ")),
-             vbInformation);
-    }
+    TellKeptAsValidated(kept);
     m_saved = true;
     unload();
 }
