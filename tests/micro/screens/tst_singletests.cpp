@@ -166,20 +166,28 @@ private slots:
         QCOMPARE(text(ob0), QStringLiteral("Trace"));
     }
 
-    // A negative GDH adds the laboratory's comment once.
+    // A negative GDH adds the laboratory's comment once; moving the result
+    // on from negative takes back what that click added (it would stand
+    // beside another result), and leaves the rest of the comment.
     void negativeGdhComment()
     {
         qv::SaveOptionSetting(QStringLiteral("MicrobiologyCDiffGDHNegativeComment"), QStringLiteral("GDH not detected."));
         addSiteDetails(10000005, QStringLiteral("Faeces"));
+        qv::Observations::Save(QStringLiteral("10000005"), true, {{QStringLiteral("MICROCDIFF"), QStringLiteral("Sample leaked.")}});
         auto f = openScreen();
         loadSample(*f, QStringLiteral("5"));
         f->SSTab1->setCurrentIndex(qv::micro::TabCDiff);
         QWidget* gdh = control(*f, qv::micro::TabCDiff, "lblGDH");
         QTest::mouseClick(gdh, Qt::LeftButton); // "GDH Negative"
-        QCOMPARE(f->txtCDiffMSC->toPlainText(), QStringLiteral("GDH not detected."));
+        QCOMPARE(f->txtCDiffMSC->toPlainText(), QStringLiteral("Sample leaked. GDH not detected."));
         QTest::mouseClick(gdh, Qt::LeftButton); // back to empty
+        QCOMPARE(f->txtCDiffMSC->toPlainText(), QStringLiteral("Sample leaked."));
+        QCOMPARE(db::scalar(qvtest::conn(), QStringLiteral("SELECT Comment FROM Observations WHERE SampleID = 10000005 "
+                                                           "AND UPPER(Discipline) = 'MICROCDIFF'"))
+                     .toString(),
+                 QStringLiteral("Sample leaked."));
         QTest::mouseClick(gdh, Qt::LeftButton); // negative again
-        QCOMPARE(f->txtCDiffMSC->toPlainText(), QStringLiteral("GDH not detected."));
+        QCOMPARE(f->txtCDiffMSC->toPlainText(), QStringLiteral("Sample leaked. GDH not detected."));
     }
 };
 
