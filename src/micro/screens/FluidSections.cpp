@@ -431,6 +431,12 @@ void FluidsSection::cmdOrderInHouse_Click()
             return;
         }
         f.GetSampleIDWithOffset();
+        // The in-house sample takes this sample's patient: without stored
+        // details it would be a request for nobody.
+        if (!LoadMicroDemographics(f.SampleIDWithOffset)) {
+            iMsg(QStringLiteral("Save the patient's details before ordering tests."), vbExclamation);
+            return;
+        }
         // Another patient's details are not overwritten without asking.
         if (InHouseHoldsOtherPatient(f.SampleIDWithOffset, *inHouse) &&
             iMsg(QStringLiteral("Sample %1 holds another patient's details.\nCopy this patient to it and order the "

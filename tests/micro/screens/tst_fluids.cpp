@@ -279,6 +279,24 @@ private slots:
         QVERIFY(qv::BoxHook::texts().last().contains(QLatin1String("nothing was ordered")));
     }
 
+    // Tests ordered for a sample without stored patient details would be
+    // requests for nobody: refused until the details are saved.
+    void inHouseOrderNeedsThePatient()
+    {
+        bioTest(QStringLiteral("GLU"), QStringLiteral("Glucose"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("6"));
+        auto& s = sectionOf<qv::FluidsSection>(*f, qv::micro::TabFluids);
+        s.txtInHouseSID->setText(QStringLiteral("701"));
+        s.chkBio[0]->setChecked(true);
+        qv::BoxHook::push(qv::vbOK);
+        s.cmdOrderInHouse_Click();
+        QCOMPARE(qv::BoxHook::texts().last(), QStringLiteral("Save the patient's details before ordering tests."));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BioRequests"), {}), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MicroExternals"), {}), 0);
+        QCOMPARE(s.cmdOrderInHouse->text(), QStringLiteral("Order Tests"));
+    }
+
     void fluidSites()
     {
         addSite(QStringLiteral("P"), QStringLiteral("Pleural Fluid"), 2);

@@ -334,6 +334,13 @@ private slots:
         auto f = openOn(3);
         f->txtCode->setText(" gp ");
         f->txtText->setText(" Gram Positive Cocci In Clusters ");
+        // Asked first: No adds nothing.
+        BoxHook::push(vbNo);
+        f->cmdAdd->click();
+        QCOMPARE(BoxHook::last().text,
+                 QString("GP is the code of Gram positive cocci. Replace it with Gram Positive Cocci In Clusters?"));
+        QCOMPARE(f->grdList->rows(), 3);
+        BoxHook::push(vbYes);
         f->cmdAdd->click();
         QCOMPARE(f->grdList->rows(), 4);
         f->cmdSave->click();
