@@ -82,7 +82,9 @@ void TellKeptAsValidated(const QList<qint64>& stored)
     QStringList numbers;
     for (const qint64 id : stored)
         numbers << QString::number(id - MicroOffset());
-    iMsg(QStringLiteral("Validated meanwhile, so not changed here: ") + numbers.join(QStringLiteral(", ")), vbInformation);
+    iMsg(QStringLiteral("Validated or stored at another workstation meanwhile, so not changed here: ") +
+             numbers.join(QStringLiteral(", ")),
+         vbInformation);
 }
 
 void TellLogInSaved(const LogInRange& range)

@@ -101,7 +101,7 @@ QList<CultureBatchRow> frmBatECPS::changed(int i) const
     for (int k = 0; k < m_listed[i].size(); ++k) {
         const QString shown = grdCul[i]->textMatrix(grdCul[i]->fixedRows() + k, 1);
         if (shown != m_listed[i][k].result)
-            out.append({m_listed[i][k].sampleId, shown});
+            out.append({m_listed[i][k].sampleId, shown, m_listed[i][k].result});
     }
     return out;
 }

@@ -192,7 +192,7 @@ private slots:
         QCOMPARE(faeces(10, "Cryptosporidium"), QString("Seen|0|0"));
         QCOMPARE(sectionLog(10, "O"), QString("1|Other|1"));
         // Kept, and said: the user's entry was not stored.
-        QCOMPARE(BoxHook::last().text, QString("Validated meanwhile, so not changed here: 10"));
+        QCOMPARE(BoxHook::last().text, QString("Validated or stored at another workstation meanwhile, so not changed here: 10"));
     }
 
     void aQuestionRowWritesNeitherResultsNorValidation()

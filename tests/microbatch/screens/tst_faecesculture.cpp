@@ -112,24 +112,33 @@ private slots:
         QVERIFY(LoadCampBatch().isEmpty());
     }
 
-    // A sample validated after it was listed keeps its stored result; the
-    // user is told which, and the others are written.
+    // A sample validated, or resulted at another workstation, after it was
+    // listed keeps its stored result (a positive saved over another's
+    // negative would stand beside its "Not Isolated" report); the user is
+    // told which, and the others are written.
     void aSampleValidatedSinceTheListKeepsItsResult_data()
     {
         QTest::addColumn<int>("grid");
-        QTest::newRow("E. coli O157, culture section validated") << 0;
-        QTest::newRow("Campylobacter, Faeces row validated") << 1;
+        QTest::addColumn<bool>("resultedElsewhere");
+        QTest::newRow("E. coli O157, culture section validated") << 0 << false;
+        QTest::newRow("Campylobacter, Faeces row validated") << 1 << false;
+        QTest::newRow("E. coli O157 resulted at another workstation") << 0 << true;
+        QTest::newRow("Campylobacter resulted at another workstation") << 1 << true;
     }
     void aSampleValidatedSinceTheListKeepsItsResult()
     {
         QFETCH(int, grid);
+        QFETCH(bool, resultedElsewhere);
         for (qint64 n : {7, 8}) {
             addFaecalRequest(n, grid == 0, grid == 1);
             setFaeces(n, "UserName", "LOGIN");
         }
         auto& f = qvtest::openScreen<frmBatECPS>();
         QCOMPARE(numbers(f.grdCul[grid]), (QStringList{"7", "8"}));
-        if (grid == 0)
+        const QString column = grid == 0 ? "pc0157" : "camp";
+        if (resultedElsewhere)
+            setFaeces(7, column, "P");
+        else if (grid == 0)
             db::insert(qvtest::conn(), QStringLiteral("PrintValidLog"),
                        {{QStringLiteral("SampleID"), 7 + Offset}, {QStringLiteral("Department"), QStringLiteral("D")},
                         {QStringLiteral("Valid"), 1}});
@@ -138,10 +147,9 @@ private slots:
         f.cmdSet[grid]->click();
         BoxHook::push(vbOK);
         f.cmdSave->click();
-        const QString column = grid == 0 ? "pc0157" : "camp";
-        QCOMPARE(faeces(7, column), QString());
+        QCOMPARE(faeces(7, column), resultedElsewhere ? QString("P") : QString());
         QCOMPARE(faeces(8, column), QString("N"));
-        QCOMPARE(BoxHook::last().text, QString("Validated meanwhile, so not changed here: 7"));
+        QCOMPARE(BoxHook::last().text, QString("Validated or stored at another workstation meanwhile, so not changed here: 7"));
         QVERIFY(!Screen::isLoaded<frmBatECPS>());
     }
 
