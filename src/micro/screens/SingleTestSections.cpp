@@ -135,8 +135,9 @@ public:
             cb->setEditable(QLatin1String(c.list) != QLatin1String("OV"));
             LoadListGeneric(cb, QLatin1String(c.list));
             cb->setCurrentIndex(-1);
-            if (c.isResult)
-                QObject::connect(cb, qOverload<int>(&QComboBox::activated), m_page, [this] { edited(); });
+            QObject::connect(cb, qOverload<int>(&QComboBox::activated), m_page, [this] { edited(); });
+            if (cb->lineEdit())
+                QObject::connect(cb->lineEdit(), &QLineEdit::textEdited, m_page, [this] { edited(); });
             m_combos.append(cb);
             g->addWidget(cb, r++, 1);
         }
@@ -208,7 +209,9 @@ public:
                     has = true;
             }
         });
-        m_touched = has;
+        // Only what the user edits is written back by leaving another test's
+        // tab: a result stored by batch entry since this load stays.
+        m_touched = false;
         return has;
     }
 
@@ -229,7 +232,7 @@ public:
                                    : QVariant(m_member.combos[i].nullWhenBlank ? text.trimmed() : text)});
             }
             WriteSampleColumns(QStringLiteral("Faeces"), f.SampleIDWithOffset, values, UserName);
-            m_touched = true;
+            m_touched = false; // stored: nothing of it waits for a save
         }
     }
 
@@ -240,9 +243,9 @@ public:
                 LoadListGenericColour(m_lists[i], listType);
     }
 
-    // Leaving one of the single-test tabs writes the members shown for this
-    // sample (loaded with results or edited); the others keep what batch
-    // entry may have stored.
+    // Leaving one of the single-test tabs writes the members the user edited
+    // on this sample; the others keep what batch entry may have stored, also
+    // since the load.
     void saveWithOthers() override
     {
         if (m_touched)

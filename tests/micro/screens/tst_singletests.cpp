@@ -118,6 +118,25 @@ private slots:
         QCOMPARE(faeces(10000003, QStringLiteral("GDH")), QStringLiteral("GDH Positive|0|255"));
     }
 
+    // A test shown with its results and not edited here keeps what batch
+    // entry stored since the load when another test's tab is left.
+    void leavingTheTabKeepsAResultStoredSinceTheLoad()
+    {
+        addColourEntry(QStringLiteral("HPylori"), QStringLiteral("Positive"), 1, 255, 0);
+        addSiteDetails(10000004, QStringLiteral("Faeces"));
+        db::insert(qvtest::conn(), QStringLiteral("Faeces"),
+                   {{QStringLiteral("SampleID"), 10000004LL}, {QStringLiteral("HPylori"), QStringLiteral("Positive|0|255")}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("4"));
+        QCOMPARE(text(control(*f, qv::micro::TabHPylori, "lblHPylori")), QStringLiteral("Positive"));
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE Faeces SET HPylori = 'Negative|0|65280' WHERE SampleID = 10000004"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabFOB);
+        QTest::mouseClick(control(*f, qv::micro::TabFOB, "lblFOB_0"), Qt::LeftButton);
+        f->SSTab1->setCurrentIndex(qv::micro::TabDemographics);
+        QCOMPARE(faeces(10000004, QStringLiteral("OB0")), QStringLiteral("Positive|0|255"));
+        QCOMPARE(faeces(10000004, QStringLiteral("HPylori")), QStringLiteral("Negative|0|65280"));
+    }
+
     // A value of an older list cycles to the empty entry, which saves as null.
     void unknownValueCyclesToEmpty()
     {
