@@ -245,6 +245,18 @@ void frmNewAntibiotics::editCode(int index)
                 iMsg(QStringLiteral("Code already used."), vbCritical + vbOKOnly, QStringLiteral("Quorvane"));
                 return;
             }
+    // Results already stored under the old code would no longer be read as
+    // this antibiotic: the change is asked first.
+    const QString old = m_rows.cell(index, 0).trimmed();
+    if (old.compare(code, Qt::CaseInsensitive) != 0) {
+        const qint64 stored = SensitivitiesUnderCode(old);
+        if (stored > 0 && iMsg(QStringLiteral("%1 sensitivity results are stored under the code %2 and would no longer "
+                                              "be read as %3. Change the code?")
+                                   .arg(stored)
+                                   .arg(old, m_rows.cell(index, 1).trimmed()),
+                               vbYesNo + vbQuestion) != vbYes)
+            return;
+    }
     m_rows.setCell(index, 0, code);
 }
 
