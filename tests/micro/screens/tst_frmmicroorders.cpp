@@ -5,6 +5,7 @@
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/basBoxes.h"
 #include "micro/screens/frmMicroOrders.h"
+#include "support/RefuseWrites.h"
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -205,6 +206,24 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM UrineRequests WHERE SampleID = 10000006"), {}), 0);
         QCOMPARE(f.txtSampleID->text(), QStringLiteral("6"));
         QVERIFY(!f.chkUrine[1]->isChecked());
+    }
+
+    // A save that fails says so and keeps the ticks and Save.
+    void aFailedSaveSaysSo()
+    {
+        qv::frmMicroOrders f;
+        open(f, QStringLiteral("7"));
+        f.chkUrine[1]->click();
+        {
+            RefuseWrites refuse(QStringLiteral("UrineRequests"), QStringLiteral("INSERT"));
+            qv::BoxHook::push(qv::vbOK);
+            f.cmdSave_Click();
+        }
+        QCOMPARE(qv::BoxHook::texts().last(), QStringLiteral("The orders could not be saved."));
+        QVERIFY(f.cmdSave->isEnabled() && f.chkUrine[1]->isChecked());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MicroSiteDetails"), {}), qint64(0));
+        f.cmdSave_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM UrineRequests WHERE SampleID = 10000007"), {}), qint64(1));
     }
 
     // A number typed over the one loaded and not yet taken: Save stores the
