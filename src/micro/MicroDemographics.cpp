@@ -174,7 +174,7 @@ void SaveMicroDemographics(qint64 storedId, const MicroDemographics& d, const QS
                 {QStringLiteral("Ward"), d.Ward.left(50)},
                 {QStringLiteral("Clinician"), d.Clinician.left(50)},
                 {QStringLiteral("GP"), d.GP.left(50)},
-                {QStringLiteral("ClDetails"), d.ClDetails.left(50)},
+                {QStringLiteral("ClDetails"), d.ClDetails.left(MicroClDetailsWidth)},
                 {QStringLiteral("Hospital"), d.Hospital},
                 {QStringLiteral("SampleDate"), d.SampleDate.isValid() ? QVariant(sampleDate) : db::nullDateTime()},
                 {QStringLiteral("RecDate"),

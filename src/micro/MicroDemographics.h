@@ -13,6 +13,10 @@
 
 namespace qv::micro {
 
+// The clinical details are kept to this many characters; the screen's box
+// takes no more, so what is stored is what was shown.
+inline constexpr int MicroClDetailsWidth = 50;
+
 // What the screen shows (texts as in their boxes).
 struct MicroDemographics {
     QString Chart, AandE, PatName;

@@ -5,6 +5,7 @@
 #include "micro/MicroResultRows.h"
 #include "micro/MicroSample.h"
 #include "micro/basMicro.h"
+#include "frame/core/basText.h"
 
 namespace qv::micro {
 
@@ -180,6 +181,18 @@ QList<PanelRequest> PanelRequests(qint64 stored)
                                      {stored}))
         out.append({r[0].toString(), r[1].toInt() != 0});
     return out;
+}
+
+QString MicroOrderRefusal(const MicroOrderScreenSave& s)
+{
+    if (!s.urine && !s.faecal.any())
+        return {};
+    const QString orderSite = s.urine ? QStringLiteral("URINE") : QStringLiteral("FAECES");
+    const QString stored = GetMicroSite(StoredMicroNumber(QString::number(s.typed)));
+    if (!stored.isEmpty() && !stored.contains(orderSite))
+        return QStringLiteral("This sample's site is %1: %2 tests cannot be ordered on it.")
+            .arg(initial2upper(stored), s.urine ? QStringLiteral("urine") : QStringLiteral("faecal"));
+    return {};
 }
 
 void SaveMicroOrders(const MicroOrderScreenSave& s, const QString& user, const QDateTime& now)

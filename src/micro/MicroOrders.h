@@ -85,5 +85,9 @@ struct MicroOrderScreenSave {
     QList<MicroPanel> tickedPanels;
 };
 void SaveMicroOrders(const MicroOrderScreenSave& s, const QString& user, const QDateTime& now);
+// Why the save would be refused, before anything is written (empty: none):
+// an order on a sample whose stored site is of another kind (the save would
+// change the site, and with it the sample's tabs and report).
+QString MicroOrderRefusal(const MicroOrderScreenSave& s);
 
 } // namespace qv::micro

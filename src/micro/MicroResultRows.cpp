@@ -169,9 +169,12 @@ qint64 IQ200RepeatCount(qint64 stored)
         .toLongLong();
 }
 
-void DeleteUrine(qint64 stored)
+void DeleteUrineMicroscopy(qint64 stored)
 {
-    db::exec(0, QStringLiteral("DELETE FROM Urine WHERE SampleID = ?"), {stored});
+    db::exec(0,
+             QStringLiteral("UPDATE Urine SET Bacteria = NULL, WCC = NULL, RCC = NULL, Crystals = NULL, Casts = NULL, "
+                            "Misc0 = NULL, Misc1 = NULL, Misc2 = NULL WHERE SampleID = ?"),
+             {stored});
 }
 
 void DeleteIQ200(qint64 stored)

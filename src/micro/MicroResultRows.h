@@ -59,8 +59,10 @@ QList<AnalyserResult> LoadIQ200Results(qint64 stored);
 QString AnalyserCellsCaption(const QList<AnalyserResult>& results);
 // The sample's earlier analyser result sets (not "[none]").
 qint64 IQ200RepeatCount(qint64 stored);
-// The deletes of the tab: the urine row; the analyser results (repeat sets stay).
-void DeleteUrine(qint64 stored);
+// The deletes of the tab: the urine microscopy (bacteria, cell counts,
+// crystals, casts and the other findings; the pregnancy test and the strip
+// results of the same row stay); the analyser results (repeat sets stay).
+void DeleteUrineMicroscopy(qint64 stored);
 void DeleteIQ200(qint64 stored);
 
 } // namespace qv::micro

@@ -27,6 +27,15 @@ QList<Antibiotic> LoadAntibiotics()
     return out;
 }
 
+qint64 SensitivitiesUnderCode(const QString& code)
+{
+    if (code.trimmed().isEmpty())
+        return 0;
+    return db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE UPPER(TRIM(AntibioticCode)) = ?"),
+                      {code.trimmed().toUpper()})
+        .toLongLong();
+}
+
 void SaveAntibiotics(const QList<Antibiotic>& rows)
 {
     db::Transaction t;

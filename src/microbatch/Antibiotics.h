@@ -28,5 +28,8 @@ QList<Antibiotic> LoadAntibiotics();
 // ListOrder its place (1 for the first); a name listed twice keeps the lower
 // row's values. Raises and stores nothing when a statement fails.
 void SaveAntibiotics(const QList<Antibiotic>& rows);
+// How many stored sensitivity results carry the code (compared without case
+// or surrounding blanks): they are read back as names through it.
+qint64 SensitivitiesUnderCode(const QString& code);
 
 } // namespace qv

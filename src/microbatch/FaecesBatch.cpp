@@ -85,14 +85,17 @@ QString StoredFaecesResult(const ColouredCell& cell)
            FaecesBatchFile::storedColour(cell.back);
 }
 
-void SaveFaecesBatch(const QList<FaecesSectionEdits>& sections, const QString& user, const QDateTime& now)
+QList<qint64> SaveFaecesBatch(const QList<FaecesSectionEdits>& sections, const QString& user, const QDateTime& now)
 {
+    QList<qint64> kept;
     db::Transaction t;
     for (const FaecesSectionEdits& se : sections) {
         for (const FaecesBatchEdit& e : se.edits) {
             // A sample validated in the section meanwhile keeps its stored results,
             // and who validated it.
             const bool validNow = ValidStatus4MicroDept(e.sampleId, se.section.letter);
+            if (!e.results.isEmpty() && validNow && !kept.contains(e.sampleId))
+                kept << e.sampleId;
             if (!e.results.isEmpty() && !validNow) {
                 db::upsert(db::Cnxn(0), QStringLiteral("Faeces"), {QStringLiteral("SampleID")},
                            {{QStringLiteral("SampleID"), e.sampleId}}, {QStringLiteral("SampleID")});
@@ -110,6 +113,7 @@ void SaveFaecesBatch(const QList<FaecesSectionEdits>& sections, const QString& u
         }
     }
     t.commit();
+    return kept;
 }
 
 } // namespace qv

@@ -47,12 +47,13 @@ QString StoredFaecesResult(const ColouredCell& cell);
 
 // The edits of each section given, all in one transaction: results go to the Faeces row (added when missing) with
 // UserName, unless the sample is validated in the section by now; a changed
-// Valid cell sets or clears the section (its printed mark cleared). Raises and
-// writes nothing on a failure.
+// Valid cell sets or clears the section (its printed mark cleared). Answers
+// the samples whose results were kept as validated. Raises and writes nothing
+// on a failure.
 struct FaecesSectionEdits {
     FaecesSection section;
     QList<FaecesBatchEdit> edits;
 };
-void SaveFaecesBatch(const QList<FaecesSectionEdits>& sections, const QString& user, const QDateTime& now);
+QList<qint64> SaveFaecesBatch(const QList<FaecesSectionEdits>& sections, const QString& user, const QDateTime& now);
 
 } // namespace qv

@@ -12,6 +12,14 @@ void addFaecesRow(qint64 sampleId)
                {{QStringLiteral("SampleID"), sampleId}}, {QStringLiteral("SampleID")});
 }
 
+// The word a stored O157 letter is listed as.
+QString resultWord(const QString& stored)
+{
+    return stored == QLatin1String("P")   ? QStringLiteral("Positive")
+           : stored == QLatin1String("N") ? QStringLiteral("Negative")
+                                          : QString();
+}
+
 // A blank is a reading not taken, but a bound text loses its outer blanks:
 // the five characters travel with dots for blanks and become blanks in SQL.
 const QChar NoReading = QLatin1Char('.');
@@ -27,10 +35,7 @@ QList<CultureBatchRow> LoadColi0157Batch()
                                     "LEFT JOIN Faeces f ON f.SampleID = r.SampleID "
                                     "WHERE r.Coli0157 = 1 AND COALESCE(p.Valid, 0) = 0 "
                                     "AND COALESCE(TRIM(f.pc0157report), '') = '' ORDER BY r.SampleID"))) {
-        const QString stored = r[1].trimmed();
-        out.append({r[0].toLongLong(), stored == QLatin1String("P")   ? QStringLiteral("Positive")
-                                       : stored == QLatin1String("N") ? QStringLiteral("Negative")
-                                                                      : QString()});
+        out.append({r[0].toLongLong(), FaecesCultureFile::resultWord(r[1].trimmed()), {}});
     }
     return out;
 }
@@ -42,7 +47,7 @@ QList<CultureBatchRow> LoadCampBatch()
          db::rows(0, QStringLiteral("SELECT r.SampleID FROM FaecalRequests r JOIN Faeces f ON f.SampleID = r.SampleID "
                                     "WHERE r.Campylobacter = 1 AND COALESCE(f.Valid, 0) = 0 "
                                     "AND COALESCE(TRIM(f.camp), '') = '' ORDER BY r.SampleID")))
-        out.append({r[0].toLongLong(), QString()});
+        out.append({r[0].toLongLong(), QString(), QString()});
     return out;
 }
 
@@ -57,12 +62,24 @@ QString NextCultureResult(const QString& shown)
     return shown;
 }
 
-void SaveCultureBatch(const QList<CultureBatchRow>& coli0157, const QList<CultureBatchRow>& camp)
+QList<qint64> SaveCultureBatch(const QList<CultureBatchRow>& coli0157, const QList<CultureBatchRow>& camp)
 {
+    QList<qint64> kept;
     db::Transaction t;
     for (const CultureBatchRow& r : coli0157) {
         if (r.result.trimmed().isEmpty())
             continue;
+        // A negative and a positive from two workstations would leave a
+        // "P" beside the "Not Isolated" report: the first stored stays.
+        const QString stored =
+            db::scalar(0, QStringLiteral("SELECT pc0157 FROM Faeces WHERE SampleID = ?"), {r.sampleId}).trimmed();
+        if (FaecesCultureFile::resultWord(stored) != r.listed ||
+            db::exists(0, QStringLiteral("SELECT 1 FROM PrintValidLog WHERE SampleID = ? AND Department = 'D' "
+                                         "AND COALESCE(Valid, 0) <> 0"),
+                       {r.sampleId})) {
+            kept << r.sampleId;
+            continue;
+        }
         FaecesCultureFile::addFaecesRow(r.sampleId);
         const QString letter = r.result.left(1);
         if (letter == QLatin1String("N"))
@@ -74,6 +91,12 @@ void SaveCultureBatch(const QList<CultureBatchRow>& coli0157, const QList<Cultur
     for (const CultureBatchRow& r : camp) {
         if (r.result.trimmed().isEmpty())
             continue;
+        if (db::exists(0, QStringLiteral("SELECT 1 FROM Faeces WHERE SampleID = ? AND (COALESCE(Valid, 0) <> 0 "
+                                         "OR COALESCE(TRIM(camp), '') <> '')"),
+                       {r.sampleId})) {
+            kept << r.sampleId;
+            continue;
+        }
         FaecesCultureFile::addFaecesRow(r.sampleId);
         const QString letter = r.result.left(1);
         if (letter == QLatin1String("N"))
@@ -83,6 +106,7 @@ void SaveCultureBatch(const QList<CultureBatchRow>& coli0157, const QList<Cultur
             db::exec(0, QStringLiteral("UPDATE Faeces SET camp = ? WHERE SampleID = ?"), {letter, r.sampleId});
     }
     t.commit();
+    return kept;
 }
 
 QList<LactoseBatchRow> LoadLactoseBatch()

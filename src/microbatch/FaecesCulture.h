@@ -17,6 +17,7 @@ namespace qv {
 struct CultureBatchRow {
     qint64 sampleId = 0;
     QString result; // "Positive", "Negative", "Pos", "Neg" or empty
+    QString listed; // to save: the result as it was listed
 };
 
 // E. coli O157 requests without a report text, not validated in section D;
@@ -29,9 +30,13 @@ QList<CultureBatchRow> LoadCampBatch();
 QString NextCultureResult(const QString& shown);
 
 // Rows with a result are written: the first letter into pc0157 (grid 0) or
-// camp (grid 1), and for "N" the report text. One transaction; raises and
-// writes nothing on a failure.
-void SaveCultureBatch(const QList<CultureBatchRow>& coli0157, const QList<CultureBatchRow>& camp);
+// camp (grid 1), and for "N" the report text. A sample validated since it was
+// listed (the culture section "D" for E. coli O157, the Faeces row's Valid for
+// Campylobacter, as the lists read them), or whose result another workstation
+// stored since (the stored result no longer the one `listed`), keeps its
+// stored result: its number is answered. One transaction; raises and writes
+// nothing on a failure.
+QList<qint64> SaveCultureBatch(const QList<CultureBatchRow>& coli0157, const QList<CultureBatchRow>& camp);
 
 inline constexpr int LactoseGroups = 5;
 inline constexpr int LactoseCellsPerGroup = 4; // screen, lactose, urea, purity

@@ -21,13 +21,27 @@ struct CountLimit {
 constexpr CountLimit Limits[] = {{"WBC", Qt::CaseInsensitive, 25}, {"BACT", Qt::CaseSensitive, 2},
                                  {"PC", Qt::CaseSensitive, 8500}};
 
-// The full result of the count's first row, "0" when the sample has none.
+// The full result of the count's first row; empty when the sample has none
+// (a count never measured is not printed as a nought).
 QString countText(const IQ200Candidate& s, const CountLimit& limit)
 {
     for (const IQ200Count& c : s.counts)
         if (c.ShortName.compare(QLatin1String(limit.name), limit.matching) == 0)
             return c.Result;
-    return QStringLiteral("0");
+    return QString();
+}
+
+// Whole years from the date of birth to the run: a birthday counts from its
+// day, so a child is a child until the day it turns 16 (days / 365 would
+// make it 16 a few days early, one day for every leap day lived).
+qint64 wholeYears(const QDate& dob, const QDate& at)
+{
+    if (at < dob)
+        return -wholeYears(at, dob);
+    qint64 years = at.year() - dob.year();
+    if (at.month() < dob.month() || (at.month() == dob.month() && at.day() < dob.day()))
+        --years;
+    return years;
 }
 
 // Values of an IN (...) list a statement takes at most.
@@ -84,7 +98,6 @@ QList<IQ200WorkListLine> LoadIQ200WorkList(const QDateTime& from, const QDateTim
 {
     using namespace UrinalysisFile;
     const QStringList wards = IQ200WorkListWards();
-    const db::Dialect& d = db::Cnxn(0).dialect();
     QString shown;
     db::Params params{from, to.addSecs(60)};
     if (show != WorkListShow::All) {
@@ -95,13 +108,13 @@ QList<IQ200WorkListLine> LoadIQ200WorkList(const QDateTime& from, const QDateTim
     // sample then counts, whenever it was recorded.
     const QString sql =
         QStringLiteral("SELECT i.SampleID, i.ShortName, i.Result, i.DateTimeOfRecord, "
-                       "CASE WHEN d.DoB IS NULL OR i.DateTimeOfRecord IS NULL THEN NULL ELSE %1 / 365 END AS Age, "
+                       "d.DoB, "
                        "COALESCE(d.Pregnant, 0) AS Pregnant, d.Ward "
                        "FROM IQ200 i JOIN Demographics d ON d.SampleID = i.SampleID "
                        "WHERE i.SampleID IN (SELECT c.SampleID FROM IQ200 c JOIN Demographics cd ON cd.SampleID = "
-                       "c.SampleID WHERE c.DateTimeOfRecord >= ? AND c.DateTimeOfRecord < ? AND cd.Valid = 1%2) "
+                       "c.SampleID WHERE c.DateTimeOfRecord >= ? AND c.DateTimeOfRecord < ? AND cd.Valid = 1%1) "
                        "ORDER BY i.SampleID")
-            .arg(d.daysBetween(QStringLiteral("d.DoB"), QStringLiteral("i.DateTimeOfRecord")), shown);
+            .arg(shown);
 
     QMap<qint64, IQ200Candidate> samples;
     for (const db::Row& r : db::rows(0, sql, params)) {
@@ -112,7 +125,8 @@ QList<IQ200WorkListLine> LoadIQ200WorkList(const QDateTime& from, const QDateTim
         const QDateTime when = r["DateTimeOfRecord"].toDateTime();
         if (s.counts.size() == 1 || (when.isValid() && (!s.firstRun.isValid() || when < s.firstRun))) {
             s.firstRun = when;
-            s.age = r["Age"].isNull() ? QString() : QString::number(r["Age"].toLongLong());
+            const QDate dob = r["DoB"].toDateTime().date();
+            s.age = dob.isValid() && when.isValid() ? QString::number(wholeYears(dob, when.date())) : QString();
             s.pregnant = r["Pregnant"].toBool();
             s.ward = r["Ward"].toString();
         }

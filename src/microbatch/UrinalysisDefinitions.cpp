@@ -85,6 +85,21 @@ QList<UwamRange> LoadUwamRanges()
     return out;
 }
 
+QString UwamRangesRefusal(const QList<UwamRange>& rows)
+{
+    for (const UwamRange& r : rows) {
+        if (r.test.trimmed().isEmpty())
+            continue;
+        if (r.Low.trimmed().isEmpty() || r.High.trimmed().isEmpty() || r.symbol.trimmed().isEmpty())
+            return QStringLiteral("A range of %1 has no low value, high value or symbol.").arg(r.test.trimmed());
+        bool lowOk = false, highOk = false;
+        const double low = r.Low.trimmed().toDouble(&lowOk), high = r.High.trimmed().toDouble(&highOk);
+        if (lowOk && highOk && low > high)
+            return QStringLiteral("A range of %1 has its low value above its high value.").arg(r.test.trimmed());
+    }
+    return {};
+}
+
 void SaveUwamRanges(const QList<UwamRange>& rows)
 {
     QList<db::Params> values;

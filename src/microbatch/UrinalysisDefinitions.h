@@ -60,5 +60,9 @@ QList<UwamRange> LoadUwamRanges();
 // Replaces the stored ranges by those whose four cells all hold text (a row
 // with an empty cell is dropped), in one transaction.
 void SaveUwamRanges(const QList<UwamRange>& rows);
+// Why the ranges are not saved (empty: they are): a row with its test and an
+// empty cell (the save would drop it), or a low limit above the high one when
+// both are numbers.
+QString UwamRangesRefusal(const QList<UwamRange>& rows);
 
 } // namespace qv

@@ -43,30 +43,36 @@ private slots:
             << QStringList{"WBC=25", "BACT=2", "PC=8500"} << adult << 0 << "Ward 3"
             << "1|10/03/2026||||56|No|Ward 3";
         QTest::newRow("a number then text counts as the number and shows whole")
-            << QStringList{"WBC=30 cells"} << adult << 0 << "Ward 3" << "1|10/03/2026|30 cells|0|0|56|No|Ward 3";
+            << QStringList{"WBC=30 cells"} << adult << 0 << "Ward 3" << "1|10/03/2026|30 cells|||56|No|Ward 3";
         QTest::newRow("results that are no numbers list nothing")
             << QStringList{"WBC=[none]", "BACT=<5"} << adult << 0 << "Ward 3" << "";
         QTest::newRow("wbc in lower case counts") << QStringList{"wbc=30"} << adult << 0 << "Ward 3"
-                                                  << "1|10/03/2026|30|0|0|56|No|Ward 3";
+                                                  << "1|10/03/2026|30|||56|No|Ward 3";
         QTest::newRow("bact in lower case does not") << QStringList{"bact=5"} << adult << 0 << "Ward 3" << "";
         QTest::newRow("PC above its limit") << QStringList{"PC=8501", "BACT=1"} << adult << 0 << "Ward 3"
-                                            << "1|10/03/2026|0|1|8501|56|No|Ward 3";
+                                            << "1|10/03/2026||1|8501|56|No|Ward 3";
         QTest::newRow("BACT above its limit") << QStringList{"BACT=3"} << adult << 0 << "Ward 3"
-                                              << "1|10/03/2026|0|3|0|56|No|Ward 3";
+                                              << "1|10/03/2026||3||56|No|Ward 3";
         QTest::newRow("aged 16 is no child") << QStringList{"WBC=3"} << QVariant(QDateTime(QDate(2010, 1, 1), QTime()))
                                              << 0 << "Ward 3" << "1|10/03/2026||||16|No|Ward 3";
         QTest::newRow("aged 15 is a child") << QStringList{"WBC=3"} << QVariant(QDateTime(QDate(2011, 1, 1), QTime()))
-                                            << 0 << "Ward 3" << "1|10/03/2026|3|0|0|15|No|Ward 3";
+                                            << 0 << "Ward 3" << "1|10/03/2026|3|||15|No|Ward 3";
+        QTest::newRow("turning 16 tomorrow is still a child")
+            << QStringList{"WBC=3"} << QVariant(QDateTime(QDate(2010, 3, 11), QTime())) << 0 << "Ward 3"
+            << "1|10/03/2026|3|||15|No|Ward 3";
+        QTest::newRow("turning 16 today is no child")
+            << QStringList{"WBC=3"} << QVariant(QDateTime(QDate(2010, 3, 10), QTime())) << 0 << "Ward 3"
+            << "1|10/03/2026||||16|No|Ward 3";
         QTest::newRow("no date of birth: no age, counted as a child")
-            << QStringList{"WBC=3"} << QVariant() << 0 << "Ward 3" << "1|10/03/2026|3|0|0||No|Ward 3";
+            << QStringList{"WBC=3"} << QVariant() << 0 << "Ward 3" << "1|10/03/2026|3||||No|Ward 3";
         QTest::newRow("pregnant") << QStringList{"WBC=3"} << adult << 1 << "Ward 3"
-                                  << "1|10/03/2026|3|0|0|56|Yes|Ward 3";
+                                  << "1|10/03/2026|3|||56|Yes|Ward 3";
         QTest::newRow("a listed ward") << QStringList{"WBC=3"} << adult << 0 << "OHIU"
-                                       << "1|10/03/2026|3|0|0|56|No|OHIU";
+                                       << "1|10/03/2026|3|||56|No|OHIU";
         QTest::newRow("a listed ward in another case is another ward")
             << QStringList{"WBC=3"} << adult << 0 << "ohiu" << "1|10/03/2026||||56|No|ohiu";
         QTest::newRow("a listed ward with no count at all") << QStringList{"RBC=[none]"} << adult << 0 << "OHIU"
-                                                            << "1|10/03/2026|0|0|0|56|No|OHIU";
+                                                            << "1|10/03/2026||||56|No|OHIU";
     }
     void theListingRule()
     {
@@ -88,7 +94,7 @@ private slots:
         addCount(1, QStringLiteral("WBC"), QStringLiteral("3"));
         addAdult(2, QStringLiteral("OHIU"));
         addCount(2, QStringLiteral("WBC"), QStringLiteral("3"));
-        QCOMPARE(workList(), (QStringList{"1|10/03/2026|3|0|0|56|No|Ward 3", "2|10/03/2026||||56|No|OHIU"}));
+        QCOMPARE(workList(), (QStringList{"1|10/03/2026|3|||56|No|Ward 3", "2|10/03/2026||||56|No|OHIU"}));
     }
 
     void candidatesAreValidatedSamplesRecordedInTheWindow()
@@ -103,7 +109,7 @@ private slots:
         addCount(4, QStringLiteral("WBC"), QStringLiteral("30"), runAt(0, 0).addDays(1));
         // The last minute of the window is whole; the first end is inclusive.
         QCOMPARE(workList(WorkListShow::New, QTime(8, 0), QTime(23, 59)),
-                 (QStringList{"1|10/03/2026|30|0|0|56|No|Ward 3", "3|10/03/2026|30|0|0|56|No|Ward 3"}));
+                 (QStringList{"1|10/03/2026|30|||56|No|Ward 3", "3|10/03/2026|30|||56|No|Ward 3"}));
         QCOMPARE(workList(WorkListShow::New, QTime(8, 1), QTime(23, 58)), QStringList{});
     }
 

@@ -7,6 +7,8 @@
 #include "frame/widgets/modListColours.h"
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 
 namespace qv {
 
@@ -46,6 +48,13 @@ inline void setControlColours(QWidget* w, const StoredColour& fore, const Stored
     w->setStyleSheet(sheet);
     if (auto* l = qobject_cast<QLabel*>(w))
         l->setAutoFillBackground(true);
+}
+
+// A typed box whose value is stored with its colours ("12|255|65535") takes
+// no bar: a typed one would be read back as the start of the colours.
+inline void refuseColourSeparator(QLineEdit* e)
+{
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^|]*")), e));
 }
 
 inline StoredColour defaultFore() { return StoredColour::fromValue(qint32(0)); }

@@ -211,7 +211,7 @@ void FaecesWorksheetSection::save()
 void FaecesWorksheetSection::fillNames()
 {
     trap(MicroScreenModule, QStringLiteral("FillNameFaecesWorkSheet"), [&] {
-        const QString who = WorksheetOperator(StoredMicroNumber(f.txtSampleID->text())).trimmed();
+        const QString who = WorksheetOperator(f.shownSample()).trimmed();
         if (!who.isEmpty()) {
             f.txtWhoSaved->setText(QStringLiteral("Saved By ") + who);
             f.txtWhoSaved->setVisible(true);
@@ -227,7 +227,7 @@ void FaecesWorksheetSection::FillHistoricalFaeces()
             grdDay[size_t(d)]->clear();
             grdDay[size_t(d)]->setFormatString(QLatin1String(FaecesWorksheetSectionFile::HistoryFormats[d]));
         }
-        const auto history = WorksheetHistory(StoredMicroNumber(f.txtSampleID->text()), lblViewOrganism->text().toInt());
+        const auto history = WorksheetHistory(f.shownSample(), lblViewOrganism->text().toInt());
         for (int d = 0; d < 3; ++d) {
             for (const HistoryLine& line : history[size_t(d)])
                 grdDay[size_t(d)]->addItem(line.join(QLatin1Char('\t')));

@@ -280,6 +280,7 @@ void FluidsSection::clear()
         e->clear();
     for (QLineEdit* e : txtBioResult)
         e->clear();
+    m_chemistryShownFrom.fill(QString());
     for (QCheckBox* c : chkBio)
         c->setChecked(false);
     txtInHouseSID->clear();
@@ -311,7 +312,8 @@ bool FluidsSection::load()
                 const QHash<QString, QString> results = InHouseResults(*inHouse);
                 for (int i = 0; i < 8; ++i)
                     if (results.contains(InHouseLongNames()[i])) {
-                        txtBioResult[size_t(i)]->setText(ChemistryDisplay(results.value(InHouseLongNames()[i])));
+                        m_chemistryShownFrom[size_t(i)] = results.value(InHouseLongNames()[i]);
+                        txtBioResult[size_t(i)]->setText(ChemistryDisplay(m_chemistryShownFrom[size_t(i)]));
                         found = true;
                     }
             }
@@ -320,9 +322,10 @@ bool FluidsSection::load()
         if (!stored.isEmpty())
             found = true;
         for (int i = 0; i < 8; ++i)
-            if (stored.contains(QLatin1String(FluidSectionsFile::ChemistryNames[i])))
-                txtBioResult[size_t(i)]->setText(
-                    ChemistryDisplay(stored.value(QLatin1String(FluidSectionsFile::ChemistryNames[i]))));
+            if (stored.contains(QLatin1String(FluidSectionsFile::ChemistryNames[i]))) {
+                m_chemistryShownFrom[size_t(i)] = stored.value(QLatin1String(FluidSectionsFile::ChemistryNames[i]));
+                txtBioResult[size_t(i)]->setText(ChemistryDisplay(m_chemistryShownFrom[size_t(i)]));
+            }
         for (int i = 0; i < 12; ++i)
             txtHaem[size_t(i)]->setText(stored.value(QStringLiteral("CSFHaem%1").arg(i)));
         cmbFluidAppearance[0]->setEditText(stored.value(QStringLiteral("FluidAppearance0")));
@@ -351,8 +354,12 @@ void FluidsSection::save()
         if (f.SampleIDWithOffset == 0)
             return;
         QList<QPair<QString, QString>> results;
-        for (int i = 0; i < 8; ++i)
-            results.append({QLatin1String(FluidSectionsFile::ChemistryNames[i]), txtBioResult[size_t(i)]->text()});
+        for (int i = 0; i < 8; ++i) {
+            const QString shown = txtBioResult[size_t(i)]->text();
+            const QString& from = m_chemistryShownFrom[size_t(i)];
+            results.append({QLatin1String(FluidSectionsFile::ChemistryNames[i]),
+                            !from.isEmpty() && shown == ChemistryDisplay(from) ? from : shown});
+        }
         for (int i = 0; i < 12; ++i)
             results.append({QStringLiteral("CSFHaem%1").arg(i), txtHaem[size_t(i)]->text()});
         results.append({QStringLiteral("PneumococcalAT"), lblPneuAT->text()});
@@ -424,6 +431,12 @@ void FluidsSection::cmdOrderInHouse_Click()
             return;
         }
         f.GetSampleIDWithOffset();
+        // The in-house sample takes this sample's patient: without stored
+        // details it would be a request for nobody.
+        if (!LoadMicroDemographics(f.SampleIDWithOffset)) {
+            iMsg(QStringLiteral("Save the patient's details before ordering tests."), vbExclamation);
+            return;
+        }
         // Another patient's details are not overwritten without asking.
         if (InHouseHoldsOtherPatient(f.SampleIDWithOffset, *inHouse) &&
             iMsg(QStringLiteral("Sample %1 holds another patient's details.\nCopy this patient to it and order the "

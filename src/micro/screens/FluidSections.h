@@ -53,6 +53,9 @@ public:
     QLineEdit* txtBATComments = nullptr;
 
 private:
+    // The stored chemistry value each result box shows in its short form
+    // ("0.12345" as "0.123"): an untouched box is saved as stored.
+    std::array<QString, 8> m_chemistryShownFrom{};
     void edited();
     QWidget* m_page = nullptr;
 };

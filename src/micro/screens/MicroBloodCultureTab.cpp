@@ -61,7 +61,7 @@ public:
             const qint64 typed = f.typedNumber();
             if (typed == 0)
                 return;
-            const qint64 stored = StoredMicroNumber(f.txtSampleID->text());
+            const qint64 stored = f.shownSample();
             const auto readings = LoadBottleReadings(stored);
             gBC->setRows(1 + std::max<qsizetype>(1, readings.size()));
             for (int k = 0; k < readings.size(); ++k) {
@@ -184,7 +184,7 @@ private:
         if (row < 1 || col != ValidCol || gBC->textMatrix(row, 1).isEmpty())
             return;
         const bool valid = gBC->cellPicture(row, ValidCol) == GridPicture::Cross;
-        SetBottleValid(StoredMicroNumber(f.txtSampleID->text()), gBC->textMatrix(row, 1), valid);
+        SetBottleValid(f.shownSample(), gBC->textMatrix(row, 1), valid);
         gBC->setCellPicture(row, ValidCol, valid ? GridPicture::Tick : GridPicture::Cross);
     }
 
@@ -201,14 +201,16 @@ private:
             const QString letter = BottleLetter(gBC->textMatrix(i + 1, 2));
             if (letter.isEmpty())
                 return;
+            f.GetSampleIDWithOffset();
             OrderBottle(f.typedNumber(), letter);
             cmdVitek[size_t(i)]->setText(QStringLiteral("Requested"));
             cmdVitek[size_t(i)]->setEnabled(false);
         });
     }
 
-    BloodCultureHeader header() const
+    BloodCultureHeader header()
     {
+        f.GetSampleIDWithOffset();
         return {f.txtSampleID->text(), f.txtName->text(), f.txtChart->text(), f.txtAandE->text(),
                 f.cmbClinician->currentText(), f.txtDoB->text(), f.txtAge->text(), f.txtSex->text(),
                 f.cmbWard->currentText(), f.cmbGP->currentText(), f.lblABsInUse->text()};
@@ -238,7 +240,10 @@ std::unique_ptr<MicroSection> CreateBloodCultureSection(frmEditMicrobiologyNew& 
 {
     MicroScreenHooks::bloodCultureRequest = [](frmEditMicrobiologyNew& f) {
         trap(MicroScreenModule, QStringLiteral("SaveBloodCultureRequest"),
-             [&] { SaveBloodCultureRequest(f.typedNumber(), UserName); });
+             [&] {
+                 f.GetSampleIDWithOffset();
+                 SaveBloodCultureRequest(f.typedNumber(), UserName);
+             });
     };
     return std::make_unique<MicroBloodCultureTabFile::BloodCultureSection>(screen);
 }

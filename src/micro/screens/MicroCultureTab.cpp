@@ -270,7 +270,7 @@ void IdentificationSection::setEntryEnabled(bool enabled)
 void IdentificationSection::fillNames()
 {
     trap(MicroScreenModule, QStringLiteral("FillNameUrineIdent"), [&] {
-        const QString who = IdentSavedBy(StoredMicroNumber(f.txtSampleID->text()));
+        const QString who = IdentSavedBy(f.shownSample());
         if (!who.isEmpty()) {
             f.txtWhoSaved->setText(QStringLiteral("Saved By ") + who);
             f.txtWhoSaved->setVisible(true);
@@ -769,7 +769,7 @@ void CultureSection::setEntryEnabled(bool enabled)
 void CultureSection::fillNames()
 {
     trap(MicroScreenModule, QStringLiteral("FillNameSensitivities"), [&] {
-        const QString who = SensitivitiesSavedBy(StoredMicroNumber(f.txtSampleID->text()));
+        const QString who = SensitivitiesSavedBy(f.shownSample());
         if (!who.isEmpty()) {
             f.txtWhoSaved->setText(QStringLiteral("Saved By ") + who);
             f.txtWhoSaved->setVisible(true);
@@ -834,7 +834,7 @@ void CultureSection::cmdDelete_Click(int n)
     if (!askToRemoveIsolate())
         return;
     trap(MicroScreenModule, QStringLiteral("cmdDelete_Click"),
-         [&] { DeleteIsolate(StoredMicroNumber(f.txtSampleID->text()), n); }, QStringLiteral("Index=%1").arg(n));
+         [&] { DeleteIsolate(f.shownSample(), n); }, QStringLiteral("Index=%1").arg(n));
     f.LoadAllDetails();
 }
 
@@ -848,7 +848,7 @@ void CultureSection::grdAB_Click(int n, int row, int col)
     if (row < 1 || row > rows.size() || col < 0)
         return;
     AbRow& r = rows[row - 1];
-    const qint64 id = StoredMicroNumber(f.txtSampleID->text());
+    const qint64 id = f.shownSample();
     if (col == 0 && r.forced) {
         g->setEnabled(false);
         const bool remove = iMsg(QStringLiteral("Remove ") + r.name.trimmed() + QStringLiteral(" from List?"), vbYesNo,
@@ -912,7 +912,7 @@ void CultureSection::cmdUseSecondary_Click(int n)
 {
     PanelRules rules;
     rules.patient = patient();
-    const AbRows added = SecondaryPanel(StoredMicroNumber(f.txtSampleID->text()), n,
+    const AbRows added = SecondaryPanel(f.shownSample(), n,
                                         cmbOrgGroup[size_t(n)]->currentText(), site(), rules, m_rows[size_t(n)]);
     if (added.isEmpty())
         return;
@@ -924,7 +924,7 @@ void CultureSection::cmdUseSecondary_Click(int n)
 
 void CultureSection::cmdRemoveSecondary_Click(int n)
 {
-    const qint64 id = StoredMicroNumber(f.txtSampleID->text());
+    const qint64 id = f.shownSample();
     AbRows& rows = m_rows[size_t(n)];
     for (int i = int(rows.size()) - 1; i >= 0; --i)
         if (rows[i].secondary) {
@@ -966,7 +966,7 @@ void CultureSection::blockReport(int n, BlockReport block)
     edited();
     if (excluded.isEmpty() || iMsg(ExcludedReportQuestion(rows, excluded), vbYesNo + vbQuestion) != vbYes)
         return;
-    const qint64 id = StoredMicroNumber(f.txtSampleID->text());
+    const qint64 id = f.shownSample();
     for (int i : excluded) {
         rows[i].report = ReportMark::Tick;
         SetAsForced(id, n, rows[i].name, true);

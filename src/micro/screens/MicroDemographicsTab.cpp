@@ -35,6 +35,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -126,6 +127,7 @@ QWidget* frmEditMicrobiologyNew::buildDemographicsTab()
     WideEnoughFor(cmbClinician, QStringLiteral("Dr Fitzgerald-Doyle"));
     WideEnoughFor(cmbHospital, QStringLiteral("Regional General Hospital"));
     txtClinDetails = named(new QLineEdit, QStringLiteral("txtClinDetails"));
+    txtClinDetails->setMaxLength(MicroClDetailsWidth);
     cmbClinDetails = MicroDemographicsTabFile::editableCombo(QStringLiteral("cmbClinDetails"));
     cmbDemogComment = MicroDemographicsTabFile::editableCombo(QStringLiteral("cmbDemogComment"));
     for (int i = 0; i < 3; ++i)
@@ -166,6 +168,7 @@ QWidget* frmEditMicrobiologyNew::buildDemographicsTab()
     txtWhoSaved->setReadOnly(true);
     txtWhoSaved->setVisible(false);
     txtNoCopies = named(new QLineEdit(QStringLiteral("1")), QStringLiteral("txtNoCopies"));
+    txtNoCopies->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), txtNoCopies));
     for (int i = 0; i < 3; ++i)
         cmdObserva[size_t(i)] = named(new QPushButton(QStringLiteral("Observa")), QStringLiteral("cmdObserva_%1").arg(i));
     cmdBloodCulture_1 = named(new QPushButton(QStringLiteral("Identification")), QStringLiteral("cmdBloodCulture_1"));
@@ -640,7 +643,6 @@ void frmEditMicrobiologyNew::cmdSaveInc_Click()
         UPDATEMRU(txtSampleID->text(), cMRU);
         setDemographicButtons(false);
         txtSampleID->setText(QString::number(typedNumber() + 1));
-        GetSampleIDWithOffset();
         LoadAllDetails();
         txtSampleID->selectAll();
         txtSampleID->setFocus();
@@ -666,7 +668,6 @@ void frmEditMicrobiologyNew::cmdDemoVal_Click()
         } else {
             ValidateDemographics(false);
         }
-        GetSampleIDWithOffset();
         LoadAllDetails();
         cmdSaveInc->setEnabled(false);
         cmdSaveDemographics->setEnabled(false);
@@ -950,7 +951,7 @@ void frmEditMicrobiologyNew::cmbSiteEffects()
             callOpener(MicroScreenHooks::orderFaeces, *this);
             txtSiteDetails->clear();
         } else if (site == QLatin1String("Urine") && MicroScreenHooks::orderUrine) {
-            const auto [details, redSub] = MicroScreenHooks::orderUrine(txtSampleID->text());
+            const auto [details, redSub] = MicroScreenHooks::orderUrine(QString::number(shownTypedNumber()));
             txtSiteDetails->setText(details);
             if (redSub)
                 setTabVisible(TabRedSub, true);
@@ -981,7 +982,7 @@ void frmEditMicrobiologyNew::cmdOrderTests_Click()
         const QString site = cmbSite->currentText();
         if (site == QLatin1String("Urine")) {
             if (MicroScreenHooks::orderUrine) {
-                const auto [details, redSub] = MicroScreenHooks::orderUrine(txtSampleID->text());
+                const auto [details, redSub] = MicroScreenHooks::orderUrine(QString::number(shownTypedNumber()));
                 if (!details.isEmpty())
                     txtSiteDetails->setText(details);
                 if (redSub)
@@ -990,7 +991,7 @@ void frmEditMicrobiologyNew::cmdOrderTests_Click()
         } else if (site.contains(QLatin1String("Faeces"))) {
             callOpener(MicroScreenHooks::orderFaeces, *this);
         } else {
-            callOpener(MicroScreenHooks::orderTests, txtSampleID->text());
+            callOpener(MicroScreenHooks::orderTests, QString::number(shownTypedNumber()));
         }
     });
 }
@@ -1035,7 +1036,12 @@ void showCurrentABs(QListWidget* list, QLabel* label)
 void frmEditMicrobiologyNew::cmbABsInUse_Click()
 {
     const QString name = cmbABsInUse->currentText();
-    if (!name.isEmpty())
+    // Only four current antibiotics are stored: a fifth is refused here
+    // rather than shown and then lost at the save.
+    if (!name.isEmpty() && lstABsInUse->count() >= CurrentAntibioticSlots)
+        iMsg(QStringLiteral("Only %1 current antibiotics can be recorded.").arg(CurrentAntibioticSlots),
+             vbExclamation);
+    else if (!name.isEmpty())
         lstABsInUse->addItem(name);
     cmbABsInUse->setVisible(false);
     lstABsInUse->setVisible(true);

@@ -207,14 +207,16 @@ void frmEditMicroExternals::LoadDemographics()
 
 void frmEditMicroExternals::LoadExternals()
 {
+    // The grid is emptied first: without a number no earlier sample's tests
+    // stay under the emptied patient details.
+    grdExt->setRows(2);
+    grdExt->clear();
+    grdExt->setFormatString(MicroExternalScreensFile::GridFormat);
+    for (int c : {2, 3, 5})
+        grdExt->setColWidth(c, 1125);
     if (txtSampleID->text().trimmed().isEmpty())
         return;
     trap(MicroExternalScreensFile::kModule, QStringLiteral("LoadExternals"), [&] {
-        grdExt->setRows(2);
-        grdExt->clear();
-        grdExt->setFormatString(MicroExternalScreensFile::GridFormat);
-        for (int c : {2, 3, 5})
-            grdExt->setColWidth(c, 1125);
         for (const ExternalLine& l : LoadExternalLines(StoredMicroNumber(txtSampleID->text())))
             grdExt->addItem(QStringList(l.begin(), l.end()).join(QLatin1Char('\t')));
         if (grdExt->rows() > 2)
@@ -367,8 +369,15 @@ void frmEditMicroExternals::cmdPrint_Click()
     txtSampleID->setText(QString::number(typed));
     if (typed == 0)
         return;
+    // The report prints what is stored: results typed and not saved are not on it.
+    if (saveShown() && iMsg(QStringLiteral("The results on screen are not saved. Print the stored report?"),
+                            vbYesNo + vbQuestion) != vbYes)
+        return;
+    bool queued = false;
     trap(MicroExternalScreensFile::kModule, QStringLiteral("cmdPrint_Click"),
-         [&] { QueueReferredMicroPrint(StoredMicroNumber(txtSampleID->text()), PrintToPrinter, UserName); });
+         [&] { queued = QueueReferredMicroPrint(StoredMicroNumber(txtSampleID->text()), PrintToPrinter, UserName); });
+    if (!queued)
+        iMsg(QStringLiteral("Nothing was printed: no patient details are stored for this sample."), vbExclamation);
 }
 
 void frmEditMicroExternals::cmdSetPrinter_Click()

@@ -401,7 +401,7 @@ QString frmMicroUrineSite::Details() const
 void OrderFaeces(frmEditMicrobiologyNew& f)
 {
     frmMicroOrderFaecesNew order;
-    order.txtSampleID->setText(f.txtSampleID->text());
+    order.txtSampleID->setText(QString::number(f.shownTypedNumber()));
     order.showModal();
     f.LoadFaecalOrders();
     f.cmdOrderTests->setEnabled(true);

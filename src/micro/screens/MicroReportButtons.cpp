@@ -251,7 +251,8 @@ bool frmEditMicrobiologyNew::PrintThis(const QString& action)
             return;
         SaveDemographics();
         QueueMicroPrint(SampleIDWithOffset, action, requestSources(), PrintToPrinter,
-                        int(txtNoCopies->text().trimmed().toDouble()), m_interim, UserName);
+                        // A report queued for no copies would never be printed.
+                        qMax(1, txtNoCopies->text().trimmed().toInt()), m_interim, UserName);
         queued = true;
     });
     return queued;
@@ -280,9 +281,10 @@ void frmEditMicrobiologyNew::bPrint_Click()
         confirm.SampleIDToValidate = SampleIDWithOffset;
         confirm.BloodCultureTabShown = SSTab1->isTabVisible(TabBloodCulture);
         confirm.showModal();
-        PrintThis(MicroAction::Print);
+        // A request that was not queued keeps the sample on show.
+        if (!PrintThis(MicroAction::Print))
+            return;
         txtSampleID->setText(QString::number(typedNumber() + 1));
-        GetSampleIDWithOffset();
         LoadAllDetails();
     });
 }
@@ -350,6 +352,7 @@ void frmEditMicrobiologyNew::cmdSetPrinter_Click()
 void frmEditMicrobiologyNew::cmdPrintBarcode_Click()
 {
     trap(MicroScreenModule, QStringLiteral("cmdPrintBarcode_Click"), [&] {
+        GetSampleIDWithOffset();
         if (txtSampleID->text().trimmed().isEmpty() || txtName->text().trimmed().isEmpty())
             return;
         MicroLabelFields l;
@@ -415,7 +418,6 @@ void frmEditMicrobiologyNew::cmdReleaseReport_Click()
             }
         }
         txtSampleID->setText(QString::number(typedNumber() + 1));
-        GetSampleIDWithOffset();
         LoadAllDetails();
     });
 }
@@ -424,7 +426,7 @@ void frmEditMicrobiologyNew::cmdReleaseReport_Click()
 // withdrawn, others released as interim or final after the chosen marker.
 void frmEditMicrobiologyNew::toggleResultsService()
 {
-    const QString number = QString::number(StoredMicroNumber(txtSampleID->text()));
+    const QString number = QString::number(shownSample());
     if (m_release.resultsService) {
         ReleaseMicro(number, 0);
         m_release.resultsService = false;
@@ -452,6 +454,9 @@ void frmEditMicrobiologyNew::cmdReleasetoWard_Click()
             iMsg(MicroReportButtonsFile::ConsultantReview, vbInformation);
             return;
         }
+        // The sample time question of a release: refused, nothing is released.
+        if (!CheckTimes())
+            return;
         if (gp)
             toggleResultsService();
         auto& confirm = Screen::instance<frmValidateAll>();
@@ -464,7 +469,9 @@ void frmEditMicrobiologyNew::cmdReleasetoWard_Click()
                      vbYesNo + vbQuestion, QStringLiteral("Quorvane"), WarningColour) == vbYes)
                 PrintThis(MicroAction::SaveFinal);
         } else {
-            PrintThis(MicroAction::SaveFinal);
+            // Shown as released to the ward only when the report request was queued.
+            if (!PrintThis(MicroAction::SaveFinal))
+                return;
             UpdateConsultantList(number, QStringLiteral("Micro"), 3, 0, 0);
             m_release.releasedToWard = true;
             paintRelease();
@@ -510,10 +517,13 @@ void frmEditMicrobiologyNew::cmdAddToConsultantList_Click()
 void frmEditMicrobiologyNew::cmbConsultantVal_Click()
 {
     trap(MicroScreenModule, QStringLiteral("cmbConsultantVal_Click"), [&] {
-        txtSampleID->setText(QString::number(TypedMicroNumber(cmbConsultantVal->currentText())));
-        if (typedNumber() == 0)
+        if (TypedMicroNumber(cmbConsultantVal->currentText()) == 0)
             return;
-        GetSampleIDWithOffset();
+        // Another sample from the consultant's list: unsaved edits are asked
+        // about first, as on every other road to another sample.
+        if (!askToSaveChanges())
+            return;
+        txtSampleID->setText(QString::number(TypedMicroNumber(cmbConsultantVal->currentText())));
         LoadAllDetails();
         setResultButtons(false);
         setDemographicButtons(false);
@@ -825,6 +835,7 @@ void frmEditMicrobiologyNew::showNotePad(bool has)
 void frmEditMicrobiologyNew::cmdViewExternal_Click()
 {
     resetInactivity();
+    GetSampleIDWithOffset();
     callOpener(MicroSideScreens::externals, txtSampleID->text(), dtSampleDate->date());
     CheckExternals();
 }
@@ -860,6 +871,7 @@ void frmEditMicrobiologyNew::cmdPatientNotePad_Click()
     // Only the microbiologists write the note pad from here.
     if (UserMemberOf != GroupMicrobiologists)
         return;
+    GetSampleIDWithOffset();
     callOpener(MicroSideScreens::patientNotePad, txtSampleID->text(), QStringLiteral("Microbiology"));
 }
 
@@ -884,6 +896,7 @@ void frmEditMicrobiologyNew::cmdDartViewer_Click()
         resetInactivity();
         const QString path = DocumentViewerPath();
         // The number is the viewer's one argument; no shell is involved.
+        GetSampleIDWithOffset();
         if (!StartProgram(path, {Format(typedNumber(), QStringLiteral("000000"))}))
             LogError(MicroScreenModule, QStringLiteral("cmdDartViewer_Click"), 0,
                      QStringLiteral("The document viewer %1 did not start").arg(path));
@@ -893,6 +906,7 @@ void frmEditMicrobiologyNew::cmdDartViewer_Click()
 void frmEditMicrobiologyNew::cmdArchive_Click()
 {
     resetInactivity();
+    GetSampleIDWithOffset();
     callOpener(MicroSideScreens::auditMicro, txtSampleID->text());
 }
 

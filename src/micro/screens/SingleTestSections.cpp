@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -134,8 +135,9 @@ public:
             cb->setEditable(QLatin1String(c.list) != QLatin1String("OV"));
             LoadListGeneric(cb, QLatin1String(c.list));
             cb->setCurrentIndex(-1);
-            if (c.isResult)
-                QObject::connect(cb, qOverload<int>(&QComboBox::activated), m_page, [this] { edited(); });
+            QObject::connect(cb, qOverload<int>(&QComboBox::activated), m_page, [this] { edited(); });
+            if (cb->lineEdit())
+                QObject::connect(cb->lineEdit(), &QLineEdit::textEdited, m_page, [this] { edited(); });
             m_combos.append(cb);
             g->addWidget(cb, r++, 1);
         }
@@ -170,6 +172,7 @@ public:
             c->setEditText(QString());
         }
         m_touched = false;
+        m_negativeAdded.clear();
     }
 
     QStringList columns() const
@@ -206,7 +209,9 @@ public:
                     has = true;
             }
         });
-        m_touched = has;
+        // Only what the user edits is written back by leaving another test's
+        // tab: a result stored by batch entry since this load stays.
+        m_touched = false;
         return has;
     }
 
@@ -227,7 +232,7 @@ public:
                                    : QVariant(m_member.combos[i].nullWhenBlank ? text.trimmed() : text)});
             }
             WriteSampleColumns(QStringLiteral("Faeces"), f.SampleIDWithOffset, values, UserName);
-            m_touched = true;
+            m_touched = false; // stored: nothing of it waits for a save
         }
     }
 
@@ -238,9 +243,9 @@ public:
                 LoadListGenericColour(m_lists[i], listType);
     }
 
-    // Leaving one of the single-test tabs writes the members shown for this
-    // sample (loaded with results or edited); the others keep what batch
-    // entry may have stored.
+    // Leaving one of the single-test tabs writes the members the user edited
+    // on this sample; the others keep what batch entry may have stored, also
+    // since the load.
     void saveWithOthers() override
     {
         if (m_touched)
@@ -297,20 +302,44 @@ private:
         cycleColoured(m_coloured[i], m_lists[i]);
         const ColouredField& c = m_member.coloured[i];
         if (c.negativeOption)
-            negativeComment(controlText(m_coloured[i]), QLatin1String(c.negativeOption), QLatin1String(c.negativeText));
+            negativeComment(i, controlText(m_coloured[i]), QLatin1String(c.negativeOption),
+                            QLatin1String(c.negativeText));
         edited();
     }
 
-    // A negative GDH or PCR result adds the laboratory's comment once.
-    void negativeComment(const QString& caption, const QString& option, const QString& rule)
+    // A negative GDH or PCR result adds the laboratory's comment once. When
+    // the same clicks move the result on from negative, the comment they
+    // added goes again: it would otherwise stand beside a positive result.
+    void negativeComment(int i, const QString& caption, const QString& option, const QString& rule)
     {
         trap(MicroScreenModule, QStringLiteral("NegativeComment"), [&] {
             const QString text = GetOptionSetting(option, QString());
-            if (text.isEmpty() || !caption.toUpper().contains(rule) ||
-                f.txtCDiffMSC->toPlainText().contains(text))
+            if (text.isEmpty())
                 return;
-            f.GetSampleIDWithOffset();
-            Observations::Save(QString::number(f.SampleIDWithOffset), false, {{QStringLiteral("MICROCDIFF"), text}});
+            const QString number = QString::number(f.shownSample());
+            if (!caption.toUpper().contains(rule)) {
+                const QString added = m_negativeAdded.value(i);
+                if (added.isEmpty())
+                    return;
+                m_negativeAdded.remove(i);
+                QString comment = f.txtCDiffMSC->toPlainText();
+                qsizetype at = comment.indexOf(added);
+                if (at < 0)
+                    return;
+                qsizetype length = added.size();
+                if (at > 0 && comment.at(at - 1) == QLatin1Char(' ')) { // the blank it was appended after
+                    --at;
+                    ++length;
+                }
+                comment.remove(at, length);
+                Observations::Save(number, true, {{QStringLiteral("MICROCDIFF"), comment}});
+                f.LoadComments();
+                return;
+            }
+            if (f.txtCDiffMSC->toPlainText().contains(text))
+                return;
+            Observations::Save(number, false, {{QStringLiteral("MICROCDIFF"), text}});
+            m_negativeAdded.insert(i, text);
             f.LoadComments();
         });
     }
@@ -322,6 +351,8 @@ private:
     QList<ColourList> m_lists;
     QList<QComboBox*> m_combos;
     bool m_touched = false;
+    // The negative comment each label's clicks added on the sample on show.
+    QHash<int, QString> m_negativeAdded;
 };
 
 } // namespace SingleTestSectionsFile

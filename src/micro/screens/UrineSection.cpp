@@ -81,6 +81,8 @@ QWidget* UrineSection::page()
     txtBacteria->setVisible(false);
     txtWCC = UrineSectionFile::box(QStringLiteral("txtWCC"), 10);
     txtRCC = UrineSectionFile::box(QStringLiteral("txtRCC"), 10);
+    refuseColourSeparator(txtWCC);
+    refuseColourSeparator(txtRCC);
     cmbCrystals = UrineSectionFile::combo(QStringLiteral("cmbCrystals"));
     cmbCasts = UrineSectionFile::combo(QStringLiteral("cmbCasts"));
     for (int i = 0; i < 3; ++i)
@@ -477,7 +479,7 @@ void UrineSection::cmdDeleteMicroscopy_Click()
                  UrineSectionFile::QuestionColour);
             return;
         }
-        DeleteUrine(f.SampleIDWithOffset);
+        DeleteUrineMicroscopy(f.shownSample());
         f.LoadAllDetails();
     });
 }
@@ -499,7 +501,7 @@ void UrineSection::cmdIQ200Repeats_Click()
 {
     if (!viewRepeats)
         return;
-    viewRepeats(StoredMicroNumber(f.txtSampleID->text()));
+    viewRepeats(f.shownSample());
     LoadIQ200();
 }
 

@@ -4,6 +4,7 @@
 #include "frame/core/Format.h"
 #include "frame/core/Globals.h"
 #include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/basBoxes.h"
 #include "micro/MicroSample.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include <QComboBox>
@@ -197,11 +198,29 @@ void frmEditIdentification::LoadIdent()
             ShowIdentRow(*this, it.key(), it.value());
         }
     });
+    for (int n = 1; n <= 6; ++n)
+        m_loadedEntries.insert(n, shown(n));
 }
 
-void frmEditIdentification::SaveIdent()
+bool frmEditIdentification::unsaved() const
 {
-    trap(frmEditIdentificationFile::kModule, QStringLiteral("SaveIdent"), [&] {
+    const auto fields = [](const IdentEntry& e) {
+        return QStringList{e.gram, e.zn, e.wetPrep, e.indole, e.coagulase, e.catalase, e.oxidase, e.reincubation, e.notes};
+    };
+    for (int n = 1; n <= 6; ++n)
+        if (fields(shown(n)) != fields(m_loadedEntries.value(n)))
+            return true;
+    return false;
+}
+
+bool frmEditIdentification::Form_QueryUnload()
+{
+    return !unsaved() || iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbYes;
+}
+
+bool frmEditIdentification::SaveIdent()
+{
+    return trap(frmEditIdentificationFile::kModule, QStringLiteral("SaveIdent"), [&] {
         GetSampleIDWithOffset();
         if (SampleIDWithOffset == 0)
             return;
@@ -214,7 +233,10 @@ void frmEditIdentification::SaveIdent()
 
 void frmEditIdentification::cmdSaveMicro_Click()
 {
-    SaveIdent();
+    if (!SaveIdent()) {
+        iMsg(QStringLiteral("The identification tests could not be saved."), vbExclamation);
+        return;
+    }
     LoadIdent();
 }
 

@@ -6,6 +6,7 @@
 #include "frame/widgets/Screen.h"
 #include "micro/Isolates.h"
 #include "micro/screens/SampleHeader.h"
+#include <QMap>
 #include <array>
 
 class QComboBox;
@@ -25,7 +26,10 @@ public:
     qint64 SampleIDWithOffset = 0;
     void GetSampleIDWithOffset();
     void LoadIdent();
-    void SaveIdent();
+    // False when the tests could not be stored (the entries stay on show).
+    bool SaveIdent();
+    // Entries changed since the load or the last save.
+    bool unsaved() const;
     void cmdSaveMicro_Click();
     void cmdCancel_Click();
     void cmdViewReports_Click();
@@ -43,10 +47,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    // Unsaved entries are asked about before the screen closes.
+    bool Form_QueryUnload() override;
 
 private:
     void boxClicked(QLineEdit* box);
     bool m_loaded = false;
+    QMap<int, micro::IdentEntry> m_loadedEntries;
 };
 
 } // namespace qv

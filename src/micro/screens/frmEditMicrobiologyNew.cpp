@@ -38,6 +38,7 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -294,6 +295,7 @@ void frmEditMicrobiologyNew::connectHandlers()
                     SSTab1->setCurrentIndex(TabBloodCulture);
                     return;
                 }
+                GetSampleIDWithOffset();
                 OrderOnObserva(txtSampleID->text());
                 for (QPushButton* b : cmdObserva)
                     b->setText(IsObservaOrdered(txtSampleID->text()) ? QStringLiteral("Requested")
@@ -325,7 +327,6 @@ void frmEditMicrobiologyNew::Form_Load()
         txtSampleID->setText(ForcedSID != 0 ? Format(ForcedSID)
                                             : GetSetting(QStringLiteral("StartUp"), QStringLiteral("LastUsedMicro"),
                                                          QStringLiteral("1")));
-        GetSampleIDWithOffset();
         LoadAllDetails();
         setResultButtons(false);
         setDemographicButtons(false);
@@ -342,7 +343,6 @@ void frmEditMicrobiologyNew::Form_Activate()
     if (ForcedSID != 0 && !m_forcedShown) {
         m_forcedShown = true;
         txtSampleID->setText(Format(ForcedSID));
-        GetSampleIDWithOffset();
         LoadAllDetails();
         setResultButtons(false);
         setDemographicButtons(false);
@@ -411,7 +411,21 @@ qint64 frmEditMicrobiologyNew::typedNumber() const
 
 void frmEditMicrobiologyNew::GetSampleIDWithOffset()
 {
-    SampleIDWithOffset = StoredMicroNumber(txtSampleID->text());
+    // A number typed over the sample on show and not yet taken (the box not
+    // left: a save by its Alt key, a toolbar button) names no sample of the
+    // screen: every action is on the sample shown, and the box says so again.
+    if (SampleIDWithOffset == 0) {
+        SampleIDWithOffset = StoredMicroNumber(txtSampleID->text());
+        return;
+    }
+    if (StoredMicroNumber(txtSampleID->text()) != SampleIDWithOffset)
+        txtSampleID->setText(QString::number(SampleIDWithOffset - qint64(MICROOFFSET())));
+}
+
+qint64 frmEditMicrobiologyNew::shownSample()
+{
+    GetSampleIDWithOffset();
+    return SampleIDWithOffset;
 }
 
 void frmEditMicrobiologyNew::txtSampleID_LostFocus()
@@ -423,7 +437,6 @@ void frmEditMicrobiologyNew::txtSampleID_LostFocus()
             return;
         if (!askToSaveChanges())
             return;
-        GetSampleIDWithOffset();
         LoadAllDetails();
         setResultButtons(false);
         setDemographicButtons(false);
@@ -497,8 +510,11 @@ void frmEditMicrobiologyNew::loadSection(int tab, bool setsFlag)
 
 void frmEditMicrobiologyNew::LoadAllDetails()
 {
-    if (SampleIDWithOffset == 0)
+    // The number in the box is the sample to show from now on.
+    const qint64 typed = StoredMicroNumber(txtSampleID->text());
+    if (typed == 0)
         return;
+    SampleIDWithOffset = typed;
     m_loading = true;
     m_oneReadPerLoad = true;
     m_loadLocks.reset();
@@ -661,7 +677,7 @@ void frmEditMicrobiologyNew::cmdLock_Click(int tab)
     if (!cmdLock[size_t(tab)] || SampleIDWithOffset == 0)
         return;
     const std::optional<bool> shown = m_lockShown[size_t(tab)];
-    UpdateLockStatus(StoredMicroNumber(txtSampleID->text()), shown.has_value() && !*shown, tab);
+    UpdateLockStatus(shownSample(), shown.has_value() && !*shown, tab);
 }
 
 // The single-test tabs follow the sample's faecal order when it has one.
@@ -688,9 +704,14 @@ void frmEditMicrobiologyNew::SaveSingleTests()
 {
     resetInactivity();
     GetSampleIDWithOffset();
-    // Each test is its own save: a failing one leaves the others stored.
+    // Each test is its own save: a failing one leaves the others stored. A
+    // validated test (here or at another workstation since the load) is not
+    // written over by leaving another test's tab.
     for (int t : {TabFOB, TabRotaAdeno, TabCDiff, TabOP, TabHPylori, TabRSV})
-        trap(MicroScreenModule, QStringLiteral("SaveSingleTests"), [&] { section(t)->saveWithOthers(); });
+        trap(MicroScreenModule, QStringLiteral("SaveSingleTests"), [&] {
+            if (!section(t)->isValidated())
+                section(t)->saveWithOthers();
+        });
     setResultButtons(false);
 }
 
@@ -859,7 +880,6 @@ void frmEditMicrobiologyNew::cmdValidateMicro_Click()
         if (validating && name != QLatin1String("CANDS") && name != QLatin1String("CSF") &&
             name != QLatin1String("RSV"))
             txtSampleID->setText(QString::number(typedNumber() + 1));
-        GetSampleIDWithOffset();
         LoadAllDetails();
         if (remembered > 0 && tabVisible(remembered))
             SSTab1->setCurrentIndex(remembered);
@@ -872,7 +892,7 @@ void frmEditMicrobiologyNew::cmdValidateMicro_Click()
 
 bool frmEditMicrobiologyNew::SaveMicro()
 {
-    return trap(MicroScreenModule, QStringLiteral("SaveMicro"), [&] {
+    const bool saved = trap(MicroScreenModule, QStringLiteral("SaveMicro"), [&] {
         resetInactivity();
         GetSampleIDWithOffset();
         SaveDemographics(); // with the comments
@@ -882,6 +902,10 @@ bool frmEditMicrobiologyNew::SaveMicro()
         setResultButtons(false);
         cmbSite->setEnabled(false);
     });
+    // The edits stay on show with the save buttons lit; the user is told.
+    if (!saved)
+        iMsg(QStringLiteral("The results could not be saved."), vbExclamation);
+    return saved;
 }
 
 void frmEditMicrobiologyNew::cmdSaveMicro_Click()
@@ -899,7 +923,6 @@ void frmEditMicrobiologyNew::cmdSaveMicro_Click()
         if (!SaveMicro())
             return;
         txtSampleID->setText(QString::number(typedNumber() + 1));
-        GetSampleIDWithOffset();
         setResultButtons(false);
         setDemographicButtons(false);
         LoadAllDetails();
@@ -959,6 +982,10 @@ bool frmEditMicrobiologyNew::demographicsChangedMark() const
 bool frmEditMicrobiologyNew::askToSaveChanges()
 {
     bool go = true;
+    // The saves below are of the sample on show and put its number back in
+    // the box; the number typed to go to is put back afterwards.
+    const QString typed = txtSampleID->text();
+    const auto keepTyped = qScopeGuard([&] { txtSampleID->setText(typed); });
     trap(MicroScreenModule, QStringLiteral("askToSaveChanges"), [&] {
         if (demographicsChangedMark()) {
             if (iMsg(QStringLiteral("Save Details"), vbYesNo + vbQuestion) == vbYes) {
@@ -996,7 +1023,6 @@ void frmEditMicrobiologyNew::loadNumber(const QString& typed)
     if (!askToSaveChanges())
         return;
     txtSampleID->setText(typed);
-    GetSampleIDWithOffset();
     LoadAllDetails();
     setResultButtons(false);
     setDemographicButtons(false);
@@ -1036,7 +1062,6 @@ void frmEditMicrobiologyNew::iRelevant_Click(int index)
         const SiteStep step = index < 0 ? SiteStep::Latest : index == 0 ? SiteStep::Previous : SiteStep::Next;
         if (const auto found = FindSampleOfSite(cmbSiteSearch->currentText(), step, SampleIDWithOffset))
             txtSampleID->setText(QString::number(*found - qint64(MICROOFFSET())));
-        GetSampleIDWithOffset();
         LoadAllDetails();
         setResultButtons(false);
         setDemographicButtons(false);

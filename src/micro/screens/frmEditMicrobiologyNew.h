@@ -130,8 +130,17 @@ public:
     QString PrintToPrinter;
 
     // ---- the sample ----
+    // The stored number of the sample on show (set by LoadAllDetails from the
+    // box). GetSampleIDWithOffset puts a number typed over it and not yet
+    // taken back in the box; shownSample() does so and answers the number.
     qint64 SampleIDWithOffset = 0;
     void GetSampleIDWithOffset();
+    qint64 shownSample();
+    qint64 shownTypedNumber()
+    {
+        GetSampleIDWithOffset();
+        return typedNumber();
+    }
     // The typed number of the box (0 when none).
     qint64 typedNumber() const;
     void txtSampleID_LostFocus();

@@ -152,6 +152,17 @@ void frmMicroOrders::showEvent(QShowEvent* e)
 
 void frmMicroOrders::loadNumber()
 {
+    // Ticks not yet saved belong to the number loaded before; they are asked
+    // about before another number's orders replace them.
+    if (cmdSave->isEnabled() && iMsg(QStringLiteral("Save changes?"), vbYesNo + vbQuestion) == vbYes) {
+        const QString next = txtSampleID->text();
+        const bool saved = saveShown();
+        txtSampleID->setText(next);
+        if (!saved) {
+            txtSampleID->setText(m_loadedNumber);
+            return;
+        }
+    }
     LoadDetails();
     LoadMicroPanel();
 }
@@ -258,12 +269,22 @@ void frmMicroOrders::chkKCandS_Click()
 
 void frmMicroOrders::cmdSave_Click()
 {
+    saveShown();
+}
+
+// The ticks on show are the orders of the number loaded; a number typed over
+// it and not yet taken is put back.
+bool frmMicroOrders::saveShown()
+{
+    if (!m_loadedNumber.isEmpty())
+        txtSampleID->setText(m_loadedNumber);
     // Orders are kept under a sample number, never under the offset alone.
     if (TypedMicroNumber(txtSampleID->text()) == 0) {
         iMsg(QStringLiteral("Must have Lab Number."), vbCritical);
-        return;
+        return false;
     }
-    trap(frmMicroOrdersFile::kModule, QStringLiteral("SaveDetails"), [&] {
+    bool refused = false;
+    const bool stored = trap(frmMicroOrdersFile::kModule, QStringLiteral("SaveDetails"), [&] {
         MicroOrderScreenSave s;
         s.typed = TypedMicroNumber(txtSampleID->text());
         for (QRadioButton* o : optU)
@@ -276,9 +297,22 @@ void frmMicroOrders::cmdSave_Click()
         for (int row = 1; row < GrdMicroPanel->rows(); ++row)
             if (panelTicked(row))
                 s.tickedPanels.append({GrdMicroPanel->textMatrix(row, 0), GrdMicroPanel->textMatrix(row, 1)});
+        if (const QString refusal = MicroOrderRefusal(s); !refusal.isEmpty()) {
+            iMsg(refusal, vbExclamation);
+            refused = true;
+            return;
+        }
         SaveMicroOrders(s, UserName, Clock::now());
         cmdSave->setEnabled(false);
+        // A sample takes a urine or a faecal order: the user learns which
+        // ticks were not ordered.
+        if (s.urine && s.faecal.any())
+            iMsg(QStringLiteral("Only the urine tests were ordered: a sample takes urine or faecal tests, not both."),
+                 vbInformation);
     });
+    if (!stored)
+        iMsg(QStringLiteral("The orders could not be saved."), vbExclamation);
+    return stored && !refused;
 }
 
 void frmMicroOrders::cmdCancel_Click()

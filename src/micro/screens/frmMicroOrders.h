@@ -50,6 +50,7 @@ protected:
 
 private:
     void loadNumber();
+    bool saveShown();
     bool m_loaded = false;
     QString m_loadedNumber;
 };

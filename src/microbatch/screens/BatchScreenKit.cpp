@@ -69,6 +69,24 @@ void TellBatchNotSaved()
          vbOKOnly + vbExclamation);
 }
 
+void TellListNotSaved()
+{
+    iMsg(QStringLiteral("The changes were not saved: nothing was written. Your entries are kept."),
+         vbOKOnly + vbExclamation);
+}
+
+void TellKeptAsValidated(const QList<qint64>& stored)
+{
+    if (stored.isEmpty())
+        return;
+    QStringList numbers;
+    for (const qint64 id : stored)
+        numbers << QString::number(id - MicroOffset());
+    iMsg(QStringLiteral("Validated or stored at another workstation meanwhile, so not changed here: ") +
+             numbers.join(QStringLiteral(", ")),
+         vbInformation);
+}
+
 void TellLogInSaved(const LogInRange& range)
 {
     const QString numbers = range.count() == 1

@@ -45,6 +45,12 @@ void ShowListRows(FlexGrid* g, const QList<QStringList>& rows, int marked);
 
 // Tells the user that a batch save failed and nothing of it was written.
 void TellBatchNotSaved();
+// Tells the user that a list's save failed: nothing written, the edits kept.
+void TellListNotSaved();
+// Names the samples (stored numbers) whose results a batch save kept because
+// they were validated, or stored elsewhere, since they were listed; nothing
+// when there are none.
+void TellKeptAsValidated(const QList<qint64>& stored);
 // Tells the user which numbers a log-in wrote.
 void TellLogInSaved(const LogInRange& range);
 

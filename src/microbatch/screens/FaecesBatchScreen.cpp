@@ -37,9 +37,9 @@ FaecesBatchScreen::FaecesBatchScreen(const QString& lockKey, const QString& modu
     const BatchWindow w = BatchWindow::lastFourDays(Clock::now().date());
     dtStart->setDate(w.first);
     dtEnd->setDate(w.last);
-    connect(bsearch, &QPushButton::clicked, this, &FaecesBatchScreen::FillAll);
-    connect(optUnResulted, &QRadioButton::clicked, this, &FaecesBatchScreen::FillAll);
-    connect(optNotValid, &QRadioButton::clicked, this, &FaecesBatchScreen::FillAll);
+    connect(bsearch, &QPushButton::clicked, this, &FaecesBatchScreen::refill);
+    connect(optUnResulted, &QRadioButton::clicked, this, &FaecesBatchScreen::refill);
+    connect(optNotValid, &QRadioButton::clicked, this, &FaecesBatchScreen::refill);
     connect(cmdSave, &QPushButton::clicked, this, &FaecesBatchScreen::cmdSave_Click);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
     connect(cmdXL, &QPushButton::clicked, this, &FaecesBatchScreen::cmdXL_Click);
@@ -136,8 +136,28 @@ void FaecesBatchScreen::Form_Unload()
     m_locked = false;
 }
 
+bool FaecesBatchScreen::Form_QueryUnload()
+{
+    if (!cmdSave->isEnabled())
+        return true;
+    return iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbYes;
+}
+
+void FaecesBatchScreen::refill()
+{
+    if (cmdSave->isEnabled()) {
+        if (iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) != vbYes) {
+            (m_filledUnresulted ? optUnResulted : optNotValid)->setChecked(true);
+            return;
+        }
+        cmdSave->setEnabled(false);
+    }
+    FillAll();
+}
+
 void FaecesBatchScreen::FillAll()
 {
+    m_filledUnresulted = optUnResulted->isChecked();
     for (Block& b : m_blocks)
         fillBlock(b);
 }
@@ -246,7 +266,9 @@ QList<FaecesSectionEdits> FaecesBatchScreen::changedSections() const
                 e.results.append({b.section.columns[k], shown[k]});
             }
             const bool ticked = IsTicked(b.grid, row, validCol);
-            if (ticked != listed.validated)
+            // A row without a result is not validated: "validated" would
+            // stand over no result.
+            if (ticked != listed.validated && (anyResult || !ticked))
                 e.validation = ticked;
             if (!e.results.isEmpty() || e.validation)
                 se.edits.append(e);
@@ -270,10 +292,12 @@ void FaecesBatchScreen::cmdSave_Click()
         if (typed.isEmpty() || !VerifyUserPassword(typed))
             return;
     }
-    if (!trap(m_module, QStringLiteral("cmdsave_Click"), [&] { SaveFaecesBatch(sections, UserName, Clock::now()); })) {
+    QList<qint64> kept;
+    if (!trap(m_module, QStringLiteral("cmdsave_Click"), [&] { kept = SaveFaecesBatch(sections, UserName, Clock::now()); })) {
         TellBatchNotSaved();
         return;
     }
+    TellKeptAsValidated(kept);
     cmdSave->setEnabled(false);
     FillAll();
 }

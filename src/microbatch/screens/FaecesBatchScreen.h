@@ -76,16 +76,22 @@ protected:
 
     void Form_Activate() override;
     void Form_Unload() override;
+    // Entries not saved are asked about before the screen closes.
+    bool Form_QueryUnload() override;
 
     QList<Block> m_blocks;
     QString m_module;
 
 private:
     void grid_Click(int block);
+    // Search and the two selections fill the grids again; entries not saved
+    // are asked about first (No keeps them and the selection they were made in).
+    void refill();
 
     QString m_lockKey;
     bool m_locked = false;
     bool m_refused = false;
+    bool m_filledUnresulted = true;
     Qt::MouseButton m_button = Qt::LeftButton;
 };
 

@@ -3,6 +3,7 @@
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/basBoxes.h"
 #include "microbatch/BatchKit.h"
 #include "microbatch/screens/BatchScreenKit.h"
 #include <QGridLayout>
@@ -100,7 +101,7 @@ QList<CultureBatchRow> frmBatECPS::changed(int i) const
     for (int k = 0; k < m_listed[i].size(); ++k) {
         const QString shown = grdCul[i]->textMatrix(grdCul[i]->fixedRows() + k, 1);
         if (shown != m_listed[i][k].result)
-            out.append({m_listed[i][k].sampleId, shown});
+            out.append({m_listed[i][k].sampleId, shown, m_listed[i][k].result});
     }
     return out;
 }
@@ -108,10 +109,21 @@ QList<CultureBatchRow> frmBatECPS::changed(int i) const
 void frmBatECPS::cmdSave_Click()
 {
     const QList<CultureBatchRow> coli = changed(0), camp = changed(1);
-    if (trap(frmBatECPSFile::Module, QStringLiteral("cmdsave_Click"), [&] { SaveCultureBatch(coli, camp); }))
-        unload();
-    else
+    QList<qint64> kept;
+    if (!trap(frmBatECPSFile::Module, QStringLiteral("cmdsave_Click"), [&] { kept = SaveCultureBatch(coli, camp); })) {
         TellBatchNotSaved();
+        return;
+    }
+    TellKeptAsValidated(kept);
+    m_saved = true;
+    unload();
+}
+
+bool frmBatECPS::Form_QueryUnload()
+{
+    if (m_saved || (changed(0).isEmpty() && changed(1).isEmpty()))
+        return true;
+    return iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbYes;
 }
 
 } // namespace qv

@@ -23,6 +23,10 @@ public:
     void load0157();
     void LoadCamp();
 
+protected:
+    // Results entered and not saved are asked about before the screen closes.
+    bool Form_QueryUnload() override;
+
 private:
     void fill(int i, const QList<CultureBatchRow>& rows);
     void grdCul_Click(int i);
@@ -31,6 +35,7 @@ private:
     QList<CultureBatchRow> changed(int i) const;
 
     QList<CultureBatchRow> m_listed[2];
+    bool m_saved = false;
 };
 
 } // namespace qv

@@ -43,13 +43,6 @@ frmBatchOccult::frmBatchOccult(QWidget* parent)
     start();
 }
 
-bool frmBatchOccult::Form_QueryUnload()
-{
-    if (!cmdSave->isEnabled())
-        return true;
-    return iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbYes;
-}
-
 } // namespace qv
 
 #include "moc_frmBatchOccult.cpp"

@@ -13,9 +13,6 @@ public:
     FlexGrid* grdOccult;
     QPushButton* cmdSet[3] = {};
     QPushButton* cmdSetAll;
-
-protected:
-    bool Form_QueryUnload() override;
 };
 
 } // namespace qv

@@ -71,9 +71,9 @@ frmBatchPregnancy::frmBatchPregnancy(QWidget* parent) : Screen(parent)
     dtEnd->setDate(w.last);
     trap(frmBatchPregnancyFile::Module, QStringLiteral("LoadListPregnancy"), [&] { m_results = LoadListPregnancy(); });
 
-    connect(bsearch, &QPushButton::clicked, this, &frmBatchPregnancy::FillG);
-    connect(optUnResulted, &QRadioButton::clicked, this, &frmBatchPregnancy::FillG);
-    connect(optNotValid, &QRadioButton::clicked, this, &frmBatchPregnancy::FillG);
+    connect(bsearch, &QPushButton::clicked, this, &frmBatchPregnancy::refill);
+    connect(optUnResulted, &QRadioButton::clicked, this, &frmBatchPregnancy::refill);
+    connect(optNotValid, &QRadioButton::clicked, this, &frmBatchPregnancy::refill);
     connect(grdBatch, &FlexGrid::clicked, this, &frmBatchPregnancy::grdBatch_Click);
     connect(grdBatch, &FlexGrid::keyPressed, this, [this](const QString& text) {
         if (!text.isEmpty() && grdBatch->col() == frmBatchPregnancyFile::ColResult)
@@ -100,9 +100,24 @@ void frmBatchPregnancy::Form_Activate()
         FillG();
 }
 
+bool frmBatchPregnancy::Form_QueryUnload()
+{
+    return changedRows().isEmpty() || iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbYes;
+}
+
+void frmBatchPregnancy::refill()
+{
+    if (!changedRows().isEmpty() && iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) != vbYes) {
+        (m_filledUnresulted ? optUnResulted : optNotValid)->setChecked(true);
+        return;
+    }
+    FillG();
+}
+
 void frmBatchPregnancy::FillG()
 {
     using namespace frmBatchPregnancyFile;
+    m_filledUnresulted = optUnResulted->isChecked();
     trap(Module, QStringLiteral("FillG"), [&] {
         m_listed.clear();
         ClearFGrid(grdBatch);
@@ -126,7 +141,9 @@ QList<PregnancyBatchEdit> frmBatchPregnancy::changedRows() const
             break;
         const PregnancyBatchRow& listed = m_listed[i];
         const QString shown = grdBatch->textMatrix(row, ColResult);
-        const bool ticked = IsTicked(grdBatch, row, ColValid);
+        // A tick on a row without a result validates nothing: the urine
+        // section would stand validated over no pregnancy result.
+        const bool ticked = IsTicked(grdBatch, row, ColValid) && (!shown.trimmed().isEmpty() || listed.validated);
         if (shown == listed.result && ticked == listed.validated)
             continue;
         PregnancyBatchEdit e;

@@ -35,9 +35,15 @@ public:
 
 protected:
     void Form_Activate() override;
+    // Picks not saved are asked about before the screen closes.
+    bool Form_QueryUnload() override;
 
 private:
     void grdBatch_Click();
+    // Search and the two selections fill the grid again; picks not saved are
+    // asked about first (No keeps them and the selection they were made in).
+    void refill();
+    bool m_filledUnresulted = true;
     void cmdSave_Click();
     BatchSelection selection() const;
 

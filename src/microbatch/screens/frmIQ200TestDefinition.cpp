@@ -286,14 +286,15 @@ void frmIQ200TestDefinition::grdEnd_DblClick()
 
 void frmIQ200TestDefinition::bsave_Click()
 {
-    trap(frmIQ200TestDefinitionFile::Module, QStringLiteral("bsave_Click"), [&] {
-        QList<IQ200TestDefinition> rows;
-        for (const QStringList& cells : m_rows.rows())
-            if (!frmIQ200TestDefinitionFile::isBlank(cells))
-                rows.append(frmIQ200TestDefinitionFile::definition(cells));
-        SaveIQ200TestDefinitions(rows);
-        FillGrid();
-    });
+    if (!trap(frmIQ200TestDefinitionFile::Module, QStringLiteral("bsave_Click"), [&] {
+            QList<IQ200TestDefinition> rows;
+            for (const QStringList& cells : m_rows.rows())
+                if (!frmIQ200TestDefinitionFile::isBlank(cells))
+                    rows.append(frmIQ200TestDefinitionFile::definition(cells));
+            SaveIQ200TestDefinitions(rows);
+            FillGrid();
+        }))
+        TellListNotSaved();
 }
 
 bool frmIQ200TestDefinition::Form_QueryUnload()

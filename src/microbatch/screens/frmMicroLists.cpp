@@ -187,6 +187,17 @@ void frmMicroLists::cmdAdd_Click()
     trap(frmMicroListsFile::Module, QStringLiteral("cmdAdd_Click"), [&] {
         QString code = txtCode->text();
         QString text = txtText->text();
+        // A code added again replaces its entry's text at Save: asked first.
+        for (int i = 0; i < m_model.count(); ++i) {
+            const CodeListItem& entry = m_model.at(i);
+            if (!entry.Code.trimmed().isEmpty() && !text.trimmed().isEmpty() &&
+                entry.Code.trimmed().compare(code.trimmed(), Qt::CaseInsensitive) == 0 &&
+                entry.Text.trimmed() != text.trimmed() &&
+                iMsg(QStringLiteral("%1 is the code of %2. Replace it with %3?")
+                         .arg(entry.Code.trimmed(), entry.Text.trimmed(), text.trimmed()),
+                     vbYesNo + vbQuestion) != vbYes)
+                return;
+        }
         const bool added = m_model.add(code, text);
         txtCode->setText(code);
         txtText->setText(text);
@@ -242,7 +253,7 @@ void frmMicroLists::move(bool up)
 
 bool frmMicroLists::save()
 {
-    return trap(frmMicroListsFile::Module, QStringLiteral("cmdSave_Click"), [&] {
+    const bool saved = trap(frmMicroListsFile::Module, QStringLiteral("cmdSave_Click"), [&] {
         const MicroListType* type = microListType(m_shown);
         if (!type)
             return;
@@ -253,6 +264,9 @@ bool frmMicroLists::save()
         cmdMoveUp->setEnabled(false);
         cmdMoveDown->setEnabled(false);
     });
+    if (!saved)
+        TellListNotSaved();
+    return saved;
 }
 
 void frmMicroLists::cmdPrint_Click()

@@ -1,4 +1,5 @@
 #include "microbatch/screens/frmMicroSetUp.h"
+#include "microbatch/screens/BatchScreenKit.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/basBoxes.h"
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace qv {
 
@@ -105,10 +107,13 @@ void frmMicroSetUp::cmbSite_Click()
 
 bool frmMicroSetUp::saveShown(const QString& site)
 {
-    return trap(frmMicroSetUpFile::Module, QStringLiteral("cmdSave_Click"), [&] {
+    const bool saved = trap(frmMicroSetUpFile::Module, QStringLiteral("cmdSave_Click"), [&] {
         SaveMicroSetup(site, ticks());
         cmdSave->setEnabled(false);
     });
+    if (!saved)
+        TellListNotSaved();
+    return saved;
 }
 
 void frmMicroSetUp::cmdSave_Click()
@@ -118,6 +123,13 @@ void frmMicroSetUp::cmdSave_Click()
         iMsg(QStringLiteral("Please select a site first"), vbOKOnly + vbInformation);
         return;
     }
+    // A site without any tab shows its samples' demographics only, not even
+    // their culture: asked, as it is seldom meant.
+    const MicroTabs t = ticks();
+    if (std::none_of(t.begin(), t.end(), [](bool on) { return on; }) &&
+        iMsg(QStringLiteral("No tab is ticked: samples of %1 will show no results. Save?").arg(site),
+             vbYesNo + vbQuestion) != vbYes)
+        return;
     saveShown(site);
 }
 

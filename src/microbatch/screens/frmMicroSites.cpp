@@ -145,6 +145,20 @@ void frmMicroSites::cmdAdd_Click()
     trap(frmMicroSitesFile::Module, QStringLiteral("cmdAdd_Click"), [&] {
         QString code = txtCode->text();
         QString text = txtText->text();
+        // A site's text is what its samples, panels and tab set-up are kept
+        // under: a code added again with another text renames the site for
+        // new work only, so the user is asked.
+        for (int i = 0; i < m_model.count(); ++i) {
+            const CodeListItem& site = m_model.at(i);
+            if (!site.Code.trimmed().isEmpty() &&
+                site.Code.trimmed().compare(code.trimmed(), Qt::CaseInsensitive) == 0 &&
+                site.Text.trimmed().compare(text.trimmed(), Qt::CaseInsensitive) != 0 && !text.trimmed().isEmpty() &&
+                iMsg(QStringLiteral("%1 is the code of %2. Its samples, antibiotic panels and tab set-up stay under "
+                                    "%2. Rename it to %3?")
+                         .arg(site.Code.trimmed(), site.Text.trimmed(), text.trimmed()),
+                     vbYesNo + vbQuestion) != vbYes)
+                return;
+        }
         const bool added = m_model.add(code, text);
         txtCode->setText(code);
         txtText->setText(text);
@@ -257,14 +271,15 @@ void frmMicroSites::cmdDelete_Click()
 
 void frmMicroSites::cmdSave_Click()
 {
-    trap(frmMicroSitesFile::Module, QStringLiteral("cmdSave_Click"), [&] {
-        SaveMicroSites(m_model.rows());
-        FillG();
-        txtCode->clear();
-        txtText->clear();
-        txtCode->setFocus();
-        setChosenEnabled(false);
-    });
+    if (!trap(frmMicroSitesFile::Module, QStringLiteral("cmdSave_Click"), [&] {
+            SaveMicroSites(m_model.rows());
+            FillG();
+            txtCode->clear();
+            txtText->clear();
+            txtCode->setFocus();
+            setChosenEnabled(false);
+        }))
+        TellListNotSaved();
 }
 
 void frmMicroSites::cmdPrint_Click()

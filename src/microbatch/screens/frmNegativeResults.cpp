@@ -3,6 +3,7 @@
 #include "frame/core/Colours.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/basBoxes.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/modExportExcel.h"
 #include "microbatch/Organisms.h"
@@ -193,6 +194,13 @@ void frmNegativeResults::cmdAdd_Click()
         const QString text = cmbText->currentText().trimmed();
         txtCode->setText(code);
         cmbText->setEditText(text);
+        // A code the site already uses is replaced only when the user says so.
+        for (int i = 0; i < m_rows.count(); ++i)
+            if (!code.isEmpty() && !text.isEmpty() && m_rows.cell(i, 0).trimmed().toUpper() == code &&
+                m_rows.cell(i, 1).trimmed() != text &&
+                iMsg(QStringLiteral("%1 is the code of \"%2\". Replace it with \"%3\"?").arg(code, m_rows.cell(i, 1).trimmed(), text),
+                     vbYesNo + vbQuestion) != vbYes)
+                return;
         if (!AddNegativeResult(cmbSite->currentText(), code, text))
             return;
         txtCode->clear();
@@ -205,10 +213,15 @@ void frmNegativeResults::cmdAdd_Click()
 void frmNegativeResults::cmdDelete_Click()
 {
     trap(frmNegativeResultsFile::Module, QStringLiteral("cmdDelete_Click"), [&] {
-        cmdDelete->setVisible(false);
         const int i = m_rows.marked();
-        if (i < 0)
+        if (i < 0) {
+            cmdDelete->setVisible(false);
             return;
+        }
+        // Stored at once: asked first.
+        if (iMsg(QStringLiteral("Delete \"%1\"?").arg(m_rows.cell(i, 1).trimmed()), vbYesNo + vbQuestion) != vbYes)
+            return;
+        cmdDelete->setVisible(false);
         DeleteNegativeResult(cmbSite->currentText(), m_rows.cell(i, 0), m_rows.cell(i, 1));
         FillG();
         showMoveButtons(false);

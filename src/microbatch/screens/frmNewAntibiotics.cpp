@@ -1,4 +1,5 @@
 #include "microbatch/screens/frmNewAntibiotics.h"
+#include "microbatch/screens/BatchScreenKit.h"
 #include "frame/core/Colours.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/widgets/ControlUtils.h"
@@ -174,6 +175,14 @@ void frmNewAntibiotics::cmdAdd_Click()
                 txtCode->setFocus();
                 return;
             }
+        // One row per antibiotic: a second would be stored over the first
+        // (the lower row's restrictions winning) without a word.
+        for (const QStringList& row : m_rows.rows())
+            if (row.value(1).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+                iMsg(QStringLiteral("Antibiotic already listed."), vbCritical + vbOKOnly, QStringLiteral("Quorvane"));
+                txtAntibiotic->setFocus();
+                return;
+            }
         m_rows.append({code, name, flag(optPreg[0]->isChecked()), flag(optOP[0]->isChecked()),
                        flag(optChildren[0]->isChecked()), flag(optPenAll[0]->isChecked()), QString(), QString()});
         txtCode->clear();
@@ -236,6 +245,18 @@ void frmNewAntibiotics::editCode(int index)
                 iMsg(QStringLiteral("Code already used."), vbCritical + vbOKOnly, QStringLiteral("Quorvane"));
                 return;
             }
+    // Results already stored under the old code would no longer be read as
+    // this antibiotic: the change is asked first.
+    const QString old = m_rows.cell(index, 0).trimmed();
+    if (old.compare(code, Qt::CaseInsensitive) != 0) {
+        const qint64 stored = SensitivitiesUnderCode(old);
+        if (stored > 0 && iMsg(QStringLiteral("%1 sensitivity results are stored under the code %2 and would no longer "
+                                              "be read as %3. Change the code?")
+                                   .arg(stored)
+                                   .arg(old, m_rows.cell(index, 1).trimmed()),
+                               vbYesNo + vbQuestion) != vbYes)
+            return;
+    }
     m_rows.setCell(index, 0, code);
 }
 
@@ -274,15 +295,16 @@ void frmNewAntibiotics::move(bool up)
 
 void frmNewAntibiotics::cmdSave_Click()
 {
-    // A failed save stores nothing and leaves Save enabled.
-    trap(frmNewAntibioticsFile::Module, QStringLiteral("cmdSave_Click"), [&] {
-        QList<Antibiotic> rows;
-        for (const QStringList& cells : m_rows.rows())
-            rows.append(frmNewAntibioticsFile::antibiotic(cells));
-        SaveAntibiotics(rows);
-        m_rows.setChanged(false);
-        cmdSave->setEnabled(false);
-    });
+    // A failed save stores nothing, leaves Save enabled and says so.
+    if (!trap(frmNewAntibioticsFile::Module, QStringLiteral("cmdSave_Click"), [&] {
+            QList<Antibiotic> rows;
+            for (const QStringList& cells : m_rows.rows())
+                rows.append(frmNewAntibioticsFile::antibiotic(cells));
+            SaveAntibiotics(rows);
+            m_rows.setChanged(false);
+            cmdSave->setEnabled(false);
+        }))
+        TellListNotSaved();
 }
 
 bool frmNewAntibiotics::Form_QueryUnload()

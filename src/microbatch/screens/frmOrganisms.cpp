@@ -319,13 +319,16 @@ bool frmOrganisms::SaveDetails()
 {
     if (!m_rows.changed())
         return true;
-    return trap(frmOrganismsFile::Module, QStringLiteral("SaveDetails"), [&] {
+    const bool saved = trap(frmOrganismsFile::Module, QStringLiteral("SaveDetails"), [&] {
         QList<Organism> rows;
         for (const QStringList& cells : m_rows.rows())
             rows.append(frmOrganismsFile::organism(cells));
         SaveOrganisms(cmbGroups->currentText(), rows);
         FillList();
     });
+    if (!saved)
+        TellListNotSaved();
+    return saved;
 }
 
 void frmOrganisms::cmdNewGroup_Click()

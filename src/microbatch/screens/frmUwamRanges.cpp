@@ -152,14 +152,22 @@ void frmUwamRanges::g_DblClick()
 
 void frmUwamRanges::cmdSave_Click()
 {
-    trap(frmUwamRangesFile::Module, QStringLiteral("cmdSave_Click"), [&] {
+    const bool saved = trap(frmUwamRangesFile::Module, QStringLiteral("cmdSave_Click"), [&] {
         QList<UwamRange> rows;
         for (const QStringList& c : m_rows.rows())
             rows.append(UwamRange{c.value(0), c.value(1), c.value(2), c.value(3)});
+        // A range the save would drop or that can hold no value is not
+        // stored in silence: the user mends it first.
+        if (const QString refusal = UwamRangesRefusal(rows); !refusal.isEmpty()) {
+            iMsg(refusal, vbExclamation);
+            return;
+        }
         SaveUwamRanges(rows);
         FillG();
         clearEntries();
     });
+    if (!saved)
+        TellListNotSaved();
 }
 
 bool frmUwamRanges::Form_QueryUnload()

@@ -93,12 +93,15 @@ void frmViewIQ200Repeat::g_Click()
             return;
         const int i = r - 1;
         cmdTransfer->hide();
+        // A run is its minute and its counter: two runs stored within one
+        // minute are still two, and only the one clicked is copied.
         const QString run = m_rows[i].runText();
+        const qint64 counter = m_rows[i].Counter;
         const bool wasMarked = m_marked.contains(i);
         m_marked.clear();
         if (!wasMarked)
             for (int k = 0; k < m_rows.size(); ++k)
-                if (m_rows[k].runText() == run)
+                if (m_rows[k].runText() == run && m_rows[k].Counter == counter)
                     m_marked.insert(k);
         paintMarks();
         cmdTransfer->setVisible(!m_marked.isEmpty());

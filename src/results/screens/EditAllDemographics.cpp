@@ -115,6 +115,9 @@ QWidget* frmEditAll::buildDemographicsPage()
     txtGpId = named(new QLineEdit, QStringLiteral("txtGpId"));
     cClDetails = editalldemographics::combo(QStringLiteral("cClDetails"));
     cClDetails->setToolTip(QStringLiteral("Clinical Details"));
+    // The save keeps this many characters: the box takes no more, so what is
+    // stored is what was shown.
+    cClDetails->lineEdit()->setMaxLength(DemographicsClDetailsWidth);
     sg->addWidget(new QLabel(QStringLiteral("Hospital")), 0, 0);
     sg->addWidget(cmbHospital, 0, 1);
     sg->addWidget(new QLabel(QStringLiteral("Ward")), 1, 0);

@@ -4,6 +4,7 @@
 #include "MicroFixture.h"
 #include "frame/core/Clock.h"
 #include "frame/widgets/BoxHook.h"
+#include "support/RefuseWrites.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/basBoxes.h"
 #include "micro/BloodCulture.h"
@@ -227,10 +228,26 @@ private slots:
         // An activation (back from another screen) keeps what is not saved.
         s.activate();
         QCOMPARE(s.txtReincubation[1]->text(), QStringLiteral("Done"));
+        // Cancel over unsaved entries asks; No keeps them on show.
+        qv::BoxHook::push(qv::vbNo);
+        s.cmdCancel_Click();
+        QCOMPARE(qv::BoxHook::texts().last(), QStringLiteral("Cancel without Saving?"));
+        QVERIFY(s.isVisible());
+        // A save that fails says so and keeps the entries.
+        {
+            RefuseWrites refuse(QStringLiteral("UrineIdent"), QStringLiteral("INSERT"));
+            qv::BoxHook::push(qv::vbOK);
+            s.cmdSaveMicro_Click();
+        }
+        QCOMPARE(qv::BoxHook::texts().last(), QStringLiteral("The identification tests could not be saved."));
+        QCOMPARE(s.txtReincubation[1]->text(), QStringLiteral("Done"));
+        QVERIFY(s.unsaved());
         s.cmdSaveMicro_Click();
         const auto stored = qv::micro::LoadIdent(Stored, 1, 6);
         QCOMPARE(stored.keys(), (QList<int>{1, 5, 6}));
+        QVERIFY(!s.unsaved());
         s.cmdCancel_Click();
+        QVERIFY(!s.isVisible());
     }
 };
 

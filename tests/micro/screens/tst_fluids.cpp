@@ -87,6 +87,36 @@ private slots:
         QCOMPARE(qv::micro::ChemistryDisplay(stored), shown);
     }
 
+    // A chemistry box shows a short form of the stored value; saving the tab
+    // for another box keeps the measured value, and a typed one replaces it.
+    void untouchedChemistryIsSavedAsStored_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("five decimals shown as three") << "0.12345" << "" << "0.12345";
+        QTest::newRow("half without zero") << ".5" << "" << ".5";
+        QTest::newRow("a typed value replaces it") << "0.12345" << "0.2" << "0.2";
+    }
+    void untouchedChemistryIsSavedAsStored()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        addGeneric(10000001, QStringLiteral("FluidProtein"), stored);
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("1"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabFluids);
+        auto& s = sectionOf<qv::FluidsSection>(*f, qv::micro::TabFluids);
+        QLineEdit* protein = s.txtBioResult[1];
+        QCOMPARE(protein->text(), qv::micro::ChemistryDisplay(stored));
+        if (!typed.isEmpty())
+            protein->setText(typed);
+        s.txtHaem[0]->setText(QStringLiteral("3"));
+        s.save();
+        QCOMPARE(genericResult(10000001, QStringLiteral("FluidProtein")), saved);
+    }
+
     void fluidsLoadAndSave()
     {
         addGeneric(10000001, QStringLiteral("FluidGlucose"), QStringLiteral(".5"));
@@ -118,7 +148,7 @@ private slots:
         QCOMPARE(generic(10000001, QStringLiteral("FluidZN")), 0);
         QCOMPARE(genericResult(10000001, QStringLiteral("BATScreen")), QStringLiteral("Positive"));
         QCOMPARE(genericResult(10000001, QStringLiteral("PneumococcalAT")), QStringLiteral("Negative"));
-        QCOMPARE(genericResult(10000001, QStringLiteral("FluidGlucose")), QStringLiteral("0.5"));
+        QCOMPARE(genericResult(10000001, QStringLiteral("FluidGlucose")), QStringLiteral(".5"));
         f->FillNamesForTab(qv::micro::TabFluids);
         QCOMPARE(f->txtWhoSaved->text(), QStringLiteral("Saved By Tester"));
     }
@@ -247,6 +277,24 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Demographics WHERE SampleID = 700"), {}), 0);
         QCOMPARE(s.cmdOrderInHouse->text(), QStringLiteral("Order Tests"));
         QVERIFY(qv::BoxHook::texts().last().contains(QLatin1String("nothing was ordered")));
+    }
+
+    // Tests ordered for a sample without stored patient details would be
+    // requests for nobody: refused until the details are saved.
+    void inHouseOrderNeedsThePatient()
+    {
+        bioTest(QStringLiteral("GLU"), QStringLiteral("Glucose"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("6"));
+        auto& s = sectionOf<qv::FluidsSection>(*f, qv::micro::TabFluids);
+        s.txtInHouseSID->setText(QStringLiteral("701"));
+        s.chkBio[0]->setChecked(true);
+        qv::BoxHook::push(qv::vbOK);
+        s.cmdOrderInHouse_Click();
+        QCOMPARE(qv::BoxHook::texts().last(), QStringLiteral("Save the patient's details before ordering tests."));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BioRequests"), {}), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MicroExternals"), {}), 0);
+        QCOMPARE(s.cmdOrderInHouse->text(), QStringLiteral("Order Tests"));
     }
 
     void fluidSites()

@@ -5,10 +5,12 @@
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/basBoxes.h"
 #include "micro/screens/frmMicroOrders.h"
+#include "support/RefuseWrites.h"
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QTest>
 
 using namespace microtest;
@@ -70,7 +72,11 @@ private slots:
         QCOMPARE(f.txtSex->text(), QStringLiteral("Female"));
         f.chkUrine[1]->click();
         f.chkFaecal[12]->click();
+        qv::BoxHook::push(qv::vbOK);
         f.cmdSave_Click();
+        // The faecal ticks not ordered are not passed over in silence.
+        QCOMPARE(qv::BoxHook::texts().last(),
+                 QStringLiteral("Only the urine tests were ordered: a sample takes urine or faecal tests, not both."));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM UrineRequests WHERE SampleID = 10000002 AND Pregnancy = 1"), {}),
                  1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FaecalRequests"), {}), 0);
@@ -134,6 +140,104 @@ private slots:
         f.cmdSave_Click();
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MicRequests WHERE SampleID = 10000004 AND Code = 'UC'"), {}),
                  1);
+    }
+
+    // An order of one kind does not change the stored site of a sample of
+    // another kind (its tabs and report follow the site).
+    void orderKeepsASiteOfAnotherKind_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<bool>("urine");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("urine tests on a sputum sample") << QStringLiteral("Sputum") << true << false;
+        QTest::newRow("faecal tests on a urine sample") << QStringLiteral("Urine") << false << false;
+        QTest::newRow("urine tests on a urine sample") << QStringLiteral("urine") << true << true;
+        QTest::newRow("faecal tests on a faeces swab") << QStringLiteral("Faeces swab") << false << true;
+        QTest::newRow("urine tests on a sample without site") << QString() << true << true;
+    }
+    void orderKeepsASiteOfAnotherKind()
+    {
+        QFETCH(QString, site);
+        QFETCH(bool, urine);
+        QFETCH(bool, saved);
+        if (!site.isEmpty())
+            addSiteDetails(10000005, site, QStringLiteral("Expectorated"));
+        qv::frmMicroOrders f;
+        open(f, QStringLiteral("5"));
+        if (urine)
+            f.chkUrine[0]->click();
+        else
+            f.chkFaecal[10]->click();
+        qv::BoxHook::push(qv::vbOK);
+        f.cmdSave_Click();
+        const qint64 orders = count(QStringLiteral("SELECT COUNT(*) FROM UrineRequests WHERE SampleID = 10000005"), {}) +
+                              count(QStringLiteral("SELECT COUNT(*) FROM FaecalRequests WHERE SampleID = 10000005"), {});
+        QCOMPARE(orders, saved ? 1 : 0);
+        QCOMPARE(f.cmdSave->isEnabled(), !saved);
+        if (!saved) {
+            QVERIFY(qv::BoxHook::texts().last().startsWith(QStringLiteral("This sample's site is ")));
+            QCOMPARE(row(QStringLiteral("SELECT Site FROM MicroSiteDetails WHERE SampleID = ?"), {10000005LL})["Site"]
+                         .toString(),
+                     site);
+        }
+    }
+
+    // Ticks not saved are asked about before another number loads, and are
+    // saved under the number they were made for.
+    void unsavedTicksBeforeAnotherNumber_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("savedFor5");
+        QTest::newRow("saved when the user says so") << int(qv::vbYes) << 1;
+        QTest::newRow("dropped when the user says no") << int(qv::vbNo) << 0;
+    }
+    void unsavedTicksBeforeAnotherNumber()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, savedFor5);
+        qv::frmMicroOrders f;
+        open(f, QStringLiteral("5"));
+        f.chkUrine[1]->click();
+        qv::BoxHook::push(long(answer));
+        f.UpDown1_up->click();
+        QCOMPARE(qv::BoxHook::texts().first(), QStringLiteral("Save changes?"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM UrineRequests WHERE SampleID = 10000005"), {}),
+                 qint64(savedFor5));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM UrineRequests WHERE SampleID = 10000006"), {}), 0);
+        QCOMPARE(f.txtSampleID->text(), QStringLiteral("6"));
+        QVERIFY(!f.chkUrine[1]->isChecked());
+    }
+
+    // A save that fails says so and keeps the ticks and Save.
+    void aFailedSaveSaysSo()
+    {
+        qv::frmMicroOrders f;
+        open(f, QStringLiteral("7"));
+        f.chkUrine[1]->click();
+        {
+            RefuseWrites refuse(QStringLiteral("UrineRequests"), QStringLiteral("INSERT"));
+            qv::BoxHook::push(qv::vbOK);
+            f.cmdSave_Click();
+        }
+        QCOMPARE(qv::BoxHook::texts().last(), QStringLiteral("The orders could not be saved."));
+        QVERIFY(f.cmdSave->isEnabled() && f.chkUrine[1]->isChecked());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MicroSiteDetails"), {}), qint64(0));
+        f.cmdSave_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM UrineRequests WHERE SampleID = 10000007"), {}), qint64(1));
+    }
+
+    // A number typed over the one loaded and not yet taken: Save stores the
+    // ticks under the number they were made for.
+    void saveOfANumberNotTaken()
+    {
+        qv::frmMicroOrders f;
+        open(f, QStringLiteral("5"));
+        f.chkUrine[1]->click();
+        f.txtSampleID->setText(QStringLiteral("9"));
+        f.cmdSave_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM UrineRequests WHERE SampleID = 10000005"), {}), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM UrineRequests WHERE SampleID = 10000009"), {}), 0);
+        QCOMPARE(f.txtSampleID->text(), QStringLiteral("5"));
     }
 
     void numberRequired()

@@ -115,8 +115,12 @@ private slots:
     {
         qv::frmEditMicroExternals f;
         open(f, QStringLiteral("3"));
+        qv::BoxHook::push(qv::vbOK);
         f.cmdPrint_Click();
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintPending"), {}), 0);
+        // Nothing queued is said, not passed over.
+        QCOMPARE(qv::BoxHook::texts().last(),
+                 QStringLiteral("Nothing was printed: no patient details are stored for this sample."));
         db::insert(qvtest::conn(), QStringLiteral("Demographics"),
                    {{QStringLiteral("SampleID"), 10000003LL}, {QStringLiteral("Ward"), QStringLiteral("Ward A")}});
         f.cmdPrint_Click();
@@ -126,6 +130,47 @@ private slots:
         QCOMPARE(r["Ward"].toString(), QStringLiteral("Ward A"));
         QVERIFY(!r["pTime"].isNull());
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintPending"), {}), 1);
+    }
+
+    // The report prints what is stored: with results typed and not saved the
+    // user is asked first, and No queues nothing.
+    void printWithUnsavedResults_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<qint64>("queued");
+        QTest::newRow("no: nothing printed") << int(qv::vbNo) << qint64(0);
+        QTest::newRow("yes: the stored report printed") << int(qv::vbYes) << qint64(1);
+    }
+    void printWithUnsavedResults()
+    {
+        QFETCH(int, answer);
+        QFETCH(qint64, queued);
+        addExternal(10000004, QStringLiteral("Toxoplasma"), 1);
+        db::insert(qvtest::conn(), QStringLiteral("Demographics"),
+                   {{QStringLiteral("SampleID"), 10000004LL}, {QStringLiteral("Ward"), QStringLiteral("Ward A")}});
+        qv::frmEditMicroExternals f;
+        open(f, QStringLiteral("4"));
+        qv::BoxHook::push("Immune");
+        f.grdExt_Click(1, 1);
+        QVERIFY(f.saveShown());
+        qv::BoxHook::push(long(answer));
+        f.cmdPrint_Click();
+        QCOMPARE(qv::BoxHook::texts().last(), QStringLiteral("The results on screen are not saved. Print the stored report?"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintPending"), {}), queued);
+        QVERIFY(f.saveShown());
+    }
+
+    // An emptied number shows no sample: neither its patient nor its tests.
+    void emptiedNumberShowsNoTests()
+    {
+        addExternal(10000005, QStringLiteral("Toxoplasma"), 1);
+        qv::frmEditMicroExternals f;
+        open(f, QStringLiteral("5"));
+        QCOMPARE(f.grdExt->textMatrix(1, 0), QStringLiteral("Toxoplasma"));
+        f.txtSampleID->clear();
+        f.LoadSample();
+        QCOMPARE(f.grdExt->rows(), 2);
+        QCOMPARE(f.grdExt->textMatrix(1, 0), QString());
     }
 
     void referralViewer()

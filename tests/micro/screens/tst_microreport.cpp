@@ -119,6 +119,63 @@ private slots:
         QCOMPARE(requests(10000010)[2]["FaxNumber"].toString(), QStringLiteral("1234"));
     }
 
+    // A sample time refused at the question queues nothing, and nothing is
+    // then shown as released or printed: the sample stays on show.
+    void refusedSampleTimeReleasesNothing_data()
+    {
+        QTest::addColumn<bool>("print");
+        QTest::newRow("release to ward") << false;
+        QTest::newRow("print") << true;
+    }
+    void refusedSampleTimeReleasesNothing()
+    {
+        QFETCH(bool, print);
+        addPatient(10000012);
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE Demographics SET SampleDate = ? WHERE SampleID = 10000012"),
+                 {QDateTime(QDate(2026, 3, 2), QTime(0, 0))});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("12"));
+        f->ValidateDemographics(true);
+        if (print)
+            qv::BoxHook::pushAction([](QDialog& d) {
+                if (auto* sc = qobject_cast<qv::Screen*>(&d))
+                    sc->unload();
+            });
+        qv::BoxHook::push(qv::vbNo); // the sample time is not unknown
+        qv::BoxHook::push("");       // and none is given
+        if (print)
+            f->bPrint_Click();
+        else
+            f->cmdReleasetoWard_Click();
+        QVERIFY(qv::BoxHook::texts().contains(QStringLiteral("Is Sample Time unknown?")));
+        QVERIFY(requests(10000012).isEmpty());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ConsultantList WHERE SampleID = 10000012"), {}), 0);
+        QVERIFY(backColour(f->cmdReleasetoWard) != 0x00FF00L);
+        QCOMPARE(f->txtSampleID->text(), QStringLiteral("12"));
+    }
+
+    // The copies asked for are queued; none is at least one, so that a
+    // report queued is printed.
+    void copiesQueued_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("copies");
+        QTest::newRow("three") << QStringLiteral("3") << 3;
+        QTest::newRow("none typed") << QString() << 1;
+        QTest::newRow("nought") << QStringLiteral("0") << 1;
+    }
+    void copiesQueued()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, copies);
+        addPatient(10000013);
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("13"));
+        f->txtNoCopies->setText(typed);
+        QVERIFY(f->PrintThis(qv::micro::MicroAction::Print));
+        QCOMPARE(requests(10000013).first()["NoOfCopies"].toInt(), copies);
+    }
+
     // A final report under review is not printed; an interim one is.
     void printUnderReview()
     {

@@ -4,6 +4,7 @@
 #include "MicroScreenFixture.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/basBoxes.h"
+#include "micro/PrintValidLog.h"
 #include "support/RefuseWrites.h"
 #include <QComboBox>
 #include <QDateEdit>
@@ -218,6 +219,40 @@ private slots:
         // "Save Details" refuses too and keeps the sample on show.
         f->cmdSaveMicro_Click();
         QCOMPARE(f->SampleIDWithOffset, 10000030);
+    }
+
+    // Every road to another sample asks about unsaved result edits first;
+    // No drops them and the other sample loads.
+    void everyRoadToAnotherSampleAsksFirst_data()
+    {
+        QTest::addColumn<int>("road");
+        QTest::newRow("the number box") << 0;
+        QTest::newRow("the up arrow") << 1;
+        QTest::newRow("the consultant's list") << 2;
+    }
+    void everyRoadToAnotherSampleAsksFirst()
+    {
+        QFETCH(int, road);
+        addSiteDetails(10000030, QStringLiteral("Urine"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("30"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabUrine);
+        auto* edit = f->SSTab1->widget(qv::micro::TabUrine)->findChild<QLineEdit*>(QStringLiteral("txtHCGLevel"));
+        QTest::keyClicks(edit, "5");
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbNo);
+        if (road == 0) {
+            loadSample(*f, QStringLiteral("31"));
+        } else if (road == 1) {
+            f->UpDown1_Click(true);
+        } else {
+            f->cmbConsultantVal->addItem(QStringLiteral("31"));
+            f->cmbConsultantVal->setCurrentIndex(f->cmbConsultantVal->count() - 1);
+            f->cmbConsultantVal_Click();
+        }
+        QCOMPARE(qv::BoxHook::texts(), (QStringList{QStringLiteral("Save changes?")}));
+        QCOMPARE(f->SampleIDWithOffset, 10000031);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Urine"), {}), qint64(0));
     }
 
     void feedNameShowsOneQuote()
@@ -436,6 +471,93 @@ private slots:
         f->cmdLock_Click(1);
         QCOMPARE(f->cmdLock[1]->text(), QStringLiteral("Un&Lock Result"));
         QCOMPARE(f->cmdLock[1]->property("imageKey").toString(), QStringLiteral("Locked"));
+    }
+
+    // A number typed over the sample on show is not taken until the box is
+    // left; an action reached meanwhile (its Alt key, a toolbar button) works
+    // on the sample shown and puts its number back in the box.
+    void typedNumberNotTakenActsOnTheShownSample_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("boxAfter");
+        QTest::newRow("Save && Hold stores the shown sample") << 0 << QStringLiteral("5");
+        QTest::newRow("Save Details stores the shown sample, then the next") << 1 << QStringLiteral("6");
+        QTest::newRow("Validate marks the shown sample") << 2 << QStringLiteral("6");
+    }
+    void typedNumberNotTakenActsOnTheShownSample()
+    {
+        QFETCH(int, action);
+        QFETCH(QString, boxAfter);
+        addSiteDetails(10000005, QStringLiteral("Urine"));
+        addSiteDetails(10000009, QStringLiteral("Urine"));
+        db::insert(qvtest::conn(), QStringLiteral("Urine"),
+                   {{QStringLiteral("SampleID"), 10000009LL}, {QStringLiteral("HCGLevel"), QStringLiteral("77")}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("5"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabUrine);
+        auto* edit = f->SSTab1->widget(qv::micro::TabUrine)->findChild<QLineEdit*>(QStringLiteral("txtHCGLevel"));
+        QTest::keyClicks(edit, "12");
+        f->txtSampleID->setText(QStringLiteral("9"));
+        if (action == 0)
+            f->cmdSaveHold->click();
+        else if (action == 1)
+            f->cmdSaveMicro->click();
+        else {
+            qv::BoxHook::push(qv::vbNo); // demographics left unvalidated
+            f->cmdValidateMicro->click();
+        }
+        QCOMPARE(row(QStringLiteral("SELECT HCGLevel FROM Urine WHERE SampleID = ?"), {10000005LL})["HCGLevel"].toString(),
+                 QStringLiteral("12"));
+        QCOMPARE(row(QStringLiteral("SELECT HCGLevel FROM Urine WHERE SampleID = ?"), {10000009LL})["HCGLevel"].toString(),
+                 QStringLiteral("77"));
+        QCOMPARE(f->txtSampleID->text(), boxAfter);
+        if (action == 2)
+            QVERIFY(qv::ValidStatus4MicroDept(10000005, QStringLiteral("U")) &&
+                    !qv::ValidStatus4MicroDept(10000009, QStringLiteral("U")));
+    }
+
+    // A text longer than its column is refused by the box as it is typed,
+    // so the stored text is the one shown.
+    void storedDemographicTextIsTheShownText_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("clinical details") << QStringLiteral("txtClinDetails") << QStringLiteral("ClDetails");
+        QTest::newRow("ward") << QStringLiteral("cmbWard") << QStringLiteral("Ward");
+    }
+    void storedDemographicTextIsTheShownText()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, column);
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("8"));
+        QLineEdit* edit = f->findChild<QLineEdit*>(box);
+        if (!edit)
+            edit = f->findChild<QComboBox*>(box)->lineEdit();
+        edit->setFocus();
+        QTest::keyClicks(edit, QString(60, QLatin1Char('w')));
+        const QString shown = edit->text();
+        QVERIFY(shown.size() < 60);
+        f->txtName->setText(QStringLiteral("Long Text"));
+        f->markDemographicsChanged();
+        QVERIFY(f->SaveDemographics());
+        QCOMPARE(demographics(10000008)[column].toString(), shown);
+    }
+
+    // Four current antibiotics are stored; a fifth is refused when chosen,
+    // not shown and then dropped by the save.
+    void fifthCurrentAntibioticIsRefused()
+    {
+        addSiteDetails(10000005, QStringLiteral("Urine"), {}, {QStringLiteral("Amoxicillin"),
+                       QStringLiteral("Gentamicin"), QStringLiteral("Cefuroxime"), QStringLiteral("Trimethoprim")});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("5"));
+        f->cmbABsInUse->addItem(QStringLiteral("Nitrofurantoin"));
+        f->cmbABsInUse->setCurrentIndex(f->cmbABsInUse->count() - 1);
+        f->cmbABsInUse_Click();
+        QCOMPARE(f->lstABsInUse->count(), 4);
+        QCOMPARE(qv::BoxHook::texts(), (QStringList{QStringLiteral("Only 4 current antibiotics can be recorded.")}));
+        QVERIFY(!f->lblABsInUse->text().contains(QLatin1String("Nitrofurantoin")));
     }
 
     void lastUsedNumberIsKept()

@@ -98,6 +98,45 @@ private slots:
         QVERIFY(!f->cmdSaveMicro->isEnabled());
     }
 
+    // A test validated (here or at another workstation after the load) is
+    // not written over from the screen when another test's tab is left.
+    void leavingTheTabLeavesValidatedTests()
+    {
+        addSiteDetails(10000003, QStringLiteral("Faeces"));
+        db::insert(qvtest::conn(), QStringLiteral("Faeces"),
+                   {{QStringLiteral("SampleID"), 10000003LL}, {QStringLiteral("GDH"), QStringLiteral("GDH Negative|0|65280")}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("3"));
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE Faeces SET GDH = 'GDH Positive|0|255' WHERE SampleID = 10000003"));
+        db::insert(qvtest::conn(), QStringLiteral("PrintValidLog"),
+                   {{QStringLiteral("SampleID"), 10000003LL}, {QStringLiteral("Department"), QStringLiteral("G")},
+                    {QStringLiteral("Valid"), 1}});
+        f->SSTab1->setCurrentIndex(qv::micro::TabFOB);
+        QTest::mouseClick(control(*f, qv::micro::TabFOB, "lblFOB_0"), Qt::LeftButton);
+        f->SSTab1->setCurrentIndex(qv::micro::TabDemographics);
+        QCOMPARE(faeces(10000003, QStringLiteral("OB0")), QStringLiteral("Positive|0|255"));
+        QCOMPARE(faeces(10000003, QStringLiteral("GDH")), QStringLiteral("GDH Positive|0|255"));
+    }
+
+    // A test shown with its results and not edited here keeps what batch
+    // entry stored since the load when another test's tab is left.
+    void leavingTheTabKeepsAResultStoredSinceTheLoad()
+    {
+        addColourEntry(QStringLiteral("HPylori"), QStringLiteral("Positive"), 1, 255, 0);
+        addSiteDetails(10000004, QStringLiteral("Faeces"));
+        db::insert(qvtest::conn(), QStringLiteral("Faeces"),
+                   {{QStringLiteral("SampleID"), 10000004LL}, {QStringLiteral("HPylori"), QStringLiteral("Positive|0|255")}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("4"));
+        QCOMPARE(text(control(*f, qv::micro::TabHPylori, "lblHPylori")), QStringLiteral("Positive"));
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE Faeces SET HPylori = 'Negative|0|65280' WHERE SampleID = 10000004"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabFOB);
+        QTest::mouseClick(control(*f, qv::micro::TabFOB, "lblFOB_0"), Qt::LeftButton);
+        f->SSTab1->setCurrentIndex(qv::micro::TabDemographics);
+        QCOMPARE(faeces(10000004, QStringLiteral("OB0")), QStringLiteral("Positive|0|255"));
+        QCOMPARE(faeces(10000004, QStringLiteral("HPylori")), QStringLiteral("Negative|0|65280"));
+    }
+
     // A value of an older list cycles to the empty entry, which saves as null.
     void unknownValueCyclesToEmpty()
     {
@@ -146,20 +185,28 @@ private slots:
         QCOMPARE(text(ob0), QStringLiteral("Trace"));
     }
 
-    // A negative GDH adds the laboratory's comment once.
+    // A negative GDH adds the laboratory's comment once; moving the result
+    // on from negative takes back what that click added (it would stand
+    // beside another result), and leaves the rest of the comment.
     void negativeGdhComment()
     {
         qv::SaveOptionSetting(QStringLiteral("MicrobiologyCDiffGDHNegativeComment"), QStringLiteral("GDH not detected."));
         addSiteDetails(10000005, QStringLiteral("Faeces"));
+        qv::Observations::Save(QStringLiteral("10000005"), true, {{QStringLiteral("MICROCDIFF"), QStringLiteral("Sample leaked.")}});
         auto f = openScreen();
         loadSample(*f, QStringLiteral("5"));
         f->SSTab1->setCurrentIndex(qv::micro::TabCDiff);
         QWidget* gdh = control(*f, qv::micro::TabCDiff, "lblGDH");
         QTest::mouseClick(gdh, Qt::LeftButton); // "GDH Negative"
-        QCOMPARE(f->txtCDiffMSC->toPlainText(), QStringLiteral("GDH not detected."));
+        QCOMPARE(f->txtCDiffMSC->toPlainText(), QStringLiteral("Sample leaked. GDH not detected."));
         QTest::mouseClick(gdh, Qt::LeftButton); // back to empty
+        QCOMPARE(f->txtCDiffMSC->toPlainText(), QStringLiteral("Sample leaked."));
+        QCOMPARE(db::scalar(qvtest::conn(), QStringLiteral("SELECT Comment FROM Observations WHERE SampleID = 10000005 "
+                                                           "AND UPPER(Discipline) = 'MICROCDIFF'"))
+                     .toString(),
+                 QStringLiteral("Sample leaked."));
         QTest::mouseClick(gdh, Qt::LeftButton); // negative again
-        QCOMPARE(f->txtCDiffMSC->toPlainText(), QStringLiteral("GDH not detected."));
+        QCOMPARE(f->txtCDiffMSC->toPlainText(), QStringLiteral("Sample leaked. GDH not detected."));
     }
 };
 

@@ -74,6 +74,31 @@ private slots:
         QCOMPARE(urineColumn(10000001, QStringLiteral("RCC")), QStringLiteral("7|0|-2147483633"));
     }
 
+    // A typed count is stored as typed: the bar that separates a stored value
+    // from its colours is not taken by the count boxes.
+    void typedCountKeepsItsText_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("white cells") << QStringLiteral("txtWCC") << QStringLiteral("WCC");
+        QTest::newRow("red cells") << QStringLiteral("txtRCC") << QStringLiteral("RCC");
+    }
+    void typedCountKeepsItsText()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, column);
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("3"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabUrine);
+        auto* e = f->findChild<QLineEdit*>(box);
+        QTest::keyClicks(e, "5|6");
+        QCOMPARE(e->text(), QStringLiteral("56"));
+        urine(*f).save();
+        urine(*f).load();
+        QCOMPARE(e->text(), QStringLiteral("56"));
+        QVERIFY(urineColumn(10000003, column).startsWith(QLatin1String("56|")));
+    }
+
     // An urine tab saved with every box empty holds no result.
     void emptySaveIsNoResult()
     {
@@ -101,7 +126,9 @@ private slots:
             QVERIFY(qv::BoxHook::texts().last().startsWith(QStringLiteral("The results could not be saved")));
             // "Save Details" keeps the sample and its edits.
             f->markResultsChanged();
+            qv::BoxHook::push(qv::vbOK);
             f->cmdSaveMicro_Click();
+            QCOMPARE(qv::BoxHook::texts().last(), QStringLiteral("The results could not be saved."));
             QCOMPARE(f->txtSampleID->text(), QStringLiteral("2"));
             QVERIFY(f->cmdSaveMicro->isEnabled());
             QCOMPARE(urine(*f).txtHCGLevel->text(), QStringLiteral("5"));
@@ -204,7 +231,10 @@ private slots:
     void deleteMicroscopy()
     {
         db::insert(qvtest::conn(), QStringLiteral("Urine"),
-                   {{QStringLiteral("SampleID"), 10000006LL}, {QStringLiteral("Pregnancy"), QStringLiteral("P")}});
+                   {{QStringLiteral("SampleID"), 10000006LL}, {QStringLiteral("Pregnancy"), QStringLiteral("P")},
+                    {QStringLiteral("HCGLevel"), QStringLiteral("250")}, {QStringLiteral("SG"), QStringLiteral("1.020")},
+                    {QStringLiteral("WCC"), QStringLiteral("12|255|65535")},
+                    {QStringLiteral("Crystals"), QStringLiteral("Urates")}});
         auto f = openScreen();
         loadSample(*f, QStringLiteral("6"));
         qv::UrineSection& u = urine(*f);
@@ -221,8 +251,15 @@ private slots:
         qv::BoxHook::push(qv::vbYes);
         qv::BoxHook::push("secret");
         u.cmdDeleteMicroscopy_Click();
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Urine WHERE SampleID = 10000006"), {}), 0);
-        QCOMPARE(u.txtPregnancy->text(), QString());
+        // The microscopy goes; the pregnancy test and the strip of the same
+        // row are other results and stay.
+        const db::Row r = row(QStringLiteral("SELECT * FROM Urine WHERE SampleID = 10000006"), {});
+        QVERIFY(r["WCC"].isNull() && r["Crystals"].isNull());
+        QCOMPARE(r["Pregnancy"].toString(), QStringLiteral("P"));
+        QCOMPARE(r["HCGLevel"].toString(), QStringLiteral("250"));
+        QCOMPARE(r["SG"].toString(), QStringLiteral("1.020"));
+        QCOMPARE(u.txtPregnancy->text(), QStringLiteral("Positive"));
+        QCOMPARE(u.txtWCC->text(), QString());
     }
 };
 

@@ -75,13 +75,17 @@ private slots:
         QVERIFY(!f->cmdSave->isEnabled());
     }
 
-    void aNameAddedTwiceStoresOneRowWithTheLowerValues()
+    // A name already listed (any case) is refused at Add, rather than a
+    // second row stored over the first at Save.
+    void aNameAddedTwiceIsRefused()
     {
         auto f = open();
         add(*f, "A1", "Amoxicillin");
-        add(*f, "A2", "Amoxicillin");
+        add(*f, "A2", " amoxicillin ");
+        QCOMPARE(BoxHook::last().text, QString("Antibiotic already listed."));
+        QCOMPARE(f->grdAB->rows(), 3);
         f->cmdSave->click();
-        QCOMPARE(stored(), QStringList{"A2|Amoxicillin|3|1|1|1|1|"});
+        QCOMPARE(stored(), QStringList{"A1|Amoxicillin|2|1|1|1|1|"});
     }
 
     void aCodeInUseIsRefused_data()
@@ -114,24 +118,39 @@ private slots:
         QTest::addColumn<bool>("cancel");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("code");
-        QTest::newRow("is stored in upper case") << false << " gm " << "GM";
-        QTest::newRow("Cancel keeps the code") << true << "" << "GEN";
-        QTest::newRow("an empty answer empties it") << false << "" << "";
+        QTest::addColumn<long>("inUse"); // 0: no stored results; else the answer to the question
+        QTest::newRow("is stored in upper case") << false << " gm " << "GM" << 0L;
+        QTest::newRow("Cancel keeps the code") << true << "" << "GEN" << 0L;
+        QTest::newRow("an empty answer empties it") << false << "" << "" << 0L;
+        QTest::newRow("a code with stored results changes when the user says so")
+            << false << "GM" << "GM" << long(vbYes);
+        QTest::newRow("a code with stored results stays when the user says no")
+            << false << "GM" << "GEN" << long(vbNo);
     }
     void aGridCodeChange()
     {
         addAntibiotic("GEN", "Gentamicin", 1);
-        auto f = open();
         QFETCH(bool, cancel);
         QFETCH(QString, answer);
+        QFETCH(long, inUse);
+        if (inUse)
+            db::insert(qvtest::conn(), QStringLiteral("Sensitivities"),
+                       {{QStringLiteral("SampleID"), 10000001LL}, {QStringLiteral("IsolateNumber"), 1},
+                        {QStringLiteral("AntibioticCode"), QStringLiteral("GEN")}, {QStringLiteral("RSI"), QStringLiteral("S")}});
+        auto f = open();
         if (cancel)
             BoxHook::pushCancel();
         else
             BoxHook::push(answer);
+        if (inUse)
+            BoxHook::push(inUse);
         f->grdAB->clickCell(1, 0);
-        QCOMPARE(BoxHook::last().text, QString("Code for Gentamicin ?"));
+        QCOMPARE(BoxHook::texts().first(), QString("Code for Gentamicin ?"));
+        if (inUse)
+            QCOMPARE(BoxHook::last().text, QString("1 sensitivity results are stored under the code GEN and would no longer "
+                                                   "be read as Gentamicin. Change the code?"));
         QTEST(f->grdAB->textMatrix(1, 0), "code");
-        QCOMPARE(f->cmdSave->isEnabled(), !cancel);
+        QCOMPARE(f->cmdSave->isEnabled(), !cancel && inUse != vbNo);
     }
 
     void anEmptyRestrictionShowsAllowedAndSavesOne()
@@ -173,6 +192,7 @@ private slots:
             RefuseWrites refuse("Antibiotics", "UPDATE", "old.Code = 'AMX'");
             f->cmdSave->click();
         }
+        QCOMPARE(BoxHook::last().text, QString("The changes were not saved: nothing was written. Your entries are kept."));
         QVERIFY(f->cmdSave->isEnabled());
         QCOMPARE(db::scalar(0, "SELECT ListOrder FROM Antibiotics WHERE Code = 'GEN'").toInt(), 2);
         f->cmdSave->click();

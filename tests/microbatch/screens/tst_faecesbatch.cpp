@@ -75,14 +75,18 @@ private slots:
     }
     void cleanup()
     {
-        if (Screen::isLoaded<frmBatchERA>())
+        if (Screen::isLoaded<frmBatchERA>()) {
+            BoxHook::push(vbYes);
             Screen::instance<frmBatchERA>().unload();
+        }
         if (Screen::isLoaded<frmBatchOccult>()) {
             BoxHook::push(vbYes);
             Screen::instance<frmBatchOccult>().unload();
         }
-        if (Screen::isLoaded<frmBatchOva>())
+        if (Screen::isLoaded<frmBatchOva>()) {
+            BoxHook::push(vbYes);
             Screen::instance<frmBatchOva>().unload();
+        }
     }
 
     void aLockHeldElsewhereClosesTheScreenAndStays()
@@ -187,6 +191,8 @@ private slots:
         f.cmdSave->click();
         QCOMPARE(faeces(10, "Cryptosporidium"), QString("Seen|0|0"));
         QCOMPARE(sectionLog(10, "O"), QString("1|Other|1"));
+        // Kept, and said: the user's entry was not stored.
+        QCOMPARE(BoxHook::last().text, QString("Validated or stored at another workstation meanwhile, so not changed here: 10"));
     }
 
     void aQuestionRowWritesNeitherResultsNorValidation()
@@ -263,6 +269,51 @@ private slots:
         QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
         QVERIFY(Screen::isLoaded<frmBatchOccult>());
         QVERIFY(f.lockHeld());
+    }
+
+    // Entries not saved are asked about on every road that would drop them;
+    // No keeps them, the selection they were made in and the lock.
+    void unsavedEntriesAreAskedAbout_data()
+    {
+        QTest::addColumn<int>("road");
+        QTest::newRow("Exit") << 0;
+        QTest::newRow("Search") << 1;
+        QTest::newRow("another selection") << 2;
+    }
+    void unsavedEntriesAreAskedAbout()
+    {
+        QFETCH(int, road);
+        addFaecalRequest(19, {"Rota"});
+        auto& f = qvtest::openScreen<frmBatchERA>();
+        f.grdBatch[0]->clickCell(1, 1);
+        const QString entered = f.grdBatch[0]->textMatrix(1, 1);
+        QVERIFY(!entered.isEmpty());
+        BoxHook::push(vbNo);
+        if (road == 0)
+            f.cmdCancel->click();
+        else if (road == 1)
+            f.bsearch->click();
+        else
+            f.optNotValid->click();
+        QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+        QVERIFY(Screen::isLoaded<frmBatchERA>());
+        QCOMPARE(f.grdBatch[0]->textMatrix(1, 1), entered);
+        QVERIFY(f.optUnResulted->isChecked());
+        QVERIFY(f.cmdSave->isEnabled());
+    }
+
+    // A Valid tick on a row without a result validates nothing.
+    void aRowWithoutAResultIsNotValidated()
+    {
+        addFaecalRequest(18, {"Rota"});
+        addFaecalRequest(20, {"Rota"});
+        auto& f = qvtest::openScreen<frmBatchERA>();
+        f.grdBatch[0]->clickCell(1, 3);
+        f.grdBatch[0]->clickCell(2, 1);
+        f.grdBatch[0]->clickCell(2, 3);
+        f.cmdSave->click();
+        QCOMPARE(sectionLog(18, "A"), QString());
+        QCOMPARE(sectionLog(20, "A"), QString("1|Tester|0"));
     }
 
     void validatingAnUnvalidatedResultTakesItOffTheList()

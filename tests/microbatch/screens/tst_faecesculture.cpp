@@ -54,8 +54,10 @@ private slots:
     }
     void cleanup()
     {
-        if (Screen::isLoaded<frmBatECPS>())
+        if (Screen::isLoaded<frmBatECPS>()) {
+            BoxHook::push(vbYes);
             Screen::instance<frmBatECPS>().unload();
+        }
         if (Screen::isLoaded<frmBatLactose>())
             Screen::instance<frmBatLactose>().unload();
     }
@@ -108,6 +110,60 @@ private slots:
         f.cmdSave->click();
         QCOMPARE(faeces(5, "camp") + "|" + faeces(5, "CampCulture"), QString("N|Not Isolated"));
         QVERIFY(LoadCampBatch().isEmpty());
+    }
+
+    // A sample validated, or resulted at another workstation, after it was
+    // listed keeps its stored result (a positive saved over another's
+    // negative would stand beside its "Not Isolated" report); the user is
+    // told which, and the others are written.
+    void aSampleValidatedSinceTheListKeepsItsResult_data()
+    {
+        QTest::addColumn<int>("grid");
+        QTest::addColumn<bool>("resultedElsewhere");
+        QTest::newRow("E. coli O157, culture section validated") << 0 << false;
+        QTest::newRow("Campylobacter, Faeces row validated") << 1 << false;
+        QTest::newRow("E. coli O157 resulted at another workstation") << 0 << true;
+        QTest::newRow("Campylobacter resulted at another workstation") << 1 << true;
+    }
+    void aSampleValidatedSinceTheListKeepsItsResult()
+    {
+        QFETCH(int, grid);
+        QFETCH(bool, resultedElsewhere);
+        for (qint64 n : {7, 8}) {
+            addFaecalRequest(n, grid == 0, grid == 1);
+            setFaeces(n, "UserName", "LOGIN");
+        }
+        auto& f = qvtest::openScreen<frmBatECPS>();
+        QCOMPARE(numbers(f.grdCul[grid]), (QStringList{"7", "8"}));
+        const QString column = grid == 0 ? "pc0157" : "camp";
+        if (resultedElsewhere)
+            setFaeces(7, column, "P");
+        else if (grid == 0)
+            db::insert(qvtest::conn(), QStringLiteral("PrintValidLog"),
+                       {{QStringLiteral("SampleID"), 7 + Offset}, {QStringLiteral("Department"), QStringLiteral("D")},
+                        {QStringLiteral("Valid"), 1}});
+        else
+            setFaeces(7, "Valid", 1);
+        f.cmdSet[grid]->click();
+        BoxHook::push(vbOK);
+        f.cmdSave->click();
+        QCOMPARE(faeces(7, column), resultedElsewhere ? QString("P") : QString());
+        QCOMPARE(faeces(8, column), QString("N"));
+        QCOMPARE(BoxHook::last().text, QString("Validated or stored at another workstation meanwhile, so not changed here: 7"));
+        QVERIFY(!Screen::isLoaded<frmBatECPS>());
+    }
+
+    // Results entered and not saved are asked about when the screen closes.
+    void exitAsksAboutEnteredResults()
+    {
+        addFaecalRequest(9, true, false);
+        auto& f = qvtest::openScreen<frmBatECPS>();
+        f.cmdSet[0]->click();
+        BoxHook::push(vbNo);
+        f.cmdCancel->click();
+        QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+        QVERIFY(Screen::isLoaded<frmBatECPS>());
+        QCOMPARE(f.grdCul[0]->textMatrix(1, 1), QString("Neg"));
     }
 
     void setAllOnAnEmptyGridChangesNothing()

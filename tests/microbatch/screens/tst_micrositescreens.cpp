@@ -10,6 +10,7 @@
 #include "microbatch/screens/frmMicroSetUp.h"
 #include "microbatch/screens/frmMicroSites.h"
 #include "support/PdfText.h"
+#include "support/RefuseWrites.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -80,6 +81,13 @@ private slots:
         addSite("EAR", "Ear", 2, "3");
         auto f = open<frmMicroSites>();
         f->optABs[3]->setChecked(true);
+        // Renaming a site is asked about: No adds nothing.
+        BoxHook::push(vbNo);
+        typeSite(*f, "SW", "Wound Swab");
+        QCOMPARE(BoxHook::last().text, QString("SW is the code of Swab. Its samples, antibiotic panels and tab set-up "
+                                               "stay under Swab. Rename it to Wound Swab?"));
+        QCOMPARE(f->g->rows(), 3);
+        BoxHook::push(vbYes);
         typeSite(*f, "SW", "Wound Swab");
         QCOMPARE(f->g->rows(), 4);
         f->cmdSave->click();
@@ -287,6 +295,33 @@ private slots:
         QVERIFY(f->chk[0]->isChecked());
         QVERIFY(!f->chk[4]->isChecked());
         QVERIFY(!f->cmdSave->isEnabled());
+    }
+
+    // A site saved without any tab is asked about; a failed save says so
+    // and keeps Save enabled.
+    void aSiteWithoutTabsIsAskedAndAFailedSaveSaysSo()
+    {
+        auto f = open<frmMicroSetUp>();
+        f->cmbSite->setCurrentIndex(0);
+        emit f->cmbSite->activated(0);
+        f->chk[3]->click();
+        f->chk[3]->click();
+        QVERIFY(f->cmdSave->isEnabled());
+        BoxHook::push(vbNo);
+        f->cmdSave->click();
+        QCOMPARE(BoxHook::last().text, QString("No tab is ticked: samples of Ear will show no results. Save?"));
+        QVERIFY(!LoadMicroSetup("Ear").has_value());
+        QVERIFY(f->cmdSave->isEnabled());
+        f->chk[3]->click();
+        {
+            RefuseWrites refuse("MicroSetup", "INSERT");
+            f->cmdSave->click();
+        }
+        QCOMPARE(BoxHook::last().text, QString("The changes were not saved: nothing was written. Your entries are kept."));
+        QVERIFY(f->cmdSave->isEnabled());
+        QVERIFY(!LoadMicroSetup("Ear").has_value());
+        f->cmdSave->click();
+        QVERIFY(LoadMicroSetup("Ear").has_value());
     }
 
     void saveWithoutASiteIsRefused()

@@ -219,8 +219,21 @@ private slots:
         addOrganism(NegativeResultsGroup, "NF", "No fungi", "Ear", 1);
     }
 
-    void aCodeAddedAgainReplacesItsWordingAtTheEnd()
+    // A code the site already uses is replaced (its wording moved to the
+    // end) only when the user says so.
+    void aCodeAddedAgainReplacesItsWordingWhenTheUserSaysSo_data()
     {
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("Yes replaces it at the end")
+            << long(vbYes) << QStringList{"NS|No significant growth", "NG|No growth after 48 hours"};
+        QTest::newRow("No keeps the stored wording")
+            << long(vbNo) << QStringList{"NG|No growth", "NS|No significant growth"};
+    }
+    void aCodeAddedAgainReplacesItsWordingWhenTheUserSaysSo()
+    {
+        QFETCH(long, answer);
+        QFETCH(QStringList, rows);
         auto f = open<frmNegativeResults>();
         QCOMPARE(f->windowTitle(), QString("Quorvane"));
         QCOMPARE(f->cmbSite->currentIndex(), -1);
@@ -230,23 +243,37 @@ private slots:
         QCOMPARE(gridRows(f->g, 2), (QStringList{"NG|No growth", "NS|No significant growth"}));
         f->txtCode->setText(" ng");
         f->cmbText->setEditText("No growth after 48 hours ");
+        BoxHook::push(answer);
         f->cmdAdd->click();
-        QCOMPARE(gridRows(f->g, 2), (QStringList{"NS|No significant growth", "NG|No growth after 48 hours"}));
-        QVERIFY(f->txtCode->text().isEmpty());
+        QCOMPARE(BoxHook::last().text, QString("NG is the code of \"No growth\". Replace it with \"No growth after 48 hours\"?"));
+        QCOMPARE(gridRows(f->g, 2), rows);
+        QCOMPARE(f->txtCode->text().isEmpty(), answer == vbYes);
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Organisms WHERE Code = 'NG'").toInt(), 1);
     }
 
-    void deleteTakesThePaintedRowOnly()
+    // A wording is deleted at once, so the user is asked first.
+    void deleteTakesThePaintedRowOnlyWhenTheUserSaysSo_data()
     {
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("Yes deletes it") << long(vbYes) << QStringList{"NG|No growth"};
+        QTest::newRow("No keeps it") << long(vbNo) << QStringList{"NG|No growth", "NS|No significant growth"};
+    }
+    void deleteTakesThePaintedRowOnlyWhenTheUserSaysSo()
+    {
+        QFETCH(long, answer);
+        QFETCH(QStringList, rows);
         auto f = open<frmNegativeResults>();
         f->cmbSite->setCurrentIndex(0);
         emit f->cmbSite->activated(0);
         QVERIFY(f->cmdDelete->isHidden());
         f->g->clickCell(2, 0);
         QVERIFY(!f->cmdDelete->isHidden());
+        BoxHook::push(answer);
         f->cmdDelete->click();
-        QCOMPARE(gridRows(f->g, 2), QStringList{"NG|No growth"});
-        QVERIFY(f->cmdDelete->isHidden());
+        QCOMPARE(BoxHook::last().text, QString("Delete \"No significant growth\"?"));
+        QCOMPARE(gridRows(f->g, 2), rows);
+        QCOMPARE(LoadNegativeResults("Urine").size(), rows.size());
         QCOMPARE(LoadNegativeResults("Ear").size(), 1);
     }
 
@@ -307,6 +334,13 @@ private slots:
         auto f = openOn(3);
         f->txtCode->setText(" gp ");
         f->txtText->setText(" Gram Positive Cocci In Clusters ");
+        // Asked first: No adds nothing.
+        BoxHook::push(vbNo);
+        f->cmdAdd->click();
+        QCOMPARE(BoxHook::last().text,
+                 QString("GP is the code of Gram positive cocci. Replace it with Gram Positive Cocci In Clusters?"));
+        QCOMPARE(f->grdList->rows(), 3);
+        BoxHook::push(vbYes);
         f->cmdAdd->click();
         QCOMPARE(f->grdList->rows(), 4);
         f->cmdSave->click();

@@ -105,7 +105,7 @@ private slots:
         addThreeSamples();
         auto& f = openWorkList();
         f.cmdSearch->click();
-        QCOMPARE(gridRows(f.grdReport), (QStringList{"1|10/03/2026|30 cells|0|0|56|No|Ward 3",
+        QCOMPARE(gridRows(f.grdReport), (QStringList{"1|10/03/2026|30 cells|||56|No|Ward 3",
                                                      "2|10/03/2026||||56|No|Ward 3"}));
         QCOMPARE(f.grdReport->textMatrix(0, 4).trimmed(), QString("ASP"));
     }
@@ -146,7 +146,7 @@ private slots:
         QVERIFY2(text.contains("Regional Hospital Velmoor General : Microbiology"), qPrintable(text));
         QVERIFY(text.contains("IQ200 WorkList Report"));
         QVERIFY(text.contains("10/Mar/2026 00:00 To 10/Mar/2026 23:59"));
-        QVERIFY(text.contains("1 10/03/2026 30 cells 0 0 56 No Ward 3"));
+        QVERIFY(text.contains("1 10/03/2026 30 cells 56 No Ward 3"));
         QCOMPARE(worklisted(1), 1);
         QCOMPARE(worklisted(2), 1);
         QCOMPARE(worklisted(3), 0);
@@ -259,6 +259,22 @@ private slots:
         QVERIFY(f.cmdTransfer->isHidden());
         f.g->clickCell(0, 0);
         QCOMPARE(markedRows(f), QList<int>{});
+    }
+
+    // Two runs stored within one minute are two runs: a click marks and
+    // copies only the run clicked.
+    void runsWithinOneMinuteMarkAndCopySeparately()
+    {
+        addCount(1, QStringLiteral("WBC"), QStringLiteral("5"));
+        const QString r = QStringLiteral("IQ200Repeats");
+        addCount(r, 1, QStringLiteral("WBC"), QStringLiteral("7"), runAt(10, 5, 10), 3);
+        addCount(r, 1, QStringLiteral("WBC"), QStringLiteral("40"), runAt(10, 5, 50), 4);
+        auto& f = openRepeats(1);
+        f.g->clickCell(1, 0);
+        QCOMPARE(markedRows(f), QList<int>{1});
+        f.cmdTransfer->click();
+        QCOMPARE(stored("IQ200", 1), QStringList{"WBC=7"});
+        QCOMPARE(stored("IQ200Repeats", 1), QStringList{"WBC=40"});
     }
 
     void anEmptyListMarksNothing()
@@ -501,6 +517,7 @@ private slots:
             RefuseWrites refuse("IQ200TestDefinitions", "INSERT");
             f.bsave->click();
         }
+        QCOMPARE(BoxHook::last().text, QString("The changes were not saved: nothing was written. Your entries are kept."));
         QCOMPARE(storedDefinitions(), before);
         QCOMPARE(f.grdEnd->textMatrix(1, 3), QString("Leucocytes"));
         f.bsave->click();
@@ -526,8 +543,27 @@ private slots:
         QCOMPARE(storedDefinitions().first().section('|', 9, 9), QString("1"));
     }
 
-    void rangesDropRowsWithAnEmptyCellAtSave()
+    // A range the save would drop (an empty cell) or that can hold no value
+    // (low above high) is refused with a word; nothing is stored and the
+    // grid keeps it for mending.
+    void rangesAreSavedOnlyWhole_data()
     {
+        QTest::addColumn<QString>("low");
+        QTest::addColumn<QString>("high");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("refusal"); // empty: saved
+        QTest::newRow("a row without its symbol")
+            << "1" << "3" << "" << "A range of Epthelial Cells has no low value, high value or symbol.";
+        QTest::newRow("low above high")
+            << "10" << "2" << "+" << "A range of Epthelial Cells has its low value above its high value.";
+        QTest::newRow("a whole range") << "1" << "3" << "+" << "";
+    }
+    void rangesAreSavedOnlyWhole()
+    {
+        QFETCH(QString, low);
+        QFETCH(QString, high);
+        QFETCH(QString, symbol);
+        QFETCH(QString, refusal);
         auto& f = qvtest::openScreen<frmUwamRanges>();
         QVERIFY(f.cmdSave->isHidden());
         f.cmbTest->setCurrentIndex(0);
@@ -536,15 +572,24 @@ private slots:
         f.txtSymbol->setText("+");
         f.cmdAdd->click();
         f.cmbTest->setCurrentIndex(1);
-        f.txtLow->setText("1");
-        f.txtHigh->setText("3");
+        f.txtLow->setText(low);
+        f.txtHigh->setText(high);
+        f.txtSymbol->setText(symbol);
         f.cmdAdd->click();
-        QCOMPARE(gridRows(f.g), (QStringList{"Crystals|0|5|+", "Epthelial Cells|1|3|"}));
         QVERIFY(!f.cmdSave->isHidden());
+        BoxHook::push(vbOK);
         f.cmdSave->click();
-        QCOMPARE(gridRows(f.g), QStringList{"Crystals|0|5|+"});
-        QVERIFY(f.cmdSave->isHidden());
-        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM UwamRanges").toInt(), 1);
+        if (refusal.isEmpty()) {
+            QVERIFY(f.cmdSave->isHidden());
+            QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM UwamRanges").toInt(), 2);
+        } else {
+            QCOMPARE(BoxHook::last().text, refusal);
+            QCOMPARE(gridRows(f.g).size(), 2);
+            QVERIFY(!f.cmdSave->isHidden());
+            QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM UwamRanges").toInt(), 0);
+            BoxHook::push(vbYes);
+            f.unload();
+        }
     }
 
     void rangeCellEdits()

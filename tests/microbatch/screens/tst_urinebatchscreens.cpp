@@ -76,8 +76,10 @@ private slots:
     {
         if (Screen::isLoaded<frmBatchUrine>())
             Screen::instance<frmBatchUrine>().unload();
-        if (Screen::isLoaded<frmBatchPregnancy>())
+        if (Screen::isLoaded<frmBatchPregnancy>()) {
+            BoxHook::push(vbYes);
             Screen::instance<frmBatchPregnancy>().unload();
+        }
     }
 
     void aStoredValueWithoutColoursTakesTheBoxColoursOnceEdited()
@@ -390,6 +392,50 @@ private slots:
         QCOMPARE(BoxHook::texts(), QStringList{"Enter password to unValidate ?"});
         QCOMPARE(validation(46), after);
         QCOMPARE(validation(47), after);
+    }
+
+    // A Valid tick on a row without a pregnancy result validates nothing
+    // (the urine section's validation would stand over no result).
+    void aTickWithoutAResultValidatesNothing()
+    {
+        addRequest(50, true);
+        addRequest(51, true);
+        auto& f = open<frmBatchPregnancy>();
+        f.grdBatch->clickCell(1, 2);
+        f.grdBatch->clickCell(2, 1);
+        f.grdBatch->clickCell(2, 2);
+        f.cmdSave->click();
+        QCOMPARE(validation(50), QString());
+        QCOMPARE(urine(50, "Valid"), QString());
+        QCOMPARE(validation(51), QString("1|Tester|0"));
+    }
+
+    // Picks not saved are asked about on every road that would drop them;
+    // No keeps them and the selection they were made in.
+    void unsavedPicksAreAskedAbout_data()
+    {
+        QTest::addColumn<int>("road");
+        QTest::newRow("Exit") << 0;
+        QTest::newRow("Search") << 1;
+        QTest::newRow("another selection") << 2;
+    }
+    void unsavedPicksAreAskedAbout()
+    {
+        QFETCH(int, road);
+        addRequest(52, true);
+        auto& f = open<frmBatchPregnancy>();
+        f.grdBatch->clickCell(1, 1);
+        BoxHook::push(vbNo);
+        if (road == 0)
+            f.cmdCancel->click();
+        else if (road == 1)
+            f.bsearch->click();
+        else
+            f.optNotValid->click();
+        QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+        QVERIFY(Screen::isLoaded<frmBatchPregnancy>());
+        QCOMPARE(f.grdBatch->textMatrix(1, 1), QString("Negative"));
+        QVERIFY(f.optUnResulted->isChecked());
     }
 
     void activationRefillsOnlyWhileNothingIsUnsaved()

@@ -172,6 +172,21 @@ private slots:
         QCOMPARE(f->cmbWard->currentText(), QStringLiteral("Ward A"));
     }
 
+    // Clinical details longer than the stored column are refused as they are
+    // typed, so the stored text is the one shown.
+    void clinicalDetailsStoredAsShown()
+    {
+        auto f = tst_entryscreen::openScreen();
+        loadSample(*f, QStringLiteral("502"));
+        typePatient(*f, QStringLiteral("Long Details"));
+        f->cClDetails->lineEdit()->setFocus();
+        QTest::keyClicks(f->cClDetails->lineEdit(), QString(40, QLatin1Char('d')));
+        const QString shown = f->cClDetails->currentText();
+        QCOMPARE(shown.size(), 30);
+        f->cmdSaveInc->click();
+        QCOMPARE(demographics(502)["ClDetails"].toString(), shown);
+    }
+
     // Two workstations have one sample open; the first corrects the name and
     // saves; the second's save from its older copy writes nothing, says so and
     // shows the stored details. Its next save, from those, is stored.
