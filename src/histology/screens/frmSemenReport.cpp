@@ -106,6 +106,7 @@ void frmSemenReport::FillGrid()
     grdSID->setRows(2);
     for (int c = 0; c < 5; ++c)
         grdSID->setTextMatrix(1, c, QString());
+    m_shown.clear();
     trap(frmsemenreport::kModule, QStringLiteral("FillGrid"), [&] {
         const QList<SemenSampleRow> rows = SemenSamplesOf(m_patient);
         if (rows.isEmpty())
@@ -136,8 +137,9 @@ void frmSemenReport::grdSID_Click()
     for (int r = 1; r < grdSID->rows(); ++r)
         for (int c = 1; c < grdSID->cols(); ++c)
             grdSID->setCellBackColor(r, c, r == row ? frmsemenreport::Yellow : QColor());
-    const QString number = grdSID->textMatrix(row, 0);
-    if (number.trimmed().isEmpty())
+    const QString number = grdSID->textMatrix(row, 0).trimmed();
+    m_shown = number;
+    if (number.isEmpty())
         return;
     FillResultSemen(number.toLongLong() + SemenOffset());
 }
@@ -178,8 +180,9 @@ void frmSemenReport::FillResultSemen(qint64 stored)
 void frmSemenReport::PrintThis()
 {
     resetInactivity();
-    const int row = qMax(1, grdSID->row());
-    const QString number = grdSID->textMatrix(row, 0).trimmed();
+    // The sample whose report is on show, whatever row a sort has put it in;
+    // before any choice the first listed.
+    const QString number = !m_shown.isEmpty() ? m_shown : grdSID->textMatrix(1, 0).trimmed();
     if (number.isEmpty())
         return;
     trap(frmsemenreport::kModule, QStringLiteral("PrintThis"), [&] {

@@ -58,6 +58,7 @@ private:
     SemenPatient m_patient;
     bool m_activated = false;
     bool m_toggle = false;
+    QString m_shown; // the number of the sample whose report is on show; "" before a click
 };
 
 } // namespace qv

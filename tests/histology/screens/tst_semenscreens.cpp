@@ -97,6 +97,21 @@ private slots:
         QCOMPARE(column(f->grdSID, 0), (QStringList{"1", "2"}));
     }
 
+    // Print queues the sample whose report is on show, wherever a sort has
+    // moved its row.
+    void printAfterASortTakesTheShownSample()
+    {
+        tst_semenscreens::sample(10, "John Byrne", QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+        tst_semenscreens::sample(12, "John Byrne", QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+        auto f = openReport();
+        QCOMPARE(column(f->grdSID, 0), (QStringList{"12", "10"}));
+        f->grdSID->clickCell(2, 1);
+        f->grdSID->clickCell(0, 1); // Run Date: oldest first
+        QCOMPARE(column(f->grdSID, 0), (QStringList{"10", "12"}));
+        f->cmdPrint->click();
+        QCOMPARE(db::scalar(0, "SELECT SampleID FROM PrintPending").toLongLong(), 10 + tst_semenscreens::Offset);
+    }
+
     // Print before any click queues the first listed sample.
     void printBeforeAnyClick()
     {
