@@ -7,6 +7,7 @@
 #include "histology/SemenStore.h"
 #include "frame/widgets/ControlUtils.h"
 #include <QGridLayout>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -67,6 +68,7 @@ frmSemenReport::frmSemenReport(QWidget* parent) : Screen(parent)
     resize(760, 640);
 
     connect(grdSID, &FlexGrid::clicked, this, [this] { grdSID_Click(); });
+    grdSID->installEventFilter(this);
     connect(cmdPrint, &QPushButton::clicked, this, [this] { PrintThis(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
     enableInactivityClose(pBar);
@@ -130,7 +132,21 @@ void frmSemenReport::grdSID_Click()
         sortBy(grdSID->mouseCol());
         return;
     }
-    const int row = grdSID->row();
+    showRow(grdSID->row());
+}
+
+bool frmSemenReport::eventFilter(QObject* watched, QEvent* e)
+{
+    // A row reached with the arrow keys shows its report as a click does, so
+    // the highlighted row, the report and Print stay one sample.
+    if (watched == grdSID && e->type() == QEvent::KeyRelease && grdSID->row() >= 1 &&
+        grdSID->textMatrix(grdSID->row(), 0).trimmed() != m_shown)
+        showRow(grdSID->row());
+    return Screen::eventFilter(watched, e);
+}
+
+void frmSemenReport::showRow(int row)
+{
     if (row < 1)
         return;
     txtReport->clear();

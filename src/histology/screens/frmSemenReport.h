@@ -49,10 +49,12 @@ public:
     QProgressBar* pBar;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void Form_Activate() override;
     void Form_Unload() override { m_activated = false; }
 
 private:
+    void showRow(int row);
     void sortBy(int col);
 
     SemenPatient m_patient;

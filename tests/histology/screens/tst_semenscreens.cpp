@@ -97,12 +97,13 @@ private slots:
         QCOMPARE(column(f->grdSID, 0), (QStringList{"1", "2"}));
     }
 
-    // Print queues the sample whose report is on show, wherever a sort has
-    // moved its row.
-    void printAfterASortTakesTheShownSample()
+    // The highlighted row, the report on show and Print are one sample,
+    // after a sort and after the arrow keys.
+    void printTakesTheSampleOnShow()
     {
         tst_semenscreens::sample(10, "John Byrne", QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
         tst_semenscreens::sample(12, "John Byrne", QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+        db::exec(0, "UPDATE SemenResults SET SemenCount = '12' WHERE SampleID = ?", {12 + tst_semenscreens::Offset});
         auto f = openReport();
         QCOMPARE(column(f->grdSID, 0), (QStringList{"12", "10"}));
         f->grdSID->clickCell(2, 1);
@@ -110,6 +111,12 @@ private slots:
         QCOMPARE(column(f->grdSID, 0), (QStringList{"10", "12"}));
         f->cmdPrint->click();
         QCOMPARE(db::scalar(0, "SELECT SampleID FROM PrintPending").toLongLong(), 10 + tst_semenscreens::Offset);
+        QTest::keyClick(f->grdSID, Qt::Key_Down);
+        QCOMPARE(f->grdSID->row(), 2);
+        QVERIFY(f->txtReport->toPlainText().contains("Spermatozoa Count   :12 Million per mL"));
+        db::exec(0, "DELETE FROM PrintPending");
+        f->cmdPrint->click();
+        QCOMPARE(db::scalar(0, "SELECT SampleID FROM PrintPending").toLongLong(), 12 + tst_semenscreens::Offset);
     }
 
     // Print before any click queues the first listed sample.
