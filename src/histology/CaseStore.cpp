@@ -393,12 +393,21 @@ std::optional<ExpandedText> ExpandPhrase(const QString& text, int caret)
     return ExpandedText{before + phrase + text.mid(caret), int(before.size() + phrase.size())};
 }
 
-std::optional<QString> ExpandCommentCode(const QString& text, int caret, const QString& listType)
+std::optional<ExpandedText> ExpandListCodeAtCaret(const QString& text, int caret, const QString& listType)
 {
-    const QString before = text.left(caret);
-    if (before.size() < 3)
+    caret = std::clamp(caret, 0, int(text.size()));
+    const std::optional<QString> before = ExpandListCode(text.left(caret), listType);
+    if (!before)
         return std::nullopt;
-    return ExpandListCode(before, listType).value_or(before);
+    // What was typed after the code stays where it was.
+    return ExpandedText{*before + text.mid(caret), int(before->size())};
+}
+
+std::optional<ExpandedText> ExpandCommentCode(const QString& text, int caret, const QString& listType)
+{
+    if (caret < 3)
+        return std::nullopt;
+    return ExpandListCodeAtCaret(text, caret, listType);
 }
 
 QString NormaliseListWords(const QString& text, const QString& listType)

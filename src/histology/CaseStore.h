@@ -168,10 +168,15 @@ struct ExpandedText {
     int caret = 0;
 };
 std::optional<ExpandedText> ExpandPhrase(const QString& text, int caret);
-// F2 in a comment box (list "HI" or "CI"): the text before the caret with its
-// code (of three, two or one characters) replaced by its comment, what stood
-// after the caret dropped; nothing with fewer than three characters before it.
-std::optional<QString> ExpandCommentCode(const QString& text, int caret, const QString& listType);
+// F2 in a comment box (list "HI" or "CI"): the code before the caret (of
+// three, two or one characters) replaced by its comment, what stood after the
+// caret kept, and the caret after the comment; nothing when no code matches or
+// fewer than three characters stand before the caret.
+std::optional<ExpandedText> ExpandCommentCode(const QString& text, int caret, const QString& listType);
+// F2 in a demographic comment: the text before the caret as ExpandListCode
+// makes it, what stood after the caret kept, and the caret after the comment;
+// nothing when no code matches.
+std::optional<ExpandedText> ExpandListCodeAtCaret(const QString& text, int caret, const QString& listType);
 // Every word that is the text of an entry of the list, as the list spells it;
 // the words joined by single blanks.
 QString NormaliseListWords(const QString& text, const QString& listType);

@@ -130,7 +130,9 @@ MissingAudit RunMissingAudit(CaseDept d, const QString& yearText)
 {
     MissingAudit a;
     const QString year = yearText.trimmed();
-    const qint64 base = d == CaseDept::Histology ? MissingHistoBase : MissingCytoBase;
+    // The department's own offset: a site whose offsets are not the usual
+    // ones would otherwise find no case at all and report nothing missing.
+    const qint64 base = CaseOffset(d);
     const qint64 yearPart = YearPart(year);
     QList<qint64> numbers;
     for (const db::Row& r : db::rows(0, QStringLiteral("SELECT SampleID FROM Demographics WHERE HYear = ? "

@@ -59,17 +59,15 @@ QString NcriDetails(const NcriCase& c);
 
 // ---- missing case numbers ----
 
-// The fixed number ranges of the audit: stored numbers strictly between the
-// base and the base plus 9999999.
-constexpr qint64 MissingHistoBase = 30000000;
-constexpr qint64 MissingCytoBase = 40000000;
-
 struct MissingAudit {
     int total = 0;      // cases registered in the year
     QStringList lines;  // "Missing between 6 and 9", "Erroneous entries: 4 and 4"
     QStringList notValid;   // labels, or stored numbers of cases without report row
     QStringList incomplete; // labels of cases whose report has no text
 };
+// The audit of one department's year: its cases are the stored numbers of
+// that year strictly between the department's offset (CaseOffset) and the
+// offset plus 9999999.
 MissingAudit RunMissingAudit(CaseDept d, const QString& year);
 
 // ---- counts by source ----

@@ -101,7 +101,8 @@ QList<ReportRun> SemenReportRuns(qint64 stored)
     }
     const auto line = [&](const QString& label, const QString& value) {
         runs.append({padded(label, 20, QStringLiteral(":")), 10});
-        runs.append({padded(value, 22, QString()), 10, true});
+        // Padded to its column, never cut: a result is reported whole.
+        runs.append({value.size() > 22 ? value : padded(value, 22, QString()), 10, true});
         runs.append({QStringLiteral("\n"), 9});
     };
     // Results.
@@ -149,7 +150,8 @@ QList<ReportRun> SemenReportRuns(qint64 stored)
         if (comment.trimmed().isEmpty())
             continue;
         runs.append({heading, 9, true});
-        for (const QString& l : FillCommentLines(comment, 8, 80))
+        // Every line of the comment, however long: none is left off the report.
+        for (const QString& l : FillCommentLines(comment, int(comment.size()), 80))
             if (!l.trimmed().isEmpty())
                 runs.append({padded(l, 80, QString()) + QLatin1Char('\n'), 9});
     }

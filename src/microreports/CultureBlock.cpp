@@ -22,14 +22,28 @@ bool isIsolateNumber(int k)
 // name), so an antibiotic keeps the place where it was first met.
 void place(IsolateTable& t, const QString& name, const QString& reportName, const QString& word, int isolate)
 {
-    auto row = std::find_if(t.Antibiotics.begin(), t.Antibiotics.end(), [&](const AntibioticRow& r) {
-        return r.Label == name || (!reportName.isEmpty() && r.Label == reportName);
-    });
+    // Two antibiotics sharing a report name share its row, unless they differ
+    // for one isolate: the second then takes a row under its own name, so no
+    // result is written over another.
+    const auto takes = [&](const AntibioticRow& r) {
+        return !isIsolateNumber(isolate) || word.isEmpty() || r.Words[std::size_t(isolate)].isEmpty() ||
+               r.Words[std::size_t(isolate)] == word;
+    };
+    const auto labelled = [&](const QString& label) {
+        return std::find_if(t.Antibiotics.begin(), t.Antibiotics.end(),
+                            [&](const AntibioticRow& r) { return r.Label == label && takes(r); });
+    };
+    auto row = labelled(name);
+    if (row == t.Antibiotics.end() && !reportName.isEmpty())
+        row = labelled(reportName);
     if (row == t.Antibiotics.end()) {
-        t.Antibiotics.append(AntibioticRow{reportName.isEmpty() ? name : reportName, {}});
+        const bool clash = std::any_of(t.Antibiotics.begin(), t.Antibiotics.end(), [&](const AntibioticRow& r) {
+            return !reportName.isEmpty() && r.Label == reportName;
+        });
+        t.Antibiotics.append(AntibioticRow{reportName.isEmpty() || clash ? name : reportName, {}});
         row = t.Antibiotics.end() - 1;
     }
-    if (isIsolateNumber(isolate))
+    if (isIsolateNumber(isolate) && (!word.isEmpty() || row->Words[std::size_t(isolate)].isEmpty()))
         row->Words[std::size_t(isolate)] = word;
 }
 
@@ -195,19 +209,22 @@ void GetPrintLineOrganismsOther(const IsolateTable& t, ResultLines& lines)
         else if (!c.OrganismName.isEmpty())
             text = c.OrganismGroup == QLatin1String("Microscopy Negative") ? QString(text + c.OrganismName)
                                                                              : QString(number + text + c.OrganismName);
-        QString continuation;
-        if (text.size() > 46) {
-            // Broken at the last blank within the width; a name without one is cut at the width.
-            const qsizetype p = text.left(46).lastIndexOf(QLatin1Char(' '));
-            const qsizetype cut = p > 0 ? p : 46;
-            continuation = PadColumn(text.mid(p > 0 ? p + 1 : cut), 46);
-            text = text.left(cut);
-        }
         if (text.trimmed().isEmpty())
             continue;
-        lines.CultureLines.append(ResultLine{normal, PadColumn(text, 46)});
-        if (!continuation.isEmpty())
-            lines.CultureLines.append(ResultLine{normal, QString(QStringLiteral("  ") + continuation).left(46)});
+        // Broken at the last blank within the width, a name without one at the
+        // width; the rest goes on over lines indented by two blanks until the
+        // whole organism is on the report.
+        qsizetype width = 46;
+        QString indent;
+        while (text.size() > width) {
+            const qsizetype p = text.left(width).lastIndexOf(QLatin1Char(' '));
+            const qsizetype cut = p > 0 ? p : width;
+            lines.CultureLines.append(ResultLine{normal, PadColumn(indent + text.left(cut), 46)});
+            text = text.mid(p > 0 ? p + 1 : cut);
+            indent = QStringLiteral("  ");
+            width = 44;
+        }
+        lines.CultureLines.append(ResultLine{normal, PadColumn(indent + text, 46)});
     }
 }
 

@@ -8,6 +8,7 @@
 #include "frame/core/basDates.h"
 #include "frame/core/basOptions.h"
 #include "micro/PrintValidLog.h"
+#include <optional>
 #include "micro/basMicro.h"
 #include "results/PrintQueue.h"
 #include <QHash>
@@ -42,12 +43,13 @@ void notValidatedMark(ReportWriter& w, qint64 stored, const QString& letter)
     w.write(QStringLiteral("Not Validated\n"));
 }
 
-// The leading number of an analyser result, as far as it reads as one.
-double leadingNumber(const QString& text)
+// The leading number of an analyser result, as far as it reads as one;
+// nothing when the result does not start with a number ("Present", "Few").
+std::optional<double> leadingNumber(const QString& text)
 {
     static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)"));
     const QRegularExpressionMatch m = number.match(text);
-    return m.hasMatch() ? m.captured(0).trimmed().toDouble() : 0.0;
+    return m.hasMatch() ? std::optional<double>(m.captured(0).trimmed().toDouble()) : std::nullopt;
 }
 
 QString generalDate(const QDateTime& d)
@@ -236,9 +238,12 @@ bool FillIQ200(ReportWriter& w, qint64 stored)
         if (rows.isEmpty())
             return;
         const auto line = [&](const QString& name, const QString& result) {
-            w.AddFormattedText(blanks(4) + PadColumn(name, 26) + PadColumn(result, 16) + QLatin1Char('\n'), 10, false, false,
+            w.AddFormattedText(blanks(4) + PadResult(name, 26) + PadResult(result, 16) + QLatin1Char('\n'), 10, false, false,
                                false, 0);
         };
+        // The analyser's counts are the urine section's results: unvalidated,
+        // they carry its mark as the microscopy typed in does.
+        notValidatedMark(w, stored, QStringLiteral("U"));
         w.AddFormattedText(QStringLiteral("MICROSCOPY\n"), 9, true, false, false, 0);
         wrote = true;
         bool wbc = false, rbc = false, epithelial = false;
@@ -252,7 +257,9 @@ bool FillIQ200(ReportWriter& w, qint64 stored)
             const bool isWbc = shortName.compare(QLatin1String("WBC"), Qt::CaseInsensitive) == 0;
             const bool isRbc = shortName.compare(QLatin1String("RBC"), Qt::CaseInsensitive) == 0;
             if (castOrCrystal || longName.contains(QLatin1String("Epithelial"))) {
-                if (leadingNumber(number) > 0)
+                // A count of none is left out; a finding in words is reported.
+                const std::optional<double> n = leadingNumber(number);
+                if (!n || *n > 0)
                     line(longName, result);
             } else if (shortName.compare(QLatin1String("BACT"), Qt::CaseInsensitive) != 0 &&
                        shortName.compare(QLatin1String("PC"), Qt::CaseInsensitive) != 0) {
@@ -274,8 +281,9 @@ bool FillIQ200(ReportWriter& w, qint64 stored)
 
 void FillMicroscopy(ReportWriter& w, qint64 stored)
 {
-    if (FillIQ200(w, stored))
-        return;
+    // The analyser's counts replace the microscopy typed in; the extra tests
+    // (pregnancy, hCG, Bence Jones, fat globules, SG) are reported either way.
+    const bool analyser = FillIQ200(w, stored);
     trap(kModule, QStringLiteral("FillMicroscopy"), [&] {
         const QList<db::Row> rows = db::rows(0, QStringLiteral("SELECT * FROM Urine WHERE SampleID = ?"), {stored});
         if (rows.isEmpty())
@@ -285,7 +293,13 @@ void FillMicroscopy(ReportWriter& w, qint64 stored)
         QString joined;
         for (const char* c : {"Bacteria", "WCC", "RCC", "Crystals", "Casts", "Misc0", "Misc1", "Misc2", "Pregnancy"})
             joined += u[QLatin1String(c)].toString();
-        if (!joined.trimmed().isEmpty()) {
+        if (analyser) {
+            QString extra;
+            for (const char* c : {"HCGLevel", "BenceJones", "FatGlobules", "SG", "Pregnancy"})
+                extra += t(c);
+            if (extra.isEmpty())
+                return;
+        } else if (!joined.trimmed().isEmpty()) {
             const bool dipstick = DIPSTICK();
             notValidatedMark(w, stored, QStringLiteral("U"));
             w.setColour(0);
@@ -459,7 +473,7 @@ void FillFluidReport(ReportWriter& w, qint64 stored, const QString& site)
             QString cells = blanks(6);
             for (int k = first; k < first + 3; ++k) {
                 const auto it = results.constFind(QStringLiteral("CSFHAEM%1").arg(k));
-                cells += it == results.constEnd() ? blanks(10) : PadColumn(*it, 10);
+                cells += it == results.constEnd() ? blanks(10) : PadResult(*it, 10);
             }
             w.setBold(true);
             w.write(cells);
@@ -478,7 +492,9 @@ void GetPrintLineComments(ReportWriter& w, qint64 stored, const QString& discipl
         if (!obs)
             return;
         for (const Observation& ob : *obs)
-            for (const QString& line : FillCommentLines(ob.Comment, 8, 80))
+            // Every line of the comment: a comment cut after its eighth line
+            // would hide what the laboratory wrote at its end.
+            for (const QString& line : FillCommentLines(ob.Comment, int(ob.Comment.size()), 80))
                 if (!line.trimmed().isEmpty())
                     w.AddFormattedText(PadColumn(line, 80) + QLatin1Char('\n'), 10, false, false, false, 0);
     });

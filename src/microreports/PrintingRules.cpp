@@ -49,6 +49,13 @@ QString PrintingRuleRefusal(const PrintingRule& rule, const QList<PrintingRule>&
     for (const PrintingRule& r : shown)
         if (r.TestName == rule.TestName)
             return QStringLiteral("Rule already exists");
+    // The name is the table's key: a stored rule of the other type, not on
+    // show, would be taken over by this one at the save.
+    const QList<db::Row> stored =
+        db::rows(0, QStringLiteral("SELECT Type FROM PrintingRules WHERE TestName = ?"), {rule.TestName});
+    for (const db::Row& r : stored)
+        if (r["Type"].trimmed().compare(rule.Type.trimmed(), Qt::CaseInsensitive) != 0)
+            return QStringLiteral("Rule already exists");
     return {};
 }
 

@@ -32,7 +32,8 @@ QList<PrintingRule> LoadPrintingRules(const QString& type);
 // Why a new rule cannot join the rules shown, as the laboratory is told it
 // ("Please select test name", "Please enter criteria", "Please select atleast
 // one formatting option", "Rule already exists": a rule of exactly this name,
-// any type); empty when it can.
+// any type, on show, or a stored rule of this name of the other type); empty
+// when it can. Raises when the stored rules cannot be read.
 QString PrintingRuleRefusal(const PrintingRule& rule, const QList<PrintingRule>& shown);
 
 // Stores every rule by its name: a stored rule of that name takes the

@@ -48,6 +48,11 @@ QString PadColumn(const QString& text, int width, int align)
     return PadText(t, width, QString(), align);
 }
 
+QString PadResult(const QString& text, int width)
+{
+    return text.size() > width ? text + QLatin1Char(' ') : PadColumn(text, width);
+}
+
 void RenderReport(const QList<ReportRun>& runs, QTextDocument& doc)
 {
     doc.clear();

@@ -37,6 +37,9 @@ private:
 // A column of the report: the text cut or blank-filled to the width, after
 // it (align 0), centred (1, the odd blank after) or before it (2).
 QString PadColumn(const QString& text, int width, int align = 0);
+// A result in its column: blank-filled to the width after it, never cut (a
+// longer one keeps one blank after it and pushes what follows along the line).
+QString PadResult(const QString& text, int width);
 
 // The runs as a document in Courier New, for the printer.
 void RenderReport(const QList<ReportRun>& runs, QTextDocument& doc);

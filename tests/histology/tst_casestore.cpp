@@ -397,14 +397,31 @@ private slots:
         QCOMPARE(x ? x->caret : 0, newCaret);
     }
 
+    // F2 in a comment box replaces the code before the caret and never loses
+    // what was typed after it.
+    void commentCodes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("expanded"); // "-" for no change
+        QTest::addColumn<int>("newCaret");
+        QTest::newRow("a three-character code, the text after the caret kept")
+            << "Seen ABC later" << 8 << "Seen Atypical cells later" << 19;
+        QTest::newRow("a one-character code at the end") << "xxN" << 3 << "xxNormal" << 8;
+        QTest::newRow("fewer than three characters before the caret") << "zN" << 2 << "-" << 0;
+        QTest::newRow("no code changes nothing, the text after the caret kept") << "zzz tail" << 3 << "-" << 0;
+    }
     void commentCodes()
     {
+        QFETCH(QString, text);
+        QFETCH(int, caret);
+        QFETCH(QString, expanded);
+        QFETCH(int, newCaret);
         db::exec(0, "INSERT INTO Lists (ListType, Code, Text, InUse) VALUES ('CI', 'ABC', 'Atypical cells', 1), "
                     "('CI', 'N', 'Normal', 1)");
-        QCOMPARE(qv::ExpandCommentCode("Seen ABC later", 8, "CI").value_or("-"), QStringLiteral("Seen Atypical cells"));
-        QCOMPARE(qv::ExpandCommentCode("xxN", 3, "CI").value_or("-"), QStringLiteral("xxNormal"));
-        QCOMPARE(qv::ExpandCommentCode("zz", 2, "CI").value_or("-"), QStringLiteral("-"));
-        QCOMPARE(qv::ExpandCommentCode("zzz tail", 3, "CI").value_or("-"), QStringLiteral("zzz"));
+        const auto x = qv::ExpandCommentCode(text, caret, "CI");
+        QCOMPARE(x ? x->text : QStringLiteral("-"), expanded);
+        QCOMPARE(x ? x->caret : 0, newCaret);
     }
 
     void recentCases()

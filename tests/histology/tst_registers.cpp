@@ -154,7 +154,7 @@ private slots:
     void missingNumbers()
     {
         QCOMPARE(qv::RunMissingAudit(CaseDept::Histology, "2026").total, 0);
-        const qint64 base = qv::MissingHistoBase + qv::YearPart("2026");
+        const qint64 base = qv::CaseOffset(CaseDept::Histology) + qv::YearPart("2026");
         // 5 and 6 validated with text; 9 unvalidated without text; 10 without report row.
         for (int n : {5, 6}) {
             demographics({base + n}, 1);
@@ -164,8 +164,8 @@ private slots:
         report(CaseDept::Histology, base + 9, "  ");
         demographics({base + 10});
         // The bases themselves lie outside.
-        demographics({qv::MissingHistoBase});
-        demographics({qv::MissingHistoBase + 9999999});
+        demographics({qv::CaseOffset(CaseDept::Histology)});
+        demographics({qv::CaseOffset(CaseDept::Histology) + 9999999});
 
         qv::MissingAudit a = qv::RunMissingAudit(CaseDept::Histology, "2026");
         QCOMPARE(a.total, 4);
@@ -174,7 +174,7 @@ private slots:
         QCOMPARE(a.incomplete, (QStringList{"2026/9H"}));
 
         // The same cytology case without text is only incomplete.
-        const qint64 cbase = qv::MissingCytoBase + qv::YearPart("2026");
+        const qint64 cbase = qv::CaseOffset(CaseDept::Cytology) + qv::YearPart("2026");
         demographics({cbase + 9});
         report(CaseDept::Cytology, cbase + 9, "");
         demographics({cbase + 11});
@@ -183,6 +183,30 @@ private slots:
         QCOMPARE(a.lines, (QStringList{"Missing between 9 and 11"}));
         QCOMPARE(a.notValid, (QStringList{"2026/11C"}));
         QCOMPARE(a.incomplete, (QStringList{"2026/9C"}));
+    }
+
+    // The audit finds a department's cases by the site's own offsets, the
+    // usual ones or others.
+    void missingAuditFollowsTheOffsets_data()
+    {
+        QTest::addColumn<double>("histoOffset");
+        QTest::addColumn<double>("cytoOffset");
+        QTest::newRow("the usual offsets") << 30000000.0 << 40000000.0;
+        QTest::newRow("a site whose offsets are lower") << 20000000.0 << 30000000.0;
+    }
+    void missingAuditFollowsTheOffsets()
+    {
+        QFETCH(double, histoOffset);
+        QFETCH(double, cytoOffset);
+        qv::HISTOOFFSET.setAll(histoOffset);
+        qv::CYTOOFFSET.setAll(cytoOffset);
+        for (int n : {5, 6, 9})
+            demographics({histo(n)});
+        demographics({cyto(7)});
+        const qv::MissingAudit a = qv::RunMissingAudit(CaseDept::Histology, "2026");
+        QCOMPARE(a.total, 3);
+        QCOMPARE(a.lines, (QStringList{"Missing between 6 and 9"}));
+        QCOMPARE(qv::RunMissingAudit(CaseDept::Cytology, "2026").total, 1);
     }
 
     void countsBySource()

@@ -3,6 +3,7 @@
 #include "results/EntryFixture.h"
 #include "db/StatementCount.h"
 #include "frame/core/Clock.h"
+#include "frame/core/Observations.h"
 #include "frame/core/basOptions.h"
 #include "histology/SemenReport.h"
 #include "histology/SemenStore.h"
@@ -99,6 +100,22 @@ private slots:
                  {5 + tst_semenreport::Offset});
         QVERIFY(qv::PlainText(qv::SemenReportRuns(5 + tst_semenreport::Offset)).contains("Morphology          :4 % Normal Forms"));
         QVERIFY(qv::SemenReportRuns(99 + tst_semenreport::Offset).isEmpty());
+    }
+
+    // What the laboratory stored reaches the report whole: a result longer
+    // than its column, a comment longer than eight lines.
+    void nothingStoredIsCutFromTheReport()
+    {
+        tst_semenreport::sample(7, "John Byrne", db::nullText(), db::nullText(), db::nullDateTime(), at(2), at(2));
+        tst_semenreport::results(7, "Too numerous to count accurately");
+        QStringList words;
+        for (int i = 0; i < 12; ++i)
+            words << QString(79, QChar('a' + i));
+        qv::Observations::Save(QString::number(7 + tst_semenreport::Offset), true, {{"Semen", words.join(' ')}});
+        const QString text = qv::PlainText(qv::SemenReportRuns(7 + tst_semenreport::Offset));
+        QVERIFY2(text.contains("Spermatozoa Count   :Too numerous to count accurately Million per mL\n"), qPrintable(text));
+        for (const QString& w : words)
+            QVERIFY2(text.contains(w), qPrintable(w));
     }
 
     void commentLines()

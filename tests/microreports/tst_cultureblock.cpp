@@ -203,6 +203,32 @@ private slots:
                  (QStringList{"SUSCEPTIBILITIES      1", susceptibility("Amoxicillin", "S"), susceptibility("Fosfo", "R")}));
     }
 
+    // Two antibiotics reported under one name share its row while they agree;
+    // differing for an isolate, the second keeps a row under its own name, so
+    // neither result is written over the other.
+    void antibioticsSharingAReportName_data()
+    {
+        QTest::addColumn<QString>("second"); // the second antibiotic's letter for isolate 1
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("agreeing, one row") << "R" << QStringList{"SUSCEPTIBILITIES      1", susceptibility("Ampicillin", "R")};
+        QTest::newRow("differing, a row each")
+            << "S"
+            << QStringList{"SUSCEPTIBILITIES      1", susceptibility("Ampicillin", "R"), susceptibility("Ampicillin IV", "S")};
+    }
+    void antibioticsSharingAReportName()
+    {
+        QFETCH(QString, second);
+        QFETCH(QStringList, lines);
+        isolate(1, 1, "Gram Negative", "E. coli");
+        antibiotic("Ampicillin oral", "AMP", "Ampicillin");
+        antibiotic("Ampicillin IV", "AMPI", "Ampicillin");
+        panel("Gram Negative", "Ampicillin oral", 1);
+        panel("Gram Negative", "Ampicillin IV", 2);
+        result(1, 1, "AMP", "Ampicillin oral", "R");
+        result(1, 1, "AMPI", "Ampicillin IV", second);
+        QCOMPARE(texts(other(1).SusceptibilityLines), lines);
+    }
+
     void resultWords_data()
     {
         QTest::addColumn<QString>("rsi");
@@ -249,6 +275,11 @@ private slots:
             << QStringList{"1. Scanty growth of Coagulase negative", "  staphylococcus"};
         QTest::newRow("a long text without a blank is cut at 46")
             << "Microscopy Negative" << QString(50, 'x') << "" << QStringList{QString(46, 'x'), "  xxxx"};
+        QTest::newRow("a text of three lines is reported whole")
+            << "Gram Positive" << "Staphylococcus aureus methicillin resistant (MRSA) from the wound swab of the left foot"
+            << "Heavy growth of"
+            << QStringList{"1. Heavy growth of Staphylococcus aureus", "  methicillin resistant (MRSA) from the wound",
+                           "  swab of the left foot"};
     }
     void cultureLines()
     {

@@ -141,8 +141,39 @@ private slots:
         // An epithelial row was met (at 0), so no default epithelial line.
         QVERIFY(!text.contains("Epithelial"));
         QVERIFY(!text.contains("Mucus"));
-        QVERIFY(!text.contains("Pregnancy"));
-        QVERIFY(!text.contains("hCG"));
+        // The extra tests of the sample's urine row are reported beside the analyser's counts.
+        QVERIFY2(text.contains("      Pregnancy Positive\n"), qPrintable(text));
+        QVERIFY(text.contains("hCG: 25 mIU/mL"));
+    }
+
+    // What the analyser found reaches the report: a finding in words, a
+    // result longer than its column; a count of none is left out.
+    void analyserFindings_data()
+    {
+        QTest::addColumn<QString>("shortName");
+        QTest::addColumn<QString>("longName");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("a cast in words") << "HYA" << "Hyaline Cast" << "Present" << true;
+        QTest::newRow("a cast counted") << "HYA" << "Hyaline Cast" << "3 /lpf" << true;
+        QTest::newRow("a cast of none") << "HYA" << "Hyaline Cast" << "0 /uL" << false;
+        QTest::newRow("a result longer than its column") << "WBC" << "White Cells" << "Too numerous to count" << true;
+        QTest::newRow("a name longer than its column")
+            << "CAOX" << "Calcium Oxalate Monohydrate Crystal" << "4 /hpf" << true;
+    }
+    void analyserFindings()
+    {
+        QFETCH(QString, shortName);
+        QFETCH(QString, longName);
+        QFETCH(QString, result);
+        QFETCH(bool, reported);
+        sample(1, "Urine");
+        tst_microreport::iq200(1, shortName, longName, result);
+        const QString text = tst_microreport::report(1);
+        QCOMPARE(text.contains(longName + " " + result) || text.contains(QRegularExpression(
+                                                               QRegularExpression::escape(longName) + " +" +
+                                                               QRegularExpression::escape(result))),
+                 reported);
     }
 
     void missingAnalyserCountsReadZero()
@@ -215,10 +246,22 @@ private slots:
         QVERIFY(tst_microreport::runWith(w.runs(), bold).bold);
     }
 
+    // The urine section's results, typed in or counted by the analyser, carry
+    // the mark while the section is not validated.
+    void unvalidatedUrineIsMarked_data()
+    {
+        QTest::addColumn<bool>("analyser");
+        QTest::newRow("microscopy typed in") << false;
+        QTest::newRow("the analyser's counts") << true;
+    }
     void unvalidatedUrineIsMarked()
     {
+        QFETCH(bool, analyser);
         sample(1, "Urine");
-        tst_microreport::urine(1, "Casts", "Granular");
+        if (analyser)
+            tst_microreport::iq200(1, "GRAN", "Granular Cast", "2 /uL");
+        else
+            tst_microreport::urine(1, "Casts", "Granular");
         qv::ReportWriter w;
         qv::FillMicroscopy(w, stored(1));
         QVERIFY(qv::PlainText(w.runs()).startsWith("Not Validated\nMICROSCOPY"));
@@ -226,6 +269,10 @@ private slots:
         QVERIFY(mark.bold);
         QCOMPARE(mark.colour, 255);
         QCOMPARE(tst_microreport::runWith(w.runs(), "Granular").colour, 0);
+        validate(1, "U");
+        qv::ReportWriter again;
+        qv::FillMicroscopy(again, stored(1));
+        QVERIFY(qv::PlainText(again.runs()).startsWith("MICROSCOPY"));
     }
 
     void faeces_data()
@@ -289,6 +336,12 @@ private slots:
         QVERIFY2(text.startsWith(expected), qPrintable(text));
         QVERIFY(tst_microreport::runWith(w.runs(), "Clear").bold);
         QVERIFY(tst_microreport::runWith(w.runs(), "Specimen").underline);
+
+        // A count longer than its column is reported whole.
+        generic(1, "CSFHAEM3", "12500 approx.");
+        qv::ReportWriter again;
+        qv::FillFluidReport(again, stored(1), "CSF");
+        QVERIFY2(qv::PlainText(again.runs()).contains("12500 approx. "), qPrintable(qv::PlainText(again.runs())));
     }
 
     void fluidWithOnlyCellCounts()
@@ -331,6 +384,12 @@ private slots:
             << "Heavy growth\r\nof E. coli" << QStringList{QString("Heavy growth of E. coli").leftJustified(80)};
         QTest::newRow("cut at the last blank within 80")
             << QString(75, 'a') + " bbbbbbbbb cc" << QStringList{QString(75, 'a').leftJustified(80), QString("bbbbbbbbb cc").leftJustified(80)};
+        QStringList words, twelve;
+        for (int i = 0; i < 12; ++i) {
+            words << QString(79, QChar('a' + i));
+            twelve << words.last().leftJustified(80);
+        }
+        QTest::newRow("a comment of twelve lines is reported whole") << words.join(' ') << twelve;
     }
     void commentLines()
     {

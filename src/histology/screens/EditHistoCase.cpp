@@ -308,8 +308,10 @@ bool frmEditHisto::eventFilter(QObject* watched, QEvent* e)
             const QString list = histo ? QStringLiteral("HI") : QStringLiteral("CI");
             if (k->key() == Qt::Key_F2) {
                 if (const auto x = ExpandCommentCode(box->toPlainText(), box->textCursor().position(), list)) {
-                    box->setPlainText(*x);
-                    box->moveCursor(QTextCursor::End);
+                    box->setPlainText(x->text);
+                    QTextCursor cur = box->textCursor();
+                    cur.setPosition(x->caret);
+                    box->setTextCursor(cur);
                 }
                 return true;
             }
@@ -555,9 +557,14 @@ void frmEditHisto::txtDemographicComment_KeyDown(int key)
         if (txtDemographicComment->isReadOnly())
             return;
         if (key == Qt::Key_F2) {
-            const QString before = txtDemographicComment->toPlainText().left(txtDemographicComment->textCursor().position());
-            txtDemographicComment->setPlainText(ExpandListCode(before, QStringLiteral("DE")).value_or(before));
-            txtDemographicComment->moveCursor(QTextCursor::End);
+            const auto x = ExpandListCodeAtCaret(txtDemographicComment->toPlainText(),
+                                                 txtDemographicComment->textCursor().position(), QStringLiteral("DE"));
+            if (!x)
+                return;
+            txtDemographicComment->setPlainText(x->text);
+            QTextCursor cur = txtDemographicComment->textCursor();
+            cur.setPosition(x->caret);
+            txtDemographicComment->setTextCursor(cur);
             enableDemographicSaves(true);
         } else if (key == Qt::Key_F3) {
             PickCannedComment(this, txtDemographicComment, ListTexts(QStringLiteral("DE"), false));

@@ -349,6 +349,8 @@ void frmEditSemen::wire()
     for (int i = 0; i < 2; ++i)
         connect(iRelevant[size_t(i)], &QToolButton::clicked, this, [this, i] { iRelevant_Click(i); });
     connect(cMRU, qOverload<int>(&QComboBox::activated), this, [this](int) {
+        if (!leaveSample())
+            return;
         txtSampleID->setText(cMRU->currentText());
         LoadAllDetails();
         enableSaves(false);
@@ -544,13 +546,21 @@ bool frmEditSemen::eventFilter(QObject* watched, QEvent* e)
                 enableSaves(true);
         } else if (watched == txtDemographicComment) {
             if (k->key() == Qt::Key_F2) {
-                const QString before =
-                    txtDemographicComment->toPlainText().left(txtDemographicComment->textCursor().position());
+                // The two characters before the caret as a code; what was typed
+                // after the caret stays.
+                const QString all = txtDemographicComment->toPlainText();
+                const int caret = txtDemographicComment->textCursor().position();
+                const QString before = all.left(caret);
                 const int n = int(qMin<qsizetype>(2, before.size()));
-                const QString code = before.right(n);
-                const QString text = ListText(QStringLiteral("DE"), code);
-                txtDemographicComment->setPlainText(before.left(before.size() - n) + (text.isEmpty() ? code : text));
-                txtDemographicComment->moveCursor(QTextCursor::End);
+                const QString text = n > 0 ? ListText(QStringLiteral("DE"), before.right(n)) : QString();
+                if (text.isEmpty())
+                    return true;
+                const QString head = before.left(before.size() - n) + text;
+                txtDemographicComment->setPlainText(head + all.mid(caret));
+                QTextCursor cur = txtDemographicComment->textCursor();
+                cur.setPosition(int(head.size()));
+                txtDemographicComment->setTextCursor(cur);
+                enableSaves(true);
                 return true;
             }
             if (k->key() == Qt::Key_F3) {
@@ -608,6 +618,36 @@ void frmEditSemen::enableSaves(bool on)
 {
     cmdSave->setEnabled(on);
     cmdSaveHold->setEnabled(on);
+    if (!m_loading)
+        m_changed = on;
+}
+
+bool frmEditSemen::leaveSample()
+{
+    if (!m_changed || m_shown.isEmpty())
+        return true;
+    // The question and the save concern the sample on show, not the one asked for.
+    const QString asked = txtSampleID->text();
+    txtSampleID->setText(m_shown);
+    if (iMsg(QStringLiteral("Semen Details have changed!\nSave?"), vbYesNo + vbQuestion) == vbYes) {
+        if (!checksPass(SemenAction::SaveHold))
+            return false;
+        SemenSave s = resultsSave(false);
+        s.keepValid = true;
+        if (!runSave(s))
+            return false;
+        UPDATEMRU(m_shown, cMRU);
+    }
+    m_changed = false;
+    txtSampleID->setText(asked);
+    return true;
+}
+
+bool frmEditSemen::Form_QueryUnload()
+{
+    bool close = true;
+    trap(frmeditsemen::kModule, QStringLiteral("Form_QueryUnload"), [&] { close = leaveSample(); });
+    return close;
 }
 
 void frmEditSemen::setFramesLocked(bool locked)
@@ -634,6 +674,8 @@ void frmEditSemen::LoadAllDetails()
     LoadComments();
     CheckCC();
     m_loading = false;
+    m_shown = txtSampleID->text();
+    m_changed = false;
 }
 
 void frmEditSemen::setChartLabel(const QString& hospital)
@@ -794,6 +836,10 @@ void frmEditSemen::CheckCC()
 
 void frmEditSemen::goTo(qint64 typed)
 {
+    if (!leaveSample()) {
+        txtSampleID->setText(m_shown);
+        return;
+    }
     txtSampleID->setText(QString::number(typed));
     LoadAllDetails();
     enableSaves(false);
@@ -806,6 +852,10 @@ void frmEditSemen::txtSampleID_LostFocus()
     if (!n) {
         txtSampleID->clear();
         txtSampleID->setFocus();
+        return;
+    }
+    if (m_changed && QString::number(*n) == m_shown) {
+        txtSampleID->setText(m_shown); // the same sample: what was typed stays
         return;
     }
     goTo(*n);
@@ -823,6 +873,8 @@ void frmEditSemen::UpDown1_Click(bool up)
 void frmEditSemen::iRelevant_Click(int index)
 {
     trap(frmeditsemen::kModule, QStringLiteral("iRelevant_Click"), [&] {
+        if (!leaveSample())
+            return;
         const auto other = AdjacentSemenSample(storedNumber(), index == 1);
         if (other)
             txtSampleID->setText(QString::number(*other - SemenOffset()));
@@ -942,8 +994,10 @@ void frmEditSemen::cmdSave_Click()
     const qint64 typed = SampleNumberValue(txtSampleID->text());
     UPDATEMRU(QString::number(typed), cMRU);
     SaveSetting(QStringLiteral("StartUp"), QStringLiteral("LastUsedSemen"), QString::number(typed));
+    m_changed = false; // stored above
     goTo(typed + 1);
     enableSaves(true);
+    m_changed = false; // the next sample is as loaded
     txtSampleID->selectAll();
     txtSampleID->setFocus();
 }
@@ -1002,8 +1056,12 @@ void frmEditSemen::bPrint_Click()
     if (!runSave(s))
         return;
     const bool dirty = savesEnabled();
+    // Print stores the details, not the results typed: those are asked about
+    // before the next sample is shown.
     goTo(SampleNumberValue(txtSampleID->text()) + 1);
+    const bool changed = m_changed;
     enableSaves(dirty);
+    m_changed = changed;
 }
 
 void frmEditSemen::bPrintHold_Click()
@@ -1014,7 +1072,8 @@ void frmEditSemen::bPrintHold_Click()
     SemenSave s = resultsSave(true);
     s.print = true;
     s.printer = m_printer;
-    runSave(s);
+    if (runSave(s))
+        m_changed = false;
 }
 
 void frmEditSemen::cmdOrderSemen_Click()

@@ -176,6 +176,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+    bool Form_QueryUnload() override;
     void Form_Unload() override;
 
 private:
@@ -186,6 +187,10 @@ private:
     void setFramesLocked(bool locked);
     void showMotility(bool shown);
     void goTo(qint64 typed);
+    // Before another sample is shown or the screen closes: what was typed on
+    // the sample on show is saved (Yes) or dropped (No); a save refused or
+    // failed keeps the sample on show (false).
+    bool leaveSample();
     // Runs the checks of an action; false when the action ends here.
     bool checksPass(SemenAction a);
     SemenDemographics demographicsEntry() const;
@@ -200,6 +205,11 @@ private:
     QString m_printer;
     bool m_loading = false;
     bool m_foreign = false;
+    // The number box of the sample on show, and whether anything was typed on
+    // it since it was loaded or saved (the Save buttons also stay enabled
+    // after a save moves on, so they cannot tell).
+    QString m_shown;
+    bool m_changed = false;
 };
 
 } // namespace qv

@@ -120,6 +120,23 @@ bool frmHistList::Form_QueryUnload()
 
 void frmHistList::o_MouseUp(int index)
 {
+    // Another list is read in place of the rows on show: rows added or moved
+    // and not saved would go without a word, and Save would then store the
+    // other list.
+    if (index != m_shownType && !bSave->isHidden()) {
+        if (iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) != vbYes) {
+            if (m_shownType >= 0) {
+                o[m_shownType]->setChecked(true);
+            } else {
+                o[index]->setAutoExclusive(false);
+                o[index]->setChecked(false);
+                o[index]->setAutoExclusive(true);
+            }
+            return;
+        }
+        bSave->hide();
+    }
+    m_shownType = index;
     o[index]->setChecked(true);
     FillG();
     QString caption = QLatin1String(Captions[index]);

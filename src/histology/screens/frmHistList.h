@@ -53,6 +53,7 @@ private:
 
     CodeListGrid m_model;
     bool m_activated = false;
+    int m_shownType = -1; // the option whose list is on show
 };
 
 } // namespace qv

@@ -114,7 +114,8 @@ CaseDept frmHistoCytoReport::dept() const
 
 QString frmHistoCytoReport::title() const
 {
-    return dept() == CaseDept::Histology ? QStringLiteral("Histology Yearly Report") : QStringLiteral("Cytology Yearly Report");
+    return m_shownDept == CaseDept::Histology ? QStringLiteral("Histology Yearly Report")
+                                              : QStringLiteral("Cytology Yearly Report");
 }
 
 int frmHistoCytoReport::resultRows() const
@@ -144,8 +145,10 @@ void frmHistoCytoReport::cmdSearch_Click()
     g->setRows(2);
     for (int c = 0; c < 6; ++c)
         g->setTextMatrix(1, c, QString());
+    m_shownDept = dept();
+    m_shownYear = cmbYear->currentText().trimmed();
     trap(frmhistocytoreport::kModule, QStringLiteral("cmdSearch_Click"), [&] {
-        const QList<YearlyCase> cases = YearlyCases(dept(), cmbYear->currentText());
+        const QList<YearlyCase> cases = YearlyCases(m_shownDept, m_shownYear);
         if (cases.isEmpty())
             return;
         pbProgress->setMaximum(int(cases.size()) + 1);
@@ -211,7 +214,7 @@ void frmHistoCytoReport::PrintHeaderPortrait(int page, const QString& pages)
     p.setFontBold(true);
     p.printLine();
     p.printLine(padded(title(), 99, {}, 1));
-    p.printLine(padded(QStringLiteral("Year Ending 31/12/") + cmbYear->currentText().trimmed(), 99, {}, 1));
+    p.printLine(padded(QStringLiteral("Year Ending 31/12/") + m_shownYear, 99, {}, 1));
     p.printLine();
     p.setFontBold(false);
     rule();
@@ -304,7 +307,7 @@ void frmHistoCytoReport::cmdExcel_Click()
     cmdExcel->setEnabled(false);
     trap(frmhistocytoreport::kModule, QStringLiteral("cmdExcel_Click"), [&] {
         ExportGridToExcel(g, this,
-                          title() + QStringLiteral("\r") + QStringLiteral("Year Ending 31/12/") + cmbYear->currentText() +
+                          title() + QStringLiteral("\r") + QStringLiteral("Year Ending 31/12/") + m_shownYear +
                               QStringLiteral("\r\r"));
     });
     cmdExcel->setEnabled(true);

@@ -54,6 +54,10 @@ private:
     QString title() const;
 
     bool m_descending = true;
+    // What the rows on show were searched for: the printout and the sheet are
+    // titled by them, not by a department or year chosen since.
+    CaseDept m_shownDept = CaseDept::Histology;
+    QString m_shownYear;
 };
 
 } // namespace qv

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -68,9 +69,9 @@ frmHistoWork::frmHistoWork(QWidget* parent) : Screen(parent)
     resize(760, 560);
 
     // Every change of the date refills the list, so a printout's title and rows agree.
-    connect(dtRunDate, &QDateEdit::dateChanged, this, [this] { FillG(); });
+    connect(dtRunDate, &QDateEdit::dateChanged, this, [this] { refill(); });
     for (QRadioButton* o : opt)
-        connect(o, &QRadioButton::clicked, this, [this] { FillG(); });
+        connect(o, &QRadioButton::clicked, this, [this] { refill(); });
     connect(grdHist, &FlexGrid::clicked, this, [this] { grdHist_Click(); });
     connect(cmdUpdate, &QPushButton::clicked, this, [this] { cmdUpdate_Click(); });
     connect(bPrint, &QPushButton::clicked, this, [this] { bPrint_Click(); });
@@ -78,8 +79,45 @@ frmHistoWork::frmHistoWork(QWidget* parent) : Screen(parent)
     FillG();
 }
 
+// Marks clicked on the bench and not stored are asked about before the list
+// they belong to goes: a refill or Exit would drop them without a word.
+bool frmHistoWork::marksSettled()
+{
+    if (!m_marksChanged)
+        return true;
+    const long answer = iMsg(QStringLiteral("The Correct marks have not been stored.\nStore them now?"),
+                             vbYesNoCancel + vbQuestion);
+    if (answer == vbNo)
+        return true;
+    if (answer != vbYes)
+        return false;
+    cmdUpdate_Click();
+    return !m_marksChanged;
+}
+
+void frmHistoWork::refill()
+{
+    const BenchView asked = opt[0]->isChecked() ? BenchView::Pieces : BenchView::Stain;
+    if (dtRunDate->date() == m_filled && asked == m_view)
+        return;
+    if (!marksSettled()) {
+        // The list on show stays, and with it the date and view it was filled for.
+        const QSignalBlocker date(dtRunDate);
+        dtRunDate->setDate(m_filled);
+        opt[m_view == BenchView::Pieces ? 0 : 1]->setChecked(true);
+        return;
+    }
+    FillG();
+}
+
+bool frmHistoWork::Form_QueryUnload()
+{
+    return marksSettled();
+}
+
 void frmHistoWork::FillG()
 {
+    m_marksChanged = false;
     trap(frmhistowork::kModule, QStringLiteral("FillG"), [&] {
         m_view = opt[0]->isChecked() ? BenchView::Pieces : BenchView::Stain;
         m_filled = dtRunDate->date();
@@ -119,15 +157,18 @@ void frmHistoWork::grdHist_Click()
         BenchRow& r = m_rows[g - 1];
         r.correct = NextCorrectMark(r.correct);
         grdHist->setTextMatrix(g, 4, r.correct);
+        if (r.stored != 0)
+            m_marksChanged = true;
     }
     cmdUpdate->setEnabled(true);
 }
 
 void frmHistoWork::cmdUpdate_Click()
 {
-    if (trap(frmhistowork::kModule, QStringLiteral("cmdUpdate_Click"), [&] { UpdateBenchChecks(m_rows); }))
+    if (trap(frmhistowork::kModule, QStringLiteral("cmdUpdate_Click"), [&] { UpdateBenchChecks(m_rows); })) {
         cmdUpdate->setEnabled(false);
-    else
+        m_marksChanged = false;
+    } else
         iMsg(QStringLiteral("The marks could not be stored; none was changed."), vbExclamation);
 }
 

@@ -32,7 +32,12 @@ public:
     QPushButton* bPrint;
     QPushButton* bCancel;
 
+protected:
+    bool Form_QueryUnload() override;
+
 private:
+    void refill();
+    bool marksSettled();
     void grdHist_Click();
     void Print_Piece();
     void Print_Stain();
@@ -42,6 +47,7 @@ private:
     QList<BenchRow> m_rows;
     QDate m_filled;
     BenchView m_view = BenchView::Pieces;
+    bool m_marksChanged = false; // a mark clicked since the list was filled or stored
 };
 
 } // namespace qv

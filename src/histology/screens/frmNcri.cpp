@@ -94,8 +94,12 @@ frmNcri::frmNcri(QWidget* parent) : Screen(parent)
         txtReport->clear();
     });
     connect(grdNcri, &FlexGrid::mouseDown, this, [this](Qt::MouseButton b, Qt::KeyboardModifiers) {
-        if (b == Qt::RightButton)
-            showDetails(grdNcri->row());
+        // The right button does not move the highlight: the details are of
+        // the row under the pointer, which then becomes the chosen row.
+        if (b != Qt::RightButton || grdNcri->mouseRow() < 1)
+            return;
+        grdNcri->setRow(grdNcri->mouseRow());
+        showDetails(grdNcri->row());
     });
 }
 

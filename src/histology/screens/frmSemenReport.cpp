@@ -7,6 +7,7 @@
 #include "histology/SemenStore.h"
 #include "frame/widgets/ControlUtils.h"
 #include <QGridLayout>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -67,6 +68,7 @@ frmSemenReport::frmSemenReport(QWidget* parent) : Screen(parent)
     resize(760, 640);
 
     connect(grdSID, &FlexGrid::clicked, this, [this] { grdSID_Click(); });
+    grdSID->installEventFilter(this);
     connect(cmdPrint, &QPushButton::clicked, this, [this] { PrintThis(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
     enableInactivityClose(pBar);
@@ -106,6 +108,7 @@ void frmSemenReport::FillGrid()
     grdSID->setRows(2);
     for (int c = 0; c < 5; ++c)
         grdSID->setTextMatrix(1, c, QString());
+    m_shown.clear();
     trap(frmsemenreport::kModule, QStringLiteral("FillGrid"), [&] {
         const QList<SemenSampleRow> rows = SemenSamplesOf(m_patient);
         if (rows.isEmpty())
@@ -129,15 +132,30 @@ void frmSemenReport::grdSID_Click()
         sortBy(grdSID->mouseCol());
         return;
     }
-    const int row = grdSID->row();
+    showRow(grdSID->row());
+}
+
+bool frmSemenReport::eventFilter(QObject* watched, QEvent* e)
+{
+    // A row reached with the arrow keys shows its report as a click does, so
+    // the highlighted row, the report and Print stay one sample.
+    if (watched == grdSID && e->type() == QEvent::KeyRelease && grdSID->row() >= 1 &&
+        grdSID->textMatrix(grdSID->row(), 0).trimmed() != m_shown)
+        showRow(grdSID->row());
+    return Screen::eventFilter(watched, e);
+}
+
+void frmSemenReport::showRow(int row)
+{
     if (row < 1)
         return;
     txtReport->clear();
     for (int r = 1; r < grdSID->rows(); ++r)
         for (int c = 1; c < grdSID->cols(); ++c)
             grdSID->setCellBackColor(r, c, r == row ? frmsemenreport::Yellow : QColor());
-    const QString number = grdSID->textMatrix(row, 0);
-    if (number.trimmed().isEmpty())
+    const QString number = grdSID->textMatrix(row, 0).trimmed();
+    m_shown = number;
+    if (number.isEmpty())
         return;
     FillResultSemen(number.toLongLong() + SemenOffset());
 }
@@ -178,8 +196,9 @@ void frmSemenReport::FillResultSemen(qint64 stored)
 void frmSemenReport::PrintThis()
 {
     resetInactivity();
-    const int row = qMax(1, grdSID->row());
-    const QString number = grdSID->textMatrix(row, 0).trimmed();
+    // The sample whose report is on show, whatever row a sort has put it in;
+    // before any choice the first listed.
+    const QString number = !m_shown.isEmpty() ? m_shown : grdSID->textMatrix(1, 0).trimmed();
     if (number.isEmpty())
         return;
     trap(frmsemenreport::kModule, QStringLiteral("PrintThis"), [&] {

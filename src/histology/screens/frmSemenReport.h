@@ -49,15 +49,18 @@ public:
     QProgressBar* pBar;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void Form_Activate() override;
     void Form_Unload() override { m_activated = false; }
 
 private:
+    void showRow(int row);
     void sortBy(int col);
 
     SemenPatient m_patient;
     bool m_activated = false;
     bool m_toggle = false;
+    QString m_shown; // the number of the sample whose report is on show; "" before a click
 };
 
 } // namespace qv

@@ -146,12 +146,20 @@ void frmPrintingRules::cmdAddRule_Click()
             return;
         }
         showRule(r);
+        m_added = true;
     });
 }
 
 void frmPrintingRules::cmdSave_Click()
 {
-    trap(Module, QStringLiteral("cmdSave_Click"), [&] { SavePrintingRules(m_rules); });
+    if (trap(Module, QStringLiteral("cmdSave_Click"), [&] { SavePrintingRules(m_rules); }))
+        m_added = false;
+}
+
+// Rules added and not saved are not dropped without a question.
+bool frmPrintingRules::Form_QueryUnload()
+{
+    return !m_added || iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbYes;
 }
 
 } // namespace qv

@@ -36,6 +36,9 @@ public:
     QPushButton* cmdExit;
     FlexGrid* g;
 
+protected:
+    bool Form_QueryUnload() override;
+
 private:
     void cmbType_Click();
     void cmdAddRule_Click();
@@ -43,6 +46,7 @@ private:
     void showRule(const PrintingRule& r);
 
     QList<PrintingRule> m_rules;
+    bool m_added = false; // a rule added since the rules were last saved
 };
 
 } // namespace qv

@@ -18,7 +18,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
@@ -94,6 +96,23 @@ private slots:
         QCOMPARE(f->txtSampleID->text(), shown);
     }
 
+    // F2 in the demographic comment puts the comment of the two characters
+    // before the caret in their place and keeps what was typed after it.
+    void demographicCommentCodeKeepsWhatFollowsTheCaret()
+    {
+        db::exec(0, "INSERT INTO Lists (ListType, Code, Text, InUse) VALUES ('DE', 'XY', 'Fasting', 1)");
+        auto f = openSemen();
+        f->txtDemographicComment->setPlainText(QStringLiteral("abc XY tail"));
+        QTextCursor cur = f->txtDemographicComment->textCursor();
+        cur.setPosition(6);
+        f->txtDemographicComment->setTextCursor(cur);
+        f->txtDemographicComment->setFocus();
+        QTest::keyClick(f->txtDemographicComment, Qt::Key_F2);
+        QCOMPARE(f->txtDemographicComment->toPlainText(), QStringLiteral("abc Fasting tail"));
+        QCOMPARE(f->txtDemographicComment->textCursor().position(), 11);
+        QVERIFY(f->cmdSave->isEnabled());
+    }
+
     // Save stores the sample, remembers its number and moves to the next.
     void saveMovesOn()
     {
@@ -114,10 +133,69 @@ private slots:
         // The stored title comes back though the option was toggled back.
         f->lblSemenMorph_Click();
         QCOMPARE(qv::SemenMorphologyTitleOption(), qv::AbnormalFormsTitle);
+        qv::BoxHook::push(qv::vbNo); // the title clicked on 42 is not kept
         f->txtSampleID->setText("41");
         f->txtSampleID_LostFocus();
         QCOMPARE(f->lblSemenMorph->text(), qv::NormalFormsTitle);
         QCOMPARE(f->txtMorphology->text(), QStringLiteral("4"));
+    }
+
+    // Every road to another sample, and Exit, asks about what was typed on
+    // the sample on show: Yes stores it there, No drops it; a save its checks
+    // refuse keeps the sample on show.
+    void noRoadOffASampleLosesWhatWasTyped_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<bool>("ward");     // the ward typed, which the save needs
+        QTest::addColumn<bool>("stored");   // the name typed, under 41
+        QTest::addColumn<QString>("shown"); // the number box afterwards; "" when the screen closed
+        QTest::newRow("the up arrow, Yes stores the name") << "up" << qv::vbYes << true << true << "42";
+        QTest::newRow("the next-sample arrow, No drops it") << "next" << qv::vbNo << true << false << "41";
+        QTest::newRow("another number typed, Yes") << "number" << qv::vbYes << true << true << "45";
+        QTest::newRow("a recent sample, Yes without a ward stays") << "recent" << qv::vbYes << false << false << "41";
+        QTest::newRow("Exit, Yes without a ward stays") << "exit" << qv::vbYes << false << false << "41";
+        QTest::newRow("Exit, Yes stores and closes") << "exit" << qv::vbYes << true << true << "";
+    }
+    void noRoadOffASampleLosesWhatWasTyped()
+    {
+        QFETCH(QString, road);
+        QFETCH(long, answer);
+        QFETCH(bool, ward);
+        QFETCH(bool, stored);
+        QFETCH(QString, shown);
+        auto f = openSemen("41");
+        f->cMRU->addItem(QStringLiteral("44"));
+        tst_editsemen::typePatient(*f);
+        if (!ward)
+            f->cmbWard->setCurrentText(QString());
+        f->txtName->setFocus();
+        QTest::keyClicks(f->txtName, " Jr");
+        QVERIFY(f->cmdSave->isEnabled());
+        qv::BoxHook::push(answer);
+        bool closed = false;
+        if (road == "up") {
+            f->UpDown1_up->click();
+        } else if (road == "next") {
+            f->iRelevant[1]->click();
+        } else if (road == "number") {
+            f->txtSampleID->setText("45");
+            f->txtSampleID_LostFocus();
+        } else if (road == "recent") {
+            f->cMRU->setCurrentIndex(f->cMRU->count() - 1);
+            emit f->cMRU->activated(f->cMRU->count() - 1);
+        } else {
+            closed = f->unload();
+        }
+        QCOMPARE(qv::BoxHook::texts().value(0), QStringLiteral("Semen Details have changed!\nSave?"));
+        QCOMPARE(db::scalar(0, "SELECT PatName FROM Demographics WHERE SampleID = ?", {41 + tst_editsemen::Offset})
+                     .toString(),
+                 stored ? QStringLiteral("John Byrne Jr") : QString());
+        QCOMPARE(closed, shown.isEmpty());
+        if (!closed)
+            QCOMPARE(f->txtSampleID->text(), shown);
+        if (shown == "41")
+            QCOMPARE(f->txtName->text().endsWith("Jr"), !ward); // kept on show while its save was refused
     }
 
     void saveKeepsValidation()

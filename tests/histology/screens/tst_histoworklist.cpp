@@ -107,6 +107,54 @@ private slots:
         QCOMPARE(f->grdHist->textMatrix(1, 0), QString::number(tst_histoworklist::stored(12)));
     }
 
+    // Marks clicked and not stored are asked about before the list they
+    // belong to goes: Yes stores them, No drops them, Cancel keeps the list,
+    // its date and the screen.
+    void marksNotStoredAreAskedAbout_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<int>("checked"); // stored for the block afterwards
+        QTest::addColumn<bool>("stays");  // the marked list still on show
+        QTest::newRow("another date, Yes stores the marks") << "date" << qv::vbYes << 1 << false;
+        QTest::newRow("another date, No drops them") << "date" << qv::vbNo << 0 << false;
+        QTest::newRow("another date, Cancel keeps the list and its date") << "date" << qv::vbCancel << 0 << true;
+        QTest::newRow("the stain view, Yes stores the marks") << "view" << qv::vbYes << 1 << false;
+        QTest::newRow("the stain view, Cancel keeps the pieces") << "view" << qv::vbCancel << 0 << true;
+        QTest::newRow("Exit, Cancel keeps the screen") << "exit" << qv::vbCancel << 0 << true;
+        QTest::newRow("Exit, Yes stores the marks") << "exit" << qv::vbYes << 1 << false;
+    }
+    void marksNotStoredAreAskedAbout()
+    {
+        QFETCH(QString, road);
+        QFETCH(long, answer);
+        QFETCH(int, checked);
+        QFETCH(bool, stays);
+        specimenWithBlocks(12, 1);
+        auto f = openList();
+        f->dtRunDate->setDate(tst_histoworklist::Day);
+        f->grdHist->clickCell(1, 4); // "N" as stored, then ""
+        f->grdHist->clickCell(1, 4); // then "Y"
+        qv::BoxHook::push(answer);
+        bool closed = false;
+        if (road == "date")
+            f->dtRunDate->setDate(tst_histoworklist::Day.addDays(1));
+        else if (road == "view")
+            f->opt[1]->click();
+        else
+            closed = f->unload();
+        QCOMPARE(qv::BoxHook::texts(), QStringList{"The Correct marks have not been stored.\nStore them now?"});
+        QCOMPARE(db::scalar(0, "SELECT Checked FROM HistoBlock").toInt(), checked);
+        if (stays) {
+            QVERIFY(!closed);
+            QCOMPARE(f->dtRunDate->date(), tst_histoworklist::Day);
+            QVERIFY(f->opt[0]->isChecked());
+            QCOMPARE(f->grdHist->textMatrix(1, 4), QStringLiteral("Y"));
+        } else if (road == "exit") {
+            QVERIFY(closed);
+        }
+    }
+
     void failedUpdateSaysSoAndStaysEnabled()
     {
         specimenWithBlocks(12, 3);

@@ -189,6 +189,34 @@ private slots:
         QVERIFY(!f->cmdSaveCyto->isEnabled());
     }
 
+    // F2 puts the comment of the code before the caret in its place; what was
+    // typed after the caret stays, and the caret stands after the comment.
+    void commentCodeKeepsWhatFollowsTheCaret_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("histology comment") << "txtHistoComment" << "HI" << 2;
+        QTest::newRow("demographic comment") << "txtDemographicComment" << "DE" << 0;
+    }
+    void commentCodeKeepsWhatFollowsTheCaret()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, list);
+        QFETCH(int, tab);
+        db::exec(0, "INSERT INTO Lists (ListType, Code, Text, InUse) VALUES (?, 'xyz', 'See addendum', 1)", {list});
+        auto f = openCase("13", tab, "Managers");
+        auto* text = f->findChild<QPlainTextEdit*>(box);
+        text->setPlainText(QStringLiteral("Foo xyz tail"));
+        QTextCursor cur = text->textCursor();
+        cur.setPosition(7);
+        text->setTextCursor(cur);
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_F2);
+        QCOMPARE(text->toPlainText(), QStringLiteral("Foo See addendum tail"));
+        QCOMPARE(text->textCursor().position(), 16);
+    }
+
     void phraseTypedInTheReport()
     {
         db::exec(0, "INSERT INTO Lists (ListType, Code, Text, InUse) VALUES ('PH', 'ma', 'malignant', 1)");

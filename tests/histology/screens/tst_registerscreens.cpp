@@ -226,6 +226,82 @@ private slots:
         QVERIFY(values.contains("Patient 1"));
     }
 
+    // The printout and the sheet are titled by the department and year the
+    // rows on show were searched for, not by a department chosen since.
+    void yearlyReportTitledByItsRows()
+    {
+        yearCases(1);
+        auto f = tst_registerscreens::open<qv::frmHistoCytoReport>();
+        f->cmbYear->setCurrentIndex(0);
+        f->cmdSearch->click();
+        QCOMPARE(f->resultRows(), 1);
+        f->optCytoSamples->click();
+        f->cmdPrint->click();
+        const QString printed = qvtest::pdfText(qv::Printer().lastDocument());
+        QVERIFY2(printed.contains("Histology Yearly Report") && !printed.contains("Cytology"), qPrintable(printed));
+        QVERIFY(printed.contains("Year Ending 31/12/2026"));
+        f->cmdExcel->click();
+        const xlsxtest::Sheet sheet = xlsxtest::readSheet(qv::openedDocuments().last());
+        QVERIFY(!sheet.text.key("Histology Yearly Report").isEmpty());
+        QVERIFY(!sheet.text.key("Year Ending 31/12/2026").isEmpty());
+    }
+
+    // The right button shows the details of the row under the pointer, even
+    // while another row is chosen.
+    void ncriDetailsOfTheRowClicked()
+    {
+        for (int n : {12, 13}) {
+            const qint64 stored = qv::StoredCaseNumber(n, "2026", qv::CaseDept::Histology);
+            db::exec(0, "INSERT INTO Demographics (SampleID, HYear, PatName, SampleDate) VALUES (?, '2026', ?, ?)",
+                     {stored, n == 12 ? QStringLiteral("Ann Murphy") : QStringLiteral("John Kelly"),
+                      QDateTime(QDate(2026, 3, n), QTime(9, 0))});
+            db::exec(0, "INSERT INTO HistoResults (SampleID, Hyear, historeport, ncri) VALUES (?, '2026', ?, 1)",
+                     {stored, QStringLiteral("Report of %1").arg(n)});
+        }
+        auto f = tst_registerscreens::open<qv::frmNcri>();
+        f->dtFrom->setDate(QDate(2026, 3, 1));
+        f->dtTo->setDate(QDate(2026, 3, 31));
+        f->cmdStart->click();
+        f->grdNcri->clickCell(1, 1);
+        f->grdNcri->clickCell(2, 1, Qt::RightButton);
+        const QString details = f->txtReport->toPlainText();
+        QVERIFY2(details.startsWith("Lab No. : 2026/13/H") && details.contains("John Kelly") &&
+                     !details.contains("Ann Murphy"),
+                 qPrintable(details));
+        QVERIFY(details.endsWith("Report of 13"));
+        QCOMPARE(f->grdNcri->row(), 2);
+    }
+
+    // Another list is not read over rows added and not saved without a
+    // question; No keeps them and the list they belong to.
+    void listEditorAsksBeforeAnotherList_data()
+    {
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<int>("natures"); // stored rows of the nature list after Save
+        QTest::newRow("No keeps the natures typed") << qv::vbNo << QStringList{"SKIN"} << 1;
+        QTest::newRow("Yes shows the stains, the natures dropped") << qv::vbYes << QStringList{"HE"} << 0;
+    }
+    void listEditorAsksBeforeAnotherList()
+    {
+        QFETCH(long, answer);
+        QFETCH(QStringList, shown);
+        QFETCH(int, natures);
+        db::exec(0, "INSERT INTO Lists (ListType, Code, Text, ListOrder, InUse) VALUES ('SH', 'HE', 'H&E', 1, 1)");
+        auto f = tst_registerscreens::open<qv::frmHistList>();
+        f->o[1]->click();
+        add(*f, "skin", "Skin punch");
+        qv::BoxHook::push(answer);
+        f->o[0]->click();
+        QCOMPARE(qv::BoxHook::texts().value(0), QStringLiteral("Cancel without Saving?"));
+        QCOMPARE(codes(*f), shown);
+        QCOMPARE(f->listType(), answer == qv::vbNo ? QStringLiteral("NA") : QStringLiteral("SH"));
+        if (!f->bSave->isHidden())
+            f->bSave->click();
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Lists WHERE ListType = 'NA'").toInt(), natures);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Lists WHERE ListType = 'SH'").toInt(), 1);
+    }
+
     void ncriScreen()
     {
         auto f = tst_registerscreens::open<qv::frmNcri>();
@@ -259,7 +335,7 @@ private slots:
         QCOMPARE(f->tInfo->toPlainText(), QStringLiteral("Searching....\n"));
         QCOMPARE(qv::frmMissing::column(f->g), (QStringList{""}));
         QCOMPARE(qv::frmMissing::column(f->gIncomp), (QStringList{""}));
-        const qint64 base = qv::MissingHistoBase + qv::YearPart("2026");
+        const qint64 base = qv::CaseOffset(qv::CaseDept::Histology) + qv::YearPart("2026");
         for (int n : {5, 6, 9})
             db::exec(0, "INSERT INTO Demographics (SampleID, HYear) VALUES (?, '2026')", {base + n});
         f->bStart->click();

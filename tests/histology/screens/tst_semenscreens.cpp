@@ -97,6 +97,28 @@ private slots:
         QCOMPARE(column(f->grdSID, 0), (QStringList{"1", "2"}));
     }
 
+    // The highlighted row, the report on show and Print are one sample,
+    // after a sort and after the arrow keys.
+    void printTakesTheSampleOnShow()
+    {
+        tst_semenscreens::sample(10, "John Byrne", QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+        tst_semenscreens::sample(12, "John Byrne", QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+        db::exec(0, "UPDATE SemenResults SET SemenCount = '12' WHERE SampleID = ?", {12 + tst_semenscreens::Offset});
+        auto f = openReport();
+        QCOMPARE(column(f->grdSID, 0), (QStringList{"12", "10"}));
+        f->grdSID->clickCell(2, 1);
+        f->grdSID->clickCell(0, 1); // Run Date: oldest first
+        QCOMPARE(column(f->grdSID, 0), (QStringList{"10", "12"}));
+        f->cmdPrint->click();
+        QCOMPARE(db::scalar(0, "SELECT SampleID FROM PrintPending").toLongLong(), 10 + tst_semenscreens::Offset);
+        QTest::keyClick(f->grdSID, Qt::Key_Down);
+        QCOMPARE(f->grdSID->row(), 2);
+        QVERIFY(f->txtReport->toPlainText().contains("Spermatozoa Count   :12 Million per mL"));
+        db::exec(0, "DELETE FROM PrintPending");
+        f->cmdPrint->click();
+        QCOMPARE(db::scalar(0, "SELECT SampleID FROM PrintPending").toLongLong(), 12 + tst_semenscreens::Offset);
+    }
+
     // Print before any click queues the first listed sample.
     void printBeforeAnyClick()
     {

@@ -118,6 +118,8 @@ private slots:
         QTest::newRow("no format ticked") << "Candida" << "albicans" << false
                                           << "Please select atleast one formatting option";
         QTest::newRow("a name already in the grid") << "E. coli" << "other" << true << "Rule already exists";
+        QTest::newRow("a stored rule of the other type, not on show") << "Salmonella" << "typhi" << true
+                                                                       << "Rule already exists";
     }
     void addRuleRefusals()
     {
@@ -126,11 +128,39 @@ private slots:
         QFETCH(bool, bold);
         QFETCH(QString, message);
         storeRule("E. coli", "coli", "Organisms", 1, 0, 0);
+        storeRule("Salmonella", "enterica", "Generic Results", 1, 0, 0);
         auto f = open();
         addRule(*f, name, criteria, bold);
         QCOMPARE(qv::BoxHook::last().text, message);
         QCOMPARE(qv::BoxHook::last().caption, QString("Quorvane"));
         QCOMPARE(f->g->rows(), 2);
+    }
+
+    // Rules added and not saved are asked about at Exit; saved ones are not.
+    void addedRulesAreAskedAboutAtExit_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("unsaved, No keeps the screen") << false << qv::vbNo << false;
+        QTest::newRow("unsaved, Yes closes") << false << qv::vbYes << true;
+        QTest::newRow("saved, no question") << true << 0L << true;
+    }
+    void addedRulesAreAskedAboutAtExit()
+    {
+        QFETCH(bool, save);
+        QFETCH(long, answer);
+        QFETCH(bool, closed);
+        auto f = open();
+        addRule(*f, "Salmonella", "typhi", true);
+        if (save)
+            f->cmdSave->click();
+        qv::BoxHook::reset();
+        qv::BoxHook::setRecording(true);
+        if (answer != 0)
+            qv::BoxHook::push(answer);
+        QCOMPARE(f->unload(), closed);
+        QCOMPARE(qv::BoxHook::texts(), save ? QStringList() : QStringList{"Cancel without Saving?"});
     }
 
     void aNameDifferingOnlyInCaseIsAddedAndStoredOverTheOther()
@@ -185,10 +215,10 @@ private slots:
     // when any rule is refused, none is stored.
     void aRefusedSaveLeavesTheRulesAsTheyWere()
     {
-        storeRule("MRSA", "screen", "Generic Results", 1, 0, 0);
+        storeRule("MRSA", "screen", "Organisms", 1, 0, 0);
         const QStringList before = stored();
         auto f = open();
-        addRule(*f, "MRSA", "aureus", false, true);
+        addRule(*f, "mrsa", "aureus", false, true); // stored over the rule of that name, which keeps its name
         addRule(*f, "Candida", "albicans", true);
         {
             RefuseWrites refuse("PrintingRules", "INSERT", "new.TestName = 'Candida'");
