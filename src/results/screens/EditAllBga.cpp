@@ -424,6 +424,7 @@ void EditAllBga::SaveBloodGas(bool validate)
     BloodGasSave s;
     s.sample = n;
     s.validate = validate;
+    s.shownCodes = shownCodes();
     s.fasting = fastingSample();
     s.routine = f.cRooH[0]->isChecked();
     s.runDate = f.dtRunDate->date();
@@ -451,7 +452,7 @@ void EditAllBga::cmdValBG_Click()
                 return;
             f.ValidateDemographics(true);
         }
-        ValidateBloodGas(n, UserCode);
+        ValidateBloodGas(n, shownCodes(), UserCode);
         f.tellSaved(tab(), n, true);
         reload();
     });
@@ -467,7 +468,7 @@ bool EditAllBga::saveForPrint(bool)
     if (cmdSaveBGa->isEnabled())
         SaveBloodGas(m_valid);
     if (!m_valid)
-        ValidateBloodGasForPrint(n, UserCode);
+        ValidateBloodGasForPrint(n, shownCodes(), UserCode);
     return true;
 }
 

@@ -813,6 +813,7 @@ void EditAllImm::SaveTab(bool validate, bool withdraw, bool withComments)
     s.sample = n;
     s.category = category();
     s.validate = validate;
+    s.shownCodes = shownCodes();
     s.withdraw = withdraw;
     s.condition = conditionOf(conditionBoxes);
     s.fasting = m_fastingShown ? saysFasting(lImmRan) : f.fasting();
