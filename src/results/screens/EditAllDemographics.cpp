@@ -114,6 +114,8 @@ QWidget* frmEditAll::buildDemographicsPage()
     txtGpId = named(new QLineEdit, QStringLiteral("txtGpId"));
     cClDetails = editalldemographics::combo(QStringLiteral("cClDetails"));
     cClDetails->setToolTip(QStringLiteral("Clinical Details"));
+    // The box holds what the row stores: nothing typed is cut at the save.
+    cClDetails->lineEdit()->setMaxLength(DemographicsClDetailsWidth);
     sg->addWidget(new QLabel(QStringLiteral("Hospital")), 0, 0);
     sg->addWidget(cmbHospital, 0, 1);
     sg->addWidget(new QLabel(QStringLiteral("Ward")), 1, 0);
@@ -663,6 +665,19 @@ bool frmEditAll::SaveDemographics()
         if (sampleTime.invalid() || recTime.invalid()) {
             iMsg(QStringLiteral("Invalid Time"), vbExclamation);
             return;
+        }
+        // A date of birth typed and saved without leaving its box (an Alt key)
+        // is read as leaving the box reads it; one that is no date is refused
+        // rather than stored as none beside the date still shown, and so is a
+        // birth after today, for which no range of any age holds.
+        if (!txtDoB->isReadOnly() && !txtDoB->text().trimmed().isEmpty()) {
+            const QString dob = Convert62Date(txtDoB->text().trimmed(), 2, Clock::now());
+            if (!IsDate(dob) || CDate(dob).date() > Clock::now().date()) {
+                iMsg(QStringLiteral("Invalid Date of Birth"), vbExclamation);
+                return;
+            }
+            if (!IsDate(txtDoB->text().trimmed()))
+                txtDoB_LostFocus();
         }
         DemographicsEntry e;
         e.SampleID = n;

@@ -49,7 +49,8 @@ public:
     void bClearDiff_Click();
     void LoadHaematology();
     // Writes the tab into the sample's row with the validation state given.
-    void SaveHaematology(bool valid);
+    // False when a typed value was refused (the user told) and nothing stored.
+    bool SaveHaematology(bool valid);
 
     // ---- entry ----
     void gRbc_Click();
