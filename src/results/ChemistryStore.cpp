@@ -317,6 +317,12 @@ void AddTypedResult(const TypedResult& r)
     tx.commit();
 }
 
+bool StoredResultValid(ChemTab tab, qint64 sample, const QString& code)
+{
+    return db::exists(0, QStringLiteral("SELECT 1 FROM %1 WHERE SampleID = ? AND Code = ? AND Valid = 1").arg(resultsTable(tab)),
+                      {sample, code});
+}
+
 void MarkResultValidPrinted(ChemTab tab, qint64 sample, const QString& code, const QString& userCode)
 {
     db::Transaction tx;

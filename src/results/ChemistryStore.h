@@ -112,6 +112,11 @@ void ValidateShownBloodGas(db::Connection& c, qint64 sample, const QStringList& 
 // operator get the user. Nothing for an empty list.
 void ValidateTests(const QString& department, qint64 sample, const QStringList& codes, const QString& userCode);
 
+// The sample's result of the code is stored valid: another workstation may
+// have validated it since the tab showed it, and a change then needs the
+// password as one the tab shows valid does.
+bool StoredResultValid(ChemTab tab, qint64 sample, const QString& code);
+
 // ---- results typed in, marked, commented, deleted ----
 // Inserts the unvalidated, unprinted row and, in the same transaction, removes
 // the request it satisfies (blood gas: marks the sample's ForBGA instead). A

@@ -632,7 +632,8 @@ void EditAllBio::gBio_Click(int row, int col)
             iMsg(QStringLiteral("You are not authorised to change this test"), vbExclamation);
             return;
         }
-        if (gBio->textMatrix(row, editallbio::col::VP).contains(QLatin1Char('V'))
+        if ((gBio->textMatrix(row, editallbio::col::VP).contains(QLatin1Char('V'))
+             || StoredResultValid(ChemTab::Bio, sample(), code))
             && !passwordAgain(QStringLiteral("Valid Result! Enter Password")))
             return;
         if (col == editallbio::col::PC) {

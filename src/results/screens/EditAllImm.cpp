@@ -640,7 +640,8 @@ void EditAllImm::gImm_Click(int row, int column)
             iMsg(QStringLiteral("You are not authorised to change this test"), vbExclamation);
             return;
         }
-        if (gImm->textMatrix(row, editallimm::col::VP).contains(QLatin1Char('V'))
+        if ((gImm->textMatrix(row, editallimm::col::VP).contains(QLatin1Char('V'))
+             || StoredResultValid(m_dept, sample(), code))
             && !passwordAgain(QStringLiteral("Valid Result! Enter Password")))
             return;
         if (immunology() && column == editallimm::col::ImmPC) {

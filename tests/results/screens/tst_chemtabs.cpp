@@ -435,6 +435,15 @@ private slots:
             QCOMPARE(resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("NA"))["PC"].toString(), QString::fromLatin1(mark));
         }
         QCOMPARE(g->cellToolTip(na, 7), QString());
+        // Validated at another workstation since the tab was shown: the password first.
+        db::exec(0, QStringLiteral("UPDATE BioResults SET Valid = 1, PC = '' WHERE Code = 'NA'"));
+        qv::BoxHook::reset();
+        qv::BoxHook::push(QStringLiteral("wrong"));
+        g->clickCell(na, 7);
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Valid Result! Enter Password")});
+        QCOMPARE(resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("NA"))["PC"].toString(), QString());
+        db::exec(0, QStringLiteral("UPDATE BioResults SET Valid = 0 WHERE Code = 'NA'"));
+        qv::BoxHook::reset();
 
         // A comment longer than the row holds goes back to be shortened, never cut.
         qv::BoxHook::pushAction([](QDialog& d) {
