@@ -159,7 +159,24 @@ void SaveChemistryTab(const ChemistrySave& s, const QString& userCode)
         results::holdSampleRows(c, results, s.sample);
     // The ranges the results were shown with are kept from the save on.
     results::FreezeShownRanges(results::chemistry(ChemPrefix(s.tab)), {s.sample}, 0, s.category);
-    if (s.validate) {
+    if (s.validate && s.shownCodes) {
+        // The results typed with the save are on the screen too.
+        QStringList list;
+        QStringList codes = *s.shownCodes;
+        for (const TypedResult& t : s.typed)
+            codes.append(t.code);
+        for (const QString& code : codes)
+            if (!code.trimmed().isEmpty() && !list.contains(code.trimmed()))
+                list.append(code.trimmed());
+        if (!list.isEmpty()) {
+            db::Params p{userCode, s.sample};
+            for (const QString& code : list)
+                p.append(code);
+            db::exec(c, QStringLiteral("UPDATE %1 SET Valid = 1, Operator = ? WHERE SampleID = ? AND Code IN (%2)")
+                            .arg(results, placeholders(list.size())),
+                     p);
+        }
+    } else if (s.validate) {
         db::exec(c, QStringLiteral("UPDATE %1 SET Valid = 1, Operator = ? WHERE SampleID = ?").arg(results),
                  {userCode, s.sample});
     } else if (s.withdraw) {
@@ -209,14 +226,31 @@ void SaveBloodGas(const BloodGasSave& s, const QString& userCode)
     if (s.validate)
         results::holdSampleRows(c, QStringLiteral("BgaResults"), s.sample);
     results::FreezeShownRanges(results::Chemistry::Bga, {s.sample});
-    if (s.validate) {
-        db::exec(c, QStringLiteral("UPDATE BgaResults SET Valid = 1, Operator = ? WHERE SampleID = ?"), {userCode, s.sample});
-    }
+    if (s.validate)
+        ValidateShownBloodGas(c, s.sample, s.shownCodes, userCode, false);
     writeSampleRow(c, s.sample, s.fasting, s.routine, s.runDate, sampleMoment(s.sampleDate, s.sampleTime), true, true);
     tx.commit();
 }
 
-void ValidateBloodGas(qint64 sample, const QString& userCode)
+void ValidateShownBloodGas(db::Connection& c, qint64 sample, const QStringList& shownCodes, const QString& userCode,
+                           bool onlyNotValid)
+{
+    QStringList list;
+    for (const QString& code : shownCodes)
+        if (!code.trimmed().isEmpty() && !list.contains(code.trimmed()))
+            list.append(code.trimmed());
+    if (list.isEmpty() || sample == 0)
+        return;
+    db::Params p{userCode, sample};
+    for (const QString& code : list)
+        p.append(code);
+    db::exec(c,
+             QStringLiteral("UPDATE BgaResults SET Valid = 1, Operator = ? WHERE SampleID = ? AND Code IN (%1)%2")
+                 .arg(placeholders(list.size()), onlyNotValid ? QStringLiteral(" AND COALESCE(Valid, 0) <> 1") : QString()),
+             p);
+}
+
+void ValidateBloodGas(qint64 sample, const QStringList& shownCodes, const QString& userCode)
 {
     if (sample == 0)
         return;
@@ -224,7 +258,7 @@ void ValidateBloodGas(qint64 sample, const QString& userCode)
     db::Transaction tx(c);
     results::holdSampleRows(c, QStringLiteral("BgaResults"), sample);
     results::FreezeShownRanges(results::Chemistry::Bga, {sample});
-    db::exec(c, QStringLiteral("UPDATE BgaResults SET Valid = 1, Operator = ? WHERE SampleID = ?"), {userCode, sample});
+    ValidateShownBloodGas(c, sample, shownCodes, userCode, false);
     db::exec(c, QStringLiteral("UPDATE Demographics SET ForBGA = 1 WHERE SampleID = ?"), {sample});
     tx.commit();
 }
@@ -288,6 +322,12 @@ bool AddTypedResult(const TypedResult& r)
     chemistrystore::storeTyped(c, r.tab, r.sample, {r});
     tx.commit();
     return true;
+}
+
+bool StoredResultValid(ChemTab tab, qint64 sample, const QString& code)
+{
+    return db::exists(0, QStringLiteral("SELECT 1 FROM %1 WHERE SampleID = ? AND Code = ? AND Valid = 1").arg(resultsTable(tab)),
+                      {sample, code});
 }
 
 void MarkResultValidPrinted(ChemTab tab, qint64 sample, const QString& code, const QString& userCode)

@@ -46,8 +46,13 @@ struct TypedResult {
 struct ChemistrySave {
     ChemTab tab = ChemTab::Bio;   // Bio, End or Imm
     qint64 sample = 0;
-    bool validate = false;        // every result of the sample becomes valid under the user's code
+    bool validate = false;        // the results shown become valid under the user's code
     bool withdraw = false;        // every result becomes unvalidated and is sent again (validate wins)
+    // The tests on the tab: validation takes only these, so a result the tab
+    // cannot show (no definition for the patient, another category or sample
+    // type, another split) is never validated unseen. Unset: every result of
+    // the sample (a caller that shows no tab).
+    std::optional<QStringList> shownCodes;
     SpecimenCondition condition{};
     bool fasting = false;
     bool routine = false;         // the "Routine" option of the sample
@@ -75,12 +80,13 @@ struct ChemistrySave {
 void SaveChemistryTab(const ChemistrySave& s, const QString& userCode);
 
 // The blood gas save: the ranges not yet frozen are frozen; with validate
-// every row of the sample becomes valid under the user's code; then the
-// sample's Demographics row (added with
+// the sample's rows of the tests the tab shows become valid under the user's
+// code; then the sample's Demographics row (added with
 // ForESR 0 when missing). Nothing for sample 0.
 struct BloodGasSave {
     qint64 sample = 0;
     bool validate = false;
+    QStringList shownCodes; // the tests on the tab: a result it cannot show is never validated unseen
     bool fasting = false;
     bool routine = false;
     QDate runDate;
@@ -88,9 +94,15 @@ struct BloodGasSave {
     QTime sampleTime;
 };
 void SaveBloodGas(const BloodGasSave& s, const QString& userCode);
-// The blood gas validate button: every row of the sample valid under the
-// user's code, and the sample's ForBGA mark.
-void ValidateBloodGas(qint64 sample, const QString& userCode);
+// The blood gas validate button: the sample's rows of the tests the tab shows
+// valid under the user's code, and the sample's ForBGA mark.
+void ValidateBloodGas(qint64 sample, const QStringList& shownCodes, const QString& userCode);
+// The sample's blood gas rows of the tests shown become valid under the user's
+// code (with `onlyNotValid`, rows already valid are left as they are). Every
+// blood gas validation goes through it: a row without a definition for the
+// patient is not on the tab, and is never validated unseen.
+void ValidateShownBloodGas(db::Connection& c, qint64 sample, const QStringList& shownCodes, const QString& userCode,
+                           bool onlyNotValid);
 
 // The validation of a print (a prepare step of QueueEntryPrint, whose request
 // freezes the chemistry ranges in the same transaction): the sample's rows of
@@ -99,6 +111,11 @@ void ValidateBloodGas(qint64 sample, const QString& userCode);
 // valid become valid under the user, then rows of those codes without an
 // operator get the user. Nothing for an empty list.
 void ValidateTests(const QString& department, qint64 sample, const QStringList& codes, const QString& userCode);
+
+// The sample's result of the code is stored valid: another workstation may
+// have validated it since the tab showed it, and a change then needs the
+// password as one the tab shows valid does.
+bool StoredResultValid(ChemTab tab, qint64 sample, const QString& code);
 
 // ---- results typed in, marked, commented, deleted ----
 // Inserts the unvalidated, unprinted row and, in the same transaction, removes

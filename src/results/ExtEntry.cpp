@@ -65,12 +65,16 @@ QList<ExtLine> SaveExtern(const ExtSave& s)
             l.retDate = Format(CDate(l.retDate).date(), QStringLiteral("dd/mmm/yyyy"));
         }
         QDateTime sent = now;
-        if (IsDate(l.sentDate))
+        QStringList changed{QStringLiteral("Result"),   QStringLiteral("SendTo"),    QStringLiteral("Units"),
+                            QStringLiteral("SapCode"),  QStringLiteral("OrderList"), QStringLiteral("SaveTime"),
+                            QStringLiteral("UserName"), QStringLiteral("RetDate")};
+        // A new line is sent now; a stored one without a sent date was never
+        // sent, and the save does not say it was.
+        if (IsDate(l.sentDate)) {
             sent = CDate(l.sentDate);
+            changed.append(QStringLiteral("SentDate"));
+        }
         l.sentDate = Format(sent, QStringLiteral("dd/mmm/yyyy hh:mm:ss"));
-        const QStringList changed{QStringLiteral("Result"),   QStringLiteral("SendTo"),    QStringLiteral("Units"),
-                                  QStringLiteral("SapCode"),  QStringLiteral("OrderList"), QStringLiteral("SaveTime"),
-                                  QStringLiteral("UserName"), QStringLiteral("RetDate"),   QStringLiteral("SentDate")};
         db::upsert(c, QStringLiteral("ExtResults"), {QStringLiteral("SampleID"), QStringLiteral("Analyte")},
                    {{"SampleID", s.sample},
                     {"Analyte", l.analyte},

@@ -39,8 +39,8 @@ struct ExtSave {
 // Stores the tab in one transaction: the (un)validation, then one upsert per
 // line with a test name, keyed by sample and analyte (order by line, save time,
 // user name; a returned date that is a date, else NULL; a sent date that is a
-// date, else the save time), then the etc row. Returns the lines with their
-// dates rewritten as stored.
+// date, else the save time for a new row while a stored row keeps its own),
+// then the etc row. Returns the lines with their dates rewritten as stored.
 QList<ExtLine> SaveExtern(const ExtSave& s);
 
 // Deletes the sample's rows of the analyte.

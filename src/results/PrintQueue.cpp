@@ -7,6 +7,7 @@
 #include "frame/core/Globals.h"
 #include "frame/core/basShared.h"
 #include "frame/core/basOptions.h"
+#include "results/ChemistryStore.h"
 #include "results/RangeFreeze.h"
 
 namespace qv {
@@ -315,10 +316,9 @@ EntryQueued QueueEntryPrint(const EntryPrint& p, const PrepareStep& prepare, con
     return out;
 }
 
-void ValidateBloodGasForPrint(qint64 SampleID, const QString& userCode)
+void ValidateBloodGasForPrint(qint64 SampleID, const QStringList& shownCodes, const QString& userCode)
 {
-    db::exec(0, QStringLiteral("UPDATE BgaResults SET Valid = 1, Operator = ? WHERE SampleID = ? AND COALESCE(Valid, 0) <> 1"),
-             {userCode, SampleID});
+    ValidateShownBloodGas(db::Cnxn(0), SampleID, shownCodes, userCode, true);
 }
 
 EntryQueued QueueEntryFax(const EntryFax& f, const PrepareStep& prepare)
@@ -360,7 +360,8 @@ EntryQueued QueueBioReprint(qint64 SampleID, const RequestSources& sources, cons
     return {PrintLetter::Bio};
 }
 
-EntryQueued QueueChemistryReprint(int index, qint64 SampleID, const RequestSources& sources, const QString& printer)
+EntryQueued QueueChemistryReprint(int index, qint64 SampleID, const RequestSources& sources, const QString& printer,
+                                  const QStringList& bloodGasCodes)
 {
     QString table;
     QString letter;
@@ -378,13 +379,15 @@ EntryQueued QueueChemistryReprint(int index, qint64 SampleID, const RequestSourc
     case 2:
         table = QStringLiteral("BgaResults");
         letter = PrintLetter::BloodGas;
-        onlyValid.clear();
         time = PrintTime::Workstation;
         break;
     default:
         fail(QStringLiteral("No re-print for index %1").arg(index));
     }
     db::Transaction tx;
+    // The blood gas re-print validates the tests on show, as its tab's Validate does.
+    if (index == 2)
+        ValidateShownBloodGas(db::Cnxn(0), SampleID, bloodGasCodes, UserCode, true);
     // A row already valid and waiting to be printed is left as it is.
     db::exec(0,
              QStringLiteral("UPDATE %1 SET Printed = 0, Valid = 1 WHERE SampleID = ?%2 "

@@ -180,9 +180,10 @@ EntryQueued QueueEntryPrint(const EntryPrint& p, const PrepareStep& prepare = {}
                             const std::optional<EntrySelection>& selection = std::nullopt);
 
 // The blood gas tab's validation before a print or print-and-hold: the
-// sample's rows not yet valid become valid under the user's code. A prepare
-// step: the request that follows in the same transaction freezes the ranges.
-void ValidateBloodGasForPrint(qint64 SampleID, const QString& userCode);
+// sample's rows of the tests the tab shows not yet valid become valid under
+// the user's code. A prepare step: the request that follows in the same
+// transaction freezes the ranges.
+void ValidateBloodGasForPrint(qint64 SampleID, const QStringList& shownCodes, const QString& userCode);
 
 // A fax request. The number must have passed CheckFaxNumber.
 struct EntryFax {
@@ -208,9 +209,11 @@ EntryQueued QueueEntryFax(const EntryFax& f, const PrepareStep& prepare = {});
 //    first biochemistry print time stamped; pTime now.
 //  - index 0 endocrinology ("E") and 1 immunology ("I", "J" with REALIMM): the
 //    valid rows; pTime left as it was.
-//  - index 2 blood gas ("Q"): every row of the sample; pTime now.
+//  - index 2 blood gas ("Q"): every row of the tests the tab shows
+//    (`bloodGasCodes`), valid or not; pTime now.
 EntryQueued QueueBioReprint(qint64 SampleID, const RequestSources& sources, const QString& printer);
-EntryQueued QueueChemistryReprint(int index, qint64 SampleID, const RequestSources& sources, const QString& printer);
+EntryQueued QueueChemistryReprint(int index, qint64 SampleID, const RequestSources& sources, const QString& printer,
+                                  const QStringList& bloodGasCodes = {});
 
 // "Unvalidated Report" ("K"): user, sources, forced printer, pTime now. Marks nothing.
 EntryQueued QueueUnvalidatedReport(qint64 SampleID, const RequestSources& sources, const QString& printer);

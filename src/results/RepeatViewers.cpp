@@ -135,6 +135,14 @@ void CopyRepeatsToMain(const QString& dept, qint64 sample, const QList<RepeatRow
             holdResultCode(c, chemistry(dept), sample, r.code);
         if (chosenColumns) {
             const QString units = t.coag ? r.storedUnits : r.storedUnits.trimmed();
+            // A repeat deleted or copied at another workstation since the list was
+            // read no longer stands behind the result shown.
+            if (!db::exists(c,
+                            QStringLiteral("SELECT 1 FROM %1 WHERE SampleID = ? AND Code = ? AND COALESCE(Units, '') = ? "
+                                           "AND COALESCE(Result, '') = ?")
+                                .arg(t.repeats),
+                            {sample, r.code, units, r.storedResult}))
+                fail(QStringLiteral("The repeat of %1 is no longer stored").arg(r.code));
             const qint64 n = db::exec(c,
                                       QStringLiteral("UPDATE %1 SET Code = ?, Printed = 0, Valid = 0, Result = ?, "
                                                      "RunDate = ?, RunTime = ?, SampleID = ?, Units = ? "
@@ -201,17 +209,23 @@ QList<ToxicologyTest> ToxicologyTests()
     return out;
 }
 
-void SaveToxicology(qint64 sample, const QList<QPair<QString, QString>>& codeAndResult, const QDate& runDate,
-                    const QDateTime& now)
+QStringList SaveToxicology(qint64 sample, const QList<QPair<QString, QString>>& codeAndResult, const QDate& runDate,
+                           const QDateTime& now)
 {
+    QStringList stored;
     if (sample == 0)
-        return;
+        return stored;
     QDateTime minute = now;
     minute.setTime(QTime(now.time().hour(), now.time().minute()));
     db::Connection& c = db::Cnxn(0);
     db::Transaction tx(c);
     for (const auto& [code, result] : codeAndResult) {
         holdResultCode(c, Chemistry::Bio, sample, code);
+        // A second result of a test would stand beside the first on the report.
+        if (db::exists(c, QStringLiteral("SELECT 1 FROM BioResults WHERE SampleID = ? AND Code = ?"), {sample, code})) {
+            stored.append(code);
+            continue;
+        }
         db::insert(c, QStringLiteral("BioResults"),
                    {{"RunDate", runDate.isValid() ? QVariant(runDate) : db::nullDateTime()},
                     {"SampleID", sample},
@@ -224,7 +238,9 @@ void SaveToxicology(qint64 sample, const QList<QPair<QString, QString>>& codeAnd
                     {"Printed", 0}});
         db::exec(c, QStringLiteral("DELETE FROM BioRequests WHERE SampleID = ? AND Code = ?"), {sample, code});
     }
-    tx.commit();
+    if (stored.isEmpty())
+        tx.commit();
+    return stored;
 }
 
 } // namespace qv

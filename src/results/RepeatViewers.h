@@ -43,6 +43,8 @@ bool MainResultValidated(const QString& dept, qint64 sample, const RepeatRow& r)
 //    repeat alone.
 // A biochemistry creatinine moves the automatic eGFR with it in its
 // transaction (FollowCreatinine).
+// A repeat no longer stored as listed (deleted or copied at another
+// workstation) fails the copy of its test: nothing of it is written.
 // A failure ends the copy (raised); the repeats copied before it stay copied.
 void CopyRepeatsToMain(const QString& dept, qint64 sample, const QList<RepeatRow>& rows, const QDateTime& now);
 
@@ -57,8 +59,10 @@ struct ToxicologyTest {
 // Biochemistry tests of sample type "T", each code once, in print order.
 QList<ToxicologyTest> ToxicologyTests();
 // Stores one result per test (sample type "T", not valid, not printed) and
-// deletes its request, in one transaction.
-void SaveToxicology(qint64 sample, const QList<QPair<QString, QString>>& codeAndResult, const QDate& runDate,
-                    const QDateTime& now);
+// deletes its request, in one transaction. A test the sample already holds a
+// result of (stored at another workstation after the screen was filled, or not
+// on the tab the screen checked) stores nothing at all: its codes come back.
+QStringList SaveToxicology(qint64 sample, const QList<QPair<QString, QString>>& codeAndResult, const QDate& runDate,
+                           const QDateTime& now);
 
 } // namespace qv

@@ -197,6 +197,9 @@ QString HaemDefinitions::deltaLine(const QString& analyte, const QString& curren
 {
     const double prev = Val(previous);
     const double cur = Val(current);
+    // A value this sample does not have is no change from the last one.
+    if (current.trimmed().isEmpty())
+        return {};
     if (bashaematology::single(prev) == 0 || !previousDate.isValid() || !sampleDate.isValid())
         return {};
     for (const HaemDefinition& d : rows(analyte)) {

@@ -114,8 +114,8 @@ private slots:
         };
         QCOMPARE(frozenOf("T1"), 0);
         if (dept == "Bga")
-            how == "save" ? qv::SaveBloodGas({15, false, false, false, Today, Today, QTime()}, "AB")
-                          : qv::ValidateBloodGas(15, "AB");
+            how == "save" ? qv::SaveBloodGas({15, false, {}, false, false, Today, Today, QTime()}, "AB")
+                          : qv::ValidateBloodGas(15, {"T1", "T2"}, "AB");
         else if (how == "print") {
             // The print's validation is a step of the request, which freezes.
             qv::EntryPrint p;
@@ -281,12 +281,12 @@ private slots:
     void bloodGas()
     {
         fx::result(QStringLiteral("BgaResults"), 40, "PH", "7.4");
-        qv::ValidateBloodGas(40, QStringLiteral("TE"));
+        qv::ValidateBloodGas(40, {QStringLiteral("PH")}, QStringLiteral("TE"));
         const db::Row r = tst_chemistrystore::row(QStringLiteral("SELECT Valid, Operator FROM BgaResults WHERE SampleID = 40"), {});
         QCOMPARE(r["Valid"].toInt(), 1);
         QCOMPARE(r["Operator"].toString(), QStringLiteral("TE"));
 
-        qv::BloodGasSave s{40, false, false, true, Today, Today, QTime()};
+        qv::BloodGasSave s{40, false, {}, false, true, Today, Today, QTime()};
         qv::SaveBloodGas(s, QStringLiteral("TE"));
         const db::Row d = tst_chemistrystore::row(QStringLiteral("SELECT ForESR, SampleDate FROM Demographics WHERE SampleID = 40"), {});
         QCOMPARE(d["ForESR"].toInt(), 0);

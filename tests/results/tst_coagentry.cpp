@@ -309,6 +309,44 @@ private slots:
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ExtResults WHERE Valid = 0 AND HealthLink = 0")), 3);
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM etc")), 1);
     }
+
+    // The referred test's sent date is the day it went to the outside laboratory.
+    void sentDateIsNeverInvented_data()
+    {
+        QTest::addColumn<bool>("stored");     // a row of the test before the save
+        QTest::addColumn<QString>("shown");   // the Sent Date cell
+        QTest::addColumn<QDateTime>("expected"); // invalid: NULL
+        const QDateTime now(QDate(2024, 3, 6), QTime(12, 30, 15));
+        QTest::newRow("a stored row never sent stays unsent") << true << QString() << QDateTime();
+        QTest::newRow("a stored row keeps the date shown") << true << QStringLiteral("01/03/2024 08:15:00")
+                                                          << QDateTime(QDate(2024, 3, 1), QTime(8, 15));
+        QTest::newRow("a new line is sent now") << false << QString() << now;
+    }
+    void sentDateIsNeverInvented()
+    {
+        QFETCH(bool, stored);
+        QFETCH(QString, shown);
+        QFETCH(QDateTime, expected);
+        if (stored)
+            db::insert(qvtest::conn(), QStringLiteral("ExtResults"),
+                       {{"SampleID", tst_coagentry::kSample}, {"Analyte", "Copper"}, {"OrderList", 1},
+                        {"SentDate", shown.isEmpty() ? db::nullDateTime() : QVariant(QDateTime(QDate(2024, 3, 1), QTime(8, 15)))}});
+        qv::ExtSave s;
+        s.sample = tst_coagentry::kSample;
+        s.now = QDateTime(QDate(2024, 3, 6), QTime(12, 30, 15));
+        qv::ExtLine l;
+        l.analyte = QStringLiteral("Copper");
+        l.result = QStringLiteral("15");
+        l.sentDate = shown;
+        s.lines = {l};
+        qv::SaveExtern(s);
+        const db::Field sent = db::scalar(0, QStringLiteral("SELECT SentDate FROM ExtResults WHERE SampleID = ?"), {tst_coagentry::kSample});
+        QCOMPARE(sent.isNull(), !expected.isValid());
+        if (expected.isValid())
+            QCOMPARE(sent.toDateTime(), expected);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Result FROM ExtResults WHERE SampleID = ?"), {tst_coagentry::kSample}).toString(),
+                 QStringLiteral("15"));
+    }
 };
 
 QV_TEST(TestCoagEntry)

@@ -198,6 +198,8 @@ private slots:
         QTest::newRow("exactly the limit") << "Hgb" << "10" << "13" << 2 << false;
         QTest::newRow("previous 0") << "Hgb" << "9" << "0" << 2 << false;
         QTest::newRow("previous empty") << "Hgb" << "9" << "" << 2 << false;
+        QTest::newRow("not measured on this sample") << "Hgb" << "" << "13" << 2 << false;
+        QTest::newRow("a count of 0 is a value") << "Hgb" << "0" << "13" << 2 << true;
         QTest::newRow("outside the window") << "Hgb" << "9" << "13" << 4 << false;
         QTest::newRow("other case") << "hgb" << "9" << "13" << 2 << false;
         QTest::newRow("band from day 0") << "Plt" << "100" << "400" << 1 << false;

@@ -545,7 +545,9 @@ private slots:
         addResult(table, 517, "A", 1, 1);
         addResult(table, 517, "B", 0, 1);
 
-        QCOMPARE(qv::QueueChemistryReprint(index, 517, Sources, "Lab 1").letter, letter);
+        // The blood gas re-print is given the tests its tab shows.
+        const QStringList shown{"A", "B"};
+        QCOMPARE(qv::QueueChemistryReprint(index, 517, Sources, "Lab 1", shown).letter, letter);
         QCOMPARE(tst_printqueue::marks(table, 517), after);
         QCOMPARE(summary(517), QStringList{letter + "//Lab 1"});
         if (timed)
@@ -556,7 +558,7 @@ private slots:
         // A second re-print reuses the row; without a time of its own it keeps the first one's.
         db::exec(0, "UPDATE PrintPending SET pTime = ? WHERE SampleID = 517", {T1});
         setTime(T2);
-        qv::QueueChemistryReprint(index, 517, Sources, {});
+        qv::QueueChemistryReprint(index, 517, Sources, {}, shown);
         QCOMPARE(summary(517), QStringList{letter + "//"});
         QCOMPARE(tst_printqueue::queue(517)[0]["pTime"].toDateTime(), timed ? T2 : T1);
     }

@@ -108,6 +108,41 @@ private slots:
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioResults")), 1);
     }
 
+    // A repeat another workstation deleted after the list was read copies
+    // nothing: the main result keeps what it had.
+    void aRepeatGoneMeanwhileIsNotCopied_data()
+    {
+        QTest::addColumn<QString>("dept");
+        QTest::newRow("biochemistry") << "Bio";
+        QTest::newRow("coagulation") << "Coag";
+        QTest::newRow("endocrinology") << "End";
+    }
+    void aRepeatGoneMeanwhileIsNotCopied()
+    {
+        QFETCH(QString, dept);
+        QList<qv::RepeatRow> rows;
+        if (dept == QLatin1String("Coag")) {
+            db::insert(qvtest::conn(), QStringLiteral("CoagTestDefinitions"),
+                       {{"Code", "2"}, {"TestName", "PT"}, {"InUse", 1}, {"AgeFromDays", 0}, {"AgeToDays", 43830}});
+            db::insert(qvtest::conn(), QStringLiteral("CoagResults"),
+                       {{"SampleID", tst_repeats::kSample}, {"Code", "2"}, {"Result", "11.0"}, {"Units", "secs"}});
+            db::insert(qvtest::conn(), QStringLiteral("CoagRepeats"),
+                       {{"SampleID", tst_repeats::kSample}, {"Code", "2"}, {"Result", "12.0"}, {"Units", "secs"}});
+            rows = qv::CoagRepeatRows(tst_repeats::kSample, false);
+        } else {
+            const QString code = dept == QLatin1String("Bio") ? QStringLiteral("NA") : QStringLiteral("TSH");
+            define(dept, code);
+            fx::result(dept + QStringLiteral("Results"), tst_repeats::kSample, code, QStringLiteral("11.0"));
+            repeat(dept + QStringLiteral("Repeats"), code, QStringLiteral("12.0"), kLate);
+            rows = qv::ChemistryRepeatRows(dept, tst_repeats::kSample, {code + QStringLiteral("s")}, QStringLiteral("Default"));
+        }
+        QCOMPARE(rows.size(), 1);
+        const QString repeats = dept + QStringLiteral("Repeats");
+        db::exec(0, QStringLiteral("DELETE FROM %1").arg(repeats));
+        QVERIFY_THROWS_EXCEPTION(std::exception, qv::CopyRepeatsToMain(dept, tst_repeats::kSample, rows, kNow));
+        QCOMPARE(tst_repeats::rowsOf(dept + QStringLiteral("Results"), QStringLiteral("Result")), QStringList{QStringLiteral("11.0")});
+    }
+
     void endocrinologyCopyKeepsTheRepeatsRow()
     {
         define(QStringLiteral("End"), QStringLiteral("TSH"), 2);

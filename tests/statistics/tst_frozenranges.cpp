@@ -109,7 +109,7 @@ void runRoad(const QString& road, const QString& dept)
     if (road == QLatin1String("entry print")) {
         qv::QueueEntryPrint(entryPrint(entryTab(dept)), [&] {
             if (dept == QLatin1String("Bga"))
-                qv::ValidateBloodGasForPrint(kSample, user);
+                qv::ValidateBloodGasForPrint(kSample, {QStringLiteral("T1")}, user);
             else
                 qv::ValidateTests(dept, kSample, {QStringLiteral("T1")}, user);
             return true;
@@ -126,10 +126,10 @@ void runRoad(const QString& road, const QString& dept)
             qv::QueueBioReprint(kSample, sources, QString());
         else
             qv::QueueChemistryReprint(dept == QLatin1String("End") ? 0 : dept == QLatin1String("Imm") ? 1 : 2, kSample,
-                                      sources, QString());
+                                      sources, QString(), {QStringLiteral("T1")});
     } else if (road == QLatin1String("entry validate")) {
         if (dept == QLatin1String("Bga")) {
-            qv::ValidateBloodGas(kSample, user);
+            qv::ValidateBloodGas(kSample, {QStringLiteral("T1")}, user);
         } else {
             qv::ChemistrySave s;
             s.tab = qv::ChemTab(dept == QLatin1String("Bio") ? qv::ChemTab::Bio

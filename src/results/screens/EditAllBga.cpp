@@ -439,6 +439,7 @@ void EditAllBga::SaveBloodGas(bool validate)
     BloodGasSave s;
     s.sample = n;
     s.validate = validate;
+    s.shownCodes = shownCodes();
     s.fasting = fastingSample();
     s.routine = f.cRooH[0]->isChecked();
     s.runDate = f.dtRunDate->date();
@@ -466,7 +467,7 @@ void EditAllBga::cmdValBG_Click()
                 return;
             f.ValidateDemographics(true);
         }
-        ValidateBloodGas(n, UserCode);
+        ValidateBloodGas(n, shownCodes(), UserCode);
         f.tellSaved(tab(), n, true);
         reload();
     });
@@ -482,7 +483,7 @@ bool EditAllBga::saveForPrint(bool)
     if (cmdSaveBGa->isEnabled())
         SaveBloodGas(m_valid);
     if (!m_valid)
-        ValidateBloodGasForPrint(n, UserCode);
+        ValidateBloodGasForPrint(n, shownCodes(), UserCode);
     return true;
 }
 

@@ -44,6 +44,8 @@ namespace {
 
 namespace editallbio {
 const QString kModule = QStringLiteral("frmEditAll");
+// The characters a biochemistry result's comment holds.
+constexpr int kCommentWidth = 100;
 } // namespace editallbio
 
 namespace editallbio::col {
@@ -648,7 +650,8 @@ void EditAllBio::gBio_Click(int row, int col)
             iMsg(QStringLiteral("You are not authorised to change this test"), vbExclamation);
             return;
         }
-        if (gBio->textMatrix(row, editallbio::col::VP).contains(QLatin1Char('V'))
+        if ((gBio->textMatrix(row, editallbio::col::VP).contains(QLatin1Char('V'))
+             || StoredResultValid(ChemTab::Bio, sample(), code))
             && !passwordAgain(QStringLiteral("Valid Result! Enter Password")))
             return;
         if (col == editallbio::col::PC) {
@@ -658,13 +661,24 @@ void EditAllBio::gBio_Click(int row, int col)
             gBio->setCellToolTip(row, editallbio::col::PC, PhoneMarkTip(mark));
             m_records[index].Pc = mark;
         } else if (col == editallbio::col::Comment) {
-            frmComment editor;
-            editor.Discipline = QStringLiteral("BIO");
-            editor.setComment(gBio->textMatrix(row, editallbio::col::Comment));
-            editor.showModal();
-            if (!editor.saved())
-                return;
-            const QString comment = editor.Comment().left(100);
+            // A biochemistry comment holds 100 characters: a longer one goes back
+            // to its writer to shorten, never stored cut.
+            QString comment = gBio->textMatrix(row, editallbio::col::Comment);
+            for (;;) {
+                frmComment editor;
+                editor.Discipline = QStringLiteral("BIO");
+                editor.setComment(comment);
+                editor.showModal();
+                if (!editor.saved())
+                    return;
+                comment = editor.Comment();
+                if (comment.size() <= editallbio::kCommentWidth)
+                    break;
+                iMsg(QStringLiteral("A comment holds at most %1 characters: this one has %2. Please shorten it.")
+                         .arg(editallbio::kCommentWidth)
+                         .arg(comment.size()),
+                     vbExclamation);
+            }
             SetResultComment(ChemTab::Bio, sample(), code, comment);
             gBio->setTextMatrix(row, editallbio::col::Comment, comment);
             gBio->setCellToolTip(row, editallbio::col::Comment, comment.trimmed());
@@ -798,6 +812,7 @@ void EditAllBio::SaveBiochemistry(bool validate, bool withdraw, bool withComment
     s.sample = n;
     s.category = category();
     s.validate = validate;
+    s.shownCodes = shownCodes();
     s.withdraw = withdraw;
     s.condition = conditionOf(conditionBoxes);
     s.fasting = fastingSample();

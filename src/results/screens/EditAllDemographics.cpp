@@ -674,6 +674,19 @@ bool frmEditAll::SaveDemographics()
             iMsg(QStringLiteral("Invalid Time"), vbExclamation);
             return;
         }
+        // A date of birth typed and saved without leaving its box (an Alt key)
+        // is read as leaving the box reads it; one that is no date is refused
+        // rather than stored as none beside the date still shown, and so is a
+        // birth after today, for which no range of any age holds.
+        if (!txtDoB->isReadOnly() && !txtDoB->text().trimmed().isEmpty()) {
+            const QString dob = Convert62Date(txtDoB->text().trimmed(), 2, Clock::now());
+            if (!IsDate(dob) || CDate(dob).date() > Clock::now().date()) {
+                iMsg(QStringLiteral("Invalid Date of Birth"), vbExclamation);
+                return;
+            }
+            if (!IsDate(txtDoB->text().trimmed()))
+                txtDoB_LostFocus();
+        }
         DemographicsEntry e;
         e.SampleID = n;
         e.Chart = txtChart->text();

@@ -50,7 +50,8 @@ public:
     void LoadHaematology();
     // Writes the tab into the sample's row with the validation state given.
     // `withdraw`: the un-validate button, the one save that may lower a stored validation.
-    void SaveHaematology(bool valid, bool withdraw = false);
+    // False when a typed value was refused (the user told) and nothing stored.
+    bool SaveHaematology(bool valid, bool withdraw = false);
 
     // ---- entry ----
     void gRbc_Click();

@@ -64,11 +64,11 @@ QList<QPair<QString, QString>> EditAllHaem::screenTexts() const
     return t;
 }
 
-void EditAllHaem::SaveHaematology(bool valid, bool withdraw)
+bool EditAllHaem::SaveHaematology(bool valid, bool withdraw)
 {
     const qint64 n = rewriteSample();
     if (n == 0)
-        return;
+        return false;
     HaemSave s;
     s.sample = n;
     s.valid = valid;
@@ -76,23 +76,37 @@ void EditAllHaem::SaveHaematology(bool valid, bool withdraw)
     s.user = UserCode;
     s.runDate = f.dtRunDate->date();
     s.now = Clock::now();
+    QString refused;
     for (const auto& [col, shown] : screenTexts()) {
         QString v = shown;
         const QString c = col.toLower();
+        // What the load showed is written back only when it was changed here:
+        // the shown form of a value (its print format) is not the stored one.
+        const bool changed = !m_shown.contains(c) || m_shown.value(c) != shown;
         if (c == QLatin1String("hct") || c == QLatin1String("mcv") || c == QLatin1String("mch")
-            || c == QLatin1String("mchc") || c == QLatin1String("hdw"))
+            || c == QLatin1String("mchc") || c == QLatin1String("hdw")) {
+            // These columns keep five characters: a longer typed value is refused,
+            // never stored cut to another number than the one on the screen.
+            if (changed && v.size() > 5 && refused.isEmpty())
+                refused = QStringLiteral("%1 holds at most 5 characters: %2 was not saved.").arg(col.toUpper(), v);
             v = v.left(5);
-        else if (c == QLatin1String("reta"))
-            v = v.trimmed().isEmpty() ? QString() : Format(v.trimmed(), QStringLiteral("###.0"));
-        else if (c == QLatin1String("retp"))
+        } else if (c == QLatin1String("reta")) {
+            const QString typed = v.trimmed();
+            v = typed.isEmpty() ? QString() : Format(typed, QStringLiteral("###.0"));
+            // Stored with one decimal: a value that would round to another is refused.
+            if (changed && !typed.isEmpty() && IsNumeric(typed) && CDbl(v) != CDbl(typed) && refused.isEmpty())
+                refused = QStringLiteral("Retic A holds one decimal place: %1 was not saved.").arg(typed);
+        } else if (c == QLatin1String("retp"))
             v = v.trimmed();
         else if (c == QLatin1String("monospot"))
             v = MonospotLetter(v);
         s.texts.append({col, v});
-        // What the load showed is written back only when it was changed here:
-        // the shown form of a value (its print format) is not the stored one.
-        if (!m_shown.contains(c) || m_shown.value(c) != shown)
+        if (changed)
             s.changed.insert(c);
+    }
+    if (!refused.isEmpty()) {
+        iMsg(refused, vbExclamation);
+        return false;
     }
     s.flags = {{QStringLiteral("casot"), cASot->isChecked()},         {QStringLiteral("cbad"), chkBad->isChecked()},
                {QStringLiteral("cesr"), cESR->isChecked()},           {QStringLiteral("cFilm"), cFilm->isChecked()},
@@ -107,6 +121,7 @@ void EditAllHaem::SaveHaematology(bool valid, bool withdraw)
     // The stored texts now are what the tab shows.
     for (const auto& [col, shown] : screenTexts())
         m_shown.insert(col.toLower(), shown);
+    return true;
 }
 
 qint64 EditAllHaem::rewriteSample()
@@ -126,7 +141,8 @@ bool EditAllHaem::storeTab(const QString& procedure)
         if (rewriteSample() == 0)
             return;
         try {
-            SaveHaematology(isValidated());
+            if (!SaveHaematology(isValidated()))
+                return;
         } catch (const db::ConcurrencyError&) {
             validatedElsewhere = true;
             return;
@@ -193,7 +209,8 @@ void EditAllHaem::bValidateHaem_Click()
                 if (!f.ValidateDemographics(true))
                     return;
             }
-            SaveHaematology(true);
+            if (!SaveHaematology(true))
+                return;
             f.SaveComments();
             f.tellSaved(tab(), n, true);
             trap(editallhaembuttons::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
@@ -207,7 +224,8 @@ void EditAllHaem::bValidateHaem_Click()
         const QString typed = iBOX(QStringLiteral("Unvalidate ! Enter Password"), QStringLiteral("Quorvane"), QString(), true);
         if (typed.isEmpty() || !VerifyUserPassword(typed))
             return;
-        SaveHaematology(false, true);
+        if (!SaveHaematology(false, true))
+            return;
         f.SaveComments();
         setPanelsEnabled(true);
         f.txtHaemComment->setEnabled(true);
@@ -240,7 +258,8 @@ void EditAllHaem::cmdPrintEsr_Click()
         }
         if (!f.SaveDemographics())
             return;
-        SaveHaematology(true);
+        if (!SaveHaematology(true))
+            return;
         MarkHaemValidPrinted(n);
         markClean();
     });
@@ -335,7 +354,7 @@ bool EditAllHaem::saveForPrint(bool)
         return false;
     // Validated unless it already is; nothing to write without a row or a change.
     if (cmdSaveHaem->isEnabled() || (!isValidated() && AreHaemResultsPresent(QString::number(n))))
-        SaveHaematology(true);
+        return SaveHaematology(true);
     return true;
 }
 
@@ -344,7 +363,7 @@ bool EditAllHaem::saveForFax()
     if (rewriteSample() == 0)
         return false;
     if (cmdSaveHaem->isEnabled())
-        SaveHaematology(isValidated());
+        return SaveHaematology(isValidated());
     return true;
 }
 

@@ -653,7 +653,8 @@ void EditAllImm::gImm_Click(int row, int column)
             iMsg(QStringLiteral("You are not authorised to change this test"), vbExclamation);
             return;
         }
-        if (gImm->textMatrix(row, editallimm::col::VP).contains(QLatin1Char('V'))
+        if ((gImm->textMatrix(row, editallimm::col::VP).contains(QLatin1Char('V'))
+             || StoredResultValid(m_dept, sample(), code))
             && !passwordAgain(QStringLiteral("Valid Result! Enter Password")))
             return;
         if (immunology() && column == editallimm::col::ImmPC) {
@@ -827,6 +828,7 @@ void EditAllImm::SaveTab(bool validate, bool withdraw, bool withComments)
     s.sample = n;
     s.category = category();
     s.validate = validate;
+    s.shownCodes = shownCodes();
     s.withdraw = withdraw;
     s.condition = conditionOf(conditionBoxes);
     s.fasting = m_fastingShown ? saysFasting(lImmRan) : f.fasting();

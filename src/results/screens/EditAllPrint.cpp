@@ -16,6 +16,7 @@
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
 #include "results/PrintSelection.h"
+#include "results/screens/EditAllChemistry.h"
 #include "results/screens/frmEditAll.h"
 #include "frame/widgets/basLibraryScreen.h"
 #include <QComboBox>
@@ -284,8 +285,11 @@ void frmEditAll::bImmRePrint_Click(int index)
         if (!SaveDemographics())
             return;
         setDemographicsSaveEnabled(false);
+        QStringList shown;
+        if (const auto* chemistry = dynamic_cast<const ChemistryTab*>(departmentTab(tab)))
+            shown = chemistry->shownCodes();
         if (!trap(editallprint::kModule, QStringLiteral("bImmRePrint_Click"),
-                  [&] { QueueChemistryReprint(index, sampleID(), requestSources(), PrintToPrinter); })) {
+                  [&] { QueueChemistryReprint(index, sampleID(), requestSources(), PrintToPrinter, shown); })) {
             iMsg(kNotQueued, vbExclamation);
             return;
         }

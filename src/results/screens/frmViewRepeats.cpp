@@ -429,7 +429,10 @@ void frmEditToxicology::cmdSave_Click()
             }
             rows.append({g->textMatrix(r, tox::Code), g->textMatrix(r, tox::Result)});
         }
-        SaveToxicology(n, rows, m_entry.dtRunDate->date(), Clock::now());
+        if (!SaveToxicology(n, rows, m_entry.dtRunDate->date(), Clock::now()).isEmpty()) {
+            iMsg(QStringLiteral("Test already Exists. Please delete before adding!"));
+            return;
+        }
         pBar->setValue(pBar->maximum());
         stored = true;
     });

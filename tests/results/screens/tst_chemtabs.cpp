@@ -461,14 +461,35 @@ private slots:
             QCOMPARE(resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("NA"))["PC"].toString(), QString::fromLatin1(mark));
         }
         QCOMPARE(g->cellToolTip(na, 7), QString());
+        // Validated at another workstation since the tab was shown: the password first.
+        db::exec(0, QStringLiteral("UPDATE BioResults SET Valid = 1, PC = '' WHERE Code = 'NA'"));
+        qv::BoxHook::reset();
+        qv::BoxHook::push(QStringLiteral("wrong"));
+        g->clickCell(na, 7);
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Valid Result! Enter Password")});
+        QCOMPARE(resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("NA"))["PC"].toString(), QString());
+        db::exec(0, QStringLiteral("UPDATE BioResults SET Valid = 0 WHERE Code = 'NA'"));
+        qv::BoxHook::reset();
 
+        // A comment longer than the row holds goes back to be shortened, never cut.
         qv::BoxHook::pushAction([](QDialog& d) {
             auto& c = static_cast<qv::frmComment&>(d);
             c.txtComment->setPlainText(QString(120, QLatin1Char('c')));
             c.cmdSave->click();
         });
+        qv::BoxHook::push(qv::vbOK);
+        QString givenBack;
+        qv::BoxHook::pushAction([&givenBack](QDialog& d) {
+            auto& c = static_cast<qv::frmComment&>(d);
+            givenBack = c.txtComment->toPlainText();
+            c.txtComment->setPlainText(givenBack.left(100));
+            c.cmdSave->click();
+        });
         db::exec(0, QStringLiteral("UPDATE BioResults SET HealthLink = 1 WHERE SampleID = 100"));
         g->clickCell(na, 9);
+        QCOMPARE(givenBack, QString(120, QLatin1Char('c')));
+        QVERIFY(qv::BoxHook::texts().contains(
+            QStringLiteral("A comment holds at most 100 characters: this one has 120. Please shorten it.")));
         const db::Row stored = resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("NA"));
         QCOMPARE(stored["Comment"].toString(), QString(100, QLatin1Char('c')));
         QCOMPARE(stored["HealthLink"].toInt(), 1); // a comment edit does not send the result again
@@ -711,7 +732,18 @@ private slots:
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT Category FROM Demographics WHERE SampleID = 300")).toString(),
                  QStringLiteral("Pregnant"));
         QCOMPARE(f->cCat_0->currentText(), QStringLiteral("Pregnant"));
+        // Leaving the category box shows the tab in the category chosen, which
+        // has none of these tests: its Validate validates none of them unseen.
+        QTest::mouseClick(t.bValidateImm, Qt::LeftButton);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM EndResults WHERE Valid = 1")), 0);
 
+        // Back in the category of its tests, the sample shows them and Validate takes them.
+        loadSample(*f, 300);
+        f->ssTabAll->setCurrentIndex(qv::TabEndocrinology);
+        t.cCat_1->setCurrentIndex(t.cCat_1->findText(QStringLiteral("Default")));
+        t.cCat_1_Click();
+        loadSample(*f, 300);
+        QVERIFY(tst_chemtabs::rowOf(t.gImm, QStringLiteral("TSHs")) > 0);
         QTest::mouseClick(t.bValidateImm, Qt::LeftButton);
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM EndResults WHERE Valid = 1 AND Operator = 'TE'")), 2);
         QCOMPARE(f->shownSample(), 301);

@@ -395,6 +395,71 @@ private slots:
         QCOMPARE(f->shownSample(), 101);
     }
 
+    // A blood gas result with no definition for the patient is not on the tab;
+    // no road of the tab validates it (nor a printout carries it) unseen.
+    void bloodGasValidatesOnlyWhatItShows_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Validate") << "cmdValBG";
+        QTest::newRow("Print") << "cmdPrint";
+        QTest::newRow("Print && Hold") << "cmdPrintHold";
+        QTest::newRow("Re-Print") << "bImmRePrint_2";
+    }
+    void bloodGasValidatesOnlyWhatItShows()
+    {
+        QFETCH(QString, button);
+        tst_entryprint::chemTest(QStringLiteral("BgaTestDefinitions"), QStringLiteral("T1"), 0, 100);
+        fx::result(QStringLiteral("BgaResults"), 100, "T1", "50");
+        fx::result(QStringLiteral("BgaResults"), 100, "HCO3", "24");
+        auto f = openOn(100, qv::TabBloodGas);
+        auto* grid = f->ssTabAll->widget(qv::TabBloodGas)->findChild<qv::FlexGrid*>(QStringLiteral("gBga"));
+        QVERIFY(grid);
+        QVERIFY(tst_entryprint::rowOf(grid, QStringLiteral("T1s")) > 0);
+        QCOMPARE(tst_entryprint::rowOf(grid, QStringLiteral("HCO3")), -1);
+        auto* b = f->findChild<QPushButton*>(button);
+        QVERIFY(b);
+        qv::BoxHook::push(qv::vbYes); // the demographics, where the button asks about them
+        b->click();
+        qv::BoxHook::reset();
+        QCOMPARE(tst_entryprint::marks(QStringLiteral("BgaResults"), 100), (QStringList{"HCO3=0/0", "T1=1/0"}));
+    }
+
+    // A result with no definition for the patient is not on its tab; the
+    // tab's Validate leaves it as it was.
+    void validateTakesOnlyWhatTheTabShows_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("marks");
+        QTest::newRow("biochemistry") << int(qv::TabBiochemistry) << "BioResults" << "bValidateBio"
+                                      << QStringList{"K=1/0", "NA=1/0", "ZZ=0/0"};
+        QTest::newRow("endocrinology") << int(qv::TabEndocrinology) << "EndResults" << "bValidateImm_0"
+                                       << QStringList{"T1=1/0", "ZZ=0/0"};
+        QTest::newRow("immunology") << int(qv::TabImmunology) << "ImmResults" << "bValidateImm_1"
+                                    << QStringList{"T1=1/0", "ZZ=0/0"};
+    }
+    void validateTakesOnlyWhatTheTabShows()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, table);
+        QFETCH(QString, button);
+        QFETCH(QStringList, marks);
+        if (tab != qv::TabBiochemistry) {
+            tst_entryprint::chemTest(table.left(3) + QStringLiteral("TestDefinitions"), QStringLiteral("T1"), 0, 100,
+                                     QStringLiteral("Default"));
+            fx::result(table, 100, "T1", "50");
+        }
+        fx::result(table, 100, "ZZ", "1");
+        auto f = openOn(100, tab);
+        auto* b = f->findChild<QPushButton*>(button);
+        QVERIFY(b);
+        qv::BoxHook::push(qv::vbYes); // the demographics, where the button asks about them
+        b->click();
+        qv::BoxHook::reset();
+        QCOMPARE(tst_entryprint::marks(table, 100), marks);
+    }
+
     // With option DEMOVAL, unvalidated demographics are asked about first: No
     // stops before anything is stored, Yes validates them and the print goes on.
     void demographicsQuestion()

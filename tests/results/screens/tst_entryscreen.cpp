@@ -304,6 +304,60 @@ private slots:
         QCOMPARE(f->tSampleTime->text(), stored == QLatin1String("00:00") ? QStringLiteral(":") : stored);
     }
 
+    // A date of birth typed and saved at once (an Alt key, the box not left)
+    // is stored as the box then shows it; one that is no date is refused and
+    // the stored date of birth kept.
+    void dateOfBirthSavedFromTheBox_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QDate>("stored"); // invalid: NULL
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("no such day is refused") << "31/02/1950" << QDate(1950, 2, 1) << true;
+        QTest::newRow("a birth after today is refused")
+            << qv::Format(qv::Clock::now().date().addDays(1), "dd/mm/yyyy") << QDate(1950, 2, 1) << true;
+        QTest::newRow("six digits read as on leaving the box") << "020350" << QDate(1950, 3, 2) << false;
+        QTest::newRow("a whole date") << "02/03/1951" << QDate(1951, 3, 2) << false;
+        QTest::newRow("emptied: no date of birth") << "" << QDate() << false;
+    }
+    void dateOfBirthSavedFromTheBox()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QDate, stored);
+        QFETCH(bool, refused);
+        auto f = tst_entryscreen::openScreen();
+        loadSample(*f, QStringLiteral("660"));
+        typePatient(*f, QStringLiteral("Birth Patient"));
+        f->txtDoB->setText(QStringLiteral("01/02/1950"));
+        QVERIFY(f->cmdSaveDemographics_Click());
+        qv::BoxHook::reset();
+        f->txtDoB->setFocus();
+        f->txtDoB->clear();
+        QTest::keyClicks(f->txtDoB, keys);
+        f->markDemographicsChanged();
+        QCOMPARE(f->cmdSaveDemographics_Click(), !refused);
+        QCOMPARE(qv::BoxHook::texts(), refused ? QStringList{QStringLiteral("Invalid Date of Birth")} : QStringList());
+        const db::Row r = demographics(660);
+        QCOMPARE(r["DoB"].isNull(), !stored.isValid());
+        if (stored.isValid())
+            QCOMPARE(r["DoB"].toDate(), stored);
+        if (!refused && stored.isValid())
+            QCOMPARE(f->txtDoB->text(), qv::Format(stored, QStringLiteral("dd/mm/yyyy")));
+        QCOMPARE(f->cmdSaveDemographics->isEnabled(), refused);
+    }
+
+    // Clinical details are kept whole: the box takes no more than the row keeps.
+    void clinicalDetailsAreNeverCut()
+    {
+        auto f = tst_entryscreen::openScreen();
+        loadSample(*f, QStringLiteral("670"));
+        typePatient(*f, QStringLiteral("Details Patient"));
+        f->cClDetails->setFocus();
+        QTest::keyClicks(f->cClDetails->lineEdit(), QString(40, QLatin1Char('x')));
+        const QString shown = f->cClDetails->currentText();
+        QVERIFY(f->cmdSaveDemographics_Click());
+        QCOMPARE(demographics(670)["ClDetails"].toString(), shown);
+    }
+
     // A change typed on the demographics is asked about before another
     // sample loads; the same number keeps it.
     void unsavedChangesAsked()

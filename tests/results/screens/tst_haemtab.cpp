@@ -295,8 +295,8 @@ private slots:
         h.gRbc->clickCell(3, 1);
         QVERIFY(h.txtText->isVisible());
         QCOMPARE(h.txtText->text(), QStringLiteral("0.41"));
-        QTest::keyClicks(h.txtText, "0.4567");
-        QCOMPARE(h.gRbc->textMatrix(3, 1), QStringLiteral("0.4567"));
+        QTest::keyClicks(h.txtText, "0.456");
+        QCOMPARE(h.gRbc->textMatrix(3, 1), QStringLiteral("0.456"));
         QVERIFY(h.cmdSaveHaem->isEnabled());
         QTest::keyClick(h.txtText, Qt::Key_Return);
         QVERIFY(!h.txtText->isVisible());
@@ -307,9 +307,53 @@ private slots:
         QCOMPARE(h.gRbc->textMatrix(4, 1), QString());
         QCOMPARE(h.gRbc->textMatrix(4, 2), QString());
         QVERIFY(h.cmdHSaveH_Click());
-        // HCT is stored cut to five characters; the emptied MCV as empty text.
+        // HCT is stored as typed; the emptied MCV as empty text.
         QCOMPARE(tst_haemtab::stored(55)["Hct"].toString(), QStringLiteral("0.456"));
         QCOMPARE(tst_haemtab::stored(55)["MCV"].toString(), QString());
+    }
+
+    // A typed value is stored as the tab shows it: one the row cannot keep
+    // (more than five characters, a Retic A of two decimals) is refused with a
+    // word, nothing stored and the typing kept, never stored as another number.
+    void typedValuesAreStoredAsShownOrRefused_data()
+    {
+        QTest::addColumn<QString>("column"); // Hct and MCV typed over their grid cells, RetA into its box
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("refusal"); // empty: saved
+        QTest::newRow("HCT of five characters") << "Hct" << "0.456" << "0.456" << "";
+        QTest::newRow("HCT of six characters") << "Hct" << "0.4567" << "0.41" << "HCT holds at most 5 characters: 0.4567 was not saved.";
+        QTest::newRow("MCV of six characters") << "MCV" << "100.55" << "88" << "MCV holds at most 5 characters: 100.55 was not saved.";
+        QTest::newRow("Retic A of one decimal") << "RetA" << "0.5" << ".5" << "";
+        QTest::newRow("Retic A, a whole number") << "RetA" << "12" << "12.0" << "";
+        QTest::newRow("Retic A of two decimals") << "RetA" << "0.55" << ".4" << "Retic A holds one decimal place: 0.55 was not saved.";
+    }
+    void typedValuesAreStoredAsShownOrRefused()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QString, refusal);
+        addSample(57, "GREEN TOM", "M");
+        tst_haemtab::haemRow(57, {{"Hct", "0.41"}, {"MCV", "88"}, {"RetA", ".4"}});
+        auto f = openScreen();
+        loadHaem(*f, 57);
+        auto& h = haem(*f);
+        if (column == QLatin1String("RetA")) {
+            h.tRetA->setFocus();
+            h.tRetA->selectAll();
+            QTest::keyClicks(h.tRetA, typed);
+        } else {
+            h.gRbc->clickCell(column == QLatin1String("Hct") ? 3 : 4, 1);
+            QTest::keyClicks(h.txtText, typed);
+        }
+        QVERIFY(h.cmdHSaveH->isEnabled());
+        qv::BoxHook::reset();
+        QCOMPARE(h.cmdHSaveH_Click(), refusal.isEmpty());
+        QCOMPARE(qv::BoxHook::texts(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
+        QCOMPARE(tst_haemtab::stored(57)[column].toString(), stored);
+        if (!refusal.isEmpty())
+            QVERIFY(h.cmdHSaveH->isEnabled());
     }
 
     void saveAndResave()

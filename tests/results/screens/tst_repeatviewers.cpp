@@ -195,18 +195,21 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("onTab");     // a toxicology test already on the biochemistry grid
+        QTest::addColumn<bool>("meanwhile"); // stored at another workstation after the screen was filled
         QTest::addColumn<qint64>("stored");  // the sample stored under, 0 for none
-        QTest::newRow("no clicks: negative for every test") << "430" << false << qint64(430);
-        QTest::newRow("leading zeros") << "00431" << false << qint64(431);
-        QTest::newRow("test already on the tab") << "432" << true << qint64(0);
+        QTest::newRow("no clicks: negative for every test") << "430" << false << false << qint64(430);
+        QTest::newRow("leading zeros") << "00431" << false << false << qint64(431);
+        QTest::newRow("test already on the tab") << "432" << true << false << qint64(0);
+        QTest::newRow("test stored meanwhile: nothing doubled") << "433" << false << true << qint64(0);
         // "0" is refused by the box; the sample on show (the last used, 1) takes the save.
-        QTest::newRow("a number not loaded: the sample on show") << "0" << false << qint64(1);
+        QTest::newRow("a number not loaded: the sample on show") << "0" << false << false << qint64(1);
     }
 
     void toxicologySaves()
     {
         QFETCH(QString, typed);
         QFETCH(bool, onTab);
+        QFETCH(bool, meanwhile);
         QFETCH(qint64, stored);
         for (const char* code : {"AMP", "COC"})
             tst_repeatviewers::chemTest(QStringLiteral("BioTestDefinitions"), QString::fromLatin1(code), QString(), QStringLiteral("T"));
@@ -227,7 +230,9 @@ private slots:
         qv::BoxHook::pushAction([&](QDialog& d) {
             QCOMPARE(d.windowTitle(), QStringLiteral("Quorvane --- Toxicology Results"));
             listed = tst_repeatviewers::column(d.findChild<qv::FlexGrid*>(QStringLiteral("g")), 1);
-            if (onTab)
+            if (meanwhile)
+                fx::result(QStringLiteral("BioResults"), n, QStringLiteral("COC"), QStringLiteral("Negative"), QStringLiteral("T"));
+            if (onTab || meanwhile)
                 qv::BoxHook::push(qv::vbOK);
             d.findChild<QPushButton*>(QStringLiteral("cmdSave"))->click();
             open = d.isVisible();
@@ -235,10 +240,11 @@ private slots:
         qv::ChemistrySideScreens::toxicology(*f);
         QCOMPARE(listed, (QStringList{QStringLiteral("AMPs"), QStringLiteral("COCs")}));
         QCOMPARE(open, stored == 0);
-        const int before = onTab ? 1 : 0;
+        const int before = onTab || meanwhile ? 1 : 0;
         if (stored == 0) {
             QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioResults")), before);
-            if (onTab)
+            QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioRequests")), 1);
+            if (onTab || meanwhile)
                 QVERIFY(qv::BoxHook::texts().contains(QStringLiteral("Test already Exists. Please delete before adding!")));
             return;
         }
