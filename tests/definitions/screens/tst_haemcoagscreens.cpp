@@ -25,12 +25,10 @@ namespace {
 
 namespace tst_haemcoagscreens {
 const QString Site = QStringLiteral("Site A");
-} // namespace tst_haemcoagscreens
 
-void haemRow(const QString& analyte, int from, int to, const QString& hospital = tst_haemcoagscreens::Site, const db::Values& extra = {})
+// A definition row's columns, with `extra` replacing or adding to the defaults.
+void overrideColumns(db::Values& v, const db::Values& extra)
 {
-    db::Values v{{"AnalyteName", analyte}, {"AgeFromDays", from}, {"AgeToDays", to}, {"Hospital", hospital},
-                 {"MaleLow", 4}, {"MaleHigh", 11}};
     for (const auto& [column, value] : extra) {
         bool replaced = false;
         for (auto& pair : v)
@@ -41,6 +39,14 @@ void haemRow(const QString& analyte, int from, int to, const QString& hospital =
         if (!replaced)
             v.append({column, value});
     }
+}
+} // namespace tst_haemcoagscreens
+
+void haemRow(const QString& analyte, int from, int to, const QString& hospital = tst_haemcoagscreens::Site, const db::Values& extra = {})
+{
+    db::Values v{{"AnalyteName", analyte}, {"AgeFromDays", from}, {"AgeToDays", to}, {"Hospital", hospital},
+                 {"MaleLow", 4}, {"MaleHigh", 11}};
+    tst_haemcoagscreens::overrideColumns(v, extra);
     db::insert(qvtest::conn(), "HaemTestDefinitions", v);
 }
 
@@ -49,16 +55,7 @@ void coagRow(const QString& code, const QString& name, int from, int to, const Q
 {
     db::Values v{{"Code", code}, {"TestName", name}, {"AgeFromDays", from}, {"AgeToDays", to}, {"Hospital", hospital},
                  {"Units", "secs"}, {"DP", 0}, {"PrintPriority", 1}, {"InUse", 1}, {"Printable", 1}, {"MaleLow", 10}};
-    for (const auto& [column, value] : extra) {
-        bool replaced = false;
-        for (auto& pair : v)
-            if (pair.first == column) {
-                pair.second = value;
-                replaced = true;
-            }
-        if (!replaced)
-            v.append({column, value});
-    }
+    tst_haemcoagscreens::overrideColumns(v, extra);
     db::insert(qvtest::conn(), "CoagTestDefinitions", v);
 }
 
