@@ -38,6 +38,17 @@ void keys(qv::frmDifferentials& d, const char* six)
 }
 
 namespace tst_haemsidescreens {
+// The counter opened from the haematology tab for sample 12 with its white count.
+void openCounter(qv::frmDifferentials& d, const QString& wbc = QStringLiteral("8.2"))
+{
+    d.SampleID = QStringLiteral("12");
+    d.lWBC->setText(wbc);
+    d.Form_Load();
+    d.show();
+}
+} // namespace tst_haemsidescreens
+
+namespace tst_haemsidescreens {
 void listColumn(const QString& code, const QString& text, int order)
 {
     db::insert(qvtest::conn(), "Lists",
@@ -55,10 +66,7 @@ private slots:
     void counting()
     {
         qv::frmDifferentials d;
-        d.SampleID = QStringLiteral("12");
-        d.lWBC->setText(QStringLiteral("8.2"));
-        d.Form_Load();
-        d.show();
+        tst_haemsidescreens::openCounter(d);
         keys(d, "NLMEBU");
         d.tCell[1]->setFocus();
         QTest::keyClicks(d.tCell[1], "nnnl");
@@ -106,10 +114,7 @@ private slots:
             QCOMPARE(qv::BoxHook::texts(), QStringList());
         }
         qv::frmDifferentials d;
-        d.SampleID = QStringLiteral("12");
-        d.lWBC->setText(QStringLiteral("8.2"));
-        d.Form_Load();
-        d.show();
+        tst_haemsidescreens::openCounter(d);
         d.oEnter[1]->click();
         keys(d, "NLMEBU");
         d.oEnter[0]->click();
@@ -142,10 +147,7 @@ private slots:
         QFETCH(int, row);
         QFETCH(int, cells);
         qv::frmDifferentials d;
-        d.SampleID = QStringLiteral("12");
-        d.lWBC->setText(wbc);
-        d.Form_Load();
-        d.show();
+        tst_haemsidescreens::openCounter(d, wbc);
         keys(d, "NLMEBU");
         d.cPrint->setFocus();
         for (int i = 0; i < cells; ++i)
@@ -173,10 +175,7 @@ private slots:
         QFETCH(QString, typedLymphocytes);
         QFETCH(QStringList, stored);
         qv::frmDifferentials d;
-        d.SampleID = QStringLiteral("12");
-        d.lWBC->setText(QStringLiteral("8.2"));
-        d.Form_Load();
-        d.show();
+        tst_haemsidescreens::openCounter(d);
         keys(d, "NLMEBU");
         d.tCount[1]->setText(QStringLiteral("9")); // a count typed before the keys
         d.tCell[2]->setFocus();
