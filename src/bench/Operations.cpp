@@ -366,10 +366,25 @@ int printProject(const PrintInput& in)
 
 struct PrintSql {
     Bare inhibit{QStringLiteral("DELETE FROM PrintInhibit WHERE SampleID = ? AND Discipline = 'Bio'")};
-    // The sample's results of the tests on show not yet valid, or valid without
-    // their validator: valid under the user.
-    Bare validate{QStringLiteral("UPDATE BioResults SET Valid = 1, Operator = ? WHERE SampleID = ? AND "
-                                 "(Operator IS NULL OR Operator = '' OR COALESCE(Valid, 0) = 0)")};
+    // The sample's results of the tests on show (and only those: a test the
+    // tab does not show is never validated unseen) whose test is not yet valid,
+    // or valid without its validator: valid under the user. Made for the
+    // number of tests on show, as the program's statement is.
+    static QString validateSql(qsizetype tests)
+    {
+        return QStringLiteral("UPDATE BioResults SET Valid = 1, Operator = ? WHERE SampleID = ? AND Code IN (%1) AND "
+                              "(Operator IS NULL OR Operator = '' OR Code IN (SELECT Code FROM BioResults "
+                              "WHERE SampleID = ? AND COALESCE(Valid, 0) = 0))")
+            .arg(db::marks(tests));
+    }
+    std::map<qsizetype, std::unique_ptr<Bare>> validate;
+    Bare& validating(qsizetype tests)
+    {
+        std::unique_ptr<Bare>& b = validate[tests];
+        if (!b)
+            b = std::make_unique<Bare>(validateSql(tests));
+        return *b;
+    }
     Bare firstPrint{QStringLiteral("UPDATE Demographics SET DateTimeBioPrinted = ? WHERE SampleID = ? "
                                    "AND DateTimeBioPrinted IS NULL")};
     // The freeze of the ranges shown, as any program must send it: the range
@@ -393,7 +408,13 @@ int printBare(PrintSql& q, const PrintInput& in)
         qv::results::FreezeShownRangesSql(qv::results::Chemistry::Bio, db::Cnxn(0).dialect(), {in.sample}, qv::HospName[0]);
     BareTransaction tx;
     q.inhibit.write({in.sample});
-    q.validate.write({qv::UserCode, in.sample});
+    if (!in.codes.isEmpty()) {
+        db::Params v{qv::UserCode, in.sample};
+        for (const QString& code : in.codes)
+            v.append(code);
+        v.append(in.sample);
+        q.validating(in.codes.size()).write(v);
+    }
     q.firstPrint.write({now, in.sample});
     q.addRanges.write(freeze.addValues);
     q.pointResults.write(freeze.pointValues);

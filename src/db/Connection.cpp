@@ -277,6 +277,7 @@ void Connection::close()
         QSqlDatabase::removeDatabase(m_name);
     }
     m_depth = 0;
+    m_spoilt = 0;
     m_afterTransaction.clear();
 }
 

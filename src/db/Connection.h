@@ -76,6 +76,9 @@ public:
 
     // Transaction nesting (used by db::Transaction).
     int& transactionDepth() { return m_depth; }
+    // The depth of a joined part of the open transaction that ended without
+    // its commit (0: none); given up with the savepoint that holds it.
+    int& transactionSpoilt() { return m_spoilt; }
 
     // Work to run once the outermost transaction has ended, committed or rolled
     // back (at once when none is open). The error log uses it so that its row does
@@ -113,6 +116,7 @@ private:
     QString m_lastError;
     std::unique_ptr<QString> m_auditUser; // stable address for the SQLite function
     int m_depth = 0;
+    int m_spoilt = 0;
     bool m_inService = false; // opened, and not closed on purpose since
     bool m_broken = false;
     QHash<QString, Kept> m_statements;

@@ -4,11 +4,16 @@
 
 namespace db {
 
-Transaction::Transaction(Connection& c, Loc loc) : m_conn(c), m_level(c.transactionDepth())
+Transaction::Transaction(Connection& c, Loc loc) : Transaction(c, Nesting::Savepoint, loc) {}
+
+Transaction::Transaction(Connection& c, Nesting nesting, Loc loc)
+    : m_conn(c), m_level(c.transactionDepth()), m_joined(m_level > 0 && nesting == Nesting::Join)
 {
-    if (m_level == 0)
+    if (m_level == 0) {
         exec(c, c.dialect().isSQLite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"), {}, loc);
-    else
+        c.transactionSpoilt() = 0;
+    }
+    else if (!m_joined)
         exec(c, QStringLiteral("SAVEPOINT qv_sp%1").arg(m_level), {}, loc);
     ++c.transactionDepth();
 }
@@ -24,10 +29,17 @@ void Transaction::commit(Loc loc)
     if (m_done)
         return;
     if (m_level == 0) {
+        // A joined part that failed was caught and the rest went on: what is
+        // left is not the whole of the work, so none of it is stored.
+        if (m_conn.transactionSpoilt() > 0) {
+            rollback();
+            throw qv::Error(QStringLiteral("A part of the transaction failed; nothing of it was stored"),
+                            int(loc.line()));
+        }
         exec(m_conn, QStringLiteral("COMMIT"), {}, loc);
         noteCommit();
     }
-    else
+    else if (!m_joined)
         exec(m_conn, QStringLiteral("RELEASE SAVEPOINT qv_sp%1").arg(m_level), {}, loc);
     m_done = true;
     m_conn.transactionDepth() = m_level;
@@ -40,6 +52,13 @@ void Transaction::rollback()
         return;
     m_done = true;
     m_conn.transactionDepth() = m_level;
+    if (m_joined) {
+        if (m_conn.transactionSpoilt() == 0)
+            m_conn.transactionSpoilt() = m_level;
+        return;
+    }
+    if (m_conn.transactionSpoilt() > m_level)
+        m_conn.transactionSpoilt() = 0;
     if (!m_conn.isOpen())
         return;
     QSqlQuery q(m_conn.database());

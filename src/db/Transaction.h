@@ -1,6 +1,6 @@
 #pragma once
 // A transaction on one connection that rolls back unless committed. Nested
-// transactions become savepoints of the outer one.
+// transactions become savepoints of the outer one, unless opened to join it.
 //
 //   db::Transaction tx;            // the working site
 //   db::exec(0, "DELETE ...", {id});
@@ -12,10 +12,24 @@
 
 namespace db {
 
+// How a transaction opened inside another one stands to it.
+enum class Nesting {
+    // A savepoint: when it fails it alone is given up and the outer one may
+    // still commit the rest.
+    Savepoint,
+    // A part of the outer one, with no statement of its own (SQLite copies
+    // every page a savepoint changes aside, and each savepoint is two more
+    // round trips on the server). Ended without its commit, it leaves the
+    // outer one unable to commit: nothing of either is stored. Alone it is a
+    // transaction as any other.
+    Join,
+};
+
 class Transaction {
 public:
     explicit Transaction(Connection& c = Cnxn(0), Loc loc = Loc::current());
     explicit Transaction(int site, Loc loc = Loc::current()) : Transaction(Cnxn(site), loc) {}
+    Transaction(Connection& c, Nesting nesting, Loc loc = Loc::current());
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -27,6 +41,7 @@ public:
 private:
     Connection& m_conn;
     int m_level;
+    bool m_joined = false;
     bool m_done = false;
 };
 

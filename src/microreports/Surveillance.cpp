@@ -649,11 +649,11 @@ std::shared_ptr<SurveillanceRead> readPeriod(const SurveillanceQuery& q)
         return true;
     });
 
-    // A long period's samples come from most charts with feed rows: the feed's
-    // phone numbers are read in one go and each chart's newest row (a row
-    // without its time last) picked here, instead of looking up the chart's
-    // rows for every sample. Only the charts of the samples read are kept,
-    // compared without regard to case as the lookup of a short period does.
+    // A long period's samples come from many charts: the feed rows of the
+    // charts of the samples read (compared without regard to case, as the
+    // lookup of a short period does) are read in one go, the charts bound as
+    // one list, and each chart's newest row (a row without its time last)
+    // picked here, instead of looking up the chart's rows for every sample.
     if (!listedPeriod(q)) {
         struct Newest {
             QString amended; // as stored; taken apart only when a chart has a second row
@@ -661,6 +661,7 @@ std::shared_ptr<SurveillanceRead> readPeriod(const SurveillanceQuery& q)
         };
         QHash<CaseBlind, int> slotOfChart;
         slotOfChart.reserve(out->samples.size());
+        QStringList charts; // one of each, in slot order
         out->phoneOfSample.resize(out->samples.size());
         for (qsizetype k = 0; k < out->samples.size(); ++k) {
             const QString chart = out->samples[k][sc::Chart].toString();
@@ -670,29 +671,33 @@ std::shared_ptr<SurveillanceRead> readPeriod(const SurveillanceQuery& q)
             }
             const CaseBlind key(chart);
             auto slot = slotOfChart.find(key);
-            if (slot == slotOfChart.end())
+            if (slot == slotOfChart.end()) {
                 slot = slotOfChart.insert(key, int(slotOfChart.size()));
+                charts.append(chart);
+            }
             out->phoneOfSample[k] = slot.value();
         }
         out->phones.resize(slotOfChart.size());
         QList<Newest> newest(slotOfChart.size());
-        db::forEach(db::Cnxn(0), QStringLiteral("SELECT Chart, PatMobile, %1 FROM PatientIFs WHERE Chart <> ''")
-                                        .arg(d.castText(QStringLiteral("DateTimeAmended"))),
-                    {}, [&](const db::Row& r) {
-                        const auto slot = slotOfChart.constFind(CaseBlind(r[0].toString()));
-                        if (slot == slotOfChart.cend())
-                            return true;
-                        Newest& n = newest[slot.value()];
-                        if (n.seen) {
-                            const auto amended = r[2].toDateAndTime();
-                            const auto kept = db::Field(QVariant(n.amended)).toDateAndTime();
-                            if (!amended.first.isValid() || (kept.first.isValid() && !(amended > kept)))
+        if (!charts.isEmpty()) {
+            db::forEach(db::Cnxn(0), QStringLiteral("SELECT Chart, PatMobile, %1 FROM PatientIFs WHERE %2")
+                                            .arg(d.castText(QStringLiteral("DateTimeAmended")), d.inTextList(QStringLiteral("Chart"))),
+                        {db::Dialect::textList(charts)}, [&](const db::Row& r) {
+                            const auto slot = slotOfChart.constFind(CaseBlind(r[0].toString()));
+                            if (slot == slotOfChart.cend())
                                 return true;
-                        }
-                        n = Newest{r[2].toString(), true};
-                        out->phones[slot.value()] = r[1].toString();
-                        return true;
-                    });
+                            Newest& n = newest[slot.value()];
+                            if (n.seen) {
+                                const auto amended = r[2].toDateAndTime();
+                                const auto kept = db::Field(QVariant(n.amended)).toDateAndTime();
+                                if (!amended.first.isValid() || (kept.first.isValid() && !(amended > kept)))
+                                    return true;
+                            }
+                            n = Newest{r[2].toString(), true};
+                            out->phones[slot.value()] = r[1].toString();
+                            return true;
+                        });
+        }
     }
 
     // The isolates and generic results, read meanwhile.

@@ -40,9 +40,14 @@ bool isUnknown(const QString& code)
 }
 
 // Runs one department's writes in one transaction; a failure is logged under
-// the department's saver and leaves its rows as they were.
-bool saveDepartment(const QString& procedure, const std::function<void()>& writes)
+// the department's saver and leaves its rows as they were. Joined to the
+// caller's transaction, a failure raises.
+bool saveDepartment(const QString& procedure, OrderPart part, const std::function<void()>& writes)
 {
+    if (part == OrderPart::Joined) {
+        writes();
+        return true;
+    }
     bool ok = false;
     trap(kModule, procedure, [&] {
         db::Transaction tx;
@@ -294,9 +299,9 @@ QString SaveOutcome::message() const
     return lines.join(QLatin1Char('\n'));
 }
 
-bool SaveCoag(const OrderSelection& s, SaveOutcome& outcome)
+bool SaveCoag(const OrderSelection& s, SaveOutcome& outcome, OrderPart part)
 {
-    return saveDepartment(QStringLiteral("SaveCoag"), [&] {
+    return saveDepartment(QStringLiteral("SaveCoag"), part, [&] {
         db::exec(0, QStringLiteral("DELETE FROM CoagRequests WHERE SampleID = ? AND COALESCE(Analyser, '') = ?"),
                  {s.sample, s.coagAnalyser});
         for (const QString& name : s.coagTests) {
@@ -317,9 +322,9 @@ bool SaveCoag(const OrderSelection& s, SaveOutcome& outcome)
     });
 }
 
-bool SaveHaem(const OrderSelection& s)
+bool SaveHaem(const OrderSelection& s, OrderPart part)
 {
-    return saveDepartment(QStringLiteral("SaveHaem"), [&] {
+    return saveDepartment(QStringLiteral("SaveHaem"), part, [&] {
         const auto& h = s.haem;
         const bool bad = BADRES() && h[Bad];
         const bool anyFlag = h[Esr] || h[Retics] || h[Monospot] || h[Malaria] || h[Sickledex] || h[Asot] || bad;
@@ -388,10 +393,10 @@ bool SaveHaem(const OrderSelection& s)
     });
 }
 
-bool SaveBio(const OrderSelection& s, SaveOutcome& outcome)
+bool SaveBio(const OrderSelection& s, SaveOutcome& outcome, OrderPart part)
 {
     SaveOutcome local;
-    const bool ok = saveDepartment(QStringLiteral("SaveBio"), [&] {
+    const bool ok = saveDepartment(QStringLiteral("SaveBio"), part, [&] {
         if (OptionTruth(GetOptionSetting(QStringLiteral("RemisolInterfaceInUse"), QStringLiteral("0"))))
             writeRemisolPatient(s);
         deleteShown(QStringLiteral("BioRequests"), s.sample, s.shown.bio);
@@ -430,9 +435,9 @@ bool SaveBio(const OrderSelection& s, SaveOutcome& outcome)
     return ok;
 }
 
-bool SaveHae(const OrderSelection& s)
+bool SaveHae(const OrderSelection& s, OrderPart part)
 {
-    return saveDepartment(QStringLiteral("SaveHae"), [&] {
+    return saveDepartment(QStringLiteral("SaveHae"), part, [&] {
         db::exec(0, QStringLiteral("DELETE FROM HaeRequests WHERE SampleId = ?"), {s.sample});
         const QString now = db::Cnxn(0).dialect().now();
         for (const QString& panel : s.haePanels)
@@ -448,29 +453,49 @@ bool SaveHae(const OrderSelection& s)
 SaveOutcome SaveOrder(const OrderSelection& s, const ChangeMarks& marks, const OrderComments* comments,
                       qint64 commentSample)
 {
-    SaveOutcome outcome;
-    // One commit for the whole order; each department's writes are a part of it
-    // that fails alone (a savepoint), so the others still go through.
-    const bool committed = trap(kModule, QStringLiteral("bsave_Click"), [&] {
+    // One commit for the whole order. Each department's writes are a part of it
+    // that fails alone, so the others still go through; but a savepoint makes
+    // SQLite copy aside every page it changes, so the order is first tried with
+    // every part straight in the transaction. Only when a part fails is that
+    // try given up, with nothing of it kept, and the order stored again with
+    // each part in its own savepoint.
+    const auto store = [&](OrderPart part, SaveOutcome& outcome) {
         db::Transaction tx;
-        if (URGENT() && s.urgent)
-            trap(kModule, QStringLiteral("bsave_Click"), [&] {
-                db::Transaction urgent;
+        if (URGENT() && s.urgent) {
+            const auto urgent = [&] {
                 db::exec(0, QStringLiteral("UPDATE Demographics SET Urgent = 1 WHERE SampleID = ?"), {s.sample});
-                urgent.commit();
-            });
-        if (marks.coag && !SaveCoag(s, outcome))
+            };
+            if (part == OrderPart::Joined)
+                urgent();
+            else
+                trap(kModule, QStringLiteral("bsave_Click"), [&] {
+                    db::Transaction own;
+                    urgent();
+                    own.commit();
+                });
+        }
+        if (marks.coag && !SaveCoag(s, outcome, part))
             outcome.failedDepartments << QStringLiteral("Coagulation");
-        if (marks.haem && !SaveHaem(s))
+        if (marks.haem && !SaveHaem(s, part))
             outcome.failedDepartments << QStringLiteral("Haematology");
-        if (marks.bio && !SaveBio(s, outcome))
+        if (marks.bio && !SaveBio(s, outcome, part))
             outcome.failedDepartments << QStringLiteral("Biochemistry");
-        if (marks.hae && !SaveHae(s))
+        if (marks.hae && !SaveHae(s, part))
             outcome.failedDepartments << QStringLiteral("Extended Haematology");
         if (comments)
             SaveOrderComments(commentSample, *comments);
         tx.commit();
-    });
+    };
+
+    SaveOutcome outcome;
+    try {
+        store(OrderPart::Joined, outcome);
+        outcome.unknownTests.removeDuplicates();
+        return outcome;
+    } catch (const std::exception&) {
+        outcome = SaveOutcome();
+    }
+    const bool committed = trap(kModule, QStringLiteral("bsave_Click"), [&] { store(OrderPart::FailsAlone, outcome); });
     if (!committed) {
         // Nothing of the order was stored.
         outcome.failedDepartments.clear();

@@ -65,11 +65,20 @@ struct OrderComments;
 SaveOutcome SaveOrder(const OrderSelection& s, const ChangeMarks& marks, const OrderComments* comments = nullptr,
                       qint64 commentSample = 0);
 
+// How a department's writes stand in a transaction already open.
+enum class OrderPart {
+    // In a savepoint: a failure is logged, the department's rows stay as they
+    // were and the rest of the transaction goes on.
+    FailsAlone,
+    // Straight into the transaction: a failure raises.
+    Joined,
+};
+
 // Each department on its own (true when written; unknown tests are added to outcome).
-bool SaveCoag(const OrderSelection& s, SaveOutcome& outcome);
-bool SaveHaem(const OrderSelection& s);
-bool SaveBio(const OrderSelection& s, SaveOutcome& outcome);
-bool SaveHae(const OrderSelection& s);
+bool SaveCoag(const OrderSelection& s, SaveOutcome& outcome, OrderPart part = OrderPart::FailsAlone);
+bool SaveHaem(const OrderSelection& s, OrderPart part = OrderPart::FailsAlone);
+bool SaveBio(const OrderSelection& s, SaveOutcome& outcome, OrderPart part = OrderPart::FailsAlone);
+bool SaveHae(const OrderSelection& s, OrderPart part = OrderPart::FailsAlone);
 
 // ---- loading what the sample already has on order ----
 

@@ -105,7 +105,9 @@ QueuedRequest QueuePrintRequest(const PrintRequest& r, PrintReuse reuse, int sit
         values.append({QStringLiteral("pTime"), when});
     const bool serverTime = r.time == PrintTime::Server;
 
-    db::Transaction tx(c);
+    // Part of the caller's transaction where there is one: a request is never
+    // given up alone while the rest of the print goes on.
+    db::Transaction tx(c, db::Nesting::Join);
     // What goes out is what was shown: the results of the report's departments
     // keep the ranges they carry now, on the site that holds the sample.
     for (const results::Chemistry dept : results::FrozenDepartmentsOfLetter(r.Department))

@@ -348,6 +348,74 @@ private slots:
         QCOMPARE(scalar(0, "SELECT COUNT(*) FROM Users").toInt(), 1);
     }
 
+    // A part joined to the transaction around it sends nothing of its own; when
+    // it fails and the failure is caught, the rest is not stored alone.
+    void aJoinedPartStandsOrFallsWithTheWhole_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<bool>("outerCommits");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<int>("statements");
+        QTest::newRow("committed: stored with the rest, no savepoint")
+            << "committed" << true << QStringList{"Fay", "Gus"} << 4;
+        QTest::newRow("failed and caught: nothing stored, the commit raises")
+            << "failed" << false << QStringList{} << 3;
+        QTest::newRow("failed inside a savepoint given up: the rest is stored")
+            << "failed in savepoint" << true << QStringList{"Fay"} << 5;
+        QTest::newRow("alone: a transaction of its own")
+            << "alone" << true << QStringList{"Gus"} << 3;
+    }
+    void aJoinedPartStandsOrFallsWithTheWhole()
+    {
+        QFETCH(QString, part);
+        QFETCH(bool, outerCommits);
+        QFETCH(QStringList, stored);
+        QFETCH(int, statements);
+        const auto joined = [&](bool fail) {
+            Transaction j(Cnxn(0), Nesting::Join);
+            exec(0, "INSERT INTO Users (Name) VALUES (?)", {"Gus"});
+            if (fail)
+                throw qv::Error("refused");
+            j.commit();
+        };
+        countStatements(true);
+        const qint64 before = statementCount().statements;
+        bool committed = true;
+        if (part == "alone") {
+            joined(false);
+        } else {
+            try {
+                Transaction tx;
+                exec(0, "INSERT INTO Users (Name) VALUES (?)", {"Fay"});
+                try {
+                    if (part == "failed in savepoint") {
+                        Transaction step;
+                        joined(true);
+                    } else {
+                        joined(part == "failed");
+                    }
+                } catch (const qv::Error&) {
+                }
+                tx.commit();
+            } catch (const qv::Error&) {
+                committed = false;
+            }
+        }
+        const qint64 sent = statementCount().statements - before;
+        countStatements(false);
+        QCOMPARE(committed, outerCommits);
+        QCOMPARE(sent, qint64(statements));
+        QStringList names;
+        for (const Row& r : rows(0, "SELECT Name FROM Users ORDER BY Name"))
+            names << r["Name"].toString();
+        QCOMPARE(names, stored);
+        // The connection is fit for the next transaction.
+        Transaction next;
+        exec(0, "INSERT INTO Users (Name) VALUES (?)", {"Hal"});
+        next.commit();
+        QCOMPARE(scalar(0, "SELECT COUNT(*) FROM Users WHERE Name = 'Hal'").toInt(), 1);
+    }
+
     void upsertAndInsertReturning()
     {
         upsert(Cnxn(0), "Users", {"Name"}, {{"Name", "Hal"}, {"Code", "H1"}});

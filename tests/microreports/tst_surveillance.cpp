@@ -215,6 +215,9 @@ private slots:
         addSample({.typed = 2, .chart = QString()});
         addSample({.typed = 3, .chart = QStringLiteral("C300")});
         addSample({.typed = 4, .chart = QStringLiteral("C400")});
+        // Quotes and a backslash go through the list of charts as they are.
+        addSample({.typed = 5, .chart = QStringLiteral("o'b\"5\\")});
+        addFeedRow(QStringLiteral("O'B\"5\\"), QStringLiteral("0877777777"), QDateTime(QDate(2025, 1, 1), QTime(9, 0)));
         addFeedRow(QStringLiteral("C100"), QStringLiteral("0871111111"), QDateTime(QDate(2025, 1, 1), QTime(9, 0)));
         addFeedRow(QStringLiteral("c100"), QStringLiteral("0872222222"), QDateTime(QDate(2026, 1, 1), QTime(9, 0)));
         addFeedRow(QString(), QStringLiteral("0873333333"), QDateTime(QDate(2026, 2, 1), QTime(9, 0)));
@@ -225,7 +228,7 @@ private slots:
         auto q = query();
         q.from = from;
         const auto s = general(q);
-        QCOMPARE(s.lines.size(), 4);
+        QCOMPARE(s.lines.size(), 5);
         QMap<QString, QString> phone;
         for (const auto& line : s.lines)
             phone[line.cells[col(QStringLiteral("laboratory Number"))]] = line.cells[col(QStringLiteral("Phone"))];
@@ -233,6 +236,7 @@ private slots:
         QCOMPARE(phone.value("2"), QString());
         QCOMPARE(phone.value("3"), QStringLiteral("0874444444"));
         QCOMPARE(phone.value("4"), QString());
+        QCOMPARE(phone.value("5"), QStringLiteral("0877777777"));
     }
 
     void sampleWithoutCommentsIsListed()

@@ -410,6 +410,36 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM CoagRequests"), 1);
     }
 
+    // An order that goes through is one transaction with no savepoint in it:
+    // the departments' parts are savepoints only when one of them fails (the
+    // comments keep their own, as their save fails alone wherever it is called).
+    void anOrderThatGoesThroughTakesNoSavepoint()
+    {
+        addBio("NA", "Na", "Sodium");
+        addCoag("1", "PT");
+        OrderSelection s = selectionFor();
+        s.serumTests = {"Sodium"};
+        s.coagTests = {"PT"};
+        s.haem[Asot] = true;
+        s.urgent = true;
+        ChangeMarks marks;
+        marks.bio = marks.coag = marks.haem = true;
+        QStringList sent;
+        db::recordStatements([&](const QString& sql, const QList<QVariant>&) { sent << sql.simplified().left(60); });
+        db::countStatements(true);
+        const qint64 commits = db::statementCount().commits;
+        const SaveOutcome out = SaveOrder(s, marks);
+        db::countStatements(false);
+        db::recordStatements({});
+        QVERIFY(out.ok());
+        QCOMPARE(db::statementCount().commits - commits, 1);
+        QVERIFY2(sent.filter("SAVEPOINT", Qt::CaseInsensitive).isEmpty(), qPrintable(sent.join('\n')));
+        QCOMPARE(bioRows().size(), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM CoagRequests WHERE SampleID = ?", {Sample}), 1);
+        QCOMPARE(haemRow()["cASot"].toInt(), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM ErrorLog"), 0);
+    }
+
     // A department whose save fails keeps its earlier rows; the others and the
     // comments save, in one commit.
     void failedDepartmentKeepsItsRows()

@@ -267,8 +267,9 @@ private slots:
 
     // The entry screen's Print of the biochemistry tab is one lean
     // transaction with the freeze in it: no read of the sample's details or
-    // results to freeze, one lock of the sample's rows on the server, and no
-    // more statements than before the freeze came (14, the server 15).
+    // results to freeze, one lock of the sample's rows on the server, no
+    // savepoint for the request row, and fewer statements than before the
+    // freeze came (14, the server 15): 8 and 9, one more for a new print row.
     void aPrintRequestFreezesWithoutReadingTheSample()
     {
         storeAsAnAnalyserDoes(QStringLiteral("Bio"), QStringLiteral("T1"), QStringLiteral("6.5"), 0);
@@ -288,7 +289,9 @@ private slots:
             db::countStatements(false);
             db::recordStatements({});
             const qint64 count = db::statementCount().statements - before;
-            QVERIFY2(count <= (sqlite ? 14 : 15), qPrintable(sent.join(QLatin1Char('\n'))));
+            QVERIFY2(count == (sqlite ? 8 : 9) + (run == 0 ? 1 : 0), qPrintable(sent.join(QLatin1Char('\n'))));
+            QVERIFY2(sent.filter(QStringLiteral("SAVEPOINT"), Qt::CaseInsensitive).isEmpty(),
+                     qPrintable(sent.join(QLatin1Char('\n'))));
             for (const QString& sql : sent)
                 QVERIFY2(!sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) || sql.contains(QLatin1String("pg_advisory")),
                          qPrintable(sql));
