@@ -227,16 +227,19 @@ private slots:
         addFeedRow(QStringLiteral("C400"), QString(), QDateTime(QDate(2026, 1, 1), QTime(9, 0)));
         auto q = query();
         q.from = from;
-        const auto s = general(q);
-        QCOMPARE(s.lines.size(), 5);
-        QMap<QString, QString> phone;
-        for (const auto& line : s.lines)
-            phone[line.cells[col(QStringLiteral("laboratory Number"))]] = line.cells[col(QStringLiteral("Phone"))];
-        QCOMPARE(phone.value("1"), QStringLiteral("0872222222"));
-        QCOMPARE(phone.value("2"), QString());
-        QCOMPARE(phone.value("3"), QStringLiteral("0874444444"));
-        QCOMPARE(phone.value("4"), QString());
-        QCOMPARE(phone.value("5"), QStringLiteral("0877777777"));
+        // The General search alone, and the screen's Start, which reads a long
+        // period's numbers beside its other work and puts them in at the end.
+        for (const auto& s : {general(q), microreports::ReadSurveillanceTabs(q, double(microreporttest::Offset)).general}) {
+            QCOMPARE(s.lines.size(), 5);
+            QMap<QString, QString> phone;
+            for (const auto& line : s.lines)
+                phone[line.cells[col(QStringLiteral("laboratory Number"))]] = line.cells.value(col(QStringLiteral("Phone")));
+            QCOMPARE(phone.value("1"), QStringLiteral("0872222222"));
+            QCOMPARE(phone.value("2"), QString());
+            QCOMPARE(phone.value("3"), QStringLiteral("0874444444"));
+            QCOMPARE(phone.value("4"), QString());
+            QCOMPARE(phone.value("5"), QStringLiteral("0877777777"));
+        }
     }
 
     void sampleWithoutCommentsIsListed()
