@@ -12,6 +12,7 @@
 #include "db/Connection.h"
 #include "db/SqlError.h"
 #include <functional>
+#include <chrono>
 #include <future>
 
 namespace db {
@@ -42,6 +43,8 @@ public:
 
     // Waits for the read: its result, or what it raised.
     T get() { return m_result.get(); }
+    // Whether the read has ended (get() would not wait).
+    bool ready() const { return m_result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
 
 private:
     std::future<T> m_result;

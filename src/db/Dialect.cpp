@@ -2,8 +2,6 @@
 #include "db/SevenDigits.h"
 #include <QByteArray>
 #include <QCryptographicHash>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QtEndian>
 
 namespace db {
@@ -115,19 +113,6 @@ QString Dialect::likeCaseBlind(const QString& column) const
     if (isSQLite())
         return QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(column);
     return QStringLiteral("lower(CAST(%1 AS text)) LIKE lower(?) ESCAPE '\\'").arg(column);
-}
-
-QString Dialect::inTextList(const QString& column) const
-{
-    if (isSQLite())
-        return QStringLiteral("%1 IN (SELECT value FROM json_each(?))").arg(column);
-    return QStringLiteral("lower(CAST(%1 AS text)) IN (SELECT lower(value) FROM jsonb_array_elements_text(CAST(? AS jsonb)))")
-        .arg(column);
-}
-
-QString Dialect::textList(const QStringList& texts)
-{
-    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(texts)).toJson(QJsonDocument::Compact));
 }
 
 QString Dialect::joinEachRow(const QString& table, const QString& alias, const QString& condition) const

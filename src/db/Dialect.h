@@ -66,14 +66,6 @@ public:
     // the server through the lower-cased text, which a name index can hold.
     QString likeCaseBlind(const QString& column) const;
 
-    // The case-blind text column in a list of texts bound as one value
-    // (textList): for a read that wants the rows of the many keys an earlier
-    // read found, in one statement whose text does not grow with the list. On
-    // the server the texts are folded and hashed, so the plan reads the table
-    // once rather than looking each key up.
-    QString inTextList(const QString& column) const;
-    static QString textList(const QStringList& texts);
-
     // A join the plan must take row by row from the tables before it: each of
     // their rows looks up its own rows of `table` (called `alias`) where
     // `condition` holds, which may name the earlier tables. For a read driven

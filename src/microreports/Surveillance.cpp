@@ -11,8 +11,12 @@
 #include <QSet>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <future>
+#include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 
@@ -263,6 +267,12 @@ struct CaseBlind {
 
 size_t qHash(const CaseBlind& key, size_t seed = 0) { return ::qHash(quint64(key.folded), seed); }
 
+// A chart's newest feed row: its phone number and when it was amended (as
+// stored; taken apart only when the chart has a second row).
+struct ChartPhone {
+    QString phone, amended;
+};
+
 struct IsolateRecord {
     int number = 0;
     QString group, name, qualifier, code, rsi, result;
@@ -344,21 +354,73 @@ const QString RSV = QStringLiteral("rsv");
 
 namespace surveillance {
 
+// Values appended by one thread and read meanwhile by others, each below a
+// count the writer has published (see SampleRows::published). A value never
+// moves once appended; when the table of chunks is full a larger copy takes
+// its place and the old one is kept until the end, so a reader holding it
+// still finds every chunk it had.
+template <typename T, qsizetype PerChunk>
+class StableList {
+public:
+    StableList() = default;
+    StableList(const StableList&) = delete;
+    StableList& operator=(const StableList&) = delete;
+
+    // Writer only.
+    void append(T value)
+    {
+        if (m_size % PerChunk == 0)
+            addChunk();
+        m_chunks.back()[m_size % PerChunk] = std::move(value);
+        ++m_size;
+    }
+    T& at(qsizetype i) { return m_chunks[size_t(i / PerChunk)][i % PerChunk]; }
+    qsizetype size() const { return m_size; }
+
+    // Any thread, below the published count.
+    const T& operator[](qsizetype i) const { return m_table.load(std::memory_order_acquire)[i / PerChunk][i % PerChunk]; }
+
+private:
+    void addChunk()
+    {
+        const size_t chunks = m_chunks.size();
+        if (chunks == m_capacity) {
+            const size_t capacity = std::max<size_t>(16, 2 * m_capacity);
+            auto table = std::make_unique<T*[]>(capacity);
+            for (size_t k = 0; k < chunks; ++k)
+                table[k] = m_chunks[k].get();
+            m_table.store(table.get(), std::memory_order_release);
+            m_tables.push_back(std::move(table));
+            m_capacity = capacity;
+        }
+        m_chunks.push_back(std::make_unique<T[]>(PerChunk));
+        m_tables.back()[chunks] = m_chunks.back().get();
+    }
+
+    std::atomic<T**> m_table{nullptr};
+    std::vector<std::unique_ptr<T*[]>> m_tables;
+    std::vector<std::unique_ptr<T[]>> m_chunks;
+    size_t m_capacity = 0;
+    qsizetype m_size = 0;
+};
+
+using SharedFields = StableList<db::Field, 4096>;
+
 // One sample row of the read: its fields by column number (r[sc::Chart]).
 class SampleRef {
 public:
-    SampleRef(const db::Field* shared, const db::Field* own, const qint32* fields)
+    SampleRef(const SharedFields* shared, const db::Field* own, const qint32* fields)
         : m_shared(shared), m_own(own), m_slots(fields)
     {
     }
     const db::Field& operator[](int c) const
     {
         const qint32 s = m_slots[c];
-        return s >= 0 ? m_shared[s] : m_own[-1 - s];
+        return s >= 0 ? (*m_shared)[s] : m_own[-1 - s];
     }
 
 private:
-    const db::Field* m_shared;
+    const SharedFields* m_shared;
     const db::Field* m_own;
     const qint32* m_slots;
 };
@@ -368,7 +430,8 @@ private:
 // same sites, wards, requesters and findings: a row keeps a number per field,
 // naming either a value kept once for all rows or one of the row's own
 // (number, name, address, comments), and the rows are kept in blocks so that
-// the walk can let go of them as it goes.
+// the walk can let go of them as it goes. Rows are appended by one thread
+// and may be read meanwhile by others, each row once it is published.
 class SampleRows {
 public:
     static constexpr qsizetype RowsPerBlock = 64;
@@ -385,9 +448,9 @@ public:
         }
         if (m_count % RowsPerBlock == 0) {
             m_blocks.append(Block());
-            m_blocks.last().fields.reserve(RowsPerBlock * m_columns);
+            m_blocks.at(m_blocks.size() - 1).fields.reserve(RowsPerBlock * m_columns);
         }
-        Block& block = m_blocks.last();
+        Block& block = m_blocks.at(m_blocks.size() - 1);
         for (int c = 0; c < m_columns; ++c) {
             const db::Field& f = r[c];
             if (f.isNull()) {
@@ -419,18 +482,34 @@ public:
             }
         }
         ++m_count;
+        // A reader waits for a block's last row before it reads the block: the
+        // writer may still grow its lists until then.
+        if (m_count % RowsPerBlock == 0)
+            m_published.store(m_count, std::memory_order_release);
     }
-    qsizetype size() const { return m_count; }
+    // Every row is in: the last block is published, however short.
+    void finish()
+    {
+        m_published.store(m_count, std::memory_order_release);
+        m_finished.store(true, std::memory_order_release);
+    }
+    // The rows readable by any thread, and whether no more will come (read
+    // first, then published).
+    qsizetype published() const { return m_published.load(std::memory_order_acquire); }
+    bool finished() const { return m_finished.load(std::memory_order_acquire); }
+
+    qsizetype size() const { return published(); }
     SampleRef operator[](qsizetype i) const
     {
         const Block& b = m_blocks[i / RowsPerBlock];
-        return {m_shared.constData(), b.own.constData(), b.fields.constData() + (i % RowsPerBlock) * m_columns};
+        return {&m_shared, b.own.constData(), b.fields.constData() + (i % RowsPerBlock) * m_columns};
     }
-    // Lets go of the block of rows that row i ends.
+    // Lets go of the block of rows that row i ends (the writer's thread, once
+    // every reader has passed it).
     void releaseThrough(qsizetype i)
     {
-        if ((i + 1) % RowsPerBlock == 0 || i + 1 == m_count)
-            m_blocks[i / RowsPerBlock] = Block();
+        if ((i + 1) % RowsPerBlock == 0 || i + 1 == published())
+            m_blocks.at(i / RowsPerBlock) = Block();
     }
 
     class const_iterator {
@@ -449,7 +528,7 @@ public:
         qsizetype m_i;
     };
     const_iterator begin() const { return {this, 0}; }
-    const_iterator end() const { return {this, m_count}; }
+    const_iterator end() const { return {this, size()}; }
 
 private:
     struct Block {
@@ -481,12 +560,14 @@ private:
         qint32 slot = 0;
     };
 
-    QList<Block> m_blocks;
-    QList<db::Field> m_shared;
+    StableList<Block, 1024> m_blocks;
+    SharedFields m_shared;
     QHash<QString, qint32> m_textSlot;
     QHash<qint64, qint32> m_daySlot;
     std::vector<Last> m_last;
     qsizetype m_count = 0;
+    std::atomic<qsizetype> m_published{0};
+    std::atomic<bool> m_finished{false};
     int m_columns = 0;
 };
 
@@ -500,10 +581,11 @@ struct SurveillanceRead {
     QHash<qint64, QList<surveillance::IsolateRecord>> isolates;
     // Per sample: the folded test name and result of each generic result read.
     QHash<qint64, QList<std::pair<QString, QString>>> generics;
-    // A long period's phone numbers (its sample rows then hold none): per
-    // sample, the index into `phones` of its chart's, or -1 without a chart.
-    QList<int> phoneOfSample;
-    QStringList phones;
+    // A long period's phone numbers (its sample rows then hold none): the
+    // phone of each chart's newest feed row, charts compared without regard to
+    // case.
+    bool phonesByChart = false;
+    QHash<surveillance::CaseBlind, surveillance::ChartPhone> phoneOfChart;
 };
 
 namespace surveillance {
@@ -575,11 +657,53 @@ BesideRows readBeside(db::Connection& c, const SurveillanceQuery& q, const std::
     return out;
 }
 
-std::shared_ptr<SurveillanceRead> readPeriod(const SurveillanceQuery& q)
+// The phone number of the newest feed row of each chart the period's samples of
+// the sites have, in one statement that finds the charts itself, so it need not
+// wait for the sample rows. Charts are compared without regard to case, as the
+// short period's lookup does; a row without its time is taken only when the
+// chart has no other.
+QHash<CaseBlind, ChartPhone> readChartPhones(db::Connection& c, const SurveillanceQuery& q)
 {
-    auto out = std::make_shared<SurveillanceRead>();
-    if (q.sites.isEmpty())
-        return out;
+    QHash<CaseBlind, ChartPhone> out;
+    const QString sql = QStringLiteral("SELECT F.Chart, F.PatMobile, %1 FROM PatientIFs F WHERE F.Chart IN"
+                                       " (SELECT D.Chart FROM MicroSiteDetails M"
+                                       " JOIN Demographics D ON D.SampleID = M.SampleID"
+                                       " WHERE D.SampleDate >= ? AND D.SampleDate < ? AND M.Site IN (%2)"
+                                       " AND D.Chart <> '')")
+                            .arg(c.dialect().castText(QStringLiteral("F.DateTimeAmended")), db::marks(q.sites.size()));
+    db::forEach(c, sql, periodAndSites(q), [&](const db::Row& r) {
+        const CaseBlind chart(r[0].toString());
+        auto kept = out.find(chart);
+        if (kept == out.end()) {
+            out.insert(chart, ChartPhone{r[1].toString(), r[2].toString()});
+            return true;
+        }
+        const auto amended = r[2].toDateAndTime();
+        const auto before = db::Field(QVariant(kept->amended)).toDateAndTime();
+        if (amended.first.isValid() && (!before.first.isValid() || amended > before))
+            *kept = ChartPhone{r[1].toString(), r[2].toString()};
+        return true;
+    });
+    return out;
+}
+
+// What a caller does while the period's rows come, on the reading thread:
+// `besideIn` once the isolates, generic results and phone numbers are in the
+// read (while the sample rows still come when they are in first, else after
+// the last), `blockIn` after each block of sample rows.
+struct Following {
+    std::function<void()> besideIn;
+    std::function<void()> blockIn;
+};
+
+// Reads the period into `out`, whose sample rows are finished (SampleRows::
+// finish) however the read ends.
+void readPeriodInto(const SurveillanceQuery& q, SurveillanceRead& out, const Following& following = {})
+{
+    if (q.sites.isEmpty()) {
+        out.samples.finish();
+        return;
+    }
     const auto period = periodSamples(q);
     // Times are read as their stored text, which is taken apart here without
     // the driver building a local date and time for each of a year's values.
@@ -588,6 +712,11 @@ std::shared_ptr<SurveillanceRead> readPeriod(const SurveillanceQuery& q)
     // The isolates and generic results of the period's samples are read beside
     // the samples themselves, on a connection of their own.
     db::Beside<BesideRows> beside(0, [q, period](db::Connection& c) { return readBeside(c, q, period); });
+    // A long period's samples come from many charts: their phone numbers are
+    // read on a third connection meanwhile rather than looked up per sample.
+    std::optional<db::Beside<QHash<CaseBlind, ChartPhone>>> phones;
+    if (!listedPeriod(q))
+        phones.emplace(0, [q](db::Connection& c) { return readChartPhones(c, q); });
 
     // One row per sample; its validation rows of sections D and A and the phone
     // number of the chart's newest feed row beside it. The period's samples of
@@ -622,88 +751,68 @@ std::shared_ptr<SurveillanceRead> readPeriod(const SurveillanceQuery& q)
     // A year's rows repeat a few hundred days and the same sites, wards,
     // requesters and findings over and over: the dates are kept as days and
     // each such text once.
-    db::forEach(db::Cnxn(0), samplesSql, period.second, [&](const db::Row& r) {
-        out->samples.append(r, [](int c) {
-            switch (c) {
-            case sc::SampleDate:
-            case sc::Received:
-            case sc::DoB:
-            case sc::ValidatedD:
-            case sc::ValidatedA:
-                return SampleRows::Keep::Day;
-            case sc::SampleId:
-            case sc::Chart:
-            case sc::Name:
-            case sc::Address:
-            case sc::ScientistComment:
-            case sc::ConsultantComment:
-            case sc::Phone:
-            case sc::HasD:
-            case sc::HasA:
-            case sc::HasFaeces:
-                return SampleRows::Keep::Own;
-            default:
-                return SampleRows::Keep::Text;
+    bool besideTaken = false;
+    const auto takeBeside = [&] {
+        besideTaken = true;
+        BesideRows more = beside.get();
+        out.isolates = std::move(more.isolates);
+        out.generics = std::move(more.generics);
+        if (phones) {
+            out.phoneOfChart = phones->get();
+            out.phonesByChart = true;
+        }
+        if (following.besideIn)
+            following.besideIn();
+    };
+    qsizetype rows = 0;
+    try {
+        db::forEach(db::Cnxn(0), samplesSql, period.second, [&](const db::Row& r) {
+            out.samples.append(r, [](int c) {
+                switch (c) {
+                case sc::SampleDate:
+                case sc::Received:
+                case sc::DoB:
+                case sc::ValidatedD:
+                case sc::ValidatedA:
+                    return SampleRows::Keep::Day;
+                case sc::SampleId:
+                case sc::Chart:
+                case sc::Name:
+                case sc::Address:
+                case sc::ScientistComment:
+                case sc::ConsultantComment:
+                case sc::Phone:
+                case sc::HasD:
+                case sc::HasA:
+                case sc::HasFaeces:
+                    return SampleRows::Keep::Own;
+                default:
+                    return SampleRows::Keep::Text;
+                }
+            });
+            if (++rows % SampleRows::RowsPerBlock == 0) {
+                if (!besideTaken && following.besideIn && beside.ready() && (!phones || phones->ready()))
+                    takeBeside();
+                if (following.blockIn)
+                    following.blockIn();
             }
+            return true;
         });
-        return true;
-    });
-
-    // A long period's samples come from many charts: the feed rows of the
-    // charts of the samples read (compared without regard to case, as the
-    // lookup of a short period does) are read in one go, the charts bound as
-    // one list, and each chart's newest row (a row without its time last)
-    // picked here, instead of looking up the chart's rows for every sample.
-    if (!listedPeriod(q)) {
-        struct Newest {
-            QString amended; // as stored; taken apart only when a chart has a second row
-            bool seen = false;
-        };
-        QHash<CaseBlind, int> slotOfChart;
-        slotOfChart.reserve(out->samples.size());
-        QStringList charts; // one of each, in slot order
-        out->phoneOfSample.resize(out->samples.size());
-        for (qsizetype k = 0; k < out->samples.size(); ++k) {
-            const QString chart = out->samples[k][sc::Chart].toString();
-            if (chart.isEmpty()) {
-                out->phoneOfSample[k] = -1;
-                continue;
-            }
-            const CaseBlind key(chart);
-            auto slot = slotOfChart.find(key);
-            if (slot == slotOfChart.end()) {
-                slot = slotOfChart.insert(key, int(slotOfChart.size()));
-                charts.append(chart);
-            }
-            out->phoneOfSample[k] = slot.value();
-        }
-        out->phones.resize(slotOfChart.size());
-        QList<Newest> newest(slotOfChart.size());
-        if (!charts.isEmpty()) {
-            db::forEach(db::Cnxn(0), QStringLiteral("SELECT Chart, PatMobile, %1 FROM PatientIFs WHERE %2")
-                                            .arg(d.castText(QStringLiteral("DateTimeAmended")), d.inTextList(QStringLiteral("Chart"))),
-                        {db::Dialect::textList(charts)}, [&](const db::Row& r) {
-                            const auto slot = slotOfChart.constFind(CaseBlind(r[0].toString()));
-                            if (slot == slotOfChart.cend())
-                                return true;
-                            Newest& n = newest[slot.value()];
-                            if (n.seen) {
-                                const auto amended = r[2].toDateAndTime();
-                                const auto kept = db::Field(QVariant(n.amended)).toDateAndTime();
-                                if (!amended.first.isValid() || (kept.first.isValid() && !(amended > kept)))
-                                    return true;
-                            }
-                            n = Newest{r[2].toString(), true};
-                            out->phones[slot.value()] = r[1].toString();
-                            return true;
-                        });
-        }
+    } catch (...) {
+        out.samples.finish();
+        throw;
     }
+    out.samples.finish();
+    // The isolates, generic results and phone numbers, when the sample rows
+    // came first.
+    if (!besideTaken)
+        takeBeside();
+}
 
-    // The isolates and generic results, read meanwhile.
-    BesideRows more = beside.get();
-    out->isolates = std::move(more.isolates);
-    out->generics = std::move(more.generics);
+std::shared_ptr<SurveillanceRead> readPeriod(const SurveillanceQuery& q)
+{
+    auto out = std::make_shared<SurveillanceRead>();
+    readPeriodInto(q, *out);
     return out;
 }
 
@@ -788,10 +897,12 @@ public:
         m_base[7] = r[sc::Age].toString();
         m_base[8] = r[sc::Sex].toString();
         m_base[9] = r[sc::Address].toString();
-        if (m_read.phoneOfSample.isEmpty())
+        if (!m_read.phonesByChart) {
             m_base[11] = r[sc::Phone].toString();
-        else
-            m_base[11] = m_read.phoneOfSample[i] >= 0 ? m_read.phones[m_read.phoneOfSample[i]] : QString();
+        } else {
+            const auto phone = m_read.phoneOfChart.constFind(CaseBlind(m_base[4]));
+            m_base[11] = phone == m_read.phoneOfChart.cend() ? QString() : phone->phone;
+        }
         m_base[12] = r[sc::GP].toString();
         m_base[13] = r[sc::Ward].toString();
         m_base[14] = r[sc::Clinician].toString();
@@ -1647,44 +1758,79 @@ SurveillanceTabs ReadSurveillanceTabs(const SurveillanceQuery& q, double microOf
     SurveillanceTabs out;
     if (q.sites.isEmpty())
         return out;
-    std::shared_ptr<SurveillanceRead> read = readPeriod(q);
+    // The tabs are made while the sample rows still come: once the isolates,
+    // generic results and phone numbers are in, the General lines are made on
+    // one thread and the other tabs on another, each following the rows as
+    // they are published, while this thread reads the rows and lets go of
+    // each sample once both threads have passed it.
+    auto read = std::make_shared<SurveillanceRead>();
     const qint64 offset = qint64(microOffset);
-    const qsizetype samples = read->samples.size();
     DayTexts days, generalDays;
-    GeneralLines general(*read, q, microOffset, generalDays);
+    std::optional<GeneralLines> general;
     IsolateTally counts(q.sites);
     OtherTally other(*read);
     const bool faeces = q.result == SurveillanceResult::All;
-    out.isolateRows.reserve(isolateRecords(*read));
-    // The General lines are made on a thread of their own while the other tabs
-    // are made here, both only reading the read; a sample is let go of here
-    // once both have passed it.
-    std::atomic<qsizetype> generalMade{0};
-    std::future<void> generalLines = std::async(std::launch::async, [&] {
-        for (qsizetype i = 0; i < samples; ++i) {
-            general.add(i);
-            generalMade.store(i + 1, std::memory_order_release);
+    std::atomic<qsizetype> generalMade{0}, tabsMade{0};
+    const auto follow = [&read](std::atomic<qsizetype>& made, const auto& each) {
+        for (qsizetype i = 0;;) {
+            const bool last = read->samples.finished();
+            for (const qsizetype upTo = read->samples.published(); i < upTo; ++i) {
+                each(i);
+                made.store(i + 1, std::memory_order_release);
+            }
+            if (last)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-    });
+    };
+    std::future<void> generalLines, otherTabs;
     qsizetype released = 0;
+    const auto releasePassed = [&] {
+        const qsizetype upTo =
+            std::min(generalMade.load(std::memory_order_acquire), tabsMade.load(std::memory_order_acquire));
+        for (; released < upTo; ++released)
+            releaseSample(*read, released);
+    };
+    Following following;
+    following.besideIn = [&] {
+        general.emplace(*read, q, microOffset, generalDays);
+        out.isolateRows.reserve(isolateRecords(*read));
+        generalLines = std::async(std::launch::async, [&] { follow(generalMade, [&](qsizetype i) { general->add(i); }); });
+        otherTabs = std::async(std::launch::async, [&] {
+            follow(tabsMade, [&](qsizetype i) {
+                const SampleRef r = read->samples[i];
+                countSample(counts, *read, r);
+                appendWorkingRows(out.isolateRows, *read, r, offset, days);
+                if (faeces)
+                    appendFaecesRows(out.faecesRows, r, offset, days);
+                other.add(r);
+            });
+        });
+    };
+    following.blockIn = releasePassed;
+    const auto ended = [](const std::future<void>& f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    };
     try {
-        for (qsizetype i = 0; i < samples; ++i) {
-            const SampleRef r = read->samples[i];
-            countSample(counts, *read, r);
-            appendWorkingRows(out.isolateRows, *read, r, offset, days);
-            if (faeces)
-                appendFaecesRows(out.faecesRows, r, offset, days);
-            other.add(r);
-            for (const qsizetype made = std::min(i + 1, generalMade.load(std::memory_order_acquire)); released < made;
-                 ++released)
-                releaseSample(*read, released);
+        readPeriodInto(q, *read, following);
+        // The rest is let go of as the threads pass it, until both have ended
+        // (one that failed passes nothing more).
+        const qsizetype samples = read->samples.size();
+        while (released < samples && !(ended(generalLines) && ended(otherTabs))) {
+            releasePassed();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        otherTabs.get();
+        generalLines.get();
     } catch (...) {
-        generalLines.wait();
+        // The rows are finished whatever happened: each thread ends with them.
+        if (generalLines.valid())
+            generalLines.wait();
+        if (otherTabs.valid())
+            otherTabs.wait();
         throw;
     }
-    generalLines.get();
-    out.general = general.finish();
+    out.general = general->finish();
     out.counts = counts.lines();
     out.otherCounts = other.finish();
     read.reset();

@@ -215,7 +215,7 @@ private slots:
         addSample({.typed = 2, .chart = QString()});
         addSample({.typed = 3, .chart = QStringLiteral("C300")});
         addSample({.typed = 4, .chart = QStringLiteral("C400")});
-        // Quotes and a backslash go through the list of charts as they are.
+        // A chart with quotes and a backslash is matched as it stands.
         addSample({.typed = 5, .chart = QStringLiteral("o'b\"5\\")});
         addFeedRow(QStringLiteral("O'B\"5\\"), QStringLiteral("0877777777"), QDateTime(QDate(2025, 1, 1), QTime(9, 0)));
         addFeedRow(QStringLiteral("C100"), QStringLiteral("0871111111"), QDateTime(QDate(2025, 1, 1), QTime(9, 0)));
@@ -228,7 +228,7 @@ private slots:
         auto q = query();
         q.from = from;
         // The General search alone, and the screen's Start, which reads a long
-        // period's numbers beside its other work and puts them in at the end.
+        // period's numbers beside its sample rows.
         for (const auto& s : {general(q), microreports::ReadSurveillanceTabs(q, double(microreporttest::Offset)).general}) {
             QCOMPARE(s.lines.size(), 5);
             QMap<QString, QString> phone;

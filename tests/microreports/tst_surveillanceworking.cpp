@@ -2,6 +2,7 @@
 // working grids' rows (isolates, faeces results, antibiotic pairs), the grids
 // that no run fills and the comments view's tabs.
 #include "SurveillanceFixture.h"
+#include "db/Transaction.h"
 #include <QTest>
 
 using namespace surveillancetest;
@@ -266,15 +267,26 @@ private slots:
 
     // A year's Start over more samples than its read keeps in one block: the
     // tabs made while the read is let go of block by block (the General lines
-    // made beside the rest) agree with those made from the whole read, the
-    // texts and days a row shares with the row above included.
+    // and the other tabs each on a thread of their own) agree with those made
+    // from the whole read, the texts and days a row shares with the row above
+    // included. With thousands of rows the isolates are mostly in before the
+    // last sample row, and the tabs then follow the rows as they come.
+    void startOverManyBlocksAgreesWithTheWholeRead_data()
+    {
+        QTest::addColumn<int>("samples");
+        QTest::newRow("200 samples") << 200;
+        QTest::newRow("6,000 samples") << 6000;
+    }
+
     void startOverManyBlocksAgreesWithTheWholeRead()
     {
+        QFETCH(int, samples);
         const QDateTime first(QDate(2025, 6, 1), QTime(9, 0));
-        for (int k = 1; k <= 200; ++k) {
+        db::Transaction t(db::Cnxn(0));
+        for (int k = 1; k <= samples; ++k) {
             const QString chart = QStringLiteral("C%1").arg(k % 9);
             addSample({.typed = k, .site = k % 5 ? QStringLiteral("Urine") : QStringLiteral("Faeces"),
-                       .sampleDate = first.addDays(k / 3),
+                       .sampleDate = first.addDays(k / 3 % 300),
                        .sex = k % 2 ? QStringLiteral("M") : QStringLiteral("F"),
                        .chart = chart,
                        .ward = QStringLiteral("Ward %1").arg(k / 40)});
@@ -284,19 +296,20 @@ private slots:
             if (k % 6 == 0)
                 addSensitivity(k, 1, QStringLiteral("GEN"), QStringLiteral("S"));
             if (k % 10 == 0)
-                addLog(k, QStringLiteral("D"), first.addDays(k / 3 + 1));
+                addLog(k, QStringLiteral("D"), first.addDays(k / 3 % 300 + 1));
             if (k % 15 == 0)
                 addFaeces(k, QStringLiteral("Negative"));
             if (k <= 9)
                 addFeedRow(chart, QStringLiteral("08%1").arg(k), first);
         }
+        t.commit();
         auto q = query({QStringLiteral("Urine"), QStringLiteral("Faeces")});
         q.from = QDate(2025, 4, 1);
         const double offset = double(microreporttest::Offset);
         const auto read = microreports::ReadSurveillance(q);
         const microreports::SurveillanceTabs tabs = microreports::ReadSurveillanceTabs(q, offset);
         const QStringList general = shownLines(microreports::RunGeneralSearch(*read, q, offset));
-        QCOMPARE(general.size(), 201);
+        QCOMPARE(general.size(), samples + 1);
         QCOMPARE(shownLines(tabs.general), general);
         QCOMPARE(shownRows(tabs.isolateRows), shownRows(microreports::WorkingIsolateRows(*read, q, offset)));
         QCOMPARE(tabs.faecesRows, microreports::WorkingFaecesRows(*read, q, offset));

@@ -9,8 +9,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QThreadPool>
 #include <QToolTip>
 #include <algorithm>
+#include <memory>
 #include <numeric>
 
 namespace qv {
@@ -76,7 +78,7 @@ void FlexGrid::setRows(int n)
         m_fixedRows = n;
     // A year's list grows or shrinks by hundreds of thousands of rows at once.
     if (m_rows.size() > n) {
-        m_rows.erase(m_rows.begin() + n, m_rows.end());
+        dropRowsFrom(n);
     } else if (m_rows.size() < n) {
         // Grown geometrically, so a grid grown a row at a time stays linear.
         if (n > m_rows.capacity())
@@ -87,6 +89,21 @@ void FlexGrid::setRows(int n)
     clampCurrent();
     updateScrollBars();
     viewport()->update();
+}
+
+void FlexGrid::dropRowsFrom(qsizetype n)
+{
+    // A year's list cleared for the next run lets go of its texts on a pooled
+    // thread, so the screen does not wait for hundreds of thousands of rows to
+    // be freed. The rows kept are shared with the old list, not copied.
+    static constexpr qsizetype FreedAside = 10000;
+    if (m_rows.size() - n < FreedAside) {
+        m_rows.erase(m_rows.begin() + n, m_rows.end());
+        return;
+    }
+    auto old = std::make_shared<QList<Row>>(QList<Row>(m_rows.cbegin(), m_rows.cbegin() + n));
+    m_rows.swap(*old);
+    QThreadPool::globalInstance()->start([old] { old->clear(); });
 }
 
 void FlexGrid::setCols(int n)

@@ -245,6 +245,7 @@ private:
         Qt::Alignment fixedAlign = {};
     };
 
+    void dropRowsFrom(qsizetype n);
     QString& textRef(int row, int col);
     static const QString& textAt(const Row& r, int col);
     static QString& textSlot(Row& r, int col);
