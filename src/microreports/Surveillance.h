@@ -238,10 +238,10 @@ std::optional<int> RealColPos(const QList<int>& widths, int col);
 
 // ---- what the screen's Start shows ----
 
-// Every tab of one Start from one read of the period, made in one walk of its
-// samples: each block of sample rows and each sample's isolates and generic
-// results are let go of once its lines and rows are made, so a year's tabs
-// take the memory its rows leave. Each list is what the form of its tab
+// Every tab of one Start from one read of the period, made while its sample
+// rows still come: each block of sample rows and each sample's isolates and
+// generic results are let go of once its lines and rows are made, so a year's
+// tabs take the memory its rows leave. Each list is what the form of its tab
 // taking a read gives.
 struct SurveillanceTabs {
     GeneralSearch general;
