@@ -11,8 +11,8 @@
 // meanwhile; its result is handed over whole by get().
 #include "db/Connection.h"
 #include "db/SqlError.h"
-#include <functional>
 #include <chrono>
+#include <functional>
 #include <future>
 
 namespace db {

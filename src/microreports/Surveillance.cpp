@@ -438,8 +438,9 @@ public:
     // How a column's values are kept.
     enum class Keep { Own, Text, Day };
 
+    // Answers whether the row ended a block (which is then published).
     template <typename KeepOf>
-    void append(const db::Row& r, KeepOf keepOf)
+    bool append(const db::Row& r, KeepOf keepOf)
     {
         if (m_columns == 0) {
             m_columns = int(r.count());
@@ -484,8 +485,10 @@ public:
         ++m_count;
         // A reader waits for a block's last row before it reads the block: the
         // writer may still grow its lists until then.
-        if (m_count % RowsPerBlock == 0)
-            m_published.store(m_count, std::memory_order_release);
+        if (m_count % RowsPerBlock != 0)
+            return false;
+        m_published.store(m_count, std::memory_order_release);
+        return true;
     }
     // Every row is in: the last block is published, however short.
     void finish()
@@ -764,10 +767,9 @@ void readPeriodInto(const SurveillanceQuery& q, SurveillanceRead& out, const Fol
         if (following.besideIn)
             following.besideIn();
     };
-    qsizetype rows = 0;
     try {
         db::forEach(db::Cnxn(0), samplesSql, period.second, [&](const db::Row& r) {
-            out.samples.append(r, [](int c) {
+            const bool blockEnded = out.samples.append(r, [](int c) {
                 switch (c) {
                 case sc::SampleDate:
                 case sc::Received:
@@ -790,7 +792,7 @@ void readPeriodInto(const SurveillanceQuery& q, SurveillanceRead& out, const Fol
                     return SampleRows::Keep::Text;
                 }
             });
-            if (++rows % SampleRows::RowsPerBlock == 0) {
+            if (blockEnded) {
                 if (!besideTaken && following.besideIn && beside.ready() && (!phones || phones->ready()))
                     takeBeside();
                 if (following.blockIn)
