@@ -1,4 +1,5 @@
 #include "frame/core/EditRows.h"
+#include "db/SqlError.h"
 
 namespace qv {
 
@@ -108,8 +109,13 @@ db::RowEdit EditRows::edit(const QString& rowKey, const QString& table, const St
         return e;
     e.key = it->key;
     e.existed = it->existed;
-    for (const QString& column : changedColumns(rowKey, now))
-        e.changes.append({column, it->values.value(column.toLower()), rule(column)->store(now(column))});
+    for (const QString& column : changedColumns(rowKey, now)) {
+        QString why;
+        const QVariant value = rule(column)->store(now(column), &why, column);
+        if (!value.isValid())
+            throw Error(why); // ask refusal() first: nothing is stored as something else
+        e.changes.append({column, it->values.value(column.toLower()), value});
+    }
     return e;
 }
 

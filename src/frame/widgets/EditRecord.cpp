@@ -1,4 +1,5 @@
 #include "frame/widgets/EditRecord.h"
+#include "db/SqlError.h"
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
@@ -313,8 +314,15 @@ db::ColumnChanges EditRecord::changes() const
         bool seen = false;
         for (const db::ColumnChange& c : out)
             seen = seen || c.column.compare(b.column, Qt::CaseInsensitive) == 0;
-        if (!seen)
-            out.append({b.column, loaded(b.column), b.rule.store(b.read())});
+        if (seen)
+            continue;
+        QString why;
+        const QVariant now = b.rule.store(b.read(), &why, labelOf(b));
+        // A screen asks refusal() before its save; a value that cannot be
+        // stored as shown is never written as something else.
+        if (!now.isValid())
+            throw Error(why);
+        out.append({b.column, loaded(b.column), now});
     }
     return out;
 }

@@ -94,6 +94,8 @@ public:
     // ("abc is not a number"), or "" when every change can be stored.
     QString refusal(QWidget** box = nullptr) const;
     // The changed bound columns: the value loaded and the value to store.
+    // Raises qv::Error when a changed box cannot be stored as shown (ask
+    // refusal() first).
     db::ColumnChanges changes() const;
     // An edit of the record's row in `table`, found by `key` (by default its source).
     db::RowEdit edit(const QString& table, const db::Values& key) const;
