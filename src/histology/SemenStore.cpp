@@ -20,18 +20,6 @@ const QString MorphDescription = QStringLiteral("SemenMorphDescription");
 const char* const MotilityColumns[5] = {"MotilityPro", "MotilityNonPro", "MotilityNonMotile", "Motility",
                                         "MotilitySlow"};
 
-QString timeOf(const QDateTime& t)
-{
-    if (!t.isValid() || t.time() == QTime(0, 0))
-        return {};
-    return t.time().toString(QStringLiteral("hh:mm"));
-}
-
-QVariant textOrNull(const QString& s)
-{
-    return s.isEmpty() ? db::nullText() : QVariant(s);
-}
-
 } // namespace
 
 qint64 SemenOffset()
@@ -59,41 +47,30 @@ QString NextMorphologyTitle(const QString& title)
     return title == AbnormalFormsTitle ? NormalFormsTitle : AbnormalFormsTitle;
 }
 
-std::optional<SemenDemographics> LoadSemenDemographics(qint64 stored)
+SemenRows LoadSemenRows(qint64 stored)
 {
-    const QList<db::Row> rows = db::rows(0, QStringLiteral("SELECT * FROM Demographics WHERE SampleID = ?"), {stored});
-    if (rows.isEmpty())
-        return std::nullopt;
-    const db::Row& r = rows.first();
-    SemenDemographics d;
-    if (!r["RooH"].isNull())
-        d.RooH = r["RooH"].toInt() != 0;
-    d.RunDate = r["RunDate"].toDateTime().date();
-    const QDateTime sample = r["SampleDate"].toDateTime();
-    d.SampleDate = sample.date();
-    d.SampleTime = timeOf(sample);
-    const QDateTime rec = r["RecDate"].toDateTime();
-    d.RecDate = rec.isValid() ? rec.date() : d.RunDate;
-    d.RecTime = timeOf(rec);
-    d.Chart = r["Chart"].toString();
-    d.AandE = r["AandE"].trimmed();
-    d.PatName = r["PatName"].toString();
-    d.Addr0 = r["Addr0"].toString();
-    d.Addr1 = r["Addr1"].toString();
-    const QString sex = r["Sex"].trimmed().toUpper();
-    d.Sex = sex.startsWith(QLatin1Char('M'))   ? QStringLiteral("Male")
-            : sex.startsWith(QLatin1Char('F')) ? QStringLiteral("Female")
-                                               : QString();
-    const QDateTime dob = r["DoB"].toDateTime();
-    d.DoB = dob.isValid() ? dob.date().toString(QStringLiteral("dd/MM/yyyy")) : QString();
-    d.Age = r["Age"].toString();
-    d.Ward = r["Ward"].toString();
-    d.Clinician = r["Clinician"].toString();
-    d.GP = r["GP"].toString();
-    d.ClDetails = r["ClDetails"].toString();
-    d.Hospital = r["Hospital"].toString();
-    d.Valid = r["Valid"].toInt() != 0;
-    return d;
+    SemenRows r;
+    const auto first = [](const QList<db::Row>& rows) -> std::optional<db::Row> {
+        if (rows.isEmpty())
+            return std::nullopt;
+        return rows.first();
+    };
+    r.demographics = first(db::rows(0, QStringLiteral("SELECT * FROM Demographics WHERE SampleID = ?"), {stored}));
+    r.results = first(db::rows(0, QStringLiteral("SELECT * FROM SemenResults WHERE SampleID = ?"), {stored}));
+    for (const db::Row& m : db::rows(0, QStringLiteral("SELECT * FROM GenericResults WHERE SampleID = ? AND TestName IN (?, ?)"),
+                                     {stored, MorphResult, MorphDescription})) {
+        if (m["TestName"].trimmed().compare(MorphResult, Qt::CaseInsensitive) == 0)
+            r.morphologyValue = m;
+        else
+            r.morphologyTitle = m;
+    }
+    const QHash<QString, db::Row> comments =
+        LoadCommentRows(stored, {QStringLiteral("Semen"), QStringLiteral("Demographic")});
+    if (comments.contains(QStringLiteral("semen")))
+        r.semenComment = comments.value(QStringLiteral("semen"));
+    if (comments.contains(QStringLiteral("demographic")))
+        r.demographicComment = comments.value(QStringLiteral("demographic"));
+    return r;
 }
 
 std::optional<SemenResult> LoadSemenResult(qint64 stored)
@@ -154,49 +131,58 @@ QDateTime SemenDateTime(const QDate& date, const QString& time)
     return date.startOfDay();
 }
 
+namespace semenstore {
+
+// One row of the morphology pair: written when absent or changed, over the
+// value loaded.
+void writeMorphologyRow(db::Connection& c, qint64 stored, const QString& testName, const std::optional<db::Row>& loaded,
+                        const QString& now, const QString& user)
+{
+    if (loaded && (*loaded)["Result"].toString() == now.trimmed())
+        return;
+    db::RowEdit e{QStringLiteral("GenericResults"),
+                  {{QStringLiteral("SampleID"), stored},
+                   {QStringLiteral("TestName"), loaded ? (*loaded)["TestName"].toString() : testName}}};
+    e.existed = loaded.has_value();
+    e.set(QStringLiteral("Result"), loaded ? (*loaded)["Result"].value() : QVariant(), now);
+    db::writeEdit(c, e, {{QStringLiteral("UserName"), user}});
+}
+
+void writeMorphology(db::Connection& c, qint64 stored, const SemenMorphologyEdit& m, const QString& user)
+{
+    try {
+        if (m.nowValue.trimmed().isEmpty()) {
+            for (const std::optional<db::Row>& row : {m.value, m.title})
+                if (row)
+                    db::deleteLoaded(c, QStringLiteral("GenericResults"),
+                                     {{QStringLiteral("SampleID"), stored}, {QStringLiteral("TestName"), (*row)["TestName"].toString()}},
+                                     {{QStringLiteral("Result"), (*row)["Result"].value()}});
+            return;
+        }
+        writeMorphologyRow(c, stored, MorphResult, m.value, m.nowValue, user);
+        writeMorphologyRow(c, stored, MorphDescription, m.title, m.nowTitle, user);
+    } catch (const db::ChangedElsewhere& e) {
+        RefuseAs(e, {QStringLiteral("Morphology")});
+    }
+}
+
+} // namespace semenstore
+
 void SaveSemenSample(const SemenSave& s)
 {
+    // Nothing changed: nothing is sent.
+    if (!s.demographics.changed() && !s.results.changed() && !s.morphology && s.comments.isEmpty() && !s.print)
+        return;
+    db::Connection& c = db::Cnxn(0);
     db::Transaction t(0);
-    if (s.comments) {
-        if (Observations::Save(QString::number(s.stored), true,
-                               {{QStringLiteral("Semen"), s.comments->semen.trimmed()},
-                                {QStringLiteral("Demographic"), s.comments->demographic.trimmed()}}) != 0)
-            fail(QStringLiteral("The comments could not be stored."));
-    }
-    if (s.demographics) {
-        const SemenDemographics& d = *s.demographics;
-        db::Values v{{QStringLiteral("SampleID"), s.stored},
-                     {QStringLiteral("RooH"), d.RooH.value_or(true) ? 1 : 0},
-                     {QStringLiteral("RunDate"), d.RunDate.startOfDay()},
-                     {QStringLiteral("SampleDate"), SemenDateTime(d.SampleDate, d.SampleTime)},
-                     {QStringLiteral("RecDate"), SemenDateTime(d.RecDate, d.RecTime)},
-                     {QStringLiteral("Chart"), d.Chart},
-                     {QStringLiteral("AandE"), d.AandE},
-                     {QStringLiteral("PatName"), d.PatName.trimmed()},
-                     {QStringLiteral("PatSound"), db::nameSound(d.PatName.trimmed())},
-                     {QStringLiteral("Addr0"), d.Addr0},
-                     {QStringLiteral("Addr1"), d.Addr1},
-                     {QStringLiteral("Sex"), d.Sex.left(1)},
-                     {QStringLiteral("DoB"), [&]() -> QVariant {
-                          const QDate dob = QDate::fromString(d.DoB.trimmed(), QStringLiteral("dd/MM/yyyy"));
-                          return dob.isValid() ? QVariant(dob.startOfDay()) : db::nullDateTime();
-                      }()},
-                     {QStringLiteral("Age"), d.Age},
-                     {QStringLiteral("Ward"), d.Ward.left(50)},
-                     {QStringLiteral("Clinician"), d.Clinician.left(50)},
-                     {QStringLiteral("GP"), d.GP.left(50)},
-                     {QStringLiteral("ClDetails"), d.ClDetails.left(30)},
-                     {QStringLiteral("Hospital"), s.hospital}};
-        if (s.demographicsMode == 0 || s.demographicsMode == 1)
-            v.append({QStringLiteral("Valid"), s.demographicsMode});
-        if (!db::exists(0, QStringLiteral("SELECT 1 FROM Demographics WHERE SampleID = ?"), {s.stored})) {
-            db::Values add = v;
-            add.append({QStringLiteral("Fasting"), 0});
-            add.append({QStringLiteral("Faxed"), 0});
-            db::insert(db::Cnxn(0), QStringLiteral("Demographics"), add);
-        } else {
-            db::upsert(db::Cnxn(0), QStringLiteral("Demographics"), {QStringLiteral("SampleID")}, v);
-        }
+    for (const CommentEdit& e : s.comments)
+        WriteComment(c, s.stored, e, s.user);
+    if (s.demographics.changed()) {
+        db::Values stamps{{QStringLiteral("Hospital"), s.hospital}};
+        if (const db::ColumnChange* name = s.demographics.change(QStringLiteral("PatName")))
+            stamps.append({QStringLiteral("PatSound"), db::nameSound(name->now.toString().trimmed())});
+        db::writeEdit(c, s.demographics, stamps,
+                      {{QStringLiteral("Fasting"), 0}, {QStringLiteral("Faxed"), 0}});
         // The demographics time, once.
         QDateTime now = Clock::now();
         now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
@@ -204,45 +190,17 @@ void SaveSemenSample(const SemenSave& s)
                                    "AND DateTimeDemographics IS NULL"),
                  {now, s.stored});
     }
-    if (s.results) {
-        const SemenResult& r = *s.results;
-        bool valid = r.Valid;
-        if (s.keepValid && !valid)
-            valid = db::scalar(0, QStringLiteral("SELECT Valid FROM SemenResults WHERE SampleID = ?"), {s.stored}).toInt() == 1;
-        db::Values v{{QStringLiteral("SampleID"), s.stored},
-                     {QStringLiteral("Volume"), r.Volume.left(5)},
-                     {QStringLiteral("SemenCount"), r.SemenCount.left(50)},
-                     {QStringLiteral("Consistency"), r.Consistency},
-                     {QStringLiteral("SpecimenType"), r.SpecimenType},
-                     {QStringLiteral("Valid"), valid ? 1 : 0},
-                     {QStringLiteral("UserName"), s.user}};
-        for (int i = 0; i < 5; ++i)
-            v.append({QLatin1String(MotilityColumns[i]), r.Motility[i].left(5)});
-        db::upsert(db::Cnxn(0), QStringLiteral("SemenResults"), {QStringLiteral("SampleID")}, v);
-    }
-    if (s.morphologyValue) {
-        const QString value = s.morphologyValue->trimmed().isEmpty() ? QString() : s.morphologyValue->left(50);
-        if (value.isEmpty()) {
-            db::exec(0, QStringLiteral("DELETE FROM GenericResults WHERE SampleID = ? AND TestName IN (?, ?)"),
-                     {s.stored, MorphResult, MorphDescription});
-        } else {
-            for (const auto& [name, result] : {std::pair{MorphResult, value},
-                                               std::pair{MorphDescription, s.morphologyTitle.value_or(QString())}})
-                db::upsert(db::Cnxn(0), QStringLiteral("GenericResults"),
-                           {QStringLiteral("SampleID"), QStringLiteral("TestName")},
-                           {{QStringLiteral("SampleID"), s.stored},
-                            {QStringLiteral("TestName"), name},
-                            {QStringLiteral("Result"), result},
-                            {QStringLiteral("UserName"), s.user}});
-        }
-    }
+    if (s.results.changed())
+        db::writeEdit(c, s.results, {{QStringLiteral("UserName"), s.user}});
+    if (s.morphology)
+        semenstore::writeMorphology(c, s.stored, *s.morphology, s.user);
     if (s.print) {
         PrintRequest p;
         p.SampleID = s.stored;
         p.Department = QStringLiteral("Z");
-        p.Ward = s.demographics ? s.demographics->Ward : QString();
-        p.Clinician = s.demographics ? s.demographics->Clinician : QString();
-        p.GP = s.demographics ? s.demographics->GP : QString();
+        p.Ward = s.ward;
+        p.Clinician = s.clinician;
+        p.GP = s.gp;
         p.Initiator = s.user;
         p.UsePrinter = s.printer;
         p.time = PrintTime::Keep;

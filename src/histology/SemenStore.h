@@ -3,6 +3,7 @@
 // (SemenResults), the morphology pair of GenericResults ("SemenMorphResult",
 // "SemenMorphDescription"), its comments ("Semen", "Demographic") and its "Z"
 // print request. A sample is stored under the typed number plus SEMENOFFSET.
+#include "histology/SampleEdits.h"
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -23,24 +24,19 @@ void SaveSemenMorphologyTitleOption(const QString& title);
 // The morphology title after a click on it.
 QString NextMorphologyTitle(const QString& title);
 
-// ---- the sample's Demographics row ----
+// ---- the rows of a sample as the screen loads them ----
 
-struct SemenDemographics {
-    std::optional<bool> RooH; // none: not stored
-    QDate RunDate;
-    QDate SampleDate;
-    QString SampleTime; // "hh:mm", or "" when none (also midnight)
-    QDate RecDate;
-    QString RecTime;
-    QString Chart, AandE, PatName, Addr0, Addr1;
-    QString Sex;     // as the box shows it: "Male", "Female" or ""
-    QString DoB;     // dd/MM/yyyy, or ""
-    QString Age, Ward, Clinician, GP, ClDetails, Hospital;
-    bool Valid = false;
+// Each row as read; none where the sample has none: the Demographics row,
+// the results, the morphology pair of GenericResults and the two comments.
+struct SemenRows {
+    std::optional<db::Row> demographics, results;
+    std::optional<db::Row> morphologyValue, morphologyTitle;
+    std::optional<db::Row> semenComment, demographicComment;
 };
-std::optional<SemenDemographics> LoadSemenDemographics(qint64 stored);
+// Four statements.
+SemenRows LoadSemenRows(qint64 stored);
 
-// ---- results ----
+// ---- results, as the report and the tests read them ----
 
 struct SemenResult {
     QString Volume, SemenCount, Consistency, SpecimenType;
@@ -63,25 +59,32 @@ SemenComments LoadSemenComments(qint64 stored);
 
 // ---- an action's writes ----
 
-// What one button stores. Each part that is set is written, in one
-// transaction: a failure raises and leaves every row as it was.
+// The morphology as loaded (each row, none when absent) and as the boxes hold
+// it now: a value with its title stores both rows, an empty value deletes them.
+struct SemenMorphologyEdit {
+    std::optional<db::Row> value, title;
+    QString nowValue, nowTitle;
+};
+
+// What one button stores: only what changed, each row over the values this
+// workstation loaded (db::writeEdit), all in one transaction: a row changed
+// elsewhere meanwhile raises db::ChangedElsewhere, a failure raises, and in
+// both cases nothing of the action is kept.
 struct SemenSave {
     qint64 stored = 0;
     QString user;
-    // The Demographics row with the screen's entries; Valid written only for
-    // mode 0 (cleared) or 1 (set).
-    std::optional<SemenDemographics> demographics;
-    int demographicsMode = 4;
-    // The results, stored with this validation mark; keepValid leaves a
-    // validated row validated.
-    std::optional<SemenResult> results;
-    bool keepValid = false;
-    std::optional<QString> morphologyValue, morphologyTitle;
-    std::optional<SemenComments> comments;
-    // The "Z" request after the rest (ward, clinician, GP, printer).
+    QString hospital; // the working site's name, stored as Hospital on a changed row
+    // The Demographics row: its changed columns (Valid among them when the
+    // action validates); a row not yet stored is inserted with every column as
+    // shown. The stamps go only onto a row that had a change.
+    db::RowEdit demographics;
+    // The results row likewise (Valid among the changes of a validation).
+    db::RowEdit results;
+    std::optional<SemenMorphologyEdit> morphology;
+    QList<CommentEdit> comments;
+    // The "Z" request after the rest (ward, clinician and GP as shown).
     bool print = false;
-    QString printer;
-    QString hospital; // the working site's name, stored as Hospital
+    QString printer, ward, clinician, gp;
 };
 void SaveSemenSample(const SemenSave& s);
 

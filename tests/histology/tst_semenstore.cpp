@@ -1,6 +1,8 @@
-// A semen sample's rows: results with their cuts, the morphology pair, the
-// demographics write, the print request, and one transaction for an action.
+// A semen sample's rows: only what changed is written, over what was loaded;
+// a new sample's rows as shown; the morphology pair; the comments; the print
+// request; one transaction for an action.
 #include "results/EntryFixture.h"
+#include "db/StatementCount.h"
 #include "frame/core/basOptions.h"
 #include "histology/SemenStore.h"
 #include "support/RefuseWrites.h"
@@ -12,60 +14,54 @@ namespace {
 
 namespace tst_semenstore {
 constexpr qint64 Offset = 50000000;
-} // namespace tst_semenstore
 
-qv::SemenDemographics patient()
+// A stored sample: demographics, results, the morphology pair and a comment.
+void storeSample(qint64 id)
 {
-    qv::SemenDemographics d;
-    d.RunDate = QDate(2026, 3, 2);
-    d.SampleDate = QDate(2026, 3, 2);
-    d.SampleTime = QStringLiteral("09:15");
-    d.RecDate = QDate(2026, 3, 2);
-    d.PatName = QStringLiteral("  John O'Neill ");
-    d.Sex = QStringLiteral("Male");
-    d.DoB = QStringLiteral("07/06/1980");
-    d.Ward = QStringLiteral("GP");
-    d.GP = QStringLiteral("Dr Green");
-    d.Hospital = QStringLiteral("Elsewhere");
-    return d;
+    db::exec(0, "INSERT INTO Demographics (SampleID, PatName, Ward, Hospital, Sex, Valid) "
+                "VALUES (?, 'John Byrne', 'Ward A', 'Farley', 'M', 0)",
+             {id});
+    db::exec(0, "INSERT INTO SemenResults (SampleID, Volume, SemenCount, Consistency, Valid, UserName) "
+                "VALUES (?, '3', '45', 'Watery', 0, 'AB')",
+             {id});
+    db::exec(0, "INSERT INTO GenericResults (SampleID, TestName, Result, UserName) VALUES (?, 'SemenMorphResult', '4', 'AB')",
+             {id});
+    db::exec(0, "INSERT INTO GenericResults (SampleID, TestName, Result, UserName) "
+                "VALUES (?, 'SemenMorphDescription', '% Normal Forms', 'AB')",
+             {id});
+    db::exec(0, "INSERT INTO Observations (SampleID, Discipline, Comment, UserName) VALUES (?, 'Semen', ?, 'AB')",
+             {id, QStringLiteral("Sample late\r\nsecond line")});
 }
 
-namespace tst_semenstore {
-qv::SemenResult results()
-{
-    qv::SemenResult r;
-    r.Volume = QStringLiteral("12.345");
-    r.SemenCount = QStringLiteral("45");
-    r.Consistency = QStringLiteral("Mucoid's");
-    r.SpecimenType = QStringLiteral("Semen");
-    r.Motility[0] = QStringLiteral("40");
-    r.Motility[3] = QStringLiteral("@Motility");
-    return r;
-}
-} // namespace tst_semenstore
-
-qv::SemenSave action(qint64 stored)
+// An action over the rows as loaded, changing nothing yet.
+qv::SemenSave over(const qv::SemenRows& r, qint64 id)
 {
     qv::SemenSave s;
-    s.stored = stored;
+    s.stored = id;
     s.user = QStringLiteral("TE");
     s.hospital = QStringLiteral("Pellbrook");
-    s.demographics = patient();
-    s.results = tst_semenstore::results();
-    s.morphologyValue = QStringLiteral("4");
-    s.morphologyTitle = qv::NormalFormsTitle;
-    s.comments = qv::SemenComments{QStringLiteral("Sample late"), QString()};
+    s.demographics = db::RowEdit{QStringLiteral("Demographics"), {{QStringLiteral("SampleID"), id}}};
+    s.demographics.existed = r.demographics.has_value();
+    s.results = db::RowEdit{QStringLiteral("SemenResults"), {{QStringLiteral("SampleID"), id}}};
+    s.results.existed = r.results.has_value();
     return s;
 }
 
-namespace tst_semenstore {
-int count(const char* sql, qint64 stored)
+QVariant loaded(const std::optional<db::Row>& r, const char* column)
 {
-    return db::scalar(0, sql, {stored}).toInt();
+    return r ? (*r)[QString::fromLatin1(column)].value() : QVariant();
 }
+
+QString stored(const char* sql, qint64 id)
+{
+    return db::scalar(0, sql, {id}).toString();
+}
+
 } // namespace tst_semenstore
 
 } // namespace
+
+using namespace tst_semenstore;
 
 class TestSemenStore : public QObject {
     Q_OBJECT
@@ -73,94 +69,185 @@ private slots:
     void init()
     {
         reset();
-        qv::SEMENOFFSET.setAll(double(tst_semenstore::Offset));
+        qv::SEMENOFFSET.setAll(double(Offset));
     }
 
     void storedNumbers()
     {
-        QCOMPARE(qv::SemenStoredNumber(41), tst_semenstore::Offset + 41);
+        QCOMPARE(qv::SemenStoredNumber(41), Offset + 41);
         qv::SEMENOFFSET.setAll(3000000000.0);
         QCOMPARE(qv::SemenStoredNumber(2147483647), 5147483647LL); // beyond 32 bits
     }
 
-    void savesAndReloads()
+    void loadsEachRowAsStored()
     {
         const qint64 id = qv::SemenStoredNumber(41);
-        qv::SaveSemenSample(action(id));
-        const auto r = qv::LoadSemenResult(id);
-        QVERIFY(r);
-        QCOMPARE(r->Volume, QStringLiteral("12.34"));
-        QCOMPARE(r->Consistency, QStringLiteral("Mucoid's"));
-        QCOMPARE(r->Motility[3], QStringLiteral("@Moti")); // stored as typed, cut to 5
-        QCOMPARE(r->Motility[1], QString());
-        QVERIFY(!r->Valid && !r->ordered);
-        const qv::SemenMorphology m = qv::LoadSemenMorphology(id);
-        QCOMPARE(m.value, QStringLiteral("4"));
-        QCOMPARE(m.title, qv::NormalFormsTitle);
-        const auto d = qv::LoadSemenDemographics(id);
-        QVERIFY(d);
-        QCOMPARE(d->PatName, QStringLiteral("John O'Neill"));
-        QCOMPARE(d->Sex, QStringLiteral("Male"));
-        QCOMPARE(d->SampleTime, QStringLiteral("09:15"));
-        QCOMPARE(d->DoB, QStringLiteral("07/06/1980"));
-        QCOMPARE(d->Hospital, QStringLiteral("Pellbrook")); // always the working site
-        QCOMPARE(tst_semenstore::count("SELECT Fasting + Faxed FROM Demographics WHERE SampleID = ?", id), 0);
-        QVERIFY(!db::scalar(0, "SELECT DateTimeDemographics FROM Demographics WHERE SampleID = ?", {id}).isNull());
-        QCOMPARE(qv::LoadSemenComments(id).semen, QStringLiteral("Sample late"));
-
-        // An empty morphology deletes both rows.
-        qv::SemenSave again = action(id);
-        again.morphologyValue = QStringLiteral("  ");
-        qv::SaveSemenSample(again);
-        QCOMPARE(tst_semenstore::count("SELECT COUNT(*) FROM GenericResults WHERE SampleID = ?", id), 0);
+        storeSample(id);
+        const qv::SemenRows r = qv::LoadSemenRows(id);
+        QVERIFY(r.demographics && r.results && r.morphologyValue && r.morphologyTitle && r.semenComment);
+        QVERIFY(!r.demographicComment);
+        QCOMPARE((*r.semenComment)["Comment"].toString(), QStringLiteral("Sample late\r\nsecond line"));
+        QCOMPARE((*r.morphologyTitle)["Result"].toString(), qv::NormalFormsTitle);
+        const qv::SemenRows none = qv::LoadSemenRows(qv::SemenStoredNumber(42));
+        QVERIFY(!none.demographics && !none.results && !none.morphologyValue && !none.semenComment);
     }
 
-    // Valid only in modes 0 and 1; a kept validation stays.
-    void validation()
+    // A save writes the columns changed on screen over the values loaded, and
+    // stamps only a row that had a change; another workstation's change to
+    // another column stays; one to the same column refuses the whole action.
+    void writesOnlyWhatChangedOverWhatWasLoaded_data()
     {
-        const qint64 id = qv::SemenStoredNumber(7);
-        qv::SemenSave s = action(id);
-        s.demographicsMode = 1;
-        s.results->Valid = true;
+        QTest::addColumn<QString>("elsewhere"); // column of SemenResults changed by another workstation
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("nothing changed elsewhere") << "" << false;
+        QTest::newRow("another column changed elsewhere is kept") << "Consistency" << false;
+        QTest::newRow("the same column changed elsewhere refuses everything") << "SemenCount" << true;
+    }
+    void writesOnlyWhatChangedOverWhatWasLoaded()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, refused);
+        const qint64 id = qv::SemenStoredNumber(41);
+        storeSample(id);
+        const qv::SemenRows r = qv::LoadSemenRows(id);
+        if (!elsewhere.isEmpty())
+            db::exec(0, QStringLiteral("UPDATE SemenResults SET %1 = 'Elsewhere' WHERE SampleID = ?").arg(elsewhere), {id});
+        qv::SemenSave s = over(r, id);
+        s.results.set(QStringLiteral("SemenCount"), loaded(r.results, "SemenCount"), QStringLiteral("60"));
+        s.comments.append({QStringLiteral("Semen"), r.semenComment, QStringLiteral("Sample very late"),
+                           QStringLiteral("Semen Comment")});
+        if (refused) {
+            try {
+                qv::SaveSemenSample(s);
+                QFAIL("saved over a change made elsewhere");
+            } catch (const db::ChangedElsewhere& e) {
+                QCOMPARE(e.columns(), QStringList{QStringLiteral("SemenCount")});
+            }
+            QCOMPARE(stored("SELECT Comment FROM Observations WHERE SampleID = ?", id),
+                     QStringLiteral("Sample late\r\nsecond line"));
+            QCOMPARE(stored("SELECT UserName FROM SemenResults WHERE SampleID = ?", id), QStringLiteral("AB"));
+            return;
+        }
         qv::SaveSemenSample(s);
-        QCOMPARE(tst_semenstore::count("SELECT Valid FROM Demographics WHERE SampleID = ?", id), 1);
-        QCOMPARE(tst_semenstore::count("SELECT Valid FROM SemenResults WHERE SampleID = ?", id), 1);
+        QCOMPARE(stored("SELECT SemenCount FROM SemenResults WHERE SampleID = ?", id), QStringLiteral("60"));
+        QCOMPARE(stored("SELECT Consistency FROM SemenResults WHERE SampleID = ?", id),
+                 elsewhere.isEmpty() ? QStringLiteral("Watery") : QStringLiteral("Elsewhere"));
+        QCOMPARE(stored("SELECT UserName FROM SemenResults WHERE SampleID = ?", id), QStringLiteral("TE"));
+        QCOMPARE(stored("SELECT Comment FROM Observations WHERE SampleID = ?", id), QStringLiteral("Sample very late"));
+        // The demographics had no change: neither the site nor the time stamped.
+        QCOMPARE(stored("SELECT Hospital FROM Demographics WHERE SampleID = ?", id), QStringLiteral("Farley"));
+        QVERIFY(db::scalar(0, "SELECT DateTimeDemographics FROM Demographics WHERE SampleID = ?", {id}).isNull());
+        QCOMPARE(stored("SELECT UserName FROM Observations WHERE SampleID = ?", id), QStringLiteral("AB"));
+    }
 
-        s = action(id); // Save: mode 4, results not validated but kept
-        s.keepValid = true;
+    void nothingChangedSendsNoStatement()
+    {
+        const qint64 id = qv::SemenStoredNumber(41);
+        storeSample(id);
+        const qv::SemenSave s = over(qv::LoadSemenRows(id), id);
+        db::countStatements(true);
+        const qint64 before = db::statementCount().statements;
         qv::SaveSemenSample(s);
-        QCOMPARE(tst_semenstore::count("SELECT Valid FROM Demographics WHERE SampleID = ?", id), 1);
-        QCOMPARE(tst_semenstore::count("SELECT Valid FROM SemenResults WHERE SampleID = ?", id), 1);
+        const qint64 sent = db::statementCount().statements - before;
+        db::countStatements(false);
+        QCOMPARE(sent, 0);
+    }
 
-        s = action(id); // un-validation
-        s.demographicsMode = 0;
+    // A new sample's rows are inserted with what the screen gives, and the
+    // demographics stamped once; a row stored meanwhile by another workstation
+    // refuses the insert.
+    void aNewSampleIsInsertedOnlyWhileAbsent()
+    {
+        const qint64 id = qv::SemenStoredNumber(43);
+        qv::SemenSave s = over(qv::LoadSemenRows(id), id);
+        s.demographics.set(QStringLiteral("PatName"), QVariant(), QStringLiteral("John O'Neill"));
+        s.demographics.set(QStringLiteral("Sex"), QVariant(), QStringLiteral("M"));
+        s.results.set(QStringLiteral("Volume"), QVariant(), QStringLiteral("3"));
+        s.morphology = qv::SemenMorphologyEdit{{}, {}, QStringLiteral("4"), qv::NormalFormsTitle};
         qv::SaveSemenSample(s);
-        QCOMPARE(tst_semenstore::count("SELECT Valid FROM Demographics WHERE SampleID = ?", id), 0);
-        QCOMPARE(tst_semenstore::count("SELECT Valid FROM SemenResults WHERE SampleID = ?", id), 0);
+        QCOMPARE(stored("SELECT Hospital FROM Demographics WHERE SampleID = ?", id), QStringLiteral("Pellbrook"));
+        QCOMPARE(stored("SELECT Fasting + Faxed FROM Demographics WHERE SampleID = ?", id), QStringLiteral("0"));
+        QVERIFY(!db::scalar(0, "SELECT DateTimeDemographics FROM Demographics WHERE SampleID = ?", {id}).isNull());
+        QVERIFY(!db::scalar(0, "SELECT PatSound FROM Demographics WHERE SampleID = ?", {id}).isNull());
+        QCOMPARE(qv::LoadSemenMorphology(id).title, qv::NormalFormsTitle);
+        QCOMPARE(qv::LoadSemenResult(id)->Volume, QStringLiteral("3"));
+        QVERIFY_THROWS_EXCEPTION(db::ChangedElsewhere, qv::SaveSemenSample(s));
+    }
+
+    // The morphology pair: an emptied value deletes both rows as loaded; a
+    // value changed elsewhere refuses, named as the user knows it.
+    void theMorphologyPair()
+    {
+        const qint64 id = qv::SemenStoredNumber(44);
+        storeSample(id);
+        qv::SemenRows r = qv::LoadSemenRows(id);
+        qv::SemenSave s = over(r, id);
+        s.morphology = qv::SemenMorphologyEdit{r.morphologyValue, r.morphologyTitle, QStringLiteral("5"), qv::NormalFormsTitle};
+        db::exec(0, "UPDATE GenericResults SET Result = '6' WHERE SampleID = ? AND TestName = 'SemenMorphResult'", {id});
+        try {
+            qv::SaveSemenSample(s);
+            QFAIL("saved over a morphology changed elsewhere");
+        } catch (const db::ChangedElsewhere& e) {
+            QCOMPARE(e.columns(), QStringList{QStringLiteral("Morphology")});
+        }
+        r = qv::LoadSemenRows(id);
+        s = over(r, id);
+        s.morphology = qv::SemenMorphologyEdit{r.morphologyValue, r.morphologyTitle, QStringLiteral("  "), qv::NormalFormsTitle};
+        qv::SaveSemenSample(s);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM GenericResults WHERE SampleID = ?", {id}).toInt(), 0);
+    }
+
+    // A comment emptied deletes its row; one added records who wrote it; one
+    // stored meanwhile by another workstation refuses the add.
+    void comments()
+    {
+        const qint64 id = qv::SemenStoredNumber(45);
+        storeSample(id);
+        qv::SemenRows r = qv::LoadSemenRows(id);
+        qv::SemenSave s = over(r, id);
+        s.comments.append({QStringLiteral("Semen"), r.semenComment, QStringLiteral(" \n"), QStringLiteral("Semen Comment")});
+        s.comments.append({QStringLiteral("Demographic"), r.demographicComment, QStringLiteral("Fasting\nsince 8"),
+                           QStringLiteral("Demographic Comment")});
+        qv::SaveSemenSample(s);
+        QCOMPARE(qv::LoadSemenComments(id).semen, QString());
+        QCOMPARE(stored("SELECT Comment FROM Observations WHERE SampleID = ? AND Discipline = 'Demographic'", id),
+                 QStringLiteral("Fasting\r\nsince 8"));
+        QCOMPARE(stored("SELECT UserName FROM Observations WHERE SampleID = ? AND Discipline = 'Demographic'", id),
+                 QStringLiteral("TE"));
+        s = over(r, id);
+        s.comments.append({QStringLiteral("Demographic"), r.demographicComment, QStringLiteral("Other"),
+                           QStringLiteral("Demographic Comment")});
+        try {
+            qv::SaveSemenSample(s);
+            QFAIL("a comment added over one stored meanwhile");
+        } catch (const db::ChangedElsewhere& e) {
+            QCOMPARE(e.columns(), QStringList{QStringLiteral("Demographic Comment")});
+        }
     }
 
     void failedResultsWriteKeepsDemographics()
     {
         const qint64 id = qv::SemenStoredNumber(8);
-        qv::SaveSemenSample(action(id));
-        qv::SemenSave s = action(id);
-        s.demographics->PatName = QStringLiteral("Changed");
+        storeSample(id);
+        const qv::SemenRows r = qv::LoadSemenRows(id);
+        qv::SemenSave s = over(r, id);
+        s.demographics.set(QStringLiteral("PatName"), loaded(r.demographics, "PatName"), QStringLiteral("Changed"));
+        s.results.set(QStringLiteral("Volume"), loaded(r.results, "Volume"), QStringLiteral("4"));
         {
             RefuseWrites refuse("SemenResults", "UPDATE");
             QVERIFY_THROWS_EXCEPTION(qv::Error, qv::SaveSemenSample(s));
         }
-        QCOMPARE(qv::LoadSemenDemographics(id)->PatName, QStringLiteral("John O'Neill"));
+        QCOMPARE(stored("SELECT PatName FROM Demographics WHERE SampleID = ?", id), QStringLiteral("John Byrne"));
     }
 
     void printRequestReusesItsRow()
     {
         const qint64 id = qv::SemenStoredNumber(9);
-        qv::SemenSave s;
-        s.stored = id;
-        s.user = QStringLiteral("TE");
-        s.demographics = patient();
-        s.hospital = QStringLiteral("Pellbrook");
+        storeSample(id);
+        qv::SemenSave s = over(qv::LoadSemenRows(id), id);
         s.print = true;
+        s.ward = QStringLiteral("GP");
+        s.gp = QStringLiteral("Dr Green");
         qv::SaveSemenSample(s);
         s.printer = QStringLiteral("Lab Laser");
         qv::SaveSemenSample(s);
@@ -170,7 +257,6 @@ private slots:
         QCOMPARE(rows[0]["GP"].toString(), QStringLiteral("Dr Green"));
         QCOMPARE(rows[0]["UsePrinter"].toString(), QStringLiteral("Lab Laser"));
         QVERIFY(rows[0]["pTime"].isNull());
-        QVERIFY(!qv::LoadSemenResult(id)); // results not saved by a print
     }
 
     void checks_data()
@@ -209,16 +295,17 @@ private slots:
     void orderAndNavigation()
     {
         const qint64 a = qv::SemenStoredNumber(10), b = qv::SemenStoredNumber(15);
-        qv::SaveSemenSample(action(a));
+        storeSample(a);
         qv::OrderSemenAnalysis(a); // has results: nothing changes
-        QCOMPARE(qv::LoadSemenResult(a)->Volume, QStringLiteral("12.34"));
+        QCOMPARE(qv::LoadSemenResult(a)->Volume, QStringLiteral("3"));
         qv::OrderSemenAnalysis(b);
         QVERIFY(qv::LoadSemenResult(b)->ordered);
         QCOMPARE(qv::AdjacentSemenSample(qv::SemenStoredNumber(14), false).value_or(0), a);
         QCOMPARE(qv::AdjacentSemenSample(a, true).value_or(0), b);
         QVERIFY(!qv::AdjacentSemenSample(b, true));
-        QVERIFY(qv::HasEarlierSemen("John O'Neill", b));
-        QVERIFY(!qv::HasEarlierSemen("John O'Neill", a));
+        db::exec(0, "INSERT INTO Demographics (SampleID, PatName) VALUES (?, 'John Byrne')", {b});
+        QVERIFY(qv::HasEarlierSemen("John Byrne", b));
+        QVERIFY(!qv::HasEarlierSemen("John Byrne", a));
         QCOMPARE(qv::NextMorphologyTitle(qv::AbnormalFormsTitle), qv::NormalFormsTitle);
         QCOMPARE(qv::NextMorphologyTitle("other"), qv::AbnormalFormsTitle);
     }

@@ -64,8 +64,16 @@ public:
     }
     State validate(QString& input, int& pos) const override
     {
-        if (input.size() > m_width && input.size() > m_last.size())
-            return Invalid;
+        // What was typed or pasted past the room left is cut, as a box of that
+        // length cuts it; a text set by a load (not an edit) stays whole.
+        const qsizetype room = std::max<qsizetype>(m_width, m_last.size());
+        if (input.size() > room && m_box->isModified()) {
+            const qsizetype cut = input.size() - room;
+            if (pos < cut)
+                return Invalid;
+            input.remove(pos - cut, cut);
+            pos -= int(cut);
+        }
         return m_inner ? m_inner->validate(input, pos) : Acceptable;
     }
     void fixup(QString& input) const override

@@ -14,6 +14,8 @@
 #include "frame/core/basShared.h"
 #include "frame/core/basText.h"
 #include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/EditRecord.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/Openers.h"
 #include "frame/widgets/Pickers.h"
 #include "frame/widgets/basBoxes.h"
@@ -22,6 +24,9 @@
 #include "frame/widgets/frmDemogCheck.h"
 #include "histology/CaseFeed.h"
 #include "histology/CaseStore.h"
+#include "histology/screens/RecordEdits.h"
+#include "frame/core/BoxRules.h"
+#include "frame/core/TextWidths.h"
 #include "results/EntrySideButtons.h"
 #include "results/SampleNumber.h"
 #include <QComboBox>
@@ -47,6 +52,10 @@ namespace {
 
 namespace frmeditsemen {
 const QString kModule = QStringLiteral("frmEditSemen");
+const char* const MotilityColumns[5] = {"MotilityPro", "MotilityNonPro", "MotilityNonMotile", "Motility",
+                                        "MotilitySlow"};
+// The clinical details a semen sample keeps.
+constexpr int ClinicalDetailsWidth = 30;
 } // namespace frmeditsemen
 const char* const MotilityLabels[5] = {"% Progressive", "% Non-Progressive", "% Non Motile", "% Motile",
                                        "% Slow Progressive"};
@@ -114,7 +123,7 @@ frmEditSemen::frmEditSemen(QWidget* parent) : Screen(parent)
     setWindowTitle(QStringLiteral("Quorvane - Semen Analysis"));
     build();
     wire();
-    LimitPatientBoxes(patientControls());
+    bindRecords();
     m_loading = true;
     lblSemenMorph->setText(SemenMorphologyTitleOption());
     FillLists();
@@ -349,7 +358,7 @@ void frmEditSemen::wire()
     for (int i = 0; i < 2; ++i)
         connect(iRelevant[size_t(i)], &QToolButton::clicked, this, [this, i] { iRelevant_Click(i); });
     connect(cMRU, qOverload<int>(&QComboBox::activated), this, [this](int) {
-        if (!leaveSample())
+        if (!leaveGuard().mayLeave())
             return;
         txtSampleID->setText(cMRU->currentText());
         LoadAllDetails();
@@ -501,7 +510,8 @@ bool frmEditSemen::eventFilter(QObject* watched, QEvent* e)
                 cmbGP_LostFocus();
             else if (watched == cmbClinician)
                 cmbClinician_LostFocus();
-            else if (watched == taddress[0] || watched == taddress[1]) {
+            else if ((watched == taddress[0] || watched == taddress[1]) && m_demo->boxChanged(static_cast<QWidget*>(watched))) {
+                // The case of what was typed; a stored line stays as it is.
                 auto* a = static_cast<QLineEdit*>(watched);
                 a->setText(initial2upper(a->text()));
             }
@@ -616,38 +626,92 @@ bool frmEditSemen::validated() const
 
 void frmEditSemen::enableSaves(bool on)
 {
+    // The buttons are lit for the user's sake; what a save stores and what the
+    // guard asks about are worked out from the records.
     cmdSave->setEnabled(on);
     cmdSaveHold->setEnabled(on);
-    if (!m_loading)
-        m_changed = on;
 }
 
-bool frmEditSemen::leaveSample()
+void frmEditSemen::bindRecords()
 {
-    if (!m_changed || m_shown.isEmpty())
-        return true;
-    // The question and the save concern the sample on show, not the one asked for.
-    const QString asked = txtSampleID->text();
-    txtSampleID->setText(m_shown);
-    if (iMsg(QStringLiteral("Semen Details have changed!\nSave?"), vbYesNo + vbQuestion) == vbYes) {
-        if (!checksPass(SemenAction::SaveHold))
-            return false;
-        SemenSave s = resultsSave(false);
-        s.keepValid = true;
-        if (!runSave(s))
-            return false;
-        UPDATEMRU(m_shown, cMRU);
-    }
-    m_changed = false;
-    txtSampleID->setText(asked);
-    return true;
-}
+    using namespace frmeditsemen;
+    m_demo = new EditRecord(this, QStringLiteral("Demographic Details"));
+    m_demo->setQuestion(QStringLiteral("Demographic Details have changed!\nSave?"));
+    BoxRule routine = BoxRule::flag();
+    routine.showWith([](const QVariant& stored) {
+        // Not stored: the clock says which.
+        if (!stored.isValid() || stored.isNull())
+            return IsRoutine(Clock::now()) ? QStringLiteral("1") : QStringLiteral("0");
+        return db::Field(stored).toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    });
+    BoxRule runDate = BoxRule::date();
+    runDate.storeWith([](const QString& state, QString*) -> QVariant {
+        const QDate d = QDate::fromString(state.trimmed(), Qt::ISODate);
+        return d.isValid() ? QVariant(d.startOfDay()) : db::nullDateTime();
+    });
+    m_demo->bind(txtChart, QStringLiteral("Chart"), BoxRule::text(ChartWidth), QStringLiteral("Chart"))
+        .bind(txtAandE, QStringLiteral("AandE"), BoxRule::text(AandEWidth), QStringLiteral("A and E"))
+        .bind(txtName, QStringLiteral("PatName"), BoxRule::text(PatNameWidth), QStringLiteral("Name"))
+        .bind(txtDoB, QStringLiteral("DoB"), BirthDateRule(), QStringLiteral("D.o.B."))
+        .bind(txtAge, QStringLiteral("Age"), BoxRule::text(), QStringLiteral("Age"))
+        .bind(txtSex, QStringLiteral("Sex"), SexRule(), QStringLiteral("Sex"))
+        .bind(taddress[0], QStringLiteral("Addr0"), BoxRule::text(), QStringLiteral("Address"))
+        .bind(taddress[1], QStringLiteral("Addr1"), BoxRule::text(), QStringLiteral("Address"))
+        .bindCustom(
+            QStringLiteral("cRooH"), [this] { return cRooH[0]->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); },
+            [this](const QString& s) { cRooH[s == QLatin1String("1") ? 0 : 1]->setChecked(true); }, QStringLiteral("RooH"),
+            routine, QStringLiteral("Routine"))
+        .bind(dtRunDate, QStringLiteral("RunDate"), runDate, QStringLiteral("Run Date"))
+        // The date and time boxes of one column each: written by the save.
+        .watch(dtSampleDate, BoxRule::date(), QStringLiteral("Sample Date"))
+        .watch(tSampleTime, BoxRule::text(), QStringLiteral("Sample Date"))
+        .watch(dtRecDate, BoxRule::date(), QStringLiteral("Received in Lab"))
+        .watch(tRecTime, BoxRule::text(), QStringLiteral("Received in Lab"))
+        .watch(txtDemographicComment, BoxRule::lines(), QStringLiteral("Demographic Comment"));
+    BindList(*m_demo, cmbWard, QStringLiteral("Ward"), BoxRule::text(SourceWidth), QStringLiteral("Ward"));
+    BindList(*m_demo, cmbClinician, QStringLiteral("Clinician"), BoxRule::text(SourceWidth), QStringLiteral("Clinician"));
+    BindList(*m_demo, cmbGP, QStringLiteral("GP"), BoxRule::text(SourceWidth), QStringLiteral("GP"));
+    BindList(*m_demo, cmbClinDetails, QStringLiteral("ClDetails"), BoxRule::text(ClinicalDetailsWidth),
+             QStringLiteral("Clinical Details"));
 
-bool frmEditSemen::Form_QueryUnload()
-{
-    bool close = true;
-    trap(frmeditsemen::kModule, QStringLiteral("Form_QueryUnload"), [&] { close = leaveSample(); });
-    return close;
+    m_results = new EditRecord(this, QStringLiteral("Semen Details"));
+    m_results->setQuestion(QStringLiteral("Semen Details have changed!\nSave?"));
+    BindList(*m_results, cmbVolume, QStringLiteral("Volume"), BoxRule::text(5), QStringLiteral("Volume"));
+    BindList(*m_results, cmbCount, QStringLiteral("SemenCount"), BoxRule::text(50), QStringLiteral("Count"));
+    BindList(*m_results, cmbConsistency, QStringLiteral("Consistency"), BoxRule::text(), QStringLiteral("Consistency"));
+    BindList(*m_results, cmbSpecimenType, QStringLiteral("SpecimenType"), BoxRule::text(),
+             QStringLiteral("Specimen Type"));
+    for (int i = 0; i < 5; ++i)
+        m_results->bind(txtMotility[size_t(i)], QLatin1String(MotilityColumns[i]), BoxRule::text(5),
+                        QLatin1String(MotilityLabels[i]));
+    // The morphology pair and the semen comment are rows of their own, written
+    // by the save over what was loaded.
+    m_results->watch(txtMorphology, BoxRule::text(50), QStringLiteral("Morphology"))
+        .bindCustom(
+            QStringLiteral("lblSemenMorph"), [this] { return lblSemenMorph->text(); },
+            [this](const QString& s) { lblSemenMorph->setText(s); }, QString(), BoxRule::text(), QStringLiteral("Morphology"))
+        .watch(txtSemenComment, BoxRule::lines(), QStringLiteral("Semen Comment"));
+
+    leaveGuard().watch(m_demo);
+    leaveGuard().watch(m_results);
+    leaveGuard().setSave([this] { return saveChanged(); });
+
+    // Any change lights the Save buttons.
+    const auto lit = [this] {
+        if (!m_loading)
+            enableSaves(true);
+    };
+    for (EditRecord* r : {m_demo, m_results})
+        for (const EditRecord::Box& b : r->boxes()) {
+            if (auto* e = qobject_cast<QLineEdit*>(b.widget.data()))
+                connect(e, &QLineEdit::textChanged, this, lit);
+            else if (auto* p = qobject_cast<QPlainTextEdit*>(b.widget.data()))
+                connect(p, &QPlainTextEdit::textChanged, this, lit);
+            else if (auto* c = qobject_cast<QComboBox*>(b.widget.data()))
+                connect(c, &QComboBox::currentTextChanged, this, lit);
+            else if (auto* d = qobject_cast<QDateEdit*>(b.widget.data()))
+                connect(d, &QDateEdit::dateChanged, this, lit);
+        }
 }
 
 void frmEditSemen::setFramesLocked(bool locked)
@@ -660,22 +724,12 @@ void frmEditSemen::setFramesLocked(bool locked)
 void frmEditSemen::showMotility(bool shown)
 {
     fraMotility->setVisible(shown);
-    if (!shown)
-        for (QLineEdit* m : txtMotility)
-            m->clear();
 }
 
 void frmEditSemen::LoadAllDetails()
 {
-    m_loading = true;
-    LoadDemographics();
-    LoadSemen();
-    LoadSemenMorphology();
-    LoadComments();
-    CheckCC();
-    m_loading = false;
-    m_shown = txtSampleID->text();
-    m_changed = false;
+    loadSample(false);
+    enableSaves(false);
 }
 
 void frmEditSemen::setChartLabel(const QString& hospital)
@@ -698,118 +752,110 @@ void frmEditSemen::setChartLabel(const QString& hospital)
     }
 }
 
-void frmEditSemen::LoadDemographics()
+void frmEditSemen::loadSample(bool keepTyped)
 {
-    trap(frmeditsemen::kModule, QStringLiteral("LoadDemographics"), [&] {
-        const bool routine = IsRoutine(Clock::now());
-        cRooH[0]->setChecked(routine);
-        cRooH[1]->setChecked(!routine);
+    const bool loading = m_loading;
+    m_loading = true;
+    trap(frmeditsemen::kModule, QStringLiteral("LoadAllDetails"), [&] {
+        // A fresh load takes the number box; a refresh reads the sample on show.
+        if (!keepTyped) {
+            m_typed = txtSampleID->text();
+            m_stored = storedNumber();
+        }
+        const bool blank = m_typed.trimmed().isEmpty();
+        m_rows = blank ? SemenRows{} : LoadSemenRows(m_stored);
+        const SemenRows& rows = m_rows;
+        const db::Values key{{QStringLiteral("SampleID"), m_stored}};
+        m_demo->setSource(QStringLiteral("Demographics"), key);
+        m_results->setSource(QStringLiteral("SemenResults"), key);
         bViewBB->setEnabled(false);
-        if (txtSampleID->text().trimmed().isEmpty())
-            return;
-        const auto d = LoadSemenDemographics(storedNumber());
-        const QDate today = Clock::now().date();
-        if (!d) {
-            for (QDateEdit* p : {dtRunDate, dtSampleDate, dtRecDate})
-                p->setDate(today);
-            for (QLineEdit* e : {txtChart, txtAandE, txtName, taddress[0], taddress[1], txtSex, txtDoB, txtAge})
-                e->clear();
-            cmbWard->setCurrentText(QStringLiteral("GP"));
-            for (QComboBox* c : {cmbClinician, cmbGP, cmbClinDetails})
-                c->setCurrentText(QString());
-            txtDemographicComment->clear();
-            tSampleTime->clear();
-            tRecTime->clear();
-            setChartLabel(QString());
+        if (keepTyped) {
+            m_demo->reloadKeepingTyped(rows.demographics.value_or(db::Row()), rows.demographics.has_value(),
+                                       [&] { paintDemographics(rows.demographics, rows.demographicComment); });
+            m_results->reloadKeepingTyped(rows.results.value_or(db::Row()), rows.results.has_value(),
+                                          [&] { paintAnalysis(rows); });
         } else {
-            if (d->RooH) {
-                cRooH[0]->setChecked(*d->RooH);
-                cRooH[1]->setChecked(!*d->RooH);
-            }
-            dtRunDate->setDate(d->RunDate.isValid() ? d->RunDate : today);
-            dtSampleDate->setDate(d->SampleDate.isValid() ? d->SampleDate : today);
-            setTimeBox(tSampleTime, d->SampleDate.isValid() ? d->SampleTime : QString());
-            dtRecDate->setDate(d->RecDate.isValid() ? d->RecDate : dtRunDate->date());
-            setTimeBox(tRecTime, d->RecTime);
-            txtChart->setText(d->Chart);
-            txtAandE->setText(d->AandE);
-            txtName->setText(d->PatName);
-            taddress[0]->setText(d->Addr0);
-            taddress[1]->setText(d->Addr1);
-            txtSex->setText(d->Sex);
-            txtDoB->setText(d->DoB);
-            txtAge->setText(d->Age);
-            cmbWard->setCurrentText(d->Ward);
-            cmbClinician->setCurrentText(d->Clinician);
-            cmbGP->setCurrentText(d->GP);
-            cmbClinDetails->setCurrentText(d->ClDetails);
-            setChartLabel(d->Hospital);
+            paintDemographics(rows.demographics, rows.demographicComment);
+            rows.demographics ? m_demo->load(*rows.demographics) : m_demo->loadAbsent();
+            paintAnalysis(rows);
+            rows.results ? m_results->load(*rows.results) : m_results->loadAbsent();
+            setChartLabel(rows.demographics ? (*rows.demographics)["Hospital"].toString() : QString());
         }
-        SetWardClinGP();
-        enableSaves(false);
-        CheckPrevious();
-    });
-}
-
-void frmEditSemen::LoadSemen()
-{
-    trap(frmeditsemen::kModule, QStringLiteral("LoadSemen"), [&] {
-        cmdValidate->setText(QStringLiteral("&Validate"));
-        setFramesLocked(false);
-        const auto r = LoadSemenResult(storedNumber());
-        if (!r) {
-            for (QComboBox* c : {cmbVolume, cmbCount, cmbConsistency})
-                c->setCurrentText(QString());
-            cmbSpecimenType->setCurrentText(QStringLiteral("Semen"));
-            for (QLineEdit* m : txtMotility)
-                m->clear();
-        } else {
-            cmbCount->setCurrentText(r->SemenCount);
-            cmbVolume->setCurrentText(r->Volume);
-            cmbConsistency->setCurrentText(r->Consistency);
-            cmbSpecimenType->setCurrentText(r->SpecimenType);
-            for (int i = 0; i < 5; ++i)
-                txtMotility[size_t(i)]->setText(r->Motility[i]);
-            if (r->Valid) {
-                cmdValidate->setText(QStringLiteral("&VALID"));
-                setFramesLocked(true);
-            }
-        }
+        const bool valid = rows.results && (*rows.results)["Valid"].toInt() == 1;
+        cmdValidate->setText(valid ? QStringLiteral("&VALID") : QStringLiteral("&Validate"));
+        // A validated analysis: results, requester and dates cannot be changed
+        // until it is un-validated.
+        setFramesLocked(valid);
         showMotility(cmbCount->currentText() != AspermiaCount);
-        cmdArchive->setVisible(HasSemenAudit(storedNumber()));
+        cmdArchive->setVisible(!blank && HasSemenAudit(m_stored));
         enableForOpener(cmdArchive, SemenSideScreens::auditMicro);
+        SetWardClinGP();
+        CheckPrevious();
+        CheckCC();
     });
+    m_loading = loading;
 }
 
-void frmEditSemen::LoadSemenMorphology()
+void frmEditSemen::paintDemographics(const std::optional<db::Row>& row, const std::optional<db::Row>& comment)
 {
-    trap(frmeditsemen::kModule, QStringLiteral("LoadSemenMorphology"), [&] {
-        txtMorphology->clear();
-        lblSemenMorph->setText(SemenMorphologyTitleOption());
-        const SemenMorphology m = qv::LoadSemenMorphology(storedNumber());
-        txtMorphology->setText(m.value);
-        if (!m.title.isEmpty())
-            lblSemenMorph->setText(m.title);
-    });
+    const QDate today = Clock::now().date();
+    const auto timeOf = [](const QDateTime& t) {
+        return !t.isValid() || t.time() == QTime(0, 0) ? QString() : t.time().toString(QStringLiteral("hh:mm"));
+    };
+    const auto showTime = [](QLineEdit* box, const QString& time) {
+        if (time.isEmpty())
+            EmptyTimeBox(box);
+        else
+            box->setText(time);
+    };
+    if (!row) {
+        // A new sample.
+        const bool routine = IsRoutine(Clock::now());
+        cRooH[routine ? 0 : 1]->setChecked(true);
+        for (QDateEdit* p : {dtRunDate, dtSampleDate, dtRecDate})
+            p->setDate(today);
+        for (QLineEdit* e : {txtChart, txtAandE, txtName, taddress[0], taddress[1], txtSex, txtDoB, txtAge})
+            e->clear();
+        cmbWard->setCurrentText(QStringLiteral("GP"));
+        for (QComboBox* c : {cmbClinician, cmbGP, cmbClinDetails})
+            c->setCurrentText(QString());
+        showTime(tSampleTime, QString());
+        showTime(tRecTime, QString());
+    } else {
+        const db::Row& d = *row;
+        const QDate run = d["RunDate"].toDateTime().date();
+        dtRunDate->setDate(run.isValid() ? run : today);
+        const QDateTime sample = d["SampleDate"].toDateTime();
+        dtSampleDate->setDate(sample.isValid() ? sample.date() : today);
+        showTime(tSampleTime, timeOf(sample));
+        const QDateTime rec = d["RecDate"].toDateTime();
+        dtRecDate->setDate(rec.isValid() ? rec.date() : dtRunDate->date());
+        showTime(tRecTime, timeOf(rec));
+    }
+    txtDemographicComment->setPlainText(comment ? ShownLines((*comment)["Comment"].toString()) : QString());
 }
 
-void frmEditSemen::LoadComments()
+void frmEditSemen::paintAnalysis(const SemenRows& rows)
 {
-    trap(frmeditsemen::kModule, QStringLiteral("LoadComments"), [&] {
-        txtSemenComment->clear();
-        txtDemographicComment->clear();
-        if (txtSampleID->text().trimmed().isEmpty())
-            return;
-        const SemenComments c = LoadSemenComments(storedNumber());
-        txtSemenComment->setPlainText(c.semen);
-        txtDemographicComment->setPlainText(c.demographic);
-    });
+    if (!rows.results) {
+        for (QComboBox* c : {cmbVolume, cmbCount, cmbConsistency})
+            c->setCurrentText(QString());
+        cmbSpecimenType->setCurrentText(QStringLiteral("Semen"));
+        for (QLineEdit* m : txtMotility)
+            m->clear();
+    }
+    txtMorphology->setText(rows.morphologyValue ? (*rows.morphologyValue)["Result"].toString() : QString());
+    // A stored sample keeps the title it was saved with, whatever the option says now.
+    const QString stored = rows.morphologyTitle ? (*rows.morphologyTitle)["Result"].toString() : QString();
+    lblSemenMorph->setText(stored.isEmpty() ? SemenMorphologyTitleOption() : stored);
+    txtSemenComment->setPlainText(rows.semenComment ? ShownLines((*rows.semenComment)["Comment"].toString())
+                                                    : QString());
 }
 
 void frmEditSemen::CheckPrevious()
 {
     trap(frmeditsemen::kModule, QStringLiteral("CheckPrevious"), [&] {
-        cmdSemenHistory->setVisible(HasEarlierSemen(txtName->text(), storedNumber()));
+        cmdSemenHistory->setVisible(HasEarlierSemen(txtName->text(), m_stored));
     });
 }
 
@@ -821,9 +867,9 @@ void frmEditSemen::CheckCC()
         f.setBold(false);
         cmdCopyTo->setFont(f);
         frmeditsemen::normalColours(cmdCopyTo);
-        if (txtSampleID->text().trimmed().isEmpty())
+        if (m_typed.trimmed().isEmpty())
             return;
-        if (HasCopyRecipients(storedNumber())) {
+        if (HasCopyRecipients(m_stored)) {
             cmdCopyTo->setText(QStringLiteral("++ cc ++"));
             f.setBold(true);
             cmdCopyTo->setFont(f);
@@ -836,13 +882,12 @@ void frmEditSemen::CheckCC()
 
 void frmEditSemen::goTo(qint64 typed)
 {
-    if (!leaveSample()) {
-        txtSampleID->setText(m_shown);
+    if (!leaveGuard().mayLeave()) {
+        txtSampleID->setText(m_typed);
         return;
     }
     txtSampleID->setText(QString::number(typed));
     LoadAllDetails();
-    enableSaves(false);
 }
 
 void frmEditSemen::txtSampleID_LostFocus()
@@ -854,8 +899,11 @@ void frmEditSemen::txtSampleID_LostFocus()
         txtSampleID->setFocus();
         return;
     }
-    if (m_changed && QString::number(*n) == m_shown) {
-        txtSampleID->setText(m_shown); // the same sample: what was typed stays
+    if (QString::number(*n) == m_typed) {
+        // The same sample: read again unless something was typed on it.
+        txtSampleID->setText(m_typed);
+        if (!leaveGuard().changed())
+            LoadAllDetails();
         return;
     }
     goTo(*n);
@@ -873,13 +921,12 @@ void frmEditSemen::UpDown1_Click(bool up)
 void frmEditSemen::iRelevant_Click(int index)
 {
     trap(frmeditsemen::kModule, QStringLiteral("iRelevant_Click"), [&] {
-        if (!leaveSample())
+        if (!leaveGuard().mayLeave())
             return;
-        const auto other = AdjacentSemenSample(storedNumber(), index == 1);
+        const auto other = AdjacentSemenSample(m_stored, index == 1);
         if (other)
             txtSampleID->setText(QString::number(*other - SemenOffset()));
         LoadAllDetails();
-        enableSaves(false);
     });
 }
 
@@ -911,72 +958,113 @@ bool frmEditSemen::checksPass(SemenAction a)
         iMsg(QStringLiteral("Invalid Time"), vbExclamation);
         return false;
     }
+    // A typed value that cannot be stored as shown.
+    // (Print stores no analysis: what is typed there waits.)
+    QWidget* box = nullptr;
+    for (EditRecord* r : {m_demo, m_results})
+        if (const QString why = r == m_results && a == SemenAction::Print ? QString() : r->refusal(&box); !why.isEmpty()) {
+            iMsg(why, vbExclamation);
+            if (box)
+                box->setFocus();
+            return false;
+        }
     return true;
 }
 
-SemenDemographics frmEditSemen::demographicsEntry() const
-{
-    SemenDemographics d;
-    d.RooH = cRooH[0]->isChecked();
-    d.RunDate = dtRunDate->date();
-    d.SampleDate = dtSampleDate->date();
-    d.SampleTime = blankTime(tSampleTime) ? QString() : tSampleTime->text();
-    d.RecDate = dtRecDate->date();
-    d.RecTime = blankTime(tRecTime) ? QString() : tRecTime->text();
-    d.Chart = txtChart->text();
-    d.AandE = txtAandE->text();
-    d.PatName = txtName->text();
-    d.Addr0 = taddress[0]->text();
-    d.Addr1 = taddress[1]->text();
-    d.Sex = txtSex->text();
-    d.DoB = txtDoB->text();
-    d.Age = txtAge->text();
-    d.Ward = cmbWard->currentText();
-    d.Clinician = cmbClinician->currentText();
-    d.GP = cmbGP->currentText();
-    d.ClDetails = cmbClinDetails->currentText();
-    return d;
-}
-
-SemenResult frmEditSemen::resultsEntry() const
-{
-    SemenResult r;
-    r.Volume = cmbVolume->currentText();
-    r.SemenCount = cmbCount->currentText();
-    r.Consistency = cmbConsistency->currentText();
-    r.SpecimenType = cmbSpecimenType->currentText();
-    for (int i = 0; i < 5; ++i)
-        r.Motility[i] = txtMotility[size_t(i)]->text();
-    return r;
-}
-
-SemenSave frmEditSemen::baseSave() const
+SemenSave frmEditSemen::sampleSave(const SaveWhat& what) const
 {
     SemenSave s;
-    s.stored = storedNumber();
+    s.stored = m_stored;
     s.user = UserName;
     s.hospital = HospName[0];
-    s.demographics = demographicsEntry();
-    s.comments = SemenComments{txtSemenComment->toPlainText(), txtDemographicComment->toPlainText()};
+    // Both comments go with every save, as the demographics save stores them.
+    if (BoxNamedChanged(*m_demo, txtDemographicComment->objectName()))
+        s.comments.append({QStringLiteral("Demographic"), m_rows.demographicComment,
+                           txtDemographicComment->toPlainText(), QStringLiteral("Demographic Comment")});
+    if (BoxNamedChanged(*m_results, txtSemenComment->objectName()))
+        s.comments.append(
+            {QStringLiteral("Semen"), m_rows.semenComment, txtSemenComment->toPlainText(), QStringLiteral("Semen Comment")});
+
+    const bool analysis = what.analysis;
+    const bool resultsChanged = analysis && (!m_results->changes().isEmpty() || what.resultsValid);
+    const bool morphologyChanged =
+        analysis && (BoxNamedChanged(*m_results, txtMorphology->objectName())
+                     || BoxNamedChanged(*m_results, lblSemenMorph->objectName()));
+    // A sample written at all has its Demographics row: a new one as shown.
+    const bool anything = m_demo->changed() || resultsChanged || morphologyChanged || !s.comments.isEmpty()
+                          || what.demographicsValid || what.print;
+    s.demographics = RowEditOf(*m_demo, anything);
+    const bool whole = !m_demo->existed() && anything;
+    const auto dateTime = [&](const QString& column, QDateEdit* date, QLineEdit* time) {
+        if (whole || BoxNamedChanged(*m_demo, date->objectName()) || BoxNamedChanged(*m_demo, time->objectName())) {
+            const QDateTime now = SemenDateTime(date->date(), ClassifyTime(time->text()) == TimeBoxState::Valid
+                                                                  ? time->text()
+                                                                  : QString());
+            s.demographics.set(column, m_demo->loaded(column), now.isValid() ? QVariant(now) : db::nullDateTime());
+        }
+    };
+    dateTime(QStringLiteral("SampleDate"), dtSampleDate, tSampleTime);
+    dateTime(QStringLiteral("RecDate"), dtRecDate, tRecTime);
+    if (what.demographicsValid
+        && (!m_demo->existed() || m_demo->loaded(QStringLiteral("Valid")).toInt() != int(*what.demographicsValid)))
+        s.demographics.set(QStringLiteral("Valid"), m_demo->loaded(QStringLiteral("Valid")), *what.demographicsValid ? 1 : 0);
+
+    if (analysis) {
+        s.results = RowEditOf(*m_results, resultsChanged);
+        if (what.resultsValid
+            && (!m_results->existed() || m_results->loaded(QStringLiteral("Valid")).toInt() != int(*what.resultsValid)))
+            s.results.set(QStringLiteral("Valid"), m_results->loaded(QStringLiteral("Valid")), *what.resultsValid ? 1 : 0);
+        if (morphologyChanged)
+            s.morphology = SemenMorphologyEdit{m_rows.morphologyValue, m_rows.morphologyTitle, txtMorphology->text(),
+                                               lblSemenMorph->text()};
+    }
+    if (what.print) {
+        s.print = true;
+        s.printer = m_printer;
+        s.ward = cmbWard->currentText();
+        s.clinician = cmbClinician->currentText();
+        s.gp = cmbGP->currentText();
+    }
     return s;
 }
 
-SemenSave frmEditSemen::resultsSave(bool valid) const
+bool frmEditSemen::store(const SemenSave& s, const QString& procedure)
 {
-    SemenSave s = baseSave();
-    s.results = resultsEntry();
-    s.results->Valid = valid;
-    s.morphologyValue = txtMorphology->text();
-    s.morphologyTitle = lblSemenMorph->text();
-    return s;
+    bool failed = false;
+    const bool ok = SaveOrTell(
+        frmeditsemen::kModule, procedure, QStringLiteral("semen analysis"), m_typed,
+        [&] {
+            try {
+                SaveSemenSample(s);
+            } catch (const db::ChangedElsewhere& e) {
+                // The date and time boxes by their captions.
+                QStringList names;
+                for (const QString& c : e.columns())
+                    names.append(c.compare(QLatin1String("SampleDate"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Sample Date")
+                                 : c.compare(QLatin1String("RecDate"), Qt::CaseInsensitive) == 0
+                                     ? QStringLiteral("Received in Lab")
+                                     : c);
+                RefuseAs(e, names);
+            } catch (...) {
+                failed = true;
+                throw;
+            }
+        },
+        [&] { loadSample(true); }, {m_demo, m_results});
+    if (!ok && failed)
+        iMsg(QStringLiteral("The sample could not be saved."), vbExclamation);
+    return ok;
 }
 
-bool frmEditSemen::runSave(const SemenSave& s)
+bool frmEditSemen::saveChanged()
 {
-    if (trap(frmeditsemen::kModule, QStringLiteral("SaveSemenSample"), [&] { SaveSemenSample(s); }))
-        return true;
-    iMsg(QStringLiteral("The sample could not be saved."), vbExclamation);
-    return false;
+    if (!checksPass(SemenAction::SaveHold))
+        return false;
+    if (!store(sampleSave({}), QStringLiteral("Form_QueryUnload")))
+        return false;
+    UPDATEMRU(m_typed, cMRU);
+    loadSample(false);
+    return true;
 }
 
 void frmEditSemen::cmdSave_Click()
@@ -984,20 +1072,18 @@ void frmEditSemen::cmdSave_Click()
     resetInactivity();
     if (!checksPass(SemenAction::Save))
         return;
-    SemenSave s = resultsSave(false);
-    s.keepValid = true; // only un-validation with the password clears it
     cmdSaveHold->setText(QStringLiteral("Saving"));
-    const bool ok = runSave(s);
+    const bool ok = store(sampleSave({}), QStringLiteral("cmdSave_Click"));
     cmdSaveHold->setText(QStringLiteral("Save && &Hold"));
     if (!ok)
         return;
-    const qint64 typed = SampleNumberValue(txtSampleID->text());
+    const qint64 typed = SampleNumberValue(m_typed);
     UPDATEMRU(QString::number(typed), cMRU);
     SaveSetting(QStringLiteral("StartUp"), QStringLiteral("LastUsedSemen"), QString::number(typed));
-    m_changed = false; // stored above
-    goTo(typed + 1);
+    // Everything typed is stored: the next sample needs no question.
+    txtSampleID->setText(QString::number(typed + 1));
+    LoadAllDetails();
     enableSaves(true);
-    m_changed = false; // the next sample is as loaded
     txtSampleID->selectAll();
     txtSampleID->setFocus();
 }
@@ -1007,14 +1093,13 @@ void frmEditSemen::cmdSaveHold_Click()
     resetInactivity();
     if (!checksPass(SemenAction::SaveHold))
         return;
-    SemenSave s = resultsSave(false);
-    s.keepValid = true;
     cmdSaveHold->setText(QStringLiteral("Saving"));
-    const bool ok = runSave(s);
+    const bool ok = store(sampleSave({}), QStringLiteral("cmdSaveHold_Click"));
     cmdSaveHold->setText(QStringLiteral("Save && &Hold"));
     if (!ok)
         return;
-    UPDATEMRU(QString::number(SampleNumberValue(txtSampleID->text())), cMRU);
+    UPDATEMRU(m_typed, cMRU);
+    loadSample(false);
     enableSaves(false);
 }
 
@@ -1024,25 +1109,32 @@ void frmEditSemen::cmdValidate_Click()
     if (!checksPass(SemenAction::Validate))
         return;
     if (!validated()) {
-        SemenSave s = resultsSave(true);
-        s.demographicsMode = 1;
         cmdValidate->setText(QStringLiteral("Validating"));
-        const bool ok = runSave(s);
-        if (ok)
-            UPDATEMRU(QString::number(SampleNumberValue(txtSampleID->text())), cMRU);
+        SaveWhat what;
+        what.demographicsValid = true;
+        what.resultsValid = true;
+        if (!store(sampleSave(what), QStringLiteral("cmdValidate_Click"))) {
+            cmdValidate->setText(validated() ? QStringLiteral("&VALID") : QStringLiteral("&Validate"));
+            if (cmdValidate->text() == QLatin1String("Validating"))
+                cmdValidate->setText(QStringLiteral("&Validate"));
+            return;
+        }
+        UPDATEMRU(m_typed, cMRU);
         LoadAllDetails();
         return;
     }
     const QString typed = iBOX(QStringLiteral("Unvalidate ! Enter Password"), QStringLiteral("Quorvane"), QString(), true);
     if (!VerifyUserPassword(typed.toUpper())) {
-        UPDATEMRU(QString::number(SampleNumberValue(txtSampleID->text())), cMRU);
-        LoadAllDetails();
+        // Read again, what was typed kept.
+        UPDATEMRU(m_typed, cMRU);
+        loadSample(true);
         return;
     }
-    SemenSave s = resultsSave(false);
-    s.demographicsMode = 0;
-    runSave(s);
-    LoadAllDetails();
+    SaveWhat what;
+    what.demographicsValid = false;
+    what.resultsValid = false;
+    if (store(sampleSave(what), QStringLiteral("cmdValidate_Click")))
+        LoadAllDetails();
 }
 
 void frmEditSemen::bPrint_Click()
@@ -1050,18 +1142,17 @@ void frmEditSemen::bPrint_Click()
     resetInactivity();
     if (!checksPass(SemenAction::Print))
         return;
-    SemenSave s = baseSave(); // the results are not saved
-    s.print = true;
-    s.printer = m_printer;
-    if (!runSave(s))
+    SaveWhat what;
+    what.analysis = false; // the results are not saved
+    what.print = true;
+    if (!store(sampleSave(what), QStringLiteral("bPrint_Click")))
         return;
-    const bool dirty = savesEnabled();
-    // Print stores the details, not the results typed: those are asked about
-    // before the next sample is shown.
-    goTo(SampleNumberValue(txtSampleID->text()) + 1);
-    const bool changed = m_changed;
-    enableSaves(dirty);
-    m_changed = changed;
+    // The details are stored; the analysis typed is asked about before the
+    // next sample is shown.
+    loadSample(true);
+    const bool lit = savesEnabled();
+    goTo(SampleNumberValue(m_typed) + 1);
+    enableSaves(lit);
 }
 
 void frmEditSemen::bPrintHold_Click()
@@ -1069,16 +1160,24 @@ void frmEditSemen::bPrintHold_Click()
     resetInactivity();
     if (!checksPass(SemenAction::PrintHold))
         return;
-    SemenSave s = resultsSave(true);
-    s.print = true;
-    s.printer = m_printer;
-    if (runSave(s))
-        m_changed = false;
+    SaveWhat what;
+    what.resultsValid = true;
+    what.print = true;
+    if (store(sampleSave(what), QStringLiteral("bPrintHold_Click")))
+        loadSample(false);
 }
 
 void frmEditSemen::cmdOrderSemen_Click()
 {
-    trap(frmeditsemen::kModule, QStringLiteral("cmdOrderSemen_Click"), [&] { OrderSemenAnalysis(storedNumber()); });
+    trap(frmeditsemen::kModule, QStringLiteral("cmdOrderSemen_Click"), [&] {
+        if (m_typed.trimmed().isEmpty())
+            return;
+        const bool absent = !m_results->existed();
+        OrderSemenAnalysis(m_stored);
+        // The row ordered is now the one the analysis is written over.
+        if (absent)
+            loadSample(true);
+    });
     resetInactivity();
 }
 
@@ -1095,7 +1194,12 @@ void frmEditSemen::lblSemenMorph_Click()
 void frmEditSemen::cmbCount_Click()
 {
     enableSaves(true);
-    showMotility(cmbCount->currentText() != AspermiaCount);
+    const bool motile = cmbCount->currentText() != AspermiaCount;
+    showMotility(motile);
+    // None seen: no motility is stored.
+    if (!motile)
+        for (QLineEdit* m : txtMotility)
+            m->clear();
 }
 
 void frmEditSemen::cmbConsistency_Key(const QString& key)
@@ -1173,8 +1277,8 @@ void frmEditSemen::txtAandE_LostFocus()
             LoadPatientFromAandE(*this);
         if (txtName->text().trimmed().isEmpty())
             LoadDemo(txtAandE->text());
-        txtAandE->setText(txtAandE->text().toUpper());
-        enableSaves(true);
+        if (m_demo->boxChanged(txtAandE))
+            txtAandE->setText(txtAandE->text().toUpper());
     });
 }
 
@@ -1218,6 +1322,8 @@ void frmEditSemen::LoadDemo(const QString& number)
 void frmEditSemen::txtName_LostFocus()
 {
     trap(frmeditsemen::kModule, QStringLiteral("txtName_LostFocus"), [&] {
+        if (!m_demo->boxChanged(txtName))
+            return;
         QString name = txtName->text(), sex = txtSex->text();
         NameLostFocus(name, sex);
         txtName->setText(name);
@@ -1228,7 +1334,7 @@ void frmEditSemen::txtName_LostFocus()
 void frmEditSemen::txtDoB_LostFocus()
 {
     trap(frmeditsemen::kModule, QStringLiteral("txtDoB_LostFocus"), [&] {
-        if (txtDoB->isReadOnly())
+        if (txtDoB->isReadOnly() || !m_demo->boxChanged(txtDoB))
             return;
         const QString d = Convert62Date(txtDoB->text(), 2, Clock::now());
         if (!IsDate(d))
@@ -1250,6 +1356,8 @@ void frmEditSemen::txtSex_Click()
 void frmEditSemen::cmbWard_LostFocus()
 {
     trap(frmeditsemen::kModule, QStringLiteral("cmbWard_LostFocus"), [&] {
+        if (!m_demo->boxChanged(cmbWard))
+            return;
         if (cmbWard->currentText().trimmed().isEmpty())
             cmbWard->setCurrentText(QStringLiteral("GP"));
         else
@@ -1260,6 +1368,8 @@ void frmEditSemen::cmbWard_LostFocus()
 void frmEditSemen::cmbGP_LostFocus()
 {
     trap(frmeditsemen::kModule, QStringLiteral("cmbGP_LostFocus"), [&] {
+        if (!m_demo->boxChanged(cmbGP))
+            return;
         cmbGP->setCurrentText(QueryKnown(QStringLiteral("GP"), cmbGP->currentText(), cmbHospital->currentText()));
     });
 }
@@ -1268,6 +1378,8 @@ void frmEditSemen::cmbClinician_LostFocus()
 {
     trap(frmeditsemen::kModule, QStringLiteral("cmbClinician_LostFocus"), [&] {
         resetInactivity();
+        if (!m_demo->boxChanged(cmbClinician))
+            return;
         cmbClinician->setCurrentText(
             QueryKnown(QStringLiteral("Clin"), cmbClinician->currentText(), cmbHospital->currentText()));
     });

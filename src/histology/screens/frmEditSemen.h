@@ -3,6 +3,12 @@
 // the semen offset), its patient, requester and dates, its results and
 // comments; saved, validated, un-validated with the user's password, and
 // queued for printing as a "Z" report.
+//
+// Two records hold what the user edits: the patient, requester and dates
+// (the Demographics row, with the demographic comment) and the analysis (the
+// results row, with the morphology and the semen comment). Every road off the
+// sample on show passes the screen's guard; a save writes only what changed,
+// over what was loaded.
 #include "frame/core/Doors.h"
 #include "frame/widgets/PatientLookup.h"
 #include "frame/widgets/Printers.h"
@@ -24,6 +30,7 @@ class QToolButton;
 
 namespace qv {
 
+class EditRecord;
 class frmEditSemen;
 
 // Screens of other areas that the semen screen opens; a button whose screen
@@ -48,11 +55,10 @@ public:
     explicit frmEditSemen(QWidget* parent = nullptr);
 
     qint64 storedNumber() const;
+    // The sample on show: its stored number and its number as typed.
+    qint64 shownStored() const { return m_stored; }
+    const QString& shownNumber() const { return m_typed; }
     void LoadAllDetails();
-    void LoadDemographics();
-    void LoadSemen();
-    void LoadSemenMorphology();
-    void LoadComments();
     void CheckPrevious();
     void CheckCC();
 
@@ -93,6 +99,8 @@ public:
 
     bool savesEnabled() const;
     bool validated() const;
+    EditRecord* demographicsRecord() const { return m_demo; }
+    EditRecord* analysisRecord() const { return m_results; }
 
     PatientControls patientControls() override;
     void patientDetailsCopied() override { enableSaves(true); }
@@ -176,40 +184,51 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
-    bool Form_QueryUnload() override;
     void Form_Unload() override;
 
 private:
     void build();
     void wire();
+    void bindRecords();
     void FillLists();
     void enableSaves(bool on);
     void setFramesLocked(bool locked);
     void showMotility(bool shown);
+    // Loads the sample of the number box, or (keepTyped) reads the sample on
+    // show again and keeps what was typed on top of the stored values.
+    void loadSample(bool keepTyped);
+    void paintDemographics(const std::optional<db::Row>& row, const std::optional<db::Row>& comment);
+    void paintAnalysis(const SemenRows& rows);
+    // Shows another sample (typed number), after the guard.
     void goTo(qint64 typed);
-    // Before another sample is shown or the screen closes: what was typed on
-    // the sample on show is saved (Yes) or dropped (No); a save refused or
-    // failed keeps the sample on show (false).
-    bool leaveSample();
     // Runs the checks of an action; false when the action ends here.
     bool checksPass(SemenAction a);
-    SemenDemographics demographicsEntry() const;
-    SemenResult resultsEntry() const;
-    // Runs the writes; false (with a message) when they failed.
-    bool runSave(const SemenSave& s);
-    SemenSave baseSave() const;
-    // The base save with the typed results (valid or not) and the morphology.
-    SemenSave resultsSave(bool valid) const;
+    // What an action stores: the changes of the records and the comments; the
+    // analysis unless `analysis` is false; the validation marks set or
+    // cleared where given; a print request.
+    struct SaveWhat {
+        bool analysis = true;
+        std::optional<bool> demographicsValid, resultsValid;
+        bool print = false;
+    };
+    SemenSave sampleSave(const SaveWhat& what) const;
+    // Stores the action's writes for the sample on show; a refusal says why
+    // and keeps the typing. True when stored.
+    bool store(const SemenSave& s, const QString& procedure);
+    // The guard's Yes: the checks of Save & Hold, then what changed.
+    bool saveChanged();
     void setChartLabel(const QString& hospital);
 
     QString m_printer;
     bool m_loading = false;
     bool m_foreign = false;
-    // The number box of the sample on show, and whether anything was typed on
-    // it since it was loaded or saved (the Save buttons also stay enabled
-    // after a save moves on, so they cannot tell).
-    QString m_shown;
-    bool m_changed = false;
+    EditRecord* m_demo = nullptr;
+    EditRecord* m_results = nullptr;
+    // The sample on show and its rows as loaded (the morphology and comments
+    // are written over these).
+    qint64 m_stored = 0;
+    QString m_typed;
+    SemenRows m_rows;
 };
 
 } // namespace qv

@@ -181,6 +181,12 @@ private slots:
         QTest::keyClicks(f.txtWard, QStringLiteral("xy"));
         QCOMPARE(f.txtWard->text(), QStringLiteral("Too numerous to coun"));
         QCOMPARE(f.rec->refusal(), QStringLiteral("Ward holds at most 10 characters: this one has 20. Please shorten it."));
+        // A paste is cut to the room left, as a box of that length cuts it.
+        f.rec->load(storedRow(QStringLiteral("Ward"), {}));
+        f.txtWard->setFocus();
+        f.txtWard->end(false);
+        f.txtWard->insert(QStringLiteral(" A of the north wing"));
+        QCOMPARE(f.txtWard->text(), QStringLiteral("Ward A of "));
     }
 
     // The one guard: every road asks only when something changed.

@@ -1,6 +1,7 @@
 // The semen analysis screen: the number box, the actions with their checks
 // and writes, un-validation, print requests, navigation and the patient feed.
 #include "results/EntryFixture.h"
+#include "frame/core/Clock.h"
 #include "frame/core/IniFile.h"
 #include "frame/core/Installation.h"
 #include "frame/core/ProgramStarter.h"
@@ -12,6 +13,7 @@
 #include "histology/SemenStore.h"
 #include "histology/screens/frmEditSemen.h"
 #include "support/RefuseWrites.h"
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
@@ -118,7 +120,10 @@ private slots:
     {
         auto f = openSemen("41");
         tst_editsemen::typePatient(*f);
-        f->cmbVolume->setCurrentText("12.345");
+        // Typing stops at the volume's five characters.
+        f->cmbVolume->lineEdit()->setFocus();
+        QTest::keyClicks(f->cmbVolume->lineEdit(), "12.345");
+        QCOMPARE(f->cmbVolume->currentText(), QStringLiteral("12.34"));
         f->txtMorphology->setText("4");
         f->lblSemenMorph_Click(); // "% Normal Forms", kept as the option
         QCOMPARE(f->lblSemenMorph->text(), qv::NormalFormsTitle);
@@ -187,7 +192,8 @@ private slots:
         } else {
             closed = f->unload();
         }
-        QCOMPARE(qv::BoxHook::texts().value(0), QStringLiteral("Semen Details have changed!\nSave?"));
+        QCOMPARE(qv::BoxHook::texts().value(0), QStringLiteral("Demographic Details have changed!\nSave?"));
+        QCOMPARE(qv::BoxHook::texts().size(), ward ? 1 : 2); // the check's refusal follows
         QCOMPARE(db::scalar(0, "SELECT PatName FROM Demographics WHERE SampleID = ?", {41 + tst_editsemen::Offset})
                      .toString(),
                  stored ? QStringLiteral("John Byrne Jr") : QString());
@@ -229,7 +235,7 @@ private slots:
         auto f = openSemen("45");
         f->txtName->setText("Changed Name");
         {
-            RefuseWrites refuse("SemenResults", "INSERT");
+            RefuseWrites refuse("Demographics", "UPDATE");
             f->cmdSave->setEnabled(true);
             f->cmdSave->click();
         }
@@ -237,6 +243,7 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT PatName FROM Demographics WHERE SampleID = ?", {45 + tst_editsemen::Offset}).toString(),
                  QStringLiteral("John Byrne"));
         QCOMPARE(qv::BoxHook::texts().value(0), QStringLiteral("The sample could not be saved."));
+        QCOMPARE(f->txtName->text(), QStringLiteral("Changed Name"));
     }
 
     void unvalidation()
@@ -276,7 +283,12 @@ private slots:
         QCOMPARE(scalar("SELECT COUNT(*) FROM PrintPending WHERE SampleID = ?", 47 + tst_editsemen::Offset), 0);
         f->txtSex->setText("Male");
         f->cmbCount->setCurrentText("45");
+        // The count is not stored by Print: it is asked about before the next sample.
+        qv::BoxHook::reset();
+        qv::BoxHook::setRecording(true);
+        qv::BoxHook::push(qv::vbNo);
         f->bPrint->click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Semen Details have changed!\nSave?")});
         QCOMPARE(f->txtSampleID->text(), QStringLiteral("48"));
         QCOMPARE(scalar("SELECT COUNT(*) FROM SemenResults WHERE SampleID = ?", 47 + tst_editsemen::Offset), 0);
         f->txtSampleID->setText("47");
@@ -295,6 +307,7 @@ private slots:
                  {49 + tst_editsemen::Offset});
         auto f = openSemen("49");
         QCOMPARE(f->lblChartNumber->text(), QStringLiteral("Farley Chart #"));
+        f->txtAge->setText(QStringLiteral("40Yr"));
         qv::BoxHook::push(qv::vbNo);
         f->cmdSaveHold->setEnabled(true);
         f->cmdSaveHold->click();
@@ -394,6 +407,241 @@ private slots:
         QCOMPARE(f->txtChart->text(), QStringLiteral("C9"));
         QCOMPARE(f->txtSex->text(), QStringLiteral("Male"));
     }
+    // Whatever was typed on a sample, every road off it asks once, naming
+    // only what changed, and Yes stores it: a comment picked from either list
+    // or expanded by F2, a received time, the A and E number, the clinical
+    // details, the volume, the count and the specimen type.
+    void everyRoadAsksAboutWhatWasTyped_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("sql"); // reads what Yes stored
+        QTest::addColumn<QString>("stored");
+        const QString demo = QStringLiteral("Demographic Details have changed!\nSave?");
+        const QString semen = QStringLiteral("Semen Details have changed!\nSave?");
+        const QString semenComment = "SELECT Comment FROM Observations WHERE SampleID = ? AND Discipline = 'Semen'";
+        const QString demoComment = "SELECT Comment FROM Observations WHERE SampleID = ? AND Discipline = 'Demographic'";
+        QTest::newRow("a semen comment picked from its list, then another number")
+            << "pick semen" << "number" << semen << semenComment << "Repeat in 3 months";
+        QTest::newRow("a demographic comment picked from its list, then the next arrow")
+            << "pick demographic" << "next" << demo << demoComment << "Fasting";
+        QTest::newRow("a semen comment expanded by F2, then the next arrow")
+            << "F2 semen" << "next" << semen << semenComment << "Repeat in 3 months";
+        QTest::newRow("a demographic comment expanded by F2, then Exit")
+            << "F2 demographic" << "Exit" << demo << demoComment << "Fasting";
+        QTest::newRow("a received time typed, then another number")
+            << "received time" << "number" << demo << "SELECT RecDate FROM Demographics WHERE SampleID = ?"
+            << QDateTime(qv::Clock::now().date(), QTime(10, 30)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QTest::newRow("the A and E number typed, then Escape")
+            << "A and E" << "Escape" << demo << "SELECT AandE FROM Demographics WHERE SampleID = ?" << "AE77";
+        QTest::newRow("the clinical details typed, then the close box")
+            << "clinical details" << "close box" << demo << "SELECT ClDetails FROM Demographics WHERE SampleID = ?"
+            << "Infertility";
+        QTest::newRow("the volume typed, then Escape")
+            << "volume" << "Escape" << semen << "SELECT Volume FROM SemenResults WHERE SampleID = ?" << "3.5";
+        QTest::newRow("the count typed, then the close box")
+            << "count" << "close box" << semen << "SELECT SemenCount FROM SemenResults WHERE SampleID = ?" << "45";
+        QTest::newRow("the specimen type typed, then the up arrow")
+            << "specimen type" << "up" << semen << "SELECT SpecimenType FROM SemenResults WHERE SampleID = ?" << "Split";
+        QTest::newRow("the volume typed, then a recent sample")
+            << "volume" << "recent" << semen << "SELECT Volume FROM SemenResults WHERE SampleID = ?" << "3.5";
+    }
+    void everyRoadAsksAboutWhatWasTyped()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, road);
+        QFETCH(QString, question);
+        QFETCH(QString, sql);
+        QFETCH(QString, stored);
+        db::exec(0, "INSERT INTO Lists (ListType, Code, Text, InUse) VALUES ('SE', 'RP', 'Repeat in 3 months', 1)");
+        db::exec(0, "INSERT INTO Lists (ListType, Code, Text, InUse) VALUES ('DE', 'XY', 'Fasting', 1)");
+        const qint64 id = 41 + tst_editsemen::Offset;
+        db::exec(0, "INSERT INTO Demographics (SampleID, PatName, Ward, Sex, Hospital, RunDate, SampleDate) "
+                    "VALUES (?, 'John Byrne', 'Ward A', 'M', 'Pellbrook', ?, ?)",
+                 {id, qv::Clock::now().date().startOfDay(), qv::Clock::now().date().startOfDay()});
+        auto f = openSemen("41");
+        f->cMRU->addItem(QStringLiteral("44"));
+        const auto typeInto = [](QWidget* box, const QString& text) {
+            box->setFocus();
+            QTest::keyClicks(box, text);
+        };
+        if (edit == "pick semen") {
+            emit f->cmbSemenComments->activated(f->cmbSemenComments->findText("Repeat in 3 months"));
+        } else if (edit == "pick demographic") {
+            emit f->cmbDemogComments->activated(f->cmbDemogComments->findText("Fasting"));
+        } else if (edit == "F2 semen") {
+            typeInto(f->txtSemenComment, "RP");
+            QTest::keyClick(f->txtSemenComment, Qt::Key_F2);
+        } else if (edit == "F2 demographic") {
+            typeInto(f->txtDemographicComment, "XY");
+            QTest::keyClick(f->txtDemographicComment, Qt::Key_F2);
+        } else if (edit == "received time") {
+            f->tRecTime->setFocus();
+            f->tRecTime->setCursorPosition(0);
+            QTest::keyClicks(f->tRecTime, "1030");
+        } else if (edit == "A and E") {
+            typeInto(f->txtAandE, "AE77");
+        } else if (edit == "clinical details") {
+            typeInto(f->cmbClinDetails->lineEdit(), "Infertility");
+        } else if (edit == "volume") {
+            typeInto(f->cmbVolume->lineEdit(), "3.5");
+        } else if (edit == "count") {
+            typeInto(f->cmbCount->lineEdit(), "45");
+        } else if (edit == "specimen type") {
+            f->cmbSpecimenType->lineEdit()->selectAll();
+            typeInto(f->cmbSpecimenType->lineEdit(), "Split");
+        }
+        qv::BoxHook::reset();
+        qv::BoxHook::setRecording(true);
+        qv::BoxHook::push(qv::vbYes);
+        if (road == "number") {
+            f->txtSampleID->setText("45");
+            f->txtSampleID_LostFocus();
+        } else if (road == "next") {
+            f->iRelevant[1]->click();
+        } else if (road == "up") {
+            f->UpDown1_up->click();
+        } else if (road == "recent") {
+            emit f->cMRU->activated(f->cMRU->count() - 1);
+        } else if (road == "Exit") {
+            f->bCancel->click();
+        } else if (road == "Escape") {
+            QTest::keyClick(f.get(), Qt::Key_Escape);
+        } else {
+            f->close();
+        }
+        QCOMPARE(qv::BoxHook::texts(), QStringList{question});
+        QCOMPARE(db::scalar(0, sql, {id}).toString(), stored);
+    }
+
+    // A save writes only the columns changed on screen, over the values loaded:
+    // another workstation's change to another column stays; one to the same
+    // column refuses the save with one sentence, the typing stays on the
+    // screen over the stored values, and a second save writes knowingly.
+    void aSaveWritesOnlyWhatChangedOverWhatWasLoaded_data()
+    {
+        QTest::addColumn<QString>("box");      // typed into
+        QTest::addColumn<QString>("elsewhere"); // statement of another workstation
+        QTest::addColumn<QString>("sql");       // reads the column typed
+        QTest::addColumn<QString>("kept");      // reads the column changed elsewhere; "" when it is the same
+        QTest::addColumn<QString>("label");     // named in the refusal; "" when none
+        QTest::newRow("the count saved, a volume stored elsewhere stays")
+            << "count" << "UPDATE SemenResults SET Volume = '9' WHERE SampleID = ?"
+            << "SELECT SemenCount FROM SemenResults WHERE SampleID = ?"
+            << "SELECT Volume FROM SemenResults WHERE SampleID = ?" << "";
+        QTest::newRow("the name saved, a ward stored elsewhere stays")
+            << "name" << "UPDATE Demographics SET Ward = 'Ward B' WHERE SampleID = ?"
+            << "SELECT PatName FROM Demographics WHERE SampleID = ?"
+            << "SELECT Ward FROM Demographics WHERE SampleID = ?" << "";
+        QTest::newRow("a count changed elsewhere refuses the count typed")
+            << "count" << "UPDATE SemenResults SET SemenCount = '70' WHERE SampleID = ?"
+            << "SELECT SemenCount FROM SemenResults WHERE SampleID = ?" << "" << "Count";
+        QTest::newRow("a name changed elsewhere refuses the name typed")
+            << "name" << "UPDATE Demographics SET PatName = 'Sean Byrne' WHERE SampleID = ?"
+            << "SELECT PatName FROM Demographics WHERE SampleID = ?" << "" << "Name";
+        QTest::newRow("a semen comment changed elsewhere refuses the comment typed")
+            << "comment" << "UPDATE Observations SET Comment = 'Elsewhere' WHERE SampleID = ?"
+            << "SELECT Comment FROM Observations WHERE SampleID = ?" << "" << "Semen Comment";
+    }
+    void aSaveWritesOnlyWhatChangedOverWhatWasLoaded()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, sql);
+        QFETCH(QString, kept);
+        QFETCH(QString, label);
+        const qint64 id = 41 + tst_editsemen::Offset;
+        db::exec(0, "INSERT INTO Demographics (SampleID, PatName, Ward, Sex, Hospital) "
+                    "VALUES (?, 'John Byrne', 'Ward A', 'M', 'Pellbrook')",
+                 {id});
+        db::exec(0, "INSERT INTO SemenResults (SampleID, Volume, SemenCount, Valid) VALUES (?, '3', '45', 0)", {id});
+        db::exec(0, "INSERT INTO Observations (SampleID, Discipline, Comment) VALUES (?, 'Semen', 'Late')", {id});
+        auto f = openSemen("41");
+        const QString before = db::scalar(0, kept.isEmpty() ? sql : kept, {id}).toString();
+        db::exec(0, elsewhere, {id});
+        const QString meanwhile = db::scalar(0, kept.isEmpty() ? sql : kept, {id}).toString();
+        QString typed;
+        if (box == "count") {
+            f->cmbCount->setEditText(typed = QStringLiteral("60"));
+        } else if (box == "name") {
+            f->txtName->setText(typed = QStringLiteral("John Byrne Jr"));
+        } else {
+            f->txtSemenComment->setPlainText(typed = QStringLiteral("Very late"));
+        }
+        qv::BoxHook::reset();
+        qv::BoxHook::setRecording(true);
+        f->cmdSaveHold->click();
+        const auto onScreen = [&] {
+            return box == "count" ? f->cmbCount->currentText()
+                   : box == "name" ? f->txtName->text()
+                                   : f->txtSemenComment->toPlainText();
+        };
+        if (label.isEmpty()) {
+            QCOMPARE(qv::BoxHook::texts(), QStringList());
+            QCOMPARE(db::scalar(0, sql, {id}).toString(), typed);
+            QCOMPARE(db::scalar(0, kept, {id}).toString(), meanwhile);
+            QVERIFY(meanwhile != before);
+            return;
+        }
+        QCOMPARE(qv::BoxHook::texts(),
+                 QStringList{QStringLiteral("The semen analysis of sample 41 was changed at another workstation after "
+                                            "you opened it (%1). Nothing was saved; your entries are still on the screen.")
+                                 .arg(label)});
+        QCOMPARE(db::scalar(0, sql, {id}).toString(), meanwhile);
+        QCOMPARE(onScreen(), typed);
+        f->cmdSaveHold->click();
+        QCOMPARE(db::scalar(0, sql, {id}).toString(), typed);
+    }
+
+    // What another program stored longer than a box, in another case or not in
+    // the lists is shown whole, and leaving its box untouched, then saving
+    // another box, writes it nowhere.
+    void anUntouchedBoxIsShownWholeAndNeverWritten_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("clinical details longer than thirty characters")
+            << "ClDetails" << "Investigation of infertility, second sample" << "cmbClinDetails";
+        QTest::newRow("a ward not in the list") << "Ward" << "Old Ward" << "cmbWard";
+        QTest::newRow("a clinician not in the list") << "Clinician" << "Dr Gone" << "cmbClinician";
+        QTest::newRow("a GP not in the list") << "GP" << "Dr Away" << "cmbGP";
+        QTest::newRow("a name in capitals") << "PatName" << "JOHN BYRNE" << "txtName";
+        QTest::newRow("an A and E number in small letters") << "AandE" << "ae12" << "txtAandE";
+        QTest::newRow("an address in capitals") << "Addr0" << "1 MAIN ST" << "taddress_0";
+        QTest::newRow("a volume longer than five characters") << "Volume" << "12.345 mL" << "cmbVolume";
+    }
+    void anUntouchedBoxIsShownWholeAndNeverWritten()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, value);
+        QFETCH(QString, box);
+        const qint64 id = 41 + tst_editsemen::Offset;
+        db::exec(0, "INSERT INTO Demographics (SampleID, PatName, Ward, Sex, Hospital, Age) "
+                    "VALUES (?, 'John Byrne', 'Ward A', 'M', 'Pellbrook', '40Yr')",
+                 {id});
+        db::exec(0, "INSERT INTO SemenResults (SampleID, Volume, SemenCount, Valid) VALUES (?, '3', '45', 0)", {id});
+        const QString table = column == "Volume" ? QStringLiteral("SemenResults") : QStringLiteral("Demographics");
+        db::exec(0, QStringLiteral("UPDATE %1 SET %2 = ? WHERE SampleID = ?").arg(table, column), {value, id});
+        auto f = openSemen("41");
+        QWidget* w = f->findChild<QWidget*>(box);
+        QVERIFY(w);
+        const QString shown = qobject_cast<QComboBox*>(w) ? static_cast<QComboBox*>(w)->currentText()
+                                                          : static_cast<QLineEdit*>(w)->text();
+        QCOMPARE(shown, value);
+        // Through the box and out again.
+        w->setFocus();
+        f->txtAge->setFocus();
+        QApplication::processEvents();
+        f->txtAge->setText(QStringLiteral("41Yr"));
+        f->cmbCount->setEditText(QStringLiteral("50"));
+        f->cmdSaveHold->click();
+        QCOMPARE(db::scalar(0, "SELECT Age FROM Demographics WHERE SampleID = ?", {id}).toString(), QStringLiteral("41Yr"));
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT %1 FROM %2 WHERE SampleID = ?").arg(column, table), {id}).toString(),
+                 value);
+    }
+
 };
 
 QV_TEST(TestEditSemen)

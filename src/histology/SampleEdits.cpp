@@ -1,0 +1,68 @@
+#include "histology/SampleEdits.h"
+#include "db/Sql.h"
+#include "frame/core/BoxRules.h"
+
+namespace qv {
+
+QString StoredComment(const QString& shown)
+{
+    return StoredLines(shown.trimmed());
+}
+
+void RefuseAs(const db::ChangedElsewhere& e, const QStringList& names)
+{
+    throw db::ChangedElsewhere(e.table(), e.key(), names, e.sql(), e.line());
+}
+
+void WriteComment(db::Connection& c, qint64 stored, const CommentEdit& e, const QString& user)
+{
+    const QString now = StoredComment(e.now);
+    try {
+        if (e.loaded) {
+            const db::Row& r = *e.loaded;
+            const QString was = r["Comment"].toString();
+            if (was == now)
+                return;
+            const db::Values key{{QStringLiteral("SampleID"), stored},
+                                 {QStringLiteral("Discipline"), r["Discipline"].toString()}};
+            if (now.isEmpty()) {
+                db::deleteLoaded(c, QStringLiteral("Observations"), key, {{QStringLiteral("Comment"), r["Comment"].value()}});
+                return;
+            }
+            db::RowEdit edit{QStringLiteral("Observations"), key};
+            edit.set(QStringLiteral("Comment"), r["Comment"].value(), now);
+            db::writeEdit(c, edit);
+            return;
+        }
+        if (now.isEmpty())
+            return;
+        db::RowEdit add{QStringLiteral("Observations"),
+                        {{QStringLiteral("SampleID"), stored}, {QStringLiteral("Discipline"), e.discipline}}};
+        add.existed = false;
+        add.set(QStringLiteral("Comment"), QVariant(), now);
+        db::writeEdit(c, add, {}, {{QStringLiteral("UserName"), user}});
+    } catch (const db::ChangedElsewhere& refused) {
+        RefuseAs(refused, {e.label.isEmpty() ? e.discipline : e.label});
+    }
+}
+
+QHash<QString, db::Row> LoadCommentRows(qint64 stored, const QStringList& disciplines)
+{
+    QHash<QString, db::Row> out;
+    if (disciplines.isEmpty())
+        return out;
+    QStringList marks;
+    db::Params params{stored};
+    for (const QString& d : disciplines) {
+        marks.append(QStringLiteral("?"));
+        params.append(d);
+    }
+    for (const db::Row& r : db::rows(0,
+                                     QStringLiteral("SELECT * FROM Observations WHERE SampleID = ? AND Discipline IN (%1)")
+                                         .arg(marks.join(QStringLiteral(", "))),
+                                     params))
+        out.insert(r["Discipline"].trimmed().toLower(), r);
+    return out;
+}
+
+} // namespace qv

@@ -1,0 +1,35 @@
+#pragma once
+// Small helpers the histology, cytology and semen screens share for their
+// edit records (frame/widgets/EditRecord.h).
+#include "frame/widgets/EditRecord.h"
+
+class QComboBox;
+
+namespace qv {
+
+// Binds an editable list box: typing keeps within the rule's width, a longer
+// stored or chosen text is shown whole.
+void BindList(EditRecord& r, QComboBox* box, const QString& column, const BoxRule& rule, const QString& label = {});
+
+// The edit of the record's row: its changed columns over their loaded
+// values; a row not stored when loaded (`whole`: to be stored now) takes
+// every bound column as the boxes show it, since a first save stores what is
+// shown.
+db::RowEdit RowEditOf(const EditRecord& r, bool whole = false);
+
+// Whether the box of that name (bound, watched or the screen's own, by its
+// objectName or custom name) differs from its state at load.
+bool BoxNamedChanged(const EditRecord& r, const QString& name);
+
+// A record's boxes that differ from their state at load, by name.
+QStringList ChangedBoxNames(const EditRecord& r);
+
+// The rule of a date of birth shown as dd/mm/yyyy: compared as a date, stored
+// as the day (NULL when empty); a text that is no date is refused.
+BoxRule BirthDateRule();
+
+// The rule of a sex box showing "Male", "Female" or "" and storing the first
+// letter.
+BoxRule SexRule();
+
+} // namespace qv
