@@ -426,10 +426,10 @@ private slots:
             << "pick semen" << "number" << semen << semenComment << "Repeat in 3 months";
         QTest::newRow("a demographic comment picked from its list, then the next arrow")
             << "pick demographic" << "next" << demo << demoComment << "Fasting";
-        QTest::newRow("a semen comment expanded by F2, then the next arrow")
-            << "F2 semen" << "next" << semen << semenComment << "Repeat in 3 months";
-        QTest::newRow("a demographic comment expanded by F2, then Exit")
-            << "F2 demographic" << "Exit" << demo << demoComment << "Fasting";
+        QTest::newRow("a stored semen comment's code expanded by F2, then the next arrow")
+            << "F2 semen" << "next" << semen << semenComment << "Late Repeat in 3 months";
+        QTest::newRow("a stored demographic comment's code expanded by F2, then Exit")
+            << "F2 demographic" << "Exit" << demo << demoComment << "Late Fasting";
         QTest::newRow("a received time typed, then another number")
             << "received time" << "number" << demo << "SELECT RecDate FROM Demographics WHERE SampleID = ?"
             << QDateTime(qv::Clock::now().date(), QTime(10, 30)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -460,22 +460,30 @@ private slots:
         db::exec(0, "INSERT INTO Demographics (SampleID, PatName, Ward, Sex, Hospital, RunDate, SampleDate) "
                     "VALUES (?, 'John Byrne', 'Ward A', 'M', 'Pellbrook', ?, ?)",
                  {id, qv::Clock::now().date().startOfDay(), qv::Clock::now().date().startOfDay()});
+        // The codes stored at the end of the comments, expanded without a key typed.
+        db::exec(0, "INSERT INTO Observations (SampleID, Discipline, Comment) VALUES (?, 'Semen', 'Late RP')", {id});
+        db::exec(0, "INSERT INTO Observations (SampleID, Discipline, Comment) VALUES (?, 'Demographic', 'Late XY')", {id});
         auto f = openSemen("41");
         f->cMRU->addItem(QStringLiteral("44"));
         const auto typeInto = [](QWidget* box, const QString& text) {
             box->setFocus();
             QTest::keyClicks(box, text);
         };
+        const auto atTheEnd = [](QPlainTextEdit* box) {
+            box->setFocus();
+            box->moveCursor(QTextCursor::End);
+            QTest::keyClick(box, Qt::Key_F2);
+        };
         if (edit == "pick semen") {
+            f->txtSemenComment->clear();
             emit f->cmbSemenComments->activated(f->cmbSemenComments->findText("Repeat in 3 months"));
         } else if (edit == "pick demographic") {
+            f->txtDemographicComment->clear();
             emit f->cmbDemogComments->activated(f->cmbDemogComments->findText("Fasting"));
         } else if (edit == "F2 semen") {
-            typeInto(f->txtSemenComment, "RP");
-            QTest::keyClick(f->txtSemenComment, Qt::Key_F2);
+            atTheEnd(f->txtSemenComment);
         } else if (edit == "F2 demographic") {
-            typeInto(f->txtDemographicComment, "XY");
-            QTest::keyClick(f->txtDemographicComment, Qt::Key_F2);
+            atTheEnd(f->txtDemographicComment);
         } else if (edit == "received time") {
             f->tRecTime->setFocus();
             f->tRecTime->setCursorPosition(0);
