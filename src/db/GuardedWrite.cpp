@@ -189,8 +189,14 @@ bool writeEdit(Connection& c, const RowEdit& e, const Values& stamps, const Valu
         sql += QStringLiteral(" AND ");
         appendSameAsLoaded(c.dialect(), ch.column, ch.loaded, sql, params);
     }
+    QStringList held;
+    for (const auto& [column, loaded] : e.unchanged) {
+        sql += QStringLiteral(" AND ");
+        appendSameAsLoaded(c.dialect(), column, loaded, sql, params);
+        held.append(column);
+    }
     if (exec(c, sql, params, loc) < 1)
-        throw ChangedElsewhere(e.table, e.key, e.columns(), sql, int(loc.line()));
+        throw ChangedElsewhere(e.table, e.key, e.columns() + held, sql, int(loc.line()));
     return true;
 }
 

@@ -37,6 +37,10 @@ struct RowEdit {
     Values key;
     bool existed = true;
     ColumnChanges changes;
+    // Columns the edit does not write but that must still hold their loaded
+    // values for it to be written (a report's validation stamps): column and
+    // value as read. A row loaded absent ignores them.
+    Values unchanged;
 
     bool changed() const { return !changes.isEmpty(); }
     QStringList columns() const;
@@ -63,7 +67,8 @@ private:
 };
 
 // Writes an edit: nothing when nothing changed (false is returned); else the
-// changed columns and `stamps`, guarded as above (true). A row absent at load
+// changed columns and `stamps`, guarded as above and by the columns the edit
+// holds `unchanged` (true). A row absent at load
 // is inserted with its key, its changes, `stamps` and `onInsert`. Raises
 // ChangedElsewhere when the row is not as loaded. Run it inside the save's
 // transaction when it is one of several writes.

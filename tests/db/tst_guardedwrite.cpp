@@ -85,6 +85,7 @@ private slots:
         QTest::newRow("the same column: refused") << "Clinician" << "Clinician" << true;
         QTest::newRow("another column: kept, and the save goes through") << "Age" << "Clinician" << false;
         QTest::newRow("a case change only: the same text to the laboratory") << "Clinician-case" << "Clinician" << false;
+        QTest::newRow("a column held unchanged: refused, named") << "Age-held" << "Clinician" << true;
     }
     void aRowChangedElsewhereIsRefused()
     {
@@ -95,20 +96,27 @@ private slots:
         const Row loaded = loadSample();
         Connection other;
         QVERIFY(qvtest::openSecond(other));
+        const bool held = otherColumn.endsWith(QLatin1String("-held"));
         if (otherColumn == "Clinician-case")
             exec(other, "UPDATE Demographics SET Clinician = 'DR ONE' WHERE SampleID = 1");
         else
-            exec(other, QStringLiteral("UPDATE Demographics SET %1 = 'elsewhere' WHERE SampleID = 1").arg(otherColumn));
-        const RowEdit e = editOf(loaded, savedColumn, QStringLiteral("Dr Two"));
+            exec(other, QStringLiteral("UPDATE Demographics SET %1 = 'elsewhere' WHERE SampleID = 1")
+                            .arg(held ? QStringLiteral("Age") : otherColumn));
+        RowEdit e = editOf(loaded, savedColumn, QStringLiteral("Dr Two"));
+        if (held)
+            e.unchanged.append({QStringLiteral("Age"), loaded["Age"].value()});
         if (refused) {
             try {
                 writeEdit(Cnxn(0), e);
                 QFAIL("the save went through");
             } catch (const ChangedElsewhere& x) {
                 QCOMPARE(x.table(), QStringLiteral("Demographics"));
-                QCOMPARE(x.columns(), QStringList{savedColumn});
+                const QStringList named = held ? QStringList{savedColumn, QStringLiteral("Age")} : QStringList{savedColumn};
+                QCOMPARE(x.columns(), named);
             }
-            QCOMPARE(loadSample()[savedColumn].toString(), QStringLiteral("elsewhere"));
+            QCOMPARE(loadSample()[held ? QStringLiteral("Age") : savedColumn].toString(), QStringLiteral("elsewhere"));
+            if (held)
+                QCOMPARE(loadSample()[savedColumn].toString(), QStringLiteral("Dr One"));
         } else {
             QVERIFY(writeEdit(Cnxn(0), e));
             QCOMPARE(loadSample()[savedColumn].toString(), QStringLiteral("Dr Two"));
