@@ -1,4 +1,5 @@
 #include "histology/CaseStore.h"
+#include "db/GuardedWrite.h"
 #include "db/Soundex.h"
 #include "db/Sql.h"
 #include "db/TextAsTyped.h"
@@ -31,69 +32,39 @@ QTime typedTime(const QString& text)
     return ReadTimeBox(text.trimmed()).time;
 }
 
-void writeDemographics(const CaseDemographics& e)
+// The report of a department, over what was loaded; its validation stamps
+// held as loaded unless the save sets them.
+void writeReport(db::Connection& c, const db::RowEdit& loadedEdit, const QString& label)
 {
-    const QDateTime now = Clock::now();
-    db::upsert(db::Cnxn(0), QStringLiteral("Demographics"), {QStringLiteral("SampleID")},
-               {{QStringLiteral("SampleID"), e.SampleID},
-                {QStringLiteral("PatName"), e.PatName.trimmed()},
-                {QStringLiteral("PatSound"), db::nameSound(e.PatName.trimmed())},
-                {QStringLiteral("Age"), e.Age},
-                {QStringLiteral("Sex"), e.Sex.left(1)},
-                {QStringLiteral("RunDate"), e.RunDate.isValid() ? QVariant(e.RunDate.startOfDay()) : db::nullDateTime()},
-                {QStringLiteral("DoB"), e.DoB.isValid() ? QVariant(e.DoB.startOfDay()) : db::nullDateTime()},
-                {QStringLiteral("Addr0"), e.Addr0},
-                {QStringLiteral("Addr1"), e.Addr1},
-                {QStringLiteral("Ward"), ProperCase(e.Ward.left(50))},
-                {QStringLiteral("Clinician"), e.Clinician.left(50)},
-                {QStringLiteral("GP"), e.GP.left(50)},
-                {QStringLiteral("ClDetails"), e.ClDetails.left(50)},
-                {QStringLiteral("SampleDate"), dateOrNull(CaseSampleDateTime(e))},
-                {QStringLiteral("Hospital"), e.Hospital},
-                {QStringLiteral("RooH"), e.RooH},
-                {QStringLiteral("Chart"), e.Chart},
-                {QStringLiteral("RecDate"), dateOrNull(CaseRecDateTime(e, now))},
-                {QStringLiteral("HYear"), e.HYear}});
-    // The first time the case's details were stored.
-    QDateTime stamp = now;
-    stamp.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
-    db::exec(0, QStringLiteral("UPDATE Demographics SET DateTimeDemographics = ? "
-                               "WHERE SampleID = ? AND DateTimeDemographics IS NULL"),
-             {stamp, e.SampleID});
+    if (!loadedEdit.changed())
+        return;
+    try {
+        db::writeEdit(c, loadedEdit);
+    } catch (const db::ChangedElsewhere& e) {
+        // The report, or its validation, changed at another workstation.
+        QStringList names;
+        for (const QString& col : e.columns())
+            names.append(col.compare(QLatin1String("ValidDate"), Qt::CaseInsensitive) == 0
+                                 || col.compare(QLatin1String("UserName"), Qt::CaseInsensitive) == 0
+                             ? QStringLiteral("Validation")
+                             : col);
+        names.removeDuplicates();
+        Q_UNUSED(label);
+        RefuseAs(e, names);
+    }
 }
 
-void writeHistoReport(qint64 stored, const QString& year, const HistoReport& r)
+void writeWork(qint64 stored, const QString& year, const HistoWorkEdit& w)
 {
-    db::upsert(db::Cnxn(0), QStringLiteral("HistoResults"), {QStringLiteral("SampleID"), QStringLiteral("Hyear")},
-               {{QStringLiteral("SampleID"), stored},
-                {QStringLiteral("Hyear"), year},
-                {QStringLiteral("histocomment"), r.histocomment},
-                {QStringLiteral("NatureOfSpecimen"), r.nature[0]},
-                {QStringLiteral("natureofspecimenB"), r.nature[1].trimmed()},
-                {QStringLiteral("natureofspecimenC"), r.nature[2]},
-                {QStringLiteral("natureofspecimenD"), r.nature[3]},
-                {QStringLiteral("natureofspecimene"), r.nature[4]},
-                {QStringLiteral("natureofspecimenf"), r.nature[5]},
-                {QStringLiteral("historeport"), r.historeport.trimmed()},
-                {QStringLiteral("ncri"), r.ncri ? 1 : 0}});
-}
-
-void writeCytoReport(qint64 stored, const QString& year, const CytoReport& r)
-{
-    // A cytology case always has a Demographics row, if only its number and year.
-    db::exec(0, QStringLiteral("INSERT INTO Demographics (SampleID, HYear) VALUES (?, ?) "
-                               "ON CONFLICT (SampleID) DO NOTHING"),
-             {stored, year});
-    db::upsert(db::Cnxn(0), QStringLiteral("CytoResults"), {QStringLiteral("SampleID"), QStringLiteral("Hyear")},
-               {{QStringLiteral("SampleID"), stored},
-                {QStringLiteral("Hyear"), year},
-                {QStringLiteral("cytocomment"), r.cytocomment},
-                {QStringLiteral("NatureOfSpecimen"), r.nature[0]},
-                {QStringLiteral("natureofspecimenB"), r.nature[1]},
-                {QStringLiteral("natureofspecimenC"), r.nature[2]},
-                {QStringLiteral("natureofspecimenD"), r.nature[3]},
-                {QStringLiteral("cytoreport"), db::asTyped(r.cytoreport)},
-                {QStringLiteral("ncri"), r.ncri.value_or(false) ? 1 : 0}});
+    if (w.now == w.loaded)
+        return;
+    // Replaced as a whole: only while the stored work is the one loaded.
+    if (!(LoadHistoWork(stored, year) == w.loaded))
+        throw db::ChangedElsewhere(QStringLiteral("HistoSpecimen"),
+                                   {{QStringLiteral("SampleID"), stored}, {QStringLiteral("HYear"), year}},
+                                   {QStringLiteral("Histology Work")}, QString(), 0);
+    HistoWork now = w.now;
+    SaveHistoWork(stored, year, now, Clock::now().date());
 }
 
 } // namespace
@@ -243,47 +214,59 @@ CaseComments LoadCaseComments(qint64 stored)
     return c;
 }
 
+std::optional<db::Row> LoadCaseReportRow(CaseDept d, qint64 stored, const QString& year)
+{
+    const QList<db::Row> rs = db::rows(
+        0, QStringLiteral("SELECT * FROM %1 WHERE SampleID = ? AND Hyear = ?").arg(CaseReportTable(d)), {stored, year});
+    if (rs.isEmpty())
+        return std::nullopt;
+    return rs.first();
+}
+
+CaseRows LoadCaseRows(qint64 stored)
+{
+    CaseRows r;
+    const QList<db::Row> demo = db::rows(0, QStringLiteral("SELECT * FROM Demographics WHERE SampleID = ?"), {stored});
+    if (!demo.isEmpty())
+        r.demographics = demo.first();
+    r.comments = LoadCommentRows(stored, {QStringLiteral("Demographic"), QStringLiteral("Histology"),
+                                          QStringLiteral("Cytology")});
+    return r;
+}
+
 void SaveCase(const CaseSave& s)
 {
+    const bool cytology = s.cytology.changed();
+    if (!s.demographics.changed() && !s.histology.changed() && !cytology && !s.work && s.comments.isEmpty()
+        && !s.recordRecent)
+        return;
+    db::Connection& c = db::Cnxn(0);
     db::Transaction t(0);
-    if (s.demographics)
-        writeDemographics(*s.demographics);
-    if (s.histology) {
-        if (s.work)
-            s.work();
-        writeHistoReport(s.stored, s.year, *s.histology);
+    if (s.demographics.changed()) {
+        db::Values stamps{{QStringLiteral("HYear"), s.year}};
+        if (const db::ColumnChange* name = s.demographics.change(QStringLiteral("PatName")))
+            stamps.append({QStringLiteral("PatSound"), db::nameSound(name->now.toString().trimmed())});
+        db::writeEdit(c, s.demographics, stamps);
+        // The first time the case's details were stored.
+        const QDateTime now = Clock::now();
+        QDateTime stamp = now;
+        stamp.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+        db::exec(0, QStringLiteral("UPDATE Demographics SET DateTimeDemographics = ? "
+                                   "WHERE SampleID = ? AND DateTimeDemographics IS NULL"),
+                 {stamp, s.stored});
     }
-    if (s.cytology)
-        writeCytoReport(s.stored, s.year, *s.cytology);
-    if (s.comments) {
-        const QString word = s.dept == CaseDept::Cytology ? QStringLiteral("Cytology") : QStringLiteral("Histology");
-        if (Observations::Save(QString::number(s.stored), true,
-                               {{QStringLiteral("Demographic"), s.comments->first.trimmed()},
-                                {word, s.comments->second.trimmed()}}) != 0)
-            fail(QStringLiteral("The case's comments could not be stored"));
+    if (s.work)
+        writeWork(s.stored, s.year, *s.work);
+    writeReport(c, s.histology, QStringLiteral("histology report"));
+    if (cytology) {
+        // A cytology case always has a Demographics row, if only its number and year.
+        db::exec(0, QStringLiteral("INSERT INTO Demographics (SampleID, HYear) VALUES (?, ?) "
+                                   "ON CONFLICT (SampleID) DO NOTHING"),
+                 {s.stored, s.year});
+        writeReport(c, s.cytology, QStringLiteral("cytology report"));
     }
-    if (s.demographicsValid) {
-        if (db::exec(0, QStringLiteral("UPDATE Demographics SET Valid = ?, UserName = ? WHERE SampleID = ?"),
-                     {*s.demographicsValid ? 1 : 0, s.user, s.stored}) == 0)
-            fail(QStringLiteral("The case has no demographics to validate"));
-    }
-    if (s.reportValid) {
-        const bool cyto = s.dept == CaseDept::Cytology;
-        const QString mark = cyto ? QStringLiteral("cytovalid") : QStringLiteral("histovalid");
-        db::exec(0, QStringLiteral("UPDATE Demographics SET %1 = ? WHERE SampleID = ? AND HYear = ?").arg(mark),
-                 {*s.reportValid ? 1 : 0, s.stored, s.year});
-        const QString table = CaseReportTable(s.dept);
-        if (*s.reportValid) {
-            QDateTime now = Clock::now();
-            now.setTime(QTime(now.time().hour(), now.time().minute()));
-            db::exec(0, QStringLiteral("UPDATE %1 SET ValidDate = ?, UserName = ? WHERE SampleID = ? AND Hyear = ?")
-                            .arg(table),
-                     {now, s.userCode, s.stored, s.year});
-        } else {
-            db::exec(0, QStringLiteral("UPDATE %1 SET UserName = ? WHERE SampleID = ? AND Hyear = ?").arg(table),
-                     {cyto ? s.userCode : QString(), s.stored, s.year});
-        }
-    }
+    for (const CommentEdit& e : s.comments)
+        WriteComment(c, s.stored, e, s.user);
     if (s.recordRecent)
         RecordRecentCase(CaseKey(s.year, CaseNumberOf(s.stored, s.year, s.dept), s.dept), s.userCode, Clock::now());
     t.commit();

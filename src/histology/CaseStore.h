@@ -8,6 +8,8 @@
 // A save button's steps (demographics, report, comments, recent case) are one
 // CaseSave, written in one transaction: a failure leaves every row as it was.
 #include "histology/CaseNumbers.h"
+#include "histology/HistoWork.h"
+#include "histology/SampleEdits.h"
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -98,28 +100,48 @@ struct CaseComments {
 // Every run of line breaks becomes one; empty comments stay empty.
 CaseComments LoadCaseComments(qint64 stored);
 
+// ---- the rows of a case as the screen loads them ----
+
+// Each row as read; none where the case has none.
+struct CaseRows {
+    std::optional<db::Row> demographics;         // Demographics by SampleID
+    std::optional<db::Row> report;               // HistoResults or CytoResults by (SampleID, Hyear)
+    QHash<QString, db::Row> comments;            // Observations by discipline in lower case
+};
+// The demographics and comments of the case (two statements).
+CaseRows LoadCaseRows(qint64 stored);
+// The report row of the department (one statement).
+std::optional<db::Row> LoadCaseReportRow(CaseDept d, qint64 stored, const QString& year);
+
 // ---- saving a case ----
 
+// The bench work as loaded and as it stands: written (replaced as a whole)
+// when they differ, only while the stored work is still the one loaded.
+struct HistoWorkEdit {
+    HistoWork loaded, now;
+};
+
+// What one button stores for the case on show, in one transaction: only what
+// changed, each row over the values this workstation loaded (db::writeEdit);
+// a row changed elsewhere meanwhile raises db::ChangedElsewhere and nothing
+// of the save is kept.
 struct CaseSave {
     CaseDept dept = CaseDept::Histology;
     qint64 stored = 0; // with the department's offset
     QString year;
-    std::optional<CaseDemographics> demographics;
-    // The histology report, after the bench work (work, when set, writes it).
-    std::optional<HistoReport> histology;
-    std::function<void()> work;
-    // The cytology report; the case gets a bare Demographics row when it has none.
-    std::optional<CytoReport> cytology;
-    // The demographic comment and the comment of the department (Histology or
-    // Cytology); an empty text deletes its row.
-    std::optional<std::pair<QString, QString>> comments;
-    // Valid set (or cleared) on the Demographics row with the user's name.
-    std::optional<bool> demographicsValid;
-    // The report of the department validated (true) or un-validated (false),
-    // after every other step: histovalid / cytovalid on the Demographics row
-    // of the number and year, and on the report row the time (validation
-    // only) and the user's code (histology un-validation empties it).
-    std::optional<bool> reportValid;
+    // The Demographics row: its changed columns (the validation marks among
+    // them when the save validates); a row not yet stored is inserted with
+    // every column as shown. The case year, the sound of a changed name and
+    // the first demographics time go only onto a row that had a change.
+    db::RowEdit demographics;
+    // The report rows: changed columns; a report written holds its
+    // validation stamps (ValidDate, UserName) as loaded unless it sets them.
+    // A cytology report written gives the case a bare Demographics row when
+    // it has none.
+    db::RowEdit histology, cytology;
+    // The bench work, before the histology report.
+    std::optional<HistoWorkEdit> work;
+    QList<CommentEdit> comments;
     QString user;
     // The user's recent-case entry (case key and user code).
     bool recordRecent = false;
@@ -129,7 +151,8 @@ struct CaseSave {
 // "Users" may do neither; "Secretarys" may only un-validate.
 QString ValidationRefusal(const QString& group, bool validate);
 
-// Writes every step of the save or none; raises when a step failed.
+// Writes every step of the save or none; raises when a step failed or a row
+// was changed elsewhere. Nothing changed: nothing is sent.
 void SaveCase(const CaseSave& s);
 
 // ---- recent cases (HMRU): ten per user ----

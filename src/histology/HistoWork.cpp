@@ -5,6 +5,8 @@
 #include "frame/core/basShared.h"
 #include "frame/core/basText.h"
 #include <algorithm>
+#include <QDataStream>
+#include <QIODevice>
 #include <QSet>
 
 namespace qv {
@@ -46,6 +48,47 @@ QStringList NatureOfSpecimenEntries(bool histology)
     std::stable_sort(out.begin(), out.end(),
                      [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return out;
+}
+
+QString HistoWorkState(const HistoWork& w)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << w.runDate << w.status;
+    for (const HistoSpecimenWork& s : w.specimens) {
+        out << s.nature << qint32(s.frozenSections) << s.remark << qint32(s.blocks.size());
+        for (const HistoBlockWork& b : s.blocks)
+            out << b.pieces << b.piecesComment;
+        out << qint32(s.stains.size());
+        for (const HistoStainWork& st : s.stains)
+            out << st.name << st.results << st.comments;
+    }
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+HistoWork HistoWorkFromState(const QString& state)
+{
+    HistoWork w;
+    const QByteArray bytes = QByteArray::fromBase64(state.toLatin1());
+    QDataStream in(bytes);
+    in >> w.runDate >> w.status;
+    for (HistoSpecimenWork& s : w.specimens) {
+        qint32 fs = 0, blocks = 0, stains = 0;
+        in >> s.nature >> fs >> s.remark >> blocks;
+        s.frozenSections = fs;
+        for (qint32 b = 0; b < blocks && in.status() == QDataStream::Ok; ++b) {
+            HistoBlockWork block;
+            in >> block.pieces >> block.piecesComment;
+            s.blocks.append(block);
+        }
+        in >> stains;
+        for (qint32 k = 0; k < stains && in.status() == QDataStream::Ok; ++k) {
+            HistoStainWork st;
+            in >> st.name >> st.results >> st.comments;
+            s.stains.append(st);
+        }
+    }
+    return w;
 }
 
 HistoWork LoadHistoWork(qint64 stored, const QString& year)

@@ -16,12 +16,14 @@ namespace qv {
 struct HistoBlockWork {
     QString pieces;        // as typed; empty when not entered
     QString piecesComment;
+    bool operator==(const HistoBlockWork&) const = default;
 };
 
 struct HistoStainWork {
     QString name;
     QList<QString> results;  // one per block
     QList<QString> comments; // one per block
+    bool operator==(const HistoStainWork&) const = default;
 };
 
 struct HistoSpecimenWork {
@@ -31,13 +33,20 @@ struct HistoSpecimenWork {
     QString remark;
     QList<HistoStainWork> stains; // in the order they were asked for
     bool inUse() const { return !nature.trimmed().isEmpty(); }
+    bool operator==(const HistoSpecimenWork&) const = default;
 };
 
 struct HistoWork {
     QDate runDate; // of the first save of the work; invalid before it
     QString status;
     std::array<HistoSpecimenWork, 6> specimens;
+    bool operator==(const HistoWork&) const = default;
 };
+
+// The work as one text and back (what the case screen keeps of it as a box's
+// state, to tell a change and to put the work back).
+QString HistoWorkState(const HistoWork& work);
+HistoWork HistoWorkFromState(const QString& state);
 
 // The next work status: "" > "Cut Up" > "Stain" > "Specials" > "Completed" >
 // ""; any other text stays.

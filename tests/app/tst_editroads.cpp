@@ -54,7 +54,7 @@ const QStringList notAdopted = {
     QStringLiteral("frmBatchUrine"), QStringLiteral("frmBgaDefaults"), QStringLiteral("frmBioChart"),
     QStringLiteral("frmBioDefaults"), QStringLiteral("frmClinicians"), QStringLiteral("frmComments"),
     QStringLiteral("frmConsultantListView"), QStringLiteral("frmCreatClear"), QStringLiteral("frmEditAll"),
-    QStringLiteral("frmEditHisto"), QStringLiteral("frmEditMicrobiologyNew"),
+    QStringLiteral("frmEditMicrobiologyNew"),
     QStringLiteral("frmExtTests"), QStringLiteral("frmExternalBatch"), QStringLiteral("frmFastings"),
     QStringLiteral("frmFirstAdministrator"), QStringLiteral("frmGetDoB"), QStringLiteral("frmGps"),
     QStringLiteral("frmHaemImm"), QStringLiteral("frmHistList"), QStringLiteral("frmHospital"),

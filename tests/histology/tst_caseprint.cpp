@@ -25,9 +25,10 @@ qv::CaseSave histologyCase()
     s.stored = 6202017;
     s.year = QStringLiteral("2026");
     s.user = QStringLiteral("Tess");
-    qv::HistoReport r;
-    r.historeport = QStringLiteral("Benign skin.");
-    s.histology = r;
+    s.histology = db::RowEdit{QStringLiteral("HistoResults"),
+                              {{QStringLiteral("SampleID"), s.stored}, {QStringLiteral("Hyear"), s.year}}};
+    s.histology.existed = false;
+    s.histology.set(QStringLiteral("historeport"), QVariant(), QStringLiteral("Benign skin."));
     return s;
 }
 
@@ -118,7 +119,10 @@ private slots:
         cyto.dept = qv::CaseDept::Cytology;
         cyto.stored = 16202017;
         cyto.year = QStringLiteral("2026");
-        cyto.cytology = qv::CytoReport{};
+        cyto.cytology = db::RowEdit{QStringLiteral("CytoResults"),
+                                    {{QStringLiteral("SampleID"), cyto.stored}, {QStringLiteral("Hyear"), cyto.year}}};
+        cyto.cytology.existed = false;
+        cyto.cytology.set(QStringLiteral("cytoreport"), QVariant(), QStringLiteral("Negative."));
         qv::QueueCasePrint(cyto, request());
         QCOMPARE(tst_caseprint::count("SELECT COUNT(*) FROM PrintPending WHERE Department = 'Y' AND SampleID = 16202017"), 1LL);
     }
@@ -128,12 +132,15 @@ private slots:
     void sameSecond()
     {
         qv::QueueCasePrint(histologyCase(), request());
+        // The case is stored now: the next requests store nothing more.
+        qv::CaseSave stored = histologyCase();
+        stored.histology = {};
         qv::Clock::advance(400);
-        qv::QueueCasePrint(histologyCase(), request(5));
+        qv::QueueCasePrint(stored, request(5));
         QCOMPARE(tst_caseprint::count("SELECT COUNT(*) FROM PrintPending"), 1LL);
         QCOMPARE(tst_caseprint::count("SELECT NoOfCopies FROM PrintPending"), 5LL);
         qv::Clock::advance(1000);
-        qv::QueueCasePrint(histologyCase(), request());
+        qv::QueueCasePrint(stored, request());
         QCOMPARE(tst_caseprint::count("SELECT COUNT(*) FROM PrintPending"), 2LL);
     }
 
@@ -145,6 +152,10 @@ private slots:
         }
         QCOMPARE(tst_caseprint::count("SELECT COUNT(*) FROM PrintPending"), 0LL);
         QCOMPARE(tst_caseprint::count("SELECT COUNT(*) FROM Demographics"), 0LL);
+        // A report stored meanwhile by another workstation: nothing is queued either.
+        db::exec(0, "INSERT INTO HistoResults (SampleID, Hyear, historeport) VALUES (6202017, '2026', 'Other')");
+        QVERIFY_THROWS_EXCEPTION(db::ChangedElsewhere, qv::QueueCasePrint(histologyCase(), request()));
+        QCOMPARE(tst_caseprint::count("SELECT COUNT(*) FROM PrintPending"), 0LL);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "results/EntryFixture.h"
 #include "histology/CaseNumbers.h"
 #include "histology/CaseStore.h"
+#include "db/TextAsTyped.h"
 #include "support/RefuseWrites.h"
 #include <QTest>
 
@@ -14,6 +15,18 @@ namespace tst_casestore {
 qint64 count(const QString& sql, const db::Params& params = {})
 {
     return db::scalar(0, sql, params).toLongLong();
+}
+} // namespace tst_casestore
+
+namespace tst_casestore {
+// A row not stored yet, with the values given.
+db::RowEdit newRow(const char* table, const db::Values& key, const db::Values& values)
+{
+    db::RowEdit e{QString::fromLatin1(table), key};
+    e.existed = false;
+    for (const auto& [column, value] : values)
+        e.set(column, QVariant(), value);
+    return e;
 }
 } // namespace tst_casestore
 
@@ -252,68 +265,116 @@ private slots:
         QCOMPARE(qv::CaseDemographicsRefusal(number, e), message);
     }
 
+    // The demographics write the columns given, and stamp the case year, the
+    // sound of a changed name and the first demographics time on a changed
+    // row only.
     void demographicsWrite()
     {
         const qint64 id = qv::StoredCaseNumber(12, "2026", qv::CaseDept::Histology);
-        qv::CaseDemographics e = newCase(id, "2026");
-        e.SampleTime = QStringLiteral("09:15");
-        e.Ward = QStringLiteral("st mary's ward");
         qv::CaseSave s;
         s.stored = id;
         s.year = "2026";
-        s.demographics = e;
+        s.demographics = tst_casestore::newRow("Demographics", {{QStringLiteral("SampleID"), id}},
+                                               {{QStringLiteral("PatName"), QStringLiteral("Mary Byrne")},
+                                                {QStringLiteral("SampleDate"), QDateTime(QDate(2026, 3, 4), QTime(9, 15))}});
         qv::SaveCase(s);
         const db::Row r = db::rows(0, "SELECT * FROM Demographics WHERE SampleID = ?", {id}).value(0);
         QCOMPARE(r["HYear"].toString(), QStringLiteral("2026"));
-        QCOMPARE(r["Ward"].toString(), QStringLiteral("St Mary's Ward"));
+        QVERIFY(!r["PatSound"].isNull());
         QCOMPARE(r["SampleDate"].toDateTime(), QDateTime(QDate(2026, 3, 4), QTime(9, 15)));
         QVERIFY(!r["DateTimeDemographics"].isNull());
         QCOMPARE(tst_casestore::count("SELECT COUNT(*) FROM HistoResults"), 0LL);
-        // A row whose year went missing reads back without one.
+        // Nothing changed: nothing stamped, nothing sent.
         db::exec(0, "UPDATE Demographics SET HYear = NULL WHERE SampleID = ?", {id});
+        qv::CaseSave none;
+        none.stored = id;
+        none.year = "2026";
+        none.demographics = db::RowEdit{QStringLiteral("Demographics"), {{QStringLiteral("SampleID"), id}}};
+        qv::SaveCase(none);
         QCOMPARE(qv::LoadCaseDemographics(id)->HYear, QString());
     }
 
     void reportsRoundTrip()
     {
         const qint64 h = qv::StoredCaseNumber(8, "2026", qv::CaseDept::Histology);
-        qv::HistoReport hr;
-        hr.histocomment = QStringLiteral("Case comment kept");
-        hr.nature = {"Skin", "Colon", "", "", "", "Lymph node"};
-        hr.historeport = QStringLiteral("  Benign naevus.  ");
-        hr.ncri = true;
         qv::CaseSave s;
         s.stored = h;
         s.year = "2026";
-        s.histology = hr;
+        s.histology = tst_casestore::newRow("HistoResults", {{QStringLiteral("SampleID"), h}, {QStringLiteral("Hyear"), QStringLiteral("2026")}},
+                                            {{QStringLiteral("NatureOfSpecimen"), QStringLiteral("Skin")},
+                                             {QStringLiteral("natureofspecimenf"), QStringLiteral("Lymph node")},
+                                             {QStringLiteral("historeport"), QStringLiteral("Benign naevus.")},
+                                             {QStringLiteral("ncri"), 1}});
         qv::SaveCase(s);
         QCOMPARE(tst_casestore::count("SELECT COUNT(*) FROM Demographics"), 0LL); // a histology save adds none
         const auto back = qv::LoadHistoReport(h, "2026");
         QVERIFY(back);
         QCOMPARE(back->historeport, QStringLiteral("Benign naevus."));
         QCOMPARE(back->nature[5], QStringLiteral("Lymph node"));
-        QCOMPARE(back->histocomment, hr.histocomment);
         QVERIFY(back->ncri);
         QVERIFY(!qv::LoadHistoReport(h, "2025"));
 
         qv::CYTOOFFSET.set(0, 40000000);
         const qint64 c = qv::StoredCaseNumber(45, "2026", qv::CaseDept::Cytology);
-        qv::CytoReport cr;
-        cr.cytoreport = QStringLiteral("Negative for malignancy");
-        cr.nature = {"Pleural fluid", "", "", ""};
         qv::CaseSave cs;
         cs.dept = qv::CaseDept::Cytology;
         cs.stored = c;
         cs.year = "2026";
-        cs.cytology = cr;
+        cs.cytology = tst_casestore::newRow("CytoResults", {{QStringLiteral("SampleID"), c}, {QStringLiteral("Hyear"), QStringLiteral("2026")}},
+                                            {{QStringLiteral("NatureOfSpecimen"), QStringLiteral("Pleural fluid")},
+                                             {QStringLiteral("cytoreport"), db::asTyped(QStringLiteral("  Negative\r\n  for malignancy "))}});
         qv::SaveCase(cs);
         // The cytology save gives the case a bare Demographics row.
         QCOMPARE(tst_casestore::count("SELECT COUNT(*) FROM Demographics WHERE SampleID = ? AND HYear = ?", {c, QStringLiteral("2026")}),
                  1LL);
         QCOMPARE(qv::LoadCytoReport(c, "2026")->nature[0], QStringLiteral("Pleural fluid"));
+        QCOMPARE(qv::LoadCytoReport(c, "2026")->cytoreport, QStringLiteral("  Negative\r\n  for malignancy "));
         // NULL ncri reads as not stored.
         db::exec(0, "UPDATE CytoResults SET ncri = NULL");
         QVERIFY(!qv::LoadCytoReport(c, "2026")->ncri);
+    }
+
+    // A report validated at another workstation after it was loaded: a save of
+    // its text is refused, naming the validation, and the validated report stays.
+    void aReportValidatedElsewhereIsNotWrittenOver_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("validated elsewhere: refused") << "UPDATE HistoResults SET ValidDate = ?, UserName = 'AB'" << true;
+        QTest::newRow("another column changed elsewhere: written") << "UPDATE HistoResults SET natureofspecimenB = 'Colon'"
+                                                                   << false;
+    }
+    void aReportValidatedElsewhereIsNotWrittenOver()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, refused);
+        const qint64 h = qv::StoredCaseNumber(9, "2026", qv::CaseDept::Histology);
+        db::exec(0, "INSERT INTO HistoResults (SampleID, Hyear, historeport) VALUES (?, '2026', 'Draft')", {h});
+        const db::Row loaded = qv::LoadCaseReportRow(qv::CaseDept::Histology, h, "2026").value();
+        if (elsewhere.contains(QLatin1Char('?')))
+            db::exec(0, elsewhere, {QDateTime(QDate(2026, 3, 6), QTime(11, 0))});
+        else
+            db::exec(0, elsewhere);
+        qv::CaseSave s;
+        s.stored = h;
+        s.year = "2026";
+        s.histology = db::RowEdit{QStringLiteral("HistoResults"), {{QStringLiteral("SampleID"), h}, {QStringLiteral("Hyear"), QStringLiteral("2026")}}};
+        s.histology.set(QStringLiteral("historeport"), loaded["historeport"].value(), QStringLiteral("Draft, amended"));
+        s.histology.unchanged = {{QStringLiteral("ValidDate"), loaded["ValidDate"].value()},
+                                 {QStringLiteral("UserName"), loaded["UserName"].value()}};
+        if (!refused) {
+            qv::SaveCase(s);
+            QCOMPARE(qv::LoadHistoReport(h, "2026")->historeport, QStringLiteral("Draft, amended"));
+            QCOMPARE(qv::LoadHistoReport(h, "2026")->nature[1], QStringLiteral("Colon"));
+            return;
+        }
+        try {
+            qv::SaveCase(s);
+            QFAIL("a validated report was written over");
+        } catch (const db::ChangedElsewhere& e) {
+            QCOMPARE(e.columns(), (QStringList{QStringLiteral("historeport"), QStringLiteral("Validation")}));
+        }
+        QCOMPARE(qv::LoadHistoReport(h, "2026")->historeport, QStringLiteral("Draft"));
     }
 
     void comments()
@@ -322,13 +383,16 @@ private slots:
         qv::CaseSave s;
         s.stored = id;
         s.year = "2026";
-        s.comments = std::pair{QStringLiteral("Demo note"), QStringLiteral("Line one\r\n\r\n\r\nLine two")};
+        s.user = QStringLiteral("Tester");
+        s.comments = {{QStringLiteral("Demographic"), std::nullopt, QStringLiteral("Demo note"), {}},
+                      {QStringLiteral("Histology"), std::nullopt, QStringLiteral("Line one\n\nLine two"), {}}};
         qv::SaveCase(s);
         qv::CaseComments c = qv::LoadCaseComments(id);
         QCOMPARE(c.demographic, QStringLiteral("Demo note"));
-        QCOMPARE(c.histology, QStringLiteral("Line one\r\nLine two"));
-        // An empty histology comment deletes its row.
-        s.comments = std::pair{QStringLiteral("Demo note"), QString()};
+        const qv::CaseRows rows = qv::LoadCaseRows(id);
+        QCOMPARE(rows.comments.value(QStringLiteral("histology"))["Comment"].toString(), QStringLiteral("Line one\r\n\r\nLine two"));
+        // An emptied histology comment deletes its row.
+        s.comments = {{QStringLiteral("Histology"), rows.comments.value(QStringLiteral("histology")), QString(), {}}};
         qv::SaveCase(s);
         QCOMPARE(tst_casestore::count("SELECT COUNT(*) FROM Observations WHERE SampleID = ? AND Discipline = 'Histology'", {id}), 0LL);
         QCOMPARE(qv::LoadCaseComments(id).histology, QString());
@@ -342,9 +406,12 @@ private slots:
         qv::CaseSave s;
         s.stored = id;
         s.year = "2026";
-        s.demographics = newCase(id, "2026");
-        s.histology = qv::HistoReport{};
-        s.comments = std::pair{QStringLiteral("Demo"), QStringLiteral("Histo")};
+        s.demographics = tst_casestore::newRow("Demographics", {{QStringLiteral("SampleID"), id}},
+                                               {{QStringLiteral("PatName"), QStringLiteral("Mary Byrne")}});
+        s.histology = tst_casestore::newRow("HistoResults", {{QStringLiteral("SampleID"), id}, {QStringLiteral("Hyear"), QStringLiteral("2026")}},
+                                            {{QStringLiteral("historeport"), QStringLiteral("x")}});
+        s.comments = {{QStringLiteral("Demographic"), std::nullopt, QStringLiteral("Demo"), {}},
+                      {QStringLiteral("Histology"), std::nullopt, QStringLiteral("Histo"), {}}};
         s.recordRecent = true;
         s.userCode = QStringLiteral("TE");
         {
@@ -359,15 +426,16 @@ private slots:
         QCOMPARE(qv::ReadRecentCases("TE"), QStringList{QStringLiteral("2026H9")});
     }
 
+    // A validation mark goes onto the case's row as loaded; a row gone refuses it.
     void validationNeedsARow()
     {
         qv::CaseSave s;
         s.stored = 77;
         s.year = "2026";
-        s.demographicsValid = true;
-        s.user = QStringLiteral("Tester");
+        s.demographics = db::RowEdit{QStringLiteral("Demographics"), {{QStringLiteral("SampleID"), 77}}};
+        s.demographics.set(QStringLiteral("Valid"), 0, 1);
         QVERIFY_THROWS_EXCEPTION(qv::Error, qv::SaveCase(s));
-        s.demographics = newCase(77, "2026");
+        db::exec(0, "INSERT INTO Demographics (SampleID, Valid) VALUES (77, 0)");
         qv::SaveCase(s);
         QCOMPARE(tst_casestore::count("SELECT Valid FROM Demographics WHERE SampleID = 77"), 1LL);
     }

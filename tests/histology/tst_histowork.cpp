@@ -166,15 +166,18 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT Checked FROM HistoBlock WHERE Specimen = 0 AND Block = 2").toInt(), 0);
     }
 
-    // The histology save writes the work and the report in one transaction.
+    // The histology save writes the work and the report in one transaction,
+    // the work only while it is still the one loaded.
     void workInsideTheCaseSave()
     {
-        qv::HistoWork w = sampleWork();
         qv::CaseSave s;
         s.stored = tst_histowork::Case;
         s.year = Year;
-        s.histology = qv::HistoReport{};
-        s.work = [&] { qv::SaveHistoWork(tst_histowork::Case, Year, w, QDate(2026, 3, 2)); };
+        s.histology = db::RowEdit{QStringLiteral("HistoResults"),
+                                  {{QStringLiteral("SampleID"), tst_histowork::Case}, {QStringLiteral("Hyear"), Year}}};
+        s.histology.existed = false;
+        s.histology.set(QStringLiteral("historeport"), QVariant(), QStringLiteral("Benign"));
+        s.work = qv::HistoWorkEdit{qv::HistoWork{}, sampleWork()};
         {
             RefuseWrites refuse(QStringLiteral("HistoResults"), QStringLiteral("INSERT"));
             QVERIFY_THROWS_EXCEPTION(qv::Error, qv::SaveCase(s));
@@ -183,6 +186,30 @@ private slots:
         qv::SaveCase(s);
         QCOMPARE(tst_histowork::count("HistoSpecimen"), 2LL);
         QCOMPARE(tst_histowork::count("HistoResults"), 1LL);
+
+        // Work loaded, then changed at the bench elsewhere: refused, kept.
+        const qv::HistoWork loaded = qv::LoadHistoWork(tst_histowork::Case, Year);
+        db::exec(0, "UPDATE HistoBlock SET Pieces = 9 WHERE Specimen = 2");
+        qv::HistoWork now = loaded;
+        now.status = QStringLiteral("Completed");
+        qv::CaseSave again;
+        again.stored = tst_histowork::Case;
+        again.year = Year;
+        again.work = qv::HistoWorkEdit{loaded, now};
+        QVERIFY_THROWS_EXCEPTION(db::ChangedElsewhere, qv::SaveCase(again));
+        QCOMPARE(db::scalar(0, "SELECT Pieces FROM HistoBlock WHERE Specimen = 2").toInt(), 9);
+        // The same work as loaded: nothing is written.
+        again.work = qv::HistoWorkEdit{loaded, loaded};
+        qv::SaveCase(again);
+        QCOMPARE(db::scalar(0, "SELECT Pieces FROM HistoBlock WHERE Specimen = 2").toInt(), 9);
+    }
+
+    // The work kept as one text comes back the same.
+    void workStateRoundTrip()
+    {
+        const qv::HistoWork w = sampleWork();
+        QVERIFY(qv::HistoWorkFromState(qv::HistoWorkState(w)) == w);
+        QVERIFY(!(qv::HistoWorkFromState(qv::HistoWorkState(qv::HistoWork{})) == w));
     }
 };
 

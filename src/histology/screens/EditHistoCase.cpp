@@ -11,12 +11,18 @@
 #include "frame/core/basShared.h"
 #include "frame/core/basText.h"
 #include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/EditRecord.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/Openers.h"
 #include "frame/widgets/Pickers.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/basSharedScreen.h"
 #include "frame/widgets/frmDemogCheck.h"
 #include "histology/CaseFeed.h"
+#include "histology/screens/RecordEdits.h"
+#include "db/TextAsTyped.h"
+#include "frame/core/BoxRules.h"
+#include "frame/core/TextWidths.h"
 #include "histology/screens/frmEditHisto.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -457,7 +463,8 @@ void frmEditHisto::LoadDemo(const QString& number)
 void frmEditHisto::txtName_LostFocus()
 {
     trap(edithistocase::kModule, QStringLiteral("txtName_LostFocus"), [&] {
-        if (txtName->isReadOnly())
+        // The case of what was typed; a stored name stays as it is.
+        if (txtName->isReadOnly() || !m_demo->boxChanged(txtName))
             return;
         QString name = txtName->text(), sex = txtSex->text();
         NameLostFocus(name, sex);
@@ -469,7 +476,7 @@ void frmEditHisto::txtName_LostFocus()
 void frmEditHisto::txtDoB_LostFocus()
 {
     trap(edithistocase::kModule, QStringLiteral("txtDoB_LostFocus"), [&] {
-        if (txtDoB->isReadOnly())
+        if (txtDoB->isReadOnly() || !m_demo->boxChanged(txtDoB))
             return;
         const QString d = Convert62Date(txtDoB->text(), 2, Clock::now());
         if (IsDate(d))
@@ -493,6 +500,9 @@ void frmEditHisto::txtSex_Click()
 void frmEditHisto::cmbWard_LostFocus()
 {
     trap(edithistocase::kModule, QStringLiteral("cmbWard_LostFocus"), [&] {
+        // A stored ward, in or out of the lists, stays as it is.
+        if (!m_demo->boxChanged(cmbWard))
+            return;
         if (cmbWard->currentText().trimmed().isEmpty())
             cmbWard->setCurrentText(QStringLiteral("GP"));
         else
@@ -503,6 +513,8 @@ void frmEditHisto::cmbWard_LostFocus()
 void frmEditHisto::cmbGP_LostFocus()
 {
     trap(edithistocase::kModule, QStringLiteral("cmbGP_LostFocus"), [&] {
+        if (!m_demo->boxChanged(cmbGP))
+            return;
         cmbGP->setCurrentText(QueryKnown(QStringLiteral("GP"), cmbGP->currentText(), cmbHospital->currentText()));
     });
 }
@@ -511,6 +523,8 @@ void frmEditHisto::cmbClinician_LostFocus()
 {
     trap(edithistocase::kModule, QStringLiteral("cmbClinician_LostFocus"), [&] {
         resetInactivity();
+        if (!m_demo->boxChanged(cmbClinician))
+            return;
         cmbClinician->setCurrentText(
             QueryKnown(QStringLiteral("Clin"), cmbClinician->currentText(), cmbHospital->currentText()));
     });
@@ -529,7 +543,7 @@ void frmEditHisto::cClDetails_LostFocus()
     trap(edithistocase::kModule, QStringLiteral("cClDetails_LostFocus"), [&] {
         resetInactivity();
         const QString typed = cClDetails->currentText().trimmed();
-        if (typed.isEmpty())
+        if (typed.isEmpty() || !m_demo->boxChanged(cClDetails))
             return;
         const QString code = ListCodeFor(QStringLiteral("CD"), typed);
         if (!code.isEmpty())
@@ -539,7 +553,8 @@ void frmEditHisto::cClDetails_LostFocus()
 
 void frmEditHisto::taddress_LostFocus(int index)
 {
-    taddress[size_t(index)]->setText(ProperCase(taddress[size_t(index)]->text()));
+    if (m_demo->boxChanged(taddress[size_t(index)]))
+        taddress[size_t(index)]->setText(ProperCase(taddress[size_t(index)]->text()));
     SetWardClinGP();
 }
 
@@ -576,13 +591,11 @@ void frmEditHisto::txtDemographicComment_KeyDown(int key)
 void frmEditHisto::txtDemographicComment_LostFocus()
 {
     trap(edithistocase::kModule, QStringLiteral("txtDemographicComment_LostFocus"), [&] {
-        if (txtDemographicComment->toPlainText().trimmed().isEmpty())
+        if (txtDemographicComment->toPlainText().trimmed().isEmpty() || !m_demo->boxChanged(txtDemographicComment))
             return;
         const QString text = NormaliseListWords(txtDemographicComment->toPlainText(), QStringLiteral("DE"));
-        const bool dirty = bSave->isEnabled();
         txtDemographicComment->setPlainText(text);
         lblDemographicComment->setText(text);
-        enableDemographicSaves(dirty);
     });
 }
 
@@ -639,6 +652,388 @@ void frmEditHisto::CheckCC()
     });
 }
 
+// ------------------------------------------------------------------ the records
+
+void frmEditHisto::bindRecords()
+{
+    m_demo = new EditRecord(this, QStringLiteral("Demographic Details"));
+    m_demo->setQuestion(QStringLiteral("Demographic Details have changed!\nSave?"));
+    BoxRule routine = BoxRule::flag();
+    // Not stored: the choice stays as it was.
+    routine.showWith([this](const QVariant& stored) {
+        if (!stored.isValid() || stored.isNull())
+            return cRooH[0]->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+        return db::Field(stored).toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    });
+    BoxRule runDate = BoxRule::date();
+    runDate.storeWith([](const QString& state, QString*) -> QVariant {
+        const QDate d = QDate::fromString(state.trimmed(), Qt::ISODate);
+        return d.isValid() ? QVariant(d.startOfDay()) : db::nullDateTime();
+    });
+    // The ward typed is stored in proper case.
+    BoxRule ward = BoxRule::text(SourceWidth);
+    ward.storeWith([](const QString& state, QString* refusal) -> QVariant {
+        const QString t = state.trimmed();
+        if (t.size() > SourceWidth) {
+            if (refusal)
+                *refusal = QStringLiteral("Ward holds at most %1 characters: this one has %2. Please shorten it.")
+                               .arg(SourceWidth)
+                               .arg(t.size());
+            return {};
+        }
+        return ProperCase(t);
+    });
+    // A case stored without a hospital shows the site's.
+    BoxRule hospital = BoxRule::text();
+    hospital.showWith([](const QVariant& stored) {
+        const QString h = db::Field(stored).toString();
+        return h.trimmed().isEmpty() ? siteName() : h;
+    });
+    m_demo->bind(txtChart, QStringLiteral("Chart"), BoxRule::text(ChartWidth), QStringLiteral("Chart"))
+        .bind(txtAandE, QStringLiteral("AandE"), BoxRule::text(AandEWidth), QStringLiteral("A and E"))
+        // A look-up number only: no column of the case keeps it.
+        .watch(txtNOPAS, BoxRule::text(), QStringLiteral("NOPAS"))
+        .bind(txtName, QStringLiteral("PatName"), BoxRule::text(PatNameWidth), QStringLiteral("Name"))
+        .bind(txtDoB, QStringLiteral("DoB"), BirthDateRule(), QStringLiteral("D.o.B."))
+        .bind(txtAge, QStringLiteral("Age"), BoxRule::text(), QStringLiteral("Age"))
+        .bind(txtSex, QStringLiteral("Sex"), SexRule(), QStringLiteral("Sex"))
+        .bind(taddress[0], QStringLiteral("Addr0"), BoxRule::text(), QStringLiteral("Address"))
+        .bind(taddress[1], QStringLiteral("Addr1"), BoxRule::text(), QStringLiteral("Address"))
+        .bindCustom(
+            QStringLiteral("cRooH"), [this] { return cRooH[0]->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); },
+            [this](const QString& st) { cRooH[st == QLatin1String("1") ? 0 : 1]->setChecked(true); }, QStringLiteral("RooH"),
+            routine, QStringLiteral("Routine"))
+        .bind(dtRunDate, QStringLiteral("RunDate"), runDate, QStringLiteral("Run Date"))
+        // The date and time boxes of one column each: written by the save.
+        .watch(dtSampleDate, BoxRule::date(), QStringLiteral("Sample Date"))
+        .watch(tSampleTime, BoxRule::text(), QStringLiteral("Sample Date"))
+        .watch(dtRecDate, BoxRule::date(), QStringLiteral("Received Date"))
+        .watch(tRecTime, BoxRule::text(), QStringLiteral("Received Date"))
+        .watch(txtDemographicComment, BoxRule::lines(), QStringLiteral("Demographic Comment"));
+    BindList(*m_demo, cmbHospital, QStringLiteral("Hospital"), hospital, QStringLiteral("Hospital"));
+    BindList(*m_demo, cmbWard, QStringLiteral("Ward"), ward, QStringLiteral("Ward"));
+    BindList(*m_demo, cmbClinician, QStringLiteral("Clinician"), BoxRule::text(SourceWidth), QStringLiteral("Clinician"));
+    BindList(*m_demo, cmbGP, QStringLiteral("GP"), BoxRule::text(SourceWidth), QStringLiteral("GP"));
+    BindList(*m_demo, cClDetails, QStringLiteral("ClDetails"), BoxRule::text(SourceWidth), QStringLiteral("Clinical Details"));
+
+    m_histo = new EditRecord(this, QStringLiteral("Histology Details"));
+    m_histo->setQuestion(QStringLiteral("Histology Details have changed!\nSave?"));
+    static const char* const natures[] = {"NatureOfSpecimen",  "natureofspecimenB", "natureofspecimenC",
+                                          "natureofspecimenD", "natureofspecimene", "natureofspecimenf"};
+    for (int i = 0; i < 6; ++i)
+        BindList(*m_histo, c[size_t(i)], QLatin1String(natures[i]), BoxRule::text(),
+                 QStringLiteral("Nature of Specimen %1").arg(QChar('A' + i)));
+    m_histo->bind(t, QStringLiteral("historeport"), BoxRule::lines(), QStringLiteral("Report"))
+        .bind(chkNCRI[0], QStringLiteral("ncri"), BoxRule::flag(), QStringLiteral("Report to NCRI"))
+        .watch(txtHistoComment, BoxRule::lines(), QStringLiteral("Histology Comment"))
+        // The bench work, kept as data: after the natures, so that putting
+        // the natures back does not start their blocks afresh.
+        .bindCustom(
+            QStringLiteral("work"), [this] { return HistoWorkState(m_work); },
+            [this](const QString& state) {
+                m_work = HistoWorkFromState(state);
+                const bool loading = m_loading;
+                m_loading = true;
+                for (int i = 0; i < 6; ++i)
+                    showSpecimen(i);
+                lblStatus->setText(m_work.status);
+                m_loading = loading;
+            },
+            QString(), BoxRule::asTyped(), QStringLiteral("Histology Work"));
+
+    m_cyto = new EditRecord(this, QStringLiteral("Cytology Details"));
+    m_cyto->setQuestion(QStringLiteral("Cytology Details have changed!\nSave?"));
+    for (int i = 0; i < 4; ++i)
+        BindList(*m_cyto, c[size_t(6 + i)], QLatin1String(natures[i]), BoxRule::text(),
+                 QStringLiteral("Nature of Specimen [%1]").arg(QChar('A' + i)));
+    // The cytology report keeps its layout: stored as typed, blanks and all.
+    BoxRule asTyped = BoxRule::asTyped();
+    asTyped.showWith([](const QVariant& stored) { return ShownLines(db::Field(stored).toString()); })
+        .storeWith([](const QString& state, QString*) -> QVariant { return db::asTyped(StoredLines(state)); })
+        .compareWith([](const QString& a, const QString& b) { return ShownLines(a) == ShownLines(b); });
+    m_cyto->bind(txtCyto, QStringLiteral("cytoreport"), asTyped, QStringLiteral("Report"));
+    BindList(*m_cyto, c[13], QStringLiteral("cytocomment"), BoxRule::text(), QStringLiteral("Case Comment"));
+    m_cyto->bind(chkNCRI[1], QStringLiteral("ncri"), BoxRule::flag(), QStringLiteral("Report to NCRI"))
+        .watch(txtCytoComment, BoxRule::lines(), QStringLiteral("Cytology Comment"));
+
+    // The reports' records are watched once loaded (LoadHisto, LoadCyto).
+    leaveGuard().watch(m_demo);
+    leaveGuard().setSave([this] { return saveChanged(); });
+
+    // Any change lights its tab's Save buttons, for the user's sake.
+    const auto light = [this](EditRecord* r) {
+        if (m_loading)
+            return;
+        if (r == m_demo)
+            enableDemographicSaves(true);
+        else if (r == m_histo)
+            enableHistoSaves(true);
+        else
+            enableCytoSaves(true);
+    };
+    for (EditRecord* r : {m_demo, m_histo, m_cyto})
+        for (const EditRecord::Box& b : r->boxes()) {
+            const auto lit = [light, r] { light(r); };
+            if (auto* e = qobject_cast<QLineEdit*>(b.widget.data()))
+                connect(e, &QLineEdit::textChanged, this, lit);
+            else if (auto* p = qobject_cast<QPlainTextEdit*>(b.widget.data()))
+                connect(p, &QPlainTextEdit::textChanged, this, lit);
+            else if (auto* cb = qobject_cast<QComboBox*>(b.widget.data()))
+                connect(cb, &QComboBox::currentTextChanged, this, lit);
+            else if (auto* k = qobject_cast<QCheckBox*>(b.widget.data()))
+                connect(k, &QCheckBox::toggled, this, lit);
+        }
+}
+
+bool frmEditHisto::storable(std::initializer_list<EditRecord*> records)
+{
+    QWidget* box = nullptr;
+    for (EditRecord* r : records)
+        if (const QString why = r->refusal(&box); !why.isEmpty()) {
+            iMsg(why, vbExclamation);
+            if (box)
+                box->setFocus();
+            return false;
+        }
+    return true;
+}
+
+CaseSave frmEditHisto::caseSave(const SaveWhat& w) const
+{
+    CaseSave s;
+    s.dept = m_shownDept;
+    s.stored = shownStored(m_shownDept);
+    s.year = m_shownYear;
+    s.user = UserName;
+    s.userCode = UserCode;
+    s.recordRecent = w.recordRecent;
+    const auto comment = [&](const EditRecord* r, QPlainTextEdit* box, const QString& discipline, const QString& label) {
+        if (r->loadedOnce() && r->boxChanged(box))
+            s.comments.append({discipline, m_rows.comments.contains(discipline.toLower())
+                                               ? std::optional<db::Row>(m_rows.comments.value(discipline.toLower()))
+                                               : std::nullopt,
+                               box->toPlainText(), label});
+    };
+
+    // The demographics, their dates and times, and the validation marks.
+    const bool marks = w.demographicsValid || w.reportValid;
+    if ((w.demographics || marks) && m_demo->loadedOnce()) {
+        // Marks alone write nothing typed on the demographics.
+        const bool whole = !m_demo->existed() && (m_demo->changed() || w.wholeDemographics || marks);
+        db::RowEdit d = w.demographics ? RowEditOf(*m_demo, whole) : db::RowEdit{m_demo->table(), m_demo->key()};
+        d.existed = m_demo->existed();
+        if (!w.demographics && !d.existed)
+            d = RowEditOf(*m_demo, true);
+        const CaseDemographics e = demographicsEntry();
+        const auto changedBox = [&](QWidget* box) { return BoxNamedChanged(*m_demo, box->objectName()); };
+        const auto dateValue = [](const QDateTime& v) { return v.isValid() ? QVariant(v) : db::nullDateTime(); };
+        const bool dates = w.demographics || whole;
+        if (whole || (dates && (changedBox(dtSampleDate) || changedBox(tSampleTime))))
+            d.set(QStringLiteral("SampleDate"), m_demo->loaded(QStringLiteral("SampleDate")),
+                  dateValue(CaseSampleDateTime(e)));
+        if (whole || (dates && (changedBox(dtRecDate) || changedBox(tRecTime))))
+            d.set(QStringLiteral("RecDate"), m_demo->loaded(QStringLiteral("RecDate")),
+                  dateValue(CaseRecDateTime(e, Clock::now())));
+        const auto mark = [&](const QString& column, bool on) {
+            if (!m_demo->existed() || m_demo->loaded(column).toInt() != int(on))
+                d.set(column, m_demo->loaded(column), on ? 1 : 0);
+        };
+        if (w.demographicsValid) {
+            mark(QStringLiteral("Valid"), *w.demographicsValid);
+            d.set(QStringLiteral("UserName"), m_demo->loaded(QStringLiteral("UserName")), UserName);
+        }
+        if (w.reportValid)
+            mark(m_shownDept == CaseDept::Cytology ? QStringLiteral("cytovalid") : QStringLiteral("histovalid"),
+                 *w.reportValid);
+        s.demographics = d;
+    }
+    if (w.demographics || w.demographicComment)
+        comment(m_demo, txtDemographicComment, QStringLiteral("Demographic"), QStringLiteral("Demographic Comment"));
+
+    // The report of a department: its changed columns, its validation stamps
+    // held as loaded unless this save sets them.
+    const auto report = [&](EditRecord* r, CaseDept dept) {
+        const bool stamping = w.reportValid && dept == m_shownDept;
+        // A validated report is never edited: only its marks are written.
+        const bool locked = dept == CaseDept::Cytology ? m_cytoLocked : m_histoLocked;
+        db::RowEdit e = locked ? db::RowEdit{r->table(), r->key()}
+                               : RowEditOf(*r, !r->existed() && (r->changed() || stamping));
+        e.existed = r->existed();
+        if (stamping) {
+            if (*w.reportValid) {
+                QDateTime now = Clock::now();
+                now.setTime(QTime(now.time().hour(), now.time().minute()));
+                e.set(QStringLiteral("ValidDate"), r->loaded(QStringLiteral("ValidDate")), now);
+                e.set(QStringLiteral("UserName"), r->loaded(QStringLiteral("UserName")), UserCode);
+            } else {
+                // Histology un-validation empties who validated; cytology names who un-validated.
+                e.set(QStringLiteral("UserName"), r->loaded(QStringLiteral("UserName")),
+                      dept == CaseDept::Cytology ? UserCode : QString());
+            }
+        } else if (r->existed()) {
+            e.unchanged = {{QStringLiteral("ValidDate"), r->loaded(QStringLiteral("ValidDate"))},
+                           {QStringLiteral("UserName"), r->loaded(QStringLiteral("UserName"))}};
+        }
+        return e;
+    };
+    if (w.histology && m_histo->loadedOnce()) {
+        s.histology = report(m_histo, CaseDept::Histology);
+        const HistoWork now = workNow();
+        if (!m_histoLocked && !(now == m_workAtLoad))
+            s.work = HistoWorkEdit{m_workAtLoad, now};
+        if (!m_histoLocked)
+            comment(m_histo, txtHistoComment, QStringLiteral("Histology"), QStringLiteral("Histology Comment"));
+    }
+    if (w.cytology && m_cyto->loadedOnce()) {
+        s.cytology = report(m_cyto, CaseDept::Cytology);
+        if (!m_cytoLocked)
+            comment(m_cyto, txtCytoComment, QStringLiteral("Cytology"), QStringLiteral("Cytology Comment"));
+    }
+    if (w.departmentComment) {
+        if (m_shownDept == CaseDept::Cytology && !w.cytology && !m_cytoLocked)
+            comment(m_cyto, txtCytoComment, QStringLiteral("Cytology"), QStringLiteral("Cytology Comment"));
+        else if (m_shownDept == CaseDept::Histology && !w.histology && !m_histoLocked)
+            comment(m_histo, txtHistoComment, QStringLiteral("Histology"), QStringLiteral("Histology Comment"));
+    }
+    return s;
+}
+
+bool frmEditHisto::store(const CaseSave& s, const QString& procedure, const QString& failed,
+                         const std::function<void()>& write)
+{
+    bool broke = false;
+    const bool ok = SaveOrTell(
+        edithistocase::kModule, procedure, QStringLiteral("case"),
+        CaseLabel(s.year, CaseNumberOf(s.stored, s.year, s.dept), s.dept),
+        [&] {
+            try {
+                if (write)
+                    write();
+                else
+                    SaveCase(s);
+            } catch (const db::ChangedElsewhere& e) {
+                // The date and time boxes by their captions.
+                QStringList names;
+                for (const QString& col : e.columns())
+                    names.append(col.compare(QLatin1String("SampleDate"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Sample Date")
+                                 : col.compare(QLatin1String("RecDate"), Qt::CaseInsensitive) == 0
+                                     ? QStringLiteral("Received Date")
+                                     : col);
+                RefuseAs(e, names);
+            } catch (...) {
+                broke = true;
+                throw;
+            }
+        },
+        [&] { refreshShown(); }, {m_demo, m_histo, m_cyto});
+    if (!ok && broke)
+        iMsg(failed.isEmpty() ? kSaveFailed : failed, vbExclamation);
+    if (ok && s.recordRecent)
+        FillMRU();
+    return ok;
+}
+
+bool frmEditHisto::saveChanged()
+{
+    const bool demo = m_demo->changed(), histo = m_histo->changed(), cyto = m_cyto->changed();
+    if (demo && !demographicsChecksPass())
+        return false;
+    if (histo && !workAccepted())
+        return false;
+    if (!storable({m_demo, m_histo, m_cyto}))
+        return false;
+    SaveWhat w;
+    w.demographics = demo;
+    w.histology = histo;
+    w.cytology = cyto;
+    w.recordRecent = demo;
+    if (!store(caseSave(w), QStringLiteral("Form_QueryUnload")))
+        return false;
+    refreshShown({m_demo, m_histo, m_cyto});
+    return true;
+}
+
+void frmEditHisto::refreshShown(std::initializer_list<EditRecord*> saved)
+{
+    const bool loading = m_loading;
+    m_loading = true;
+    trap(edithistocase::kModule, QStringLiteral("refreshShown"), [&] {
+        if (m_shownNumber.trimmed().isEmpty())
+            return;
+        const auto plain = [&](EditRecord* r) { return std::find(saved.begin(), saved.end(), r) != saved.end(); };
+        const qint64 n = shownStored(m_shownDept);
+        m_rows = LoadCaseRows(n);
+        const std::optional<db::Row>& demo = m_rows.demographics;
+        if (m_demo->loadedOnce()) {
+            const auto own = [&] {
+                paintDemographics(demo);
+                paintComment(txtDemographicComment, QStringLiteral("Demographic"));
+            };
+            if (plain(m_demo)) {
+                own();
+                demo ? m_demo->load(*demo) : m_demo->loadAbsent();
+            } else {
+                m_demo->reloadKeepingTyped(demo.value_or(db::Row()), demo.has_value(), own);
+            }
+            if (DEMOVAL() && demo) {
+                m_demoValidated = (*demo)["Valid"].toBool();
+                cmdDemoVal->setText(m_demoValidated ? QStringLiteral("VALID") : QStringLiteral("Validate"));
+                Set_Demo(!m_demoValidated);
+            }
+        }
+        const auto report = [&](EditRecord* r, CaseDept d, const std::function<void(const std::optional<db::Row>&)>& paint) {
+            if (!r->loadedOnce())
+                return;
+            const std::optional<db::Row> row = LoadCaseReportRow(d, shownStored(d), m_shownYear);
+            r->setSource(CaseReportTable(d), {{QStringLiteral("SampleID"), shownStored(d)}, {QStringLiteral("Hyear"), m_shownYear}});
+            if (plain(r)) {
+                row ? r->load(*row) : r->loadAbsent();
+                paint(row);
+                r->takeState();
+            } else {
+                r->reloadKeepingTyped(row.value_or(db::Row()), row.has_value(), [&] { paint(row); });
+            }
+        };
+        report(m_histo, CaseDept::Histology, [&](const std::optional<db::Row>& row) {
+            if (!row) {
+                // No report stored: its boxes as for a new one.
+                t->clear();
+                chkNCRI[0]->setChecked(false);
+                for (int i = 0; i < 6; ++i)
+                    c[size_t(i)]->setCurrentText(QString());
+            }
+            m_workAtLoad = LoadHistoWork(shownStored(CaseDept::Histology), m_shownYear);
+            m_work = m_workAtLoad;
+            const bool valid = LoadCaseValidity(shownStored(CaseDept::Histology), m_shownYear).histovalid;
+            LockRecord(valid);
+            paintHistology(row);
+            paintComment(txtHistoComment, QStringLiteral("Histology"));
+        });
+        report(m_cyto, CaseDept::Cytology, [&](const std::optional<db::Row>& row) {
+            if (!row) {
+                txtCyto->clear();
+                chkNCRI[1]->setChecked(false);
+                for (int i : {6, 7, 8, 9, 13})
+                    c[size_t(i)]->setCurrentText(QString());
+            }
+            LockCRecord(LoadCaseValidity(shownStored(CaseDept::Cytology), m_shownYear).cytovalid);
+            paintCytology(row);
+            paintComment(txtCytoComment, QStringLiteral("Cytology"));
+        });
+        CheckCC();
+    });
+    m_loading = loading;
+}
+
+void frmEditHisto::paintComment(QPlainTextEdit* box, const QString& discipline)
+{
+    const QString key = discipline.toLower();
+    box->setPlainText(m_rows.comments.contains(key) ? ShownLines(m_rows.comments.value(key)["Comment"].toString())
+                                                    : QString());
+    if (box == txtDemographicComment)
+        lblDemographicComment->setText(box->toPlainText());
+}
+
 // ------------------------------------------------------------------ demographics
 
 void frmEditHisto::Set_Demo(bool enabled)
@@ -651,23 +1046,17 @@ void frmEditHisto::Set_Demo(bool enabled)
     statusPanel[3]->setFrameShadow(enabled ? QFrame::Raised : QFrame::Sunken);
 }
 
-void frmEditHisto::LoadDemographics()
+void frmEditHisto::paintDemographics(const std::optional<db::Row>& row)
 {
-    if (txtSampleID->text().trimmed().isEmpty())
-        return;
-    cmdDemoVal->setText(QStringLiteral("Validate"));
-    m_demoValidated = false;
     const QDate today = Clock::now().date();
-    const auto row = LoadCaseDemographics(storedNumber());
     if (!row) {
-        Set_Demo(true);
+        // A new case.
         for (QDateEdit* d : {dtRunDate, dtSampleDate, dtRecDate})
             d->setDate(today);
         for (QLineEdit* b : {txtChart, txtName, taddress[0], taddress[1], txtSex, txtDoB, txtAge, txtAandE, txtNOPAS})
             b->clear();
         for (QComboBox* b : {cmbClinician, cmbGP, cClDetails, cmbHospital})
             b->setCurrentText(QString());
-        txtDemographicComment->clear();
         for (QLabel* l : {lDoB, lAge, lSex})
             l->clear();
         cmbWard->setCurrentText(QStringLiteral("GP"));
@@ -675,48 +1064,57 @@ void frmEditHisto::LoadDemographics()
         EmptyTimeBox(tRecTime);
         setChartLabel(QString());
         statusPanel[4]->clear();
+        return;
+    }
+    const db::Row& d = *row;
+    setChartLabel(d["Hospital"].toString());
+    const QDateTime run = d["RunDate"].isNull() ? QDateTime() : d["RunDate"].toDateTime();
+    dtRunDate->setDate(run.isValid() ? run.date() : today);
+    statusPanel[4]->setText(Format(dtRunDate->date(), QStringLiteral("dd/mm/yyyy")));
+    const QDateTime sample = d["SampleDate"].isNull() ? QDateTime() : d["SampleDate"].toDateTime();
+    dtSampleDate->setDate(sample.isValid() ? sample.date() : today);
+    if (sample.isValid())
+        ShowTimeInBox(tSampleTime, sample);
+    else
+        EmptyTimeBox(tSampleTime);
+    const QDateTime rec = d["RecDate"].isNull() ? QDateTime() : d["RecDate"].toDateTime();
+    if (rec.isValid()) {
+        dtRecDate->setDate(rec.date());
+        ShowTimeInBox(tRecTime, rec);
     } else {
-        const CaseDemographicsRow& d = *row;
-        setChartLabel(d.Hospital);
-        dtRunDate->setDate(d.RunDate.isValid() ? d.RunDate.date() : today);
-        statusPanel[4]->setText(Format(dtRunDate->date(), QStringLiteral("dd/mm/yyyy")));
+        dtRecDate->setDate(dtRunDate->date());
+        EmptyTimeBox(tRecTime);
+    }
+    // The NOPAS number is no column of the case: the box is for looking up.
+    txtNOPAS->clear();
+}
+
+void frmEditHisto::LoadDemographics()
+{
+    if (txtSampleID->text().trimmed().isEmpty())
+        return;
+    cmdDemoVal->setText(QStringLiteral("Validate"));
+    m_demoValidated = false;
+    const qint64 n = storedNumber();
+    m_rows = LoadCaseRows(n);
+    const std::optional<db::Row>& row = m_rows.demographics;
+    m_demo->setSource(QStringLiteral("Demographics"), {{QStringLiteral("SampleID"), n}});
+    if (!row)
+        Set_Demo(true);
+    paintDemographics(row);
+    if (row) {
         // A row without a case year keeps the year typed, so the case stays the one asked for.
-        if (!d.HYear.isEmpty())
-            txtYear->setText(d.HYear);
-        if (d.RooH)
-            cRooH[*d.RooH ? 0 : 1]->setChecked(true);
-        txtChart->setText(d.Chart);
-        txtName->setText(d.PatName);
-        taddress[0]->setText(d.Addr0);
-        taddress[1]->setText(d.Addr1);
-        cmbHospital->setCurrentText(d.Hospital.trimmed().isEmpty() ? siteName() : d.Hospital);
-        const QString sex = d.Sex.trimmed().toUpper().left(1);
-        txtSex->setText(sex == QLatin1String("M")   ? QStringLiteral("Male")
-                        : sex == QLatin1String("F") ? QStringLiteral("Female")
-                                                    : QString());
-        txtDoB->setText(d.DoB.isValid() ? Format(d.DoB, QStringLiteral("dd/mm/yyyy")) : QString());
-        txtAge->setText(d.Age);
-        cmbClinician->setCurrentText(d.Clinician);
-        cmbGP->setCurrentText(d.GP);
-        cmbWard->setCurrentText(d.Ward);
-        cClDetails->setCurrentText(d.ClDetails);
-        dtSampleDate->setDate(d.SampleDate.isValid() ? d.SampleDate.date() : today);
-        if (d.SampleDate.isValid())
-            ShowTimeInBox(tSampleTime, d.SampleDate);
-        else
-            EmptyTimeBox(tSampleTime);
-        if (d.RecDate.isValid()) {
-            dtRecDate->setDate(d.RecDate.date());
-            ShowTimeInBox(tRecTime, d.RecDate);
-        } else {
-            dtRecDate->setDate(dtRunDate->date());
-            EmptyTimeBox(tRecTime);
-        }
+        const QString year = (*row)["HYear"].trimmed();
+        if (!year.isEmpty())
+            txtYear->setText(year);
+        m_demo->load(*row);
         if (DEMOVAL()) {
-            cmdDemoVal->setText(d.Valid ? QStringLiteral("VALID") : QStringLiteral("Validate"));
-            m_demoValidated = d.Valid;
-            Set_Demo(!d.Valid);
+            m_demoValidated = (*row)["Valid"].toBool();
+            cmdDemoVal->setText(m_demoValidated ? QStringLiteral("VALID") : QStringLiteral("Validate"));
+            Set_Demo(!m_demoValidated);
         }
+    } else {
+        m_demo->loadAbsent();
     }
     bSave->setEnabled(false);
     bSaveHold->setEnabled(false);
@@ -766,7 +1164,7 @@ bool frmEditHisto::demographicsChecksPass(bool askSex)
         iMsg(QStringLiteral("Invalid Time"), vbExclamation);
         return false;
     }
-    return true;
+    return storable({m_demo});
 }
 
 bool frmEditHisto::SaveDemographics_Click()
@@ -775,10 +1173,12 @@ bool frmEditHisto::SaveDemographics_Click()
     trap(edithistocase::kModule, QStringLiteral("SaveDemographics_Click"), [&] {
         if (!demographicsChecksPass())
             return;
-        CaseSave s = caseSave(mode());
-        s.demographics = demographicsEntry();
-        s.recordRecent = true;
-        saved = runSave(s);
+        SaveWhat w;
+        w.demographics = true;
+        w.recordRecent = true;
+        saved = store(caseSave(w), QStringLiteral("SaveDemographics_Click"));
+        if (saved)
+            refreshShown({m_demo});
     });
     return saved;
 }
@@ -793,15 +1193,16 @@ void frmEditHisto::cmdDemoVal_Click()
             if (!VerifyUserPassword(typed.toUpper()))
                 return;
         }
-        // The details are stored, with their checks, before the mark changes.
+        // The details are stored, with their checks, with the mark.
         if (!demographicsChecksPass())
             return;
-        CaseSave s = caseSave(mode());
-        s.demographics = demographicsEntry();
-        s.demographicsValid = validate;
-        s.recordRecent = true;
-        if (!runSave(s))
+        SaveWhat w;
+        w.demographics = true;
+        w.demographicsValid = validate;
+        w.recordRecent = true;
+        if (!store(caseSave(w), QStringLiteral("cmdDemoVal_Click")))
             return;
+        refreshShown({m_demo});
         cmdDemoVal->setText(validate ? QStringLiteral("VALID") : QStringLiteral("Validate"));
         m_demoValidated = validate;
         Set_Demo(!validate);
@@ -821,6 +1222,9 @@ void frmEditHisto::LockRecord(bool locked)
     t->setReadOnly(locked);
     chkNCRI[0]->setEnabled(!locked);
     cmdHVal->setText(locked ? QStringLiteral("VALID") : QStringLiteral("Validate"));
+    // A validated report is not edited, so it is not asked about either.
+    if (m_histo->loadedOnce())
+        locked ? leaveGuard().unwatch(m_histo) : leaveGuard().watch(m_histo);
 }
 
 void frmEditHisto::LockCRecord(bool locked)
@@ -834,6 +1238,45 @@ void frmEditHisto::LockCRecord(bool locked)
     txtCytoComment->setReadOnly(locked);
     for (int i = 6; i <= 9; ++i)
         c[size_t(i)]->setEnabled(true);
+    if (m_cyto->loadedOnce())
+        locked ? leaveGuard().unwatch(m_cyto) : leaveGuard().watch(m_cyto);
+}
+
+void frmEditHisto::paintHistology(const std::optional<db::Row>& row)
+{
+    // The labels and marks of the report; the bench work as stored.
+    QLabel* labels[] = {lblA, lblB, lblC, lblD};
+    for (int i = 0; i < 4; ++i)
+        labels[i]->clear();
+    lblVal->clear();
+    statusPanel[5]->clear();
+    ssTab1->setTabText(1, QStringLiteral("Histology Work Screen"));
+    ssTab1->setTabText(2, QStringLiteral("Histology Report"));
+    if (!row) {
+        for (int i = 0; i < 6; ++i)
+            if (c[size_t(i)]->currentText().isEmpty() && !m_work.specimens[size_t(i)].nature.isEmpty())
+                c[size_t(i)]->setCurrentText(m_work.specimens[size_t(i)].nature);
+    } else {
+        const db::Row& r = *row;
+        static const char* const natures[] = {"NatureOfSpecimen", "natureofspecimenB", "natureofspecimenC",
+                                              "natureofspecimenD"};
+        for (int i = 0; i < 4; ++i)
+            labels[i]->setText(QStringLiteral("%1: ").arg(QChar('A' + i)) + r[QLatin1String(natures[i])].toString());
+        if (!r["ValidDate"].isNull())
+            statusPanel[5]->setText(QStringLiteral("Validated on ") +
+                                    Format(r["ValidDate"].toDateTime(), QStringLiteral("dd/mmm/yyyy hh:mm")));
+        ssTab1->setTabText(2, QStringLiteral("<< Histology Report >>"));
+        if (m_histoLocked)
+            lblVal->setText(QStringLiteral("Validated by ") + r["UserName"].toString());
+    }
+    bool stored = false;
+    for (int i = 0; i < 6; ++i) {
+        stored = stored || !m_work.specimens[size_t(i)].nature.isEmpty();
+        showSpecimen(i);
+    }
+    lblStatus->setText(m_work.status);
+    if (stored)
+        ssTab1->setTabText(1, QStringLiteral("<< Histology Work Screen >>"));
 }
 
 void frmEditHisto::LoadHisto()
@@ -842,36 +1285,31 @@ void frmEditHisto::LoadHisto()
     ssTab1->setTabText(2, QStringLiteral("Histology Report"));
     chkNCRI[0]->setChecked(false);
     ClearAll();
-    m_histocomment.clear();
     for (int i = 0; i < 3; ++i)
         c[size_t(i)]->setCurrentText(QString());
-    if (!txtSampleID->text().trimmed().isEmpty()) {
-        const qint64 n = storedNumber(CaseDept::Histology);
-        const QString y = txtYear->text();
-        const bool valid = LoadCaseValidity(n, y).histovalid;
-        LockRecord(valid);
-        Clear_HistoWork();
-        if (const auto r = LoadHistoReport(n, y)) {
-            m_histocomment = r->histocomment;
-            for (int i = 0; i < 6; ++i)
-                c[size_t(i)]->setCurrentText(r->nature[size_t(i)]);
-            QLabel* labels[] = {lblA, lblB, lblC, lblD};
-            for (int i = 0; i < 4; ++i)
-                labels[i]->setText(QStringLiteral("%1: ").arg(QChar('A' + i)) + r->nature[size_t(i)]);
-            t->setPlainText(r->historeport);
-            if (r->ValidDate.isValid())
-                statusPanel[5]->setText(QStringLiteral("Validated on ") +
-                                        Format(r->ValidDate, QStringLiteral("dd/mmm/yyyy hh:mm")));
-            chkNCRI[0]->setChecked(r->ncri);
-            ssTab1->setTabText(2, QStringLiteral("<< Histology Report >>"));
-            if (valid)
-                lblVal->setText(QStringLiteral("Validated by ") + r->UserName);
-        }
-        LoadHistoWorkTab();
-    } else {
-        Clear_HistoWork();
-    }
+    Clear_HistoWork();
+    if (txtSampleID->text().trimmed().isEmpty())
+        return;
+    const qint64 n = shownStored(CaseDept::Histology);
+    const QString y = m_shownYear;
+    LockRecord(LoadCaseValidity(n, y).histovalid);
+    m_workAtLoad = LoadHistoWork(n, y);
+    m_work = m_workAtLoad;
+    const std::optional<db::Row> row = LoadCaseReportRow(CaseDept::Histology, n, y);
+    m_histo->setSource(QStringLiteral("HistoResults"), {{QStringLiteral("SampleID"), n}, {QStringLiteral("Hyear"), y}});
+    row ? m_histo->load(*row) : m_histo->loadAbsent();
+    LockRecord(m_histoLocked); // watched unless validated
+    paintHistology(row);
+    paintComment(txtHistoComment, QStringLiteral("Histology"));
+    m_histo->takeState();
     enableHistoSaves(false);
+}
+
+void frmEditHisto::paintCytology(const std::optional<db::Row>& row)
+{
+    statusPanel[5]->clear();
+    if (row && !(*row)["ValidDate"].isNull())
+        statusPanel[5]->setText(Format((*row)["ValidDate"].toDateTime(), QStringLiteral("dd/mmm/yyyy hh:mm")));
 }
 
 void frmEditHisto::LoadCyto()
@@ -881,87 +1319,31 @@ void frmEditHisto::LoadCyto()
     chkNCRI[1]->setChecked(false);
     ClearAll();
     c[13]->setCurrentText(QString());
-    const qint64 n = storedNumber(CaseDept::Cytology);
-    const QString y = txtYear->text();
+    if (txtSampleID->text().trimmed().isEmpty())
+        return;
+    const qint64 n = shownStored(CaseDept::Cytology);
+    const QString y = m_shownYear;
     LockCRecord(LoadCaseValidity(n, y).cytovalid);
-    if (const auto r = LoadCytoReport(n, y)) {
-        c[13]->setCurrentText(r->cytocomment);
-        for (int i = 0; i < 4; ++i)
-            c[size_t(6 + i)]->setCurrentText(r->nature[size_t(i)]);
-        txtCyto->setPlainText(r->cytoreport);
-        if (r->ValidDate.isValid())
-            statusPanel[5]->setText(Format(r->ValidDate, QStringLiteral("dd/mmm/yyyy hh:mm")));
-        if (r->ncri)
-            chkNCRI[1]->setChecked(*r->ncri);
-    }
+    const std::optional<db::Row> row = LoadCaseReportRow(CaseDept::Cytology, n, y);
+    m_cyto->setSource(QStringLiteral("CytoResults"), {{QStringLiteral("SampleID"), n}, {QStringLiteral("Hyear"), y}});
+    row ? m_cyto->load(*row) : m_cyto->loadAbsent();
+    LockCRecord(m_cytoLocked);
+    paintCytology(row);
+    paintComment(txtCytoComment, QStringLiteral("Cytology"));
+    m_cyto->takeState();
 }
 
 void frmEditHisto::LoadComments()
 {
-    txtDemographicComment->clear();
+    for (QPlainTextEdit* b : {txtDemographicComment, txtHistoComment, txtCytoComment})
+        b->clear();
     lblDemographicComment->clear();
-    txtHistoComment->clear();
-    txtCytoComment->clear();
     if (txtSampleID->text().trimmed().isEmpty())
         return;
-    const CaseComments cc = LoadCaseComments(storedNumber());
-    txtDemographicComment->setPlainText(cc.demographic);
-    lblDemographicComment->setText(cc.demographic);
-    txtHistoComment->setPlainText(cc.histology);
-    txtCytoComment->setPlainText(cc.cytology);
-}
-
-HistoReport frmEditHisto::histoReportEntry() const
-{
-    HistoReport r;
-    r.histocomment = m_histocomment;
-    for (int i = 0; i < 6; ++i)
-        r.nature[size_t(i)] = c[size_t(i)]->currentText();
-    r.historeport = t->toPlainText();
-    r.ncri = chkNCRI[0]->isChecked();
-    return r;
-}
-
-CytoReport frmEditHisto::cytoReportEntry() const
-{
-    CytoReport r;
-    r.cytocomment = c[13]->currentText();
-    for (int i = 0; i < 4; ++i)
-        r.nature[size_t(i)] = c[size_t(6 + i)]->currentText();
-    r.cytoreport = txtCyto->toPlainText();
-    r.ncri = chkNCRI[1]->isChecked();
-    return r;
-}
-
-std::optional<std::pair<QString, QString>> frmEditHisto::commentPair() const
-{
-    if (qint64(Val(txtSampleID->text())) == 0)
-        return std::nullopt;
-    const QString own = mode() == CaseDept::Cytology ? txtCytoComment->toPlainText() : txtHistoComment->toPlainText();
-    return std::pair{txtDemographicComment->toPlainText(), own};
-}
-
-CaseSave frmEditHisto::caseSave(CaseDept d) const
-{
-    CaseSave s;
-    s.dept = d;
-    s.stored = storedNumber(d);
-    s.year = txtYear->text();
-    s.user = UserName;
-    s.userCode = UserCode;
-    return s;
-}
-
-bool frmEditHisto::runSave(const CaseSave& s)
-{
-    const bool ok = trap(edithistocase::kModule, QStringLiteral("SaveCase"), [&] { SaveCase(s); });
-    if (!ok) {
-        iMsg(kSaveFailed, vbExclamation);
-        return false;
-    }
-    if (s.recordRecent)
-        FillMRU();
-    return true;
+    // Shown whole, as stored.
+    paintComment(txtDemographicComment, QStringLiteral("Demographic"));
+    paintComment(txtHistoComment, QStringLiteral("Histology"));
+    paintComment(txtCytoComment, QStringLiteral("Cytology"));
 }
 
 void frmEditHisto::FillMRU()
@@ -973,14 +1355,14 @@ void frmEditHisto::FillMRU()
         cMRU->setCurrentIndex(-1);
 }
 
-bool frmEditHisto::nextCase()
+bool frmEditHisto::nextCase(bool ask)
 {
-    // A save moves on to the next case: whatever that save did not store
-    // (a report typed on another tab, the patient's details) is asked about
-    // first, and a refused save keeps the case on show.
-    if (!leaveCase())
+    // What the save that moves on did not store (a report typed on another
+    // tab, the patient's details) is asked about first; a refused save keeps
+    // the case on show.
+    if (ask && !leaveGuard().mayLeave())
         return false;
-    txtSampleID->setText(QString::number(qint64(Val(txtSampleID->text())) + 1));
+    txtSampleID->setText(QString::number(qint64(Val(m_shownNumber)) + 1));
     LoadAllDetails();
     return true;
 }
@@ -989,21 +1371,22 @@ void frmEditHisto::cmdSaveHisto_Click(int index)
 {
     Q_UNUSED(index);
     trap(edithistocase::kModule, QStringLiteral("cmdSaveHisto_Click"), [&] {
-        CaseSave s = caseSave(CaseDept::Histology);
-        if (bSave->isEnabled()) {
-            if (ClassifyTime(tSampleTime->text()) == TimeBoxState::Invalid) {
-                iMsg(QStringLiteral("Invalid Time"), vbExclamation);
-                return;
-            }
-            s.demographics = demographicsEntry();
+        const bool demo = m_demo->changed();
+        if (demo && ClassifyTime(tSampleTime->text()) == TimeBoxState::Invalid) {
+            iMsg(QStringLiteral("Invalid Time"), vbExclamation);
+            return;
         }
-        s.histology = histoReportEntry();
-        s.work = workStep(s);
-        s.comments = commentPair();
-        if (!workAccepted() || !runSave(s))
+        if (!workAccepted() || !storable({m_demo, m_histo}))
+            return;
+        SaveWhat w;
+        w.demographics = demo;
+        w.histology = true;
+        w.demographicComment = true;
+        if (!store(caseSave(w), QStringLiteral("cmdSaveHisto_Click")))
             return;
         enableDemographicSaves(false);
         enableHistoSaves(false);
+        refreshShown({m_demo, m_histo});
         if (nextCase()) {
             ssTab1->setCurrentIndex(0);
             disableAllSaves();
@@ -1016,12 +1399,15 @@ void frmEditHisto::cmdSaveHHold_Click(int index)
 {
     Q_UNUSED(index);
     trap(edithistocase::kModule, QStringLiteral("cmdSaveHHold_Click"), [&] {
-        CaseSave s = caseSave(CaseDept::Histology);
-        s.histology = histoReportEntry();
-        s.work = workStep(s);
-        s.comments = commentPair();
-        if (!workAccepted() || !runSave(s))
+        if (!workAccepted() || !storable({m_histo}))
             return;
+        SaveWhat w;
+        w.histology = true;
+        // The demographic comment goes with the report's, as the comments' save stores both.
+        w.demographicComment = true;
+        if (!store(caseSave(w), QStringLiteral("cmdSaveHHold_Click")))
+            return;
+        refreshShown({m_histo});
         enableHistoSaves(false);
         txtSampleID->setFocus();
     });
@@ -1030,24 +1416,25 @@ void frmEditHisto::cmdSaveHHold_Click(int index)
 void frmEditHisto::cmdSaveCyto_Click()
 {
     trap(edithistocase::kModule, QStringLiteral("cmdSaveCyto_Click"), [&] {
-        CaseSave s = caseSave(CaseDept::Cytology);
         // The patient's details typed with the report are stored with it, as
         // the histology save does: a report never goes in beside a name lost.
-        if (bSave->isEnabled()) {
-            if (ClassifyTime(tSampleTime->text()) == TimeBoxState::Invalid) {
-                iMsg(QStringLiteral("Invalid Time"), vbExclamation);
-                return;
-            }
-            s.demographics = demographicsEntry();
-            s.recordRecent = true;
-        }
-        s.cytology = cytoReportEntry();
-        s.comments = commentPair();
-        if (!runSave(s))
+        const bool demo = m_demo->changed();
+        if (demo && ClassifyTime(tSampleTime->text()) == TimeBoxState::Invalid) {
+            iMsg(QStringLiteral("Invalid Time"), vbExclamation);
             return;
-        if (s.demographics)
-            enableDemographicSaves(false);
+        }
+        if (!storable({m_demo, m_cyto}))
+            return;
+        SaveWhat w;
+        w.demographics = demo;
+        w.cytology = true;
+        w.demographicComment = true;
+        w.recordRecent = demo;
+        if (!store(caseSave(w), QStringLiteral("cmdSaveCyto_Click")))
+            return;
+        enableDemographicSaves(false);
         enableCytoSaves(false);
+        refreshShown({m_demo, m_cyto});
         nextCase();
     });
 }
@@ -1055,11 +1442,15 @@ void frmEditHisto::cmdSaveCyto_Click()
 void frmEditHisto::cmdSaveCHold_Click()
 {
     trap(edithistocase::kModule, QStringLiteral("cmdSaveCHold_Click"), [&] {
-        CaseSave s = caseSave(CaseDept::Cytology);
-        s.cytology = cytoReportEntry();
-        s.comments = commentPair();
-        if (runSave(s))
-            enableCytoSaves(false);
+        if (!storable({m_cyto}))
+            return;
+        SaveWhat w;
+        w.cytology = true;
+        w.demographicComment = true;
+        if (!store(caseSave(w), QStringLiteral("cmdSaveCHold_Click")))
+            return;
+        refreshShown({m_cyto});
+        enableCytoSaves(false);
     });
 }
 
@@ -1093,13 +1484,14 @@ void frmEditHisto::SaveInc_Click()
     }
     if (!demographicsChecksPass())
         return;
-    CaseSave s = caseSave(mode());
-    s.demographics = demographicsEntry();
-    s.comments = commentPair();
-    s.recordRecent = true;
-    if (!runSave(s))
+    SaveWhat w;
+    w.demographics = true;
+    w.departmentComment = true;
+    w.recordRecent = true;
+    if (!store(caseSave(w), QStringLiteral("SaveInc_Click")))
         return;
     enableDemographicSaves(false);
+    refreshShown({m_demo});
     nextCase();
     txtSampleID->setFocus();
 }
@@ -1109,14 +1501,14 @@ void frmEditHisto::bSaveHold_Click()
     trap(edithistocase::kModule, QStringLiteral("bSaveHold_Click"), [&] {
         if (!demographicsChecksPass())
             return;
-        CaseSave s = caseSave(mode());
-        s.demographics = demographicsEntry();
-        s.comments = commentPair();
-        s.recordRecent = true;
-        if (!runSave(s))
+        SaveWhat w;
+        w.demographics = true;
+        w.departmentComment = true;
+        w.recordRecent = true;
+        if (!store(caseSave(w), QStringLiteral("bSaveHold_Click")))
             return;
         enableDemographicSaves(false);
-        rememberShownCase();
+        refreshShown({m_demo});
         txtSampleID->setFocus();
     });
 }

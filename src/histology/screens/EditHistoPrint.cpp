@@ -5,6 +5,7 @@
 #include "frame/core/Globals.h"
 #include "frame/widgets/basBoxes.h"
 #include "histology/CasePrint.h"
+#include "frame/widgets/EditRecord.h"
 #include "histology/screens/frmEditHisto.h"
 #include <QComboBox>
 #include <QLineEdit>
@@ -82,37 +83,35 @@ void frmEditHisto::printRequest(bool hold)
 
     // The details, the report of the screen's department and the request are
     // stored together: a request never names a report that was not stored.
-    const CaseDept d = mode();
-    CaseSave s = caseSave(d);
-    s.demographics = demographicsEntry();
-    s.recordRecent = true;
-    if (d == CaseDept::Histology) {
-        if (m_histoLoaded) {
-            if (!workAccepted())
-                return;
-            s.histology = histoReportEntry();
-            s.work = workStep(s);
-            s.comments = commentPair();
-        }
-    } else if (m_cytoLoaded) {
-        s.cytology = cytoReportEntry();
-        s.comments = commentPair();
+    // Only what changed is written, over what was loaded.
+    const CaseDept d = m_shownDept;
+    SaveWhat w;
+    w.demographics = true;
+    w.wholeDemographics = true;
+    w.recordRecent = true;
+    if (d == CaseDept::Histology && m_histo->loadedOnce()) {
+        if (!workAccepted())
+            return;
+        w.histology = true;
+    } else if (d == CaseDept::Cytology && m_cyto->loadedOnce()) {
+        w.cytology = true;
     }
+    if (!storable({m_demo, d == CaseDept::Histology ? m_histo : m_cyto}))
+        return;
+    const CaseSave s = caseSave(w);
     CasePrintRequest r;
     r.sources = {cmbWard->currentText(), cmbClinician->currentText(), cmbGP->currentText()};
     r.printer = m_printer;
     r.copies = *copies;
     r.user = UserName;
-    if (!trap(edithistoprint::kModule, QStringLiteral("QueueCasePrint"), [&] { QueueCasePrint(s, r); })) {
-        iMsg(kRequestFailed, vbExclamation);
+    if (!store(s, QStringLiteral("QueueCasePrint"), kRequestFailed, [&] { QueueCasePrint(s, r); }))
         return;
-    }
-    FillMRU();
     enableDemographicSaves(false);
     if (d == CaseDept::Histology)
         enableHistoSaves(false);
     else
         enableCytoSaves(false);
+    refreshShown({m_demo, m_histo, m_cyto});
     if (!hold)
         nextCase();
     txtSampleID->setFocus();

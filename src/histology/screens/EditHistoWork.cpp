@@ -321,18 +321,17 @@ void frmEditHisto::cmbStain_Click(int i)
     enableHistoSaves(true);
 }
 
-std::function<void()> frmEditHisto::workStep(const CaseSave& s)
+HistoWork frmEditHisto::workNow() const
 {
+    HistoWork w = m_work;
     for (int i = 0; i < 6; ++i)
-        m_work.specimens[size_t(i)].nature = c[size_t(i)]->currentText();
-    return [this, n = s.stored, y = s.year] { SaveHistoWork(n, y, m_work, Clock::now().date()); };
+        w.specimens[size_t(i)].nature = c[size_t(i)]->currentText();
+    return w;
 }
 
 bool frmEditHisto::workAccepted()
 {
-    for (int i = 0; i < 6; ++i)
-        m_work.specimens[size_t(i)].nature = c[size_t(i)]->currentText();
-    const QString refusal = HistoWorkRefusal(m_work);
+    const QString refusal = HistoWorkRefusal(workNow());
     if (refusal.isEmpty())
         return true;
     iMsg(refusal, vbExclamation);
@@ -355,57 +354,50 @@ void frmEditHisto::validateReport(CaseDept d)
 {
     const bool histo = d == CaseDept::Histology;
     QPushButton* button = histo ? cmdHVal : cmdCVal;
+    EditRecord* report = histo ? m_histo : m_cyto;
     const bool validate = button->text() == QLatin1String("Validate");
     const QString refusal = ValidationRefusal(UserMemberOf, validate);
     if (!refusal.isEmpty()) {
         iMsg(refusal, vbInformation);
         return;
     }
-    CaseSave s = caseSave(d);
+    SaveWhat w;
+    w.histology = histo;
+    w.cytology = !histo;
     if (!validate) {
         const QString typed = iBOX(QStringLiteral("Enter Password to Unvalidate"), QStringLiteral("Quorvane"), QString(), true);
         if (!VerifyUserPassword(typed.toUpper()))
             return;
-        s.reportValid = false;
-        if (!runSave(s))
+        // Only the marks: what was typed on the case waits, and stays.
+        w.reportValid = false;
+        if (!store(caseSave(w), histo ? QStringLiteral("cmdHVal_Click") : QStringLiteral("cmdCVal_Click")))
             return;
-        if (histo) {
-            LockRecord(false);
-            lblVal->clear();
-        } else {
-            LockCRecord(false);
-        }
+        refreshShown();
         return;
     }
     if ((histo ? t : txtCyto)->toPlainText().trimmed().isEmpty()) {
         iMsg(histo ? QStringLiteral("No report to validate!") : QStringLiteral("No Report to Validate!"));
         return;
     }
-    // The case is saved as it stands, with the demographic checks, before the report is marked.
+    // The case is saved as it stands, with the demographic checks, with the marks.
     if (!demographicsChecksPass())
         return;
-    s.demographics = demographicsEntry();
-    s.comments = commentPair();
-    s.recordRecent = true;
-    if (histo) {
-        if (!workAccepted())
-            return;
-        s.histology = histoReportEntry();
-        s.work = workStep(s);
-    } else {
-        s.cytology = cytoReportEntry();
-    }
-    s.reportValid = true;
-    if (!runSave(s))
+    if (histo && !workAccepted())
         return;
-    if (histo) {
-        LockRecord(true);
-        lblVal->setText(QStringLiteral("Validated by ") + UserCode);
+    if (!storable({report}))
+        return;
+    w.demographics = true;
+    w.wholeDemographics = true;
+    w.departmentComment = true;
+    w.recordRecent = true;
+    w.reportValid = true;
+    if (!store(caseSave(w), histo ? QStringLiteral("cmdHVal_Click") : QStringLiteral("cmdCVal_Click")))
+        return;
+    refreshShown({m_demo, report});
+    if (histo)
         enableHistoSaves(false);
-    } else {
-        LockCRecord(true);
+    else
         enableCytoSaves(false);
-    }
     enableDemographicSaves(false);
 }
 

@@ -11,6 +11,8 @@
 #include "frame/core/basOptions.h"
 #include "frame/core/basText.h"
 #include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/EditRecord.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/Openers.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/basSharedScreen.h"
@@ -123,7 +125,7 @@ frmEditHisto::frmEditHisto(QWidget* parent) : Screen(parent)
     resize(1000, 720);
 
     wire();
-    LimitPatientBoxes(patientControls());
+    bindRecords();
 
     // Opening.
     trap(frmedithisto::kModule, QStringLiteral("Form_Load"), [&] {
@@ -432,14 +434,6 @@ void frmEditHisto::Form_Deactivate()
     resetInactivity();
 }
 
-bool frmEditHisto::Form_QueryUnload()
-{
-    // The idle close never asks (it does not come here).
-    bool close = true;
-    trap(frmedithisto::kModule, QStringLiteral("Form_QueryUnload"), [&] { close = leaveCase(); });
-    return close;
-}
-
 void frmEditHisto::Form_Unload()
 {
     trap(frmedithisto::kModule, QStringLiteral("Form_Unload"), [&] {
@@ -566,7 +560,12 @@ void frmEditHisto::enableCytoSaves(bool on)
 
 bool frmEditHisto::anyUnsaved() const
 {
-    return bSave->isEnabled() || cmdSaveHisto[0]->isEnabled() || cmdSaveCyto->isEnabled();
+    return leaveGuardIfAny() && leaveGuardIfAny()->changed();
+}
+
+qint64 frmEditHisto::shownStored(CaseDept d) const
+{
+    return StoredCaseNumber(qint64(Val(m_shownNumber)), m_shownYear, d);
 }
 
 void frmEditHisto::rememberShownCase()
@@ -574,53 +573,6 @@ void frmEditHisto::rememberShownCase()
     m_shownNumber = txtSampleID->text();
     m_shownYear = txtYear->text();
     m_shownDept = mode();
-}
-
-bool frmEditHisto::leaveCase()
-{
-    if (!anyUnsaved())
-        return true;
-    // The questions and saves concern the case on show, not the one asked for.
-    const QString number = txtSampleID->text(), year = txtYear->text();
-    const CaseDept dept = mode();
-    m_loading = true;
-    txtSampleID->setText(m_shownNumber);
-    txtYear->setText(m_shownYear);
-    lblDisp->setText(CaseLetter(m_shownDept));
-    m_loading = false;
-    bool ok = true;
-    if (bSave->isEnabled()
-        && iMsg(QStringLiteral("Demographic Details have changed!\nSave?"), vbYesNo + vbQuestion) == vbYes) {
-        ok = demographicsChecksPass();
-        if (ok) {
-            CaseSave s = caseSave(m_shownDept);
-            s.demographics = demographicsEntry();
-            s.comments = commentPair();
-            s.recordRecent = true;
-            ok = runSave(s);
-        }
-    }
-    if (ok && cmdSaveHisto[0]->isEnabled()
-        && iMsg(QStringLiteral("Histology Details have changed!\nSave?"), vbYesNo + vbQuestion) == vbYes) {
-        CaseSave s = caseSave(CaseDept::Histology);
-        s.histology = histoReportEntry();
-        s.work = workStep(s);
-        s.comments = commentPair();
-        ok = workAccepted() && runSave(s);
-    }
-    if (ok && cmdSaveCyto->isEnabled()
-        && iMsg(QStringLiteral("Cytology Details have changed!\nSave?"), vbYesNo + vbQuestion) == vbYes) {
-        CaseSave s = caseSave(CaseDept::Cytology);
-        s.cytology = cytoReportEntry();
-        s.comments = commentPair();
-        ok = runSave(s);
-    }
-    if (!ok)
-        return false;
-    txtSampleID->setText(number);
-    txtYear->setText(year);
-    lblDisp->setText(CaseLetter(dept));
-    return true;
 }
 
 // ------------------------------------------------------------------ choosing a case
@@ -639,8 +591,11 @@ void frmEditHisto::txtSampleID_LostFocus()
         txtSampleID->setText(QString::number(*typed.number));
         if (txtSampleID->text() == m_shownNumber && txtYear->text() == m_shownYear && mode() == m_shownDept)
             return; // the same case: unsaved changes stay
-        if (!leaveCase())
+        if (!leaveGuard().mayLeave()) {
+            // The case on show stays, and the box says which it is.
+            txtSampleID->setText(m_shownNumber);
             return;
+        }
         LoadAllDetails();
         disableAllSaves();
     });
@@ -651,8 +606,10 @@ void frmEditHisto::txtYear_LostFocus()
     trap(frmedithisto::kModule, QStringLiteral("txtYear_LostFocus"), [&] {
         if (txtSampleID->text().trimmed().isEmpty() || txtYear->text() == m_shownYear)
             return;
-        if (!leaveCase())
+        if (!leaveGuard().mayLeave()) {
+            txtYear->setText(m_shownYear);
             return;
+        }
         LoadAllDetails();
         disableAllSaves();
     });
@@ -661,7 +618,7 @@ void frmEditHisto::txtYear_LostFocus()
 void frmEditHisto::lblDisp_Click()
 {
     trap(frmedithisto::kModule, QStringLiteral("lblDisp_Click"), [&] {
-        if (!leaveCase())
+        if (!leaveGuard().mayLeave())
             return;
         setMode(mode() == CaseDept::Histology ? CaseDept::Cytology : CaseDept::Histology);
         LoadAllDetails();
@@ -672,7 +629,7 @@ void frmEditHisto::UpDown1_Click(bool up)
 {
     trap(frmedithisto::kModule, QStringLiteral("UpDown1_Click"), [&] {
         resetInactivity();
-        if (!leaveCase())
+        if (!leaveGuard().mayLeave())
             return;
         const qint64 n = qint64(Val(txtSampleID->text())) + (up ? 1 : -1);
         txtSampleID->setText(QString::number(std::clamp<qint64>(n, 1, UpDownMax)));
@@ -684,7 +641,7 @@ void frmEditHisto::UpDown1_Click(bool up)
 void frmEditHisto::iRelevant_Click(int index)
 {
     trap(frmedithisto::kModule, QStringLiteral("iRelevant_Click"), [&] {
-        if (!leaveCase())
+        if (!leaveGuard().mayLeave())
             return;
         const int tab = ssTab1->currentIndex();
         const CaseDept table = tab == TabWork || tab == TabHistoReport ? CaseDept::Histology
@@ -699,7 +656,7 @@ void frmEditHisto::iRelevant_Click(int index)
 void frmEditHisto::imgLast_Click()
 {
     trap(frmedithisto::kModule, QStringLiteral("imgLast_Click"), [&] {
-        if (!leaveCase())
+        if (!leaveGuard().mayLeave())
             return;
         const int tab = ssTab1->currentIndex();
         if (tab == TabDemographics)
@@ -719,7 +676,7 @@ void frmEditHisto::imgLast_Click()
 void frmEditHisto::cMRU_Click(int index)
 {
     trap(frmedithisto::kModule, QStringLiteral("cMRU_Click"), [&] {
-        if (index < 0 || !leaveCase())
+        if (index < 0 || !leaveGuard().mayLeave())
             return;
         const CaseKeyParts p = ParseCaseKey(cMRU->itemText(index));
         txtYear->setText(p.year);
@@ -746,24 +703,29 @@ void frmEditHisto::LoadAllDetails()
 {
     trap(frmedithisto::kModule, QStringLiteral("LoadAllDetails"), [&] {
         m_loading = true;
-        m_histoLoaded = false;
-        m_cytoLoaded = false;
+        // A report the case has not shown is not asked about: its records
+        // are watched from their load on.
+        for (EditRecord* r : {m_demo, m_histo, m_cyto}) {
+            r->clear();
+            leaveGuard().unwatch(r);
+        }
+        leaveGuard().watch(m_demo);
         ClearAll();
         LoadDemographics();
+        // The case on show: the row's own year stands in the year box now.
+        rememberShownCase();
         CheckDepartments();
         LoadComments();
+        if (m_demo->loadedOnce())
+            m_demo->takeState(); // with the demographic comment
         const int tab = ssTab1->currentIndex();
-        if (tab == TabWork || tab == TabHistoReport || (tab == TabDemographics && mode() == CaseDept::Histology)) {
+        if (tab == TabWork || tab == TabHistoReport || (tab == TabDemographics && mode() == CaseDept::Histology))
             LoadHisto();
-            m_histoLoaded = true;
-        } else {
+        else
             LoadCyto();
-            m_cytoLoaded = true;
-        }
         m_loading = false;
         enableHistoSaves(false);
         enableCytoSaves(false);
-        rememberShownCase();
     });
     m_loading = false;
 }
@@ -792,30 +754,15 @@ void frmEditHisto::ssTab1_Click(int tab)
         bPrintHold->setVisible(tab != TabDemographics);
         if (m_loading)
             return;
-        if (tab == TabWork || tab == TabHistoReport) {
-            if (cmdSaveHisto[0]->isEnabled()
-                && iMsg(QStringLiteral("Histology Details have changed!\nSave?"), vbYesNo + vbQuestion) == vbYes)
-                cmdSaveHHold_Click(0);
-            if (!m_histoLoaded) {
-                m_loading = true;
-                LoadHisto();
-                m_loading = false;
-                m_histoLoaded = true;
-            }
-        } else if (tab == TabCytology) {
-            if (cmdSaveCyto->isEnabled()
-                && iMsg(QStringLiteral("Cytology Details have changed!\nSave?"), vbYesNo + vbQuestion) == vbYes)
-                cmdSaveCHold_Click();
-            if (!m_cytoLoaded) {
-                m_loading = true;
-                LoadCyto();
-                m_loading = false;
-                m_cytoLoaded = true;
-            }
-        } else if (bSave->isEnabled()
-                   && iMsg(QStringLiteral("Demographic Details have changed!\nSave?"), vbYesNo + vbQuestion) == vbYes) {
-            bSave_Click();
-        }
+        // A tab drops nothing typed: what was typed on another tab stays,
+        // and is asked about when the case is left. A report is read the
+        // first time its tab is shown for the case.
+        m_loading = true;
+        if ((tab == TabWork || tab == TabHistoReport) && !m_histo->loadedOnce())
+            LoadHisto();
+        else if (tab == TabCytology && !m_cyto->loadedOnce())
+            LoadCyto();
+        m_loading = false;
     });
     m_loading = false;
 }

@@ -2,8 +2,14 @@
 // The histology and cytology case screen: a case is chosen by number, year
 // and department letter (H or C), its patient and dates are registered on the
 // Demographics tab, and its report is typed on the Histology Report or
-// Cytology tab. The screen remembers no stored number: every action works it
-// out afresh from the three case controls.
+// Cytology tab.
+//
+// Three records hold what the user edits: "Demographic Details" (the
+// Demographics row with the demographic comment), "Histology Details" (the
+// HistoResults row, the bench work and the histology comment) and "Cytology
+// Details" (the CytoResults row and the cytology comment). Every road off the
+// case on show passes the screen's one guard; a save writes only what
+// changed, over what was loaded, for the case on show.
 #include "frame/core/Doors.h"
 #include "frame/widgets/PatientLookup.h"
 #include "frame/widgets/Printers.h"
@@ -34,6 +40,7 @@ class FlexGrid;
 
 namespace qv {
 
+class EditRecord;
 class frmEditHisto;
 
 // Screens of other areas that the case screen opens; a button whose screen is
@@ -132,7 +139,11 @@ public:
     const HistoWork& work() const { return m_work; }
     void LockRecord(bool locked);
     void LockCRecord(bool locked);
+    // Something typed on the case on show and not stored.
     bool anyUnsaved() const;
+    EditRecord* demographicsRecord() const { return m_demo; }
+    EditRecord* histologyRecord() const { return m_histo; }
+    EditRecord* cytologyRecord() const { return m_cyto; }
 
     PatientControls patientControls() override;
     QString PrintToPrinter() const override { return m_printer; }
@@ -254,7 +265,6 @@ protected:
     void Form_Activate() override;
     void Form_Deactivate() override;
     void Form_Unload() override;
-    bool Form_QueryUnload() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
@@ -271,32 +281,60 @@ private:
     void enableHistoSaves(bool on);
     void enableCytoSaves(bool on);
     void disableAllSaves();
+    void bindRecords();
     CaseDemographics demographicsEntry() const;
-    HistoReport histoReportEntry() const;
-    CytoReport cytoReportEntry() const;
     // The checks of the demographics save (the sex question, the refusals, the
     // sample time); true when the details may be stored.
     bool demographicsChecksPass(bool askSex = true);
-    // Runs the save; on a failure says so and keeps the case on show.
-    bool runSave(const CaseSave& s);
+    // A typed value of a record to be saved that cannot be stored as shown:
+    // said, and false.
+    bool storable(std::initializer_list<EditRecord*> records);
     // Print (hold = false: then the next case is shown) and print and hold.
     void printRequest(bool hold);
     // The printer button's colour and tooltip for the forced printer.
     void showForcedPrinter();
-    CaseSave caseSave(CaseDept d) const;
-    std::optional<std::pair<QString, QString>> commentPair() const;
-    bool nextCase();
-    // Before another case is shown: asks about unsaved changes of the case on
-    // show (saving on Yes); false when a save was refused and the case stays.
-    bool leaveCase();
+    // What a save stores for the case on show: the records named, each only
+    // where it changed (the demographics of a case not yet stored as shown
+    // when `wholeDemographics`), the comments of those records, and the
+    // validation marks where given.
+    struct SaveWhat {
+        bool demographics = false, histology = false, cytology = false;
+        bool wholeDemographics = false;
+        // The demographic comment without the rest of the demographics.
+        bool demographicComment = false;
+        // The comment of the report of the case's department goes with the
+        // demographics, as the laboratory's comment save stores both.
+        bool departmentComment = false;
+        std::optional<bool> demographicsValid, reportValid;
+        bool recordRecent = false;
+    };
+    CaseSave caseSave(const SaveWhat& w) const;
+    // Stores a save (through `write`, SaveCase by default); a row changed
+    // elsewhere is refused with the one sentence and the typing kept, another
+    // failure says `failed`. True when stored.
+    bool store(const CaseSave& s, const QString& procedure, const QString& failed = {},
+               const std::function<void()>& write = {});
+    // The guard's Yes: the checks of each changed part, then one save.
+    bool saveChanged();
+    // The case on show read again: the records saved take the stored rows,
+    // the others keep what was typed on top of them.
+    void refreshShown(std::initializer_list<EditRecord*> saved = {});
+    void paintDemographics(const std::optional<db::Row>& row);
+    void paintHistology(const std::optional<db::Row>& row);
+    void paintCytology(const std::optional<db::Row>& row);
+    void paintComment(QPlainTextEdit* box, const QString& discipline);
+    // The case on show in a department's numbering.
+    qint64 shownStored(CaseDept d) const;
+    // Shows the next case; `ask`: through the guard.
+    bool nextCase(bool ask = true);
     void rememberShownCase();
     void insertDate(QPlainTextEdit* box);
     void buildWorkTab(QWidget* page);
     void showSpecimen(int i);
     void validateReport(CaseDept d);
-    // The bench work's step of a histology save (the natures as the boxes
-    // hold them), and its check: false (after saying why) when it is refused.
-    std::function<void()> workStep(const CaseSave& s);
+    // The bench work with the natures the boxes hold, and its check: false
+    // (after saying why) when it is refused.
+    HistoWork workNow() const;
     bool workAccepted();
     // Alt+D (today's date into the report text) and Alt+W (into the report
     // text) on the report tabs; true when the key was used.
@@ -304,16 +342,19 @@ private:
 
     QString m_printer;
     HistoWork m_work;
-    QString m_histocomment; // the case comment of a histology case, kept as loaded
-    bool m_histoLoaded = false;
-    bool m_cytoLoaded = false;
+    HistoWork m_workAtLoad;
     bool m_firstPaint = false;
     bool m_loading = false;
     bool m_histoLocked = false;
     bool m_cytoLocked = false;
     bool m_demoValidated = false;
+    EditRecord* m_demo = nullptr;
+    EditRecord* m_histo = nullptr;
+    EditRecord* m_cyto = nullptr;
+    // The case on show and its rows as loaded (the comments are written over these).
     QString m_shownNumber, m_shownYear;
     CaseDept m_shownDept = CaseDept::Histology;
+    CaseRows m_rows;
 };
 
 } // namespace qv

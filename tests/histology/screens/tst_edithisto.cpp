@@ -4,11 +4,15 @@
 #include "CaseScreenFixture.h"
 #include "results/EntryFixture.h"
 #include "frame/core/Format.h"
+#include "db/TextAsTyped.h"
+#include "frame/core/BoxRules.h"
 #include "frame/widgets/basBoxes.h"
 #include "histology/CaseNumbers.h"
 #include "histology/screens/frmEditHisto.h"
 #include "support/RefuseWrites.h"
+#include <QApplication>
 #include <QCheckBox>
+#include <QTextCursor>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -400,6 +404,273 @@ private slots:
         QCOMPARE(qv::GetSetting("StartUp", "LastHisto"), QStringLiteral("25"));
         QCOMPARE(qv::GetSetting("StartUp", "LastYear"), QStringLiteral("2026"));
         QCOMPARE(qv::GetSetting("StartUp", "LastDisp"), QStringLiteral("H"));
+    }
+    // Whatever was typed on a case, every road off it asks once, naming only
+    // what changed, and Yes stores it: the A and E number, the hospital and
+    // the clinical details typed and left by Escape or the close box; a box of
+    // a cytology case asks about the cytology alone; the report and the
+    // patient typed together are named together.
+    void everyRoadAsksOnceAboutWhatWasTyped_data()
+    {
+        QTest::addColumn<bool>("cytology");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("sql"); // reads what Yes stored
+        QTest::addColumn<QString>("stored");
+        const QString demo = QStringLiteral("Demographic Details have changed!\nSave?");
+        const QString cyto = QStringLiteral("Cytology Details have changed!\nSave?");
+        QTest::newRow("the A and E number typed, then Escape")
+            << false << "A and E" << "Escape" << demo << "SELECT AandE FROM Demographics WHERE SampleID = ?" << "AE77";
+        QTest::newRow("the hospital typed, then the close box")
+            << false << "hospital" << "close box" << demo << "SELECT Hospital FROM Demographics WHERE SampleID = ?"
+            << "Farley";
+        QTest::newRow("the clinical details typed, then Escape")
+            << false << "clinical details" << "Escape" << demo << "SELECT ClDetails FROM Demographics WHERE SampleID = ?"
+            << "Biopsy of the left arm";
+        QTest::newRow("a cytology nature typed in a cytology case, then the next arrow")
+            << true << "cytology nature" << "next" << cyto << "SELECT NatureOfSpecimen FROM CytoResults WHERE SampleID = ?"
+            << "Pleural fluid";
+        QTest::newRow("the cytology report typed, then Exit")
+            << true << "cytology report" << "Exit" << cyto << "SELECT cytoreport FROM CytoResults WHERE SampleID = ?"
+            << "Atypical cells";
+        QTest::newRow("the case comment typed in a cytology case, then the close box")
+            << true << "case comment" << "close box" << cyto << "SELECT cytocomment FROM CytoResults WHERE SampleID = ?"
+            << "Repeat";
+        QTest::newRow("the report and the name typed, then another number: one question naming both")
+            << false << "report and name" << "number"
+            << "Demographic Details and Histology Details have changed. Save?"
+            << "SELECT historeport || PatName FROM HistoResults h JOIN Demographics d ON d.SampleID = h.SampleID "
+               "WHERE h.SampleID = ?"
+            << "CarcinomaAnn Byrne Jr";
+    }
+    void everyRoadAsksOnceAboutWhatWasTyped()
+    {
+        QFETCH(bool, cytology);
+        QFETCH(QString, edit);
+        QFETCH(QString, road);
+        QFETCH(QString, question);
+        QFETCH(QString, sql);
+        QFETCH(QString, stored);
+        const qv::CaseDept dept = cytology ? qv::CaseDept::Cytology : qv::CaseDept::Histology;
+        const qint64 id = qv::StoredCaseNumber(41, "2026", dept);
+        db::exec(0, "INSERT INTO Demographics (SampleID, HYear, PatName, Ward, Sex, Hospital) "
+                    "VALUES (?, '2026', 'Ann Byrne', 'Ward A', 'F', 'Pellbrook')",
+                 {id});
+        auto f = tst_edithisto::openScreen();
+        if (cytology)
+            f->lblDisp_Click();
+        f->ssTab1->setCurrentIndex(cytology ? 3 : 2);
+        loadCase(*f, "2026", "41");
+        const auto typeInto = [](QWidget* box, const QString& text) {
+            box->setFocus();
+            QTest::keyClicks(box, text);
+        };
+        if (edit == "A and E") {
+            typeInto(f->txtAandE, "AE77");
+        } else if (edit == "hospital") {
+            f->cmbHospital->lineEdit()->selectAll();
+            typeInto(f->cmbHospital->lineEdit(), "Farley");
+        } else if (edit == "clinical details") {
+            typeInto(f->cClDetails->lineEdit(), "Biopsy of the left arm");
+        } else if (edit == "cytology nature") {
+            typeInto(f->c[6], "Pleural fluid"); // keys to the list box, as a user's
+        } else if (edit == "cytology report") {
+            typeInto(f->txtCyto, "Atypical cells");
+        } else if (edit == "case comment") {
+            typeInto(f->c[13], "Repeat");
+        } else {
+            typeInto(f->t, "Carcinoma");
+            f->txtName->end(false);
+            typeInto(f->txtName, " Jr");
+        }
+        qv::BoxHook::reset();
+        qv::BoxHook::setRecording(true);
+        qv::BoxHook::push(qv::vbYes);
+        if (road == "number") {
+            loadCase(*f, "2026", "42");
+        } else if (road == "next") {
+            f->iRelevant[1]->click();
+        } else if (road == "Exit") {
+            f->bCancel->click();
+        } else if (road == "Escape") {
+            QTest::keyClick(f.get(), Qt::Key_Escape);
+        } else {
+            f->close();
+        }
+        QCOMPARE(qv::BoxHook::texts(), QStringList{question});
+        QCOMPARE(db::scalar(0, sql, {id}).toString(), stored);
+    }
+
+    // A NOPAS number is looked up, not stored: typed and left, it is asked
+    // about; No leaves it and writes nothing.
+    void aNopasNumberTypedIsAskedAbout()
+    {
+        auto f = tst_edithisto::openScreen();
+        loadCase(*f, "2026", "43");
+        f->txtNOPAS->setText(QStringLiteral("N123"));
+        qv::BoxHook::reset();
+        qv::BoxHook::setRecording(true);
+        qv::BoxHook::push(qv::vbNo);
+        f->close();
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Demographic Details have changed!\nSave?")});
+        QVERIFY(f->isUnloaded());
+        QCOMPARE(tst_edithisto::count("SELECT COUNT(*) FROM Demographics"), 0LL);
+    }
+
+    // A report validated at another workstation after the case was loaded is
+    // not written over by the text on screen, by any road: the save is refused
+    // with the one sentence, the validated report and its marks stay, and the
+    // typing stays on the screen; a report nobody touched is not written.
+    void aReportValidatedElsewhereIsNotWrittenOver_data()
+    {
+        QTest::addColumn<bool>("cytology");
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("typed"); // the report typed into; else only the name
+        QTest::newRow("histology: the report tab's Save & Hold") << false << "save and hold" << true;
+        QTest::newRow("histology: Print && Hold") << false << "print and hold" << true;
+        QTest::newRow("histology: Exit answered Yes") << false << "exit" << true;
+        QTest::newRow("cytology: the report tab's Save & Hold") << true << "save and hold" << true;
+        QTest::newRow("cytology: Print && Hold") << true << "print and hold" << true;
+        QTest::newRow("cytology: Exit answered Yes") << true << "exit" << true;
+        QTest::newRow("histology: the name typed, Print && Hold leaves the report") << false << "print and hold" << false;
+    }
+    void aReportValidatedElsewhereIsNotWrittenOver()
+    {
+        QFETCH(bool, cytology);
+        QFETCH(QString, road);
+        QFETCH(bool, typed);
+        const qv::CaseDept dept = cytology ? qv::CaseDept::Cytology : qv::CaseDept::Histology;
+        const QString table = cytology ? QStringLiteral("CytoResults") : QStringLiteral("HistoResults");
+        const QString text = cytology ? QStringLiteral("cytoreport") : QStringLiteral("historeport");
+        const QString mark = cytology ? QStringLiteral("cytovalid") : QStringLiteral("histovalid");
+        const qint64 id = qv::StoredCaseNumber(44, "2026", dept);
+        db::exec(0, "INSERT INTO Demographics (SampleID, HYear, PatName, Ward, Sex, Hospital) "
+                    "VALUES (?, '2026', 'Ann Byrne', 'Ward A', 'F', 'Pellbrook')",
+                 {id});
+        db::exec(0, QStringLiteral("INSERT INTO %1 (SampleID, Hyear, %2) VALUES (?, '2026', 'Draft')").arg(table, text), {id});
+        logOn(QStringLiteral("Managers"));
+        auto f = tst_edithisto::openScreen();
+        if (cytology)
+            f->lblDisp_Click();
+        f->ssTab1->setCurrentIndex(cytology ? 3 : 2);
+        loadCase(*f, "2026", "44");
+        // Another workstation amends and validates the report.
+        db::exec(0, QStringLiteral("UPDATE %1 SET %2 = 'Final', ValidDate = ?, UserName = 'AB' WHERE SampleID = ?").arg(table, text),
+                 {QDateTime(QDate(2026, 3, 6), QTime(11, 0)), id});
+        db::exec(0, QStringLiteral("UPDATE Demographics SET %1 = 1 WHERE SampleID = ?").arg(mark), {id});
+        QPlainTextEdit* box = cytology ? f->txtCyto : f->t;
+        if (typed) {
+            box->setFocus();
+            box->moveCursor(QTextCursor::End);
+            QTest::keyClicks(box, " amended");
+        } else {
+            f->txtName->setText(QStringLiteral("Ann Byrne-Kelly"));
+        }
+        qv::BoxHook::reset();
+        qv::BoxHook::setRecording(true);
+        if (road == "save and hold") {
+            (cytology ? f->cmdSaveCHold : f->cmdSaveHHold[0])->click();
+        } else if (road == "print and hold") {
+            f->bPrintHold->click();
+        } else {
+            qv::BoxHook::push(qv::vbYes);
+            f->bCancel->click();
+        }
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT %1 FROM %2 WHERE SampleID = ?").arg(text, table), {id}).toString(),
+                 QStringLiteral("Final"));
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT %1 FROM Demographics WHERE SampleID = ?").arg(mark), {id}).toInt(), 1);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT UserName FROM %1 WHERE SampleID = ?").arg(table), {id}).toString(),
+                 QStringLiteral("AB"));
+        if (!typed) {
+            QCOMPARE(db::scalar(0, "SELECT PatName FROM Demographics WHERE SampleID = ?", {id}).toString(),
+                     QStringLiteral("Ann Byrne-Kelly"));
+            QCOMPARE(tst_edithisto::count("SELECT COUNT(*) FROM PrintPending"), 1LL);
+            return;
+        }
+        const QString sentence = QStringLiteral("The case of sample 2026/44%1 was changed at another workstation after you "
+                                                "opened it (Report, Validation). Nothing was saved; your entries are "
+                                                "still on the screen.")
+                                     .arg(cytology ? QLatin1Char('C') : QLatin1Char('H'));
+        QVERIFY2(qv::BoxHook::texts().contains(sentence), qPrintable(qv::BoxHook::texts().join(QLatin1Char('|'))));
+        QCOMPARE(tst_edithisto::count("SELECT COUNT(*) FROM PrintPending"), 0LL);
+        QVERIFY(!f->isUnloaded());
+        QCOMPARE(box->toPlainText(), QStringLiteral("Draft amended"));
+        // The report is shown validated now, and cannot be edited.
+        QVERIFY(box->isReadOnly());
+        QCOMPARE((cytology ? f->cmdCVal : f->cmdHVal)->text(), QStringLiteral("VALID"));
+    }
+
+    // Validation stamps the report, also one validated before it was ever saved.
+    void validationStampsTheReport()
+    {
+        logOn(QStringLiteral("Managers"));
+        auto f = tst_edithisto::openScreen();
+        f->ssTab1->setCurrentIndex(2);
+        loadCase(*f, "2026", "45");
+        tst_edithisto::typePatient(*f);
+        f->t->setPlainText(QStringLiteral("Benign"));
+        f->cmdHVal->click();
+        const qint64 id = qv::StoredCaseNumber(45, "2026", qv::CaseDept::Histology);
+        const db::Row r = db::rows(0, "SELECT * FROM HistoResults WHERE SampleID = ?", {id}).value(0);
+        QCOMPARE(r["historeport"].toString(), QStringLiteral("Benign"));
+        QCOMPARE(r["UserName"].toString(), QStringLiteral("TE"));
+        QVERIFY(!r["ValidDate"].isNull());
+        QVERIFY(f->t->isReadOnly());
+    }
+
+    // What another program stored longer than a box, in another case, not in
+    // the lists or with runs of line breaks is shown whole, and leaving its
+    // box untouched, then saving another box, writes it nowhere.
+    void anUntouchedBoxIsShownWholeAndNeverWritten_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("clinical details longer than fifty characters")
+            << "ClDetails" << "Excision of a lesion of the left forearm, margins to be reported" << "cClDetails";
+        QTest::newRow("a ward not in the list, in small letters") << "Ward" << "old ward" << "cmbWard";
+        QTest::newRow("a clinician not in the list") << "Clinician" << "Dr Gone" << "cmbClinician";
+        QTest::newRow("a GP not in the list") << "GP" << "Dr Away" << "cmbGP";
+        QTest::newRow("a name in capitals") << "PatName" << "ANN BYRNE" << "txtName";
+        QTest::newRow("an address in capitals") << "Addr0" << "1 MAIN ST" << "taddress_0";
+        QTest::newRow("no hospital: the site's is shown") << "Hospital" << "" << "cmbHospital";
+        QTest::newRow("a demographic comment over lines") << "Comment" << "Line one\r\n\r\n\r\nLine two"
+                                                           << "txtDemographicComment";
+    }
+    void anUntouchedBoxIsShownWholeAndNeverWritten()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, value);
+        QFETCH(QString, box);
+        const qint64 id = qv::StoredCaseNumber(46, "2026", qv::CaseDept::Histology);
+        db::exec(0, "INSERT INTO Demographics (SampleID, HYear, PatName, Ward, Sex, Hospital, Age) "
+                    "VALUES (?, '2026', 'Ann Byrne', 'Ward A', 'F', 'Pellbrook', '40Yr')",
+                 {id});
+        const bool comment = column == "Comment";
+        if (comment)
+            db::exec(0, "INSERT INTO Observations (SampleID, Discipline, Comment) VALUES (?, 'Demographic', ?)",
+                     {id, db::asTyped(value)});
+        else
+            db::exec(0, QStringLiteral("UPDATE Demographics SET %1 = ? WHERE SampleID = ?").arg(column), {value, id});
+        auto f = tst_edithisto::openScreen();
+        loadCase(*f, "2026", "46");
+        QWidget* w = f->findChild<QWidget*>(box);
+        QVERIFY(w);
+        const QString shown = qobject_cast<QComboBox*>(w)       ? static_cast<QComboBox*>(w)->currentText()
+                              : qobject_cast<QPlainTextEdit*>(w) ? static_cast<QPlainTextEdit*>(w)->toPlainText()
+                                                                 : static_cast<QLineEdit*>(w)->text();
+        QCOMPARE(shown, column == "Hospital" ? QStringLiteral("Pellbrook") : qv::ShownLines(value));
+        // Through the box and out again.
+        w->setFocus();
+        f->txtAge->setFocus();
+        QApplication::processEvents();
+        f->txtAge->setText(QStringLiteral("41Yr"));
+        f->bSaveHold->click();
+        QCOMPARE(db::scalar(0, "SELECT Age FROM Demographics WHERE SampleID = ?", {id}).toString(), QStringLiteral("41Yr"));
+        const QString sql = comment ? QStringLiteral("SELECT Comment FROM Observations WHERE SampleID = ?")
+                                    : QStringLiteral("SELECT %1 FROM Demographics WHERE SampleID = ?").arg(column);
+        QCOMPARE(db::scalar(0, sql, {id}).toString(), value);
     }
 };
 
