@@ -1,4 +1,5 @@
 #include "histology/BenchWork.h"
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "histology/CaseNumbers.h"
@@ -214,6 +215,7 @@ QList<BenchRow> BenchWorkRows(const QDate& runDate, BenchView view)
                 r.blockCell = s.letter + QString::number(b);
                 r.detailCell = block.detail;
                 r.correct = block.checked ? yes : no;
+                r.loadedChecked = block.checked;
                 r.comment = block.comment;
                 r.stored = s.stored;
                 r.year = s.year;
@@ -230,15 +232,30 @@ QList<BenchRow> BenchWorkRows(const QDate& runDate, BenchView view)
     return out;
 }
 
+bool BenchMarkChanged(const BenchRow& r)
+{
+    return r.stored != 0 && (r.correct.trimmed() == QLatin1String("Y")) != r.loadedChecked;
+}
+
 void UpdateBenchChecks(const QList<BenchRow>& rows)
 {
     db::Transaction t(0);
     for (const BenchRow& r : rows) {
-        if (r.stored == 0)
+        if (!BenchMarkChanged(r))
             continue;
-        db::exec(0, QStringLiteral("UPDATE HistoBlock SET Checked = ? WHERE SampleID = ? AND HYear = ? "
-                                   "AND Specimen = ? AND Block = ?"),
-                 {r.correct.trimmed() == QLatin1String("Y") ? 1 : 0, r.stored, r.year, r.specimen, r.block});
+        // Over the mark read: a block marked elsewhere meanwhile is not written over.
+        const QString sql = QStringLiteral("UPDATE HistoBlock SET Checked = ? WHERE SampleID = ? AND HYear = ? "
+                                           "AND Specimen = ? AND Block = ? "
+                                           "AND (CASE WHEN Checked = 1 THEN 1 ELSE 0 END) = ?");
+        if (db::exec(0, sql, {r.loadedChecked ? 0 : 1, r.stored, r.year, r.specimen, r.block, r.loadedChecked ? 1 : 0})
+            < 1) {
+            const QString label = CaseLabel(r.year.trimmed(), CaseNumberOf(r.stored, r.year.trimmed(), CaseDept::Histology),
+                                            CaseDept::Histology)
+                                  + QLatin1Char(' ') + r.blockCell;
+            throw db::ChangedElsewhere(QStringLiteral("HistoBlock"),
+                                       {{QStringLiteral("SampleID"), r.stored}, {QStringLiteral("Block"), r.block}},
+                                       {label}, sql, __LINE__);
+        }
     }
     t.commit();
 }

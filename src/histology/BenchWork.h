@@ -21,6 +21,7 @@ struct BenchRow {
     QString blockCell;
     QString detailCell;
     QString correct;       // "Y", "N" or ""
+    bool loadedChecked = false; // the block's Checked mark as read
     bool groupStart = false; // the first row of a group: its cells are cyan
     QString comment;       // the block's piece comment (pieces view)
     // The block's keys.
@@ -41,9 +42,15 @@ QList<BenchRow> BenchWorkRows(const QDate& runDate, BenchView view);
 // The "Correct" cell after a click: "" > "Y" > "N" > "".
 QString NextCorrectMark(const QString& mark);
 
-// Stores the marks of every row that carries a block (Checked 1 for "Y", 0
-// otherwise), in one transaction; raises when a write fails, storing none.
+// Stores the marks of the blocks whose "Correct" cell says otherwise than
+// the mark read ("Y" checked, anything else not), each only while the block
+// still holds the mark read; one transaction. A block marked at another
+// workstation meanwhile raises db::ChangedElsewhere naming it ("2026/12H A1")
+// and nothing is stored. A mark as read is not written, so one changed
+// elsewhere on a block not marked here stays.
 void UpdateBenchChecks(const QList<BenchRow>& rows);
+// Whether a row's mark differs from the one read.
+bool BenchMarkChanged(const BenchRow& r);
 
 // Frozen sections and blocks of the specimens whose case was run between the
 // two days (whole days); empty counts count 0.

@@ -1,4 +1,5 @@
 #include "histology/screens/frmHistoWork.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
@@ -76,23 +77,28 @@ frmHistoWork::frmHistoWork(QWidget* parent) : Screen(parent)
     connect(cmdUpdate, &QPushButton::clicked, this, [this] { cmdUpdate_Click(); });
     connect(bPrint, &QPushButton::clicked, this, [this] { bPrint_Click(); });
     connect(bCancel, &QPushButton::clicked, this, [this] { unload(); });
+    // Marks clicked and not stored are asked about before the list they
+    // belong to goes (another date, the other view, Exit, Escape, the close box).
+    leaveGuard().watch(
+        QStringLiteral("The Correct marks"), [this] { return marksChanged(); },
+        [this] {
+            for (int i = 0; i < m_rows.size(); ++i)
+                if (BenchMarkChanged(m_rows[i])) {
+                    m_rows[i].correct = m_rows[i].loadedChecked ? QStringLiteral("Y") : QStringLiteral("N");
+                    grdHist->setTextMatrix(i + 1, 4, m_rows[i].correct);
+                }
+        },
+        [this] { return storeMarks(); });
+    leaveGuard().setQuestion(QStringLiteral("The Correct marks have not been stored.\nStore them now?"));
     FillG();
 }
 
-// Marks clicked on the bench and not stored are asked about before the list
-// they belong to goes: a refill or Exit would drop them without a word.
-bool frmHistoWork::marksSettled()
+bool frmHistoWork::marksChanged() const
 {
-    if (!m_marksChanged)
-        return true;
-    const long answer = iMsg(QStringLiteral("The Correct marks have not been stored.\nStore them now?"),
-                             vbYesNoCancel + vbQuestion);
-    if (answer == vbNo)
-        return true;
-    if (answer != vbYes)
-        return false;
-    cmdUpdate_Click();
-    return !m_marksChanged;
+    for (const BenchRow& r : m_rows)
+        if (BenchMarkChanged(r))
+            return true;
+    return false;
 }
 
 void frmHistoWork::refill()
@@ -100,7 +106,7 @@ void frmHistoWork::refill()
     const BenchView asked = opt[0]->isChecked() ? BenchView::Pieces : BenchView::Stain;
     if (dtRunDate->date() == m_filled && asked == m_view)
         return;
-    if (!marksSettled()) {
+    if (!leaveGuard().mayLeave()) {
         // The list on show stays, and with it the date and view it was filled for.
         const QSignalBlocker date(dtRunDate);
         dtRunDate->setDate(m_filled);
@@ -110,14 +116,8 @@ void frmHistoWork::refill()
     FillG();
 }
 
-bool frmHistoWork::Form_QueryUnload()
-{
-    return marksSettled();
-}
-
 void frmHistoWork::FillG()
 {
-    m_marksChanged = false;
     trap(frmhistowork::kModule, QStringLiteral("FillG"), [&] {
         m_view = opt[0]->isChecked() ? BenchView::Pieces : BenchView::Stain;
         m_filled = dtRunDate->date();
@@ -157,19 +157,53 @@ void frmHistoWork::grdHist_Click()
         BenchRow& r = m_rows[g - 1];
         r.correct = NextCorrectMark(r.correct);
         grdHist->setTextMatrix(g, 4, r.correct);
-        if (r.stored != 0)
-            m_marksChanged = true;
     }
     cmdUpdate->setEnabled(true);
 }
 
 void frmHistoWork::cmdUpdate_Click()
 {
-    if (trap(frmhistowork::kModule, QStringLiteral("cmdUpdate_Click"), [&] { UpdateBenchChecks(m_rows); })) {
-        cmdUpdate->setEnabled(false);
-        m_marksChanged = false;
-    } else
-        iMsg(QStringLiteral("The marks could not be stored; none was changed."), vbExclamation);
+    storeMarks();
+}
+
+bool frmHistoWork::storeMarks()
+{
+    bool broke = false;
+    const bool stored = SaveOrTell(
+        frmhistowork::kModule, QStringLiteral("cmdUpdate_Click"), QStringLiteral("work list"), QString(),
+        [&] {
+            try {
+                UpdateBenchChecks(m_rows);
+            } catch (const db::ChangedElsewhere&) {
+                throw;
+            } catch (...) {
+                broke = true;
+                throw;
+            }
+        },
+        [&] {
+            // The marks stored elsewhere under the ones clicked here.
+            QList<BenchRow> fresh = BenchWorkRows(m_filled, m_view);
+            for (BenchRow& f : fresh)
+                for (const BenchRow& r : std::as_const(m_rows))
+                    if (BenchMarkChanged(r) && r.stored == f.stored && r.year == f.year && r.specimen == f.specimen
+                        && r.block == f.block)
+                        f.correct = r.correct;
+            m_rows = fresh;
+            for (int i = 0; i < m_rows.size(); ++i)
+                grdHist->setTextMatrix(i + 1, 4, m_rows[i].correct);
+        });
+    if (!stored) {
+        if (broke)
+            iMsg(QStringLiteral("The marks could not be stored; none was changed."), vbExclamation);
+        return false;
+    }
+    // The list is not read again: the marks on show are the ones stored now.
+    for (BenchRow& r : m_rows)
+        if (r.stored != 0)
+            r.loadedChecked = r.correct.trimmed() == QLatin1String("Y");
+    cmdUpdate->setEnabled(false);
+    return true;
 }
 
 void frmHistoWork::bPrint_Click()

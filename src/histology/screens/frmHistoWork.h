@@ -32,12 +32,13 @@ public:
     QPushButton* bPrint;
     QPushButton* bCancel;
 
-protected:
-    bool Form_QueryUnload() override;
+    // A "Correct" mark clicked and not stored.
+    bool marksChanged() const;
 
 private:
     void refill();
-    bool marksSettled();
+    // Stores the marks; false (having said why) when they were not stored.
+    bool storeMarks();
     void grdHist_Click();
     void Print_Piece();
     void Print_Stain();
@@ -47,7 +48,6 @@ private:
     QList<BenchRow> m_rows;
     QDate m_filled;
     BenchView m_view = BenchView::Pieces;
-    bool m_marksChanged = false; // a mark clicked since the list was filled or stored
 };
 
 } // namespace qv

@@ -160,8 +160,10 @@ private slots:
         specimenWithBlocks(12, 3);
         auto f = openList();
         f->dtRunDate->setDate(tst_histoworklist::Day);
-        for (int r = 1; r <= 3; ++r)
-            f->grdHist->clickCell(r, 4);
+        for (int r = 1; r <= 3; ++r) {
+            f->grdHist->clickCell(r, 4); // "N" as stored, then ""
+            f->grdHist->clickCell(r, 4); // then "Y"
+        }
         {
             RefuseWrites refuse("HistoBlock", "UPDATE", "old.Block = 3");
             f->cmdUpdate->click();
@@ -169,6 +171,52 @@ private slots:
         QVERIFY(f->cmdUpdate->isEnabled());
         QCOMPARE(qv::BoxHook::texts().value(0), QStringLiteral("The marks could not be stored; none was changed."));
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM HistoBlock WHERE Checked = 1").toInt(), 0);
+    }
+
+    // Update stores only the marks clicked here, each over the mark read: a
+    // block marked at another bench meanwhile keeps its mark, and one also
+    // clicked here refuses the update with one sentence, the clicks kept.
+    void updateWritesOnlyTheMarksClicked_data()
+    {
+        QTest::addColumn<int>("elsewhere"); // block marked at another bench after the list was read
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("another block marked elsewhere keeps its mark") << 2 << false;
+        QTest::newRow("the block clicked here, marked elsewhere: refused") << 1 << true;
+        QTest::newRow("a mark cycled back to the one read writes nothing") << 0 << false;
+    }
+    void updateWritesOnlyTheMarksClicked()
+    {
+        QFETCH(int, elsewhere);
+        QFETCH(bool, refused);
+        specimenWithBlocks(12, 2);
+        auto f = openList();
+        f->dtRunDate->setDate(tst_histoworklist::Day);
+        if (elsewhere == 0) {
+            f->grdHist->clickCell(1, 4); // "N" as stored, then "": still not checked
+            QVERIFY(!f->marksChanged());
+            db::exec(0, "UPDATE HistoBlock SET Checked = 1 WHERE Block = 1");
+            f->cmdUpdate->click();
+            QCOMPARE(db::scalar(0, "SELECT Checked FROM HistoBlock WHERE Block = 1").toInt(), 1);
+            return;
+        }
+        f->grdHist->clickCell(1, 4);
+        f->grdHist->clickCell(1, 4); // block 1: "Y"
+        db::exec(0, "UPDATE HistoBlock SET Checked = 1 WHERE Block = ?", {elsewhere});
+        qv::BoxHook::reset();
+        qv::BoxHook::setRecording(true);
+        f->cmdUpdate->click();
+        if (!refused) {
+            QCOMPARE(db::scalar(0, "SELECT Checked FROM HistoBlock WHERE Block = 1").toInt(), 1);
+            QCOMPARE(db::scalar(0, "SELECT Checked FROM HistoBlock WHERE Block = 2").toInt(), 1);
+            QVERIFY(qv::BoxHook::texts().isEmpty());
+            return;
+        }
+        QCOMPARE(qv::BoxHook::texts(),
+                 QStringList{QStringLiteral("The work list was changed at another workstation after you opened it "
+                                            "(2026/12H A1). Nothing was saved; your entries are still on the screen.")});
+        QCOMPARE(f->grdHist->textMatrix(1, 4), QStringLiteral("Y"));
+        // Now over the mark stored elsewhere: nothing is left to store.
+        QVERIFY(!f->marksChanged());
     }
 
     // Every page opens with the title, the date and the column headings and
