@@ -9,6 +9,7 @@
 #include "frame/core/UserStore.h"
 #include "frame/core/basShared.h"
 #include "frame/core/basText.h"
+#include "results/ChemistryView.h"
 #include "results/DemographicsStore.h"
 #include <QRegularExpression>
 
@@ -362,14 +363,11 @@ QString KnownWard(const QString& typed, const QString& hospital)
 
 std::optional<QString> ExpandListCode(const QString& beforeCursor, const QString& listType)
 {
-    for (int n = 3; n >= 1; --n) {
-        if (beforeCursor.size() < n)
-            continue;
-        const QString text = ListText(listType, beforeCursor.right(n));
-        if (!text.isEmpty())
-            return beforeCursor.left(beforeCursor.size() - n) + text;
-    }
-    return std::nullopt;
+    const auto e = ExpandFirstCode(beforeCursor, int(beforeCursor.size()), {{3, 3}, {2, 2}, {1, 1}},
+                                   [&](const QString& code) { return ListText(listType, code); });
+    if (!e)
+        return std::nullopt;
+    return e->text;
 }
 
 QString lastword(const QString& text, int caret)

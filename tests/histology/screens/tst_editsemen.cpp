@@ -111,6 +111,16 @@ private slots:
         QCOMPARE(f->txtDemographicComment->toPlainText(), QStringLiteral("abc Fasting tail"));
         QCOMPARE(f->txtDemographicComment->textCursor().position(), 11);
         QVERIFY(f->cmdSave->isEnabled());
+
+        // The blank before a one-letter code is the user's: the two characters
+        // are no code, and the blank stays.
+        db::exec(0, "INSERT INTO Lists (ListType, Code, Text, InUse) VALUES ('DE', 'N', 'Normal', 1)");
+        f->txtDemographicComment->setPlainText(QStringLiteral("Seen N"));
+        cur = f->txtDemographicComment->textCursor();
+        cur.setPosition(6);
+        f->txtDemographicComment->setTextCursor(cur);
+        QTest::keyClick(f->txtDemographicComment, Qt::Key_F2);
+        QCOMPARE(f->txtDemographicComment->toPlainText(), QStringLiteral("Seen N"));
     }
 
     // Save stores the sample, remembers its number and moves to the next.
