@@ -361,6 +361,16 @@ QString KnownWard(const QString& typed, const QString& hospital)
     return f.isNull() ? QStringLiteral("GP") : f.trimmed();
 }
 
+QString KnownWardOfAnyHospital(const QString& typed)
+{
+    if (!FitsWidth(typed, SourceWidth))
+        return QStringLiteral("GP");
+    const db::Field f = db::scalar(0, QStringLiteral("SELECT Text FROM Wards WHERE (Text = ? OR Code = ?) AND InUse = 1 "
+                                                     "ORDER BY Text LIMIT 1"),
+                                   {typed.trimmed(), typed.trimmed()});
+    return f.isNull() ? QStringLiteral("GP") : f.trimmed();
+}
+
 std::optional<QString> ExpandListCode(const QString& beforeCursor, const QString& listType)
 {
     const auto e = ExpandFirstCode(beforeCursor, int(beforeCursor.size()), {{3, 3}, {2, 2}, {1, 1}},

@@ -1253,7 +1253,7 @@ void frmEditSemen::cmbWard_LostFocus()
         if (cmbWard->currentText().trimmed().isEmpty())
             cmbWard->setCurrentText(QStringLiteral("GP"));
         else
-            cmbWard->setCurrentText(KnownWard(cmbWard->currentText(), cmbHospital->currentText()));
+            cmbWard->setCurrentText(KnownWardOfAnyHospital(cmbWard->currentText()));
     });
 }
 

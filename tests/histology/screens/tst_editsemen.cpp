@@ -317,6 +317,33 @@ private slots:
                  QStringLiteral("Pellbrook"));
     }
 
+    // Leaving the ward box looks the ward up among the in-use wards whatever
+    // the hospital box says: the saved hospital is always this site.
+    void wardLookUp_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("this site's ward on another hospital's sample") << "Ward A" << "Ward A";
+        QTest::newRow("a ward's code gives its text") << "WA" << "Ward A";
+        QTest::newRow("a ward out of use becomes GP") << "Ward Old" << "GP";
+        QTest::newRow("an unknown ward becomes GP") << "Ward Z" << "GP";
+        QTest::newRow("an empty ward becomes GP") << "" << "GP";
+    }
+    void wardLookUp()
+    {
+        QFETCH(QString, typed);
+        entrytest::addSources();
+        db::exec(0, "INSERT INTO Wards (Code, Text, HospitalCode, InUse) VALUES ('WO', 'Ward Old', 'P', 0)");
+        db::exec(0, "INSERT INTO Demographics (SampleID, PatName, Ward, Sex, Hospital) "
+                    "VALUES (?, 'John Byrne', 'Ward B', 'M', 'Farley')",
+                 {48 + tst_editsemen::Offset});
+        auto f = openSemen("48");
+        QCOMPARE(f->cmbHospital->currentText(), QStringLiteral("Farley"));
+        f->cmbWard->setCurrentText(typed);
+        f->cmbWard_LostFocus();
+        QTEST(f->cmbWard->currentText(), "shown");
+    }
+
     void orderAndNavigation()
     {
         validatedSample(50);
