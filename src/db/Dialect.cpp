@@ -102,6 +102,13 @@ QString Dialect::holdUntilCommit() const
     return isSQLite() ? QString() : QStringLiteral("SELECT pg_advisory_xact_lock(?)");
 }
 
+QString Dialect::timeAsRead(const QString& column) const
+{
+    if (isSQLite())
+        return column;
+    return QStringLiteral("date_trunc('milliseconds', %1 + interval '0.5 milliseconds')").arg(column);
+}
+
 qint64 Dialect::lockNumber(const QString& name)
 {
     const QByteArray h = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1);

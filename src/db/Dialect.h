@@ -61,6 +61,11 @@ public:
     // The number of a named lock, the same in every program and on every run.
     static qint64 lockNumber(const QString& name);
 
+    // A timestamp column as the driver reads it, to compare with a time read
+    // before: the server keeps microseconds and the driver rounds them to the
+    // millisecond.
+    QString timeAsRead(const QString& column) const;
+
     // The text column matched case-blind (beyond ASCII) against a bound LIKE
     // pattern whose backslash escapes % and _ (db::likeStarts and the like). On
     // the server through the lower-cased text, which a name index can hold.

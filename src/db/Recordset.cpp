@@ -1,4 +1,5 @@
 #include "db/Recordset.h"
+#include "db/GuardedWrite.h"
 #include "db/StatementCount.h"
 #include "db/ErrorSink.h"
 #include "db/schema/Schema.h"
@@ -213,10 +214,9 @@ void Recordset::update(Loc loc)
     }
 
     // Edit: SET the changed columns WHERE the key matches and the changed
-    // columns still hold what was read.
+    // columns still hold what was read (bound as read, never trimmed).
     QStringList sets, where;
     Params params, whereParams;
-    const QString same = QStringLiteral("%1 IS NOT DISTINCT FROM ?");
     for (auto it = m_changes.cbegin(); it != m_changes.cend(); ++it) {
         sets.append(QStringLiteral("%1 = ?").arg(ident(m_names[it.key()])));
         params.append(it.value());
@@ -236,8 +236,9 @@ void Recordset::update(Loc loc)
         const QVariant& old = m_rows[m_pos][i];
         if (old.typeId() == QMetaType::QByteArray)
             continue; // bytes are not compared
-        where.append(same.arg(ident(m_names[i])));
-        whereParams.append(old.isNull() ? QVariant() : old);
+        QString one;
+        appendSameAsLoaded(c.dialect(), m_names[i], old, one, whereParams);
+        where.append(one);
     }
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                             .arg(m_table, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
@@ -269,8 +270,9 @@ void Recordset::deleteCurrent(Loc loc)
         const QVariant& old = m_rows[m_pos][i];
         if (old.typeId() == QMetaType::QByteArray)
             continue;
-        where.append(QStringLiteral("%1 IS NOT DISTINCT FROM ?").arg(ident(m_names[i])));
-        params.append(old);
+        QString one;
+        appendSameAsLoaded(m_conn->dialect(), m_names[i], old, one, params);
+        where.append(one);
     }
     const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_table, where.join(QStringLiteral(" AND ")));
     if (exec(*m_conn, sql, params, loc) < 1)

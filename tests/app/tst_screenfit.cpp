@@ -4,6 +4,7 @@
 // control, never saves for Enter in a number box and leaves the error log
 // empty.
 #include "ExampleSite.h"
+#include "SampleScreens.h"
 #include "db/StatementCount.h"
 #include "app/ScreenTable.h"
 #include "db/Sql.h"
@@ -304,43 +305,6 @@ bool closesByEscape(QWidget& w)
     return false;
 }
 
-// The example samples a sample screen is checked on, as typed in its number
-// box: a urine and a wound swab with their cultures, a faeces sample and a blood culture, this year's histology
-// and cytology cases ("C" chooses cytology), the semen sample; on the general
-// entry screen a sample of biochemistry, endocrinology, immunology and
-// coagulation.
-QStringList exampleSamples(QWidget& w)
-{
-    if (qobject_cast<frmEditHisto*>(&w))
-        return {QStringLiteral("1"), QStringLiteral("C1")};
-    if (qobject_cast<frmEditAll*>(&w))
-        return {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("6")};
-    if (qobject_cast<frmEditSemen*>(&w))
-        return {QStringLiteral("1")};
-    if (qobject_cast<frmEditMicrobiologyNew*>(&w))
-        return {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")};
-    return {};
-}
-
-// Loads a sample as the user does: the number typed and Enter pressed.
-void loadSample(QWidget& w, const QString& typed)
-{
-    QString number = typed;
-    if (auto* h = qobject_cast<frmEditHisto*>(&w)) {
-        h->setMode(typed.startsWith(QLatin1Char('C')) ? CaseDept::Cytology : CaseDept::Histology);
-        h->txtYear->setText(QString::number(QDate::currentDate().year()));
-        number.remove(QLatin1Char('C'));
-    }
-    auto* box = w.findChild<QLineEdit*>(QStringLiteral("txtSampleID"));
-    if (!box)
-        return;
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, number);
-    QTest::keyClick(box, Qt::Key_Return);
-    QApplication::processEvents();
-}
-
 // The misfits of a screen on each page of its tabs that the sample shows,
 // pages of tabs within pages included.
 QStringList misfitsOnEveryTab(QWidget& w)
@@ -552,6 +516,8 @@ QStringList enterSavesFrom(QWidget& w)
 } // namespace tst_screenfit
 
 using namespace tst_screenfit;
+using apptest::exampleSamples;
+using apptest::loadSample;
 
 class TestScreenFit : public QObject {
     Q_OBJECT

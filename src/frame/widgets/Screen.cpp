@@ -1,5 +1,6 @@
 #include "frame/widgets/Screen.h"
 #include "frame/widgets/BoxHook.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/TypedText.h"
 #include "frame/core/Globals.h"
 #include <QAbstractButton>
@@ -253,6 +254,26 @@ void Screen::hideScreen()
     done(QDialog::Accepted);
 }
 
+LeaveGuard& Screen::leaveGuard()
+{
+    if (!m_guard)
+        m_guard = new LeaveGuard(this);
+    return *m_guard;
+}
+
+LeaveGuard* Screen::leaveGuardIfAny() const
+{
+    return m_guard;
+}
+
+bool Screen::leave()
+{
+    if (m_guard && !m_guard->mayLeave())
+        return false;
+    hideScreen();
+    return true;
+}
+
 bool Screen::unload()
 {
     if (m_unloaded)
@@ -266,7 +287,7 @@ void Screen::closeEvent(QCloseEvent* e)
         e->accept();
         return;
     }
-    if (!m_forceUnload && !Form_QueryUnload()) {
+    if (!m_forceUnload && ((m_guard && !m_guard->mayLeave()) || !Form_QueryUnload())) {
         e->ignore();
         return;
     }

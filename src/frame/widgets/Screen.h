@@ -31,6 +31,8 @@ class QProgressBar;
 
 namespace qv {
 
+class LeaveGuard;
+
 class Screen : public QDialog {
     Q_OBJECT
 public:
@@ -72,6 +74,15 @@ public:
     }
 
     void setCancelButton(QAbstractButton* b) { m_cancel = b; }
+
+    // The guard every road off the screen's records passes (LeaveGuard.h):
+    // the screen's close (Escape, unload, the close box) asks it before
+    // Form_QueryUnload; the inactivity close does not.
+    LeaveGuard& leaveGuard();
+    LeaveGuard* leaveGuardIfAny() const;
+    // Hides the screen after its guard let it go (an Exit that hides): false
+    // when the user stayed.
+    bool leave();
     // Moves (and if need be shrinks) the window so that its frame lies within
     // the free area of its display, as after it has grown.
     void keepWithinScreen();
@@ -125,6 +136,7 @@ private:
         return p;
     }
 
+    QPointer<LeaveGuard> m_guard;
     InactivityCount m_idle;
     QPointer<QProgressBar> m_idleBar;
     QPointer<QAbstractButton> m_cancel;

@@ -1,0 +1,212 @@
+#include "db/GuardedWrite.h"
+#include "db/TextAsTyped.h"
+#include "db/Transaction.h"
+#include "db/schema/Schema.h"
+
+namespace db {
+
+QStringList RowEdit::columns() const
+{
+    QStringList out;
+    for (const ColumnChange& ch : changes)
+        out.append(ch.column);
+    return out;
+}
+
+void RowEdit::set(const QString& column, const QVariant& loaded, const QVariant& now)
+{
+    for (ColumnChange& ch : changes)
+        if (ch.column.compare(column, Qt::CaseInsensitive) == 0) {
+            ch.loaded = loaded;
+            ch.now = now;
+            return;
+        }
+    changes.append({column, loaded, now});
+}
+
+const ColumnChange* RowEdit::change(const QString& column) const
+{
+    for (const ColumnChange& ch : changes)
+        if (ch.column.compare(column, Qt::CaseInsensitive) == 0)
+            return &ch;
+    return nullptr;
+}
+
+ChangedElsewhere::ChangedElsewhere(QString table, Values key, QStringList columns, const QString& sql, int line)
+    : ConcurrencyError(QStringLiteral("%1 was changed at another workstation after it was read (%2).")
+                           .arg(table, columns.join(QStringLiteral(", "))),
+                       sql, line),
+      m_table(std::move(table)), m_key(std::move(key)), m_columns(std::move(columns))
+{
+}
+
+void appendSameAsLoaded(const Dialect& d, const QString& column, const QVariant& loaded, QString& sql,
+                        Params& params)
+{
+    if (!loaded.isValid() || loaded.isNull()) {
+        sql += ident(column) + QStringLiteral(" IS NULL");
+        return;
+    }
+    switch (loaded.typeId()) {
+    case QMetaType::QString:
+        // As read: a text stored with an outer blank is still the text loaded.
+        sql += ident(column) + QStringLiteral(" = ?");
+        params.append(asTyped(loaded.toString()));
+        return;
+    case QMetaType::QDateTime:
+        sql += d.timeAsRead(ident(column)) + QStringLiteral(" = ?");
+        params.append(loaded);
+        return;
+    default:
+        sql += ident(column) + QStringLiteral(" = ?");
+        params.append(loaded);
+        return;
+    }
+}
+
+namespace guardedwrite {
+
+void appendKey(const Values& key, QString& sql, Params& params)
+{
+    bool first = true;
+    for (const auto& [name, value] : key) {
+        if (!first)
+            sql += QStringLiteral(" AND ");
+        first = false;
+        sql += ident(name) + QStringLiteral(" = ?");
+        params.append(value);
+    }
+}
+
+// True when the key columns are the table's primary key or one of its unique
+// indexes, so that ON CONFLICT can name them.
+bool keyIsUnique(const QString& table, const Values& key)
+{
+    const schema::Table* t = schema::find(table);
+    if (!t)
+        return false;
+    auto same = [&](const QStringList& cols) {
+        if (cols.size() != key.size())
+            return false;
+        for (const auto& [name, value] : key) {
+            bool found = false;
+            for (const QString& c : cols)
+                found = found || c.compare(name, Qt::CaseInsensitive) == 0;
+            if (!found)
+                return false;
+        }
+        return true;
+    };
+    if (same(t->primaryKey))
+        return true;
+    for (const schema::Index& i : t->indexes)
+        if (i.unique && i.where.isEmpty() && i.expression.isEmpty() && same(i.columns))
+            return true;
+    return false;
+}
+
+QString lockName(const QString& table, const Values& key)
+{
+    QString name = QStringLiteral("edit:") + table.toLower();
+    for (const auto& [column, value] : key)
+        name += QLatin1Char(':') + boundKey(value.toString());
+    return name;
+}
+
+void insertAbsent(Connection& c, const RowEdit& e, const Values& stamps, const Values& onInsert, const Loc& loc)
+{
+    Values values = e.key;
+    auto inKey = [&](const QString& column) {
+        for (const auto& [name, value] : e.key)
+            if (name.compare(column, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    for (const ColumnChange& ch : e.changes)
+        if (!inKey(ch.column))
+            values.append({ch.column, ch.now});
+    for (const auto& v : stamps + onInsert)
+        if (!inKey(v.first) && !e.change(v.first))
+            values.append(v);
+    QStringList cols;
+    Params params;
+    for (const auto& [name, value] : values) {
+        cols.append(ident(name));
+        params.append(value);
+    }
+    QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(e.table, cols.join(QStringLiteral(", ")), marks(cols.size()));
+    if (keyIsUnique(e.table, e.key)) {
+        QStringList keyCols;
+        for (const auto& [name, value] : e.key)
+            keyCols.append(ident(name));
+        sql += QStringLiteral(" ON CONFLICT (%1) DO NOTHING").arg(keyCols.join(QStringLiteral(", ")));
+        if (exec(c, sql, params, loc) == 0)
+            throw ChangedElsewhere(e.table, e.key, e.columns(), sql, int(loc.line()));
+        return;
+    }
+    // No unique key to refuse a second row: workstations adding the row of one
+    // key follow each other, and the later one finds the earlier's row.
+    Transaction tx(c, Nesting::Join, loc);
+    holdUntilCommit(c, lockName(e.table, e.key), loc);
+    QString find = QStringLiteral("SELECT 1 FROM %1 WHERE ").arg(e.table);
+    Params findParams;
+    appendKey(e.key, find, findParams);
+    if (exists(c, find, findParams, loc))
+        throw ChangedElsewhere(e.table, e.key, e.columns(), find, int(loc.line()));
+    exec(c, sql, params, loc);
+    tx.commit(loc);
+}
+
+} // namespace guardedwrite
+
+bool writeEdit(Connection& c, const RowEdit& e, const Values& stamps, const Values& onInsert, Loc loc)
+{
+    if (!e.changed())
+        return false;
+    if (!e.existed) {
+        guardedwrite::insertAbsent(c, e, stamps, onInsert, loc);
+        return true;
+    }
+    QString sql = QStringLiteral("UPDATE %1 SET ").arg(e.table);
+    Params params;
+    bool first = true;
+    auto setOne = [&](const QString& column, const QVariant& value) {
+        if (!first)
+            sql += QStringLiteral(", ");
+        first = false;
+        sql += ident(column) + QStringLiteral(" = ?");
+        params.append(value);
+    };
+    for (const ColumnChange& ch : e.changes)
+        setOne(ch.column, ch.now);
+    for (const auto& [column, value] : stamps)
+        if (!e.change(column))
+            setOne(column, value);
+    sql += QStringLiteral(" WHERE ");
+    guardedwrite::appendKey(e.key, sql, params);
+    for (const ColumnChange& ch : e.changes) {
+        sql += QStringLiteral(" AND ");
+        appendSameAsLoaded(c.dialect(), ch.column, ch.loaded, sql, params);
+    }
+    if (exec(c, sql, params, loc) < 1)
+        throw ChangedElsewhere(e.table, e.key, e.columns(), sql, int(loc.line()));
+    return true;
+}
+
+void deleteLoaded(Connection& c, const QString& table, const Values& key, const Values& loaded, Loc loc)
+{
+    QString sql = QStringLiteral("DELETE FROM %1 WHERE ").arg(table);
+    Params params;
+    guardedwrite::appendKey(key, sql, params);
+    QStringList columns;
+    for (const auto& [column, value] : loaded) {
+        sql += QStringLiteral(" AND ");
+        appendSameAsLoaded(c.dialect(), column, value, sql, params);
+        columns.append(column);
+    }
+    if (exec(c, sql, params, loc) < 1)
+        throw ChangedElsewhere(table, key, columns, sql, int(loc.line()));
+}
+
+} // namespace db

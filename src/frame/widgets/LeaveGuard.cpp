@@ -1,0 +1,186 @@
+#include "frame/widgets/LeaveGuard.h"
+#include "frame/widgets/basBoxes.h"
+#include "frame/core/ErrorTrap.h"
+
+namespace qv {
+
+QString JoinedNames(const QStringList& names)
+{
+    if (names.size() <= 1)
+        return names.value(0);
+    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.last();
+}
+
+bool SaveOrTell(const QString& module, const QString& procedure, const QString& what, const QString& sample,
+                const std::function<void()>& save, const std::function<void()>& refresh,
+                const QList<const EditRecord*>& records)
+{
+    QStringList columns;
+    bool refused = false;
+    const bool ran = trap(module, procedure, [&] {
+        try {
+            save();
+        } catch (const db::ChangedElsewhere& e) {
+            refused = true;
+            for (const QString& c : e.columns()) {
+                QString label = c;
+                for (const EditRecord* r : records)
+                    for (const EditRecord::Box& b : r->boxes())
+                        if (b.column.compare(c, Qt::CaseInsensitive) == 0 && !b.label.isEmpty())
+                            label = b.label;
+                if (!columns.contains(label))
+                    columns.append(label);
+            }
+        }
+    });
+    if (!refused)
+        return ran;
+    iMsg(ChangedElsewhereText(what, sample, columns), vbExclamation);
+    if (refresh)
+        trap(module, procedure, [&] { refresh(); });
+    return false;
+}
+
+LeaveGuard::LeaveGuard(QObject* owner) : QObject(owner)
+{
+    setObjectName(QStringLiteral("leaveGuard"));
+}
+
+void LeaveGuard::watch(EditRecord* record, std::function<bool()> save)
+{
+    for (Part& p : m_parts)
+        if (p.record == record) {
+            p.save = std::move(save);
+            return;
+        }
+    Part p;
+    p.record = record;
+    p.save = std::move(save);
+    m_parts.append(p);
+}
+
+void LeaveGuard::watch(const QString& what, std::function<bool()> changed, std::function<void()> drop,
+                       std::function<bool()> save)
+{
+    Part p;
+    p.what = what;
+    p.changed = std::move(changed);
+    p.drop = std::move(drop);
+    p.save = std::move(save);
+    m_parts.append(p);
+}
+
+void LeaveGuard::unwatch(EditRecord* record)
+{
+    m_parts.removeIf([record](const Part& p) { return p.record == record; });
+}
+
+void LeaveGuard::unwatch(const QString& what)
+{
+    m_parts.removeIf([&what](const Part& p) { return !p.record && p.what == what; });
+}
+
+bool LeaveGuard::partChanged(const Part& p) const
+{
+    if (p.record)
+        return p.record->changed();
+    return p.changed && p.changed();
+}
+
+bool LeaveGuard::changed() const
+{
+    for (const Part& p : m_parts)
+        if (partChanged(p))
+            return true;
+    return false;
+}
+
+QStringList LeaveGuard::changedParts() const
+{
+    QStringList out;
+    for (const Part& p : m_parts)
+        if (partChanged(p)) {
+            const QString name = p.record ? p.record->what() : p.what;
+            if (!out.contains(name))
+                out.append(name);
+        }
+    return out;
+}
+
+QString LeaveGuard::question() const
+{
+    if (!m_question.isEmpty())
+        return m_question;
+    QList<const Part*> changedOnes;
+    for (const Part& p : m_parts)
+        if (partChanged(p))
+            changedOnes.append(&p);
+    if (changedOnes.size() == 1 && changedOnes.first()->record && !changedOnes.first()->record->question().isEmpty())
+        return changedOnes.first()->record->question();
+    const QStringList names = changedParts();
+    return QStringLiteral("%1 %2 changed. Save?")
+        .arg(JoinedNames(names), names.size() == 1 && !names.first().endsWith(QLatin1Char('s')) ? QStringLiteral("has")
+                                                                                               : QStringLiteral("have"));
+}
+
+bool LeaveGuard::mayLeave()
+{
+    if (m_asking || !changed())
+        return true;
+    m_asking = true;
+    const long answer = iMsg(question(), vbYesNoCancel + vbQuestion);
+    m_asking = false;
+    if (answer == vbYes)
+        return saveChanged();
+    if (answer == vbNo) {
+        drop();
+        return true;
+    }
+    return false;
+}
+
+bool LeaveGuard::saveChanged()
+{
+    bool ownSaveRan = false;
+    // A save may change what the later parts hold (a reload): take the list first.
+    QList<Part> changedOnes;
+    for (const Part& p : m_parts)
+        if (partChanged(p))
+            changedOnes.append(p);
+    for (const Part& p : changedOnes) {
+        if (p.save) {
+            if (!p.save())
+                return false;
+            continue;
+        }
+        if (ownSaveRan)
+            continue;
+        if (!m_save)
+            return false;
+        ownSaveRan = true;
+        if (!m_save())
+            return false;
+    }
+    return true;
+}
+
+void LeaveGuard::drop()
+{
+    for (const Part& p : m_parts) {
+        if (p.record)
+            p.record->revert();
+        else if (p.drop)
+            p.drop();
+    }
+}
+
+QList<EditRecord*> LeaveGuard::records() const
+{
+    QList<EditRecord*> out;
+    for (const Part& p : m_parts)
+        if (p.record)
+            out.append(p.record);
+    return out;
+}
+
+} // namespace qv

@@ -1,0 +1,100 @@
+#pragma once
+// The one guard every road off a record passes: another number, the arrows,
+// the recent list, a tab, a delete, another list, band, site or department,
+// Exit, Escape and the window's close box.
+//
+//   guard.watch(m_rec);                                   // an EditRecord
+//   guard.watch(QStringLiteral("Haematology results"),     // a part with its own test
+//               [this] { return grid->rowsChanged(); }, [this] { grid->revert(); });
+//   guard.setSave([this] { return saveAll(); });          // Yes: false keeps the record
+//   ...
+//   if (!guard.mayLeave()) return;                       // before the road is taken
+//
+// Nothing changed: the road is taken, nothing asked. Something changed: one
+// question names what ("Haematology results and the biochemistry comment have
+// changed. Save?", or a part's own wording when only it changed); Yes saves
+// (a refused save keeps the record on show), No drops the changes (the boxes
+// go back to their state at load), Cancel stays. The inactivity close never
+// asks (it closes without saving, as recorded).
+//
+// A qv::Screen passes its own guard when it closes (Escape, Exit through
+// unload, the close box); a screen that hides itself asks it first (leave()).
+#include "frame/widgets/EditRecord.h"
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+namespace qv {
+
+class LeaveGuard : public QObject {
+    Q_OBJECT
+public:
+    explicit LeaveGuard(QObject* owner = nullptr);
+
+    // A record the guard asks about; `save` stores it (else the guard's save).
+    void watch(EditRecord* record, std::function<bool()> save = {});
+    // A part with its own test (a grid's rows, a list of rows added): `changed`
+    // tells whether it holds unsaved work, `drop` forgets it (No), `save`
+    // stores it (else the guard's save).
+    void watch(const QString& what, std::function<bool()> changed, std::function<void()> drop = {},
+               std::function<bool()> save = {});
+    // Forgets a record or the parts of that name (a section taken off the screen).
+    void unwatch(EditRecord* record);
+    void unwatch(const QString& what);
+    // What Yes runs when a changed part has no save of its own: true when
+    // saved (or nothing needed saving), false when the save was refused and
+    // the record must stay on show. Yes runs the save of each changed part in
+    // the order watched (the guard's own once), stopping at the first refusal.
+    void setSave(std::function<bool()> save) { m_save = std::move(save); }
+    // The screen's own question, asked whatever changed (a Part's wording).
+    void setQuestion(const QString& question) { m_question = question; }
+
+    bool changed() const;
+    // The names of the parts that changed, in the order they were watched.
+    QStringList changedParts() const;
+    // The question the guard would ask now.
+    QString question() const;
+
+    // True when the road may be taken: nothing changed, or Yes and the save
+    // went through, or No (the changes dropped). False for Cancel or a refused
+    // save.
+    bool mayLeave();
+    // Drops every change: records back to their state at load, parts forgotten.
+    void drop();
+    // Saves every changed part as Yes does; false at the first refusal.
+    bool saveChanged();
+
+    // The records and parts, for the generic screen test.
+    QList<EditRecord*> records() const;
+
+private:
+    struct Part {
+        QPointer<EditRecord> record;
+        QString what;
+        std::function<bool()> changed;
+        std::function<void()> drop;
+        std::function<bool()> save;
+    };
+    bool partChanged(const Part& p) const;
+
+    QList<Part> m_parts;
+    std::function<bool()> m_save;
+    QString m_question;
+    bool m_asking = false;
+};
+
+// Runs a save inside the error trap. A save refused because another
+// workstation changed a record after this one loaded it (db::ChangedElsewhere)
+// is told in one sentence (ChangedElsewhereText, naming `what`, the sample and
+// the columns by the labels `records` give them), `refresh` shows the stored
+// values under the typed ones (EditRecord::reloadKeepingTyped), nothing is
+// logged, and false is returned. Any other failure is logged by the trap and
+// gives false.
+bool SaveOrTell(const QString& module, const QString& procedure, const QString& what, const QString& sample,
+                const std::function<void()>& save, const std::function<void()>& refresh = {},
+                const QList<const EditRecord*>& records = {});
+
+// The parts' names joined for a sentence: "A", "A and B", "A, B and C".
+QString JoinedNames(const QStringList& names);
+
+} // namespace qv

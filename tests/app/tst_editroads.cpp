@@ -1,0 +1,599 @@
+// Every screen of the main window that edits stored rows keeps what it loaded
+// and leaves it only through its one guard. On the example site, for each
+// record a screen's guard watches:
+//   1. opened and left unchanged, by Escape and by the close box: no question,
+//      no row written (opening a record writes nothing);
+//   2. a box typed into, then left: asked once; Cancel stays, No writes
+//      nothing, Yes stores (or a check of the screen refuses and says why);
+//   3. a text column stored longer than its box, with an outer blank and a
+//      CR LF: shown whole, and left byte for byte by a save of another box;
+//   4. another workstation's change to one column between load and save: kept
+//      by a save of another column, and a save of the same column refused
+//      with the one sentence, the typing still on the screen.
+// Screens that hold edits but are not yet on the edit model stand on the
+// list below, which may only shrink.
+#include "ExampleSite.h"
+#include "SampleScreens.h"
+#include "app/ScreenTable.h"
+#include "db/Sql.h"
+#include "db/StatementCount.h"
+#include "db/TextAsTyped.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/EditRecord.h"
+#include "frame/widgets/LeaveGuard.h"
+#include "frame/widgets/Screen.h"
+#include "frame/widgets/basBoxes.h"
+#include "shell/ScreenRegistry.h"
+#include "support/TestSupport.h"
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTest>
+#include <QTextEdit>
+
+using namespace qv;
+
+namespace tst_editroads {
+
+// Screens of the screen table that hold edits and are not yet on the edit
+// model (by objectName). Take a screen off when it adopts it; never add one.
+const QStringList notAdopted = {
+    QStringLiteral("frm24hrUrine"), QStringLiteral("frmAddBgaCode"), QStringLiteral("frmAddCat"),
+    QStringLiteral("frmAddCoagTest"), QStringLiteral("frmAddNewTest"), QStringLiteral("frmAntibioticLists"),
+    QStringLiteral("frmAutoGenerateComments"), QStringLiteral("frmBarCodes"), QStringLiteral("frmBatchHiv"),
+    QStringLiteral("frmBatchLogInFaeces"), QStringLiteral("frmBatchLogInUrine"),
+    QStringLiteral("frmBatchUrine"), QStringLiteral("frmBgaDefaults"), QStringLiteral("frmBioChart"),
+    QStringLiteral("frmBioDefaults"), QStringLiteral("frmClinicians"), QStringLiteral("frmComments"),
+    QStringLiteral("frmConsultantListView"), QStringLiteral("frmCreatClear"), QStringLiteral("frmEditAll"),
+    QStringLiteral("frmEditHisto"), QStringLiteral("frmEditMicrobiologyNew"), QStringLiteral("frmEditSemen"),
+    QStringLiteral("frmExtTests"), QStringLiteral("frmExternalBatch"), QStringLiteral("frmFastings"),
+    QStringLiteral("frmFirstAdministrator"), QStringLiteral("frmGetDoB"), QStringLiteral("frmGps"),
+    QStringLiteral("frmHaemImm"), QStringLiteral("frmHistList"), QStringLiteral("frmHospital"),
+    QStringLiteral("frmIQ200TestDefinition"), QStringLiteral("frmImmBatch"), QStringLiteral("frmLists"), QStringLiteral("frmManager"),
+    QStringLiteral("frmListsGeneric"), QStringLiteral("frmListsGenericColour"),
+    QStringLiteral("frmMicroLists"), QStringLiteral("frmMicroOrders"), QStringLiteral("frmMicroSites"),
+    QStringLiteral("frmNewAntibiotics"), QStringLiteral("frmNewOrder"), QStringLiteral("frmOption"),
+    QStringLiteral("frmOptions"), QStringLiteral("frmOrganisms"), QStringLiteral("frmPrintPriorities"),
+    QStringLiteral("frmPrinters"), QStringLiteral("frmPrintingRules"), QStringLiteral("frmReagentSet"),
+    QStringLiteral("frmTestCodeMapping"), QStringLiteral("frmUwamRanges"), QStringLiteral("frmWardList"),
+};
+
+// The user administration opens as the first administrator's form on a site
+// without users, and as the manager's screen once there are some.
+const QStringList openOnlySometimes = {QStringLiteral("frmFirstAdministrator"), QStringLiteral("frmManager")};
+
+// Tables a screen may write without the user's asking: who is logged on, the
+// locks of a batch screen, the wards' viewing log.
+bool bookkeeping(const QString& table)
+{
+    static const QStringList tables = {QStringLiteral("LoggedOnUsers"), QStringLiteral("LockStatus"),
+                                       QStringLiteral("ViewedReports")};
+    for (const QString& t : tables)
+        if (t.compare(table, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The tables written by the statements sent while it lives.
+class WriteWatch {
+public:
+    WriteWatch()
+    {
+        db::recordStatements([this](const QString& sql, const QList<QVariant>&) {
+            static const QRegularExpression write(QStringLiteral("^\\s*(INSERT\\s+INTO|UPDATE|DELETE\\s+FROM)\\s+(\\w+)"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+            const auto m = write.match(sql);
+            if (m.hasMatch() && !bookkeeping(m.captured(2)))
+                m_tables.append(m.captured(2));
+        });
+    }
+    ~WriteWatch() { db::recordStatements({}); }
+    const QStringList& tables() const { return m_tables; }
+    bool wrote(const QString& table) const
+    {
+        for (const QString& t : m_tables)
+            if (t.compare(table, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+
+private:
+    QStringList m_tables;
+};
+
+// A screen that looks as if it held edits: a save-like button and a box the
+// user can type into.
+bool holdsEdits(QWidget& w)
+{
+    static const QRegularExpression save(QStringLiteral("save|update|^ok$|^&?ok$|apply"), QRegularExpression::CaseInsensitiveOption);
+    bool button = false, box = false;
+    for (QAbstractButton* b : w.findChildren<QAbstractButton*>()) {
+        if (b->window() != &w || !qobject_cast<QPushButton*>(b))
+            continue;
+        QString t = b->text();
+        t.remove(QLatin1Char('&'));
+        button = button || b->objectName().contains(save) || t.trimmed().contains(save);
+    }
+    for (QLineEdit* e : w.findChildren<QLineEdit*>())
+        box = box || (e->window() == &w && !e->isReadOnly() && !qobject_cast<QAbstractSpinBox*>(e->parentWidget()));
+    for (QPlainTextEdit* e : w.findChildren<QPlainTextEdit*>())
+        box = box || (e->window() == &w && !e->isReadOnly());
+    for (QTextEdit* e : w.findChildren<QTextEdit*>())
+        box = box || (e->window() == &w && !e->isReadOnly());
+    return button && box;
+}
+
+QList<EditRecord*> recordsOf(Screen& s)
+{
+    LeaveGuard* g = s.leaveGuardIfAny();
+    return g ? g->records() : QList<EditRecord*>{};
+}
+
+bool adopted(Screen& s)
+{
+    LeaveGuard* g = s.leaveGuardIfAny();
+    return g && !g->records().isEmpty();
+}
+
+// Changes what a box holds as a user would, under its rule; false when the
+// box cannot be changed here.
+bool change(const EditRecord::Box& b)
+{
+    QWidget* w = b.widget;
+    const auto kind = b.rule.kind();
+    const bool numeric = kind == BoxRule::Kind::Number || kind == BoxRule::Kind::Integer || kind == BoxRule::Kind::NumberText;
+    const QString was = b.read();
+    const QString text = numeric ? (was.trimmed() == QLatin1String("7") ? QStringLiteral("8") : QStringLiteral("7"))
+                                 : (was.trimmed() == QLatin1String("Q") ? QStringLiteral("R") : QStringLiteral("Q"));
+    if (!w) {
+        b.paint(text);
+    } else if (!w->isEnabled()) {
+        return false;
+    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+        if (c->isEditable())
+            c->setEditText(text);
+        else if (c->count() > 1)
+            c->setCurrentIndex((c->currentIndex() + 1) % c->count());
+        else
+            return false;
+    } else if (auto* r = qobject_cast<QRadioButton*>(w)) {
+        if (r->isChecked())
+            return false;
+        r->setChecked(true);
+    } else if (auto* k = qobject_cast<QAbstractButton*>(w)) {
+        k->setChecked(!k->isChecked());
+    } else if (auto* d = qobject_cast<QDateTimeEdit*>(w)) {
+        d->setDate(d->date().addDays(-1));
+    } else if (auto* sp = qobject_cast<QSpinBox*>(w)) {
+        sp->setValue(sp->value() < sp->maximum() ? sp->value() + 1 : sp->value() - 1);
+    } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        if (e->isReadOnly() || !e->inputMask().isEmpty())
+            return false;
+        e->setText(text);
+    } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
+        if (p->isReadOnly())
+            return false;
+        p->setPlainText(text);
+    } else if (auto* t = qobject_cast<QTextEdit*>(w)) {
+        if (t->isReadOnly())
+            return false;
+        t->setPlainText(text);
+    } else {
+        return false;
+    }
+    return !b.rule.same(b.read(), was);
+}
+
+bool isText(const EditRecord::Box& b)
+{
+    const auto k = b.rule.kind();
+    return !b.column.isEmpty() && (k == BoxRule::Kind::Text || k == BoxRule::Kind::Lines || k == BoxRule::Kind::AsTyped)
+           && (qobject_cast<QLineEdit*>(b.widget) || qobject_cast<QPlainTextEdit*>(b.widget)
+               || qobject_cast<QTextEdit*>(b.widget));
+}
+
+// The box a round types into and saves: a free text, comments first, one a
+// screen's own checks are least likely to refuse.
+const EditRecord::Box* saveBox(const EditRecord& r, const QString& notColumn = {})
+{
+    const EditRecord::Box* found = nullptr;
+    for (const EditRecord::Box& b : r.boxes()) {
+        if (!isText(b) || !b.widget || !b.widget->isEnabled() || b.column.compare(notColumn, Qt::CaseInsensitive) == 0)
+            continue;
+        if (b.column.contains(QLatin1String("comment"), Qt::CaseInsensitive) || b.name.contains(QLatin1String("Com")))
+            return &b;
+        if (!found)
+            found = &b;
+    }
+    return found;
+}
+
+qsizetype questionsSince(qsizetype from)
+{
+    qsizetype n = 0;
+    for (qsizetype i = from; i < BoxHook::shown().size(); ++i)
+        if (BoxHook::shown()[i].text.trimmed().endsWith(QLatin1Char('?')))
+            ++n;
+    return n;
+}
+
+bool shownSince(qsizetype from, const QString& part)
+{
+    for (qsizetype i = from; i < BoxHook::shown().size(); ++i)
+        if (BoxHook::shown()[i].text.contains(part))
+            return true;
+    return false;
+}
+
+void escape(Screen& s)
+{
+    QWidget* at = s.focusWidget() && s.focusWidget()->isVisible() ? s.focusWidget() : &s;
+    QTest::keyClick(at, Qt::Key_Escape);
+    QApplication::processEvents();
+}
+
+// Closes what a round left open, throwing away what it typed.
+void closeAnyway(const QPointer<Screen>& s)
+{
+    if (!s || !s->isVisible())
+        return;
+    BoxHook::reset();
+    for (int i = 0; i < 4; ++i)
+        BoxHook::push(vbNo);
+    if (s->leaveGuardIfAny())
+        s->leaveGuard().drop();
+    s->unload();
+    QApplication::processEvents();
+    if (s && s->isVisible())
+        s->hideScreen();
+    BoxHook::reset();
+}
+
+// Opens a screen of the screen table (with its first example sample) and runs
+// a round on it; the round's screen is closed after.
+void onScreen(const QString& item, const std::function<void(Screen&)>& round)
+{
+    bool ran = false;
+    auto run = [&](Screen& s) {
+        ran = true;
+        BoxHook::reset();
+        const QStringList samples = apptest::exampleSamples(s);
+        if (!samples.isEmpty())
+            apptest::loadSample(s, samples.first());
+        QPointer<Screen> alive(&s);
+        round(s);
+        closeAnyway(alive);
+    };
+    BoxHook::reset();
+    for (int i = 0; i < 6; ++i)
+        BoxHook::pushAction([&](QDialog& d) {
+            if (auto* s = qobject_cast<Screen*>(&d); s && !ran)
+                run(*s);
+        });
+    openScreen(item);
+    if (!ran) {
+        QList<QPointer<Screen>> open;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* s = qobject_cast<Screen*>(w); s && s->isVisible())
+                open.append(s);
+        for (const QPointer<Screen>& s : open)
+            if (s && s->isVisible() && !ran)
+                run(*s);
+    }
+    BoxHook::reset();
+}
+
+// The statement that sets a column of a record's row, by its source.
+void storeElsewhere(db::Connection& c, const EditRecord& r, const QString& column, const QVariant& value)
+{
+    QString sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE ").arg(r.table(), db::ident(column));
+    db::Params params{value};
+    QStringList where;
+    for (const auto& [k, v] : r.key()) {
+        where.append(db::ident(k) + QStringLiteral(" = ?"));
+        params.append(v);
+    }
+    db::exec(c, sql + where.join(QStringLiteral(" AND ")), params);
+}
+
+QVariant storedValue(const EditRecord& r, const QString& column)
+{
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(db::ident(column), r.table());
+    db::Params params;
+    QStringList where;
+    for (const auto& [k, v] : r.key()) {
+        where.append(db::ident(k) + QStringLiteral(" = ?"));
+        params.append(v);
+    }
+    return db::scalar(0, sql + where.join(QStringLiteral(" AND ")), params).value();
+}
+
+bool rowStored(const EditRecord& r)
+{
+    if (r.table().isEmpty() || r.key().isEmpty())
+        return false;
+    QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE ").arg(r.table());
+    db::Params params;
+    QStringList where;
+    for (const auto& [k, v] : r.key()) {
+        where.append(db::ident(k) + QStringLiteral(" = ?"));
+        params.append(v);
+    }
+    return db::exists(0, sql + where.join(QStringLiteral(" AND ")), params);
+}
+
+} // namespace tst_editroads
+
+using namespace tst_editroads;
+
+class TestEditRoads : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        apptest::openExampleSite(QStringLiteral("Managers"));
+        clearScreenOpeners();
+        RegisterScreens();
+        BoxHook::setRecording(true);
+    }
+    void cleanupTestCase() { clearScreenOpeners(); }
+
+    void everyEditingScreenKeepsWhatItLoaded()
+    {
+        QStringList faults;
+        QStringList seenNames;
+        QStringList adoptedNames;
+        QStringList holdingEdits;
+        // Which screens hold edits, and which are on the edit model.
+        QHash<QString, QString> nameOf;
+        for (const QString& item : screenOpenerItems()) {
+            onScreen(item, [&](Screen& s) {
+                nameOf.insert(item, s.objectName());
+                seenNames.append(s.objectName());
+                if (adopted(s))
+                    adoptedNames.append(s.objectName());
+                else if (holdsEdits(s))
+                    holdingEdits.append(s.objectName());
+            });
+        }
+        for (const QString& n : holdingEdits)
+            if (!notAdopted.contains(n) && !adoptedNames.contains(n))
+                faults.append(QStringLiteral("%1 holds edits but is not on the edit model").arg(n));
+        for (const QString& n : notAdopted) {
+            if (adoptedNames.contains(n))
+                faults.append(QStringLiteral("%1 is on the edit model: take it off the list").arg(n));
+            else if (!seenNames.contains(n) && !openOnlySometimes.contains(n))
+                faults.append(QStringLiteral("%1 is on the list but no screen of that name opened").arg(n));
+        }
+
+        for (const QString& item : screenOpenerItems()) {
+            if (!adoptedNames.contains(nameOf.value(item)))
+                continue;
+            const QString name = nameOf.value(item);
+            // 1. Opened and left unchanged: nothing asked, nothing written.
+            for (const char* road : {"Escape", "close box"}) {
+                WriteWatch writes;
+                const qsizetype from = BoxHook::shown().size();
+                bool closed = false;
+                onScreen(item, [&](Screen& s) {
+                    QPointer<Screen> alive(&s);
+                    if (QByteArray(road) == "Escape")
+                        escape(s);
+                    else
+                        s.close();
+                    QApplication::processEvents();
+                    closed = !alive || !alive->isVisible();
+                });
+                if (questionsSince(from) > 0)
+                    faults.append(QStringLiteral("%1: left unchanged by %2, asked \"%3\"").arg(name, road, BoxHook::last().text));
+                if (!closed)
+                    faults.append(QStringLiteral("%1: left unchanged by %2, stayed open").arg(name, road));
+                if (!writes.tables().isEmpty())
+                    faults.append(QStringLiteral("%1: opened and left unchanged by %2, wrote %3")
+                                      .arg(name, road, writes.tables().join(QStringLiteral(", "))));
+            }
+
+            // 2. Typed into: every bound box is seen as a change; leaving asks
+            // once; Cancel stays; No writes nothing; Yes stores.
+            onScreen(item, [&](Screen& s) {
+                for (EditRecord* r : recordsOf(s))
+                    for (const EditRecord::Box& b : r->boxes()) {
+                        if (!b.widget || !b.widget->isEnabled())
+                            continue;
+                        const QString was = b.read();
+                        if (!change(b))
+                            continue;
+                        if (!r->changed() || !s.leaveGuard().changed())
+                            faults.append(QStringLiteral("%1: %2 typed into is not a change").arg(name, b.name));
+                        b.paint(was);
+                        if (r->boxChanged(b.widget))
+                            faults.append(QStringLiteral("%1: %2 typed back is still a change").arg(name, b.name));
+                    }
+            });
+            bool typedSomewhere = false;
+            {
+                WriteWatch writes;
+                onScreen(item, [&](Screen& s) {
+                    QPointer<Screen> alive(&s);
+                    const EditRecord::Box* box = nullptr;
+                    for (EditRecord* r : recordsOf(s))
+                        if (!box)
+                            box = saveBox(*r);
+                    if (!box || !change(*box))
+                        return;
+                    typedSomewhere = true;
+                    qsizetype from = BoxHook::shown().size();
+                    BoxHook::push(vbCancel);
+                    escape(s);
+                    if (!alive || !alive->isVisible()) {
+                        faults.append(QStringLiteral("%1: typed into %2, closed by Escape on Cancel").arg(name, box->name));
+                        return;
+                    }
+                    if (questionsSince(from) != 1)
+                        faults.append(QStringLiteral("%1: typed into %2 and left by Escape, %3 questions")
+                                          .arg(name, box->name)
+                                          .arg(questionsSince(from)));
+                    from = BoxHook::shown().size();
+                    BoxHook::push(vbNo);
+                    s.close();
+                    QApplication::processEvents();
+                    if (alive && alive->isVisible())
+                        faults.append(QStringLiteral("%1: typed into %2, No on the close box kept it open").arg(name, box->name));
+                    if (questionsSince(from) != 1)
+                        faults.append(QStringLiteral("%1: typed into %2 and closed, %3 questions")
+                                          .arg(name, box->name)
+                                          .arg(questionsSince(from)));
+                });
+                if (!writes.tables().isEmpty())
+                    faults.append(QStringLiteral("%1: typed into, left with No, wrote %2").arg(name, writes.tables().join(QStringLiteral(", "))));
+            }
+            if (typedSomewhere) {
+                WriteWatch writes;
+                QString table, boxName;
+                bool refusedWithAWord = false;
+                onScreen(item, [&](Screen& s) {
+                    QPointer<Screen> alive(&s);
+                    for (EditRecord* r : recordsOf(s))
+                        if (const EditRecord::Box* box = table.isEmpty() ? saveBox(*r) : nullptr; box && change(*box)) {
+                            table = r->table();
+                            boxName = box->name;
+                        }
+                    const qsizetype from = BoxHook::shown().size();
+                    BoxHook::push(vbYes);
+                    escape(s);
+                    refusedWithAWord = alive && alive->isVisible() && BoxHook::shown().size() > from + 1;
+                });
+                if (!refusedWithAWord && !writes.wrote(table))
+                    faults.append(QStringLiteral("%1: typed into %2, Yes on leaving stored nothing in %3").arg(name, boxName, table));
+            }
+
+            // 3. Long texts with an outer blank and a line break: shown whole,
+            // kept byte for byte by a save of another box.
+            struct Long {
+                QString table;
+                db::Values key;
+                QString column;
+                QString text;
+            };
+            QList<Long> longs;
+            onScreen(item, [&](Screen& s) {
+                for (EditRecord* r : recordsOf(s)) {
+                    if (!rowStored(*r))
+                        continue;
+                    for (const EditRecord::Box& b : r->boxes())
+                        if (isText(b)) {
+                            const int width = b.rule.width() > 0 ? b.rule.width() : 20;
+                            QString text = QStringLiteral(" Stored %1").arg(QString(width, QLatin1Char('w')));
+                            if (b.rule.kind() == BoxRule::Kind::Lines || qobject_cast<QLineEdit*>(b.widget) == nullptr)
+                                text += QStringLiteral("\r\nsecond line");
+                            longs.append({r->table(), r->key(), b.column, text});
+                        }
+                }
+            });
+            for (const Long& l : longs) {
+                QString sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE ").arg(l.table, db::ident(l.column));
+                db::Params params{db::asTyped(l.text)};
+                QStringList where;
+                for (const auto& [k, v] : l.key) {
+                    where.append(db::ident(k) + QStringLiteral(" = ?"));
+                    params.append(v);
+                }
+                db::exec(0, sql + where.join(QStringLiteral(" AND ")), params);
+            }
+            if (!longs.isEmpty()) {
+                onScreen(item, [&](Screen& s) {
+                    QPointer<Screen> alive(&s);
+                    for (EditRecord* r : recordsOf(s))
+                        for (const EditRecord::Box& b : r->boxes())
+                            for (const Long& l : longs)
+                                if (l.table.compare(r->table(), Qt::CaseInsensitive) == 0 && l.column == b.column
+                                    && b.read() != b.rule.show(QVariant(l.text)))
+                                    faults.append(QStringLiteral("%1: %2 stored long shows \"%3\"").arg(name, b.name, b.read()));
+                    // Another box changed and saved.
+                    bool changedOne = false;
+                    for (EditRecord* r : recordsOf(s))
+                        for (const EditRecord::Box& b : r->boxes())
+                            if (!changedOne && !isText(b) && b.widget && b.widget->isEnabled() && change(b))
+                                changedOne = true;
+                    if (!changedOne)
+                        return;
+                    BoxHook::push(vbYes);
+                    escape(s);
+                });
+                for (const Long& l : longs) {
+                    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(db::ident(l.column), l.table);
+                    db::Params params;
+                    QStringList where;
+                    for (const auto& [k, v] : l.key) {
+                        where.append(db::ident(k) + QStringLiteral(" = ?"));
+                        params.append(v);
+                    }
+                    const QString stored = db::scalar(0, sql + where.join(QStringLiteral(" AND ")), params).toString();
+                    if (stored != l.text)
+                        faults.append(QStringLiteral("%1: %2.%3 stored long became \"%4\"").arg(name, l.table, l.column, stored));
+                }
+            }
+
+            // 4. Another workstation changes a column between load and save.
+            db::Connection other;
+            if (!qvtest::openSecond(other)) {
+                faults.append(QStringLiteral("no second connection"));
+                break;
+            }
+            onScreen(item, [&](Screen& s) {
+                QPointer<Screen> alive(&s);
+                for (EditRecord* r : recordsOf(s)) {
+                    if (!alive || !rowStored(*r))
+                        continue;
+                    const EditRecord::Box* typed = saveBox(*r);
+                    const EditRecord::Box* kept = typed ? saveBox(*r, typed->column) : nullptr;
+                    if (!typed || !kept)
+                        continue;
+                    storeElsewhere(other, *r, kept->column, QStringLiteral("Elsewhere"));
+                    if (!change(*typed))
+                        continue;
+                    const QString typedText = typed->read();
+                    BoxHook::push(vbOK);
+                    if (!s.leaveGuard().saveChanged())
+                        continue; // a check of the screen refused it
+                    if (storedValue(*r, kept->column).toString() != QLatin1String("Elsewhere"))
+                        faults.append(QStringLiteral("%1: a save of %2 wrote over %3 changed elsewhere")
+                                          .arg(name, typed->column, kept->column));
+                    // The same column changed elsewhere, then typed here.
+                    storeElsewhere(other, *r, typed->column, QStringLiteral("Elsewhere too"));
+                    if (!change(*typed))
+                        continue;
+                    const QString again = typed->read();
+                    const qsizetype from = BoxHook::shown().size();
+                    BoxHook::push(vbOK);
+                    if (s.leaveGuard().saveChanged())
+                        faults.append(QStringLiteral("%1: a save of %2 went over its change made elsewhere").arg(name, typed->column));
+                    else if (!shownSince(from, QStringLiteral("was changed at another workstation after you opened it")))
+                        faults.append(QStringLiteral("%1: a save of %2 changed elsewhere was refused without the sentence").arg(name, typed->column));
+                    if (typed->read() != again)
+                        faults.append(QStringLiteral("%1: the refused save of %2 lost the typing").arg(name, typed->column));
+                    if (storedValue(*r, typed->column).toString() != QLatin1String("Elsewhere too"))
+                        faults.append(QStringLiteral("%1: the refused save of %2 wrote it").arg(name, typed->column));
+                    Q_UNUSED(typedText);
+                }
+            });
+            apptest::openExampleSite(QStringLiteral("Managers"));
+        }
+        qInfo("%s", qPrintable(QStringLiteral("on the edit model: %1").arg(adoptedNames.join(QStringLiteral(", ")))));
+        for (const QString& f : faults)
+            qInfo("%s", qPrintable(f));
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults, listed above").arg(faults.size())));
+    }
+};
+
+QV_TEST(TestEditRoads)
+#include "tst_editroads.moc"

@@ -1,0 +1,293 @@
+// The edit model: a record keeps what it loaded and computes what changed; a
+// box shows a stored value whole and stores only what its rule can store; the
+// one guard asks only when something changed; a save refused because the row
+// changed elsewhere keeps the typing.
+#include "db/GuardedWrite.h"
+#include "db/Sql.h"
+#include "frame/core/BoxRules.h"
+#include "frame/core/EditRows.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/EditRecord.h"
+#include "frame/widgets/LeaveGuard.h"
+#include "frame/widgets/Screen.h"
+#include "frame/widgets/basBoxes.h"
+#include "support/TestSupport.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace qv;
+
+namespace tst_editrecord {
+
+// A screen of one record: a ward, clinical details over lines, an age as a
+// number and a tick.
+class frmEditProbe : public Screen {
+    Q_OBJECT
+public:
+    frmEditProbe()
+    {
+        auto* l = new QVBoxLayout(this);
+        for (QWidget* w : std::initializer_list<QWidget*>{txtWard = new QLineEdit, txtCl = new QPlainTextEdit,
+                                                          txtAge = new QLineEdit, chkUrgent = new QCheckBox,
+                                                          cmdExit = new QPushButton(QStringLiteral("Exit"))})
+            l->addWidget(w);
+        txtWard->setObjectName(QStringLiteral("txtWard"));
+        cmdExit->setObjectName(QStringLiteral("cmdExit"));
+        connect(cmdExit, &QPushButton::clicked, this, [this] { unload(); });
+        rec = new EditRecord(this, QStringLiteral("Sample Details"));
+        rec->bind(txtWard, QStringLiteral("Ward"), BoxRule::text(10), QStringLiteral("Ward"))
+            .bind(txtCl, QStringLiteral("ClDetails"), BoxRule::lines(30), QStringLiteral("Clinical Details"))
+            .bind(txtAge, QStringLiteral("Age"), BoxRule::number(), QStringLiteral("Age"))
+            .bind(chkUrgent, QStringLiteral("Urgent"), BoxRule::flag());
+        leaveGuard().watch(rec);
+        leaveGuard().setSave([this] {
+            ++saves;
+            return saveAnswer;
+        });
+    }
+    QLineEdit* txtWard;
+    QPlainTextEdit* txtCl;
+    QLineEdit* txtAge;
+    QCheckBox* chkUrgent;
+    QPushButton* cmdExit;
+    EditRecord* rec;
+    int saves = 0;
+    bool saveAnswer = true;
+};
+
+db::Row storedRow(const QString& ward, const QString& cl, const QVariant& age = QVariant(), int urgent = 0)
+{
+    return db::Row({QStringLiteral("Ward"), QStringLiteral("ClDetails"), QStringLiteral("Age"), QStringLiteral("Urgent")},
+                   QList<QVariant>{ward, cl, age, urgent});
+}
+
+void typeInto(QWidget* w, const QString& text)
+{
+    w->setFocus();
+    QTest::keyClicks(w, text);
+}
+
+} // namespace tst_editrecord
+
+using namespace tst_editrecord;
+
+class TestEditRecord : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { qvtest::clean(); }
+
+    // What is loaded is shown whole and counts as unchanged, whatever its
+    // length, line ends or blanks.
+    void aLoadShowsTheStoredValueWholeAndChangesNothing_data()
+    {
+        QTest::addColumn<QString>("ward");
+        QTest::addColumn<QString>("cl");
+        QTest::newRow("a ward longer than its box") << "Too numerous to count" << "";
+        QTest::newRow("details stored with CR LF") << "A" << "line one\r\nline two";
+        QTest::newRow("a ward with an outer blank") << "Ward A " << "x";
+    }
+    void aLoadShowsTheStoredValueWholeAndChangesNothing()
+    {
+        QFETCH(QString, ward);
+        QFETCH(QString, cl);
+        frmEditProbe f;
+        f.rec->load(storedRow(ward, cl, 40));
+        QCOMPARE(f.txtWard->text(), ward);
+        QCOMPARE(f.txtCl->toPlainText(), ShownLines(cl));
+        QVERIFY(!f.rec->changed());
+        QVERIFY(f.rec->changes().isEmpty());
+    }
+
+    // Typing is compared with the state at load, never marked.
+    void changedIsComputed_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("typed and rubbed out again") << "x\b" << false;
+        QTest::newRow("a blank added after the text") << " " << false;
+        QTest::newRow("a letter added") << "x" << true;
+    }
+    void changedIsComputed()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, changed);
+        frmEditProbe f;
+        f.show();
+        f.rec->load(storedRow(QStringLiteral("Ward A"), {}, 40));
+        f.txtWard->setFocus();
+        f.txtWard->end(false);
+        for (QChar c : typed)
+            if (c == QLatin1Char('\b'))
+                QTest::keyClick(f.txtWard, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(f.txtWard, QString(c));
+        QCOMPARE(f.rec->changed(), changed);
+        QCOMPARE(f.rec->changedLabels().isEmpty(), !changed);
+    }
+
+    // A box stores what it shows or refuses with a word; never 0 for a text or an empty box.
+    void aBoxStoresWhatItShowsOrRefuses_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("a number") << "4.5" << QVariant(4.5) << "";
+        QTest::newRow("a comma for the point") << "4,5" << QVariant() << "4,5 is not a number";
+        QTest::newRow("letters for noughts") << "2OO" << QVariant() << "2OO is not a number";
+        QTest::newRow("a number with letters after") << "150abc" << QVariant() << "150abc is not a number";
+        QTest::newRow("emptied: no value, not 0") << "" << QVariant(QMetaType::fromType<double>()) << "";
+    }
+    void aBoxStoresWhatItShowsOrRefuses()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QVariant, stored);
+        QFETCH(QString, refusal);
+        frmEditProbe f;
+        f.rec->load(storedRow(QStringLiteral("A"), {}, 40));
+        f.txtAge->setText(typed);
+        QCOMPARE(f.rec->refusal(), refusal);
+        if (refusal.isEmpty()) {
+            const db::ColumnChanges ch = f.rec->changes();
+            QCOMPARE(ch.size(), 1);
+            QCOMPARE(ch.first().column, QStringLiteral("Age"));
+            QCOMPARE(ch.first().loaded, QVariant(40));
+            QCOMPARE(ch.first().now.isNull(), stored.isNull());
+            if (!stored.isNull())
+                QCOMPARE(ch.first().now.toDouble(), stored.toDouble());
+        }
+    }
+
+    // A box keeps its column's width for what is typed, not for what was stored.
+    void typingStopsAtTheWidthButALongStoredTextStaysWhole()
+    {
+        frmEditProbe f;
+        f.show();
+        f.rec->load(storedRow(QStringLiteral("A"), {}));
+        f.txtWard->setFocus();
+        f.txtWard->end(false);
+        QTest::keyClicks(f.txtWard, QStringLiteral("bcdefghijklmn"));
+        QCOMPARE(f.txtWard->text(), QStringLiteral("Abcdefghij"));
+        f.rec->load(storedRow(QStringLiteral("Too numerous to count"), {}));
+        f.txtWard->setFocus();
+        f.txtWard->end(false);
+        QTest::keyClick(f.txtWard, Qt::Key_Backspace);
+        QCOMPARE(f.txtWard->text(), QStringLiteral("Too numerous to coun"));
+        QTest::keyClicks(f.txtWard, QStringLiteral("xy"));
+        QCOMPARE(f.txtWard->text(), QStringLiteral("Too numerous to coun"));
+        QCOMPARE(f.rec->refusal(), QStringLiteral("Ward holds at most 10 characters: this one has 20. Please shorten it."));
+    }
+
+    // The one guard: every road asks only when something changed.
+    void theGuardAsksOnlyWhenSomethingChanged_data()
+    {
+        QTest::addColumn<bool>("type");
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<bool>("saveGoesThrough");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("saves");
+        QTest::newRow("nothing changed: no question") << false << 0L << true << true << 0;
+        QTest::newRow("changed, Yes: saved and closed") << true << vbYes << true << true << 1;
+        QTest::newRow("changed, Yes, the save refused: stays") << true << vbYes << false << false << 1;
+        QTest::newRow("changed, No: dropped and closed") << true << vbNo << true << true << 0;
+        QTest::newRow("changed, Cancel: stays") << true << vbCancel << true << false << 0;
+    }
+    void theGuardAsksOnlyWhenSomethingChanged()
+    {
+        QFETCH(bool, type);
+        QFETCH(long, answer);
+        QFETCH(bool, saveGoesThrough);
+        QFETCH(bool, closed);
+        QFETCH(int, saves);
+        for (const char* road : {"Escape", "Exit", "close box"}) {
+            auto* f = new frmEditProbe;
+            f->saveAnswer = saveGoesThrough;
+            f->show();
+            f->activateWindow();
+            f->rec->load(storedRow(QStringLiteral("Ward A"), QStringLiteral("x")));
+            if (type)
+                typeInto(f->txtAge, QStringLiteral("7"));
+            const qsizetype asked = BoxHook::shown().size();
+            if (type)
+                BoxHook::push(answer);
+            if (QByteArray(road) == "Escape")
+                QTest::keyClick(f->txtAge, Qt::Key_Escape);
+            else if (QByteArray(road) == "Exit")
+                f->cmdExit->click();
+            else
+                f->close();
+            QCOMPARE(BoxHook::shown().size() - asked, type ? 1 : 0);
+            if (type)
+                QCOMPARE(BoxHook::last().text, QStringLiteral("Sample Details have changed. Save?"));
+            QVERIFY2(f->isUnloaded() == closed, road);
+            QCOMPARE(f->saves, saves);
+            if (answer == vbNo)
+                QCOMPARE(f->txtAge->text(), QString());
+            delete f;
+        }
+    }
+
+    // Several parts that changed are named in one question.
+    void oneQuestionNamesWhatChanged()
+    {
+        frmEditProbe f;
+        bool gridChanged = true;
+        f.leaveGuard().watch(QStringLiteral("the haematology results"), [&] { return gridChanged; });
+        f.rec->load(storedRow(QStringLiteral("A"), {}));
+        f.txtWard->setText(QStringLiteral("B"));
+        QCOMPARE(f.leaveGuard().question(), QStringLiteral("Sample Details and the haematology results have changed. Save?"));
+        gridChanged = false;
+        f.rec->setQuestion(QStringLiteral("Sample Details have changed!\nSave?"));
+        QCOMPARE(f.leaveGuard().question(), QStringLiteral("Sample Details have changed!\nSave?"));
+    }
+
+    // A save refused because another workstation changed the row: one
+    // sentence, the untouched boxes take the stored values, the typing stays,
+    // and a second save writes knowingly.
+    void aRefusedSaveKeepsTheTyping()
+    {
+        frmEditProbe f;
+        f.rec->load(storedRow(QStringLiteral("Ward A"), QStringLiteral("old"), 40));
+        f.txtWard->setText(QStringLiteral("Ward B"));
+        const bool saved = SaveOrTell(
+            QStringLiteral("probe"), QStringLiteral("save"), QStringLiteral("sample details"), QStringLiteral("12"),
+            [] { throw db::ChangedElsewhere(QStringLiteral("Demographics"), {}, {QStringLiteral("Ward")}, {}, 0); },
+            [&] { f.rec->reloadKeepingTyped(storedRow(QStringLiteral("Ward C"), QStringLiteral("new"), 41)); }, {f.rec});
+        QVERIFY(!saved);
+        QCOMPARE(BoxHook::last().text,
+                 QStringLiteral("The sample details of sample 12 was changed at another workstation after you opened it "
+                                "(Ward). Nothing was saved; your entries are still on the screen."));
+        QCOMPARE(f.txtWard->text(), QStringLiteral("Ward B"));
+        QCOMPARE(f.txtCl->toPlainText(), QStringLiteral("new"));
+        QCOMPARE(f.txtAge->text(), QStringLiteral("41"));
+        const db::ColumnChanges ch = f.rec->changes();
+        QCOMPARE(ch.size(), 1);
+        QCOMPARE(ch.first().loaded.toString(), QStringLiteral("Ward C"));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog").toInt(), 0);
+    }
+
+    // The rows of a grid: changed columns of changed rows only.
+    void gridRowsWriteOnlyWhatChanged()
+    {
+        EditRows rows;
+        rows.setColumns({{QStringLiteral("Code"), BoxRule::code(5)}, {QStringLiteral("Text"), BoxRule::lines(320)}});
+        rows.add(QStringLiteral("A"), {{QStringLiteral("Code"), QStringLiteral("A")}},
+                 {{QStringLiteral("Code"), QStringLiteral("A")}, {QStringLiteral("Text"), QStringLiteral("one\r\ntwo")}});
+        QHash<QString, QString> shown{{QStringLiteral("Code"), QStringLiteral("a")}, {QStringLiteral("Text"), QStringLiteral("one\ntwo")}};
+        auto now = [&](const QString& c) { return shown.value(c); };
+        QVERIFY(!rows.changed(QStringLiteral("A"), now));
+        shown[QStringLiteral("Text")] = QStringLiteral("one\nthree");
+        const db::RowEdit e = rows.edit(QStringLiteral("A"), QStringLiteral("Lists"), now);
+        QCOMPARE(e.columns(), QStringList{QStringLiteral("Text")});
+        QCOMPARE(e.changes.first().now.toString(), QStringLiteral("one\r\nthree"));
+        QCOMPARE(e.changes.first().loaded.toString(), QStringLiteral("one\r\ntwo"));
+    }
+};
+
+QV_TEST(TestEditRecord)
+#include "tst_editrecord.moc"
