@@ -457,6 +457,7 @@ MicroSection* frmEditMicrobiologyNew::section(int tab) const
 
 void frmEditMicrobiologyNew::setTabVisible(int tab, bool visible)
 {
+    visible = visible || m_holdsResult[size_t(tab)];
     m_visible[size_t(tab)] = visible;
     SSTab1->setTabVisible(tab, visible);
 }
@@ -492,8 +493,10 @@ void frmEditMicrobiologyNew::loadSection(int tab, bool setsFlag)
             cmdLock[size_t(tab)]->setVisible(true);
             LoadLockStatus(tab);
         }
-        if (stored)
+        if (stored) {
+            m_holdsResult[size_t(tab)] = true;
             setTabVisible(tab, true);
+        }
         if (tab == TabIdentification) {
             m_loaded[size_t(tab)] = hasData;
             return;
@@ -514,6 +517,7 @@ void frmEditMicrobiologyNew::LoadAllDetails()
     if (typed == 0)
         return;
     SampleIDWithOffset = typed;
+    m_holdsResult.fill(false);
     m_loading = true;
     m_oneReadPerLoad = true;
     m_loadLocks.reset();

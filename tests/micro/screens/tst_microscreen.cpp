@@ -121,6 +121,10 @@ private slots:
         loadSample(*f, QStringLiteral("6"));
         QCOMPARE(f->SSTab1->isTabVisible(tab), !table.isEmpty());
         QCOMPARE(f->SSTab1->tabText(tab), caption);
+        // The site's tabs and the order shown again later leave it shown.
+        f->GetTabsFromSetUp();
+        f->LoadFaecalOrders();
+        QCOMPARE(f->SSTab1->isTabVisible(tab), !table.isEmpty());
         QCOMPARE(f->cmbSite->isEnabled(), table.isEmpty());
         if (site == QLatin1String("Faeces"))
             QVERIFY(f->SSTab1->isTabVisible(qv::micro::TabFOB));
