@@ -130,6 +130,21 @@ private slots:
             QVERIFY(f->SSTab1->isTabVisible(qv::micro::TabFOB));
     }
 
+    // A validated and printed urine section carries both marks.
+    void validatedAndPrintedUrineShowsItsMarks()
+    {
+        db::insert(qvtest::conn(), QStringLiteral("Urine"),
+                   {{QStringLiteral("SampleID"), 10000007LL}, {QStringLiteral("SG"), QStringLiteral("1.010")}});
+        addSiteDetails(10000007, QStringLiteral("Urine"));
+        db::insert(qvtest::conn(), QStringLiteral("PrintValidLog"),
+                   {{QStringLiteral("SampleID"), 10000007LL}, {QStringLiteral("Department"), QStringLiteral("U")},
+                    {QStringLiteral("Valid"), 1}, {QStringLiteral("Printed"), 1}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("7"));
+        QCOMPARE(f->SSTab1->tabText(1), QStringLiteral("<<Urine>>VP"));
+        QVERIFY(!f->cmbSite->isEnabled());
+    }
+
     void firstSaveStampsTheDemographicsTime()
     {
         auto f = openScreen();
