@@ -10,6 +10,7 @@
 #include "frame/core/UserStore.h"
 #include "frame/core/basShared.h"
 #include "frame/core/basText.h"
+#include "results/ChemistryView.h"
 #include "results/DemographicsStore.h"
 #include <QRegularExpression>
 
@@ -343,16 +344,23 @@ QString KnownWard(const QString& typed, const QString& hospital)
     return f.isNull() ? QStringLiteral("GP") : f.trimmed();
 }
 
+QString KnownWardOfAnyHospital(const QString& typed)
+{
+    if (!FitsWidth(typed, SourceWidth))
+        return QStringLiteral("GP");
+    const db::Field f = db::scalar(0, QStringLiteral("SELECT Text FROM Wards WHERE (Text = ? OR Code = ?) AND InUse = 1 "
+                                                     "ORDER BY Text LIMIT 1"),
+                                   {typed.trimmed(), typed.trimmed()});
+    return f.isNull() ? QStringLiteral("GP") : f.trimmed();
+}
+
 std::optional<QString> ExpandListCode(const QString& beforeCursor, const QString& listType)
 {
-    for (int n = 3; n >= 1; --n) {
-        if (beforeCursor.size() < n)
-            continue;
-        const QString text = ListText(listType, beforeCursor.right(n));
-        if (!text.isEmpty())
-            return beforeCursor.left(beforeCursor.size() - n) + text;
-    }
-    return std::nullopt;
+    const auto e = ExpandFirstCode(beforeCursor, int(beforeCursor.size()), {{3, 3}, {2, 2}, {1, 1}},
+                                   [&](const QString& code) { return ListText(listType, code); });
+    if (!e)
+        return std::nullopt;
+    return e->text;
 }
 
 QString lastword(const QString& text, int caret)

@@ -177,9 +177,13 @@ bool HasCopyRecipients(qint64 stored);
 // whose Text or Code is the typed text; "GP" when there is none (unasked for
 // a text longer than SourceWidth).
 QString KnownWard(const QString& typed, const QString& hospital);
+// The same among the in-use wards of every hospital: the semen screen's
+// hospital box serves its GP and clinician look-ups, not the ward's.
+QString KnownWardOfAnyHospital(const QString& typed);
 // The comment box's F2: the last three, two or one characters before the
-// cursor tried as a code of the list; the text before the code followed by its
-// text, or nothing when no code matches.
+// cursor tried as a code of the list (`ExpandFirstCode`: a blank before the
+// code stays); the text before the code followed by its text, or nothing when
+// no code matches.
 std::optional<QString> ExpandListCode(const QString& beforeCursor, const QString& listType);
 // The word before the caret: back to a space, a line feed or the start.
 QString lastword(const QString& text, int caret);

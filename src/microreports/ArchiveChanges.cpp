@@ -223,13 +223,11 @@ QList<db::Row> archiveRows(const Walk& s, qint64 stored)
                     {stored});
 }
 
-// One row per sample: without a current row nothing is written, or the
-// archive is walked against "<BLANK>".
-void single(ReportWriter& w, const Walk& s, qint64 stored, bool walkWithoutCurrent)
+// One row per sample. A row deleted since it was archived has no current
+// row: its archive is walked against "<BLANK>", so that its removal shows.
+void single(ReportWriter& w, const Walk& s, qint64 stored)
 {
     const QList<db::Row> current = currentRows(s, stored);
-    if (current.isEmpty() && !walkWithoutCurrent)
-        return;
     const QList<db::Row> archive = archiveRows(s, stored);
     walk(w, s, current.isEmpty() ? nullptr : &current.first(), all(archive));
 }
@@ -645,17 +643,17 @@ QString DecodeRSI(const QString& rsi)
 
 void DoFaeces(ReportWriter& w, qint64 stored)
 {
-    archivechanges::single(w, archivechanges::faeces(), stored, false);
+    archivechanges::single(w, archivechanges::faeces(), stored);
 }
 
 void DoSiteDetails(ReportWriter& w, qint64 stored)
 {
-    archivechanges::single(w, archivechanges::siteDetails(), stored, false);
+    archivechanges::single(w, archivechanges::siteDetails(), stored);
 }
 
 void DoUrine(ReportWriter& w, qint64 stored)
 {
-    archivechanges::single(w, archivechanges::urine(), stored, false);
+    archivechanges::single(w, archivechanges::urine(), stored);
 }
 
 void DoGeneric(ReportWriter& w, qint64 stored)
@@ -680,27 +678,27 @@ void DoIdent(ReportWriter& w, qint64 stored)
 
 void DoUrineRequests(ReportWriter& w, qint64 stored)
 {
-    archivechanges::single(w, archivechanges::urineRequests(), stored, false);
+    archivechanges::single(w, archivechanges::urineRequests(), stored);
 }
 
 void DoFaecalRequests(ReportWriter& w, qint64 stored)
 {
-    archivechanges::single(w, archivechanges::faecalRequests(), stored, false);
+    archivechanges::single(w, archivechanges::faecalRequests(), stored);
 }
 
 void DoDemographics(ReportWriter& w, qint64 stored)
 {
-    archivechanges::single(w, archivechanges::demographics(), stored, true);
+    archivechanges::single(w, archivechanges::demographics(), stored);
 }
 
 void DoComments(ReportWriter& w, qint64 stored)
 {
-    archivechanges::single(w, archivechanges::comments(), stored, true);
+    archivechanges::single(w, archivechanges::comments(), stored);
 }
 
 void DoSemen(ReportWriter& w, qint64 stored)
 {
-    archivechanges::single(w, archivechanges::semen(), stored, false);
+    archivechanges::single(w, archivechanges::semen(), stored);
 }
 
 void DoSensitivities(ReportWriter& w, qint64 stored)

@@ -685,34 +685,16 @@ bool SaveOrderComments(qint64 sample, const OrderComments& c)
 
 namespace {
 
-// The list text of a comment code; a candidate that begins with a blank is no
-// code (the database would otherwise match it trimmed).
-QString commentText(const QString& listType, const QString& code)
-{
-    if (code.isEmpty() || code.at(0).isSpace())
-        return {};
-    return ListText(listType, code);
-}
-
-// The codes tried, each `back` characters before the cursor and `length`
-// long; the last one stands for itself when the list has no text for it.
-struct CodeTry {
-    int back, length;
-};
-
+// The tries go through the one expansion of every comment's F2 (a candidate
+// with a blank at either end names no code); without a code the last try
+// stands for itself.
 std::optional<CodeExpansion> expandComment(const QString& listType, const QString& text, int n,
-                                     std::initializer_list<CodeTry> tries)
+                                           std::initializer_list<CodeTry> tries)
 {
-    const CodeTry* last = tries.end() - 1;
-    for (const CodeTry* t = tries.begin(); t != tries.end(); ++t) {
-        const QString code = text.mid(n - t->back, t->length);
-        QString expansion = commentText(listType, code);
-        if (expansion.isEmpty() && t == last)
-            expansion = code;
-        if (!expansion.isEmpty())
-            return ReplaceCommentCode(text, n - t->back, t->length, expansion);
-    }
-    return std::nullopt;
+    if (auto e = ExpandFirstCode(text, n, tries, [&](const QString& code) { return ListText(listType, code); }))
+        return e;
+    const CodeTry& last = *(tries.end() - 1);
+    return ReplaceCommentCode(text, n - last.back, last.length, text.mid(n - last.back, last.length));
 }
 
 } // namespace

@@ -389,27 +389,33 @@ CodeExpansion ReplaceCommentCode(const QString& text, int from, int length, cons
     return CodeExpansion{head + text.mid(from + length), int(head.size())};
 }
 
+std::optional<CodeExpansion> ExpandFirstCode(const QString& text, int caret, std::initializer_list<CodeTry> tries,
+                                             const CodeLookup& lookup)
+{
+    const int p = std::clamp(caret, 0, int(text.size()));
+    for (const CodeTry& t : tries) {
+        const int from = p - t.back;
+        if (from < 0 || t.length <= 0 || from >= text.size())
+            continue;
+        const QString code = text.mid(from, t.length);
+        if (code != code.trimmed())
+            continue;
+        const QString expansion = lookup(code);
+        if (!expansion.isEmpty())
+            return ReplaceCommentCode(text, from, int(code.size()), expansion);
+    }
+    return std::nullopt;
+}
+
 std::optional<CodeExpansion> ExpandBioComment(const QString& text, int caret, const CodeLookup& lookup)
 {
     const int p = std::clamp(caret, 0, int(text.size()));
     if (text.trimmed().isEmpty() || p < 3)
         return std::nullopt;
-    // The code stands at [from, from + length); what follows it stays.
-    int from = p - 2, length = 2;
-    QString expansion = lookup(text.mid(p - 2, 2));
-    if (expansion.isEmpty()) {
-        from = p - 3;
-        length = 3;
-        expansion = lookup(text.mid(p - 3, 3));
-    }
-    if (expansion.isEmpty()) {
-        from = p - 1;
-        length = 2;
-        expansion = lookup(text.mid(p - 1, 2));
-        if (expansion.isEmpty())
-            expansion = text.mid(p - 1, 2);
-    }
-    return ReplaceCommentCode(text, from, length, expansion);
+    if (auto e = ExpandFirstCode(text, p, {{2, 2}, {3, 3}, {1, 2}}, lookup))
+        return e;
+    // No code: the character before the caret and the one after it stay.
+    return ReplaceCommentCode(text, p - 1, 2, text.mid(p - 1, 2));
 }
 
 std::optional<CodeExpansion> ExpandBgaComment(const QString& text, int caret, const CodeLookup& lookup)
@@ -418,8 +424,8 @@ std::optional<CodeExpansion> ExpandBgaComment(const QString& text, int caret, co
     if (text.size() < 2 || p < 2)
         return std::nullopt;
     const QString code = text.mid(p - 2, 2).toUpper();
-    const QString expansion = lookup(code);
-    return ReplaceCommentCode(text, p - 2, 2, expansion.isEmpty() ? code : expansion);
+    const auto e = ExpandFirstCode(text, p, {{2, 2}}, [&](const QString& c) { return lookup(c.toUpper()); });
+    return e ? *e : ReplaceCommentCode(text, p - 2, 2, code);
 }
 
 std::optional<CodeExpansion> ExpandImmComment(const QString& text, int caret, const CodeLookup& lookup)
@@ -428,8 +434,8 @@ std::optional<CodeExpansion> ExpandImmComment(const QString& text, int caret, co
     if (text.trimmed().size() < 2 || p < 3)
         return std::nullopt;
     const QString code = text.mid(p - 3, 3).toUpper();
-    const QString expansion = lookup(code);
-    return ReplaceCommentCode(text, p - 3, 3, expansion.isEmpty() ? code : expansion);
+    const auto e = ExpandFirstCode(text, p, {{3, 3}}, [&](const QString& c) { return lookup(c.toUpper()); });
+    return e ? *e : ReplaceCommentCode(text, p - 3, 3, code);
 }
 
 std::optional<CodeExpansion> ExpandEndComment(const QString& text, int caret, const CodeLookup& lookup)
@@ -437,11 +443,8 @@ std::optional<CodeExpansion> ExpandEndComment(const QString& text, int caret, co
     const int p = std::clamp(caret, 0, int(text.size()));
     if (text.trimmed().size() < 3 || p < 3)
         return std::nullopt;
-    for (int n = 3; n >= 1; --n) {
-        const QString expansion = lookup(text.mid(p - n, n));
-        if (!expansion.isEmpty())
-            return ReplaceCommentCode(text, p - n, n, expansion);
-    }
+    if (auto e = ExpandFirstCode(text, p, {{3, 3}, {2, 2}, {1, 1}}, lookup))
+        return e;
     return CodeExpansion{text, p};
 }
 
@@ -449,23 +452,7 @@ std::optional<CodeExpansion> ExpandDemographicComment(const QString& text, int c
 {
     if (text.size() < 2)
         return std::nullopt;
-    const int p = std::clamp(caret, 0, int(text.size()));
-    struct Try {
-        int from;
-        int length;
-    };
-    for (const Try& t : {Try{p - 2, 3}, Try{p - 2, 2}, Try{p - 1, 1}}) {
-        if (t.from < 0 || t.from + t.length > text.size())
-            continue;
-        // List codes carry no blanks: the blank after "nf" is the user's, not the code's.
-        const QString code = text.mid(t.from, t.length);
-        if (code != code.trimmed())
-            continue;
-        const QString expanded = lookup(code);
-        if (!expanded.isEmpty())
-            return ReplaceCommentCode(text, t.from, t.length, expanded);
-    }
-    return std::nullopt;
+    return ExpandFirstCode(text, caret, {{2, 3}, {2, 2}, {1, 1}}, lookup);
 }
 
 } // namespace qv

@@ -107,6 +107,19 @@ struct CodeExpansion {
 // in the middle of a comment), and the caret goes after the text put in.
 // The comment with [from, from + length) replaced by `replacement`:
 CodeExpansion ReplaceCommentCode(const QString& text, int from, int length, const QString& replacement);
+// A code F2 tries: `length` characters from `back` characters before the
+// caret (fewer where the text ends sooner).
+struct CodeTry {
+    int back;
+    int length;
+};
+// The one expansion every comment's F2 goes through: the first try whose
+// characters name a code is replaced by the code's text (ReplaceCommentCode);
+// nothing when none does. Characters with a blank at either end name no
+// code: the look-up would match them trimmed, and the blank the user typed
+// before a two-letter code would go with them ("Patient AC").
+std::optional<CodeExpansion> ExpandFirstCode(const QString& text, int caret, std::initializer_list<CodeTry> tries,
+                                             const CodeLookup& lookup);
 // Biochemistry comment: nothing (nullopt) when the trimmed text is empty or
 // fewer than 3 characters stand before the caret. Otherwise the two, else the
 // three characters before the caret are replaced by their text; failing both,
@@ -120,7 +133,8 @@ std::optional<CodeExpansion> ExpandBgaComment(const QString& text, int caret, co
 // than 2 characters or fewer than 3 stand before the caret.
 std::optional<CodeExpansion> ExpandImmComment(const QString& text, int caret, const CodeLookup& lookup);
 // Endocrinology comment: the longest code of 3, 2 or 1 characters before the
-// caret is replaced by its text; with none, the text stays as it is.
+// caret is replaced by its text (`ExpandFirstCode`: the blank before a
+// two-letter code stays); with none, the text stays as it is.
 // Nothing when the trimmed text or the part before the caret is shorter than 3.
 std::optional<CodeExpansion> ExpandEndComment(const QString& text, int caret, const CodeLookup& lookup);
 // Demographic comment: the code typed just before the caret, tried as the two

@@ -279,17 +279,11 @@ std::optional<CoagCommentExpansion> ExpandCoagComment(const QString& text, int c
     const int p = std::clamp(caret, 0, int(text.size()));
     if (text.trimmed().isEmpty() || p < 3)
         return std::nullopt;
-    auto replaced = [&](int from, int length, const QString& t) {
-        const CodeExpansion e = ReplaceCommentCode(text, from, length, t);
-        return CoagCommentExpansion{e.text, e.caret};
-    };
-    if (const QString t = lookup(text.mid(p - 3, 3)); !t.isEmpty())
-        return replaced(p - 3, 3, t);
-    if (const QString t = lookup(text.mid(p - 2, 2)); !t.isEmpty())
-        return replaced(p - 2, 2, t);
-    const QString two = text.mid(p - 1, 2);
-    const QString t = lookup(two);
-    return replaced(p - 1, int(two.size()), t.isEmpty() ? two : t);
+    // The haematology comment's tries: the three, the two ending at the
+    // caret, the two starting before it.
+    if (const auto e = ExpandFirstCode(text, p, {{3, 3}, {2, 2}, {1, 2}}, lookup))
+        return CoagCommentExpansion{e->text, e->caret};
+    return CoagCommentExpansion{text, p};
 }
 
 } // namespace qv

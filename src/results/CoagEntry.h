@@ -117,11 +117,13 @@ PreviousCoag LoadPreviousCoag(const DeltaPatient& p);
 // The warfarin dose stored on the sample's haematology row ("" when none).
 QString StoredWarfarin(qint64 sample);
 
-// F2 in the coagulation comment: the three, else the two characters ending at
-// the caret, else the two starting before it, are replaced by their text;
-// what followed them stays and the caret goes after the text
-// (`ReplaceCommentCode`). Nothing when the trimmed comment is empty or fewer
-// than three characters stand before the caret.
+// F2 in the coagulation comment, as the haematology comment's
+// (`ExpandFirstCode`): the three, else the two characters ending at the
+// caret, else the two starting before it, are replaced by their text (a
+// candidate with a blank at either end names none); what followed them stays
+// and the caret goes after the text. Without a code the text stays. Nothing
+// when the trimmed comment is empty or fewer than three characters stand
+// before the caret.
 struct CoagCommentExpansion {
     QString text;
     int caret = -1;

@@ -473,26 +473,8 @@ std::optional<HaemCommentExpansion> ExpandHaemComment(const QString& text, int c
     // A caret before the third character leaves too little to name a code.
     if (caret < 3)
         return std::nullopt;
-    auto tryCode = [&](int start, int length) -> std::optional<HaemCommentExpansion> {
-        if (start < 0 || length <= 0 || start >= text.size())
-            return std::nullopt;
-        const QString code = text.mid(start, length);
-        // List codes carry no blanks: " fs" is no code, even where the
-        // look-up would trim it to one.
-        if (code != code.trimmed())
-            return std::nullopt;
-        const QString t = lookup(code);
-        if (t.isEmpty())
-            return std::nullopt;
-        const CodeExpansion e = ReplaceCommentCode(text, start, int(code.size()), t);
-        return HaemCommentExpansion{e.text, e.caret};
-    };
-    if (auto e = tryCode(caret - 3, 3))
-        return e;
-    if (auto e = tryCode(caret - 2, 2))
-        return e;
-    if (auto e = tryCode(caret - 1, caret < text.size() ? 2 : 1))
-        return e;
+    if (const auto e = ExpandFirstCode(text, caret, {{3, 3}, {2, 2}, {1, 2}}, lookup))
+        return HaemCommentExpansion{e->text, e->caret};
     return HaemCommentExpansion{text, caret};
 }
 

@@ -5,6 +5,7 @@
 // empty.
 #include "ExampleSite.h"
 #include "SampleScreens.h"
+#include "db/StatementCount.h"
 #include "app/ScreenTable.h"
 #include "db/Sql.h"
 #include "shell/ScreenRegistry.h"
@@ -601,6 +602,44 @@ private slots:
         for (const QString& f : found)
             qInfo("%s", qPrintable(f));
         QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1 misfits, listed above").arg(found.size())));
+    }
+
+    // Opening a screen of the main window, and every screen it opens as it
+    // shows, then closing it, sends no statement that writes.
+    void openingAScreenWritesNothing()
+    {
+        QStringList found;
+        QString shownItem;
+        db::recordStatements([&](const QString& sql, const QList<QVariant>&) {
+            const QString verb = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+            if (verb == QLatin1String("INSERT") || verb == QLatin1String("UPDATE") || verb == QLatin1String("DELETE"))
+                found.append(QStringLiteral("%1: %2").arg(shownItem, sql.simplified().left(100)));
+        });
+        QStringList seen;
+        auto closeIt = [&seen](QDialog& d) {
+            seen.append(d.objectName());
+            if (auto* s = qobject_cast<Screen*>(&d))
+                s->unload();
+            else
+                d.reject();
+        };
+        for (const QString& item : screenOpenerItems()) {
+            shownItem = item;
+            BoxHook::reset();
+            for (int i = 0; i < 6; ++i)
+                BoxHook::pushAction(closeIt);
+            openScreen(item);
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* s = qobject_cast<Screen*>(w); s && s->isVisible())
+                    s->unload();
+            BoxHook::reset();
+        }
+        db::recordStatements({});
+        QVERIFY(seen.size() > 50);
+        QVERIFY(seen.contains(QStringLiteral("frmBatchERA")));
+        for (const QString& f : found)
+            qInfo("%s", qPrintable(f));
+        QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1 writes, listed above").arg(found.size())));
     }
 
     // The box check itself: what a user would see cut is found, an empty

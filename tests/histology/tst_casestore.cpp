@@ -476,6 +476,7 @@ private slots:
         QTest::newRow("a three-character code, the text after the caret kept")
             << "Seen ABC later" << 8 << "Seen Atypical cells later" << 19;
         QTest::newRow("a one-character code at the end") << "xxN" << 3 << "xxNormal" << 8;
+        QTest::newRow("the blank before a two-character code stays") << "Seen AB" << 7 << "Seen Abnormal" << 13;
         QTest::newRow("fewer than three characters before the caret") << "zN" << 2 << "-" << 0;
         QTest::newRow("no code changes nothing, the text after the caret kept") << "zzz tail" << 3 << "-" << 0;
     }
@@ -486,7 +487,7 @@ private slots:
         QFETCH(QString, expanded);
         QFETCH(int, newCaret);
         db::exec(0, "INSERT INTO Lists (ListType, Code, Text, InUse) VALUES ('CI', 'ABC', 'Atypical cells', 1), "
-                    "('CI', 'N', 'Normal', 1)");
+                    "('CI', 'N', 'Normal', 1), ('CI', 'AB', 'Abnormal', 1)");
         const auto x = qv::ExpandCommentCode(text, caret, "CI");
         QCOMPARE(x ? x->text : QStringLiteral("-"), expanded);
         QCOMPARE(x ? x->caret : 0, newCaret);

@@ -8,6 +8,7 @@
 #include "frame/core/Format.h"
 #include "microreports/ArchiveChanges.h"
 #include "microreports/ChangeHistory.h"
+#include <QHash>
 #include <QTest>
 
 using namespace microreporttest;
@@ -366,34 +367,45 @@ private slots:
         QVERIFY2(text.contains("Rota Virus : Ann entered Negative. Changed to Positive by Bob\n"), qPrintable(text));
     }
 
+    // A row deleted since it was archived is walked against "<BLANK>", so
+    // that its removal shows, whichever option the row belongs to.
     void withoutACurrentRow_data()
     {
         QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("written");
-        QTest::newRow("faeces writes nothing") << "Faeces" << "";
-        QTest::newRow("semen writes nothing") << "SemenResults" << "";
+        QTest::newRow("a deleted faeces row shows its removal")
+            << "Faeces" << "Rota" << QVariant("N") << "Rota Virus :  entered Negative. Changed to <BLANK> by Ann\n";
+        QTest::newRow("deleted site details show their removal")
+            << "MicroSiteDetails" << "Site" << QVariant("Wound") << " : \nSite changed from Wound to <BLANK> by Ann\n";
+        QTest::newRow("a deleted faecal request shows its removal")
+            << "FaecalRequests" << "OP" << QVariant(1) << "Ova/Parasites changed from Selected to <BLANK> by Ann\n";
+        QTest::newRow("a deleted urine request shows its removal")
+            << "UrineRequests" << "CS" << QVariant(1) << "C & S changed from Selected to <BLANK> by Ann\n";
+        QTest::newRow("a deleted semen row shows its removal")
+            << "SemenResults" << "Volume" << QVariant("N") << "Volume changed from N to <BLANK> by Ann\n";
         QTest::newRow("identification walks against blanks")
-            << "UrineIdent" << " : Isolate 1\nGram Stain changed from N to <BLANK> by Ann\n";
+            << "UrineIdent" << "Gram" << QVariant("N") << " : Isolate 1\nGram Stain changed from N to <BLANK> by Ann\n";
         QTest::newRow("a removed isolate shows its removal")
-            << "Isolates" << " : Isolate 1\nOrganism Name changed from N to <BLANK> by Ann\n";
+            << "Isolates" << "OrganismName" << QVariant("N") << " : Isolate 1\nOrganism Name changed from N to <BLANK> by Ann\n";
     }
     void withoutACurrentRow()
     {
         QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
         QFETCH(QString, written);
-        const QString column = table == "Faeces" ? "Rota" : table == "SemenResults" ? "Volume"
-                                                          : table == "UrineIdent"   ? "Gram"
-                                                                                    : "OrganismName";
         const QString number = table == "UrineIdent" ? ", Isolate" : table == "Isolates" ? ", IsolateNumber" : "";
-        db::exec(0, QString("INSERT INTO %1Arc (SampleID, %2, ArchivedBy, ArchiveDateTime%3) VALUES (?, 'N', 'Ann', ?%4)")
+        db::exec(0, QString("INSERT INTO %1Arc (SampleID, %2, ArchivedBy, ArchiveDateTime%3) VALUES (?, ?, 'Ann', ?%4)")
                         .arg(table, column, number, number.isEmpty() ? "" : ", 1"),
-                 {stored(1), tst_changehistory::at(9)});
-        void (*writer)(qv::ReportWriter&, qint64) = table == "Faeces"         ? qv::DoFaeces
-                                                    : table == "SemenResults" ? qv::DoSemen
-                                                    : table == "UrineIdent"   ? qv::DoIdent
-                                                                              : qv::DoIsolates;
-        const QString text = tst_changehistory::archive(writer, stored(1));
-        QCOMPARE(text.isEmpty(), written.isEmpty());
+                 {stored(1), value, tst_changehistory::at(9)});
+        const QHash<QString, void (*)(qv::ReportWriter&, qint64)> writers{
+            {"Faeces", qv::DoFaeces},           {"MicroSiteDetails", qv::DoSiteDetails},
+            {"FaecalRequests", qv::DoFaecalRequests}, {"UrineRequests", qv::DoUrineRequests},
+            {"SemenResults", qv::DoSemen},      {"UrineIdent", qv::DoIdent},
+            {"Isolates", qv::DoIsolates}};
+        const QString text = tst_changehistory::archive(writers.value(table), stored(1));
         QVERIFY2(text.contains(written), qPrintable(text));
     }
 

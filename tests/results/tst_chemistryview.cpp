@@ -33,8 +33,16 @@ BIEResult record(const QString& code, const QString& result, int decimals = 1)
 }
 } // namespace tst_chemistryview
 
-QString lookup(const QString& code)
+// As the list look-up matches: the code's outer blanks do not count.
+QString lookup(const QString& typed)
 {
+    const QString code = typed.trimmed();
+    if (code == QLatin1String("h"))
+        return QStringLiteral("haem");
+    if (code == QLatin1String("H"))
+        return QStringLiteral("Haemolysed");
+    if (code == QLatin1String("AC"))
+        return QStringLiteral("Anticoagulated");
     if (code == QLatin1String("hb"))
         return QStringLiteral("Haemolysed sample");
     if (code == QLatin1String("LIP"))
@@ -259,6 +267,14 @@ private slots:
         QTest::newRow("endocrinology: text after the caret kept") << "end" << "Xip more" << 3 << true
                                                                   << "X[lipid] more";
         QTest::newRow("endocrinology: too short") << "end" << "ab" << 2 << false << "";
+        QTest::newRow("endocrinology: the blank before a two-letter code stays") << "end" << "Patient ip" << 10 << true
+                                                                                << "Patient [lipid]";
+        QTest::newRow("biochemistry: the blank before a one-letter code stays") << "bio" << "Patient h" << 9 << true
+                                                                               << "Patient haem";
+        QTest::newRow("immunology: a blank and a two-letter code are no code") << "imm" << "Patient ac" << 10 << true
+                                                                              << "Patient AC";
+        QTest::newRow("blood gas: a blank and a one-letter code are no code") << "bga" << "Patient h" << 9 << true
+                                                                             << "Patient H";
         QTest::newRow("demographic: two before the caret") << "demo" << "Patient hb" << 10 << true
                                                            << "Patient Haemolysed sample";
         QTest::newRow("demographic: text after the caret kept") << "demo" << "Patient hb fasting" << 10 << true

@@ -232,6 +232,7 @@ private slots:
         QTest::newRow("text after the caret kept") << "See AB today" << 6 << "See Abnormal clotting today";
         QTest::newRow("no code: the text stays") << "hello world" << 5 << "hello world";
         QTest::newRow("blank comment") << "   " << 3 << "-";
+        QTest::newRow("the blank before a two-letter code stays") << "Patient AB" << 10 << "Patient Abnormal clotting";
     }
 
     void commentCodes()
@@ -239,7 +240,9 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, caret);
         QFETCH(QString, expanded);
-        auto lookup = [](const QString& code) {
+        // As the list look-up matches: the code's outer blanks do not count.
+        auto lookup = [](const QString& typed) {
+            const QString code = typed.trimmed();
             if (code == QLatin1String("AB"))
                 return QStringLiteral("Abnormal clotting");
             if (code == QLatin1String("ANT"))

@@ -732,6 +732,10 @@ void frmEditHisto::LoadAllDetails()
 
 void frmEditHisto::CheckDepartments()
 {
+    // The report mark of the case shown before goes: only a case with a
+    // cytology report is marked. (The histology loads put back their own tabs'
+    // captions.)
+    ssTab1->setTabText(TabCytology, QStringLiteral("Cytology"));
     if (txtSampleID->text().trimmed().isEmpty() || txtYear->text().trimmed().isEmpty())
         return;
     const qint64 n = qint64(Val(txtSampleID->text()));

@@ -27,6 +27,7 @@
 #include "histology/screens/RecordEdits.h"
 #include "frame/core/BoxRules.h"
 #include "frame/core/TextWidths.h"
+#include "results/ChemistryView.h"
 #include "results/EntrySideButtons.h"
 #include "results/SampleNumber.h"
 #include <QComboBox>
@@ -559,16 +560,15 @@ bool frmEditSemen::eventFilter(QObject* watched, QEvent* e)
                 // The two characters before the caret as a code; what was typed
                 // after the caret stays.
                 const QString all = txtDemographicComment->toPlainText();
-                const int caret = txtDemographicComment->textCursor().position();
-                const QString before = all.left(caret);
-                const int n = int(qMin<qsizetype>(2, before.size()));
-                const QString text = n > 0 ? ListText(QStringLiteral("DE"), before.right(n)) : QString();
-                if (text.isEmpty())
+                const int caret = std::clamp(txtDemographicComment->textCursor().position(), 0, int(all.size()));
+                const int n = std::min(2, caret);
+                const auto e = ExpandFirstCode(all, caret, {{n, n}},
+                                               [](const QString& code) { return ListText(QStringLiteral("DE"), code); });
+                if (!e)
                     return true;
-                const QString head = before.left(before.size() - n) + text;
-                txtDemographicComment->setPlainText(head + all.mid(caret));
+                txtDemographicComment->setPlainText(e->text);
                 QTextCursor cur = txtDemographicComment->textCursor();
-                cur.setPosition(int(head.size()));
+                cur.setPosition(e->caret);
                 txtDemographicComment->setTextCursor(cur);
                 enableSaves(true);
                 return true;
@@ -1361,7 +1361,7 @@ void frmEditSemen::cmbWard_LostFocus()
         if (cmbWard->currentText().trimmed().isEmpty())
             cmbWard->setCurrentText(QStringLiteral("GP"));
         else
-            cmbWard->setCurrentText(KnownWard(cmbWard->currentText(), cmbHospital->currentText()));
+            cmbWard->setCurrentText(KnownWardOfAnyHospital(cmbWard->currentText()));
     });
 }
 

@@ -402,9 +402,10 @@ bool CumulativeHistory::startGrid(const QList<CumulativeSample>& samples)
 
 void CumulativeHistory::FillSequence()
 {
-    // An empty or unknown count text fills nothing and leaves the grid as it is.
+    // An empty count text fills nothing and leaves the grid as it is; so does
+    // an unknown one, except on a member where such a text gives no samples.
     const QString count = cmbResultCount->currentText().trimmed();
-    if (count.isEmpty() || !resultCountLimit(count))
+    if (count.isEmpty() || (!resultCountLimit(count) && !unknownCountShowsNoSamples()))
         return;
     // A range the refresh refuses fills nothing either (the activation after
     // its message comes here): the grid stays as it was.

@@ -7,7 +7,8 @@
 //
 // A member screen derives from it and gives its own reads:
 //   fillSamples(countText)  the sample list (mutableGrid().samples) for a
-//                           count text that resultCountLimit accepts; false
+//                           count text that resultCountLimit accepts (or any
+//                           text, where unknownCountShowsNoSamples()); false
 //                           when none (the sample columns are then cleared)
 //   fillRows(progress)      the test rows and their cells (grid().rows...)
 //   exportTitle()           the title lines of the export
@@ -144,6 +145,9 @@ protected:
     virtual void beforeActivationFill() {}
     // The date-range refresh refuses a From after the To.
     virtual bool checksDateOrder() const { return true; }
+    // A result-count text that is none of the offered counts shows no samples
+    // (fillSamples gets it); otherwise it fills nothing and the grid stays.
+    virtual bool unknownCountShowsNoSamples() const { return false; }
     // The first column of g holding a sample.
     virtual int firstSampleColumn() const { return 3; }
     // The module name errors are logged under.

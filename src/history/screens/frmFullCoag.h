@@ -27,6 +27,9 @@ protected:
     void paintGrid() override;
     bool chartSetsTest() const override { return false; }
     void beforeActivationFill() override;
+    // The refresh searches the range as it stands: From after To finds no
+    // samples, without a message.
+    bool checksDateOrder() const override { return false; }
 
 private:
     QStringList m_tests;

@@ -46,8 +46,10 @@ void frmFullEnd::beforeActivationFill()
 bool frmFullEnd::fillSamples(const QString& countText)
 {
     const CumulativeKey p = patient();
+    // A count text none of the offered ones gives no samples.
+    const std::optional<int> limit = resultCountLimit(countText);
     const QList<CumulativeSample> samples =
-        endSamples(p, dtFrom->date(), dtTo->date(), resultCountLimit(countText).value_or(0));
+        limit ? endSamples(p, dtFrom->date(), dtTo->date(), *limit) : QList<CumulativeSample>();
     lblNoRes->setText(QString::number(samples.size()));
     if (!startGrid(samples))
         return false;

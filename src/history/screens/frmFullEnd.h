@@ -25,6 +25,7 @@ protected:
     bool chartSetsTest() const override { return false; }
     void beforeActivationFill() override;
     bool checksDateOrder() const override { return false; }
+    bool unknownCountShowsNoSamples() const override { return true; }
 
 private:
     // The test codes met in the samples, in the order first met; kept while

@@ -45,6 +45,9 @@ QString dayText(const QDateTime& when)
 frmFullHaem::frmFullHaem(QWidget* parent) : CumulativeHistory(parent)
 {
     setWindowTitle(QStringLiteral("Quorvane - Full Haematology History"));
+    cmbResultCount->blockSignals(true);
+    cmbResultCount->setEditText(QStringLiteral("ALL"));
+    cmbResultCount->blockSignals(false);
     g->setObjectName(QStringLiteral("grdHaem"));
     bcancel->setObjectName(QStringLiteral("cmdCancel"));
     g->setFixedRows(3);

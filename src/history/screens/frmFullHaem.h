@@ -25,6 +25,9 @@ protected:
     int firstSampleColumn() const override { return 1; }
     int chartTestColumn() const override { return 0; }
     void beforeActivationFill() override;
+    // The refresh searches the range as it stands: From after To finds no
+    // samples, without a message.
+    bool checksDateOrder() const override { return false; }
 };
 
 } // namespace qv

@@ -62,7 +62,9 @@ frmFullImm::frmFullImm(QWidget* parent) : CumulativeHistory(parent)
 
 bool frmFullImm::fillSamples(const QString& countText)
 {
-    const QList<CumulativeSample> samples = immSamples(patient(), resultCountLimit(countText).value_or(0));
+    // A count text none of the offered ones leaves the sample list empty.
+    const std::optional<int> limit = resultCountLimit(countText);
+    const QList<CumulativeSample> samples = limit ? immSamples(patient(), *limit) : QList<CumulativeSample>();
     lblNoRes->setText(QString::number(samples.size()));
     return startGrid(samples);
 }

@@ -27,6 +27,7 @@ protected:
     void paintGrid() override;
     bool chartSetsTest() const override { return false; }
     int firstSampleColumn() const override { return 4; }
+    bool unknownCountShowsNoSamples() const override { return true; }
 
 private:
     bool m_narrowType = false;

@@ -134,7 +134,8 @@ void frmPhoneLogHistory::FillG()
             g->setTextMatrix(1, c, QString());
         g->setRowData(1, QVariant());
         g->setFixedRows(1);
-        const QList<PhoneLogEntry> entries = phoneLogEntries(filter());
+        m_listed = filter();
+        const QList<PhoneLogEntry> entries = phoneLogEntries(*m_listed);
         for (const PhoneLogEntry& e : entries) {
             QStringList cells{Format(e.when, QStringLiteral("dd/mm/yy hh:mm")), QString::number(e.sampleId),
                               e.patName};
@@ -189,12 +190,13 @@ void frmPhoneLogHistory::g_Click()
 void frmPhoneLogHistory::cmdExcel_Click()
 {
     trap(frmphoneloghistory::kModule, QStringLiteral("cmdExcel_Click"), [&] {
+        const PhoneLogFilter listed = m_listed.value_or(filter());
         QString title = QStringLiteral("Phone Log History\r");
-        if (optDate->isChecked())
-            title += QStringLiteral("From ") + Format(dtFrom->date(), QStringLiteral("dd/MM/yyyy")) +
-                     QStringLiteral(" To ") + Format(dtTo->date(), QStringLiteral("dd/MM/yyyy")) + QLatin1Char('\r');
-        else if (optSampleID->isChecked())
-            title += QStringLiteral("For SampleId ") + txtSampleID->text() + QLatin1Char('\r');
+        if (listed.kind == PhoneLogFilter::Dates)
+            title += QStringLiteral("From ") + Format(listed.from, QStringLiteral("dd/MM/yyyy")) +
+                     QStringLiteral(" To ") + Format(listed.to, QStringLiteral("dd/MM/yyyy")) + QLatin1Char('\r');
+        else if (listed.kind == PhoneLogFilter::Sample)
+            title += QStringLiteral("For SampleId ") + listed.sampleText + QLatin1Char('\r');
         ExportGridToExcel(g, this, title);
     });
 }

@@ -2,6 +2,7 @@
 // The recorded calls by date range or by sample: removing a call and
 // exporting the list.
 #include "frame/widgets/Screen.h"
+#include <optional>
 #include "history/PhoneLog.h"
 
 class QDateEdit;
@@ -44,6 +45,9 @@ protected:
 
 private:
     bool m_openedOnSample = false;
+    // The filter of the calls listed; the export names it, whatever the
+    // choices say since (the screen's choices before the first fill).
+    std::optional<history::PhoneLogFilter> m_listed;
 };
 
 } // namespace qv

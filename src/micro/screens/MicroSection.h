@@ -37,6 +37,10 @@ public:
     virtual void clear() {}
     // Shows the sample's results; true when the section holds data.
     virtual bool load() { return false; }
+    // The last load found a stored value, also one that load() does not count
+    // as data (an H. pylori value stored without its colours): its lock
+    // button is offered, and its tab shown, all the same.
+    virtual bool holdsStoredValue() const { return false; }
     // Stores the section's results of the sample on show; raises on a
     // failure, so that a caller's transaction (the validate button) writes
     // nothing then.

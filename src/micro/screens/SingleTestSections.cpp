@@ -188,6 +188,7 @@ public:
     bool load() override
     {
         bool has = false;
+        m_storedValue = false;
         trap(MicroScreenModule, QStringLiteral("LoadSingleTest"), [&] {
             clear();
             const QHash<QString, QString> row = ReadSampleColumns(QStringLiteral("Faeces"), f.SampleIDWithOffset, columns());
@@ -197,6 +198,7 @@ public:
                 const QString stored = row.value(QLatin1String(m_member.coloured[i].column));
                 if (stored.trimmed().isEmpty())
                     continue;
+                m_storedValue = true;
                 showColoured(m_coloured[i], stored);
                 has = has || !m_member.needsColours || ColouredCell::parse(stored).coloured;
             }
@@ -206,7 +208,7 @@ public:
                 if (m_combos[i]->isEditable() == false)
                     m_combos[i]->setCurrentIndex(m_combos[i]->findText(stored));
                 if (m_member.combos[i].isResult && !stored.isEmpty())
-                    has = true;
+                    has = m_storedValue = true;
             }
         });
         // Only what the user edits is written back by leaving another test's
@@ -214,6 +216,8 @@ public:
         m_touched = false;
         return has;
     }
+
+    bool holdsStoredValue() const override { return m_storedValue; }
 
     void save() override
     {
@@ -351,6 +355,7 @@ private:
     QList<ColourList> m_lists;
     QList<QComboBox*> m_combos;
     bool m_touched = false;
+    bool m_storedValue = false;
     // The negative comment each label's clicks added on the sample on show.
     QHash<int, QString> m_negativeAdded;
 };

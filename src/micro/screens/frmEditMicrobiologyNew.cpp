@@ -457,6 +457,7 @@ MicroSection* frmEditMicrobiologyNew::section(int tab) const
 
 void frmEditMicrobiologyNew::setTabVisible(int tab, bool visible)
 {
+    visible = visible || m_holdsResult[size_t(tab)];
     m_visible[size_t(tab)] = visible;
     SSTab1->setTabVisible(tab, visible);
 }
@@ -475,23 +476,26 @@ void frmEditMicrobiologyNew::GetTabsFromSetUp()
     });
 }
 
-// A section is loaded when the site uses its tab; its data shows the tab and
-// fixes the site.
+// Every section is loaded, whether or not the site or the faecal order shows
+// its tab: a result stored in it (a C. difficile toxin the order left out, a
+// urine on a wound sample) is never hidden. Its data shows the tab and fixes
+// the site.
 void frmEditMicrobiologyNew::loadSection(int tab, bool setsFlag)
 {
     trap(MicroScreenModule, QStringLiteral("LoadAllDetails"), [&] {
-        // The tabs were just shown from the site's set-up row (GetTabsFromSetUp), which
-        // is what TabExistsForSite would read again for each tab: visibility answers it.
-        if (!tabVisible(tab))
-            return;
         MicroSection* s = section(tab);
         if (cmdLock[size_t(tab)])
             cmdLock[size_t(tab)]->setVisible(false);
         s->setEntryEnabled(true);
         const bool hasData = s->load();
-        if (hasData && cmdLock[size_t(tab)] && tab != TabFluids) {
+        const bool stored = hasData || s->holdsStoredValue();
+        if (stored && cmdLock[size_t(tab)] && tab != TabFluids) {
             cmdLock[size_t(tab)]->setVisible(true);
             LoadLockStatus(tab);
+        }
+        if (stored) {
+            m_holdsResult[size_t(tab)] = true;
+            setTabVisible(tab, true);
         }
         if (tab == TabIdentification) {
             m_loaded[size_t(tab)] = hasData;
@@ -500,8 +504,6 @@ void frmEditMicrobiologyNew::loadSection(int tab, bool setsFlag)
         if (!hasData)
             return;
         SSTab1->setTabText(tab, CaptionWithData(tab, sectionMarks(microTab(tab).letter)));
-        if (tab != TabFluids)
-            setTabVisible(tab, true);
         if (setsFlag)
             m_loaded[size_t(tab)] = true;
         cmbSite->setEnabled(false);
@@ -515,6 +517,7 @@ void frmEditMicrobiologyNew::LoadAllDetails()
     if (typed == 0)
         return;
     SampleIDWithOffset = typed;
+    m_holdsResult.fill(false);
     m_loading = true;
     m_oneReadPerLoad = true;
     m_loadLocks.reset();

@@ -455,6 +455,9 @@ private:
     std::array<QWidget*, micro::MicroTabCount> m_pages{};
     std::array<bool, micro::MicroTabCount> m_visible{};
     std::array<bool, micro::MicroTabCount> m_loaded{};
+    // The sections the load found a stored result in: their tabs stay shown
+    // whatever a site choice or the faecal order says afterwards.
+    std::array<bool, micro::MicroTabCount> m_holdsResult{};
     int m_shownTab = 0;
     bool m_demoValid = false;
     bool m_interim = false;

@@ -106,18 +106,15 @@ void FaecesBatchScreen::start()
     for (Block& b : m_blocks)
         for (int i = 0; i < b.listTypes.size(); ++i)
             LoadListGenericColour(b.lists[i], b.listTypes[i]);
-    // Taken in one step: of two workstations opening at once, one gets it.
-    m_locked = MarkBatchEntryOccultBloodOpen4Use(m_lockKey);
-    m_refused = !m_locked;
-    if (m_locked)
+    // Opening writes nothing: the lock held by another workstation is only
+    // read here; this workstation takes it with its first entry.
+    m_refused = !getBatchOccultOpenStatus(m_lockKey, true).isEmpty();
+    if (!m_refused)
         FillAll();
 }
 
-void FaecesBatchScreen::Form_Activate()
+void FaecesBatchScreen::tellHolder()
 {
-    if (!m_refused)
-        return;
-    m_refused = false;
     const QString holder = getBatchOccultOpenStatus(m_lockKey, true);
     const QString what = m_lockKey == QLatin1String("OPTBATCHENTRYOCCULTBLOOD")
                              ? QStringLiteral(" - has the Occult Blood Batch Entry screen already opened.")
@@ -125,6 +122,25 @@ void FaecesBatchScreen::Form_Activate()
     iMsg(QStringLiteral("User - ") + holder + what + QLatin1Char('\n') +
              QStringLiteral("Only one user can open the batch entry screen at a time."),
          vbOKOnly);
+}
+
+bool FaecesBatchScreen::takeLockToEdit()
+{
+    if (m_locked)
+        return true;
+    // Taken in one step: of two workstations entering at once, one gets it.
+    m_locked = MarkBatchEntryOccultBloodOpen4Use(m_lockKey);
+    if (!m_locked)
+        tellHolder();
+    return m_locked;
+}
+
+void FaecesBatchScreen::Form_Activate()
+{
+    if (!m_refused)
+        return;
+    m_refused = false;
+    tellHolder();
     cmdSave->setEnabled(false);
     unload();
 }
@@ -194,6 +210,8 @@ void FaecesBatchScreen::grid_Click(int index)
         const int row = g->row(), col = g->col();
         const int i = row - g->fixedRows();
         const int validCol = int(b.section.columns.size()) + 1;
+        if (col < 1 || col > validCol || (col < validCol && b.lists[col - 1].isEmpty()) || !takeLockToEdit())
+            return;
         if (col == validCol) {
             SetTicked(g, row, col, !IsTicked(g, row, col));
         } else if (col >= 1 && col < validCol) {
@@ -221,6 +239,8 @@ void FaecesBatchScreen::grid_Click(int index)
 void FaecesBatchScreen::setAll(int index, int column, const QString& text, const std::optional<ColouredCell>& colours)
 {
     trap(m_module, QStringLiteral("cmdSet_Click"), [&] {
+        if (!takeLockToEdit())
+            return;
         Block& b = m_blocks[index];
         for (int i = 0; i < b.listed.size(); ++i) {
             const int row = b.grid->fixedRows() + i;

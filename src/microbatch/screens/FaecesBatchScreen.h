@@ -2,7 +2,7 @@
 // What the three faeces result batch screens share: the window and
 // selections, grids of coloured results cycled through colour lists with a
 // Valid column, set-all of a column, one Save for every grid, the export, and
-// the single-user lock held from load to close.
+// the single-user lock held from the first entry to close.
 #include "frame/widgets/Screen.h"
 #include "frame/widgets/modListColours.h"
 #include "microbatch/FaecesBatch.h"
@@ -59,7 +59,9 @@ protected:
     // A grid of the section, its colour list types per result column.
     FlexGrid* addBlock(const QString& name, const QString& letter, const QStringList& listTypes,
                        const QString& heading, const QString& exportLine, QuestionRule rule);
-    // Loads the colour lists, takes the lock and fills the grids.
+    // Loads the colour lists and fills the grids, unless another workstation
+    // holds the lock (the screen then says so and closes when it shows).
+    // Nothing is written: the lock is taken by the first entry.
     void start();
     // Puts the text (and, when given, the colours) into a result column of
     // the rows: every data row, or only those with a number.
@@ -84,6 +86,10 @@ protected:
 
 private:
     void grid_Click(int block);
+    // The single-user lock, taken by the first entry (a click in a grid, a
+    // set-all); held elsewhere, the entry is refused with the holder's name.
+    bool takeLockToEdit();
+    void tellHolder();
     // Search and the two selections fill the grids again; entries not saved
     // are asked about first (No keeps them and the selection they were made in).
     void refill();

@@ -164,6 +164,8 @@ void frmMicroStatsGeneral::FillGrid()
     g->setRows(1);
     g->clear();
     g->setFormatString(Heading);
+    m_countedFrom = calFrom->date();
+    m_countedTo = calTo->date();
     trap(kModule, QStringLiteral("FillGrid"), [&] {
         if (MicroStatisticsOffset() == 0)
             return;
@@ -171,7 +173,7 @@ void frmMicroStatsGeneral::FillGrid()
             iMsg(QStringLiteral("Invalid date selection, Please amend"), vbInformation, QStringLiteral("Quorvane"));
             return;
         }
-        const QList<SiteStatisticsRow> sites = MicroSiteStatistics(calFrom->date(), calTo->date());
+        const QList<SiteStatisticsRow> sites = MicroSiteStatistics(m_countedFrom, m_countedTo);
         if (sites.isEmpty())
             return;
         qint64 gp = 0, wards = 0;
@@ -196,6 +198,16 @@ void frmMicroStatsGeneral::FillGrid()
     });
 }
 
+QDate frmMicroStatsGeneral::countedFrom() const
+{
+    return m_countedFrom.isValid() ? m_countedFrom : calFrom->date();
+}
+
+QDate frmMicroStatsGeneral::countedTo() const
+{
+    return m_countedTo.isValid() ? m_countedTo : calTo->date();
+}
+
 void frmMicroStatsGeneral::bprint_Click()
 {
     using namespace frmmicrostatsgeneral;
@@ -208,8 +220,8 @@ void frmMicroStatsGeneral::bprint_Click()
         PrintFormattedText(QString(), 9, false, false, false, vbBlack, PrintEnd::EndLine);
         PrintFormattedText(centred(QStringLiteral("Microbiology Statistics")), 10, true, false, false, vbBlack,
                            PrintEnd::EndLine);
-        PrintFormattedText(centred(QStringLiteral("From ") + calFrom->date().toString(QStringLiteral("dd/MM/yyyy")) +
-                                   QStringLiteral(" to ") + calTo->date().toString(QStringLiteral("dd/MM/yyyy"))),
+        PrintFormattedText(centred(QStringLiteral("From ") + countedFrom().toString(QStringLiteral("dd/MM/yyyy")) +
+                                   QStringLiteral(" to ") + countedTo().toString(QStringLiteral("dd/MM/yyyy"))),
                            10, true, false, false, vbBlack, PrintEnd::EndLine);
         PrintFormattedText(QString(), 9, false, false, false, vbBlack, PrintEnd::EndLine);
         printRule();
@@ -237,8 +249,8 @@ void frmMicroStatsGeneral::cmdExcel_Click()
             iMsg(QStringLiteral("Nothing to export"), vbInformation, QStringLiteral("Quorvane"));
             return;
         }
-        const QString from = QLocale().toString(calFrom->date(), QLocale::ShortFormat);
-        const QString to = QLocale().toString(calTo->date(), QLocale::ShortFormat);
+        const QString from = QLocale().toString(countedFrom(), QLocale::ShortFormat);
+        const QString to = QLocale().toString(countedTo(), QLocale::ShortFormat);
         ExportGridToExcel(g, this,
                           QStringLiteral("Microbiology Statistics\r\nFrom ") + from + QStringLiteral(" to ") + to +
                               QStringLiteral("\r\n"));

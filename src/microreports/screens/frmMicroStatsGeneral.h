@@ -2,6 +2,7 @@
 // Microbiology samples per sample site from GPs and from wards over a period,
 // printed and exported.
 #include "frame/widgets/Screen.h"
+#include <QDate>
 
 class QDateEdit;
 class QLabel;
@@ -36,6 +37,13 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The period the table on show was counted for (the boxes' before any
+    // count); the printout and the export name it.
+    QDate countedFrom() const;
+    QDate countedTo() const;
+    QDate m_countedFrom, m_countedTo;
 };
 
 } // namespace qv

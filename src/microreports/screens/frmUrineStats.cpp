@@ -150,9 +150,11 @@ void frmUrineStats::FillG()
     g->hide();
     pb->setValue(0);
     pb->show();
+    m_countedFrom = dtFrom->date();
+    m_countedTo = dtTo->date();
     trap(frmurinestats::kModule, QStringLiteral("FillG"), [&] {
         const QList<UrineStatsRow> rows =
-            CountUrineStats(source(), dtFrom->date(), dtTo->date(), [this](int value, int maximum) {
+            CountUrineStats(source(), m_countedFrom, m_countedTo, [this](int value, int maximum) {
                 pb->setMaximum(maximum);
                 pb->setValue(value);
             });
@@ -186,7 +188,8 @@ void frmUrineStats::cmdPrint_Click()
         p.setFontName(QStringLiteral("Courier New"));
         p.setFontBold(true);
         p.printLine(QStringLiteral("Urine Statistics."));
-        p.printLine(UrineStatsPeriodLine(dtFrom->date(), dtTo->date()));
+        p.printLine(UrineStatsPeriodLine(m_countedFrom.isValid() ? m_countedFrom : dtFrom->date(),
+                                         m_countedTo.isValid() ? m_countedTo : dtTo->date()));
         p.printLine();
         p.setFontBold(false);
         QList<QStringList> rows;

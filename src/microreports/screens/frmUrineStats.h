@@ -3,6 +3,7 @@
 // cultures with sensitivities, pregnancy and Red Sub tests, below their
 // total; printed and exported.
 #include "frame/widgets/Screen.h"
+#include <QDate>
 #include "microreports/MicroStatistics.h"
 #include <QStringList>
 
@@ -48,6 +49,9 @@ public:
 private:
     void showRows();
     QList<QStringList> m_rows;
+    // The period the rows on show were counted for; the printout names it,
+    // whatever the date boxes say since.
+    QDate m_countedFrom, m_countedTo;
 };
 
 } // namespace qv

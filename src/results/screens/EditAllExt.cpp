@@ -116,7 +116,7 @@ QList<EditAllTab::PendingSave> EditAllExt::pendingSaves() const
     if (!cmdSaveImm_2->isEnabled())
         return {};
     auto* self = const_cast<EditAllExt*>(this);
-    return {{QStringLiteral("Externals Details have changed!"), [self] { return self->cmdSaveImm_Click(); }}};
+    return {{QStringLiteral("External Details have changed!"), [self] { return self->cmdSaveImm_Click(); }}};
 }
 
 void EditAllExt::markClean()

@@ -338,8 +338,9 @@ void frmGPStats::calculate()
     statistics::fillGrid(g, {});
     trap(frmbiochemistryusage::kGPModule, QStringLiteral("calculate"), [&] {
         g->hide();
-        const QList<QStringList> rows = statistics::GPWorkloadRows(
-            statistics::CountGPWorkload(statistics::periodOf(calFromDate, calToDate)), m_labTests, m_labSamples);
+        m_counted = statistics::periodOf(calFromDate, calToDate);
+        const QList<QStringList> rows =
+            statistics::GPWorkloadRows(statistics::CountGPWorkload(m_counted), m_labTests, m_labSamples);
         if (!rows.isEmpty())
             statistics::fillGrid(g, rows);
     });
@@ -361,8 +362,9 @@ void frmGPStats::bPrint_Click()
     trap(frmbiochemistryusage::kGPModule, QStringLiteral("bPrint_Click"), [&] {
         auto& p = Printer().newDocument();
         p.printLine(GetOptionSetting(QStringLiteral("GPSTATSHEADING"), QString()));
-        p.printLine(QStringLiteral("GP Workload ") + Format(calFromDate->date(), QStringLiteral("dd/mmmm/yyyy")) +
-                    QStringLiteral(" to ") + Format(calToDate->date(), QStringLiteral("dd/mmmm/yyyy")));
+        const statistics::Period shown = statistics::shownPeriod(m_counted, calFromDate, calToDate);
+        p.printLine(QStringLiteral("GP Workload ") + Format(shown.from, QStringLiteral("dd/mmmm/yyyy")) +
+                    QStringLiteral(" to ") + Format(shown.to, QStringLiteral("dd/mmmm/yyyy")));
         p.printLine();
         const QList<int> at{1, 20, 26, 34, 39, 53, 69, 80};
         for (int r = 0; r < g->rows(); ++r) {

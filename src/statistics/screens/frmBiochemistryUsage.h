@@ -5,6 +5,7 @@
 // the first).
 #include "frame/widgets/Screen.h"
 #include "statistics/Counters.h"
+#include "statistics/Periods.h"
 #include <QDate>
 
 class QDateEdit;
@@ -88,6 +89,8 @@ private:
     qint64 m_labSamples = 0;
     qint64 m_labTests = 0;
     bool m_sortAscending = false;
+    // The period of the figures on show (statistics::shownPeriod).
+    statistics::Period m_counted;
 };
 
 } // namespace qv

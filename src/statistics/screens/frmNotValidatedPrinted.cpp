@@ -168,10 +168,10 @@ void frmNotValidatedPrinted::FillG()
 {
     ClearFGrid(g);
     m_listed.clear();
+    m_listedPeriod = statistics::periodOf(dtFrom, dtTo);
     lblTotal->clear();
     trap(frmnotvalidatedprinted::kModule, QStringLiteral("FillG"), [&] {
-        m_listed = statistics::ReadNotValidatedPrinted(discipline(), state(),
-                                                       statistics::periodOf(dtFrom, dtTo));
+        m_listed = statistics::ReadNotValidatedPrinted(discipline(), state(), m_listedPeriod);
         for (const statistics::ListedSample& s : m_listed)
             g->addItem(s.cells().join(QLatin1Char('\t')));
         FixG(g);
@@ -216,8 +216,9 @@ void frmNotValidatedPrinted::bprint_Click()
         p.setFontBold(true);
         QString title = QStringLiteral("Unvalidated / Not Printed Samples List");
         p.printLine(PadText(title, 99, QString(), 1));
-        QString period = QStringLiteral("From ") + Format(dtFrom->date(), QStringLiteral("dd/mmm/yyyy")) +
-                         QStringLiteral(" to ") + Format(dtTo->date(), QStringLiteral("dd/mmm/yyyy"));
+        const statistics::Period listed = statistics::shownPeriod(m_listedPeriod, dtFrom, dtTo);
+        QString period = QStringLiteral("From ") + Format(listed.from, QStringLiteral("dd/mmm/yyyy")) +
+                         QStringLiteral(" to ") + Format(listed.to, QStringLiteral("dd/mmm/yyyy"));
         p.printLine(PadText(period, 99, QString(), 1));
         p.setFontSize(9);
         p.setFontBold(false);

@@ -57,6 +57,9 @@ private:
 
     // The rows of the last fill, as listed (the grid may be sorted since).
     QList<statistics::ListedSample> m_listed;
+    // The period they were listed for; the printed list names it, whatever
+    // the date boxes say since.
+    statistics::Period m_listedPeriod;
     bool m_sortAscending = false;
 };
 

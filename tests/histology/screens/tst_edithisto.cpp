@@ -242,6 +242,30 @@ private slots:
         QCOMPARE(f->txtCyto->toPlainText(), QStringLiteral("Benign cells"));
     }
 
+    // The cytology tab is marked for a case that has a cytology report only:
+    // the mark of the case shown before goes with it.
+    void cytologyReportMark_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("a case without a report after one with") << "46" << "Cytology";
+        QTest::newRow("a case with a report after one with") << "47" << "<<Cytology>>";
+    }
+    void cytologyReportMark()
+    {
+        QFETCH(QString, next);
+        for (qint64 n : {45, 47})
+            db::exec(0, "INSERT INTO CytoResults (SampleID, Hyear, cytoreport) VALUES (?, '2026', 'Benign cells')",
+                     {qv::StoredCaseNumber(n, "2026", qv::CaseDept::Cytology)});
+        db::exec(0, "INSERT INTO HMRU (SampleID, DateTime, UserCode) VALUES ('2026C45', ?, 'TE')", {qv::Clock::now()});
+        auto f = tst_edithisto::openScreen();
+        f->FillMRU();
+        f->cMRU_Click(0);
+        QCOMPARE(f->ssTab1->tabText(3), QStringLiteral("<<Cytology>>"));
+        loadCase(*f, "2026", next);
+        QTEST(f->ssTab1->tabText(3), "caption");
+    }
+
     void previousFromTheFirstCase()
     {
         db::exec(0, "INSERT INTO HistoResults (SampleID, Hyear) VALUES (?, '2026')",

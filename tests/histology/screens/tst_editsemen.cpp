@@ -113,6 +113,16 @@ private slots:
         QCOMPARE(f->txtDemographicComment->toPlainText(), QStringLiteral("abc Fasting tail"));
         QCOMPARE(f->txtDemographicComment->textCursor().position(), 11);
         QVERIFY(f->cmdSave->isEnabled());
+
+        // The blank before a one-letter code is the user's: the two characters
+        // are no code, and the blank stays.
+        db::exec(0, "INSERT INTO Lists (ListType, Code, Text, InUse) VALUES ('DE', 'N', 'Normal', 1)");
+        f->txtDemographicComment->setPlainText(QStringLiteral("Seen N"));
+        cur = f->txtDemographicComment->textCursor();
+        cur.setPosition(6);
+        f->txtDemographicComment->setTextCursor(cur);
+        QTest::keyClick(f->txtDemographicComment, Qt::Key_F2);
+        QCOMPARE(f->txtDemographicComment->toPlainText(), QStringLiteral("Seen N"));
     }
 
     // Save stores the sample, remembers its number and moves to the next.
@@ -318,6 +328,33 @@ private slots:
         f->cmdSaveHold->click();
         QCOMPARE(db::scalar(0, "SELECT Hospital FROM Demographics WHERE SampleID = ?", {49 + tst_editsemen::Offset}).toString(),
                  QStringLiteral("Pellbrook"));
+    }
+
+    // Leaving the ward box looks the ward up among the in-use wards whatever
+    // the hospital box says: the saved hospital is always this site.
+    void wardLookUp_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("this site's ward on another hospital's sample") << "Ward A" << "Ward A";
+        QTest::newRow("a ward's code gives its text") << "WA" << "Ward A";
+        QTest::newRow("a ward out of use becomes GP") << "Ward Old" << "GP";
+        QTest::newRow("an unknown ward becomes GP") << "Ward Z" << "GP";
+        QTest::newRow("an empty ward becomes GP") << "" << "GP";
+    }
+    void wardLookUp()
+    {
+        QFETCH(QString, typed);
+        entrytest::addSources();
+        db::exec(0, "INSERT INTO Wards (Code, Text, HospitalCode, InUse) VALUES ('WO', 'Ward Old', 'P', 0)");
+        db::exec(0, "INSERT INTO Demographics (SampleID, PatName, Ward, Sex, Hospital) "
+                    "VALUES (?, 'John Byrne', 'Ward B', 'M', 'Farley')",
+                 {48 + tst_editsemen::Offset});
+        auto f = openSemen("48");
+        QCOMPARE(f->cmbHospital->currentText(), QStringLiteral("Farley"));
+        f->cmbWard->setCurrentText(typed);
+        f->cmbWard_LostFocus();
+        QTEST(f->cmbWard->currentText(), "shown");
     }
 
     void orderAndNavigation()

@@ -249,6 +249,12 @@ private slots:
         const xlsxtest::Sheet sheet = xlsxtest::readSheet(openedDocuments().value(0));
         QCOMPARE(sheet.text.value(QStringLiteral("A1")), QStringLiteral("Phone Log History"));
         QCOMPARE(sheet.text.value(QStringLiteral("A2")), QStringLiteral("For SampleId 21"));
+        // It names the calls listed, not a choice made since without a search.
+        clearOpenedDocuments();
+        f.txtSampleID->setText(QStringLiteral("22"));
+        f.cmdExcel->click();
+        QCOMPARE(xlsxtest::readSheet(openedDocuments().value(0)).text.value(QStringLiteral("A2")),
+                 QStringLiteral("For SampleId 21"));
     }
 
     // ---- copy recipients ----

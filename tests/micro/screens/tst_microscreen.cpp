@@ -82,12 +82,57 @@ private slots:
         QVERIFY(f->cmdSaveDemographics->isEnabled());
     }
 
-    // Data of a section whose tab the site does not use is not loaded.
-    void sectionsOfOtherSitesStayUnloaded()
+    // A result stored for the sample is loaded and its tab shown, whether or
+    // not the site or the faecal order shows the tab; it fixes the site. A
+    // section without data keeps the tabs as the site and the order show them.
+    void aStoredResultIsNeverHidden_data()
     {
-        db::insert(qvtest::conn(), QStringLiteral("Urine"),
-                   {{QStringLiteral("SampleID"), 10000006LL}, {QStringLiteral("SG"), QStringLiteral("1.010")}});
-        addSiteDetails(10000006, QStringLiteral("Wound"));
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("a C. difficile toxin the faecal order leaves out")
+            << "Faeces" << "Faeces" << "ToxinAB" << int(qv::micro::TabCDiff) << "<<C.diff>>";
+        QTest::newRow("an H. pylori result the faecal order leaves out")
+            << "Faeces" << "Faeces" << "HPylori" << int(qv::micro::TabHPylori) << "<<H.Pylori>>";
+        QTest::newRow("a urine on a sample of a site without urine")
+            << "Wound" << "Urine" << "SG" << int(qv::micro::TabUrine) << "<<Urine>>";
+        QTest::newRow("a site's section without data stays hidden") << "Wound" << "" << "" << int(qv::micro::TabUrine)
+                                                                    << "Urine";
+    }
+    void aStoredResultIsNeverHidden()
+    {
+        QFETCH(QString, site);
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(int, tab);
+        QFETCH(QString, caption);
+        addSite(QStringLiteral("F"), QStringLiteral("Faeces"), 3);
+        setUpSite(QStringLiteral("Faeces"), {5, 10, 13});
+        addSiteDetails(10000006, site);
+        // The order asks for occult blood only: the C. difficile and H. pylori tabs go.
+        db::insert(qvtest::conn(), QStringLiteral("FaecalRequests"),
+                   {{QStringLiteral("SampleID"), 10000006LL}, {QStringLiteral("OB0"), 1}});
+        if (!table.isEmpty())
+            db::insert(qvtest::conn(), table,
+                       {{QStringLiteral("SampleID"), 10000006LL}, {column, QStringLiteral("Positive|0|255")}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("6"));
+        QCOMPARE(f->SSTab1->isTabVisible(tab), !table.isEmpty());
+        QCOMPARE(f->SSTab1->tabText(tab), caption);
+        // The site's tabs and the order shown again later leave it shown.
+        f->GetTabsFromSetUp();
+        f->LoadFaecalOrders();
+        QCOMPARE(f->SSTab1->isTabVisible(tab), !table.isEmpty());
+        QCOMPARE(f->cmbSite->isEnabled(), table.isEmpty());
+        if (site == QLatin1String("Faeces"))
+            QVERIFY(f->SSTab1->isTabVisible(qv::micro::TabFOB));
+    }
+
+    // A validated and printed urine section carries both marks.
+    void validatedAndPrintedUrineShowsItsMarks()
+    {
         db::insert(qvtest::conn(), QStringLiteral("Urine"),
                    {{QStringLiteral("SampleID"), 10000007LL}, {QStringLiteral("SG"), QStringLiteral("1.010")}});
         addSiteDetails(10000007, QStringLiteral("Urine"));
@@ -95,10 +140,6 @@ private slots:
                    {{QStringLiteral("SampleID"), 10000007LL}, {QStringLiteral("Department"), QStringLiteral("U")},
                     {QStringLiteral("Valid"), 1}, {QStringLiteral("Printed"), 1}});
         auto f = openScreen();
-        loadSample(*f, QStringLiteral("6"));
-        QCOMPARE(visibleTabs(*f), (QList<int>{0, 4}));
-        QCOMPARE(f->SSTab1->tabText(1), QStringLiteral("Urine"));
-        QVERIFY(f->cmbSite->isEnabled());
         loadSample(*f, QStringLiteral("7"));
         QCOMPARE(f->SSTab1->tabText(1), QStringLiteral("<<Urine>>VP"));
         QVERIFY(!f->cmbSite->isEnabled());

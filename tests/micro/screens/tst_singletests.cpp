@@ -4,6 +4,7 @@
 #include "frame/core/Observations.h"
 #include "frame/core/basOptions.h"
 #include "frame/widgets/BoxHook.h"
+#include "micro/LockStatus.h"
 #include "micro/screens/SingleTestSections.h"
 #include <QLabel>
 #include <QLineEdit>
@@ -151,6 +152,38 @@ private slots:
         QCOMPARE(text(ob2), QString());
         f->section(qv::micro::TabFOB)->save();
         QVERIFY(faecesNull(10000003, QStringLiteral("OB2")));
+    }
+
+    // A stored H. pylori value offers its lock button, with or without its
+    // colours, so that a locked section can be unlocked here; without its
+    // colours it is no result until saved here.
+    void hpyloriLockAndColours_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("result");
+        QTest::newRow("stored with its colours") << "Detected|0|255" << true;
+        QTest::newRow("stored without colour parts") << "Detected" << false;
+    }
+    void hpyloriLockAndColours()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, result);
+        addSiteDetails(10000004, QStringLiteral("Faeces"));
+        db::insert(qvtest::conn(), QStringLiteral("Faeces"),
+                   {{QStringLiteral("SampleID"), 10000004LL}, {QStringLiteral("HPylori"), stored}});
+        db::insert(qvtest::conn(), QStringLiteral("LockStatus"),
+                   {{QStringLiteral("SampleID"), 10000004LL}, {QStringLiteral("DeptIndex"), int(qv::micro::TabHPylori)},
+                    {QStringLiteral("Lock"), 1}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("4"));
+        QPushButton* lock = f->cmdLock[qv::micro::TabHPylori];
+        QVERIFY(!lock->isHidden());
+        QCOMPARE(lock->text(), QStringLiteral("Un&Lock Result"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabHPylori);
+        lock->click();
+        QCOMPARE(lock->text(), QStringLiteral("&Lock Result"));
+        QVERIFY(!qv::IsSectionLocked(10000004, qv::micro::TabHPylori));
+        QCOMPARE(f->section(qv::micro::TabHPylori)->load(), result);
     }
 
     // H. pylori stored without colours shows but is no result until saved here.

@@ -2,6 +2,7 @@
 // colour lists cycled by clicks, set-alls, and saves that write only what was
 // changed and leave samples validated elsewhere alone.
 #include "UrineBatchFixture.h"
+#include "db/StatementCount.h"
 #include "frame/core/basShared.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/FlexGrid.h"
@@ -112,8 +113,10 @@ private slots:
     {
         QFETCH(bool, byExit);
         auto& f = qvtest::openScreen<frmBatchOva>();
+        f.cmdSetAll->click();
         QVERIFY(f.lockHeld());
         QCOMPARE(lockHolder("OPTBATCHENTRYOVA"), vbGetComputerName() + "|Tester");
+        BoxHook::push(vbYes);
         if (byExit)
             f.cmdCancel->click();
         else
@@ -126,8 +129,58 @@ private slots:
     {
         QVERIFY(takeBatchLock(qvtest::conn(), "OPTBATCHENTRYOCCULTBLOOD", vbGetComputerName(), "Tester"));
         auto& f = qvtest::openScreen<frmBatchOccult>();
+        f.cmdSetAll->click();
         QVERIFY(f.lockHeld());
         QVERIFY(BoxHook::shown().isEmpty());
+    }
+
+    // Opening a screen and leaving it unchanged writes nothing, the lock row
+    // and its audit copy included: the lock is taken by the first entry.
+    void openingAndLeavingWritesNothing_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("rota, adeno, C. difficile and H. pylori") << "frmBatchERA";
+        QTest::newRow("occult blood") << "frmBatchOccult";
+        QTest::newRow("ova and parasites") << "frmBatchOva";
+    }
+    void openingAndLeavingWritesNothing()
+    {
+        QFETCH(QString, screen);
+        addFaecalRequest(21, {"Rota", "OB0", "Cryptosporidium"});
+        QStringList writes;
+        db::recordStatements([&writes](const QString& sql, const QList<QVariant>&) {
+            const QString verb = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+            if (verb == QLatin1String("INSERT") || verb == QLatin1String("UPDATE") || verb == QLatin1String("DELETE"))
+                writes << sql;
+        });
+        if (screen == QLatin1String("frmBatchERA"))
+            qvtest::openScreen<frmBatchERA>().cmdCancel->click();
+        else if (screen == QLatin1String("frmBatchOccult"))
+            qvtest::openScreen<frmBatchOccult>().cmdCancel->click();
+        else
+            qvtest::openScreen<frmBatchOva>().cmdCancel->click();
+        db::recordStatements({});
+        QVERIFY2(writes.isEmpty(), qPrintable(writes.join(QLatin1Char('\n'))));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM OptionsAudit").toInt(), 0);
+    }
+
+    // Another workstation that took the lock after this one opened the screen
+    // refuses this one's first entry, naming the holder; nothing changes.
+    void anEntryWhileAnotherHoldsTheLockIsRefused()
+    {
+        addFaecalRequest(23, {"Rota"});
+        auto& f = qvtest::openScreen<frmBatchERA>();
+        db::Connection second;
+        QVERIFY(qvtest::openSecond(second));
+        QVERIFY(takeBatchLock(second, "OPTBATCHENTRYERA", "WARDPC", "Someone"));
+        f.grdBatch[0]->clickCell(1, 1);
+        QCOMPARE(BoxHook::texts(), QStringList{"User - Someone - has the Batch Entry screen already opened.\n"
+                                               "Only one user can open the batch entry screen at a time."});
+        QCOMPARE(f.grdBatch[0]->textMatrix(1, 1), QString());
+        QVERIFY(!f.cmdSave->isEnabled());
+        QVERIFY(!f.lockHeld());
+        f.cmdCancel->click();
+        QCOMPARE(lockHolder("OPTBATCHENTRYERA"), QString("WARDPC|Someone"));
     }
 
     void occultSetAllPaintsBlueOnGreenOnNumberedRowsOnly()

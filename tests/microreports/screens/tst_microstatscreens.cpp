@@ -12,6 +12,9 @@
 #include "microreports/screens/frmIsolateReport.h"
 #include "microreports/screens/frmMicroStatsGeneral.h"
 #include "microreports/screens/frmSiteCount.h"
+#include "microreports/screens/frmUrineStats.h"
+#include "frame/core/Format.h"
+#include <QLocale>
 #include "support/OpenScreen.h"
 #include "support/PdfText.h"
 #include "support/XlsxRead.h"
@@ -58,6 +61,7 @@ private slots:
     {
         tst_microstatscreens::close<qv::frmIsolateReport>();
         tst_microstatscreens::close<qv::frmMicroStatsGeneral>();
+        tst_microstatscreens::close<qv::frmUrineStats>();
         tst_microstatscreens::close<qv::frmSiteCount>();
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog").toInt(), 0);
     }
@@ -180,6 +184,58 @@ private slots:
         qv::BoxHook::push(qv::vbOK);
         f.cmdExcel->click();
         QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Nothing to export"));
+    }
+
+    // A printout or an export names the period its figures were counted for,
+    // not days chosen in the boxes since without counting again.
+    void printoutsNameThePeriodCounted_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("the microbiology statistics printout") << "statistics print";
+        QTest::newRow("the microbiology statistics export") << "statistics export";
+        QTest::newRow("the urine statistics printout") << "urine print";
+    }
+    void printoutsNameThePeriodCounted()
+    {
+        QFETCH(QString, what);
+        const QDate counted = qv::Clock::now().date().addDays(-3);
+        const QDate moved = qv::Clock::now().date().addDays(-20);
+        add({.typed = 1, .run = tst_microstatscreens::daysAgo(3), .ward = "Ward 3", .site = "Urine"});
+        qv::LinePrinter::setPdfFolder(qvtest::tempDir());
+        QString text;
+        if (what.startsWith(QLatin1String("statistics"))) {
+            auto& f = qvtest::openScreen<qv::frmMicroStatsGeneral>();
+            f.calFrom->setDate(counted);
+            f.calTo->setDate(counted);
+            f.cmdSearch->click();
+            f.calFrom->setDate(moved);
+            f.calTo->setDate(moved);
+            if (what == QLatin1String("statistics print")) {
+                f.bprint->click();
+                text = qvtest::pdfText(qv::Printer().lastDocument());
+            } else {
+                qv::setExportFolder(qvtest::tempDir());
+                qv::clearOpenedDocuments();
+                f.cmdExcel->click();
+                text = xlsxtest::readSheet(qv::openedDocuments().value(0)).text.value(QStringLiteral("A2"));
+            }
+        } else {
+            auto& f = qvtest::openScreen<qv::frmUrineStats>();
+            f.dtFrom->setDate(counted);
+            f.dtTo->setDate(counted);
+            f.bReCalc->click();
+            f.dtFrom->setDate(moved);
+            f.dtTo->setDate(moved);
+            f.cmdPrint->click();
+            text = qvtest::pdfText(qv::Printer().lastDocument());
+        }
+        auto names = [&text](const QDate& d) {
+            return text.contains(d.toString(QStringLiteral("dd/MM/yyyy"))) ||
+                   text.contains(qv::Format(d, QStringLiteral("dd/mmmm/yyyy"))) ||
+                   text.contains(QLocale().toString(d, QLocale::ShortFormat));
+        };
+        QVERIFY2(names(counted), qPrintable(text));
+        QVERIFY2(!names(moved), qPrintable(text));
     }
 
     void siteCountShowsEverySite()

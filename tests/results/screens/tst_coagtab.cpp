@@ -387,6 +387,20 @@ private slots:
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ExtResults")), 1);
     }
 
+    // Leaving the referred-tests tab with an edit asks in the laboratory's words.
+    void leavingTheReferredTestsAsksAboutExternalDetails()
+    {
+        addSample(370, QStringLiteral("Referred Patient"));
+        db::insert(qvtest::conn(), QStringLiteral("ExtResults"), {{"SampleID", 370}, {"Analyte", "Zinc"}, {"OrderList", 1}});
+        auto f = tst_coagtab::openOn(370, qv::TabExternals);
+        qv::EditAllExt& t = extTab(*f);
+        t.txtEtc[4]->setText(QStringLiteral("note"));
+        QVERIFY(t.cmdSaveImm_2->isEnabled());
+        qv::BoxHook::push(qv::vbNo);
+        f->ssTabAll->setCurrentIndex(qv::TabCoagulation);
+        QCOMPARE(qv::BoxHook::texts().value(0), QStringLiteral("External Details have changed!\nSave?"));
+    }
+
     void referralViewerGetsNoPassword()
     {
         addSample(360, QStringLiteral("Referred Patient"));

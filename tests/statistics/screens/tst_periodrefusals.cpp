@@ -11,6 +11,7 @@
 #include "statistics/screens/frmBiochemistryUsage.h"
 #include "statistics/screens/frmCoagSourceTotals.h"
 #include "statistics/screens/frmExternalStats.h"
+#include "statistics/screens/frmNotValidatedPrinted.h"
 #include "statistics/screens/frmStatSources.h"
 #include "statistics/screens/frmStatisticsCollection.h"
 #include "statistics/screens/frmSuperStats.h"
@@ -97,6 +98,16 @@ Counting open(const QString& name)
         auto& f = qvtest::openScreen<frmExternalStats>();
         return button(f, f.dtFrom, f.dtTo, f.breCalc);
     }
+    if (name == "frmNotValidatedPrinted") {
+        auto& f = qvtest::openScreen<frmNotValidatedPrinted>();
+        return button(f, f.dtFrom, f.dtTo, f.cmdRefresh);
+    }
+    if (name == "frmGPStats") {
+        auto& f = qvtest::openScreen<frmGPStats>(
+            [](frmGPStats& s) { s.setLaboratoryTotals(Today, Today, 0, 0, QStringLiteral("0")); });
+        frmGPStats* gp = &f;
+        return {&f, f.calFromDate, f.calToDate, [gp] { gp->calculate(); }};
+    }
     if (name == "frmExtStats") {
         auto& f = qvtest::openScreen<frmExtStats>();
         return button(f, f.calFrom, f.calTo, f.cmdStart);
@@ -149,6 +160,10 @@ std::function<void()> printOf(const QString& name)
         return [] { Screen::instance<frmCoagTotalTests>().Print_Click(); };
     if (name == "frmExternalStats")
         return [] { Screen::instance<frmExternalStats>().cmdPrint->click(); };
+    if (name == "frmNotValidatedPrinted")
+        return [] { Screen::instance<frmNotValidatedPrinted>().bprint->click(); };
+    if (name == "frmGPStats")
+        return [] { Screen::instance<frmGPStats>().bPrint->click(); };
     return {};
 }
 
@@ -177,7 +192,7 @@ private slots:
         using namespace qv;
         tpr::unloadAll<frmTotals, frmTotHaem, frmCoagSourceTotals, frmBioTotalTests, frmImmTotalTests, frmEndTotalTests,
                        frmCoagTotalTests, frmStatSources, frmGPClinWard, frmBiochemistryUsage, frmExternalStats,
-                       frmExtStats, frmSuperStats, frmStatisticsCollection>();
+                       frmExtStats, frmSuperStats, frmStatisticsCollection, frmNotValidatedPrinted, frmGPStats>();
         qv::Clock::setManual(false);
     }
 
@@ -236,13 +251,13 @@ private slots:
         QCOMPARE(sent, 0);
     }
 
-    // A printout names the period its figures were counted for, not days
-    // chosen in the pickers since without counting again.
+    // A printout names the period its figures were counted (or its list was
+    // filled) for, not days chosen in the pickers since without counting again.
     void aPrintoutNamesThePeriodCounted_data()
     {
         QTest::addColumn<QString>("screen");
         for (const char* name : {"frmTotals", "frmTotHaem", "frmCoagSourceTotals", "frmBioTotalTests", "frmImmTotalTests",
-                                 "frmCoagTotalTests", "frmExternalStats"})
+                                 "frmCoagTotalTests", "frmExternalStats", "frmNotValidatedPrinted", "frmGPStats"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void aPrintoutNamesThePeriodCounted()
@@ -262,6 +277,7 @@ private slots:
         const QString text = qvtest::pdfText(qv::Printer().lastDocument());
         auto names = [&text](const QDate& d) {
             return text.contains(qv::Format(d, QStringLiteral("dd/mmm/yyyy"))) ||
+                   text.contains(qv::Format(d, QStringLiteral("dd/mmmm/yyyy"))) ||
                    text.contains(QLocale().toString(d, QLocale::ShortFormat));
         };
         QVERIFY2(names(countedTo), qPrintable(text));
