@@ -332,6 +332,8 @@ void frmEditHisto::buildReportTabs()
     auto* gn = new QGridLayout(fraNature);
     for (int i = 0; i < 6; ++i) {
         c[size_t(i)] = frmedithisto::combo(QStringLiteral("c_%1").arg(i));
+        // A nature is shown as the report stores it, often longer than a list entry.
+        WideEnoughFor(c[size_t(i)], QStringLiteral("Skin lesion, left forearm, excision"));
         gn->addWidget(new QLabel(QString(QChar('A' + i))), i, 0);
         gn->addWidget(c[size_t(i)], i, 1);
     }
@@ -386,6 +388,7 @@ void frmEditHisto::buildReportTabs()
     auto* g3 = new QGridLayout(Frame3);
     for (int i = 6; i <= 9; ++i) {
         c[size_t(i)] = frmedithisto::combo(QStringLiteral("c_%1").arg(i));
+        WideEnoughFor(c[size_t(i)], QStringLiteral("Skin lesion, left forearm, excision"));
         g3->addWidget(new QLabel(QStringLiteral("Nature of Specimen [%1]").arg(QChar('A' + i - 6))), i - 6, 0);
         g3->addWidget(c[size_t(i)], i - 6, 1);
     }
