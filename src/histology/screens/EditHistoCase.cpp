@@ -272,7 +272,8 @@ bool frmEditHisto::eventFilter(QObject* watched, QEvent* e)
                 if (k->key() == Qt::Key_F2 || k->key() == Qt::Key_F6 || k->key() == Qt::Key_F7)
                     return true;
             }
-        if (watched == txtSex && typed) {
+        // A character typed in the sex box acts as a click; Escape, Tab and Enter go on.
+        if (watched == txtSex && typed && k->text().at(0).isPrint()) {
             txtSex_Click();
             return true;
         }

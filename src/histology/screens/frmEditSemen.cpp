@@ -539,7 +539,8 @@ bool frmEditSemen::eventFilter(QObject* watched, QEvent* e)
                 k->key() != Qt::Key_Enter && t.at(0).isPrint())
                 return true;
         } else if (watched == txtSex) {
-            if (!k->text().isEmpty()) {
+            // A character typed acts as a click; Escape, Tab and Enter go on.
+            if (!k->text().isEmpty() && k->text().at(0).isPrint()) {
                 txtSex_Click();
                 return true;
             }

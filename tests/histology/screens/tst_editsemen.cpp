@@ -391,6 +391,22 @@ private slots:
         QCOMPARE(f->cmbConsistency->currentText(), QString());
     }
 
+    // A letter typed in the sex box turns it like a click; Escape is not
+    // taken by the box: it closes the screen.
+    void theSexBoxLetsEscapeThrough()
+    {
+        auto f = openSemen("58");
+        f->txtSex->setFocus();
+        QTest::keyClick(f->txtSex, Qt::Key_F);
+        QCOMPARE(f->txtSex->text(), QStringLiteral("Male"));
+        QTest::keyClick(f->txtSex, Qt::Key_F);
+        QCOMPARE(f->txtSex->text(), QStringLiteral("Female"));
+        QTest::keyClick(f->txtSex, Qt::Key_F);
+        QCOMPARE(f->txtSex->text(), QString());
+        QTest::keyClick(f->txtSex, Qt::Key_Escape);
+        QVERIFY(f->isUnloaded());
+    }
+
     // The viewer is started with the typed number as its one argument, no shell.
     void documentViewer()
     {
