@@ -9,7 +9,7 @@
 // CaseSave, written in one transaction: a failure leaves every row as it was.
 #include "histology/CaseNumbers.h"
 #include "histology/HistoWork.h"
-#include "histology/SampleEdits.h"
+#include "frame/core/CommentEdits.h"
 #include <QDate>
 #include <QDateTime>
 #include <QString>

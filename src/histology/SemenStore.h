@@ -3,7 +3,7 @@
 // (SemenResults), the morphology pair of GenericResults ("SemenMorphResult",
 // "SemenMorphDescription"), its comments ("Semen", "Demographic") and its "Z"
 // print request. A sample is stored under the typed number plus SEMENOFFSET.
-#include "histology/SampleEdits.h"
+#include "frame/core/CommentEdits.h"
 #include <QDate>
 #include <QDateTime>
 #include <QString>

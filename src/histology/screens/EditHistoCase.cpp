@@ -19,7 +19,7 @@
 #include "frame/widgets/basSharedScreen.h"
 #include "frame/widgets/frmDemogCheck.h"
 #include "histology/CaseFeed.h"
-#include "histology/screens/RecordEdits.h"
+#include "frame/widgets/RecordEdits.h"
 #include "db/TextAsTyped.h"
 #include "frame/core/BoxRules.h"
 #include "frame/core/TextWidths.h"

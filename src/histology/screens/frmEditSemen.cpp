@@ -24,7 +24,7 @@
 #include "frame/widgets/frmDemogCheck.h"
 #include "histology/CaseFeed.h"
 #include "histology/CaseStore.h"
-#include "histology/screens/RecordEdits.h"
+#include "frame/widgets/RecordEdits.h"
 #include "frame/core/BoxRules.h"
 #include "frame/core/TextWidths.h"
 #include "results/ChemistryView.h"

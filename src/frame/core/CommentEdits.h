@@ -1,7 +1,7 @@
 #pragma once
-// What the saves of the histology, cytology and semen screens share: a
-// sample's comment (Observations) and one name-and-value row, each written
-// only when it changed and only over what the screen loaded.
+// A sample's comment (Observations) as an edited record: written only when it
+// changed and only over what the screen loaded. Every screen that edits a
+// comment box of the comment store saves it through here.
 #include "db/GuardedWrite.h"
 #include <QHash>
 #include <QStringList>

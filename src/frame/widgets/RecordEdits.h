@@ -1,6 +1,7 @@
 #pragma once
-// Small helpers the histology, cytology and semen screens share for their
-// edit records (frame/widgets/EditRecord.h).
+// Small helpers of edit records (frame/widgets/EditRecord.h) that several
+// screens share: an editable list bound, a first save's whole row, a sample
+// screen's date of birth and sex boxes.
 #include "frame/widgets/EditRecord.h"
 
 class QComboBox;

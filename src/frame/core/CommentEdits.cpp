@@ -1,4 +1,4 @@
-#include "histology/SampleEdits.h"
+#include "frame/core/CommentEdits.h"
 #include "db/Sql.h"
 #include "frame/core/BoxRules.h"
 

@@ -1,4 +1,4 @@
-#include "histology/screens/RecordEdits.h"
+#include "frame/widgets/RecordEdits.h"
 #include "db/Sql.h"
 #include "frame/core/Format.h"
 #include <QComboBox>
