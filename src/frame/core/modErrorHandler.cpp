@@ -23,8 +23,32 @@ namespace {
 // One occurrence, as it was when it happened.
 struct Occurrence {
     QString module, procedure, sql, description, user, machine, eventDesc, app, version;
+    QString site; // siteOf the connection it happened on
     int line = 0;
 };
+
+// Which database a kept row belongs to: the engine with its server and database,
+// or the file, whatever login or schema the connection used. Empty before any
+// database was named.
+QString siteOf(const db::SiteConfig& c)
+{
+    if (c.engine == db::Engine::SQLite)
+        return c.path.isEmpty() ? QString() : QStringLiteral("sqlite:") + QFileInfo(c.path).absoluteFilePath();
+    if (c.database.isEmpty() && c.host.isEmpty())
+        return {};
+    // libpq's defaults, as the connection took them, name the server when the
+    // configuration does not.
+    const QString host = c.host.isEmpty() ? qEnvironmentVariable("PGHOST") : c.host;
+    const int port = c.port ? c.port : qEnvironmentVariableIntValue("PGPORT");
+    const QString database = c.database.isEmpty() ? qEnvironmentVariable("PGDATABASE") : c.database;
+    return QStringLiteral("postgresql:%1:%2/%3").arg(host).arg(port).arg(database);
+}
+
+int& loggedCount()
+{
+    static int count = 0;
+    return count;
+}
 
 const QString kInsert = QStringLiteral(
     "INSERT INTO ErrorLog (ModuleName, ProcedureName, ErrorLineNumber, SQLStatement, ErrorDescription, UserName, "
@@ -47,7 +71,7 @@ QJsonObject toJson(const Occurrence& o)
 {
     return {{"module", o.module}, {"procedure", o.procedure}, {"line", o.line}, {"sql", o.sql},
             {"description", o.description}, {"user", o.user}, {"machine", o.machine}, {"event", o.eventDesc},
-            {"app", o.app}, {"version", o.version}};
+            {"app", o.app}, {"version", o.version}, {"site", o.site}};
 }
 
 Occurrence fromJson(const QJsonObject& j)
@@ -63,6 +87,7 @@ Occurrence fromJson(const QJsonObject& j)
     o.eventDesc = j.value("event").toString();
     o.app = j.value("app").toString();
     o.version = j.value("version").toString();
+    o.site = j.value("site").toString();
     return o;
 }
 
@@ -209,12 +234,14 @@ void WriteKeptErrors() noexcept
             f.close();
             QByteArray left;
             bool stopped = false;
+            const QString here = siteOf(db::Cnxn(0).config());
             for (const QByteArray& line : lines) {
                 if (line.trimmed().isEmpty())
                     continue;
-                if (!stopped) {
+                const Occurrence o = fromJson(QJsonDocument::fromJson(line).object());
+                if (!stopped && (o.site.isEmpty() || o.site == here)) {
                     try {
-                        insertRow(fromJson(QJsonDocument::fromJson(line).object()));
+                        insertRow(o);
                         continue;
                     } catch (...) {
                         stopped = true; // the database refuses again: keep the rest
@@ -256,6 +283,8 @@ void LogError(const QString& ModuleName, const QString& ProcedureName, int Error
         o.eventDesc = EventDesc;
         o.app = appName();
         o.version = appVersionText();
+        o.site = siteOf(c.config());
+        ++loggedCount();
         lastDescription() = o.description;
         showFault(o.description);
         // Inside an open transaction the row waits for its end: a rollback would take
@@ -269,6 +298,11 @@ void LogError(const QString& ModuleName, const QString& ProcedureName, int Error
 QString LastErrorDescription()
 {
     return lastDescription();
+}
+
+int LoggedErrorCount()
+{
+    return loggedCount();
 }
 
 void installErrorLogger()

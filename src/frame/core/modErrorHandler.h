@@ -21,13 +21,19 @@ void LogError(const QString& ModuleName, const QString& ProcedureName, int Error
 // The description of the last error this program logged, as logged (the load
 // test's workstations give it as the reason a save they report failed).
 QString LastErrorDescription();
+// How many errors this program has logged since it started: a command that runs
+// trapped steps (setup's upkeep) tells by it whether one of them failed.
+int LoggedErrorCount();
 
 // Routes the database layer's own reports (RecClose) to LogError, and writes the
 // kept rows when a lost connection comes back.
 void installErrorLogger();
 
 // Writes the rows kept while the database could not take them; the start-up
-// calls it once connected.
+// calls it once connected. A row is kept with the site it came from (its engine,
+// server and database, or its file) and goes only into that site's database: the
+// user's next program may log to another site, on another server. A row kept
+// before any database was named goes into the next one.
 void WriteKeptErrors() noexcept;
 // The file they are kept in.
 QString KeptErrorsFile();

@@ -150,6 +150,46 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Options WHERE Description = 'x'").toInt(), 0);
     }
 
+    // A row kept while one site's database refused it goes only into that site:
+    // the next program may log to another site first, which takes its own rows
+    // only, and the kept one waits for its own site.
+    void aKeptErrorGoesOnlyToItsOwnSite()
+    {
+        qvtest::SecondSite other;
+        QVERIFY(other.ok());
+        const db::SiteConfig otherSite = other.conn().config();
+        const auto before = qv::setPlainMessageHook([](const QString&) {});
+        auto back = qScopeGuard([&] {
+            qv::setPlainMessageHook(before);
+            QFile::remove(qv::KeptErrorsFile());
+        });
+        const bool sqlite = db::Cnxn(0).dialect().isSQLite();
+        const auto readOnly = [&](bool on) {
+            db::exec(0, sqlite ? QStringLiteral("PRAGMA query_only = %1").arg(on ? 1 : 0)
+                               : QStringLiteral("SET default_transaction_read_only = %1").arg(on ? "on" : "off"));
+        };
+        readOnly(true);
+        qv::trap("frmHere", "cmdSave_Click", [] { db::exec(0, "INSERT INTO Options (Description) VALUES ('x')"); });
+        readOnly(false);
+        QVERIFY(QFileInfo::exists(qv::KeptErrorsFile()));
+        {
+            qvtest::WorkingSiteSwap swap(otherSite);
+            QVERIFY(swap.ok());
+            db::exec(0, "DELETE FROM ErrorLog");
+            qv::LogError("basThere", "Proc", 1, "something at the other site");
+            qv::WriteKeptErrors();
+            const QList<db::Row> there = db::rows(0, "SELECT ModuleName FROM ErrorLog ORDER BY ModuleName");
+            QCOMPARE(there.size(), 1);
+            QCOMPARE(there[0][0].toString(), QStringLiteral("basThere"));
+            QVERIFY(QFileInfo::exists(qv::KeptErrorsFile()));
+        }
+        // Back at its own site, it is written and the file is gone.
+        qv::WriteKeptErrors();
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog WHERE ModuleName = 'frmHere'").toInt(), 1);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog WHERE ModuleName = 'basThere'").toInt(), 0);
+        QVERIFY(!QFileInfo::exists(qv::KeptErrorsFile()));
+    }
+
     // The server ends the session: the action under way fails and is told as a
     // lost connection, once; the next statement connects again, and the error
     // row is written then.
