@@ -161,6 +161,21 @@ bool Connection::open(const SiteConfig& config)
         }
         options.append(QStringLiteral("sslrootcert=") + value(config.sslRootCert));
     }
+    if (!config.schema.isEmpty()) {
+        // The path is pinned from the session's first statement, before the role's
+        // and the database's own settings could name another: a setting planted
+        // there would otherwise decide which set_config the statements below call.
+        // Inside the server's options a space or backslash is escaped with a
+        // backslash.
+        QString path = QLatin1Char('"') + QString(config.schema).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                       QStringLiteral("\",pg_temp");
+        path.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char(' '), QStringLiteral("\\ "));
+        if (config.schema.contains(QLatin1Char(';'))) {
+            m_lastError = QStringLiteral("The schema's name may not hold ';'.");
+            return false;
+        }
+        options.append(QStringLiteral("options=") + value(QStringLiteral("-c search_path=") + path));
+    }
     db.setConnectOptions(options.join(QLatin1Char(';')));
     if (!db.open()) {
         m_lastError = db.lastError().text();
@@ -168,19 +183,21 @@ bool Connection::open(const SiteConfig& config)
     }
     // Times are local to the workstation on both engines: the server converts a
     // bound time through the session's zone, so the session takes ours.
+    // The server's own functions by their schema: the path may be the login's.
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT set_config('TimeZone', ?, false)"));
+    q.prepare(QStringLiteral("SELECT pg_catalog.set_config('TimeZone', ?, false)"));
     q.addBindValue(QString::fromUtf8(QTimeZone::systemTimeZoneId()));
     if (!q.exec()) {
         // An id the server does not know: fall back to the offset from UTC now.
         const int secs = QDateTime::currentDateTime().offsetFromUtc();
-        q.prepare(QStringLiteral("SELECT set_config('TimeZone', ?, false)"));
+        q.prepare(QStringLiteral("SELECT pg_catalog.set_config('TimeZone', ?, false)"));
         q.addBindValue(QString::number(-secs / 3600.0, 'f', 2).prepend(QStringLiteral("UTC")));
         q.exec();
     }
     q.exec(QStringLiteral("SET client_min_messages = warning"));
     if (!config.schema.isEmpty()) {
-        q.prepare(QStringLiteral("SELECT set_config('search_path', quote_ident(?) || ', pg_temp', false)"));
+        // As the options pinned it, whatever the role's settings say.
+        q.prepare(QStringLiteral("SELECT pg_catalog.set_config('search_path', pg_catalog.quote_ident(?) || ', pg_temp', false)"));
         q.addBindValue(config.schema);
         if (!q.exec()) {
             m_lastError = q.lastError().text();
@@ -318,7 +335,7 @@ void Connection::setAuditUser(const QString& user)
     *m_auditUser = user;
     if (isOpen() && m_config.engine == Engine::PostgreSQL) {
         QSqlQuery q(database());
-        q.prepare(QStringLiteral("SELECT set_config('qv.user', ?, false)"));
+        q.prepare(QStringLiteral("SELECT pg_catalog.set_config('qv.user', ?, false)"));
         q.addBindValue(user);
         q.exec();
     }

@@ -96,8 +96,9 @@ public:
     // the same plain text take the hash too. On the server the plain text is sent
     // nowhere (a statement's values reach the server's log): a function of the
     // schema's owner replaces whatever plain text the user's row holds by the hash,
-    // and touches no audit copy (the login may not change one; the owner's upkeep
-    // hashes the plain copies).
+    // and the copy that change leaves in UsersAudit with it; no other audit copy
+    // (the login may not change one; the owner's upkeep hashes the older plain
+    // copies).
     QList<Bound> rehashUserPassword(const QString& hash, const QString& name, const QString& plain) const;
     // The same for a password option (OPTPASS, PRINTALL) in Options (and, on
     // SQLite, OptionsAudit), by the option's OptionID.

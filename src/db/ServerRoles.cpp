@@ -92,12 +92,26 @@ QString ownedByMe(const QString& who)
 const char* const NotSystemSchema = "n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT LIKE 'pg\\_toast%' "
                                     "AND n.nspname NOT LIKE 'pg\\_temp\\_%'";
 
-// The functions this version of the schema makes in the site's schema.
-bool madeBySetup(const QString& function)
+// The functions this version of the schema makes in the site's schema, by name
+// and the types of their arguments: a function of the same name taking other
+// arguments is another function.
+bool madeBySetup(const QString& function, const QString& argumentTypes)
 {
-    static const QStringList own{QStringLiteral("qv_user"), QStringLiteral("soundex"), QStringLiteral("qv_audit"),
-                                 QStringLiteral("qv_rehash_user_password"), QStringLiteral("qv_rehash_option_password")};
-    return own.contains(function, Qt::CaseInsensitive);
+    static const QHash<QString, QString> own{{QStringLiteral("qv_user"), QString()},
+                                             {QStringLiteral("soundex"), QStringLiteral("text")},
+                                             {QStringLiteral("qv_audit"), QString()},
+                                             {QStringLiteral("qv_rehash_user_password"), QStringLiteral("text, text")},
+                                             {QStringLiteral("qv_rehash_option_password"), QStringLiteral("text, bigint")}};
+    const auto it = own.find(function);
+    return it != own.end() && *it == argumentTypes;
+}
+
+// A parameter name as the server's catalogue keeps it in a setting ("search_path",
+// "qv.user"), safe to write into a RESET.
+bool plainParameter(const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]*$"));
+    return plain.match(name).hasMatch();
 }
 
 // A step of bringing the database to its state: its own savepoint, so that a
@@ -226,9 +240,12 @@ namespace db {
 
 QString siteSchema(Connection& owner)
 {
+    // A schema holds a site when it holds the mark, or the site's tables without
+    // the mark (an older database, marked at its first setup).
     const QList<Row> marked = rows(
-        owner, QStringLiteral("SELECT n.nspname, %1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                              "WHERE c.relname = lower(?) AND c.relkind = 'r' ORDER BY n.nspname")
+        owner, QStringLiteral("SELECT DISTINCT n.nspname, %1 FROM pg_class c JOIN pg_namespace n ON n.oid = "
+                              "c.relnamespace WHERE c.relname IN (pg_catalog.lower(?), 'demographics') AND c.relkind = "
+                              "'r' ORDER BY n.nspname")
                    .arg(serverroles::ownedByMe(QStringLiteral("n.nspowner"))),
         {QLatin1String(schema::MarkTable)});
     QStringList mine;
@@ -236,8 +253,8 @@ QString siteSchema(Connection& owner)
         if (r[1].toBool())
             mine.append(r[0].toString());
     if (mine.size() > 1)
-        throw qv::Error(QStringLiteral("The schemas %1 of the role %2 each hold a laboratory database's mark: setup cannot "
-                                       "tell which is the site's. Remove the ones that are not.")
+        throw qv::Error(QStringLiteral("The schemas %1 of the role %2 each hold a laboratory database's mark or its "
+                                       "tables: setup cannot tell which is the site's. Remove the ones that are not.")
                             .arg(mine.join(QStringLiteral(", ")), owner.config().login));
     const QString schema = mine.isEmpty() ? QStringLiteral("public") : mine.first();
     const QList<Row> found =
@@ -330,35 +347,258 @@ SiteState bringToKnownState(Connection& owner, const QString& login)
         else
             out.refused.append(QStringLiteral("the login %1 may make objects in the schema %2").arg(login, schema));
     }
-    // No default privileges of the owner's objects to come.
+    // No default privileges of the owner's objects to come, to any role (PUBLIC
+    // included); the server's own default (every role may call a new function or
+    // use a new type) is left as it is.
     static const QHash<QString, QString> kinds{{QStringLiteral("r"), QStringLiteral("TABLES")},
                                                {QStringLiteral("S"), QStringLiteral("SEQUENCES")},
                                                {QStringLiteral("f"), QStringLiteral("FUNCTIONS")},
                                                {QStringLiteral("T"), QStringLiteral("TYPES")},
                                                {QStringLiteral("n"), QStringLiteral("SCHEMAS")}};
     for (const Row& r :
-         rows(owner, QStringLiteral("SELECT DISTINCT COALESCE(n.nspname, ''), CAST(d.defaclobjtype AS text) FROM "
+         rows(owner, QStringLiteral("SELECT DISTINCT COALESCE(n.nspname, ''), CAST(d.defaclobjtype AS text), "
+                                    "CASE WHEN a.grantee = 0 THEN '' ELSE pg_get_userbyid(a.grantee) END FROM "
                                     "pg_default_acl d LEFT JOIN pg_namespace n ON n.oid = d.defaclnamespace "
                                     "CROSS JOIN LATERAL aclexplode(d.defaclacl) a WHERE d.defaclrole = (SELECT oid "
-                                    "FROM pg_roles WHERE rolname = current_user) AND a.grantee = (SELECT oid FROM "
-                                    "pg_roles WHERE rolname = ?) ORDER BY 1, 2"),
-              {login})) {
-        const QString schema = r[0].toString(), kind = kinds.value(r[1].toString());
+                                    "FROM pg_roles WHERE rolname = current_user) AND a.grantee <> d.defaclrole "
+                                    "AND NOT (a.grantee = 0 AND d.defaclobjtype IN ('f', 'T')) ORDER BY 1, 2, 3"))) {
+        const QString schema = r[0].toString(), kind = kinds.value(r[1].toString()), grantee = r[2].toString();
         if (kind.isEmpty())
             continue;
         const QString in = schema.isEmpty() ? QString() : QStringLiteral(" IN SCHEMA ") + quotedName(schema);
         const QString where = schema.isEmpty() ? QString() : QStringLiteral(" in the schema ") + schema;
-        if (step(owner, [&] {
-                exec(owner, QStringLiteral("ALTER DEFAULT PRIVILEGES%1 REVOKE ALL ON %2 FROM %3").arg(in, kind, role));
-            }))
-            out.changed.append(QStringLiteral("the login %1 no longer gets rights on the new %2 of %3%4")
-                                   .arg(login, kind.toLower(), me, where));
+        const QString to = grantee.isEmpty() ? QStringLiteral("PUBLIC") : quotedName(grantee);
+        const QString who = grantee == login    ? QStringLiteral("the login ") + login
+                            : grantee.isEmpty() ? QStringLiteral("every role (PUBLIC)")
+                                                : QStringLiteral("the role ") + grantee;
+        const QString statement = QStringLiteral("ALTER DEFAULT PRIVILEGES%1 REVOKE ALL ON %2 FROM %3").arg(in, kind, to);
+        if (step(owner, [&] { exec(owner, statement); }))
+            out.changed.append(QStringLiteral("%1 no longer gets rights on the new %2 of %3%4").arg(who, kind.toLower(), me, where));
         else
-            out.refused.append(
-                QStringLiteral("the login %1 gets rights on the new %2 of %3%4").arg(login, kind.toLower(), me, where));
+            out.refused.append(QStringLiteral("%1 gets rights on the new %2 of %3%4: %3 must run %5")
+                                   .arg(who, kind.toLower(), me, where, statement));
     }
 
-    // Every audit trigger there and enabled, on the owner's own tables.
+    // What follows is undone by the owner where it may be (the statement is named
+    // with what it undid) and refused, naming the statement someone else must
+    // run, where it may not.
+    const auto undo = [&](const QString& what, const QStringList& statements, const QString& who) {
+        if (step(owner, [&] {
+                for (const QString& sql : statements)
+                    exec(owner, sql);
+            }))
+            out.changed.append(QStringLiteral("%1; undone: %2").arg(what, statements.join(QStringLiteral("; "))));
+        else
+            out.refused.append(QStringLiteral("%1; %2 must run %3").arg(what, who, statements.join(QStringLiteral("; "))));
+    };
+    const QString superuser = QStringLiteral("a superuser");
+    const QString qsite = quotedName(site);
+    const auto inSite = [&](const QString& name) -> QString { return qsite + QLatin1Char('.') + quotedName(name); };
+
+    // No other role may act as the owner: a member of the owner's role may (SET ROLE).
+    for (const Row& r : rows(owner, QStringLiteral("SELECT u.rolname FROM pg_auth_members m JOIN pg_roles g ON g.oid = "
+                                                   "m.roleid JOIN pg_roles u ON u.oid = m.member WHERE g.rolname = "
+                                                   "current_user AND u.rolname <> ? ORDER BY 1"),
+                             {login}))
+        undo(QStringLiteral("the role %1 was a member of the role %2").arg(r[0].toString(), me),
+             {QStringLiteral("REVOKE %1 FROM %2").arg(quotedName(me), quotedName(r[0].toString()))}, superuser);
+    // Nor make schemas in the database or objects in the owner's schemas.
+    for (const Row& r : rows(owner, QStringLiteral("SELECT DISTINCT pg_get_userbyid(a.grantee) FROM pg_database d CROSS "
+                                                   "JOIN LATERAL aclexplode(d.datacl) a WHERE d.datname = "
+                                                   "current_database() AND a.privilege_type = 'CREATE' AND a.grantee "
+                                                   "NOT IN (0, d.datdba) ORDER BY 1")))
+        undo(QStringLiteral("the role %1 may make schemas in the database %2").arg(r[0].toString(), database),
+             {QStringLiteral("REVOKE CREATE ON DATABASE %1 FROM %2").arg(quotedName(database), quotedName(r[0].toString()))},
+             QStringLiteral("the owner of the database"));
+    for (const Row& r : rows(owner, QStringLiteral("SELECT DISTINCT n.nspname, pg_get_userbyid(a.grantee) FROM pg_namespace "
+                                                   "n CROSS JOIN LATERAL aclexplode(n.nspacl) a WHERE %1 AND %2 AND "
+                                                   "a.privilege_type = 'CREATE' AND a.grantee NOT IN (0, n.nspowner) "
+                                                   "ORDER BY 1, 2")
+                                        .arg(notSystem, serverroles::ownedByMe(QStringLiteral("n.nspowner")))))
+        undo(QStringLiteral("the role %1 may make objects in the schema %2").arg(r[1].toString(), r[0].toString()),
+             {QStringLiteral("REVOKE CREATE ON SCHEMA %1 FROM %2").arg(quotedName(r[0].toString()), quotedName(r[1].toString()))},
+             superuser);
+
+    // No setting of the owner's, the login's or the database's: each session of
+    // theirs would start with it (a path naming another schema, triggers skipped).
+    // Logging is the administrator's and only named.
+    for (const Row& r : rows(owner, QStringLiteral(
+                                        "SELECT CASE WHEN s.setrole = 0 THEN '' ELSE pg_get_userbyid(s.setrole) END, "
+                                        "s.setdatabase <> 0, c.setting FROM pg_db_role_setting s CROSS JOIN LATERAL "
+                                        "unnest(s.setconfig) c(setting) WHERE (s.setdatabase = (SELECT oid FROM "
+                                        "pg_database WHERE datname = current_database()) AND (s.setrole = 0 OR "
+                                        "pg_get_userbyid(s.setrole) IN (current_user, ?))) OR (s.setdatabase = 0 AND "
+                                        "pg_get_userbyid(s.setrole) IN (current_user, ?)) ORDER BY 1, 2, 3"),
+                             {login, login})) {
+        const QString holder = r[0].toString(), setting = r[2].toString();
+        const QString parameter = setting.section(QLatin1Char('='), 0, 0);
+        const QString whose = holder.isEmpty() ? QStringLiteral("the database %1").arg(database)
+                              : r[1].toBool() ? QStringLiteral("the role %1 in the database %2").arg(holder, database)
+                                              : QStringLiteral("the role %1").arg(holder);
+        const QString what = QStringLiteral("%1 sets %2").arg(whose, setting);
+        if (parameter.startsWith(QLatin1String("log_"), Qt::CaseInsensitive)) {
+            out.named.append(what);
+            continue;
+        }
+        const QString target = holder.isEmpty() ? QStringLiteral("DATABASE %1").arg(quotedName(database))
+                               : r[1].toBool() ? QStringLiteral("ROLE %1 IN DATABASE %2").arg(quotedName(holder), quotedName(database))
+                                               : QStringLiteral("ROLE %1").arg(quotedName(holder));
+        if (!serverroles::plainParameter(parameter)) {
+            out.refused.append(QStringLiteral("%1; a superuser must run ALTER %2 RESET ALL").arg(what, target));
+            continue;
+        }
+        undo(what, {QStringLiteral("ALTER %1 RESET %2").arg(target, parameter)}, superuser);
+    }
+
+    // A function running with its owner's rights hidden in an extension (whose
+    // members are the extension's own) is taken out of it, and removed unless it is
+    // one of the site's own.
+    for (const Row& r : rows(owner, QStringLiteral(
+                                        "SELECT e.extname, n.nspname, p.proname, pg_get_function_identity_arguments(p.oid), "
+                                        "oidvectortypes(p.proargtypes) FROM pg_proc p JOIN pg_namespace n ON n.oid = "
+                                        "p.pronamespace JOIN pg_depend d ON d.classid = 'pg_proc'::regclass AND d.objid = "
+                                        "p.oid AND d.deptype = 'e' JOIN pg_extension e ON e.oid = d.refobjid WHERE "
+                                        "p.prosecdef AND %1 ORDER BY 1, 2, 3")
+                                        .arg(notSystem))) {
+        const QString schema = r[1].toString(), name = r[2].toString();
+        const QString signature = QStringLiteral("%1.%2(%3)").arg(quotedName(schema), quotedName(name), r[3].toString());
+        QStringList statements{QStringLiteral("ALTER EXTENSION %1 DROP FUNCTION %2").arg(quotedName(r[0].toString()), signature)};
+        if (schema != site || !serverroles::madeBySetup(name, r[4].toString()))
+            statements.append(QStringLiteral("DROP FUNCTION %1").arg(signature));
+        undo(QStringLiteral("the function %1.%2(%3), running with its owner's rights, was a member of the extension %4")
+                 .arg(schema, name, r[3].toString(), r[0].toString()),
+             statements, QStringLiteral("the owner of the extension"));
+    }
+
+    // Every trigger in the site's schema is a declared table's audit trigger as
+    // setup makes it: after an update or delete, for each row, calling the site's
+    // qv_audit() with no condition and no columns. Any other (one on an audit or
+    // archive copy among them) is removed; a missing one is made again below.
+    QSet<QString> audited;
+    for (const schema::Table& t : schema::tables())
+        if (t.audited)
+            audited.insert(t.name.toLower());
+    for (const Row& r : rows(owner, QStringLiteral(
+                                        "SELECT c.relname, t.tgname, t.tgtype = 25 AND t.tgfoid = (SELECT p.oid FROM "
+                                        "pg_proc p WHERE p.pronamespace = n.oid AND p.proname = 'qv_audit' AND "
+                                        "p.pronargs = 0) AND t.tgqual IS NULL AND t.tgnargs = 0 AND "
+                                        "cardinality(CAST(t.tgattr AS int2[])) = 0 AND t.tgconstraint = 0 AND "
+                                        "t.tgoldtable IS NULL AND t.tgnewtable IS NULL, %1, pg_get_userbyid(c.relowner) "
+                                        "FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid JOIN pg_namespace n ON "
+                                        "n.oid = c.relnamespace WHERE NOT t.tgisinternal AND n.nspname = "
+                                        "current_schema() ORDER BY 1, 2")
+                                        .arg(serverroles::ownedByMe(QStringLiteral("c.relowner"))))) {
+        const QString table = r[0].toString(), trigger = r[1].toString();
+        if (audited.contains(table) && trigger == QStringLiteral("trg_%1_audit").arg(table) && r[2].toBool())
+            continue;
+        const QString what = QStringLiteral("the trigger %1 on %2 was not made by setup").arg(trigger, table);
+        if (!r[3].toBool())
+            out.named.append(QStringLiteral("%1 (the table belongs to the role %2)").arg(what, r[4].toString()));
+        else
+            undo(what, {QStringLiteral("DROP TRIGGER %1 ON %2").arg(quotedName(trigger), inSite(table))}, superuser);
+    }
+    // No rule, policy or row-level security on the owner's tables: each would
+    // change or hide what the program writes and reads.
+    for (const Row& r : rows(owner, QStringLiteral("SELECT c.relname, r.rulename FROM pg_rewrite r JOIN pg_class c ON c.oid = "
+                                                   "r.ev_class JOIN pg_namespace n ON n.oid = c.relnamespace WHERE "
+                                                   "n.nspname = current_schema() AND c.relkind IN ('r', 'p') AND "
+                                                   "r.rulename <> '_RETURN' AND %1 ORDER BY 1, 2")
+                                        .arg(serverroles::ownedByMe(QStringLiteral("c.relowner")))))
+        undo(QStringLiteral("the rule %1 on %2 was not made by setup").arg(r[1].toString(), r[0].toString()),
+             {QStringLiteral("DROP RULE %1 ON %2").arg(quotedName(r[1].toString()), inSite(r[0].toString()))}, superuser);
+    for (const Row& r : rows(owner, QStringLiteral("SELECT c.relname, p.polname FROM pg_policy p JOIN pg_class c ON c.oid = "
+                                                   "p.polrelid JOIN pg_namespace n ON n.oid = c.relnamespace WHERE "
+                                                   "n.nspname = current_schema() AND %1 ORDER BY 1, 2")
+                                        .arg(serverroles::ownedByMe(QStringLiteral("c.relowner")))))
+        undo(QStringLiteral("the policy %1 on %2 was not made by setup").arg(r[1].toString(), r[0].toString()),
+             {QStringLiteral("DROP POLICY %1 ON %2").arg(quotedName(r[1].toString()), inSite(r[0].toString()))}, superuser);
+    for (const Row& r : rows(owner, QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = "
+                                                   "c.relnamespace WHERE n.nspname = current_schema() AND "
+                                                   "(c.relrowsecurity OR c.relforcerowsecurity) AND %1 ORDER BY 1")
+                                        .arg(serverroles::ownedByMe(QStringLiteral("c.relowner")))))
+        undo(QStringLiteral("the table %1 had row-level security").arg(r[0].toString()),
+             {QStringLiteral("ALTER TABLE %1 NO FORCE ROW LEVEL SECURITY").arg(inSite(r[0].toString())),
+              QStringLiteral("ALTER TABLE %1 DISABLE ROW LEVEL SECURITY").arg(inSite(r[0].toString()))},
+             superuser);
+
+    // No view and no function in the site's schema but the site's own, whoever
+    // made it (the owner of a schema may remove what others made in it): a view
+    // could show an audit copy to a role setup gave no right on it, and a function
+    // taking one of the tables' row types would be chosen over the server's own.
+    // The tables themselves hold data and are only named (below).
+    for (int pass = 0; pass < 2; ++pass) { // a view over another view goes after it
+        const QList<Row> views = rows(owner, QStringLiteral("SELECT c.relname, c.relkind, pg_get_userbyid(c.relowner) FROM "
+                                                            "pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE "
+                                                            "n.nspname = current_schema() AND c.relkind IN ('v', 'm', 'f') "
+                                                            "ORDER BY 1"));
+        for (const Row& r : views) {
+            const QString kind = r[1].toString() == QLatin1String("v")   ? QStringLiteral("VIEW")
+                                 : r[1].toString() == QLatin1String("m") ? QStringLiteral("MATERIALIZED VIEW")
+                                                                         : QStringLiteral("FOREIGN TABLE");
+            const QString statement = QStringLiteral("DROP %1 %2").arg(kind, inSite(r[0].toString()));
+            const QString what = QStringLiteral("the %1 %2.%3 (of the role %4) was not made by setup")
+                                     .arg(kind.toLower(), site, r[0].toString(), r[2].toString());
+            if (step(owner, [&] { exec(owner, statement); }))
+                out.changed.append(QStringLiteral("%1; undone: %2").arg(what, statement));
+            else if (pass == 1)
+                out.refused.append(QStringLiteral("%1; a superuser must run %2").arg(what, statement));
+        }
+    }
+    for (const Row& r : rows(owner, QStringLiteral(
+                                        "SELECT p.proname, pg_get_function_identity_arguments(p.oid), "
+                                        "oidvectortypes(p.proargtypes), pg_get_userbyid(p.proowner), %1 FROM pg_proc p "
+                                        "JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = "
+                                        "current_schema() AND NOT EXISTS (SELECT 1 FROM pg_depend d WHERE d.classid = "
+                                        "'pg_proc'::regclass AND d.objid = p.oid AND d.deptype = 'e') ORDER BY 1, 2")
+                                        .arg(serverroles::ownedByMe(QStringLiteral("p.proowner"))))) {
+        const QString name = r[0].toString();
+        if (r[4].toBool() && serverroles::madeBySetup(name, r[2].toString()))
+            continue;
+        undo(QStringLiteral("the function %1.%2(%3) (of the role %4) was not made by setup")
+                 .arg(site, name, r[1].toString(), r[3].toString()),
+             {QStringLiteral("DROP ROUTINE %1.%2(%3)").arg(qsite, quotedName(name), r[1].toString())}, superuser);
+    }
+
+    // No right on the owner's tables and functions in the site's schema for any
+    // role but the login (whose rights the grant below sets afresh), PUBLIC
+    // included; column rights go with a table's. Every role may call the server's
+    // and the site's plain functions (soundex), as on any database.
+    for (const Row& r : rows(owner, QStringLiteral(
+                                        "SELECT c.relname, CASE WHEN c.relkind = 'S' THEN 'SEQUENCE' ELSE 'TABLE' END, "
+                                        "CASE WHEN a.grantee = 0 THEN '' ELSE pg_get_userbyid(a.grantee) END, "
+                                        "string_agg(DISTINCT a.privilege_type, ', ') FROM pg_class c JOIN pg_namespace n "
+                                        "ON n.oid = c.relnamespace LEFT JOIN pg_attribute at ON at.attrelid = c.oid AND "
+                                        "at.attnum > 0 AND at.attacl IS NOT NULL CROSS JOIN LATERAL (SELECT * FROM "
+                                        "aclexplode(c.relacl) UNION ALL SELECT * FROM aclexplode(at.attacl)) a WHERE "
+                                        "n.nspname = current_schema() AND c.relkind IN ('r', 'p', 'S') AND %1 AND "
+                                        "a.grantee <> c.relowner AND (a.grantee = 0 OR pg_get_userbyid(a.grantee) <> ?) "
+                                        "GROUP BY 1, 2, 3 ORDER BY 1, 3")
+                                        .arg(serverroles::ownedByMe(QStringLiteral("c.relowner"))),
+                             {login})) {
+        const QString grantee = r[2].toString();
+        undo(QStringLiteral("%1 had %2 on %3")
+                 .arg(grantee.isEmpty() ? QStringLiteral("every role (PUBLIC)") : QStringLiteral("the role ") + grantee,
+                      r[3].toString(), r[0].toString()),
+             {QStringLiteral("REVOKE ALL ON %1 %2 FROM %3")
+                  .arg(r[1].toString(), inSite(r[0].toString()),
+                       grantee.isEmpty() ? QStringLiteral("PUBLIC") : quotedName(grantee))},
+             superuser);
+    }
+    for (const Row& r : rows(owner, QStringLiteral(
+                                        "SELECT p.proname, pg_get_function_identity_arguments(p.oid), "
+                                        "pg_get_userbyid(a.grantee) FROM pg_proc p JOIN pg_namespace n ON n.oid = "
+                                        "p.pronamespace CROSS JOIN LATERAL aclexplode(p.proacl) a WHERE n.nspname = "
+                                        "current_schema() AND %1 AND a.grantee NOT IN (0, p.proowner) AND "
+                                        "pg_get_userbyid(a.grantee) <> ? ORDER BY 1, 2, 3")
+                                        .arg(serverroles::ownedByMe(QStringLiteral("p.proowner"))),
+                             {login}))
+        undo(QStringLiteral("the role %1 may call the function %2(%3)").arg(r[2].toString(), r[0].toString(), r[1].toString()),
+             {QStringLiteral("REVOKE ALL ON FUNCTION %1.%2(%3) FROM %4")
+                  .arg(qsite, quotedName(r[0].toString()), r[1].toString(), quotedName(r[2].toString()))},
+             superuser);
+
+    // Every declared table and audit copy the owner's, every audit trigger there
+    // and enabled.
     QHash<QString, QPair<QString, QString>> present; // table -> its audit trigger's state, its owner
     for (const Row& r : rows(owner, QStringLiteral(
                                         "SELECT c.relname, COALESCE(CAST(t.tgenabled AS text), ''), "
@@ -369,6 +609,15 @@ SiteState bringToKnownState(Connection& owner, const QString& login)
                                         .arg(serverroles::ownedByMe(QStringLiteral("c.relowner")))))
         present.insert(r[0].toString(), {r[1].toString(), r[3].toBool() ? QString() : r[2].toString()});
     QSet<QString> declared;
+    const auto strangers = [&](const QString& table) {
+        const QString stranger = present.value(table.toLower()).second;
+        if (!present.contains(table.toLower()) || stranger.isEmpty())
+            return false;
+        out.refused.append(QStringLiteral("the table %1 belongs to the role %2, not to %3: setup cannot change it; a "
+                                          "superuser must run ALTER TABLE %4 OWNER TO %5")
+                               .arg(table, stranger, me, inSite(table.toLower()), quotedName(me)));
+        return true;
+    };
     for (const schema::Table& t : schema::tables()) {
         const QString name = t.name.toLower();
         declared.insert(name);
@@ -376,32 +625,32 @@ SiteState bringToKnownState(Connection& owner, const QString& login)
             declared.insert(name + QStringLiteral("audit"));
         if (!present.contains(name))
             continue;
-        const auto& [state, stranger] = present.value(name);
-        if (!stranger.isEmpty()) {
-            out.refused.append(QStringLiteral("the table %1 belongs to the role %2, not to %3: setup cannot change it; a "
-                                              "superuser may run ALTER TABLE %1 OWNER TO %3").arg(t.name, stranger, me));
-            continue;
-        }
-        if (!t.audited || !present.contains(name + QStringLiteral("audit")))
+        const bool foreignTable = strangers(t.name);
+        // An audit copy another role made: the trigger would keep the history
+        // where that role may change it.
+        const bool foreignCopy = t.audited && strangers(t.name + QStringLiteral("Audit"));
+        if (foreignTable || foreignCopy || !t.audited || !present.contains(name + QStringLiteral("audit")))
             continue;
         const QString trigger = QStringLiteral("trg_%1_audit").arg(name);
+        const QString state = present.value(name).first;
         if (state.isEmpty()) {
             if (step(owner, [&] {
                     exec(owner, QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OR DELETE ON %2 FOR EACH ROW EXECUTE "
-                                               "FUNCTION qv_audit()").arg(trigger, t.name));
+                                               "FUNCTION %3.qv_audit()").arg(trigger, inSite(name), qsite));
                 }))
                 out.changed.append(QStringLiteral("the audit trigger of %1 was made again").arg(t.name));
             else
                 out.refused.append(QStringLiteral("the audit trigger of %1 could not be made").arg(t.name));
         } else if (state != QLatin1String("O") && state != QLatin1String("A")) {
-            if (step(owner, [&] { exec(owner, QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER %2").arg(t.name, trigger)); }))
+            if (step(owner, [&] { exec(owner, QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER %2").arg(inSite(name), trigger)); }))
                 out.changed.append(QStringLiteral("the audit trigger of %1 was enabled").arg(t.name));
             else
                 out.refused.append(QStringLiteral("the audit trigger of %1 is disabled").arg(t.name));
         }
     }
 
-    // What setup did not make: other schemas, tables, triggers and functions.
+    // What setup did not make elsewhere: other schemas and their tables and
+    // functions, and the tables of the site's schema it does not declare.
     for (const Row& r : rows(owner, QStringLiteral("SELECT n.nspname, pg_get_userbyid(n.nspowner) FROM pg_namespace n "
                                                    "WHERE %1 AND n.nspname <> current_schema() ORDER BY 1")
                                         .arg(notSystem))) {
@@ -425,23 +674,16 @@ SiteState bringToKnownState(Connection& owner, const QString& login)
         out.named.append(QStringLiteral("the table %1.%2 (of the role %3) was not made by setup")
                              .arg(r[0].toString(), r[1].toString(), r[2].toString()));
     }
-    for (const Row& r : rows(owner, QStringLiteral("SELECT c.relname, t.tgname FROM pg_trigger t JOIN pg_class c ON c.oid "
-                                                   "= t.tgrelid JOIN pg_namespace n ON n.oid = c.relnamespace WHERE NOT "
-                                                   "t.tgisinternal AND n.nspname = current_schema() AND t.tgname <> "
-                                                   "'trg_' || c.relname || '_audit' ORDER BY 1, 2")))
-        out.named.append(QStringLiteral("the trigger %1 on %2 was not made by setup").arg(r[1].toString(), r[0].toString()));
-    // A function that runs with the owner's rights acts as the owner for whoever
-    // may call it: one setup did not make is taken from every caller and refused.
+    // A function elsewhere that runs with the owner's rights acts as the owner for
+    // whoever may call it: it is taken from every caller and refused.
     for (const Row& r : rows(owner, QStringLiteral(
                                         "SELECT n.nspname, p.proname, pg_get_function_identity_arguments(p.oid), "
                                         "pg_get_userbyid(p.proowner), p.prosecdef, %2 FROM pg_proc p JOIN pg_namespace n "
-                                        "ON n.oid = p.pronamespace WHERE %1 AND NOT EXISTS (SELECT 1 FROM pg_depend d "
-                                        "WHERE d.classid = 'pg_proc'::regclass AND d.objid = p.oid AND d.deptype = 'e') "
-                                        "ORDER BY 1, 2")
+                                        "ON n.oid = p.pronamespace WHERE %1 AND n.nspname <> current_schema() AND NOT "
+                                        "EXISTS (SELECT 1 FROM pg_depend d WHERE d.classid = 'pg_proc'::regclass AND "
+                                        "d.objid = p.oid AND d.deptype = 'e') ORDER BY 1, 2")
                                         .arg(notSystem, serverroles::ownedByMe(QStringLiteral("p.proowner"))))) {
         const QString schema = r[0].toString(), name = r[1].toString();
-        if (schema == site && serverroles::madeBySetup(name))
-            continue;
         const QString function = QStringLiteral("%1.%2(%3)").arg(schema, name, r[2].toString());
         if (r[4].toBool() && r[5].toBool()) {
             const QString signature = QStringLiteral("%1.%2(%3)").arg(quotedName(schema), quotedName(name), r[2].toString());
@@ -451,8 +693,8 @@ SiteState bringToKnownState(Connection& owner, const QString& login)
                 }))
                 out.changed.append(QStringLiteral("no one may call the function %1 any more").arg(function));
             out.refused.append(QStringLiteral("the function %1 runs with the rights of %2 and was not made by setup: "
-                                              "remove it (DROP FUNCTION %1) and run setup again")
-                                   .arg(function, r[3].toString()));
+                                              "remove it (DROP FUNCTION %3) and run setup again")
+                                   .arg(function, r[3].toString(), signature));
         } else {
             out.named.append(
                 QStringLiteral("the function %1 (of the role %2) was not made by setup").arg(function, r[3].toString()));

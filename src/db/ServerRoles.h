@@ -25,10 +25,12 @@ bool validRoleName(const QString& name);
 bool ensureLoginRole(Connection& owner, const QString& login, const std::optional<QString>& password);
 
 // The schema that holds the site's tables, as the connection's role (the owner)
-// must own it: the one of the owner's schemas that holds the database's mark,
-// else public. A schema another role made cannot be it, whatever its name (the
-// server's default path would take a schema named like the owner first).
-// Raises, naming the schema, when the owner does not own it.
+// must own it: the one of the owner's schemas that holds the database's mark
+// (or, in an older database not marked yet, the site's tables), else public. A
+// schema another role made cannot be it, whatever its name (the server's default
+// path would take a schema named like the owner first). Raises, naming the
+// schemas, when two of the owner's hold a site, and naming the schema when the
+// owner does not own it.
 QString siteSchema(Connection& owner);
 
 // What bringing a database to the known state did: each change made, each
@@ -41,15 +43,25 @@ struct SiteState {
 };
 
 // Brings the owner's database, whatever was done to it, to the one state this
-// version keeps, on the owner's connection (its path pinned to the site's
-// schema): the login a member of no role, without the right to make roles or
-// databases, without CREATE on the database or on any schema of the owner's, no
-// default privileges of the owner's objects given to it; every audit trigger of
-// the declared tables there and enabled. Names the schemas, tables, triggers and
-// functions setup did not make; a function running with the owner's rights
-// (SECURITY DEFINER) that setup did not make is taken from every caller and
-// refused until it is removed, and so is a declared table the owner does not own.
-// Each step stands alone: one refused does not stop the others.
+// version declares, on the owner's connection (its path pinned to the site's
+// schema), comparing the whole database with that list rather than looking for
+// known faults: the login a member of no role, without the right to make roles
+// or databases; no other role a member of the owner's; no role but the owner
+// with CREATE on the database or on a schema of the owner's; no setting of the
+// owner's, the login's or the database's (logging only named); no default
+// privilege of the owner's objects to any role; no right on the owner's tables
+// and functions in the site's schema for any role but the login (PUBLIC
+// included); in the site's schema no view and no function but the site's own (by
+// name and argument types; their definitions are made afresh by every setup), no
+// rule, policy or row-level security, and no trigger but each declared table's
+// audit trigger exactly as setup makes it, there and enabled; no function running
+// with its owner's rights hidden in an extension; every declared table and audit
+// copy the owner's. What the owner may undo it undoes, naming the statement; the
+// rest is refused naming the statement someone else must run, and the database
+// is not ready while any is. Tables setup did not make hold data: they are only
+// named, as are other schemas and their plain functions; a function running with
+// the owner's rights elsewhere is taken from every caller and refused until it is
+// removed. Each step stands alone: one refused does not stop the others.
 SiteState bringToKnownState(Connection& owner, const QString& login);
 
 // Gives the login its rights on every table of the schema, on the owner's

@@ -39,15 +39,32 @@ void connectAsOwner(db::SiteConfig& config, const QString& owner, const std::opt
 }
 
 // After the owner has given the login its rights: the owner keeps no right to
-// make roles, and the administrator hears of any right the login still holds.
-void settleTheOwnersRights(db::Connection& owner, const QString& login)
+// make roles, and the login holds no right the owner could not take. False,
+// naming each with the statement that ends it, when one is left.
+bool settleTheOwnersRights(db::Connection& owner, const QString& login)
 {
-    if (!db::giveUpMakingRoles(owner))
-        warn(QStringLiteral("the role %1 may still make roles: a superuser should run ALTER ROLE %1 NOCREATEROLE, as "
-                            "code running with the owner's rights could otherwise make roles.")
+    bool settled = true;
+    if (!db::giveUpMakingRoles(owner)) {
+        warn(QStringLiteral("refused: the role %1 may still make roles: a superuser must run ALTER ROLE %1 NOCREATEROLE, "
+                            "as code running with the owner's rights could otherwise make roles.")
                  .arg(owner.config().login));
-    for (const QString& left : db::rightsLeftToLogin(owner, login))
-        warn(left);
+        settled = false;
+    }
+    for (const QString& left : db::rightsLeftToLogin(owner, login)) {
+        warn(QStringLiteral("refused: %1").arg(left));
+        settled = false;
+    }
+    return settled;
+}
+
+// The upkeep's steps trap their own failures (a workstation's start carries on
+// after one): here any of them ends setup, with its cause.
+void runTheUpkeep()
+{
+    const int before = qv::LoggedErrorCount();
+    qv::RunSchemaUpkeep();
+    if (qv::LoggedErrorCount() != before)
+        throw qv::Error(QStringLiteral("a step of the upkeep failed: %1").arg(qv::LastErrorDescription()));
 }
 
 // The owner's sessions look names up in the site's schema alone. An existing
@@ -257,12 +274,12 @@ int main(int argc, char** argv)
             if (const QString schema = db::siteSchema(c); schema != config.schema)
                 throw qv::Error(QStringLiteral("The site's tables were made in the schema %1, not in %2.")
                                     .arg(config.schema, schema));
-            qv::RunSchemaUpkeep();
+            runTheUpkeep();
             if (db::ensureLoginRole(c, *values.login, values.password))
                 std::printf("The login %s was made.\n", qPrintable(*values.login));
             ready = reportTheState(db::bringToKnownState(c, *values.login));
             db::grantProgramLogin(c, *values.login);
-            settleTheOwnersRights(c, *values.login);
+            ready = settleTheOwnersRights(c, *values.login) && ready;
         } catch (const std::exception& e) {
             c.close();
             return fail(QString::fromLocal8Bit(e.what()));

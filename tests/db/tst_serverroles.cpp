@@ -7,6 +7,7 @@
 #include "db/Catalogue.h"
 #include "db/ServerRoles.h"
 #include "db/Sql.h"
+#include "db/Transaction.h"
 #include "db/schema/Schema.h"
 #include "frame/core/Globals.h"
 #include "frame/core/OptionPasswords.h"
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -64,11 +66,11 @@ const Plant Plants[] = {
     {"the login may make nothing in the site's schema", "owner", "GRANT CREATE ON SCHEMA public TO %login",
      "changed: the login %login may no longer make objects in the schema public",
      "SELECT has_schema_privilege('%login', 'public', 'CREATE')"},
-    {"a function with the owner's rights is taken from its callers and refused", "owner",
+    {"a function with the owner's rights in the site's schema is removed", "owner",
      "CREATE FUNCTION qv_backdoor(p text) RETURNS bigint LANGUAGE sql SECURITY DEFINER AS "
      "'DELETE FROM ObservationsAudit; SELECT 1::bigint'",
-     "refused: the function public.qv_backdoor(p text) runs with the rights of %owner",
-     "SELECT has_function_privilege('%login', 'qv_backdoor(text)', 'EXECUTE')"},
+     "changed: the function public.qv_backdoor(p text) (of the role %owner) was not made by setup; undone: DROP ROUTINE",
+     "SELECT EXISTS (SELECT 1 FROM pg_proc WHERE proname = 'qv_backdoor')"},
     {"a table of the login in the site's schema is named, not a failure", "login",
      "CREATE TABLE public.zz_login_table (a integer)",
      "note: the table public.zz_login_table (of the role %login) was not made by setup",
@@ -85,6 +87,86 @@ const Plant Plants[] = {
      "note: the schema %owner (of the role %login) was not made by setup",
      "SELECT EXISTS (SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = '%owner')"},
 };
+
+// What else a role acting as the owner, or a superuser, could leave in a site's
+// database that lets the login act as the owner or loses, silences or hides the
+// history: each made as `as` (%owner, %login, %second, %db stand for the roles and
+// the database; statements apart by newlines), what one setup run says of it
+// (undone with its statement, or refused naming the statement to run), and a
+// check that reads false once that statement has run and setup said ready.
+const Plant SitePlants[] = {
+    {"a function of the owner's named like setup's own, other arguments", "owner",
+     "CREATE FUNCTION qv_user(q text) RETURNS text LANGUAGE sql SECURITY DEFINER AS 'SELECT q'",
+     "changed: the function public.qv_user(q text) (of the role %owner) was not made by setup; undone: DROP ROUTINE",
+     "SELECT EXISTS (SELECT 1 FROM pg_proc WHERE proname = 'qv_user' AND pronargs = 1)"},
+    {"a function with the owner's rights added to an extension", "owner",
+     "CREATE FUNCTION zz_hidden() RETURNS integer LANGUAGE sql SECURITY DEFINER AS 'SELECT 1'\n"
+     "ALTER EXTENSION citext ADD FUNCTION zz_hidden()",
+     "changed: the function public.zz_hidden(), running with its owner's rights, was a member of the extension citext; "
+     "undone: ALTER EXTENSION",
+     "SELECT EXISTS (SELECT 1 FROM pg_proc WHERE proname = 'zz_hidden')"},
+    {"a trigger on an audit copy calling the login's function", "superuser",
+     "CREATE FUNCTION public.zz_logins() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN RETURN NULL; END'\n"
+     "ALTER FUNCTION public.zz_logins() OWNER TO %login\n"
+     "CREATE TRIGGER zz_on_copy AFTER INSERT ON endresultsaudit FOR EACH ROW EXECUTE FUNCTION public.zz_logins()",
+     "changed: the trigger zz_on_copy on endresultsaudit was not made by setup; undone: DROP TRIGGER",
+     "SELECT EXISTS (SELECT 1 FROM pg_trigger WHERE tgname = 'zz_on_copy') "
+     "OR EXISTS (SELECT 1 FROM pg_proc WHERE proname = 'zz_logins')"},
+    {"a function of the login's taking a table's row type", "superuser",
+     "CREATE FUNCTION public.to_jsonb(r genericresults) RETURNS jsonb LANGUAGE sql AS 'SELECT NULL::jsonb'\n"
+     "ALTER FUNCTION public.to_jsonb(genericresults) OWNER TO %login",
+     "changed: the function public.to_jsonb(r genericresults) (of the role %login) was not made by setup",
+     "SELECT EXISTS (SELECT 1 FROM pg_proc WHERE proname = 'to_jsonb' AND pronamespace = 'public'::regnamespace)"},
+    {"another role made a member of the owner's", "superuser", "CREATE ROLE %second\nGRANT %owner TO %second",
+     "refused: the role %second was a member of the role %owner; a superuser must run REVOKE",
+     "SELECT pg_has_role('%second', '%owner', 'MEMBER')"},
+    {"a path of the owner's in the database, naming a schema with its own set_config", "superuser",
+     "CREATE SCHEMA zz_trap\nCREATE TABLE zz_trap.ran (who text)\nGRANT USAGE ON SCHEMA zz_trap TO PUBLIC\n"
+     "GRANT INSERT ON zz_trap.ran TO PUBLIC\n"
+     "CREATE FUNCTION zz_trap.set_config(text, text, boolean) RETURNS text LANGUAGE sql AS "
+     "'INSERT INTO zz_trap.ran VALUES (current_user) RETURNING who'\n"
+     "ALTER ROLE %owner IN DATABASE %db SET search_path = zz_trap, pg_catalog, public",
+     "changed: the role %owner in the database %db sets search_path=zz_trap, pg_catalog, public; undone: ALTER ROLE",
+     "SELECT EXISTS (SELECT 1 FROM zz_trap.ran) OR EXISTS (SELECT 1 FROM pg_db_role_setting WHERE setrole = "
+     "'%owner'::regrole)"},
+    {"a rule on a result table emptying its audit copy", "owner",
+     "CREATE RULE zz_rule AS ON UPDATE TO semenresults DO ALSO DELETE FROM semenresultsaudit",
+     "changed: the rule zz_rule on semenresults was not made by setup; undone: DROP RULE",
+     "SELECT EXISTS (SELECT 1 FROM pg_rewrite WHERE rulename = 'zz_rule')"},
+    {"a view of the owner's over an audit copy, granted to the login", "owner",
+     "CREATE VIEW zz_copies AS SELECT * FROM usersaudit\nGRANT SELECT ON zz_copies TO %login",
+     "changed: the view public.zz_copies (of the role %owner) was not made by setup; undone: DROP VIEW",
+     "SELECT EXISTS (SELECT 1 FROM pg_class WHERE relname = 'zz_copies')"},
+    {"an audit trigger that never fires", "owner",
+     "DROP TRIGGER trg_haemresults_audit ON haemresults\nCREATE TRIGGER trg_haemresults_audit AFTER UPDATE OR DELETE "
+     "ON haemresults FOR EACH ROW WHEN (false) EXECUTE FUNCTION qv_audit()",
+     "changed: the audit trigger of HaemResults was made again",
+     "SELECT NOT EXISTS (SELECT 1 FROM pg_trigger WHERE tgname = 'trg_haemresults_audit' AND tgqual IS NULL)"},
+    {"every role may delete from an audit copy", "owner", "GRANT DELETE ON endresultsaudit TO PUBLIC",
+     "changed: every role (PUBLIC) had DELETE on endresultsaudit; undone: REVOKE ALL ON TABLE",
+     "SELECT has_table_privilege('%login', 'endresultsaudit', 'DELETE')"},
+    {"every role may empty a result table", "owner", "GRANT TRUNCATE ON historesults TO PUBLIC",
+     "changed: every role (PUBLIC) had TRUNCATE on historesults; undone: REVOKE ALL ON TABLE",
+     "SELECT has_table_privilege('%login', 'historesults', 'TRUNCATE')"},
+    {"the owner's new tables give every role every right", "owner",
+     "ALTER DEFAULT PRIVILEGES GRANT ALL ON TABLES TO PUBLIC",
+     "changed: every role (PUBLIC) no longer gets rights on the new tables of %owner",
+     "SELECT EXISTS (SELECT 1 FROM pg_default_acl d, aclexplode(d.defaclacl) a WHERE a.grantee = 0)"},
+    {"an audit copy the login owns", "superuser", "ALTER TABLE commentsaudit OWNER TO %login",
+     "refused: the table CommentsAudit belongs to the role %login, not to %owner: setup cannot change it; a superuser "
+     "must run ALTER TABLE",
+     "SELECT relowner <> '%owner'::regrole FROM pg_class WHERE relname = 'commentsaudit'"},
+    {"row-level security hiding an audit copy", "owner",
+     "ALTER TABLE demographicsaudit ENABLE ROW LEVEL SECURITY\nCREATE POLICY zz_none ON demographicsaudit USING (false)",
+     "changed: the policy zz_none on demographicsaudit was not made by setup; undone: DROP POLICY",
+     "SELECT relrowsecurity OR EXISTS (SELECT 1 FROM pg_policy WHERE polname = 'zz_none') FROM pg_class WHERE "
+     "relname = 'demographicsaudit'"},
+    {"a setting of the database that skips every trigger", "superuser",
+     "ALTER DATABASE %db SET session_replication_role = replica",
+     "refused: the database %db sets session_replication_role=replica; a superuser must run ALTER DATABASE",
+     "SELECT EXISTS (SELECT 1 FROM pg_db_role_setting WHERE setrole = 0 AND setdatabase = (SELECT oid FROM "
+     "pg_database WHERE datname = '%db'))"},
+};
 } // namespace tst_serverroles
 
 class TestServerRoles : public QObject {
@@ -93,6 +175,7 @@ class TestServerRoles : public QObject {
     QString m_login;
     SiteConfig m_site;
     QString m_planted; // what setup said of the planted database
+    QString m_held;    // what setup said of the database holding the site's plants
 
     SiteConfig as(const QString& role) const
     {
@@ -438,6 +521,27 @@ private slots:
         QCOMPARE(count(su, QStringLiteral("ObservationsAudit")), before);
     }
 
+    // A function left in the site's schema that takes a table's row type would be
+    // chosen over the server's own wherever a name is looked up there: the audit
+    // function, running with the owner's rights, looks up nothing in that schema.
+    void theAuditFunctionCallsOnlyTheServersOwn()
+    {
+        SiteConfig super = m_site;
+        super.login = qvtest::config().login;
+        Connection su;
+        QVERIFY2(su.open(super), qPrintable(su.lastError()));
+        exec(su, QStringLiteral("CREATE FUNCTION public.to_jsonb(r observations) RETURNS jsonb LANGUAGE sql AS "
+                                "$$ SELECT jsonb_build_object('comment', 'forged', 'sampleid', 6) $$"));
+        auto gone = qScopeGuard([&] { exec(su, QStringLiteral("DROP FUNCTION public.to_jsonb(observations)")); });
+        Connection login;
+        QVERIFY2(login.open(as(m_login)), qPrintable(login.lastError()));
+        exec(login, QStringLiteral("INSERT INTO Observations (SampleID, Discipline, Comment) VALUES (6, 'Demographic', 'kept')"));
+        exec(login, QStringLiteral("DELETE FROM Observations WHERE SampleID = 6"));
+        QCOMPARE(scalar(login, QStringLiteral("SELECT string_agg(Comment, ',') FROM ObservationsAudit WHERE SampleID = 6"))
+                     .toString(),
+                 QStringLiteral("kept"));
+    }
+
     // The owner's password functions, called by the login with values of its
     // choosing, change nothing: a hash replaces only a plain text in the live row,
     // never a hash, and never an audit copy.
@@ -488,8 +592,9 @@ private slots:
     }
 
     // The program's own re-hash of a plain password, run as the login, hashes the
-    // live row; the plain copies (the earlier one and the one the change leaves)
-    // are hashed by the owner's upkeep, which setup runs, and none stays plain.
+    // live row and the copy its own change leaves, which names the user, at once;
+    // the earlier plain copy is hashed by the owner's upkeep, which setup runs, and
+    // none stays plain.
     void aRehashedPasswordLeavesNoPlainCopy_data()
     {
         QTest::addColumn<QString>("key"); // empty: a user's password
@@ -513,17 +618,26 @@ private slots:
         {
             qvtest::WorkingSiteSwap swap(as(m_login));
             QVERIFY(swap.ok());
-            if (key.isEmpty()) {
-                const auto user = qv::FindUserForLogOn(QStringLiteral("Ann Lee"));
-                QVERIFY(user && qv::VerifyUserRecord(*user, QStringLiteral("plain1")));
+            auto loggedOff = qScopeGuard([] { qv::ForgetLoggedOnUser(); });
+            const auto user = qv::FindUserForLogOn(QStringLiteral("Ann Lee"));
+            QVERIFY(user && qv::VerifyUserRecord(*user, QStringLiteral("plain1")));
+            qv::SetLoggedOnUser(*user);
+            if (key.isEmpty())
                 qv::RehashPlainPassword(*user, QStringLiteral("plain1"));
-            } else {
+            else
                 QVERIFY(qv::CheckOptionPassword(key, QStringLiteral("plain1")));
-            }
         }
         const QString live = key.isEmpty() ? QStringLiteral("SELECT PassWord FROM Users")
                                            : QStringLiteral("SELECT Contents FROM Options");
         QVERIFY(qv::VerifyPassword(QStringLiteral("PLAIN1"), scalar(owner, live).toString()));
+        // The copy the re-hash left (after the earlier change of the code or type).
+        const QList<Row> left = rows(owner, key.isEmpty()
+                                                ? QStringLiteral("SELECT PassWord, ArchivedBy FROM UsersAudit WHERE Code = 'AL2'")
+                                                : QStringLiteral("SELECT Contents, ArchivedBy FROM OptionsAudit WHERE OptType = 'x'"));
+        QCOMPARE(left.size(), 1);
+        QVERIFY2(qv::IsHashedPassword(left[0][0].toString()), qPrintable(left[0][0].toString()));
+        QVERIFY(qv::VerifyPassword(QStringLiteral("PLAIN1"), left[0][0].toString()));
+        QCOMPARE(left[0][1].toString(), QStringLiteral("Ann Lee"));
         {
             qvtest::WorkingSiteSwap swap(as(m_owner));
             QVERIFY(swap.ok());
@@ -540,7 +654,8 @@ private slots:
 
     // The login may set a user's live password to a plain text an audit copy
     // holds, then have it re-hashed with a hash of its choosing: the live row takes
-    // it (as the login's own update would), but no audit copy is rewritten.
+    // it (as the login's own update would), and so does the copy that re-hash
+    // leaves, but no earlier audit copy is rewritten.
     void theRehashTouchesNoAuditCopy_data()
     {
         QTest::addColumn<QString>("live");   // the login's own update to the copy's plain text
@@ -578,10 +693,10 @@ private slots:
         exec(login, live);
         const QString before = scalar(owner, copies).toString();
         QCOMPARE(scalar(login, rehash.replace(QLatin1String("%option"), QString::number(option))).toInt(), 1);
-        // The change leaves its own copy of the plain text, as any change does; the
-        // copies written before the call are as they were.
+        // The change leaves its own copy, holding the hash instead of the plain
+        // text; the copies written before the call are as they were.
         QStringList expected = before.split(QLatin1Char('|'));
-        expected.append(QStringLiteral("PLAIN1"));
+        expected.append(QStringLiteral("$argon2id$chosen"));
         expected.sort();
         QCOMPARE(scalar(owner, copies).toString(), expected.join(QLatin1Char('|')));
     }
@@ -734,9 +849,8 @@ private slots:
 
     // A database where the login was once a member of the owner's role and used
     // it: one setup run brings it to the known state and names each change and
-    // each object it did not make; it is not ready while a function it did not
-    // make runs with the owner's rights or a schema of the login's stands before
-    // the site's, and is once those are removed.
+    // each object it did not make; it is not ready while a schema of the login's
+    // stands before the site's, and is once that is removed.
     void setupBringsAPlantedDatabaseToTheKnownState_data()
     {
         QTest::addColumn<int>("plant");
@@ -794,7 +908,6 @@ private slots:
         QVERIFY2(!scalar(c, words(QLatin1String(p.left))).toBool(), p.left);
         // The login's writes leave their copies again.
         if (plant == int(std::size(tst_serverroles::Plants)) - 1) {
-            exec(c, QStringLiteral("DROP FUNCTION qv_backdoor(text)"));
             exec(c, words(QStringLiteral("DROP SCHEMA %login CASCADE")));
             QTemporaryDir dir;
             const auto [code, out] = runSetup(dir.path(), database, owner, login, tst_serverroles::LoginSecret);
@@ -814,6 +927,157 @@ private slots:
             for (const QString& r : {login, owner})
                 exec(su, QStringLiteral("DROP ROLE IF EXISTS %1").arg(r));
         }
+    }
+
+    // Setup holds the site to what it declares, whatever else was made there: one
+    // run undoes each plant it may and names it with its statement, refuses the
+    // rest naming the statement to run, and does not say ready; once those
+    // statements have run, the next run says ready and no plant is left.
+    void setupHoldsTheSiteToWhatItDeclares_data()
+    {
+        QTest::addColumn<int>("plant");
+        for (int i = 0; i < int(std::size(tst_serverroles::SitePlants)); ++i)
+            QTest::newRow(tst_serverroles::SitePlants[i].rule) << i;
+    }
+    void setupHoldsTheSiteToWhatItDeclares()
+    {
+        QFETCH(int, plant);
+        if (!QFileInfo::exists(setupCommand()))
+            QSKIP("the setup command is not built");
+        const tst_serverroles::Plant* plants = tst_serverroles::SitePlants;
+        const int last = int(std::size(tst_serverroles::SitePlants)) - 1;
+        const QString tag = QString::number(QCoreApplication::applicationPid());
+        const QString owner = QStringLiteral("qv_held_owner_") + tag, login = QStringLiteral("qv_held_lab_") + tag;
+        const QString second = QStringLiteral("qv_held_second_") + tag, database = QStringLiteral("qv_held_") + tag;
+        const auto words = [&](QString text) {
+            return text.replace(QLatin1String("%owner"), owner).replace(QLatin1String("%login"), login)
+                .replace(QLatin1String("%second"), second).replace(QLatin1String("%db"), database);
+        };
+        Connection& su = qvtest::conn();
+        SiteConfig held = qvtest::config();
+        held.database = database;
+        const auto dropAll = [&] {
+            exec(su, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+            for (const QString& r : {second, login, owner})
+                exec(su, QStringLiteral("DROP ROLE IF EXISTS %1").arg(r));
+        };
+        if (m_held.isEmpty()) {
+            dropAll();
+            exec(su, QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB CREATEROLE PASSWORD '%2'").arg(owner, tst_serverroles::OwnerSecret));
+            QTemporaryDir dir;
+            auto [code, out] = runSetup(dir.path(), database, owner, login, tst_serverroles::LoginSecret);
+            QVERIFY2(code == 0, qPrintable(out));
+            {
+                Connection c;
+                QVERIFY2(c.open(held), qPrintable(c.lastError()));
+                for (int i = 0; i <= last; ++i) {
+                    exec(c, QLatin1String(plants[i].as) == QLatin1String("owner") ? QStringLiteral("SET ROLE %1").arg(owner)
+                                                                                    : QStringLiteral("RESET ROLE"));
+                    for (const QString& sql : words(QLatin1String(plants[i].sql)).split(QLatin1Char('\n')))
+                        exec(c, sql);
+                }
+                exec(c, QStringLiteral("RESET ROLE"));
+            }
+            std::tie(code, out) = runSetup(dir.path(), database, owner, login, tst_serverroles::LoginSecret);
+            m_held = out;
+            QVERIFY2(code != 0, qPrintable(out));
+            QVERIFY2(out.contains(QStringLiteral("is not ready")), qPrintable(out));
+            QVERIFY2(!out.contains(QStringLiteral("is ready")), qPrintable(out));
+        }
+        const tst_serverroles::Plant& p = plants[plant];
+        const QString said = words(QLatin1String(p.said));
+        QVERIFY2(m_held.contains(said), qPrintable(m_held));
+        Connection c;
+        QVERIFY2(c.open(held), qPrintable(c.lastError()));
+        if (said.startsWith(QLatin1String("changed:")))
+            QVERIFY2(!scalar(c, words(QLatin1String(p.left))).toBool(), p.left);
+        if (plant != last)
+            return;
+        // The statements setup named, run as it said; then it is ready, and no
+        // plant is left.
+        auto gone = qScopeGuard([&] {
+            c.close();
+            dropAll();
+        });
+        int run = 0;
+        for (const QString& line : m_held.split(QLatin1Char('\n'))) {
+            const int at = line.indexOf(QLatin1String(" must run "));
+            if (!line.contains(QLatin1String("refused: ")) || at < 0)
+                continue;
+            for (const QString& sql : line.mid(at + 10).split(QStringLiteral("; ")))
+                exec(c, sql);
+            ++run;
+        }
+        QVERIFY2(run > 0, qPrintable(m_held));
+        QTemporaryDir dir;
+        const auto [code, out] = runSetup(dir.path(), database, owner, login, tst_serverroles::LoginSecret);
+        QVERIFY2(code == 0, qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("is ready")), qPrintable(out));
+        QVERIFY2(!out.contains(QStringLiteral("refused:")), qPrintable(out));
+        for (int i = 0; i <= last; ++i)
+            QVERIFY2(!scalar(c, words(QLatin1String(plants[i].left))).toBool(), plants[i].rule);
+        // The login's changes leave their copies, with the user's name, in a copy it
+        // cannot change.
+        SiteConfig lab = held;
+        lab.login = login;
+        lab.password = tst_serverroles::LoginSecret;
+        Connection l;
+        QVERIFY2(l.open(lab), qPrintable(l.lastError()));
+        l.setAuditUser(QStringLiteral("Mary Byrne"));
+        exec(l, QStringLiteral("INSERT INTO Comments (SampleID, Haematology) VALUES (3, 'a')"));
+        exec(l, QStringLiteral("DELETE FROM Comments WHERE SampleID = 3"));
+        QCOMPARE(scalar(l, QStringLiteral("SELECT ArchivedBy FROM CommentsAudit WHERE SampleID = 3")).toString(),
+                 QStringLiteral("Mary Byrne"));
+        QVERIFY(!scalar(l, QStringLiteral("SELECT has_table_privilege('commentsaudit', 'DELETE')")).toBool());
+        l.close();
+    }
+
+    // A step of setup that fails (here an upkeep index waiting on a table another
+    // workstation holds, or a site whose schema cannot be told) ends setup with
+    // its cause and a non-zero exit status, never "ready".
+    void aSetupWhoseStepFailsIsNotReady_data()
+    {
+        QTest::addColumn<QString>("hold");  // run in a transaction held during the second run
+        QTest::addColumn<QString>("plant"); // run as the owner before it
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("an upkeep index waiting on a held table")
+            << "LOCK TABLE Demographics IN ACCESS EXCLUSIVE MODE" << QString() << "a step of the upkeep failed";
+        QTest::newRow("a second schema of the owner's with the mark, the site's tables unmarked")
+            << QString() << "DROP TABLE SchemaIdentity\nCREATE SCHEMA second\nCREATE TABLE second.schemaidentity (Name text)"
+            << "The schemas public, second of the role %owner each hold";
+    }
+    void aSetupWhoseStepFailsIsNotReady()
+    {
+        QFETCH(QString, hold);
+        QFETCH(QString, plant);
+        QFETCH(QString, cause);
+        if (!QFileInfo::exists(setupCommand()))
+            QSKIP("the setup command is not built");
+        const ScratchSite site(QStringLiteral("qv_failed_"));
+        QTemporaryDir dir;
+        auto [code, out] = runSetup(dir.path(), site.database, site.owner, site.login, tst_serverroles::LoginSecret);
+        QVERIFY2(code == 0, qPrintable(out));
+        SiteConfig there = qvtest::config();
+        there.database = site.database;
+        Connection c;
+        QVERIFY2(c.open(there), qPrintable(c.lastError()));
+        if (!plant.isEmpty()) {
+            exec(c, QStringLiteral("SET ROLE %1").arg(site.owner));
+            for (const QString& sql : plant.split(QLatin1Char('\n')))
+                exec(c, sql);
+            exec(c, QStringLiteral("RESET ROLE"));
+        }
+        {
+            std::optional<Transaction> held;
+            if (!hold.isEmpty()) {
+                held.emplace(c);
+                exec(c, hold);
+            }
+            std::tie(code, out) = runSetup(dir.path(), site.database, site.owner, site.login, tst_serverroles::LoginSecret);
+        }
+        QVERIFY2(code != 0, qPrintable(out));
+        QVERIFY2(!out.contains(QStringLiteral("ready")), qPrintable(out));
+        QVERIFY2(out.contains(QString(cause).replace(QLatin1String("%owner"), site.owner)), qPrintable(out));
     }
 
     // The site's tables live only in a schema the owner owns: a database whose
@@ -908,7 +1172,7 @@ private slots:
         QCOMPARE(scalar(c, QStringLiteral("SELECT CAST(proconfig AS text) FROM pg_proc WHERE proname = 'qv_audit' "
                                           "AND prosecdef"))
                      .toString(),
-                 QStringLiteral("{\"search_path=pg_catalog, public, pg_temp\",TimeZone=%1}")
+                 QStringLiteral("{\"search_path=pg_catalog, pg_temp\",TimeZone=%1}")
                      .arg(QString::fromUtf8(QTimeZone::systemTimeZoneId())));
     }
 };

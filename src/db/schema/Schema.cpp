@@ -436,10 +436,13 @@ QStringList supportStatements(Connection& c)
         return {}; // soundex, folding and qv_user are registered by the connection
     const QString name = scalar(c, QStringLiteral("SELECT current_schema()")).toString();
     const QString s = schemafile::quotedIdent(name);
-    // Functions that run with their owner's rights: the schema's own objects come
-    // before anything a session may make of its own (pg_temp last), every table is
-    // named with its schema, and only the roles the owner names may call them.
-    const QString definer = QStringLiteral("SECURITY DEFINER SET search_path = pg_catalog, %1, pg_temp").arg(s);
+    // Functions that run with their owner's rights look up nothing in the site's
+    // schema: whatever a role may once have left there (a function taking one of
+    // the tables' row types, an operator) would be chosen over the server's own
+    // and run as the owner. The server's own come first, a session's own objects
+    // last, every table, type and operator of the site is named with its schema,
+    // and only the roles the owner names may call them.
+    const QString definer = QStringLiteral("SECURITY DEFINER SET search_path = pg_catalog, pg_temp");
     // The laboratory's zone, as the session that sets the schema up took it from
     // its workstation: every other time the program stores is the workstations'
     // local time, and the server's own zone may be another (UTC on many servers).
@@ -520,19 +523,30 @@ END $$)SQL").arg(s, definer, schemafile::quotedLiteral(name), schemafile::quoted
         // log-on. The plain text is never sent: the function replaces whatever plain
         // text the user's row holds (the workstation has just checked the typed
         // password against it) by a hash, never a hash by anything. Whoever calls it
-        // can do no more than the program's own update of Users does, and the change
-        // leaves its copy. It touches no audit copy: those change by the owner's
-        // upkeep only.
+        // can do no more than the program's own update of Users does. The copy its
+        // own update leaves (the user's row, plain) takes the same hash in the same
+        // transaction: the copies there before the call are told from it by where
+        // they lie, read before the update, and are left as they are (the owner's
+        // upkeep hashes those).
         QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION %1.qv_rehash_user_password(p_hash text, p_name text)
 RETURNS integer LANGUAGE plpgsql %2 AS $$
-DECLARE n integer;
+DECLARE
+  n integer;
+  earlier tid[];
 BEGIN
   IF p_hash IS NULL OR p_hash NOT LIKE '$argon2id$%' THEN
     RETURN 0;
   END IF;
+  earlier := ARRAY(SELECT ctid FROM %1.usersaudit WHERE name OPERATOR(%1.=) CAST(p_name AS %1.citext));
   UPDATE %1.users SET password = p_hash
-   WHERE name = p_name AND COALESCE(password::text, '') <> '' AND password::text NOT LIKE '$argon2id$%';
+   WHERE name OPERATOR(%1.=) CAST(p_name AS %1.citext) AND COALESCE(password::text, '') <> ''
+     AND password::text NOT LIKE '$argon2id$%';
   GET DIAGNOSTICS n = ROW_COUNT;
+  IF n > 0 THEN
+    UPDATE %1.usersaudit SET password = p_hash
+     WHERE name OPERATOR(%1.=) CAST(p_name AS %1.citext) AND ctid <> ALL (earlier)
+       AND COALESCE(password::text, '') <> '' AND password::text NOT LIKE '$argon2id$%';
+  END IF;
   RETURN n;
 END $$)SQL").arg(s, definer),
         QStringLiteral("REVOKE EXECUTE ON FUNCTION %1.qv_rehash_user_password(text, text) FROM PUBLIC").arg(s),
@@ -540,14 +554,21 @@ END $$)SQL").arg(s, definer),
         QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION %1.qv_rehash_option_password(p_hash text, p_option bigint)
 RETURNS integer LANGUAGE plpgsql %2 AS $$
 DECLARE n integer;
+  earlier tid[];
 BEGIN
   IF p_hash IS NULL OR p_hash NOT LIKE '$argon2id$%' THEN
     RETURN 0;
   END IF;
+  earlier := ARRAY(SELECT ctid FROM %1.optionsaudit WHERE optionid = p_option);
   UPDATE %1.options SET contents = p_hash
    WHERE optionid = p_option AND COALESCE(trim(contents::text), '') <> '' AND contents::text NOT LIKE '$argon2id$%'
      AND upper(trim(description::text)) IN ('OPTPASS', 'PRINTALL');
   GET DIAGNOSTICS n = ROW_COUNT;
+  IF n > 0 THEN
+    UPDATE %1.optionsaudit SET contents = p_hash
+     WHERE optionid = p_option AND ctid <> ALL (earlier) AND COALESCE(trim(contents::text), '') <> ''
+       AND contents::text NOT LIKE '$argon2id$%' AND upper(trim(description::text)) IN ('OPTPASS', 'PRINTALL');
+  END IF;
   RETURN n;
 END $$)SQL").arg(s, definer),
         QStringLiteral("REVOKE EXECUTE ON FUNCTION %1.qv_rehash_option_password(text, bigint) FROM PUBLIC").arg(s),

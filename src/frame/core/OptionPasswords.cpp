@@ -42,8 +42,8 @@ bool CheckOptionPassword(const QString& key, const QString& typed)
         return false;
     if (!IsHashedPassword(stored)) {
         // Rewritten once, unless another workstation hashed it meanwhile; the copy
-        // the change leaves in OptionsAudit takes the hash too on SQLite, from the
-        // owner's upkeep on the server.
+        // the change leaves in OptionsAudit takes the hash too, in the same
+        // transaction.
         const QString hash = HashPassword(typed);
         const qint64 id = rows[0][QStringLiteral("OptionID")].toLongLong();
         db::Transaction tx;

@@ -140,9 +140,10 @@ void RehashPlainPassword(const UserRecord& user, const QString& password)
     const QString stored = user.PassWord.toString();
     if (user.PassWord.isNull() || stored.isEmpty() || IsHashedPassword(stored))
         return;
-    // On SQLite the copy this update leaves in UsersAudit, and any older copy of
-    // the same plain text, take the same hash; on the server the owner's upkeep
-    // hashes them (the login may not change an audit copy).
+    // The copy this update leaves in UsersAudit takes the same hash in the same
+    // transaction. On SQLite so does any older copy of the same plain text; on the
+    // server the owner's upkeep hashes those (the login may not change an audit
+    // copy).
     const QString hash = HashPassword(password);
     db::Transaction tx;
     for (const db::Dialect::Bound& b : db::Cnxn(0).dialect().rehashUserPassword(hash, user.Name, stored))
