@@ -56,6 +56,8 @@ const QStringList& expectedTables()
         "HbA1cAudit", "HistoBlockAudit", "HistoSpecimenAudit", "HistoStainAudit", "ImmMasksAudit", "IQ200Audit",
         "IQ200RepeatsAudit", "IsolatesRepeatsAudit", "MasksAudit", "MicroExternalResultsAudit", "MicroExternalsAudit",
         "PatientNotePadAudit", "PhoneLogAudit", "PrintInhibitAudit", "SendCopyToAudit", "SensitivitiesRepeatsAudit",
+        // Those of the tables the referral link and the printing program write.
+        "QuillonResultsAudit", "UnauthorisedReportsAudit",
     };
     return names;
 }

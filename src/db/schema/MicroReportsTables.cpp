@@ -41,7 +41,8 @@ void declareMicroReportsTables(QList<Table>& out)
         .text("Report")
         .text("Notes")
         .integer("Year")
-        .index({"Sampleid", "Dept"});
+        .index({"Sampleid", "Dept"})
+        .audit();
 
     // One row per microbiology sample sent to the consultant; Status 0 with the consultant, 1 authorised,
     // 2 returned, 3 released.

@@ -21,7 +21,8 @@ void declareOrdersTables(QList<Table>& out)
         .dateTime("MessageTime")
         .text("Request")
         .text("Result")
-        .index({"SampleID"});
+        .index({"SampleID"})
+        .audit();
 
     table("QuillonRequests")
         .bigint("SampleID")
