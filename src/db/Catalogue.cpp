@@ -112,6 +112,8 @@ SqliteFileLook lookIntoSqliteFile(const QString& path, int quickCheckMs)
     // working files up to date); a look that gave up at once would call a busy
     // file unreadable.
     sqlite3_busy_timeout(h, lockWaitMs());
+    // The check below walks the text indexes, ordered by the program's collation.
+    registerSqliteFunctions(h, nullptr);
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(h, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
                                 -1, &st, nullptr);

@@ -225,6 +225,24 @@ bool Connection::open(const SiteConfig& config)
     return true;
 }
 
+bool Connection::fileGone() const
+{
+    if (m_config.engine != Engine::SQLite || !isOpen())
+        return false;
+    const QVariant h = database().driver()->handle();
+    sqlite3* handle = (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+                          ? *static_cast<sqlite3* const*>(h.constData()) : nullptr;
+    int moved = 0;
+    if (!handle || sqlite3_file_control(handle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK)
+        return false;
+    return moved != 0;
+}
+
+QString Connection::fileGoneText() const
+{
+    return QStringLiteral("The database file %1 is no longer there; nothing was saved").arg(m_config.path);
+}
+
 QSqlQuery* Connection::prepared(const QString& sql, bool* fresh, QSqlError* error, QStringList** names)
 {
     if (auto it = m_statements.find(sql); it != m_statements.end()) {

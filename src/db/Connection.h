@@ -69,6 +69,13 @@ public:
     QSqlDatabase database() const;
     QString connectionName() const { return m_name; }
     QString serverVersion() const;
+    // An embedded database file removed or replaced since it was opened (its
+    // folder deleted, another file put in its place): the connection still
+    // reads and writes the file it holds open, which exists nowhere else and is
+    // gone when it closes. Always false on the server.
+    bool fileGone() const;
+    // What a save into such a file raises instead of being reported saved.
+    QString fileGoneText() const;
 
     // The user the audit triggers record as the archiver of a changed row.
     void setAuditUser(const QString& user);

@@ -1,4 +1,5 @@
 #include "db/Dialect.h"
+#include "db/SqliteFunctions.h"
 #include "db/SevenDigits.h"
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -156,7 +157,7 @@ QString Dialect::typeDouble() const { return isSQLite() ? QStringLiteral("REAL")
 QString Dialect::typeText(bool ci) const
 {
     if (isSQLite())
-        return ci ? QStringLiteral("TEXT COLLATE NOCASE") : QStringLiteral("TEXT");
+        return ci ? QStringLiteral("TEXT COLLATE ") + QLatin1String(TextCollation) : QStringLiteral("TEXT");
     return ci ? QStringLiteral("citext") : QStringLiteral("text");
 }
 QString Dialect::typeDateTime() const { return isSQLite() ? QStringLiteral("TEXT") : QStringLiteral("timestamp(3)"); }

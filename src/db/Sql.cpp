@@ -121,6 +121,11 @@ public:
         : m_c(c), m_sql(sql), m_borrowed(borrowed)
     {
         requireOpen(c, sql, params, loc);
+        // A write outside a transaction is saved as it runs: into a file that
+        // is no longer the one opened, it is refused before it runs. (A
+        // transaction is checked again at its commit.)
+        if (c.transactionDepth() == 0 && !isRead(sql) && c.fileGone())
+            throw SqlError(c.fileGoneText(), sql, static_cast<int>(loc.line()));
         if (params.isEmpty() && !isRead(sql)) {
             m_own.emplace(c.database());
             m_own->setForwardOnly(true);

@@ -149,6 +149,9 @@ bool registerSqliteFunctions(sqlite3* h, const QString* auditUser)
 {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     bool ok = true;
+    ok &= sqlite3_create_collation_v2(h, TextCollation, SQLITE_UTF8, nullptr, nocaseCompare, nullptr) == SQLITE_OK;
+    // A file the upkeep has not yet brought over still declares its text
+    // columns NOCASE, with indexes ordered by this folding: read it as written.
     ok &= sqlite3_create_collation_v2(h, "NOCASE", SQLITE_UTF8, nullptr, nocaseCompare, nullptr) == SQLITE_OK;
     ok &= sqlite3_create_function_v2(h, "upper", 1, flags, nullptr, fnUpper, nullptr, nullptr, nullptr) == SQLITE_OK;
     ok &= sqlite3_create_function_v2(h, "lower", 1, flags, nullptr, fnLower, nullptr, nullptr, nullptr) == SQLITE_OK;

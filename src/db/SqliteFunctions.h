@@ -13,7 +13,16 @@ namespace db {
 // for each text it hands over. Nothing here asks for the count.
 void tuneSqliteLibrary();
 
-// Registers NOCASE (folds beyond ASCII), upper, lower, like, soundex and qv_user.
+// The collation of every case-blind text column on SQLite: case folded beyond
+// ASCII. It has a name of its own, not NOCASE (which SQLite's own tools take
+// as ASCII only): a tool without it refuses to check, rebuild or write the
+// file's text indexes instead of reordering them by another rule, which would
+// hide rows from the program's look-ups.
+inline constexpr const char* TextCollation = "QV_NOCASE";
+
+// Registers the text collation, upper, lower, like, soundex and qv_user, and
+// the same folding as NOCASE for files made before the collation had its own
+// name (the upkeep brings them over: db::schema::bringTextCollationOver).
 // `auditUser` must outlive the connection.
 bool registerSqliteFunctions(sqlite3* handle, const QString* auditUser);
 

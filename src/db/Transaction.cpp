@@ -36,6 +36,13 @@ void Transaction::commit(Loc loc)
             throw qv::Error(QStringLiteral("A part of the transaction failed; nothing of it was stored"),
                             int(loc.line()));
         }
+        // Statements into an embedded file removed meanwhile succeed on the
+        // handle still open and would be lost with it: nothing is reported
+        // saved that exists nowhere.
+        if (m_conn.fileGone()) {
+            rollback();
+            throw SqlError(m_conn.fileGoneText(), QStringLiteral("COMMIT"), int(loc.line()));
+        }
         exec(m_conn, QStringLiteral("COMMIT"), {}, loc);
         noteCommit();
     }

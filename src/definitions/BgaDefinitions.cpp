@@ -179,10 +179,15 @@ bool BgaCodeUsed(const QString& code)
     return db::exists(0, "SELECT 1 FROM BgaTestDefinitions WHERE Code = ?", {code.trimmed()});
 }
 
-void AddBgaTest(const QString& sampleTypeCode, const QString& code, const QString& shortName, const QString& longName,
+bool AddBgaTest(const QString& sampleTypeCode, const QString& code, const QString& shortName, const QString& longName,
                 const QString& units, int site)
 {
-    db::insert(db::Cnxn(site), "BgaTestDefinitions",
+    db::Connection& c = db::Cnxn(site);
+    db::Transaction tx(c);
+    db::holdUntilCommit(c, QStringLiteral("quorvane new test BgaTestDefinitions"));
+    if (db::exists(c, "SELECT 1 FROM BgaTestDefinitions WHERE Code = ?", {code.trimmed()}))
+        return false;
+    db::insert(c, "BgaTestDefinitions",
                {{"Code", code.trimmed().toUpper()}, {"ShortName", shortName.trimmed()}, {"LongName", longName.trimmed()},
                 {"SampleType", sampleTypeCode}, {"AgeFromDays", 0}, {"AgeToDays", 43830}, {"MaleLow", 0},
                 {"MaleHigh", 999}, {"FemaleLow", 0}, {"FemaleHigh", 999}, {"FlagMaleLow", 0}, {"FlagMaleHigh", 999},
@@ -192,6 +197,8 @@ void AddBgaTest(const QString& sampleTypeCode, const QString& code, const QStrin
                 {"g", 0}, {"J", 0}, {"Printable", 0}, {"LControlLow", 0}, {"LControlHigh", 999}, {"NControlLow", 0},
                 {"NControlHigh", 999}, {"HControlLow", 0}, {"HControlHigh", 999}, {"Hospital", bgadefinitions::siteName(site)},
                 {"Category", QString()}});
+    tx.commit();
+    return true;
 }
 
 QList<BgaListedTest> BgaTests()

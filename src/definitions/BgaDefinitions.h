@@ -48,7 +48,10 @@ QString CheckNewBgaTest(const QString& sampleTypeText, const QString& code, cons
                         const QString& longName);
 // True when a row of any sample type or site has the code.
 bool BgaCodeUsed(const QString& code);
-void AddBgaTest(const QString& sampleTypeCode, const QString& code, const QString& shortName, const QString& longName,
+// Adds the test; false, with nothing written, when a row of the code is stored
+// (another workstation may have added it since the screen's check: two adding
+// one code at once follow each other, and the second finds the first's).
+bool AddBgaTest(const QString& sampleTypeCode, const QString& code, const QString& shortName, const QString& longName,
                 const QString& units, int site = 0);
 // Every test once: long name (trimmed), code and whether it is in use.
 struct BgaListedTest {

@@ -212,11 +212,15 @@ QString CheckNewCoagTest(const QString& code, const QString& testName, const QSt
     return {};
 }
 
-void AddCoagTest(const QString& code, const QString& testName, const QString& units, const QString& analyserCode,
+bool AddCoagTest(const QString& code, const QString& testName, const QString& units, const QString& analyserCode,
                  int site)
 {
     db::Connection& c = db::Cnxn(site);
     db::Transaction t(c);
+    // Two workstations adding one code at once follow each other here.
+    db::holdUntilCommit(c, QStringLiteral("quorvane new test CoagTestDefinitions"));
+    if (db::exists(c, "SELECT 1 FROM CoagTestDefinitions WHERE Code = ?", {code.trimmed().toUpper()}))
+        return false;
     db::insert(c, "CoagTestDefinitions",
                {{"Code", code.trimmed().toUpper()}, {"TestName", testName.trimmed()}, {"Units", units.trimmed()},
                 {"AgeFromDays", 0}, {"AgeToDays", 43830}, {"MaleLow", 0}, {"MaleHigh", 9999}, {"FemaleLow", 0},
@@ -226,6 +230,7 @@ void AddCoagTest(const QString& code, const QString& testName, const QString& un
                 {"Category", QString()}, {"Hospital", haemcoagdefinitions::siteName(site)}});
     db::insert(c, "Coagtranslation", {{"trancode", analyserCode}, {"Code", code}, {"Units", units}});
     t.commit();
+    return true;
 }
 
 } // namespace qv

@@ -70,8 +70,10 @@ bool SaveCoagDetails(const QString& testName, const std::optional<AgeBand>& band
 // The checks of a new coagulation test in the screen's order; "" when it may be
 // added. A code already in use is refused whatever the units.
 QString CheckNewCoagTest(const QString& code, const QString& testName, const QString& units);
-// One all-ages definition row with its defaults and its Coagtranslation row, in one transaction.
-void AddCoagTest(const QString& code, const QString& testName, const QString& units, const QString& analyserCode,
+// One all-ages definition row with its defaults and its Coagtranslation row, in
+// one transaction; false, with nothing written, when a row of the code is
+// stored (another workstation may have added it since the screen's check).
+bool AddCoagTest(const QString& code, const QString& testName, const QString& units, const QString& analyserCode,
                  int site = 0);
 
 } // namespace qv

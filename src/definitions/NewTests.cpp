@@ -100,6 +100,10 @@ NewTestCheck AddNewTest(const NewTest& t, int site)
     if (NewTestPrefix(t.department).isEmpty())
         return NewTestCheck::NoCode;
     db::Transaction tx(site);
+    // No key holds a code unique in its category: two workstations adding one
+    // code at once follow each other here, and the second's check finds the
+    // first's test (else one stored result would show on two lines).
+    db::holdUntilCommit(tx.connection(), QStringLiteral("quorvane new test ") + tableOf(t));
     const NewTestCheck c = CheckNewTest(t, site);
     if (c != NewTestCheck::Ok)
         return c;

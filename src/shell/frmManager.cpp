@@ -690,12 +690,19 @@ void frmManager::cmdSave_Click()
             txtCode->clear();
             return;
         }
-        if (!AddUser(txtName->text(), txtCode->text(), txtPass->text(), cmbMemberOf->currentText(),
-                     int(CLng(Val(txtLogOff->text()))),
-                     AdministratorPassDate(PasswordExpiryDays(), Clock::now().date()))) {
-            // Added at another workstation since the check above.
+        const AddUserResult added = AddUser(txtName->text(), txtCode->text(), txtPass->text(),
+                                            cmbMemberOf->currentText(), int(CLng(Val(txtLogOff->text()))),
+                                            AdministratorPassDate(PasswordExpiryDays(), Clock::now().date()));
+        // Added at another workstation since the checks above: the same words.
+        if (added == AddUserResult::NameTaken) {
             iMsg(QStringLiteral("Name already used."), vbExclamation, kCaption);
             txtName->clear();
+            FillG();
+            return;
+        }
+        if (added == AddUserResult::CodeTaken) {
+            iMsg(QStringLiteral("Code already used."), vbExclamation, kCaption);
+            txtCode->clear();
             FillG();
             return;
         }

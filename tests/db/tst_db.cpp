@@ -10,7 +10,9 @@
 #include "db/Transaction.h"
 #include "db/schema/Schema.h"
 #include "support/TestSupport.h"
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
 
 using namespace db;
@@ -192,6 +194,70 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ConcurrencyError, b.update());
         QCOMPARE(scalar(0, "SELECT LogOffDelay FROM Users WHERE Name = ?", {"Dan"}).toInt(), 10);
         other.close();
+    }
+
+    // The embedded file removed (its folder deleted) or replaced from outside
+    // while a workstation has it open: the open handle still takes writes and
+    // reads them back, and they would be lost with it. A save is refused with
+    // the file's name instead of being reported saved.
+    void aSaveIntoARemovedFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("inTransaction");
+        QTest::newRow("folder removed, a single write") << "folder" << false;
+        QTest::newRow("folder removed, inside a transaction") << "folder" << true;
+        QTest::newRow("another file put in its place, a single write") << "replaced" << false;
+        QTest::newRow("another file put in its place, inside a transaction") << "replaced" << true;
+    }
+    void aSaveIntoARemovedFileIsRefused()
+    {
+        QFETCH(QString, what);
+        QFETCH(bool, inTransaction);
+        if (qvtest::engine() != Engine::SQLite)
+            QSKIP("the server keeps no file of the workstation's");
+        const QString folder = qvtest::tempDir() + QStringLiteral("/gone-") + QString::number(qHash(what) ^ inTransaction);
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        SiteConfig sc = qvtest::config();
+        sc.path = folder + QStringLiteral("/site.db");
+        Connection c;
+        QVERIFY(c.open(sc));
+        exec(c, "CREATE TABLE Kept (Name TEXT)");
+        exec(c, "INSERT INTO Kept (Name) VALUES (?)", {"before"});
+        const auto takeAway = [&] {
+            if (what == QLatin1String("folder")) {
+                QVERIFY(QDir(folder).removeRecursively());
+            } else {
+                QVERIFY(QFile::rename(sc.path, sc.path + QStringLiteral(".old")));
+                QFile other(sc.path);
+                QVERIFY(other.open(QIODevice::WriteOnly));
+            }
+        };
+        const QString said = QStringLiteral("The database file %1 is no longer there; nothing was saved").arg(sc.path);
+        if (inTransaction) {
+            Transaction tx(c);
+            exec(c, "INSERT INTO Kept (Name) VALUES (?)", {"after"});
+            takeAway();
+            try {
+                tx.commit();
+                QFAIL("the commit was reported done");
+            } catch (const SqlError& e) {
+                QCOMPARE(e.description(), said);
+            }
+            QCOMPARE(c.transactionDepth(), 0);
+        } else {
+            takeAway();
+            try {
+                exec(c, "INSERT INTO Kept (Name) VALUES (?)", {"after"});
+                QFAIL("the write was reported done");
+            } catch (const SqlError& e) {
+                QCOMPARE(e.description(), said);
+            }
+        }
+        // Nothing of the refused save is read back either.
+        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM Kept WHERE Name = 'after'").toInt(), 0);
+        c.close();
+        QDir(folder).removeRecursively();
     }
 
     // A workstation stopped inside a transaction holds a row: another one's write to

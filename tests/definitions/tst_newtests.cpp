@@ -1,6 +1,8 @@
 // New chemistry tests and the sample categories.
 #include "db/Sql.h"
 #include "definitions/AgeBands.h"
+#include "definitions/BgaDefinitions.h"
+#include "definitions/HaemCoagDefinitions.h"
 #include "definitions/NewTests.h"
 #include "frame/core/Globals.h"
 #include "support/TestSupport.h"
@@ -138,6 +140,38 @@ private slots:
         t.unitsConfirmed = true;
         QCOMPARE(AddNewTest(t), NewTestCheck::Ok);
         QCOMPARE(tst_newtests::stored("BioTestDefinitions", "GLU")["Units"].toString(), QString());
+    }
+
+    // Two workstations adding one code at once: the second waits for the
+    // first and is told the code is used; one definition is stored, so one
+    // result never shows on two lines.
+    void aCodeAddedAtTheSameTimeElsewhereIsUsed_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("a chemistry test") << "BioTestDefinitions";
+        QTest::newRow("a blood gas test") << "BgaTestDefinitions";
+        QTest::newRow("a coagulation test") << "CoagTestDefinitions";
+    }
+    void aCodeAddedAtTheSameTimeElsewhereIsUsed()
+    {
+        QFETCH(QString, table);
+        const bool coag = table == QLatin1String("CoagTestDefinitions");
+        qvtest::RivalUnderLock other("quorvane new test " + table,
+                                     coag ? QString("INSERT INTO CoagTestDefinitions (Code, TestName) VALUES ('1234', 'Other')")
+                                          : QString("INSERT INTO %1 (Code, ShortName, LongName, Category) "
+                                                    "VALUES ('GLU', 'Glu', 'Other', '')").arg(table),
+                                     {});
+        if (table == QLatin1String("BioTestDefinitions"))
+            QCOMPARE(AddNewTest(glucose()), NewTestCheck::CodeUsed);
+        else if (coag)
+            QVERIFY(!AddCoagTest("1234", "Factor", "s", "F"));
+        else
+            QVERIFY(!AddBgaTest("B", "glu", "Glu", "Glucose", "mmol/L"));
+        const QString otherError = other.finish();
+        QVERIFY2(otherError.isEmpty(), qPrintable(otherError));
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM " + table).toInt(), 1);
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM " + table + " WHERE "
+                                                + (coag ? "TestName" : "LongName") + " = 'Other'").toInt(), 1);
     }
 
     void codeUsedInTheSameCategoryOnly()

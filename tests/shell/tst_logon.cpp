@@ -914,6 +914,31 @@ private slots:
                  before + (qvtest::engine() == db::Engine::SQLite ? 0 : 1));
     }
 
+    // Two workstations adding one code at the same instant: the code names the
+    // validator on reports, so the second waits for the first and is told the
+    // code is used, as the screen's check would have told it.
+    void aCodeAddedAtTheSameTimeElsewhereIsNamedAsUsed()
+    {
+        f->txtName->setText(QStringLiteral("eve ryan"));
+        f->txtCode->setText(QStringLiteral("er"));
+        f->txtPass->setText(QStringLiteral("evespass"));
+        f->txtConfirm->setText(QStringLiteral("evespass"));
+        f->cmbMemberOf->setCurrentIndex(4);
+        // The other workstation is in the middle of adding "Eli Roe" under ER
+        // when this one's Save is pressed, and commits half a second later.
+        qvtest::RivalUnderLock other(QStringLiteral("user code"),
+                                     "INSERT INTO Users (Name, Code, MemberOf, InUse, LogOffDelay) VALUES (?, ?, ?, 1, 5)",
+                                     {QStringLiteral("Eli Roe"), QStringLiteral("ER"), qv::GroupUsers});
+        f->cmdSave->click();
+        const QString otherError = other.finish();
+        QVERIFY2(otherError.isEmpty(), qPrintable(otherError));
+        QCOMPARE(BoxHook::texts(), QStringList{QStringLiteral("Code already used.")});
+        QVERIFY(f->txtCode->text().isEmpty());
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Name FROM Users WHERE Code = 'ER'")).toString(),
+                 QStringLiteral("Eli Roe"));
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM Users WHERE Code = 'ER'")).toInt(), 1);
+    }
+
     void addedUserChangesPasswordAtFirstLogOn()
     {
         QCOMPARE(f->cmbMemberOf->count(), 7);

@@ -2,6 +2,7 @@
 #include "db/Catalogue.h"
 #include "db/Sql.h"
 #include "db/StatementCount.h"
+#include "db/Transaction.h"
 #include "db/schema/Schema.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Globals.h"
@@ -21,6 +22,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <optional>
 
@@ -48,6 +52,49 @@ db::SiteConfig config() { return g_config; }
 bool openSecond(db::Connection& c)
 {
     return c.open(g_config);
+}
+
+struct RivalUnderLock::State {
+    std::thread thread;
+    std::atomic<bool> ready{false};
+    QString error;
+};
+
+RivalUnderLock::RivalUnderLock(const QString& lock, const QString& sql, const QList<QVariant>& params, int holdMs)
+    : m_state(std::make_unique<State>())
+{
+    State* st = m_state.get();
+    const db::SiteConfig sc = g_config;
+    st->thread = std::thread([st, sc, lock, sql, params, holdMs] {
+        try {
+            db::Connection c;
+            if (!c.open(sc))
+                throw std::runtime_error(c.lastError().toStdString());
+            db::Transaction tx(c);
+            db::holdUntilCommit(c, lock);
+            db::exec(c, sql, params);
+            st->ready = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+            tx.commit();
+        } catch (const std::exception& e) {
+            st->error = QString::fromLocal8Bit(e.what());
+        }
+        st->ready = true;
+    });
+    while (!st->ready)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+RivalUnderLock::~RivalUnderLock()
+{
+    finish();
+}
+
+QString RivalUnderLock::finish()
+{
+    if (m_state->thread.joinable())
+        m_state->thread.join();
+    return m_state->error;
 }
 
 KeyTakenMeanwhile::KeyTakenMeanwhile(const QString& sql, const QList<QVariant>& params)

@@ -97,6 +97,25 @@ private:
     bool m_written = false;
     QString m_error;
 };
+// Another workstation in the middle of a write under a named lock
+// (db::holdUntilCommit): by the end of the constructor a second connection, on
+// a thread of its own, has taken the lock and run `sql` with `params`; it
+// commits `holdMs` later. A write of the program's started meanwhile that takes
+// the same lock waits for it, as it would for another workstation, and then
+// finds its row.
+class RivalUnderLock {
+public:
+    RivalUnderLock(const QString& lock, const QString& sql, const QList<QVariant>& params, int holdMs = 500);
+    ~RivalUnderLock();
+    RivalUnderLock(const RivalUnderLock&) = delete;
+    RivalUnderLock& operator=(const RivalUnderLock&) = delete;
+    // Waits for the rival's commit; its error, empty when it committed.
+    QString finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 // The user "Tester" (code "TE", password "secret") of that group, created
 // when missing, is logged on with a ten-minute log-off delay.
 void logOnTester(const QString& group = QStringLiteral("Users"));

@@ -2,6 +2,7 @@
 #include "db/Catalogue.h"
 #include "db/Connection.h"
 #include "db/Sql.h"
+#include "db/SqliteFunctions.h"
 #include "db/Transaction.h"
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -617,6 +618,42 @@ int createMissing(Connection& c)
     writeMark(c);
     tx.commit();
     return created;
+}
+
+} // namespace db::schema
+
+namespace db::schema {
+
+bool bringTextCollationOver(Connection& c)
+{
+    if (!c.dialect().isSQLite())
+        return false;
+    const QString former = QStringLiteral("COLLATE NOCASE");
+    const QString own = QStringLiteral("COLLATE ") + QLatin1String(TextCollation);
+    if (!exists(c, QStringLiteral("SELECT 1 FROM sqlite_master WHERE instr(sql, ?) > 0"), {former}))
+        return false;
+    {
+        // The declarations are text in the file's schema; the new text takes
+        // effect for every connection when the schema's version moves on.
+        Transaction tx(c);
+        const qint64 version = scalar(c, QStringLiteral("PRAGMA schema_version")).toLongLong();
+        exec(c, QStringLiteral("PRAGMA writable_schema = ON"));
+        try {
+            exec(c, QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, ?, ?) WHERE instr(sql, ?) > 0"),
+                 {former, own, former});
+            exec(c, QStringLiteral("PRAGMA schema_version = %1").arg(version + 1));
+        } catch (...) {
+            exec(c, QStringLiteral("PRAGMA writable_schema = OFF"));
+            throw;
+        }
+        exec(c, QStringLiteral("PRAGMA writable_schema = OFF"));
+        tx.commit();
+    }
+    // This connection reads the schema it changed afresh (others do at their
+    // next statement), then builds every text index again by the collation.
+    exec(c, QStringLiteral("PRAGMA writable_schema = RESET"));
+    exec(c, QStringLiteral("REINDEX ") + QLatin1String(TextCollation));
+    return true;
 }
 
 } // namespace db::schema

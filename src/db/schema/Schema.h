@@ -6,7 +6,8 @@
 // Names are written exactly as the laboratory's database spells them and stay
 // unquoted in SQL, so that both engines compare them without regard to case.
 // Text columns compare without regard to case on both engines (citext on
-// PostgreSQL, a folding NOCASE collation on SQLite) unless declared with textCS.
+// PostgreSQL, the program's folding collation on SQLite, db::TextCollation)
+// unless declared with textCS.
 #include "db/Dialect.h"
 #include <QList>
 #include <QString>
@@ -119,6 +120,17 @@ QStringList supportStatements(Connection& c);
 // table and its audit copy have in common (after columns were added to an older
 // database). Needed on SQLite only, whose triggers name the columns; a no-op elsewhere.
 void refreshAuditTriggers(Connection& c, const Table& t);
+
+// An SQLite file made before the program's folding collation had a name of its
+// own declares its text columns NOCASE, with indexes ordered by the program's
+// folding, which SQLite's own tools read as ASCII only: their check reports
+// rows missing, their VACUUM or REINDEX reorders the indexes and the program's
+// look-ups then miss rows. The file's declarations move to the program's
+// collation (the stored rows are not touched) and every text index is built
+// again by it, so that it holds whatever a tool did meanwhile. A file without
+// a NOCASE declaration, and the server, are left as they are. Returns whether
+// the file was brought over.
+bool bringTextCollationOver(Connection& c);
 
 // The mark of a database this program made: a row of MarkTable naming the
 // schema (MarkName) and its version. A database is taken for the laboratory's by

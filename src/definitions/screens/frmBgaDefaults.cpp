@@ -415,8 +415,13 @@ void frmAddBgaCode::cmdSave_Click()
             iMsg(QStringLiteral("Code already used."), vbCritical);
             return;
         }
-        AddBgaTest(ListCodeFor(QStringLiteral("ST"), cmbSampleType->currentText()), txtCode->text(),
-                   txtShortName->text(), txtLongName->text(), cmbUnits->currentText());
+        if (!AddBgaTest(ListCodeFor(QStringLiteral("ST"), cmbSampleType->currentText()), txtCode->text(),
+                        txtShortName->text(), txtLongName->text(), cmbUnits->currentText())) {
+            // Added at another workstation since the check above: the same words.
+            iMsg(QStringLiteral("Code already used."), vbCritical);
+            FillTest();
+            return;
+        }
         for (QLineEdit* e : {txtCode, txtShortName, txtLongName})
             e->clear();
         FillTest();

@@ -387,7 +387,11 @@ void frmAddCoagTest::cmdSave_Click()
             iMsg(problem, vbCritical);
             return;
         }
-        AddCoagTest(txtCode->text(), txtTestName->text(), cmbUnits->currentText(), txtAnalyser->text());
+        if (!AddCoagTest(txtCode->text(), txtTestName->text(), cmbUnits->currentText(), txtAnalyser->text())) {
+            // Added at another workstation since the check above: the same words.
+            iMsg(QStringLiteral("Code already used."), vbCritical);
+            return;
+        }
         unload();
     });
 }

@@ -302,13 +302,18 @@ bool UserCodeExists(const QString& code)
     return db::exists(0, QStringLiteral("SELECT 1 FROM Users WHERE Code = ?"), {code});
 }
 
-bool AddUser(const QString& name, const QString& code, const QString& password, const QString& group,
-             int logOffDelay, const QDate& passDate)
+AddUserResult AddUser(const QString& name, const QString& code, const QString& password, const QString& group,
+                      int logOffDelay, const QDate& passDate)
 {
     const QString hash = HashPassword(password);
     db::Transaction tx;
+    // No key holds the code unique: every adding of a user takes this lock, so
+    // the check below sees a code another workstation added a moment ago.
+    db::holdUntilCommit(tx.connection(), QStringLiteral("user code"));
     if (UserNameExists(name))
-        return false;
+        return AddUserResult::NameTaken;
+    if (UserCodeExists(code))
+        return AddUserResult::CodeTaken;
     if (!db::writeUnlessTaken(tx.connection(), [&] {
             db::insert(tx.connection(), QStringLiteral("Users"),
                        {{QStringLiteral("LogOffDelay"), logOffDelay},
@@ -320,9 +325,9 @@ bool AddUser(const QString& name, const QString& code, const QString& password, 
                         {QStringLiteral("ListOrder"), 999},
                         {QStringLiteral("PassDate"), passDate}});
         }))
-        return false;
+        return AddUserResult::NameTaken;
     tx.commit();
-    return true;
+    return AddUserResult::Added;
 }
 
 // ---------------------------------------------------------------- first administrator

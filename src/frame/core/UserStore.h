@@ -121,11 +121,14 @@ bool ResetUserPassword(const QString& name, const QString& password, const QVari
 void SetListOrder(const QStringList& namesInOrder);
 bool UserNameExists(const QString& name);
 bool UserCodeExists(const QString& code);
-// Adds a user (in use, list order 999). False, with nothing written, when a
-// user of that name exists (another workstation may have added one since the
-// screen's check).
-bool AddUser(const QString& name, const QString& code, const QString& password, const QString& group,
-             int logOffDelay, const QDate& passDate);
+// Adds a user (in use, list order 999). Nothing is written when a user of that
+// name, or another user of that code, is stored (another workstation may have
+// added one since the screen's check): the code names the validator on
+// reports, so two workstations adding one code at once follow each other and
+// the second finds the first's.
+enum class AddUserResult { Added, NameTaken, CodeTaken };
+AddUserResult AddUser(const QString& name, const QString& code, const QString& password, const QString& group,
+                      int logOffDelay, const QDate& passDate);
 
 // ---- the first administrator
 

@@ -227,6 +227,10 @@ void CreateMissingTables()
 
 void RunSchemaUpkeep() noexcept
 {
+    // First: until it has run, an SQLite tool that touched the file may have
+    // reordered its text indexes.
+    trap(moddbdesign::Module, QStringLiteral("BringTextCollationOver"),
+         [] { db::schema::bringTextCollationOver(db::Cnxn(0)); });
     const QList<UpkeepColumn>& steps = UpkeepColumns();
     constexpr int BeforeOptions = 56;
     for (int i = 0; i < BeforeOptions; ++i)

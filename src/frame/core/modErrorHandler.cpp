@@ -118,6 +118,7 @@ QString faultText(DatabaseFault f)
         return QStringLiteral("Nothing was saved: %1 is damaged.").arg(site);
     case DatabaseFault::LockWait:
         return QStringLiteral("Nothing was saved: another workstation held the record for too long. Please try again.");
+    case DatabaseFault::FileGone:
     case DatabaseFault::None:
         break;
     }
@@ -155,6 +156,11 @@ void showFault(const QString& description) noexcept
         }
         if (f == DatabaseFault::None)
             return;
+        if (f == DatabaseFault::FileGone) {
+            // Each save refused says so: the user must not take the next for saved.
+            PlainMessage(description.endsWith(QLatin1Char('.')) ? description : description + QLatin1Char('.'));
+            return;
+        }
         const QDateTime now = QDateTime::currentDateTimeUtc();
         auto it = faultsShown().find(int(f));
         if (it != faultsShown().end() && it->secsTo(now) < 600)
@@ -201,6 +207,8 @@ void writeRow(const Occurrence& o) noexcept
 DatabaseFault ClassifyDatabaseFault(const QString& description)
 {
     const auto has = [&](const char* sign) { return description.contains(QLatin1String(sign), Qt::CaseInsensitive); };
+    if (has("is no longer there; nothing was saved"))
+        return DatabaseFault::FileGone;
     if (has("The connection to ") && has(" was lost"))
         return DatabaseFault::ConnectionLost;
     if (has("readonly database") || has("read-only transaction") || has("read-only file system")

@@ -40,7 +40,9 @@ QString KeptErrorsFile();
 
 // What kind of database failure a logged description tells of; None for the
 // ordinary failures of one statement or action.
-enum class DatabaseFault { None, ConnectionLost, ReadOnly, DiskFull, Damaged, LockWait };
+// FileGone: the embedded database file was removed or replaced while open; it
+// is told at every save it refuses, not once.
+enum class DatabaseFault { None, ConnectionLost, ReadOnly, DiskFull, Damaged, LockWait, FileGone };
 DatabaseFault ClassifyDatabaseFault(const QString& description);
 
 } // namespace qv

@@ -4,6 +4,7 @@
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/TypedDateBox.h"
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -107,10 +108,8 @@ int widestEntry(QComboBox* cbo, const QFont& font)
 
 QDateEdit* DatePickerBox(const QString& name)
 {
-    auto* d = new QDateEdit;
+    auto* d = new TypedDateBox;
     d->setObjectName(name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     return d;
 }
 

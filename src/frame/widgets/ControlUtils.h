@@ -45,7 +45,8 @@ void SetToolTip(bool show, QWidget* screen);
 void FlashNoPrevious(QLabel* label);
 
 // The date and time boxes of the sample screens, named: a date picker with a
-// calendar, shown as dd/MM/yyyy, and a time box typed as 99:99.
+// calendar, shown as dd/MM/yyyy, that stores a typed date as typed or refuses
+// it (`TypedDateBox`), and a time box typed as 99:99.
 QDateEdit* DatePickerBox(const QString& name);
 QLineEdit* TimeBox(const QString& name);
 // Runs `chosen` (while `context` lives) when a day is chosen in the box's

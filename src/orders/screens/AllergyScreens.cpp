@@ -274,8 +274,10 @@ void frmAllergyPanels::cmdAddItem_Click()
         if (!panel || panel->parent() || row < 1 || g->textMatrix(row, 2).isEmpty())
             return;
         const QString name = panel->text(0);
-        if (!orders::AddAllergyMember(name, g->textMatrix(row, 2)))
+        if (!orders::AddAllergyMember(name, g->textMatrix(row, 2))) {
+            TellMemberAlreadyThere(tvPanels, name, g->textMatrix(row, 2), [this] { FillTree(); });
             return;
+        }
         FillTree();
         SelectPanelNode(tvPanels, name);
         cmdAddItem->setEnabled(false);

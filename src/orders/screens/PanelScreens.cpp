@@ -166,6 +166,23 @@ void RemoveChosenMember(QTreeWidget* tree, const std::function<void(const QStrin
     SelectPanelNode(tree, panel);
 }
 
+void TellMemberAlreadyThere(QTreeWidget* tree, const QString& panel, const QString& member,
+                            const std::function<void()>& refill)
+{
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* top = tree->topLevelItem(i);
+        if (top->text(0) != panel)
+            continue;
+        for (int k = 0; k < top->childCount(); ++k)
+            if (top->child(k)->text(0).compare(member, Qt::CaseInsensitive) == 0)
+                return;
+    }
+    iMsg(QStringLiteral("%1 is already in the panel %2: it was added at another workstation.").arg(member, panel),
+         vbInformation);
+    refill();
+    SelectPanelNode(tree, panel);
+}
+
 void SelectPanelNode(QTreeWidget* tree, const QString& name)
 {
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
@@ -190,6 +207,7 @@ void frmPanels::cmdAddItem_Click()
         const QString name = panel->text(0);
         if (!orders::AddPanelItem(m_tables.panels, name, test->text(), typeCode())) {
             cmdAddItem->setEnabled(false);
+            TellMemberAlreadyThere(Tree, name, test->text(), [this] { FillTree(); });
             return;
         }
         FillTree();

@@ -22,6 +22,12 @@ class FlexGrid;
 void SortGridByHeading(FlexGrid* g, bool& descendingNext);
 // Selects the panel node of that name and shows its first member.
 void SelectPanelNode(QTreeWidget* tree, const QString& name);
+// After the store refused to add a member already in the panel: when the tree
+// showed it there, nothing is said (a second click on the same test); when it
+// did not, another workstation added it meanwhile: the user is told so, and
+// the tree is refilled to show it.
+void TellMemberAlreadyThere(QTreeWidget* tree, const QString& panel, const QString& member,
+                            const std::function<void()>& refill);
 // Removes the chosen member node of a panel tree through remove(panel,
 // member), refills the tree and selects the panel again; a panel node is
 // refused as a failure (logged by the caller's trap, nothing removed).

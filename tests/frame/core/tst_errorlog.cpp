@@ -9,6 +9,7 @@
 #include "frame/core/basLibrary.h"
 #include "frame/core/modErrorHandler.h"
 #include "support/TestSupport.h"
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -104,6 +105,8 @@ private slots:
         QTest::newRow("lock wait") << "ERROR:  canceling statement due to lock timeout" << int(F::LockWait);
         QTest::newRow("SQLite busy") << "database is locked" << int(F::LockWait);
         QTest::newRow("lost") << "The connection to PostgreSQL x/y was lost: terminating connection" << int(F::ConnectionLost);
+        QTest::newRow("file removed")
+            << "The database file /x/site.db is no longer there; nothing was saved" << int(F::FileGone);
         QTest::newRow("a refused statement") << "duplicate key value violates unique constraint" << int(F::None);
         QTest::newRow("a row changed elsewhere") << "Row cannot be located for updating." << int(F::None);
     }
@@ -188,6 +191,38 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog WHERE ModuleName = 'frmHere'").toInt(), 1);
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog WHERE ModuleName = 'basThere'").toInt(), 0);
         QVERIFY(!QFileInfo::exists(qv::KeptErrorsFile()));
+    }
+
+    // Saves into an embedded file removed from outside: each is refused and
+    // each is told, so that no save is taken for done.
+    void eachSaveIntoARemovedFileIsTold()
+    {
+        if (!db::Cnxn(0).dialect().isSQLite())
+            QSKIP("the server keeps no file of the workstation's");
+        QStringList shown;
+        const auto before = qv::setPlainMessageHook([&](const QString& t) { shown << t; });
+        const QString folder = qvtest::tempDir() + QStringLiteral("/removed-site");
+        auto back = qScopeGuard([&] {
+            qv::setPlainMessageHook(before);
+            QFile::remove(qv::KeptErrorsFile());
+            QDir(folder).removeRecursively();
+        });
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        db::SiteConfig sc = qvtest::config();
+        sc.path = folder + QStringLiteral("/site.db");
+        qvtest::WorkingSiteSwap swap(sc);
+        QVERIFY(swap.ok());
+        db::exec(0, "CREATE TABLE Kept (Name TEXT)");
+        QVERIFY(QDir(folder).removeRecursively());
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!qv::trap("frmX", "cmdSave_Click", [] {
+                db::Transaction tx(db::Cnxn(0));
+                db::exec(0, "INSERT INTO Kept (Name) VALUES (?)", {"x"});
+                tx.commit();
+            }));
+        const QString said = QStringLiteral("The database file %1 is no longer there; nothing was saved.").arg(sc.path);
+        QCOMPARE(shown, QStringList({said, said, said}));
     }
 
     // The server ends the session: the action under way fails and is told as a

@@ -4,15 +4,19 @@
 #include "frame/core/Clock.h"
 #include "frame/core/Colours.h"
 #include "frame/widgets/Beep.h"
+#include "frame/widgets/BoxHook.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/modListColours.h"
 #include "support/TestSupport.h"
+#include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QVBoxLayout>
 #include <memory>
 
 class TestControls : public QObject {
@@ -35,6 +39,68 @@ private slots:
         box->setText("1130");
         qv::EmptyTimeBox(box.get());
         QCOMPARE(box->text(), untouched);
+    }
+
+    // What is typed into a date box is the date it holds, or it is refused
+    // with one sentence and the box keeps the date it held: never another day.
+    // Typing starts in the day with the box holding 31/12/2026; "<Tab>" leaves
+    // the box, "<BS>" is a Backspace.
+    void typedDateIsStoredOrRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("held");
+        QTest::addColumn<QString>("refusal");
+        const QDate before(2026, 12, 31);
+        QTest::newRow("slashes after full sections") << "15/11/2026" << QDate(2026, 11, 15) << "";
+        QTest::newRow("slashes after single digits") << "1/2/2020" << QDate(2020, 2, 1) << "";
+        QTest::newRow("a day above 3 moves on, its slash too") << "5/11/2026" << QDate(2026, 11, 5) << "";
+        QTest::newRow("a month above 1 moves on, its slash too") << "15/3/2025" << QDate(2025, 3, 15) << "";
+        QTest::newRow("digits only") << "15112026" << QDate(2026, 11, 15) << "";
+        QTest::newRow("a leap day") << "29/02/2024" << QDate(2024, 2, 29) << "";
+        QTest::newRow("the day alone, then Tab") << "15<Tab>" << QDate(2026, 12, 15) << "";
+        QTest::newRow("a slip mended with Backspace") << "15/12<BS>1/2026" << QDate(2026, 11, 15) << "";
+        QTest::newRow("a day the month lacks, with slashes")
+            << "31/04/2020" << before << "31/04/2020 is not a date";
+        QTest::newRow("a day the month lacks, as digits") << "29021900" << before << "29/02/1900 is not a date";
+        QTest::newRow("day nought") << "00/11/2026" << before << "00/11/2026 is not a date";
+        QTest::newRow("month thirteen") << "10132026" << before << "10/13/2026 is not a date";
+        QTest::newRow("a year cut short, then Tab") << "15/11/20<Tab>" << before << "15/11/20 is not a date";
+    }
+    void typedDateIsStoredOrRefused()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, held);
+        QFETCH(QString, refusal);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        QDateEdit* box = qv::DatePickerBox(QStringLiteral("dtSampleDate"));
+        auto* next = new QLineEdit;
+        layout->addWidget(box);
+        layout->addWidget(next);
+        box->setDate(QDate(2026, 12, 31));
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        box->setFocus();
+        box->setCurrentSectionIndex(0);
+        qv::BoxHook::setRecording(true);
+        for (int i = 0; i < typed.size();) {
+            if (typed.mid(i).startsWith(QLatin1String("<Tab>"))) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                i += 5;
+            } else if (typed.mid(i).startsWith(QLatin1String("<BS>"))) {
+                QTest::keyClick(box, Qt::Key_Backspace);
+                i += 4;
+            } else {
+                QTest::keyClick(box, typed[i].toLatin1());
+                ++i;
+            }
+        }
+        next->setFocus(); // the box is left
+        QCOMPARE(box->date(), held);
+        QCOMPARE(box->text(), held.toString(QStringLiteral("dd/MM/yyyy")));
+        const QStringList said = qv::BoxHook::texts();
+        QCOMPARE(said, refusal.isEmpty() ? QStringList() : QStringList{refusal});
     }
 
     void keyFilter_data()

@@ -136,6 +136,47 @@ private slots:
                  qvtest::engine() == db::Engine::SQLite ? 0 : 1);
     }
 
+    // The test the user adds was put into the panel at another workstation
+    // since the screen was filled: the user is told so, in one sentence, and
+    // the panel is shown again; one row is stored.
+    void aMemberAddedElsewhereIsToldOnTheScreen_data()
+    {
+        QTest::addColumn<bool>("betweenCheckAndWrite");
+        QTest::newRow("added before the click") << false;
+        QTest::newRow("added between the check and the write") << true;
+    }
+    void aMemberAddedElsewhereIsToldOnTheScreen()
+    {
+        QFETCH(bool, betweenCheckAndWrite);
+        addBio("NA", "Na", "Sodium");
+        addBio("CA", "Ca", "Calcium");
+        addPanel("Panels", "Bone", "S", "Sodium");
+        auto f = openPanels();
+        choosePanel(f->Tree, "Bone");
+        chooseTest(*f, "Calcium");
+        const QString sql = "INSERT INTO Panels (PanelName, Content, PanelType, Hospital) VALUES (?, ?, ?, ?)";
+        const QList<QVariant> row{QStringLiteral("Bone"), QStringLiteral("Calcium"), QStringLiteral("S"), Site};
+        BoxHook::setRecording(true);
+        if (betweenCheckAndWrite) {
+            qvtest::KeyTakenMeanwhile other(sql, row);
+            f->cmdAddItem->click();
+            QVERIFY2(other.written(), qPrintable(other.error()));
+        } else {
+            db::Connection other;
+            QVERIFY(qvtest::openSecond(other));
+            db::exec(other, sql, row);
+            other.close();
+            f->cmdAddItem->click();
+        }
+        QCOMPARE(BoxHook::texts(),
+                 QStringList{"Calcium is already in the panel Bone: it was added at another workstation."});
+        // SQLite admits one writer: the row "written meanwhile" went with this
+        // workstation's refused transaction.
+        const bool stored = !betweenCheckAndWrite || qvtest::engine() != db::Engine::SQLite;
+        QCOMPARE(count("SELECT COUNT(*) FROM Panels WHERE Content = 'Calcium'"), stored ? 1 : 0);
+        QCOMPARE(tree(f->Tree), QStringList{stored ? "Bone:Calcium,Sodium" : "Bone:Sodium"});
+    }
+
     // Built on the screen: the first test stores no barcode and order 0; a
     // second click on the same test changes nothing; an empty new panel is
     // gone at the next fill; another site's panels are not shown.
