@@ -286,7 +286,10 @@ frmNewOrder::frmNewOrder(QWidget* parent) : Screen(parent)
     picks(QStringLiteral("bioPicks"),
           {lSerumTests, lPlasmaTests, lUrineTests, lCSFTests, lstFluid, lstEndoTests, lEndoTestsPlasma, lstImmunoTests},
           QStringLiteral("Biochemistry tests"));
-    m_order->watch(oSorF[1], BoxRule::flag(), QStringLiteral("Fasting"));
+    m_order->bindCustom(
+        QStringLiteral("oSorF_1"), [this] { return oSorF[1]->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); },
+        [this](const QString& st) { oSorF[st == QLatin1String("1") ? 1 : 0]->setChecked(true); }, {}, BoxRule::flag(),
+        QStringLiteral("Fasting"));
     m_order->watch(chkUrgent, BoxRule::flag(), QStringLiteral("Urgent"));
     m_order->watch(txtBioComment, BoxRule::lines(), QStringLiteral("Biochemistry Comment"));
     m_order->watch(txtImmComment, BoxRule::lines(), QStringLiteral("Endocrinology Comment"));
