@@ -1,5 +1,6 @@
 #include "orders/ExternalTests.h"
 #include "db/Connection.h"
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/basShared.h"
@@ -80,6 +81,7 @@ QList<ExtDefinition> ExtDefinitions(const QString& department)
         d.comment = r["Comment"].toString();
         d.inUse = !r["InUse"].isNull() && r["InUse"].toInt() == 1;
         d.sampleType = r["SampleType"].toString();
+        d.stored = r;
         out << d;
     }
     return out;
@@ -164,6 +166,19 @@ void SaveExtDefinitions(const QString& department, const QList<ExtDefinition>& r
         db::upsert(db::Cnxn(0), QStringLiteral("ExternalDefinitions"),
                    {QStringLiteral("QlnCode"), QStringLiteral("Department")}, v);
     }
+    tx.commit();
+}
+
+void SaveExtDefinitionEdits(const QString& department, const QList<db::RowEdit>& edits, const QStringList& order)
+{
+    db::Transaction tx;
+    for (const db::RowEdit& e : edits)
+        db::writeEdit(tx.connection(), e);
+    for (int i = 0; i < order.size(); ++i)
+        if (!order[i].trimmed().isEmpty())
+            db::exec(tx.connection(),
+                     QStringLiteral("UPDATE ExternalDefinitions SET PrintPriority = ? WHERE QlnCode = ? AND Department = ?"),
+                     {i + 1, order[i], department});
     tx.commit();
 }
 

@@ -6,6 +6,7 @@
 // (ExtPanels, one row per panel and test; a panel without a test has no row).
 // A definition's SendTo holds the laboratory's name when the test is added and
 // its code when the cell is edited; either is stored and compared unchanged.
+#include "db/GuardedWrite.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -23,6 +24,9 @@ struct ExtDefinition {
     QString comment;
     bool inUse = false;
     QString sampleType;
+    // The row as read (ExtDefinitions), for a save that writes only what
+    // changed over what was read.
+    db::Row stored;
 };
 
 // The departments that hold definitions, alphabetically.
@@ -51,6 +55,12 @@ void RemoveExtDefinition(const ExtDefinition& d, const QString& department);
 // PrintPriority its place from 1 (rows without a code still count), in one
 // transaction.
 void SaveExtDefinitions(const QString& department, const QList<ExtDefinition>& rows);
+// Writes the changed columns of the definitions edited, each over the values
+// read (db::writeEdit), and the list's order when it changed (`order`: the
+// codes in the order shown, PrintPriority their place from 1; empty when the
+// order is as read), in one transaction. A definition changed or removed at
+// another workstation since raises db::ChangedElsewhere and nothing is stored.
+void SaveExtDefinitionEdits(const QString& department, const QList<db::RowEdit>& edits, const QStringList& order);
 
 // ---- addresses
 

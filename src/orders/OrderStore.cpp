@@ -3,6 +3,7 @@
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Clock.h"
+#include "frame/core/CommentEdits.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
 #include "frame/core/Observations.h"
@@ -280,6 +281,18 @@ void writeImmunology(const OrderSelection& s, SaveOutcome& outcome)
     }
 }
 
+// The comment boxes that changed, each over the comment row it showed.
+void writeLoadedComments(qint64 sample, const OrderComments& c)
+{
+    db::Connection& cn = db::Cnxn(0);
+    if (c.bioChanged)
+        WriteComment(cn, sample, {QStringLiteral("Biochemistry"), c.bioRow, c.bio, QStringLiteral("Biochemistry Comment")},
+                     UserName);
+    if (c.endChanged)
+        WriteComment(cn, sample,
+                     {QStringLiteral("Endocrinology"), c.endRow, c.end, QStringLiteral("Endocrinology Comment")}, UserName);
+}
+
 } // namespace
 
 QString ShownRequests::key(const QString& code, const QString& sampleType)
@@ -482,7 +495,9 @@ SaveOutcome SaveOrder(const OrderSelection& s, const ChangeMarks& marks, const O
             outcome.failedDepartments << QStringLiteral("Biochemistry");
         if (marks.hae && !SaveHae(s, part))
             outcome.failedDepartments << QStringLiteral("Extended Haematology");
-        if (comments)
+        if (comments && comments->fromLoad)
+            writeLoadedComments(commentSample, *comments);
+        else if (comments)
             SaveOrderComments(commentSample, *comments);
         tx.commit();
     };
@@ -492,6 +507,10 @@ SaveOutcome SaveOrder(const OrderSelection& s, const ChangeMarks& marks, const O
         store(OrderPart::Joined, outcome);
         outcome.unknownTests.removeDuplicates();
         return outcome;
+    } catch (const db::ChangedElsewhere&) {
+        // A comment changed at another workstation: nothing of the order is
+        // stored, and the screen says so.
+        throw;
     } catch (const std::exception&) {
         outcome = SaveOutcome();
     }
@@ -649,21 +668,19 @@ QStringList LoadKnownHaeOrders(qint64 sample)
 OrderComments LoadOrderComments(qint64 sample)
 {
     OrderComments c;
+    c.fromLoad = true;
     trap(kModule, QStringLiteral("LoadComments"), [&] {
         if (sample == 0)
             return;
-        const auto obs = Observations::Load(
-            double(sample), {QStringLiteral("Biochemistry"), QStringLiteral("Demographic"), QStringLiteral("Haematology"),
-                             QStringLiteral("Coagulation"), QStringLiteral("Immunology"),
-                             QStringLiteral("Endocrinology"), QStringLiteral("BloodGas")});
-        if (!obs)
-            return;
-        for (const Observation& o : *obs) {
-            const QString d = o.Discipline.toUpper();
-            if (d == QLatin1String("BIOCHEMISTRY"))
-                c.bio = Split_Comm(o.Comment);
-            else if (d == QLatin1String("ENDOCRINOLOGY"))
-                c.end = Split_Comm(o.Comment);
+        const QHash<QString, db::Row> rows =
+            LoadCommentRows(sample, {QStringLiteral("Biochemistry"), QStringLiteral("Endocrinology")});
+        if (rows.contains(QStringLiteral("biochemistry"))) {
+            c.bioRow = rows.value(QStringLiteral("biochemistry"));
+            c.bio = Split_Comm((*c.bioRow)["Comment"].toString());
+        }
+        if (rows.contains(QStringLiteral("endocrinology"))) {
+            c.endRow = rows.value(QStringLiteral("endocrinology"));
+            c.end = Split_Comm((*c.endRow)["Comment"].toString());
         }
     });
     return c;
@@ -673,11 +690,17 @@ bool SaveOrderComments(qint64 sample, const OrderComments& c)
 {
     if (sample == 0)
         return true;
+    if (c.fromLoad) {
+        db::Transaction tx;
+        writeLoadedComments(sample, c);
+        tx.commit();
+        return true;
+    }
     QList<QPair<QString, QString>> pairs;
     if (c.bioChanged)
-        pairs.append({QStringLiteral("Biochemistry"), c.bio.trimmed()});
+        pairs.append({QStringLiteral("Biochemistry"), StoredComment(c.bio)});
     if (c.endChanged)
-        pairs.append({QStringLiteral("Endocrinology"), c.end.trimmed()});
+        pairs.append({QStringLiteral("Endocrinology"), StoredComment(c.end)});
     if (pairs.isEmpty())
         return true;
     return Observations::Save(QString::number(sample), true, pairs) == 0;

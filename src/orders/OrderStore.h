@@ -9,6 +9,7 @@
 // Each department's save is one transaction: a failure leaves that
 // department's earlier rows as they were and the other departments still
 // save. A test without a definition is never written; the save names it.
+#include "db/Sql.h"
 #include "orders/OrderLists.h"
 #include "results/ChemistryView.h"
 #include <QSet>
@@ -102,9 +103,21 @@ struct OrderComments {
     // A box left as it was loaded is not written: the entry screen may have
     // stored that comment since, and an unchanged box must not put it back.
     bool bioChanged = true, endChanged = true;
+    // The sample's comment rows as read (LoadOrderComments sets them and
+    // `fromLoad`): a changed box is then written only over the comment it
+    // showed, and a comment changed at another workstation meanwhile refuses
+    // the save (db::ChangedElsewhere). Without them (a writer that shows
+    // nothing) the comments are written as given.
+    std::optional<db::Row> bioRow, endRow;
+    bool fromLoad = false;
 };
+// The sample's biochemistry and endocrinology comments: the rows as stored,
+// and their texts with runs of line breaks made one.
 OrderComments LoadOrderComments(qint64 sample);
-// The changed boxes, trimmed: an empty one deletes the sample's comment. False when the save failed.
+// The changed boxes, trimmed, with CR LF line ends as every comment writer
+// stores them: an empty one deletes the sample's comment. False when the save
+// failed (logged). Comments loaded (`fromLoad`) are written guarded: a
+// comment changed elsewhere raises db::ChangedElsewhere.
 bool SaveOrderComments(qint64 sample, const OrderComments& c);
 
 // F2 in a comment box: the box's text with the code before the cursor

@@ -1,5 +1,6 @@
 #include "orders/ReferralOrders.h"
 #include "db/Connection.h"
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Clock.h"
@@ -235,13 +236,14 @@ void SaveBatchResults(const QList<BatchResult>& results)
     for (const BatchResult& b : results) {
         if (b.result.trimmed().isEmpty())
             continue;
-        db::upsert(db::Cnxn(0), QStringLiteral("ExtResults"), {QStringLiteral("SampleID"), QStringLiteral("Analyte")},
-                   {{QStringLiteral("SampleID"), b.sampleId},
-                    {QStringLiteral("Analyte"), b.analyte},
-                    {QStringLiteral("Result"), b.result},
-                    {QStringLiteral("Date"), now.date()},
-                    {QStringLiteral("UserName"), UserName},
-                    {QStringLiteral("SaveTime"), saved}});
+        // The batch lists tests without a result: a result stored meanwhile
+        // at another workstation (or the test taken off) is never written over.
+        const QString sql = QStringLiteral("UPDATE ExtResults SET Result = ?, Date = ?, UserName = ?, SaveTime = ? "
+                                           "WHERE SampleID = ? AND Analyte = ? AND COALESCE(Result, '') = ''");
+        if (db::exec(db::Cnxn(0), sql, {b.result, now.date(), UserName, saved, b.sampleId, b.analyte}) == 0)
+            throw db::ChangedElsewhere(QStringLiteral("ExtResults"),
+                                       {{QStringLiteral("SampleID"), b.sampleId}, {QStringLiteral("Analyte"), b.analyte}},
+                                       {QStringLiteral("Result")}, sql, __LINE__);
     }
     tx.commit();
 }

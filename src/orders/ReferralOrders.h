@@ -65,7 +65,9 @@ struct BatchResult {
     qint64 sampleId = 0;
     QString analyte, result;
 };
-// Stores each result with today's date, the user and the time, in one transaction.
+// Stores each result with today's date, the user and the time, in one
+// transaction, on a test still without a result: a result stored meanwhile
+// (or the test's row gone) raises db::ChangedElsewhere and nothing is stored.
 void SaveBatchResults(const QList<BatchResult>& results);
 
 // ---- tests whose result has not come back

@@ -1,5 +1,6 @@
 #include "review/CoagBgaSummary.h"
 #include "db/Sql.h"
+#include "db/GuardedWrite.h"
 #include "db/Transaction.h"
 #include "frame/core/Format.h"
 #include "results/RangeFreeze.h"
@@ -59,6 +60,24 @@ QString defKey(const QString& code, const QString& units, bool matchUnits)
     return matchUnits ? db::boundKey(code) + QLatin1Char('\x1f') + db::boundKey(units) : db::boundKey(code);
 }
 
+
+// A result row as read, for comparing a listing with the rows stored: each
+// value as stored (NULL apart from an empty text).
+QString listedRow(const QList<db::Field>& values)
+{
+    QStringList parts;
+    for (const db::Field& f : values)
+        parts << (f.isNull() ? QStringLiteral("\x01") : f.toString());
+    return parts.join(QChar(0x1f));
+}
+
+QString bgaListedRow(const db::Row& r)
+{
+    QList<db::Field> values;
+    for (const char* c : {"Code", "Result", "pH", "PCO2", "PO2", "HCO3", "BE", "O2SAT", "TotCO2"})
+        values << r[QString::fromLatin1(c)];
+    return listedRow(values);
+}
 } // namespace CoagBgaSummaryFile
 
 namespace cbs = CoagBgaSummaryFile;
@@ -109,7 +128,7 @@ QHash<QString, CoagDefinition> coagDefinitions(bool matchUnits)
 }
 } // namespace CoagBgaSummaryFile
 
-QList<QStringList> readCoagSummary(const QDate& day, const QString& ward, bool matchUnits)
+QList<QStringList> readCoagSummary(const QDate& day, const QString& ward, bool matchUnits, SummaryListing* listed)
 {
     const QHash<QString, cbs::CoagDefinition> defs = cbs::coagDefinitions(matchUnits);
     const bool everyWard = ward.trimmed().isEmpty() || ward.trimmed().compare(QLatin1String("All"), Qt::CaseInsensitive) == 0;
@@ -167,6 +186,8 @@ QList<QStringList> readCoagSummary(const QDate& day, const QString& ward, bool m
                         const cbs::CoagDefinition* def = *known;
                         if (!def || def->column < 0)
                             return true;
+                        if (listed)
+                            (*listed)[r[0].toLongLong()] << cbs::listedRow({r[1], r[2], r[3]});
                         const QString result = r[3].toString();
                         if (!def->patterned) {
                             samples[row][def->column] = result;
@@ -180,6 +201,9 @@ QList<QStringList> readCoagSummary(const QDate& day, const QString& ward, bool m
                         return true;
                     });
     }
+    if (listed)
+        for (QStringList& rows : *listed)
+            rows.sort();
     QList<QStringList> out;
     for (qsizetype i = 0; i < samples.size(); ++i)
         if (withResults[i]) {
@@ -189,7 +213,8 @@ QList<QStringList> readCoagSummary(const QDate& day, const QString& ward, bool m
     return out;
 }
 
-void validateCoagSummary(const QStringList& samples, const QString& userName, const QString& userCode, bool matchUnits)
+void validateCoagSummary(const QStringList& samples, const QString& userName, const QString& userCode, bool matchUnits,
+                         const SummaryListing* listedRows)
 {
     const QHash<QString, cbs::CoagDefinition> defs = cbs::coagDefinitions(matchUnits);
     auto listed = [&](const QString& code, const QString& units) {
@@ -202,6 +227,18 @@ void validateCoagSummary(const QStringList& samples, const QString& userName, co
             continue;
         db::Transaction tx;
         results::holdSampleRows(tx.connection(), QStringLiteral("CoagResults"), *id);
+        if (listedRows) {
+            // What is validated must be what was listed.
+            const QString sql = QStringLiteral("SELECT Code, Units, Result FROM CoagResults WHERE SampleID = ?");
+            QStringList now;
+            for (const db::Row& r : db::rows(tx.connection(), sql, {*id}))
+                if (listed(r[0].toString(), r[1].toString()))
+                    now << cbs::listedRow({r[0], r[1], r[2]});
+            now.sort();
+            if (now != listedRows->value(*id))
+                throw db::ChangedElsewhere(QStringLiteral("CoagResults"), {{QStringLiteral("SampleID"), *id}},
+                                           {QStringLiteral("Result")}, sql, __LINE__);
+        }
         db::exec(tx.connection(),
                  QStringLiteral("UPDATE Demographics SET Valid = 1, UserName = ? WHERE SampleID = ? AND COALESCE(Valid, 0) <> 1"),
                  {userName, *id});
@@ -274,7 +311,7 @@ int bgaSortColumn(SummarySort sort)
     }
 }
 
-QList<QStringList> readBgaSummary(const QDate& day)
+QList<QStringList> readBgaSummary(const QDate& day, SummaryListing* listed)
 {
     const QStringList names = bgaValueNames();
     QHash<QString, int> valueOfCode; // a test code to its value's index
@@ -306,6 +343,8 @@ QList<QStringList> readBgaSummary(const QDate& day)
             out << cells;
         }
         QStringList& cells = out.last();
+        if (listed)
+            (*listed)[id] << cbs::bgaListedRow(r);
         const QString code = r[QStringLiteral("Code")].trimmed();
         int byCode = valueOfCode.value(db::boundKey(code), -1);
         for (int k = 0; k < names.size() && byCode < 0; ++k)
@@ -320,10 +359,14 @@ QList<QStringList> readBgaSummary(const QDate& day)
         }
         return true;
     });
+    if (listed)
+        for (QStringList& rows : *listed)
+            rows.sort();
     return out;
 }
 
-void validateBgaSummary(const QStringList& samples, const QDate& day, const QString& userCode)
+void validateBgaSummary(const QStringList& samples, const QDate& day, const QString& userCode,
+                        const SummaryListing* listed)
 {
     for (const QString& text : samples) {
         const std::optional<qint64> id = results::sampleNumber(text);
@@ -331,6 +374,18 @@ void validateBgaSummary(const QStringList& samples, const QDate& day, const QStr
             continue;
         db::Transaction tx;
         results::holdSampleRows(tx.connection(), QStringLiteral("BgaResults"), *id);
+        if (listed) {
+            // What is validated must be what was listed.
+            const QString sql = QStringLiteral("SELECT Code, Result, pH, PCO2, PO2, HCO3, BE, O2SAT, TotCO2 FROM BgaResults "
+                                               "WHERE SampleID = ? AND RunDate >= ? AND RunDate < ?");
+            QStringList now;
+            for (const db::Row& r : db::rows(tx.connection(), sql, {*id, cbs::dayFrom(day), cbs::dayFrom(day.addDays(1))}))
+                now << cbs::bgaListedRow(r);
+            now.sort();
+            if (now != listed->value(*id))
+                throw db::ChangedElsewhere(QStringLiteral("BgaResults"), {{QStringLiteral("SampleID"), *id}},
+                                           {QStringLiteral("Result")}, sql, __LINE__);
+        }
         results::FreezeShownRanges(results::Chemistry::Bga, {*id});
         db::exec(tx.connection(),
                  QStringLiteral("UPDATE BgaResults SET Valid = 1, Operator = ? WHERE SampleID = ? AND RunDate >= ? AND RunDate < ?"),

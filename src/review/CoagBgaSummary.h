@@ -6,11 +6,17 @@
 // `Valid` and `Operator` on the day's BgaResults rows, nothing else.
 #include "review/HaemSummary.h"
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace qv::review {
+
+// What a summary listed of each sample: its result rows as read (the columns
+// the list shows, as stored), so that a validation validates only what the
+// user saw. By sample number.
+using SummaryListing = QHash<qint64, QStringList>;
 
 // ---- coagulation ----
 
@@ -32,7 +38,9 @@ QString coagPattern(int dp);
 // too when `matchUnits`) through its decimals' pattern; a later result of one
 // column replaces an earlier one. Three statements, and one more for every
 // further 400 samples of the day. Raises on failure.
-QList<QStringList> readCoagSummary(const QDate& day, const QString& ward, bool matchUnits);
+// `listed`, when given, receives each listed sample's shown rows as read.
+QList<QStringList> readCoagSummary(const QDate& day, const QString& ward, bool matchUnits,
+                                   SummaryListing* listed = nullptr);
 
 // The wards of the hospital (its list code) by name, for the ward box.
 QStringList coagSummaryWards(const QString& hospitalCode);
@@ -42,9 +50,12 @@ QStringList coagSummaryWards(const QString& hospitalCode);
 // the sample's CoagResults rows the list shows (a test with a column, found
 // by code, and units with matchUnits, as readCoagSummary finds it) `Valid` 1
 // and `UserName` = userCode; any other row stays as it was. A text that is
-// no sample number runs nothing.
+// no sample number runs nothing. With `listed` (the listing the screen read),
+// a sample whose shown rows are no longer as listed (a result changed, added
+// or deleted at another workstation since) raises db::ChangedElsewhere and
+// nothing of it is validated; the samples before it stay validated.
 void validateCoagSummary(const QStringList& samples, const QString& userName, const QString& userCode,
-                         bool matchUnits);
+                         bool matchUnits, const SummaryListing* listed = nullptr);
 
 // "Coagulation - Summary " and the listed day.
 QString coagSummaryTitle(const QDate& listedDay);
@@ -72,13 +83,15 @@ int bgaSortColumn(SummarySort sort);
 // day's row whose code, or its definition's short name, is the value's name (any
 // case), or, where a row carries the value's own column, that column. Two
 // statements. Raises on failure.
-QList<QStringList> readBgaSummary(const QDate& day);
+QList<QStringList> readBgaSummary(const QDate& day, SummaryListing* listed = nullptr);
 
 // "Validate Selected Rows" on the blood gas summary, per sample in order, each
 // committed at once: every BgaResults row of the sample run on the day gets
 // `Valid` 1 and `Operator` = userCode. A sample without rows that day is
-// passed over.
-void validateBgaSummary(const QStringList& samples, const QDate& day, const QString& userCode);
+// passed over. With `listed`, a sample whose rows of the day are no longer
+// as listed raises db::ChangedElsewhere, as on the coagulation summary.
+void validateBgaSummary(const QStringList& samples, const QDate& day, const QString& userCode,
+                        const SummaryListing* listed = nullptr);
 
 // "Blood Gas - Summary " and the listed day.
 QString bgaSummaryTitle(const QDate& listedDay);

@@ -2,6 +2,7 @@
 // laboratories and the print queue, the batch of tests without a result, the
 // outstanding list and the returned reports.
 #include "OrderFixture.h"
+#include "db/GuardedWrite.h"
 #include "orders/ReferralOrders.h"
 
 using namespace ordertest;
@@ -186,6 +187,41 @@ private slots:
         QVERIFY(orders::OutstandingReferrals(QDate(2024, 5, 3), QDate(2024, 5, 4)).isEmpty());
         db::exec(0, "UPDATE ExtResults SET RetDate = SentDate WHERE SampleID > 1001");
         QCOMPARE(orders::OutstandingReferrals(QDate(2024, 5, 2), QDate(2024, 5, 2)).size(), 1);
+    }
+
+    // A result stored at another workstation after the batch was listed (or
+    // the test taken off) refuses the batch's save: nothing of it is stored.
+    void batchSaveKeepsAResultStoredMeanwhile_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<QString>("stored"); // the second sample's result afterwards
+        QTest::newRow("still without a result") << "" << "Received";
+        QTest::newRow("a result stored meanwhile") << "UPDATE ExtResults SET Result = '12' WHERE SampleID = 3002" << "12";
+        QTest::newRow("the test taken off") << "DELETE FROM ExtResults WHERE SampleID = 3002" << "";
+    }
+    void batchSaveKeepsAResultStoredMeanwhile()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, stored);
+        for (int i = 1; i <= 2; ++i) {
+            sample(3000 + i, "Patient " + QString::number(i));
+            db::insert(qvtest::conn(), "ExtResults", {{"SampleID", 3000 + i}, {"Analyte", "Zinc"}, {"SendTo", "Farley Lab"}});
+        }
+        QList<orders::BatchResult> results;
+        for (const orders::BatchRow& b : orders::ReferralBatch())
+            results << orders::BatchResult{b.sampleId, b.analyte, "Received"};
+        if (!elsewhere.isEmpty())
+            db::exec(0, elsewhere);
+        bool refused = false;
+        try {
+            orders::SaveBatchResults(results);
+        } catch (const db::ChangedElsewhere&) {
+            refused = true;
+        }
+        QCOMPARE(refused, !elsewhere.isEmpty());
+        QCOMPARE(db::scalar(0, "SELECT Result FROM ExtResults WHERE SampleID = 3001").toString(),
+                 QString(refused ? "" : "Received"));
+        QCOMPARE(db::scalar(0, "SELECT Result FROM ExtResults WHERE SampleID = 3002").toString(), stored);
     }
 
     void outstandingNames_data()

@@ -6,6 +6,7 @@
 #include "frame/core/Globals.h"
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/basSharedScreen.h"
 #include "history/screens/frmPhoneLogHistory.h"
@@ -124,6 +125,23 @@ frmPhoneLog::frmPhoneLog(QWidget* parent) : Screen(parent)
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(cmdHistory, &QPushButton::clicked, this, [this] { cmdHistory_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+
+    // A call typed and not recorded is asked about on leaving.
+    m_call = new EditRecord(this, QStringLiteral("Telephone call"));
+    m_call->watch(cmbTitle, BoxRule::text(), QStringLiteral("Title"));
+    m_call->watch(txtName, BoxRule::text(), QStringLiteral("Name"));
+    m_call->bindCustom(
+        QStringLiteral("optGP"), [this] { return optGP->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); },
+        [this](const QString& st) { (st == QLatin1String("1") ? optGP : optWard)->setChecked(true); }, {}, BoxRule::flag(),
+        QStringLiteral("Phoned To"));
+    m_call->watch(cmbWard, BoxRule::text(), QStringLiteral("Ward"));
+    m_call->watch(cmbGP, BoxRule::text(), QStringLiteral("GP"));
+    m_call->watch(txtComment, BoxRule::text(), QStringLiteral("Comment"));
+    for (QCheckBox* c : chkDiscipline)
+        m_call->watch(c, BoxRule::flag(), c->text());
+    m_call->takeState();
+    leaveGuard().watch(m_call);
+    leaveGuard().setSave([this] { return recordCall(); });
 }
 
 void frmPhoneLog::fillBoxes()
@@ -174,6 +192,7 @@ void frmPhoneLog::Form_Activate()
             chkDiscipline[size_t(i)]->setEnabled(on);
         }
         cmdSave->setEnabled(false);
+        m_call->takeState();
     });
 }
 
@@ -216,6 +235,12 @@ PhoneCall frmPhoneLog::call() const
 
 void frmPhoneLog::cmdSave_Click()
 {
+    if (recordCall())
+        unload();
+}
+
+bool frmPhoneLog::recordCall()
+{
     bool saved = false;
     const bool ran = trap(frmphonelog::kModule, QStringLiteral("cmdsave_Click"), [&] {
         const PhoneCall c = call();
@@ -225,12 +250,12 @@ void frmPhoneLog::cmdSave_Click()
             return;
         }
         savePhoneCall(c, Boxes);
+        m_call->takeState();
         saved = true;
     });
-    if (saved)
-        unload();
-    else if (!ran)
+    if (!ran)
         iMsg(QStringLiteral("The call was not recorded."), vbCritical, QStringLiteral("Quorvane"));
+    return saved;
 }
 
 void frmPhoneLog::cmdHistory_Click()

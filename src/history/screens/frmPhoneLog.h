@@ -2,6 +2,7 @@
 // Recording a telephoned result: to whom (ward or GP, the person's title and
 // name), for which departments, with a comment. Saving writes the call and
 // appends a sentence about it to the departments' comments.
+#include "frame/widgets/EditRecord.h"
 #include "frame/widgets/Screen.h"
 #include "history/PhoneLog.h"
 #include <array>
@@ -60,7 +61,11 @@ protected:
 private:
     void fillBoxes();
     void showClock();
+    // Save and Yes to the guard's question: false when the call was not recorded.
+    bool recordCall();
     bool m_prepared = false;
+    // The call as typed, against the screen as prepared.
+    EditRecord* m_call = nullptr;
 };
 
 } // namespace qv

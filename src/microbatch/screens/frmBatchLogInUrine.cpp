@@ -2,6 +2,7 @@
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
 #include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/basBoxes.h"
 #include "microbatch/screens/BatchScreenKit.h"
 #include <QCheckBox>
@@ -66,15 +67,36 @@ frmBatchLogInUrine::frmBatchLogInUrine(QWidget* parent) : Screen(parent)
     main->addLayout(buttons);
     setCancelButton(cmdCancel);
 
-    connect(cmdSave, &QPushButton::clicked, this, &frmBatchLogInUrine::SaveTestsRequested);
+    connect(cmdSave, &QPushButton::clicked, this, [this] { SaveTestsRequested(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+
+    // A log-in chosen and not saved is asked about at Exit, Escape and the close box.
+    m_logIn = new EditRecord(this, QStringLiteral("Urine batch log-in"));
+    // One of the six types is chosen: the choice is one value.
+    m_logIn->bindCustom(
+        QStringLiteral("optU"), [this] { return m_sampleType; },
+        [this](const QString& type) {
+            for (QRadioButton* o : optU)
+                if (o->text() == type) {
+                    o->setChecked(true);
+                    m_sampleType = type;
+                }
+        },
+        {}, BoxRule::text(), QStringLiteral("Urine Sample"));
+    for (QCheckBox* c : chkUrine)
+        m_logIn->watch(c, BoxRule::flag(), c->text());
+    m_logIn->watch(txtFromNumber, BoxRule::text(), QStringLiteral("From"));
+    m_logIn->watch(txtToNumber, BoxRule::text(), QStringLiteral("To"));
+    m_logIn->takeState();
+    leaveGuard().watch(m_logIn);
+    leaveGuard().setSave([this] { return SaveTestsRequested(); });
 }
 
-void frmBatchLogInUrine::SaveTestsRequested()
+bool frmBatchLogInUrine::SaveTestsRequested()
 {
     const LogInRange range = CheckLogInRange(txtFromNumber->text(), txtToNumber->text(), UrineLogInMax);
     if (!AcceptLogInRange(range))
-        return;
+        return false;
     UrineLogIn tests;
     tests.cs = chkUrine[0]->isChecked();
     tests.pregnancy = chkUrine[1]->isChecked();
@@ -82,15 +104,17 @@ void frmBatchLogInUrine::SaveTestsRequested()
     tests.sampleType = m_sampleType;
     if (!tests.anyTest()) {
         iMsg(QStringLiteral("No tests requested!"), vbOKOnly + vbExclamation);
-        return;
+        return false;
     }
-    if (trap(frmBatchLogInUrineFile::Module, QStringLiteral("SaveTestsRequested"),
-             [&] { SaveUrineLogIn(range, tests, UserName); })) {
-        cmdSave->setEnabled(false);
-        TellLogInSaved(range);
-    } else {
+    if (!trap(frmBatchLogInUrineFile::Module, QStringLiteral("SaveTestsRequested"),
+              [&] { SaveUrineLogIn(range, tests, UserName); })) {
         TellBatchNotSaved();
+        return false;
     }
+    cmdSave->setEnabled(false);
+    m_logIn->takeState();
+    TellLogInSaved(range);
+    return true;
 }
 
 } // namespace qv

@@ -1,6 +1,7 @@
 #pragma once
 // Urine batch sample log-in: the sample type and the urine tests requested
 // for every number of a range.
+#include "frame/widgets/EditRecord.h"
 #include "frame/widgets/Screen.h"
 #include "microbatch/BatchLogIn.h"
 
@@ -24,9 +25,12 @@ public:
     QPushButton* cmdCancel;
 
 private:
-    void SaveTestsRequested();
+    // Save and Yes to the guard's question: false when nothing was logged in.
+    bool SaveTestsRequested();
 
     QString m_sampleType = QStringLiteral("MSU");
+    // The type, the requests and the range chosen, against the screen as opened.
+    EditRecord* m_logIn = nullptr;
 };
 
 } // namespace qv

@@ -1,4 +1,5 @@
 #include "microbatch/screens/frmBatchUrine.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
@@ -112,9 +113,20 @@ frmBatchUrine::frmBatchUrine(QWidget* parent) : Screen(parent)
     LoadListGenericColour(m_rr, QStringLiteral("RR"));
     LoadListGenericColour(m_ww, QStringLiteral("WW"));
 
-    connect(bsearch, &QPushButton::clicked, this, &frmBatchUrine::FillG);
-    connect(optUnResulted, &QRadioButton::clicked, this, &frmBatchUrine::FillG);
-    connect(optNotValid, &QRadioButton::clicked, this, &frmBatchUrine::FillG);
+    // What is typed, in the box or in the grid, is asked about on every road
+    // off the list: Search, the selection, Exit, Escape and the close box.
+    m_entry = new EditRecord(this, QStringLiteral("Urine microscopy"));
+    m_entry->watch(txtInput, BoxRule::text(), QStringLiteral("Count"));
+    m_entry->takeState();
+    leaveGuard().watch(m_entry);
+    leaveGuard().watch(QStringLiteral("Urine microscopy results"), [this] { return !changedRows().isEmpty(); },
+                       [this] { FillG(); });
+    leaveGuard().setSave([this] { return SaveDetails(); });
+    leaveGuard().setQuestion(QStringLiteral("Urine microscopy results have changed. Save?"));
+
+    connect(bsearch, &QPushButton::clicked, this, &frmBatchUrine::listAgain);
+    connect(optUnResulted, &QRadioButton::clicked, this, &frmBatchUrine::listAgain);
+    connect(optNotValid, &QRadioButton::clicked, this, &frmBatchUrine::listAgain);
     connect(grdUrn, &FlexGrid::clicked, this, &frmBatchUrine::grdUrn_Click);
     connect(lstU, &QListWidget::itemDoubleClicked, this, &frmBatchUrine::lstU_DblClick);
     connect(cmdSave, &QPushButton::clicked, this, [this] {
@@ -135,6 +147,13 @@ frmBatchUrine::frmBatchUrine(QWidget* parent) : Screen(parent)
 frmBatchUrine::~frmBatchUrine()
 {
     qApp->removeEventFilter(this);
+}
+
+void frmBatchUrine::listAgain()
+{
+    if (!leaveGuard().mayLeave())
+        return;
+    FillG();
 }
 
 int frmBatchUrine::lastRow() const
@@ -168,6 +187,8 @@ void frmBatchUrine::FillG()
         FixG(grdUrn);
     });
     grdUrn->show();
+    if (m_entry)
+        m_entry->takeState();
 }
 
 QString frmBatchUrine::cellText(int row, int col) const
@@ -218,6 +239,7 @@ void frmBatchUrine::openBox(int row, int col)
     m_entryCol = col;
     txtInput->setGeometry(grdUrn->cellRect(row, col));
     txtInput->setText(cellText(row, col));
+    m_entry->takeState();
     txtInput->selectAll();
     txtInput->show();
     txtInput->setFocus();
@@ -402,6 +424,8 @@ void frmBatchUrine::txtInput_LostFocus()
         hideEditors();
         if (!cellText(row, col).isEmpty())
             SetTicked(grdUrn, row, ColDisplay, false);
+        // The count is in the grid now, a change of its row.
+        m_entry->takeState();
     });
 }
 
@@ -518,20 +542,21 @@ QList<UrineBatchEdit> frmBatchUrine::changedRows() const
     return out;
 }
 
-void frmBatchUrine::SaveDetails()
+bool frmBatchUrine::SaveDetails()
 {
     if (!HasBatchRows(grdUrn))
-        return;
+        return true;
     // A value still in the entry box reaches its cell first.
     txtInput_LostFocus();
     const QList<UrineBatchEdit> edits = changedRows();
     if (!trap(frmBatchUrineFile::Module, QStringLiteral("SaveDetails"),
               [&] { SaveUrineBatch(edits, UserName, Clock::now()); })) {
         TellBatchNotSaved();
-        return;
+        return false;
     }
     cmdSave->setEnabled(false);
     FillG();
+    return true;
 }
 
 } // namespace qv

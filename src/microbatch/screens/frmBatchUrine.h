@@ -2,6 +2,7 @@
 // Urine microscopy batch entry: white and red cells, crystals, casts and
 // three miscellaneous findings of many samples in one grid, with their
 // take-out and validation marks, saved at once.
+#include "frame/widgets/EditRecord.h"
 #include "frame/widgets/Screen.h"
 #include "frame/widgets/modListColours.h"
 #include "microbatch/UrineBatch.h"
@@ -44,7 +45,8 @@ public:
     void FillG();
     // The list of a column heading: "Crystals" CR, "Casts" CA, "Miscellaneous" MI.
     void FillU(const QString& heading);
-    void SaveDetails();
+    // Stores the changed rows and lists again; false when nothing could be stored.
+    bool SaveDetails();
     // The rows the user changed since they were listed.
     QList<UrineBatchEdit> changedRows() const;
 
@@ -68,6 +70,8 @@ private:
     void placeList(int row, int col);
     void hideEditors();
     int lastRow() const;
+    // A road that lists again (Search, the selection): the changes asked about first.
+    void listAgain();
 
     ColourList m_ww, m_rr;
     QList<UrineBatchRow> m_listed;    // as listed, one per data row
@@ -76,6 +80,9 @@ private:
     bool m_skip = false;              // the next grid click only clears it
     bool m_moving = false;            // the screen itself moves the box or the list
     StoredColour m_boxFore, m_boxBack; // the colours the entry box carries
+    // The count typed in the entry box, against the cell it opened on; what
+    // reached the grid is in changedRows().
+    EditRecord* m_entry = nullptr;
 };
 
 } // namespace qv

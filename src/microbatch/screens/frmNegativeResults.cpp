@@ -1,4 +1,5 @@
 #include "microbatch/screens/frmNegativeResults.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "microbatch/screens/BatchScreenKit.h"
 #include "frame/core/Colours.h"
 #include "frame/core/ErrorTrap.h"
@@ -94,7 +95,18 @@ frmNegativeResults::frmNegativeResults(QWidget* parent) : Screen(parent)
     new HeldRepeat(cmdMoveUp, [this] { FireUp(); });
     new HeldRepeat(cmdMoveDown, [this] { FireDown(); });
     cmbSite->installEventFilter(this);
-    connect(cmbSite, qOverload<int>(&QComboBox::activated), this, [this] { FillG(); });
+    connect(cmbSite, qOverload<int>(&QComboBox::activated), this, [this] {
+        // Another site's list replaces the order shown: asked about first.
+        if (cmbSite->currentText() != m_site && !leaveGuard().mayLeave()) {
+            cmbSite->setCurrentIndex(cmbSite->findText(m_site));
+            return;
+        }
+        FillG();
+    });
+    // A new order not yet saved is asked about on every road off the list.
+    leaveGuard().watch(
+        QStringLiteral("The order of the negative results"), [this] { return orderChanged(); }, [this] { FillG(); },
+        [this] { return saveOrder(); });
     connect(g, &FlexGrid::clicked, this, &frmNegativeResults::g_Click);
     connect(cmdAdd, &QPushButton::clicked, this, &frmNegativeResults::cmdAdd_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &frmNegativeResults::cmdDelete_Click);
@@ -121,7 +133,7 @@ bool frmNegativeResults::eventFilter(QObject* watched, QEvent* event)
 void frmNegativeResults::Form_Activate()
 {
     // An order not yet saved survives another window taking the focus.
-    if (m_rows.changed())
+    if (m_rows.changed() || orderChanged())
         return;
     FillG();
 }
@@ -145,6 +157,8 @@ void frmNegativeResults::FillG()
         for (const NegativeResult& n : LoadNegativeResults(cmbSite->currentText()))
             rows.append({n.Code, n.Name});
         m_rows.load(rows);
+        m_site = cmbSite->currentText();
+        m_loadedOrder = namesShown();
         showGrid();
         cmdDelete->setVisible(false);
     });
@@ -189,6 +203,9 @@ void frmNegativeResults::g_Click()
 
 void frmNegativeResults::cmdAdd_Click()
 {
+    // The list is read again after an addition: a new order is asked about first.
+    if (!leaveGuard().mayLeave())
+        return;
     trap(frmNegativeResultsFile::Module, QStringLiteral("cmdAdd_Click"), [&] {
         const QString code = txtCode->text().trimmed().toUpper();
         const QString text = cmbText->currentText().trimmed();
@@ -218,7 +235,9 @@ void frmNegativeResults::cmdDelete_Click()
             cmdDelete->setVisible(false);
             return;
         }
-        // Stored at once: asked first.
+        // Stored at once: asked first (and a new order before it).
+        if (!leaveGuard().mayLeave())
+            return;
         if (iMsg(QStringLiteral("Delete \"%1\"?").arg(m_rows.cell(i, 1).trimmed()), vbYesNo + vbQuestion) != vbYes)
             return;
         cmdDelete->setVisible(false);
@@ -252,11 +271,28 @@ void frmNegativeResults::move(bool up)
 
 void frmNegativeResults::cmdSave_Click()
 {
-    trap(frmNegativeResultsFile::Module, QStringLiteral("cmdSave_Click"), [&] {
-        QStringList names;
-        for (const QStringList& row : m_rows.rows())
-            names.append(row.value(1));
-        SaveNegativeResultOrder(cmbSite->currentText(), names);
+    saveOrder();
+}
+
+QStringList frmNegativeResults::namesShown() const
+{
+    QStringList names;
+    for (const QStringList& row : m_rows.rows())
+        names.append(row.value(1));
+    return names;
+}
+
+bool frmNegativeResults::orderChanged() const
+{
+    return namesShown() != m_loadedOrder;
+}
+
+bool frmNegativeResults::saveOrder()
+{
+    return trap(frmNegativeResultsFile::Module, QStringLiteral("cmdSave_Click"), [&] {
+        const QStringList names = namesShown();
+        SaveNegativeResultOrder(m_site, names);
+        m_loadedOrder = names;
         m_rows.setChanged(false);
         cmdSave->setVisible(false);
     });

@@ -49,9 +49,16 @@ private:
     void cmdSave_Click();
     void showGrid();
     void move(bool up);
+    // The wordings in the order shown, and whether it differs from the
+    // order the site's list was read in.
+    QStringList namesShown() const;
+    bool orderChanged() const;
+    bool saveOrder();
     void showMoveButtons(bool on);
 
     MicroGridRows m_rows{2};
+    QStringList m_loadedOrder; // the site's wordings as read
+    QString m_site;            // the site whose list is shown
 };
 
 } // namespace qv

@@ -4,11 +4,13 @@
 #include "frame/core/ErrorTrap.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/LinePrinter.h"
 #include "frame/widgets/Pickers.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/modExportExcel.h"
 #include <QComboBox>
+#include <QHash>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -177,6 +179,139 @@ frmExtTests::frmExtTests(QWidget* parent) : Screen(parent)
     connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
     connect(cmdExcel, &QPushButton::clicked, this, [this] { cmdExcel_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+
+    // A test typed in the add boxes (or a removed one put back there to be
+    // added again) and the grid's edits are asked about on every road off
+    // the department: another department, Exit, Escape and the close box.
+    m_add = new EditRecord(this, QStringLiteral("The test to add"));
+    m_add->watch(txtTestName, BoxRule::text(), QStringLiteral("Test Name"));
+    m_add->watch(txtCode, BoxRule::text(), QStringLiteral("Code"));
+    m_add->watch(txtNormalRange, BoxRule::text(), QStringLiteral("Normal Range"));
+    m_add->watch(txtUnits, BoxRule::text(), QStringLiteral("Units"));
+    m_add->watch(cmbSendTo, BoxRule::text(), QStringLiteral("Send To"));
+    m_add->watch(txtComment, BoxRule::text(), QStringLiteral("Comment"));
+    m_add->watch(txtSampleType, BoxRule::text(), QStringLiteral("Sample Type"));
+    m_add->takeState();
+    m_rows.setColumns({{QStringLiteral("NormalRange"), BoxRule::text()},
+                       {QStringLiteral("Units"), BoxRule::text()},
+                       {QStringLiteral("SendTo"), BoxRule::text()},
+                       {QStringLiteral("Comment"), BoxRule::text()},
+                       {QStringLiteral("InUse"), BoxRule::flag()},
+                       {QStringLiteral("SampleType"), BoxRule::text()}});
+    leaveGuard().watch(m_add);
+    leaveGuard().watch(QStringLiteral("The definitions"), [this] { return definitionsChanged(); }, [this] { FillG(); });
+    leaveGuard().setSave([this] { return saveAll(); });
+}
+
+QStringList frmExtTests::codesShown() const
+{
+    QStringList out;
+    for (int r = 1; r < g->rows(); ++r)
+        if (!g->textMatrix(r, ColName).trimmed().isEmpty() || !g->textMatrix(r, ColCode).trimmed().isEmpty())
+            out << g->textMatrix(r, ColCode);
+    return out;
+}
+
+QString frmExtTests::cellState(const QString& code, const QString& column) const
+{
+    static const QHash<QString, int> cols{{QStringLiteral("NormalRange"), ColRange}, {QStringLiteral("Units"), ColUnits},
+                                          {QStringLiteral("SendTo"), ColSendTo},     {QStringLiteral("Comment"), ColComment},
+                                          {QStringLiteral("InUse"), ColInUse},       {QStringLiteral("SampleType"), ColSampleType}};
+    for (int r = 1; r < g->rows(); ++r)
+        if (g->textMatrix(r, ColCode) == code) {
+            const QString cell = g->textMatrix(r, cols.value(column));
+            if (column == QLatin1String("InUse"))
+                return cell == QLatin1String("Yes") ? QStringLiteral("1") : QStringLiteral("0");
+            return cell;
+        }
+    return m_rows.shownAtLoad(code, column);
+}
+
+bool frmExtTests::definitionsChanged() const
+{
+    if (codesShown() != m_orderRead)
+        return true;
+    for (const QString& code : m_rows.keys())
+        if (m_rows.changed(code, [&](const QString& col) { return cellState(code, col); }))
+            return true;
+    return false;
+}
+
+void frmExtTests::keepAsRead(const orders::ExtDefinition& d)
+{
+    QHash<QString, QVariant> loaded;
+    for (const auto& [column, rule] : m_rows.columns())
+        loaded.insert(column.toLower(), d.stored[column].value());
+    m_rows.add(d.code, {{QStringLiteral("QlnCode"), d.stored[QStringLiteral("QlnCode")].value()},
+                        {QStringLiteral("Department"), Department}},
+               loaded);
+}
+
+bool frmExtTests::saveDefinitions()
+{
+    if (!definitionsChanged())
+        return true;
+    QList<db::RowEdit> edits;
+    for (const QString& code : m_rows.keys()) {
+        const auto now = [&](const QString& col) { return cellState(code, col); };
+        if (!m_rows.changed(code, now))
+            continue;
+        if (const QString why = m_rows.refusal(code, now); !why.isEmpty()) {
+            iMsg(why, vbExclamation);
+            return false;
+        }
+        edits << m_rows.edit(code, QStringLiteral("ExternalDefinitions"), now);
+    }
+    const QStringList order = codesShown() != m_orderRead ? [&] {
+        QStringList all;
+        for (int r = 1; r < g->rows(); ++r)
+            all << g->textMatrix(r, ColCode);
+        return all;
+    }() : QStringList();
+    cmdSave->setText(QStringLiteral("Saving..."));
+    const bool saved = SaveOrTell(kExtTests, QStringLiteral("cmdSave_Click"), QStringLiteral("definitions of ") + Department,
+                                  QString(), [&] { orders::SaveExtDefinitionEdits(Department, edits, order); },
+                                  [this] { refreshDefinitions(); });
+    cmdSave->setText(QStringLiteral("&Save Changes"));
+    if (!saved)
+        return false;
+    cmdSave->hide();
+    // What is shown is now what is stored.
+    FillG();
+    return true;
+}
+
+void frmExtTests::refreshDefinitions()
+{
+    // After a refusal: the cells nobody edited show the stored values, the
+    // edited ones keep the edit, and the stored rows become the rows read.
+    static const QList<QPair<QString, int>> cols{{QStringLiteral("NormalRange"), ColRange}, {QStringLiteral("Units"), ColUnits},
+                                                 {QStringLiteral("SendTo"), ColSendTo},     {QStringLiteral("Comment"), ColComment},
+                                                 {QStringLiteral("InUse"), ColInUse},       {QStringLiteral("SampleType"), ColSampleType}};
+    for (const orders::ExtDefinition& d : orders::ExtDefinitions(Department)) {
+        if (!m_rows.has(d.code))
+            continue;
+        const QStringList edited = m_rows.changedColumns(d.code, [&](const QString& col) { return cellState(d.code, col); });
+        for (int r = 1; r < g->rows(); ++r)
+            if (g->textMatrix(r, ColCode) == d.code)
+                for (const auto& [column, col] : cols)
+                    if (!edited.contains(column))
+                        g->setTextMatrix(r, col,
+                                         column == QLatin1String("InUse") ? (d.inUse ? QStringLiteral("Yes") : QStringLiteral("No"))
+                                                                          : d.stored[column].toString());
+        m_rows.remove(d.code);
+        keepAsRead(d);
+    }
+}
+
+bool frmExtTests::saveAll()
+{
+    if (m_add->changed()) {
+        cmdAddToList_Click();
+        if (m_add->changed())
+            return false; // refused: the boxes keep the test
+    }
+    return saveDefinitions();
 }
 
 void frmExtTests::Form_Load()
@@ -213,11 +348,16 @@ void frmExtTests::FillG()
 {
     trap(kExtTests, QStringLiteral("FillG"), [&] {
         ClearFGrid(g);
-        for (const orders::ExtDefinition& d : orders::ExtDefinitions(Department))
+        m_rows.clear();
+        m_orderRead.clear();
+        for (const orders::ExtDefinition& d : orders::ExtDefinitions(Department)) {
+            keepAsRead(d);
             g->addItem(QStringList{d.code, d.name, d.normalRange, d.units, d.sendTo, d.comment,
                                    d.inUse ? QStringLiteral("Yes") : QStringLiteral("No"), d.sampleType}
                            .join(QLatin1Char('\t')));
+        }
         FixG(g);
+        m_orderRead = codesShown();
         g_Scroll();
     });
 }
@@ -233,7 +373,7 @@ void frmExtTests::cmbDepartment_Click()
 {
     // The grid's unsaved edits are this department's: another department's
     // list would drop them without a word.
-    if (cmbDepartment->currentText() != Department && !orderui::closeWithoutSaving(cmdSave->isVisibleTo(this))) {
+    if (cmbDepartment->currentText() != Department && !leaveGuard().mayLeave()) {
         cmbDepartment->setCurrentIndex(cmbDepartment->findText(Department));
         return;
     }
@@ -246,12 +386,24 @@ void frmExtTests::showChange(int removedRow, const orders::ExtDefinition* added)
 {
     // Unsaved edits stay on the grid: the change is made to it in place
     // rather than by filling it again from the stored rows.
-    if (!cmdSave->isVisibleTo(this) || (removedRow > 0 && g->rows() <= 2)) {
+    if (!definitionsChanged() || (removedRow > 0 && g->rows() <= 2)) {
         FillG();
         return;
     }
-    if (removedRow > 0)
+    if (removedRow > 0) {
+        const QString code = g->textMatrix(removedRow, ColCode);
+        m_rows.remove(code);
+        m_orderRead.removeOne(code);
         g->removeItem(removedRow);
+    }
+    if (added) {
+        // Stored as added: read back, it is a row as read.
+        for (const orders::ExtDefinition& d : orders::ExtDefinitions(Department))
+            if (d.code.trimmed() == added->code.trimmed()) {
+                keepAsRead(d);
+                m_orderRead << added->code.trimmed();
+            }
+    }
     if (added)
         g->addItem(QStringList{added->code.trimmed(), added->name.trimmed(), added->normalRange.trimmed(),
                                added->units.trimmed(), added->sendTo.trimmed(), added->comment.trimmed(),
@@ -288,6 +440,7 @@ void frmExtTests::cmdAddToList_Click()
         }
         showChange(0, &d);
         clearBoxes();
+        m_add->takeState();
     });
 }
 
@@ -397,23 +550,10 @@ void frmExtTests::removeTest(int row)
     showChange(row, nullptr);
 }
 
+
 void frmExtTests::cmdSave_Click()
 {
-    trap(kExtTests, QStringLiteral("cmdSave_Click"), [&] {
-        cmdSave->setText(QStringLiteral("Saving..."));
-        QList<orders::ExtDefinition> rows;
-        for (int r = 1; r < g->rows(); ++r)
-            rows << rowDefinition(r);
-        const QString department = cmbDepartment->currentText();
-        try {
-            orders::SaveExtDefinitions(department, rows);
-        } catch (...) {
-            cmdSave->setText(QStringLiteral("&Save Changes"));
-            throw;
-        }
-        cmdSave->setText(QStringLiteral("&Save Changes"));
-        cmdSave->hide();
-    });
+    saveDefinitions();
 }
 
 void frmExtTests::cmdDelete_Click()
@@ -454,11 +594,6 @@ void frmExtTests::cmdExcel_Click()
         }
         ExportGridToExcel(g, this, QStringLiteral("External Tests List\r"));
     });
-}
-
-bool frmExtTests::Form_QueryUnload()
-{
-    return orderui::closeWithoutSaving(cmdSave->isVisibleTo(this));
 }
 
 // ---------------------------------------------------------------- frmAddress

@@ -2,6 +2,8 @@
 // The editors of referred tests (orders/ExternalTests.h): frmExtTests keeps a
 // referral department's dictionary, frmAddress the referral laboratories'
 // addresses, frmExtPanels the referral panels.
+#include "frame/core/EditRows.h"
+#include "frame/widgets/EditRecord.h"
 #include "frame/widgets/Screen.h"
 #include "orders/ExternalTests.h"
 #include <QString>
@@ -59,17 +61,28 @@ public:
     void cmdPrint_Click();
     void cmdExcel_Click();
 
-protected:
-    bool Form_QueryUnload() override;
-
 private:
     orders::ExtDefinition rowDefinition(int row) const;
+    // The grid's definitions against the rows read: the state of a cell by
+    // the row's code, the changed ones, the order shown.
+    QString cellState(const QString& code, const QString& column) const;
+    QStringList codesShown() const;
+    bool definitionsChanged() const;
+    void keepAsRead(const orders::ExtDefinition& d);
+    // Save and Yes to the guard's question: false when nothing was stored.
+    bool saveDefinitions();
+    bool saveAll();
+    void refreshDefinitions();
     void editCell(int row, int col);
     void removeTest(int row);
     // Shows a removed or added definition without dropping unsaved edits.
     void showChange(int removedRow, const orders::ExtDefinition* added);
     void clearBoxes();
     bool m_descendingNext = true;
+    // The test typed in the add boxes, against the boxes as left empty.
+    EditRecord* m_add = nullptr;
+    EditRows m_rows;          // the department's definitions as read, by code
+    QStringList m_orderRead;  // the codes in the order listed
 };
 
 class frmAddress : public Screen {

@@ -4,6 +4,7 @@
 #include "frame/core/ErrorTrap.h"
 #include "results/ResultSupport.h"
 #include "frame/core/Format.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/basBoxes.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -85,11 +86,32 @@ frmOrderPhoresis::frmOrderPhoresis(QWidget* parent) : Screen(parent)
             [this](int n) { txtPhoresisNumber->setText(Format(n, QStringLiteral("0000"))); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+
+    // A program picked or a number typed and not saved is asked about on leaving.
+    m_order = new EditRecord(this, QStringLiteral("Electrophoresis order"));
+    m_order->bindCustom(
+        QStringLiteral("lstOrder"),
+        [this] { return lstOrder->currentItem() && lstOrder->currentItem()->isSelected() ? lstOrder->currentItem()->text() : QString(); },
+        [this](const QString& program) {
+            const auto found = lstOrder->findItems(program, Qt::MatchExactly);
+            if (found.isEmpty()) {
+                lstOrder->setCurrentRow(-1);
+                lstOrder->clearSelection();
+            } else {
+                lstOrder->setCurrentItem(found.first());
+            }
+        },
+        {}, BoxRule::asTyped(), QStringLiteral("Program"));
+    m_order->watch(txtPhoresisNumber, BoxRule::text(), QStringLiteral("Phoresis Number"));
+    m_order->takeState();
+    leaveGuard().watch(m_order);
+    leaveGuard().setSave([this] { return saveOrder(); });
 }
 
 void frmOrderPhoresis::Form_Load()
 {
     PopulateTestCodes();
+    m_order->takeState();
 }
 
 void frmOrderPhoresis::PopulateTestCodes()
@@ -105,6 +127,13 @@ void frmOrderPhoresis::PopulateTestCodes()
 
 void frmOrderPhoresis::cmdSave_Click()
 {
+    if (saveOrder())
+        unload();
+}
+
+bool frmOrderPhoresis::saveOrder()
+{
+    bool saved = false;
     trap(kOrder, QStringLiteral("cmdSave_Click"), [&] {
         // The instrument takes the phoresis number as four digits: a word or
         // a longer number would reach it as another sample's.
@@ -133,8 +162,10 @@ void frmOrderPhoresis::cmdSave_Click()
         o.sampleDate = lblSampleDate->text();
         o.sampleId = sample;
         orders::SavePhoresisOrder(o, values);
-        unload();
+        m_order->takeState();
+        saved = true;
     });
+    return saved;
 }
 
 // ---------------------------------------------------------------- frmPhoresisComments

@@ -3,6 +3,7 @@
 // (orders/PhoresisOrder.h) and frmPhoresisComments shows the sample's
 // electrophoresis and immunofixation comments. The entry screen fills their
 // labels (or SampleID), then calls Form_Load() and shows them.
+#include "frame/widgets/EditRecord.h"
 #include "frame/widgets/Screen.h"
 #include <QString>
 
@@ -38,6 +39,12 @@ public:
 
     void PopulateTestCodes();
     void cmdSave_Click();
+
+private:
+    // Save and Yes to the guard's question: false when nothing was stored.
+    bool saveOrder();
+    // The program picked and the number typed, against the screen as loaded.
+    EditRecord* m_order = nullptr;
 };
 
 class frmPhoresisComments : public Screen {

@@ -1,4 +1,6 @@
 #include "orders/screens/ReferralScreens.h"
+#include "db/Sql.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "orders/screens/ExternalScreens.h"
 #include "orders/screens/OrderControls.h"
 #include "orders/screens/PanelScreens.h"
@@ -290,12 +292,45 @@ frmExternalBatch::frmExternalBatch(QWidget* parent) : Screen(parent)
         if (g->mouseRow() == 0)
             SortGridByHeading(g, m_descendingNext);
     });
-    connect(cmdRefresh, &QPushButton::clicked, this, [this] { FillG(); });
+    connect(cmdRefresh, &QPushButton::clicked, this, [this] {
+        // Reading the list again drops the results put in: asked first.
+        if (leaveGuard().mayLeave())
+            FillG();
+    });
     connect(cmdInsert, &QPushButton::clicked, this, [this] { cmdInsert_Click(); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(cmdXL, &QPushButton::clicked, this,
             [this] { trap(kBatch, QStringLiteral("cmdXL_Click"), [&] { ExportGridToExcel(g, this, QString()); }); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+
+    // The results put in and not saved are asked about on every road off the
+    // list: Refresh, Cancel, Escape and the close box.
+    m_batch = new EditRecord(this, QStringLiteral("Referred test results"));
+    m_batch->bindCustom(
+        QStringLiteral("results"),
+        [this] {
+            QStringList out;
+            for (int r = 1; r < g->rows(); ++r)
+                if (!g->textMatrix(r, 4).trimmed().isEmpty())
+                    out << g->textMatrix(r, 0) + QLatin1Char('\t') + g->textMatrix(r, 3) + QLatin1Char('\t') +
+                               g->textMatrix(r, 4);
+            return out.join(QLatin1Char('\n'));
+        },
+        [this](const QString& state) {
+            for (int r = 1; r < g->rows(); ++r)
+                g->setTextMatrix(r, 4, QString());
+            for (const QString& line : state.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                const QStringList f = line.split(QLatin1Char('\t'));
+                for (int r = 1; r < g->rows() && f.size() == 3; ++r)
+                    if (g->textMatrix(r, 0) == f[0] && g->textMatrix(r, 3) == f[1])
+                        g->setTextMatrix(r, 4, f[2]);
+            }
+        },
+        {}, BoxRule::asTyped(), QStringLiteral("Result"));
+    m_batch->setQuestion(QStringLiteral("Save the results put in?"));
+    m_batch->takeState();
+    leaveGuard().watch(m_batch);
+    leaveGuard().setSave([this] { return saveResults(); });
 }
 
 void frmExternalBatch::FillG()
@@ -308,6 +343,8 @@ void frmExternalBatch::FillG()
         FixG(g);
         g->setRow(0);
     });
+    if (m_batch)
+        m_batch->takeState();
 }
 
 void frmExternalBatch::cmdInsert_Click()
@@ -325,21 +362,36 @@ void frmExternalBatch::cmdInsert_Click()
 
 void frmExternalBatch::cmdSave_Click()
 {
-    trap(kBatch, QStringLiteral("cmdSave_Click"), [&] {
-        QList<orders::BatchResult> results;
-        for (int r = 1; r < g->rows(); ++r)
-            if (!g->textMatrix(r, 4).trimmed().isEmpty())
-                results << orders::BatchResult{numberOf(g->textMatrix(r, 0)), g->textMatrix(r, 3), g->textMatrix(r, 4)};
-        orders::SaveBatchResults(results);
-        cmdSave->hide();
-    });
+    saveResults();
+}
+
+bool frmExternalBatch::saveResults()
+{
+    QList<orders::BatchResult> results;
+    for (int r = 1; r < g->rows(); ++r)
+        if (!g->textMatrix(r, 4).trimmed().isEmpty())
+            results << orders::BatchResult{numberOf(g->textMatrix(r, 0)), g->textMatrix(r, 3), g->textMatrix(r, 4)};
+    if (results.isEmpty())
+        return true;
+    // A result stored meanwhile at another workstation refuses the save with
+    // one sentence; the list is read again under the results put in.
+    if (!SaveOrTell(kBatch, QStringLiteral("cmdSave_Click"), QStringLiteral("referred test result"), QString(),
+                    [&] { orders::SaveBatchResults(results); },
+                    [this] {
+                        m_batch->reloadKeepingTyped(db::Row(), true, [this] {
+                            m_batch->revert();
+                            FillG();
+                        });
+                    }))
+        return false;
+    cmdSave->hide();
+    m_batch->takeState();
+    return true;
 }
 
 void frmExternalBatch::cmdCancel_Click()
 {
-    if (!orderui::closeWithoutSaving(!cmdSave->isHidden()))
-        return;
-    cmdSave->hide(); // the question is asked once
+    // Results put in and not saved: the guard asks as the screen closes.
     unload();
 }
 

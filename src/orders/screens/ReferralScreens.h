@@ -3,6 +3,7 @@
 // frmAddToTests orders them for a sample, frmExternalBatch puts a result on a
 // block of tests still without one, frmExtOut lists those whose result has
 // not come back, frmViewQuillon shows what the referral link returned.
+#include "frame/widgets/EditRecord.h"
 #include "frame/widgets/Screen.h"
 #include "orders/ReferralOrders.h"
 #include <QString>
@@ -85,7 +86,11 @@ public:
     void cmdCancel_Click();
 
 private:
+    // Save and Yes to the guard's question: false when nothing was stored.
+    bool saveResults();
     bool m_descendingNext = true;
+    // The results put in, by sample and analyte, against the list as read.
+    EditRecord* m_batch = nullptr;
 };
 
 class frmExtOut : public Screen {

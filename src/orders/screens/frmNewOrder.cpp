@@ -7,7 +7,10 @@
 #include "frame/core/Globals.h"
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
+#include "frame/core/BoxRules.h"
 #include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/LeaveGuard.h"
+#include "frame/widgets/RecordEdits.h"
 #include "frame/widgets/Pickers.h"
 #include "frame/widgets/basBoxes.h"
 #include <QButtonGroup>
@@ -25,6 +28,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -230,7 +234,7 @@ frmNewOrder::frmNewOrder(QWidget* parent) : Screen(parent)
     connect(tSampleID, &QLineEdit::returnPressed, this, [this] { tinput->setFocus(); });
     connect(tSampleID, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (t.isEmpty())
-            ClearRequests();
+            sampleBoxEmptied();
     });
     connect(UpDown1, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
         if (v != tSampleID->text().trimmed().toLongLong()) {
@@ -267,6 +271,31 @@ frmNewOrder::frmNewOrder(QWidget* parent) : Screen(parent)
         connect(panelList, &QListWidget::itemClicked, this,
                 [this, panelList, kind, tests] { panelClicked(panelList, kind, tests); });
     }
+
+    // The order as loaded: each department's picks, the fasting choice,
+    // Urgent and the comments; every road off the sample passes the guard.
+    m_order = new EditRecord(this, QStringLiteral("order"));
+    const auto picks = [this](const QString& name, const QList<QListWidget*>& lists, const QString& label) {
+        m_order->bindCustom(
+            name, [this, lists] { return picksState(lists); }, [this, lists](const QString& st) { paintPicks(lists, st); },
+            {}, BoxRule::asTyped(), label);
+    };
+    picks(QStringLiteral("coagPicks"), {lstCoag}, QStringLiteral("Coagulation tests"));
+    picks(QStringLiteral("haemPicks"), {lstHaem}, QStringLiteral("Haematology tests"));
+    picks(QStringLiteral("haePicks"), {LstHaePanel}, QStringLiteral("Extended Haematology panels"));
+    picks(QStringLiteral("bioPicks"),
+          {lSerumTests, lPlasmaTests, lUrineTests, lCSFTests, lstFluid, lstEndoTests, lEndoTestsPlasma, lstImmunoTests},
+          QStringLiteral("Biochemistry tests"));
+    m_order->bindCustom(
+        QStringLiteral("oSorF_1"), [this] { return oSorF[1]->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); },
+        [this](const QString& st) { oSorF[st == QLatin1String("1") ? 1 : 0]->setChecked(true); }, {}, BoxRule::flag(),
+        QStringLiteral("Fasting"));
+    m_order->watch(chkUrgent, BoxRule::flag(), QStringLiteral("Urgent"));
+    m_order->watch(txtBioComment, BoxRule::lines(), QStringLiteral("Biochemistry Comment"));
+    m_order->watch(txtImmComment, BoxRule::lines(), QStringLiteral("Endocrinology Comment"));
+    leaveGuard().watch(m_order);
+    leaveGuard().setSave([this] { return saveForGuard(); });
+    leaveGuard().setQuestion(QStringLiteral("Save the changes to the order?"));
 
     for (QObject* o : {static_cast<QObject*>(tSampleID), static_cast<QObject*>(txtBioComment),
                        static_cast<QObject*>(txtImmComment), static_cast<QObject*>(lblCoagAnalyserName),
@@ -388,6 +417,9 @@ void frmNewOrder::Form_Activate()
         if (GetOptionSetting(QStringLiteral("DisableGBottleDetection"), QStringLiteral("0")).trimmed()
             != QLatin1String("1"))
             chkGBottle->setChecked(true);
+        // What the screen opened on is the order as loaded: a pick or a
+        // comment typed from here on is a change.
+        m_order->takeState();
     });
 }
 
@@ -406,9 +438,15 @@ bool frmNewOrder::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == tSampleID) {
         if (e->type() == QEvent::FocusIn && tSampleID->text().isEmpty()) {
-            ClearRequests();
+            // A fresh start for the next number; picks or typing made before
+            // it are kept for it.
+            const bool fresh = !m_order->changed();
+            if (fresh)
+                ClearRequests();
             if (ALWAYSREQUESTFBC())
                 lstHaem->item(orders::Fbc)->setSelected(true);
+            if (fresh)
+                m_order->takeState();
         } else if (e->type() == QEvent::FocusOut) {
             const auto reason = static_cast<QFocusEvent*>(e)->reason();
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
@@ -467,6 +505,8 @@ void frmNewOrder::tSampleID_LostFocus()
         const std::optional<qint64> n = digits.match(t).hasMatch() ? ParseSampleNumber(t) : std::nullopt;
         if (!n) {
             iMsg(QStringLiteral("Sample Id must be Numeric!"), vbOKOnly);
+            // The refused text goes; the sample on show stays loaded.
+            const QScopedValueRollback<bool> busy(m_emptying, true);
             tSampleID->clear();
             tSampleID->setFocus();
             return;
@@ -503,59 +543,154 @@ void frmNewOrder::UpDown1_MouseUp()
 
 bool frmNewOrder::leaveShownSample(qint64 next)
 {
-    if (SampleID.trimmed().isEmpty() || SampleID == QString::number(next))
+    if (!m_sampleLoaded || SampleID.trimmed().isEmpty() || SampleID == QString::number(next))
         return true;
-    if (hasUnsavedChanges()) {
-        const int answer = iMsg(QStringLiteral("Save the changes to the order of sample %1?").arg(SampleID),
-                                vbQuestion + vbYesNoCancel);
-        if (answer == vbCancel)
-            return false;
-        if (answer == vbYes) {
-            const orders::SaveOutcome outcome = saveShown(SampleID.toLongLong());
-            if (!outcome.ok()) {
-                iMsg(outcome.message(), vbExclamation + vbOKOnly);
-                return false;
-            }
-            lblSaved->setText(QStringLiteral("Sample %1: order saved.").arg(SampleID));
+    return leaveGuard().mayLeave();
+}
+
+void frmNewOrder::sampleBoxEmptied()
+{
+    if (m_emptying)
+        return;
+    trap(frmneworder::kModule, QStringLiteral("tSampleID_Change"), [&] {
+        if (m_sampleLoaded && !leaveGuard().mayLeave()) {
+            // Staying on the shown sample: its number back in the box.
+            const QScopedValueRollback<bool> busy(m_emptying, true);
+            tSampleID->setText(SampleID);
+            return;
         }
-    }
-    // What is selected is the shown sample's order: the next sample starts
-    // from its own.
+        forgetShownSample();
+    });
+}
+
+void frmNewOrder::forgetShownSample()
+{
     ClearRequests();
+    m_shown = {};
+    m_loadedComments = {};
+    changes = {};
+    SampleID.clear();
+    m_sampleLoaded = false;
+    leaveGuard().setQuestion(QStringLiteral("Save the changes to the order?"));
+    m_order->takeState();
+}
+
+bool frmNewOrder::saveForGuard()
+{
+    if (!m_sampleLoaded || SampleID.trimmed().isEmpty()) {
+        iMsg(QStringLiteral("Sample Number Required."), vbCritical + vbOKOnly);
+        return false;
+    }
+    orders::SaveOutcome outcome;
+    if (!SaveOrTell(frmneworder::kModule, QStringLiteral("bsave_Click"), QStringLiteral("order"), SampleID,
+                    [&] { outcome = saveShown(SampleID.toLongLong()); }, [this] { refreshComments(); }, {m_order}))
+        return false;
+    if (!outcome.ok()) {
+        iMsg(outcome.message(), vbExclamation + vbOKOnly);
+        if (!outcome.failedDepartments.isEmpty())
+            return false;
+    }
+    lblSaved->setText(QStringLiteral("Sample %1: order saved.").arg(SampleID));
+    // What is on show is now what is stored.
+    changes = {};
+    m_order->takeState();
     return true;
 }
 
 bool frmNewOrder::hasUnsavedChanges() const
 {
-    return changes.coag || changes.haem || changes.bio || changes.hae
-           || txtBioComment->toPlainText() != m_loadedComments.bio
-           || txtImmComment->toPlainText() != m_loadedComments.end;
+    return m_order->changed();
+}
+
+bool frmNewOrder::picksChanged() const
+{
+    for (const char* name : {"coagPicks", "haemPicks", "haePicks", "bioPicks", "oSorF_1"})
+        if (BoxNamedChanged(*m_order, QString::fromLatin1(name)))
+            return true;
+    return false;
+}
+
+orders::ChangeMarks frmNewOrder::marksToSave() const
+{
+    orders::ChangeMarks m = changes;
+    m.coag = m.coag || BoxNamedChanged(*m_order, QStringLiteral("coagPicks"));
+    m.haem = m.haem || BoxNamedChanged(*m_order, QStringLiteral("haemPicks"));
+    m.hae = m.hae || BoxNamedChanged(*m_order, QStringLiteral("haePicks"));
+    m.bio = m.bio || BoxNamedChanged(*m_order, QStringLiteral("bioPicks"))
+            || BoxNamedChanged(*m_order, QStringLiteral("oSorF_1"));
+    return m;
+}
+
+QString frmNewOrder::picksState(const QList<QListWidget*>& lists) const
+{
+    QStringList out;
+    for (const QListWidget* l : lists)
+        for (int i = 0; i < l->count(); ++i)
+            if (l->item(i)->isSelected())
+                out << l->objectName() + QLatin1Char('\t') + l->item(i)->text();
+    return out.join(QLatin1Char('\n'));
+}
+
+void frmNewOrder::paintPicks(const QList<QListWidget*>& lists, const QString& state)
+{
+    for (QListWidget* l : lists)
+        l->clearSelection();
+    for (const QString& line : state.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        for (QListWidget* l : lists)
+            if (tab > 0 && l->objectName() == line.left(tab))
+                for (int i = 0; i < l->count(); ++i)
+                    if (l->item(i)->text() == line.mid(tab + 1)) {
+                        l->item(i)->setSelected(true);
+                        break;
+                    }
+    }
 }
 
 orders::SaveOutcome frmNewOrder::saveShown(qint64 sample)
 {
     const orders::OrderSelection s = selection(sample);
-    orders::OrderComments comments{txtBioComment->toPlainText(), txtImmComment->toPlainText()};
-    comments.bioChanged = comments.bio != m_loadedComments.bio;
-    comments.endChanged = comments.end != m_loadedComments.end;
-    return orders::SaveOrder(s, changes, &comments, sample);
+    // The comment rows as loaded: a changed box is written over the comment
+    // it showed, an untouched one not at all.
+    orders::OrderComments comments = m_loadedComments;
+    comments.fromLoad = true;
+    comments.bio = txtBioComment->toPlainText();
+    comments.end = txtImmComment->toPlainText();
+    comments.bioChanged = m_order->boxChanged(txtBioComment);
+    comments.endChanged = m_order->boxChanged(txtImmComment);
+    return orders::SaveOrder(s, marksToSave(), &comments, sample);
 }
 
 void frmNewOrder::loadSample()
 {
     const qint64 sample = tSampleID->text().trimmed().toLongLong();
-    if (URGENT() && orders::SampleIsUrgent(sample))
-        chkUrgent->setChecked(true);
     SampleID = QString::number(sample);
     {
         const QSignalBlocker block(UpDown1);
         if (sample <= UpDown1->maximum())
             UpDown1->setValue(int(sample));
     }
-    loadAllOrders();
-    LoadComments();
+    const auto paint = [&] {
+        ClearRequests();
+        if (URGENT() && orders::SampleIsUrgent(sample))
+            chkUrgent->setChecked(true);
+        loadAllOrders();
+        LoadComments();
+    };
+    // Picks and typing made before any sample was shown are kept on top of
+    // the sample's own order; otherwise the guard has already asked.
+    if (!m_sampleLoaded && m_order->changed()) {
+        m_order->reloadKeepingTyped(db::Row(), true, [&] {
+            m_order->revert();
+            paint();
+        });
+    } else {
+        paint();
+        m_order->takeState();
+    }
     changes = {};
     m_sampleLoaded = true;
+    leaveGuard().setQuestion(QStringLiteral("Save the changes to the order of sample %1?").arg(SampleID));
 }
 
 void frmNewOrder::loadAllOrders()
@@ -609,8 +744,29 @@ void frmNewOrder::FillKnownHaeOrders()
 void frmNewOrder::LoadComments()
 {
     m_loadedComments = orders::LoadOrderComments(SampleID.toLongLong());
-    txtBioComment->setPlainText(m_loadedComments.bio);
-    txtImmComment->setPlainText(m_loadedComments.end);
+    paintComments();
+}
+
+void frmNewOrder::paintComments()
+{
+    // Shown whole, as stored, with the box's line ends.
+    const auto shown = [](const std::optional<db::Row>& r) {
+        return r ? ShownLines((*r)["Comment"].toString()) : QString();
+    };
+    txtBioComment->setPlainText(shown(m_loadedComments.bioRow));
+    txtImmComment->setPlainText(shown(m_loadedComments.endRow));
+}
+
+void frmNewOrder::refreshComments()
+{
+    // After a refusal: the stored comments under the typed ones.
+    trap(frmneworder::kModule, QStringLiteral("LoadComments"), [&] {
+        m_loadedComments = orders::LoadOrderComments(SampleID.toLongLong());
+        m_order->reloadKeepingTyped(db::Row(), true, [this] {
+            m_order->revert();
+            paintComments();
+        });
+    });
 }
 
 void frmNewOrder::ClearRequests()
@@ -655,12 +811,23 @@ void frmNewOrder::offerDefaultDisplayAgain()
 void frmNewOrder::optDisplay_Click(bool longNames)
 {
     trap(frmneworder::kModule, QStringLiteral("optLong_Click"), [&] {
+        // The lists are filled afresh under the other names: picks not yet
+        // saved are asked about first.
+        if (!m_settingDisplay && picksChanged() && !leaveGuard().mayLeave()) {
+            const QSignalBlocker a(optLong), b(optShort);
+            (longNames ? optShort : optLong)->setChecked(true);
+            return;
+        }
         SetDisplay(longNames ? QStringLiteral("Long") : QStringLiteral("Short"));
-        FillLists();
         // Every list was filled afresh: the sample's orders of every
-        // department are shown again, so a save does not drop them.
-        if (!SampleID.trimmed().isEmpty())
-            loadAllOrders();
+        // department are shown again, so a save does not drop them; typed
+        // comments stay.
+        m_order->reloadKeepingTyped(db::Row(), true, [&] {
+            m_order->revert();
+            FillLists();
+            if (!SampleID.trimmed().isEmpty())
+                loadAllOrders();
+        });
     });
 }
 
@@ -810,8 +977,14 @@ void frmNewOrder::runLaterCheck(const orders::CodeAction& a)
 void frmNewOrder::lblCoagAnalyserName_Click()
 {
     trap(frmneworder::kModule, QStringLiteral("lblCoagAnalyserName_Click"), [&] {
+        // Another analyser's orders replace the coagulation picks.
+        if (BoxNamedChanged(*m_order, QStringLiteral("coagPicks")) && !leaveGuard().mayLeave())
+            return;
         lblCoagAnalyserName->setText(orders::NextCoagAnalyser(m_coagAnalysers, lblCoagAnalyserName->text()));
-        FillKnownCoagOrders();
+        m_order->reloadKeepingTyped(db::Row(), true, [&] {
+            m_order->revert();
+            FillKnownCoagOrders();
+        });
     });
 }
 
@@ -857,7 +1030,10 @@ void frmNewOrder::bsave_Click()
             SampleID = QString::number(typed);
         // The comments are the shown sample's, stored with the order.
         tSampleID->setText(SampleID);
-        const orders::SaveOutcome outcome = saveShown(typed);
+        orders::SaveOutcome outcome;
+        if (!SaveOrTell(frmneworder::kModule, QStringLiteral("bsave_Click"), QStringLiteral("order"), SampleID,
+                        [&] { outcome = saveShown(typed); }, [this] { refreshComments(); }, {m_order}))
+            return;
         if (!outcome.ok())
             iMsg(outcome.message(), vbExclamation + vbOKOnly);
         // A department that could not be saved keeps its picks on show with
@@ -874,6 +1050,8 @@ void frmNewOrder::bsave_Click()
         m_shown = {};
         m_loadedComments = {};
         changes = {};
+        m_order->takeState();
+        leaveGuard().setQuestion(QStringLiteral("Save the changes to the order?"));
         // Nothing is loaded for the number offered until the box is left: a
         // change of name display or analyser must not bring back the saved
         // sample's orders under it.

@@ -4,6 +4,7 @@
 // (orders/OrderStore.h). Opened from the main menu (no sample; after each save
 // the next number is offered) or from the entry screen's "Order Tests"
 // (SampleID set and FromEdit true; it closes after one save).
+#include "frame/widgets/EditRecord.h"
 #include "frame/widgets/Screen.h"
 #include "orders/OrderBarcodes.h"
 #include "orders/OrderLists.h"
@@ -100,6 +101,10 @@ public:
     void FillKnownCoagOrders();
     void FillKnownHaeOrders();
     void LoadComments();
+    // The comment boxes painted from the rows loaded; after a refused save,
+    // the stored comments under the typed ones.
+    void paintComments();
+    void refreshComments();
 
 protected:
     void Form_Activate() override;
@@ -116,9 +121,24 @@ private:
     // Before another sample is loaded: asks about the shown sample's unsaved
     // changes and clears its selections. False when the user chose to stay.
     bool leaveShownSample(qint64 next);
+    // The sample box emptied: the shown sample is left through the guard
+    // first; staying puts its number back.
+    void sampleBoxEmptied();
+    void forgetShownSample();
     orders::SaveOutcome saveShown(qint64 sample);
-    // Picks or comment typing not yet saved for the sample shown.
+    // Yes to the guard's question: the shown sample's order saved, the screen
+    // staying on it. False when nothing could be saved.
+    bool saveForGuard();
+    // Picks or comment typing not yet saved for the sample shown, against
+    // what the screen showed when it loaded it.
     bool hasUnsavedChanges() const;
+    bool picksChanged() const;
+    // The departments whose picks differ from the loaded ones, with the
+    // marks a scanned code or a click set.
+    orders::ChangeMarks marksToSave() const;
+    // The state of a department's picks, and the picks painted from one.
+    QString picksState(const QList<QListWidget*>& lists) const;
+    void paintPicks(const QList<QListWidget*>& lists, const QString& state);
     void loadAllOrders();
     orders::OrderSelection selection(qint64 sample) const;
     void setGlucoseBottleLook();
@@ -130,7 +150,11 @@ private:
     orders::OrderLists m_lists;
     orders::NameTable m_immNames, m_endNames;
     orders::ShownRequests m_shown;
-    orders::OrderComments m_loadedComments; // the comment boxes as loaded for SampleID
+    orders::OrderComments m_loadedComments; // the comment rows as loaded for SampleID
+    // The shown sample's order as loaded: each department's picks, the
+    // fasting choice, Urgent and the two comment boxes.
+    EditRecord* m_order = nullptr;
+    bool m_emptying = false;
     bool m_sampleLoaded = false;            // SampleID's orders are on show
     QStringList m_coagAnalysers;
     QList<orders::BarCodeEntry> m_barCodes;

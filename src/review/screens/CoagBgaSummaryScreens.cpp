@@ -8,6 +8,7 @@
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/Openers.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/modExportExcel.h"
@@ -186,7 +187,8 @@ void frmCoagSummary::FillG()
     trap(QStringLiteral("frmCoagSummary"), QStringLiteral("FillG"), [&] {
         ClearFGrid(g);
         const QDate day = dtRunDate->date();
-        const QList<QStringList> rows = readCoagSummary(day, cmbWard->currentText(), EXP());
+        m_listing.clear();
+        const QList<QStringList> rows = readCoagSummary(day, cmbWard->currentText(), EXP(), &m_listing);
         m_listed = day;
         cbss::showRows(g, rows, coagSortColumn(sortChosen()));
     });
@@ -224,7 +226,14 @@ void frmCoagSummary::Validate()
             return;
         if (cbss::ask(QStringLiteral("Validate all demographics for SELECTED rows?")) != vbYes)
             return;
-        validateCoagSummary(samples, UserName, UserCode, EXP());
+        // Sample by sample: one whose results changed at another workstation
+        // after the list was read is refused, and the list is read again.
+        for (const QString& sample : samples)
+            if (!SaveOrTell(QStringLiteral("frmCoagSummary"), QStringLiteral("Toolbar1_ButtonClick"),
+                            QStringLiteral("coagulation result"), sample.trimmed(),
+                            [&] { validateCoagSummary({sample}, UserName, UserCode, EXP(), &m_listing); },
+                            [this] { FillG(); }))
+                return;
     });
 }
 
@@ -332,7 +341,8 @@ void frmBGSummary::FillG()
     trap(QStringLiteral("frmBGSummary"), QStringLiteral("FillG"), [&] {
         ClearFGrid(grdBga);
         const QDate day = dtRunDate->date();
-        const QList<QStringList> rows = readBgaSummary(day);
+        m_listing.clear();
+        const QList<QStringList> rows = readBgaSummary(day, &m_listing);
         m_listed = day;
         cbss::showRows(grdBga, rows, bgaSortColumn(sortChosen()));
     });
@@ -356,7 +366,11 @@ void frmBGSummary::cmdValidate_Click()
         // other runs of these samples than the ones shown.
         if (!m_listed.isValid())
             return;
-        validateBgaSummary(samples, m_listed, UserCode);
+        for (const QString& sample : samples)
+            if (!SaveOrTell(QStringLiteral("frmBGSummary"), QStringLiteral("cmdValidate_Click"),
+                            QStringLiteral("blood gas result"), sample.trimmed(),
+                            [&] { validateBgaSummary({sample}, m_listed, UserCode, &m_listing); }, [this] { FillG(); }))
+                return;
     });
 }
 

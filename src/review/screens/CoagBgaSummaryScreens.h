@@ -54,6 +54,7 @@ private:
 
     bool m_loaded = false;
     QDate m_listed;
+    review::SummaryListing m_listing; // the listed samples' rows as read
 };
 
 class frmBGSummary : public Screen {
@@ -85,6 +86,7 @@ private:
 
     bool m_loaded = false;
     QDate m_listed;
+    review::SummaryListing m_listing; // the listed samples' rows as read
 };
 
 } // namespace qv

@@ -1,4 +1,5 @@
 #include "review/screens/ManualHaemScreens.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
@@ -285,6 +286,39 @@ frmHaemImm::frmHaemImm(QWidget* parent) : Screen(parent)
     connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
     connect(cmdSetPrinter, &QPushButton::clicked, this, [this] { cmdSetPrinter_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+
+    // Results typed and not saved are asked about on every road off the
+    // grid: another day or view, Exit, Escape and the close box.
+    m_typed = new EditRecord(this, QStringLiteral("Haematology immunology results"));
+    m_typed->bindCustom(
+        QStringLiteral("results"), [this] { return typedState(); }, [this](const QString& st) { paintTyped(st); }, {},
+        BoxRule::asTyped(), QStringLiteral("Results"));
+    m_typed->takeState();
+    leaveGuard().watch(m_typed);
+    leaveGuard().setSave([this] { return store(false, QStringLiteral("cmdSave_Click")); });
+}
+
+QString frmHaemImm::typedState() const
+{
+    QStringList out;
+    for (int r = 1; r < grdHaem->rows(); ++r)
+        for (int c = HaemImmFirstTest; c < grdHaem->cols(); ++c)
+            if (m_requested.contains({r, c}) && !grdHaem->textMatrix(r, c).trimmed().isEmpty())
+                out << QStringLiteral("%1\t%2\t%3").arg(r).arg(c).arg(grdHaem->textMatrix(r, c).trimmed());
+    return out.join(QLatin1Char('\n'));
+}
+
+void frmHaemImm::paintTyped(const QString& state)
+{
+    for (int r = 1; r < grdHaem->rows(); ++r)
+        for (int c = HaemImmFirstTest; c < grdHaem->cols(); ++c)
+            if (m_requested.contains({r, c}))
+                grdHaem->setTextMatrix(r, c, QString());
+    for (const QString& line : state.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        if (f.size() == 3 && m_requested.contains({f[0].toInt(), f[1].toInt()}))
+            grdHaem->setTextMatrix(f[0].toInt(), f[1].toInt(), f[2]);
+    }
 }
 
 void frmHaemImm::Form_Activate()
@@ -307,16 +341,11 @@ void frmHaemImm::Form_Unload()
 
 void frmHaemImm::refill()
 {
-    if (cmdSave->isEnabled() && !shs::letTypedGo()) {
+    if (!leaveGuard().mayLeave()) {
         shs::showListed(this, m_listedDay, m_listedView);
         return;
     }
     FillGrid();
-}
-
-bool frmHaemImm::Form_QueryUnload()
-{
-    return !cmdSave->isEnabled() || shs::letTypedGo();
 }
 
 void frmHaemImm::FillGrid()
@@ -350,6 +379,8 @@ void frmHaemImm::FillGrid()
                     grdHaem->setCellBackColor(s + 1, HaemImmFirstTest + i, shs::kRequested);
                 }
     });
+    if (m_typed)
+        m_typed->takeState();
 }
 
 void frmHaemImm::grdHaem_Click()

@@ -2,6 +2,7 @@
 // The haematology bench's batch entry for a run date: its manual tests
 // (frmAsot) and the immunology tests it performs (frmHaemImm).
 #include "frame/widgets/Printers.h"
+#include "frame/widgets/EditRecord.h"
 #include "frame/widgets/Screen.h"
 #include "review/ManualHaem.h"
 #include <QSet>
@@ -81,7 +82,6 @@ public:
 protected:
     void Form_Activate() override;
     void Form_Unload() override;
-    bool Form_QueryUnload() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -97,6 +97,10 @@ private:
     int m_editCol = -1;
     QDate m_listedDay; // the day and view of the grid on show
     int m_listedView = 1;
+    // The results typed into the requested cells, against the grid as read.
+    EditRecord* m_typed = nullptr;
+    QString typedState() const;
+    void paintTyped(const QString& state);
 };
 
 } // namespace qv

@@ -3,6 +3,9 @@
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
 #include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/LeaveGuard.h"
+#include "frame/widgets/basBoxes.h"
+#include "db/Sql.h"
 #include "frame/core/Format.h"
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -147,6 +150,16 @@ frm24hrUrine::frm24hrUrine(QWidget* parent) : Screen(parent)
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
     txtSampleID->installEventFilter(this);
     txtVolume->installEventFilter(this);
+
+    // Typed concentrations and the volume are work to be saved: every road
+    // off the sample asks about them.
+    m_typed = new EditRecord(this, QStringLiteral("24-hour urine"));
+    for (int r = 0; r < kUrineAnalytes; ++r)
+        m_typed->watch(tmmol[size_t(r)], BoxRule::text(), urineRowLabel(r));
+    m_typed->watch(txtVolume, BoxRule::text(), QStringLiteral("Volume"));
+    m_typed->takeState();
+    leaveGuard().watch(m_typed);
+    leaveGuard().setSave([this] { return saveTyped(); });
 }
 
 bool frm24hrUrine::eventFilter(QObject* watched, QEvent* e)
@@ -169,6 +182,11 @@ void frm24hrUrine::txtSampleID_LostFocus()
         if (txtSampleID->text().trimmed().isEmpty())
             return;
         const qint64 sample = qint64(Val(txtSampleID->text()));
+        // Another sample: what was typed for the one shown is asked about first.
+        if (m_sampleId != 0 && sample != m_sampleId && !leaveGuard().mayLeave()) {
+            txtSampleID->setText(QString::number(m_sampleId));
+            return;
+        }
         txtSampleID->setText(QString::number(sample));
         const UrineSample s = loadUrineSample(sample);
         // The volume and the collection period of one collection are never
@@ -178,6 +196,18 @@ void frm24hrUrine::txtSampleID_LostFocus()
         // typed for it, and so does a volume typed before the first sample.
         const bool another = m_sampleId != 0 && sample != m_sampleId;
         m_sampleId = sample;
+        // What is typed stays on top of what the sample shows.
+        m_typed->reloadKeepingTyped(db::Row(), true, [&] {
+            m_typed->revert();
+            paintSample(s, another);
+        });
+        Calculate();
+    });
+}
+
+void frm24hrUrine::paintSample(const UrineSample& s, bool another)
+{
+    {
         tChart->setText(s.chart);
         tName->setText(s.name);
         tDoB->setText(s.dob);
@@ -194,8 +224,7 @@ void frm24hrUrine::txtSampleID_LostFocus()
         m_rows = s.rows;
         for (int r = 0; r < kUrineAnalytes; ++r)
             showConcentration(r);
-        Calculate();
-    });
+    }
 }
 
 void frm24hrUrine::showConcentration(int row)
@@ -229,9 +258,18 @@ void frm24hrUrine::txtVolume_LostFocus()
 
 void frm24hrUrine::cmdSave_Click()
 {
-    trap(frm24hrUrineFile::kModule, QStringLiteral("cmdsave_Click"), [&] {
-        if (m_sampleId == 0)
-            return;
+    saveTyped();
+}
+
+bool frm24hrUrine::saveTyped()
+{
+    if (m_sampleId == 0) {
+        iMsg(QStringLiteral("Sample Number Required."), vbCritical + vbOKOnly);
+        return false;
+    }
+    return trap(frm24hrUrineFile::kModule, QStringLiteral("cmdsave_Click"), [&] {
+        // What is stored is worked out from the boxes as they stand.
+        Calculate();
         UrineSave save;
         save.sampleId = m_sampleId;
         save.rows = concentrations();
@@ -246,6 +284,7 @@ void frm24hrUrine::cmdSave_Click()
                 showConcentration(r);
             }
         cmdSave->setEnabled(false);
+        m_typed->takeState();
     });
 }
 

@@ -3,6 +3,7 @@
 // concentrations shown locked, missing ones typed, the volume and the
 // collection period; the amounts excreted and the nitrogen worked out, stored
 // as biochemistry results of the sample and its report queued.
+#include "frame/widgets/EditRecord.h"
 #include "frame/widgets/Screen.h"
 #include "review/UrineExcretion.h"
 #include <array>
@@ -47,11 +48,17 @@ protected:
 
 private:
     review::UrineConcentrations concentrations() const;
+    // Yes to the guard's question, and Save: false when nothing was stored.
+    bool saveTyped();
     void showConcentration(int row);
+    void paintSample(const review::UrineSample& s, bool another);
 
     qint64 m_sampleId = 0; // the sample loaded; 0 before the first
     review::UrineConcentrations m_rows;
     review::UrineAmounts m_amounts;
+    // What is typed: the concentrations and the volume, against what the
+    // screen showed after its last load or save.
+    EditRecord* m_typed = nullptr;
 };
 
 } // namespace qv

@@ -4,6 +4,7 @@
 #include "frame/core/Globals.h"
 #include "frame/core/basOptions.h"
 #include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/basBoxes.h"
 #include "results/ResultSupport.h"
 #include <QComboBox>
@@ -149,6 +150,12 @@ frmCreatClear::frmCreatClear(QWidget* parent) : Screen(parent)
     connect(bprinturine, &QPushButton::clicked, this, [this] { bprinturine_Click(); });
     connect(bcancel, &QPushButton::clicked, this, [this] { unload(); });
     tvolume->installEventFilter(this);
+    // A volume typed and not saved is asked about on leaving.
+    m_typed = new EditRecord(this, QStringLiteral("Creatinine clearance"));
+    m_typed->watch(tvolume, BoxRule::text(), QStringLiteral("Volume"));
+    m_typed->takeState();
+    leaveGuard().watch(m_typed);
+    leaveGuard().setSave([this] { return saveTyped(); });
 
     trap(frmCreatClearFile::kModule, QStringLiteral("Form_Load"), [&] {
         const QDate today = Clock::now().date();
@@ -281,15 +288,26 @@ void frmCreatClear::tvolume_LostFocus()
 
 void frmCreatClear::cmdSave_Click()
 {
+    saveTyped();
+}
+
+bool frmCreatClear::saveTyped()
+{
+    bool saved = false;
     trap(frmCreatClearFile::kModule, QStringLiteral("cmdSave_Click"), [&] {
         const QString why = creatPairRefusal(m_serum, m_urine);
         if (!why.isEmpty()) {
             iMsg(why, vbExclamation);
             return;
         }
+        // What is stored is worked out from the volume in the box now.
+        calculate();
         saveCreatResults(m_serum, m_urine, m_values, m_units, Clock::now());
         cmdSave->setEnabled(false);
+        m_typed->takeState();
+        saved = true;
     });
+    return saved;
 }
 
 void frmCreatClear::bprintserum_Click()

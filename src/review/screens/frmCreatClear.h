@@ -3,6 +3,7 @@
 // sample chosen from the samples of up to seven days, the total urine volume
 // typed; shows the clearance and the 24-hour urinary protein, stores them on
 // the urine sample and queues the reports of both samples.
+#include "frame/widgets/EditRecord.h"
 #include "frame/widgets/Screen.h"
 #include "review/CreatClear.h"
 #include <array>
@@ -67,12 +68,16 @@ private:
     void showSerum();
     void showUrine();
     void queue(review::CreatReport which, const QString& procedure);
+    // Yes to the guard's question, and Save: false when nothing was stored.
+    bool saveTyped();
 
     review::CreatUnits m_units;
     review::SerumSide m_serum;
     review::UrineSide m_urine;
     review::CreatValues m_values;
     bool m_listed = false; // the lists were filled since the screen opened
+    // The volume typed, against the box after the last save.
+    EditRecord* m_typed = nullptr;
 };
 
 } // namespace qv

@@ -76,6 +76,8 @@ private slots:
         const QString errors = historytest::loggedErrors();
         QVERIFY2(errors.isEmpty(), qPrintable(errors));
         unloadIfLoaded<frmPatientNotePad>();
+        if (Screen::isLoaded<frmPhoneLog>())
+            BoxHook::push(vbNo); // a call typed and not recorded goes
         unloadIfLoaded<frmPhoneLog>();
         unloadIfLoaded<frmPhoneLogHistory>();
         unloadIfLoaded<frmCopyTo>();
@@ -188,6 +190,48 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT SampleID FROM PhoneLog").toLongLong(), 500020);
         // Stored trimmed, as every bound text is; the letter keeps its meaning.
         QCOMPARE(db::scalar(0, "SELECT Discipline FROM PhoneLog").toString(), QStringLiteral("M"));
+    }
+
+    // A call typed and not recorded is asked about when the phone log is
+    // left by Escape, Exit or the close box; opened and left, nothing is
+    // asked or written.
+    void phoneLogAsksAboutACallNotRecorded_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("recorded");
+        QTest::newRow("nothing typed, Escape") << "Escape" << false << 0 << true << 0;
+        QTest::newRow("typed, Escape, Cancel stays") << "Escape" << true << int(vbCancel) << false << 0;
+        QTest::newRow("typed, close box, No") << "close" << true << int(vbNo) << true << 0;
+        QTest::newRow("typed, Exit, Yes records it") << "Exit" << true << int(vbYes) << true << 1;
+    }
+    void phoneLogAsksAboutACallNotRecorded()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, typed);
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        QFETCH(int, recorded);
+        BoxHook::setRecording(true);
+        auto& f = openPhoneLog(QStringLiteral("20"), QStringLiteral("General"));
+        if (typed) {
+            f.txtComment->setText(QStringLiteral("Potassium 6.8"));
+            f.chkDiscipline[0]->click();
+        }
+        const qsizetype before = BoxHook::shown().size();
+        if (answer)
+            BoxHook::push(answer);
+        if (road == QLatin1String("Escape"))
+            QTest::keyClick(&f, Qt::Key_Escape);
+        else if (road == QLatin1String("Exit"))
+            f.cmdCancel->click();
+        else
+            f.close();
+        QCOMPARE(BoxHook::shown().size() - before, qsizetype(answer ? 1 : 0));
+        QCOMPARE(f.isUnloaded(), closed);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM PhoneLog").toInt(), recorded);
     }
 
     void generalCallChecks()

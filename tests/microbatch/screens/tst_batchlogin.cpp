@@ -39,8 +39,10 @@ private slots:
     }
     void cleanup()
     {
-        if (Screen::isLoaded<frmBatchLogInUrine>())
+        if (Screen::isLoaded<frmBatchLogInUrine>()) {
+            BoxHook::push(vbNo);
             Screen::instance<frmBatchLogInUrine>().unload();
+        }
         if (Screen::isLoaded<frmBatchLogInFaeces>()) {
             BoxHook::push(vbYes);
             Screen::instance<frmBatchLogInFaeces>().unload();
@@ -132,6 +134,48 @@ private slots:
         QCOMPARE(BoxHook::shown().size(), 1);
         QVERIFY(f.cmdSave->isEnabled());
         QCOMPARE(f.txtFromNumber->text(), QString("1"));
+    }
+
+    // The urine log-in asks at Exit, Escape and the close box about a range
+    // chosen and not logged in, as the faeces log-in does; nothing chosen,
+    // nothing asked.
+    void urineLogInAsksWhenLeftUnsaved_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("chosen");
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("written");
+        QTest::newRow("nothing chosen, Exit") << "Exit" << false << 0L << true << 0;
+        QTest::newRow("chosen, Exit, Cancel stays") << "Exit" << true << long(vbCancel) << false << 0;
+        QTest::newRow("chosen, Escape, No closes") << "Escape" << true << long(vbNo) << true << 0;
+        QTest::newRow("chosen, close box, Yes logs in") << "close" << true << long(vbYes) << true << 2;
+    }
+    void urineLogInAsksWhenLeftUnsaved()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, chosen);
+        QFETCH(long, answer);
+        QFETCH(bool, closed);
+        QFETCH(int, written);
+        auto& f = qvtest::openScreen<frmBatchLogInUrine>();
+        if (chosen) {
+            f.chkUrine[0]->click();
+            typeRange(f, "60", "61");
+        }
+        if (answer != 0)
+            BoxHook::push(answer);
+        if (road == QLatin1String("Exit"))
+            f.cmdCancel->click();
+        else if (road == QLatin1String("Escape"))
+            QTest::keyClick(&f, Qt::Key_Escape);
+        else
+            f.close();
+        QCOMPARE(BoxHook::shown().isEmpty(), answer == 0);
+        if (answer != 0)
+            QVERIFY(BoxHook::shown().first().text.endsWith(QLatin1String("Save?")));
+        QCOMPARE(f.isUnloaded(), closed);
+        QCOMPARE(count("UrineRequests"), qint64(written));
     }
 
     void faecalBoxesFollowTheCultureRules_data()

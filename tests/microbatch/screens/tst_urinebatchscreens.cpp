@@ -74,8 +74,10 @@ private slots:
     }
     void cleanup()
     {
-        if (Screen::isLoaded<frmBatchUrine>())
+        if (Screen::isLoaded<frmBatchUrine>()) {
+            BoxHook::push(vbNo);
             Screen::instance<frmBatchUrine>().unload();
+        }
         if (Screen::isLoaded<frmBatchPregnancy>()) {
             BoxHook::push(vbYes);
             Screen::instance<frmBatchPregnancy>().unload();
@@ -115,6 +117,49 @@ private slots:
         QVERIFY(urine(12, "WCC").startsWith("20|"));
         QVERIFY(!BoxHook::shown().size());
         QCOMPARE(f.grdUrn->textMatrix(1, U::ColNumber), QString()); // the unresulted list drops it
+    }
+
+    // A count typed in the box and not yet saved is asked about on every
+    // road off the batch: Exit, the close box, Search and the other
+    // selection; Cancel keeps it, No drops it, Yes stores it.
+    void aTypedCountIsAskedAboutOnEveryRoad_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("Exit, Cancel") << "Exit" << long(vbCancel) << false;
+        QTest::newRow("Exit, Yes") << "Exit" << long(vbYes) << true;
+        QTest::newRow("close box, No") << "close" << long(vbNo) << false;
+        QTest::newRow("Search, Cancel") << "Search" << long(vbCancel) << false;
+        QTest::newRow("Search, Yes") << "Search" << long(vbYes) << true;
+        QTest::newRow("the other selection, No") << "selection" << long(vbNo) << false;
+    }
+    void aTypedCountIsAskedAboutOnEveryRoad()
+    {
+        QFETCH(QString, road);
+        QFETCH(long, answer);
+        QFETCH(bool, stored);
+        addRequest(13);
+        auto& f = open<frmBatchUrine>();
+        f.grdUrn->clickCell(1, U::ColWCC);
+        f.txtInput->clear();
+        QTest::keyClicks(f.txtInput, "20");
+        BoxHook::push(answer);
+        if (road == QLatin1String("Exit"))
+            f.cmdCancel->click();
+        else if (road == QLatin1String("close"))
+            f.close();
+        else if (road == QLatin1String("Search"))
+            f.bsearch->click();
+        else
+            f.optNotValid->click();
+        QCOMPARE(BoxHook::shown().size(), 1);
+        QCOMPARE(BoxHook::last().text, QString("Urine microscopy results have changed. Save?"));
+        QCOMPARE(urine(13, "WCC").startsWith("20|"), stored);
+        if (answer == vbCancel) {
+            QVERIFY(f.isVisible());
+            QCOMPARE(f.txtInput->text(), QString("20"));
+        }
     }
 
     void aClickInTheBoxCyclesTheColourList()

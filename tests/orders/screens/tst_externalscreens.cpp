@@ -236,13 +236,51 @@ private slots:
         QCOMPARE(stored, (QStringList{"Cortisol/1/1", "Bile Acids/2/0", "Aldosterone/3/1"}));
     }
 
+    // Save Changes writes only the cells edited, over what was listed: a
+    // definition changed at another workstation meanwhile keeps that change
+    // when another cell is saved, and refuses a save of its own changed cell
+    // with one sentence, the edit staying on the grid.
+    void savingWritesOnlyTheEditedCells_data()
+    {
+        QTest::addColumn<QString>("elsewhere"); // the column changed at another workstation
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("range");
+        QTest::addColumn<QString>("units");
+        QTest::newRow("another column changed elsewhere is kept") << "Units" << false << "9-99" << "mg/L";
+        QTest::newRow("the same column changed elsewhere is refused") << "NormalRange" << true << "2-20" << "ug/L";
+    }
+    void savingWritesOnlyTheEditedCells()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, refused);
+        QFETCH(QString, range);
+        QFETCH(QString, units);
+        addDefinition("ZN", "Zinc", "General");
+        addDefinition("CU", "Copper", "General");
+        auto f = openTests();
+        BoxHook::push("9-99");
+        f->g->clickCell(tst_externalscreens::gridRow(f->g, 1, "Zinc"), 2);
+        db::exec(0, QStringLiteral("UPDATE ExternalDefinitions SET %1 = ? WHERE QlnCode = 'ZN'").arg(elsewhere),
+                 {elsewhere == QLatin1String("Units") ? "mg/L" : "2-20"});
+        if (refused)
+            BoxHook::push(vbOK);
+        f->cmdSave->click();
+        QCOMPARE(db::scalar(0, "SELECT NormalRange FROM ExternalDefinitions WHERE QlnCode = 'ZN'").toString(), range);
+        QCOMPARE(db::scalar(0, "SELECT Units FROM ExternalDefinitions WHERE QlnCode = 'ZN'").toString(), units);
+        QCOMPARE(BoxHook::last().text.contains("was changed at another workstation after you opened it"), refused);
+        if (refused)
+            QCOMPARE(f->g->textMatrix(tst_externalscreens::gridRow(f->g, 1, "Zinc"), 2), QString("9-99"));
+        // Copper, untouched, was not written.
+        QCOMPARE(db::scalar(0, "SELECT NormalRange FROM ExternalDefinitions WHERE QlnCode = 'CU'").toString(), QString("1-10"));
+    }
+
     // An edit not yet saved survives removing or adding another test, and a
     // change of department asks before it drops it; a removed test does not
     // come back with the save.
     void unsavedEditsOnTheWay_data()
     {
         QTest::addColumn<QString>("road");
-        QTest::addColumn<int>("answer");     // to "Cancel without Saving?", 0 when not asked
+        QTest::addColumn<int>("answer");     // to the question on leaving, 0 when not asked
         QTest::addColumn<QString>("range");  // Zinc's stored range after Save Changes
         QTest::addColumn<QStringList>("stored");
         QTest::newRow("removing another test keeps the edit")
@@ -250,10 +288,12 @@ private slots:
         QTest::newRow("adding a test keeps the edit")
             << "add" << 0 << "9-99"
             << QStringList{"General/CU/Copper", "General/SE/Selenium", "General/ZN/Zinc", "Micro/CU/Copper"};
-        QTest::newRow("another department, No keeps the edit")
-            << "department" << int(vbNo) << "9-99" << QStringList{"General/CU/Copper", "General/ZN/Zinc", "Micro/CU/Copper"};
-        QTest::newRow("another department, Yes drops it")
-            << "department" << int(vbYes) << "1-10" << QStringList{"General/CU/Copper", "General/ZN/Zinc", "Micro/CU/Copper"};
+        QTest::newRow("another department, Cancel keeps the edit")
+            << "department" << int(vbCancel) << "9-99" << QStringList{"General/CU/Copper", "General/ZN/Zinc", "Micro/CU/Copper"};
+        QTest::newRow("another department, No drops it")
+            << "department" << int(vbNo) << "1-10" << QStringList{"General/CU/Copper", "General/ZN/Zinc", "Micro/CU/Copper"};
+        QTest::newRow("another department, Yes saves it first")
+            << "department" << int(vbYes) << "9-99" << QStringList{"General/CU/Copper", "General/ZN/Zinc", "Micro/CU/Copper"};
     }
     void unsavedEditsOnTheWay()
     {
@@ -281,9 +321,9 @@ private slots:
             BoxHook::push(answer);
             f->cmbDepartment->setCurrentIndex(f->cmbDepartment->findText("Micro"));
             f->cmbDepartment_Click();
-            QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
-            QCOMPARE(f->cmbDepartment->currentText(), answer == vbNo ? QString("General") : QString("Micro"));
-            if (answer == vbYes) {
+            QCOMPARE(BoxHook::last().text, QString("The definitions have changed. Save?"));
+            QCOMPARE(f->cmbDepartment->currentText(), answer == vbCancel ? QString("General") : QString("Micro"));
+            if (answer != vbCancel) {
                 QVERIFY(f->cmdSave->isHidden());
                 QCOMPARE(gridColumn(f->g, 1), QStringList{"Copper"});
             }
@@ -318,10 +358,10 @@ private slots:
         f->g->clickCell(1, 4);
         QCOMPARE(f->g->textMatrix(1, 4), QString("FAR"));
 
-        // Closing with unsaved changes asks; No keeps the screen open.
-        BoxHook::push(vbNo);
+        // Closing with unsaved changes asks; Cancel keeps the screen open.
+        BoxHook::push(vbCancel);
         QVERIFY(!f->unload());
-        QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+        QCOMPARE(BoxHook::last().text, QString("The definitions have changed. Save?"));
     }
 
     // A definition with a missing name or laboratory or an odd InUse is listed

@@ -2,6 +2,8 @@
 // sample box, Clear, the name display, panels, the comment boxes, the
 // analyser label, closing after a save from the entry screen and the idle close.
 #include "NewOrderFixture.h"
+#include "db/TextAsTyped.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/basBoxes.h"
 #include "orders/screens/frmNewOrder.h"
 #include "support/RefuseWrites.h"
@@ -225,6 +227,12 @@ private slots:
         QCOMPARE(f->txtBioComment->toPlainText(), comment);
         if (!pending)
             return;
+        // The comment stored meanwhile refuses the first save with one
+        // sentence; the second writes knowingly.
+        qv::BoxHook::push(qv::vbOK);
+        f->bsave->click();
+        QVERIFY(qv::BoxHook::last().text.contains("was changed at another workstation after you opened it"));
+        QCOMPARE(f->txtBioComment->toPlainText(), comment);
         f->bsave->click();
         QCOMPARE(count("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 50 AND Code = 'NA'"), qint64(1));
     }
@@ -408,6 +416,172 @@ private slots:
         qv::Clock::advance(1'000);
         QVERIFY(f->isUnloaded());
         QVERIFY(f->closedByInactivity());
+    }
+
+    // A comment stored with CR LF is shown with the box's line ends and is
+    // not a change: leaving asks nothing and writes nothing, and a save of a
+    // pick leaves it byte for byte.
+    void untouchedMultiLineCommentIsNoChange_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("two lines") << "Haemolysed\r\nRepeat requested";
+        QTest::newRow("a blank line between") << "Haemolysed\r\n\r\nRepeat requested";
+        QTest::newRow("an outer blank") << " Haemolysed\r\nRepeat requested";
+    }
+    void untouchedMultiLineCommentIsNoChange()
+    {
+        QFETCH(QString, stored);
+        addBio("NA", "Na", "Sodium");
+        db::insert(qvtest::conn(), "Observations", {{"SampleID", 60}, {"Discipline", "Biochemistry"}, {"Comment", db::asTyped(stored)}});
+        qv::BoxHook::setRecording(true);
+        {
+            auto f = openScreen();
+            loadSample(*f, "60");
+            QVERIFY(!f->leaveGuard().changed());
+            f->bcancel->click();
+            QVERIFY(f->isUnloaded());
+            QVERIFY(qv::BoxHook::shown().isEmpty());
+        }
+        auto f = openScreen();
+        loadSample(*f, "60");
+        click(f->lSerumTests, "Sodium");
+        f->bsave->click();
+        QCOMPARE(count("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 60"), qint64(1));
+        QCOMPARE(db::scalar(0, "SELECT Comment FROM Observations WHERE SampleID = 60").toString(), stored);
+    }
+
+    // A changed comment is written over the comment it showed, with CR LF
+    // line ends as every comment writer stores them; one changed at another
+    // workstation meanwhile refuses the save with the one sentence, and the
+    // typing stays on the screen.
+    void changedCommentWrittenOverWhatItShowed_data()
+    {
+        QTest::addColumn<QString>("elsewhere"); // stored meanwhile ("" none)
+        QTest::addColumn<QString>("stored");    // afterwards
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("as loaded: the typed lines stored with CR LF") << "" << "Lipaemic\r\nRepeat" << false;
+        QTest::newRow("changed elsewhere: refused, theirs kept") << "Clotted" << "Clotted" << true;
+    }
+    void changedCommentWrittenOverWhatItShowed()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, stored);
+        QFETCH(bool, refused);
+        db::insert(qvtest::conn(), "Observations", {{"SampleID", 61}, {"Discipline", "Biochemistry"}, {"Comment", "Haemolysed"}});
+        qv::BoxHook::setRecording(true);
+        auto f = openScreen();
+        loadSample(*f, "61");
+        f->txtBioComment->setPlainText("Lipaemic\nRepeat");
+        if (!elsewhere.isEmpty())
+            db::exec(qvtest::conn(), "UPDATE Observations SET Comment = ? WHERE SampleID = 61", {elsewhere});
+        if (refused)
+            qv::BoxHook::push(qv::vbOK);
+        f->bsave->click();
+        QCOMPARE(db::scalar(0, "SELECT Comment FROM Observations WHERE SampleID = 61").toString(), stored);
+        QCOMPARE(qv::BoxHook::last().text.contains("was changed at another workstation after you opened it"), refused);
+        if (refused) {
+            QCOMPARE(f->tSampleID->text(), QString("61"));
+            QCOMPARE(f->txtBioComment->toPlainText(), QString("Lipaemic\nRepeat"));
+            // A second save writes knowingly.
+            f->bsave->click();
+            QCOMPARE(db::scalar(0, "SELECT Comment FROM Observations WHERE SampleID = 61").toString(),
+                     QString("Lipaemic\r\nRepeat"));
+        }
+    }
+
+    // Emptying the sample box leaves the shown sample through the guard
+    // before anything is cleared: Cancel keeps it, No drops the picks, Yes
+    // saves what was picked for it; nothing stored is deleted, and with
+    // nothing changed nothing is asked.
+    void emptyingTheSampleBox_data()
+    {
+        QTest::addColumn<bool>("pick");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<qint64>("sodium");
+        QTest::newRow("nothing changed: no question") << false << 0 << 0 << "" << qint64(0);
+        QTest::newRow("Cancel stays on the sample") << true << int(qv::vbCancel) << 1 << "70" << qint64(0);
+        QTest::newRow("No drops the pick") << true << int(qv::vbNo) << 1 << "" << qint64(0);
+        QTest::newRow("Yes saves the pick, not an emptied order") << true << int(qv::vbYes) << 1 << "" << qint64(1);
+    }
+    void emptyingTheSampleBox()
+    {
+        QFETCH(bool, pick);
+        QFETCH(int, answer);
+        QFETCH(int, questions);
+        QFETCH(QString, box);
+        QFETCH(qint64, sodium);
+        addBio("NA", "Na", "Sodium");
+        addBio("K", "K", "Potassium");
+        db::insert(qvtest::conn(), "BioRequests", {{"SampleID", 70}, {"Code", "K"}, {"SampleType", "S"}, {"Programmed", 0}});
+        db::insert(qvtest::conn(), "Observations", {{"SampleID", 70}, {"Discipline", "Biochemistry"}, {"Comment", "Haemolysed\r\nRepeat"}});
+        qv::BoxHook::setRecording(true);
+        auto f = openScreen();
+        loadSample(*f, "70");
+        if (pick)
+            click(f->lSerumTests, "Sodium");
+        if (answer)
+            qv::BoxHook::push(answer);
+        f->tSampleID->setFocus();
+        f->tSampleID->selectAll();
+        QTest::keyClick(f->tSampleID, Qt::Key_Delete);
+        QCOMPARE(int(qv::BoxHook::shown().size()), questions);
+        QCOMPARE(f->tSampleID->text(), box);
+        QCOMPARE(count("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 70 AND Code = 'K'"), qint64(1));
+        QCOMPARE(count("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 70 AND Code = 'NA'"), sodium);
+        QCOMPARE(db::scalar(0, "SELECT Comment FROM Observations WHERE SampleID = 70").toString(),
+                 QString("Haemolysed\r\nRepeat"));
+    }
+
+    // Exit, Escape and the close box ask about a pick or a comment not yet
+    // saved, and nothing else.
+    void leavingTheScreen_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("typed"); // "pick", "comment" or ""
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<qint64>("written");
+        QTest::newRow("Exit, nothing changed") << "Exit" << "" << 0 << true << qint64(0);
+        QTest::newRow("Exit, a pick, Cancel") << "Exit" << "pick" << int(qv::vbCancel) << false << qint64(0);
+        QTest::newRow("Exit, a pick, No") << "Exit" << "pick" << int(qv::vbNo) << true << qint64(0);
+        QTest::newRow("Exit, a pick, Yes") << "Exit" << "pick" << int(qv::vbYes) << true << qint64(1);
+        QTest::newRow("Escape, a comment, Yes") << "Escape" << "comment" << int(qv::vbYes) << true << qint64(1);
+        QTest::newRow("close box, a comment, No") << "close" << "comment" << int(qv::vbNo) << true << qint64(0);
+    }
+    void leavingTheScreen()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, typed);
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        QFETCH(qint64, written);
+        addBio("NA", "Na", "Sodium");
+        qv::BoxHook::setRecording(true);
+        auto f = openScreen();
+        loadSample(*f, "80");
+        if (typed == QLatin1String("pick"))
+            click(f->lSerumTests, "Sodium");
+        else if (typed == QLatin1String("comment"))
+            f->txtBioComment->setPlainText("Query\nrepeat");
+        if (answer)
+            qv::BoxHook::push(answer);
+        if (road == QLatin1String("Exit"))
+            f->bcancel->click();
+        else if (road == QLatin1String("Escape"))
+            QTest::keyClick(f.get(), Qt::Key_Escape);
+        else
+            f->close();
+        QCOMPARE(int(qv::BoxHook::shown().size()), answer ? 1 : 0);
+        if (answer)
+            QCOMPARE(qv::BoxHook::last().text, QString("Save the changes to the order of sample 80?"));
+        QCOMPARE(f->isUnloaded(), closed);
+        QCOMPARE(count("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 80") +
+                     count("SELECT COUNT(*) FROM Observations WHERE SampleID = 80"),
+                 written);
+        if (typed == QLatin1String("comment") && written)
+            QCOMPARE(db::scalar(0, "SELECT Comment FROM Observations WHERE SampleID = 80").toString(), QString("Query\r\nrepeat"));
     }
 };
 

@@ -202,9 +202,11 @@ private slots:
         f.g->setRowSel(50);
         f.cmdInsert->click();
         QVERIFY(!f.cmdSave->isHidden());
-        BoxHook::push(vbNo);
+        // Cancel asks about the results put in; Cancel to that stays.
+        BoxHook::push(vbCancel);
         f.cmdCancel->click();
-        QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+        QCOMPARE(BoxHook::last().text, QString("Save the results put in?"));
+        QVERIFY(f.isVisible());
         f.cmdSave->click();
         QVERIFY(f.cmdSave->isHidden());
         QCOMPARE(f.g->rows(), 51); // stays listed until Refresh

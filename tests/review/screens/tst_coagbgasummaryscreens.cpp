@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <functional>
 #include <QToolButton>
 
 using namespace reviewtest;
@@ -261,6 +262,78 @@ private slots:
         qv::BoxHook::push(qv::vbYes);
         f.cmdValidate->click();
         QCOMPARE(db::scalar(0, validated, {QDateTime(Day.addDays(-1), QTime(0, 0)), qv::UserCode}).toInt(), 1);
+    }
+
+    // Validation validates what the list showed: a sample whose results
+    // changed at another workstation after the list was read is refused with
+    // the one sentence and nothing of it validated; the samples before it
+    // are validated.
+    void validationValidatesOnlyWhatWasListed_data()
+    {
+        QTest::addColumn<bool>("bloodGas");
+        QTest::addColumn<QString>("elsewhere"); // the statement run after listing
+        QTest::addColumn<int>("valid102");
+        QTest::newRow("coagulation as listed") << false << "" << 1;
+        QTest::newRow("coagulation result changed")
+            << false << "UPDATE CoagResults SET Result = '3.5' WHERE SampleID = 102" << 0;
+        QTest::newRow("coagulation result deleted") << false << "DELETE FROM CoagResults WHERE SampleID = 102" << 0;
+        QTest::newRow("blood gas as listed") << true << "" << 1;
+        QTest::newRow("blood gas result changed")
+            << true << "UPDATE BgaResults SET Result = '7.10' WHERE SampleID = 102" << 0;
+        QTest::newRow("blood gas value column changed")
+            << true << "UPDATE BgaResults SET PCO2 = '9.9' WHERE SampleID = 102" << 0;
+    }
+    void validationValidatesOnlyWhatWasListed()
+    {
+        QFETCH(bool, bloodGas);
+        QFETCH(QString, elsewhere);
+        QFETCH(int, valid102);
+        tcb::addCoagTest(QStringLiteral("INR"), QStringLiteral("INR"), 2);
+        tcb::addRunPatient(101, QStringLiteral("ANNE"));
+        tcb::addRunPatient(102, QStringLiteral("BRID"));
+        for (qint64 sample : {101, 102}) {
+            if (bloodGas)
+                tcb::addBga(sample, QStringLiteral("PH"), QStringLiteral("7.41"));
+            else
+                tcb::addCoag(sample, QStringLiteral("INR"), QStringLiteral("1.1"));
+        }
+        const QString table = bloodGas ? QStringLiteral("BgaResults") : QStringLiteral("CoagResults");
+        const auto valid = [&](qint64 sample) {
+            return db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SampleID = ? AND Valid = 1").arg(table), {sample})
+                .toInt();
+        };
+        qv::FlexGrid* grid = nullptr;
+        std::function<void()> validate;
+        if (bloodGas) {
+            auto& f = tcb::openOn<qv::frmBGSummary>(Day);
+            grid = f.grdBga;
+            validate = [&f, &elsewhere] {
+                qv::BoxHook::push(qv::vbYes);
+                if (!elsewhere.isEmpty())
+                    qv::BoxHook::push(qv::vbOK); // the refusal
+                f.cmdValidate->click();
+            };
+        } else {
+            auto& f = tcb::openOn<qv::frmCoagSummary>(Day);
+            grid = f.g;
+            validate = [&f, &elsewhere] {
+                qv::BoxHook::push(qv::vbYes);
+                qv::BoxHook::push(qv::vbYes);
+                if (!elsewhere.isEmpty())
+                    qv::BoxHook::push(qv::vbOK); // the refusal
+                f.tbButtons[0]->click();
+            };
+        }
+        QCOMPARE(tcb::gridColumn(grid, 0), (QStringList{"101", "102"}));
+        if (!elsewhere.isEmpty())
+            db::exec(0, elsewhere);
+        grid->setRow(1);
+        grid->setRowSel(2);
+        validate();
+        QCOMPARE(valid(101), 1);
+        QCOMPARE(valid(102), valid102);
+        QCOMPARE(qv::BoxHook::last().text.contains(QStringLiteral("of sample 102 was changed at another workstation")),
+                 !elsewhere.isEmpty());
     }
 
     void thePrintoutsCarryTheirTitles()

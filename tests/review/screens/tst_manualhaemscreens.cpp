@@ -66,6 +66,8 @@ private slots:
     void cleanup()
     {
         tst_manualhaemscreens::closeIfOpen<qv::frmAsot>();
+        if (qv::Screen::isLoaded<qv::frmHaemImm>())
+            qv::BoxHook::push(qv::vbNo); // results typed and kept by a test go
         tst_manualhaemscreens::closeIfOpen<qv::frmHaemImm>();
         qv::Clock::setManual(false);
     }
@@ -177,17 +179,26 @@ private slots:
 
     // Results typed and not saved: another view or Exit asks first; kept,
     // they stay on show with the grid's own view and can still be saved.
+    // The immunology grid asks through the screen's guard (Yes saves, No
+    // drops, Cancel stays).
     void typedResultsAreNotDroppedUnasked_data()
     {
         QTest::addColumn<bool>("immunology");
         QTest::addColumn<bool>("byExit");
         QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("outcome"); // "kept", "discarded" or "saved"
         for (const bool imm : {false, true}) {
             const QString screen = imm ? QStringLiteral("frmHaemImm: ") : QStringLiteral("frmAsot: ");
-            QTest::newRow(qPrintable(screen + "another view, kept")) << imm << false << int(qv::vbNo);
-            QTest::newRow(qPrintable(screen + "another view, discarded")) << imm << false << int(qv::vbYes);
-            QTest::newRow(qPrintable(screen + "Exit, kept")) << imm << true << int(qv::vbNo);
-            QTest::newRow(qPrintable(screen + "Exit, discarded")) << imm << true << int(qv::vbYes);
+            const int keep = imm ? int(qv::vbCancel) : int(qv::vbNo);
+            const int discard = imm ? int(qv::vbNo) : int(qv::vbYes);
+            QTest::newRow(qPrintable(screen + "another view, kept")) << imm << false << keep << "kept";
+            QTest::newRow(qPrintable(screen + "another view, discarded")) << imm << false << discard << "discarded";
+            QTest::newRow(qPrintable(screen + "Exit, kept")) << imm << true << keep << "kept";
+            QTest::newRow(qPrintable(screen + "Exit, discarded")) << imm << true << discard << "discarded";
+            if (imm) {
+                QTest::newRow(qPrintable(screen + "another view, saved")) << imm << false << int(qv::vbYes) << "saved";
+                QTest::newRow(qPrintable(screen + "Exit, saved")) << imm << true << int(qv::vbYes) << "saved";
+            }
         }
     }
     void typedResultsAreNotDroppedUnasked()
@@ -195,6 +206,7 @@ private slots:
         QFETCH(bool, immunology);
         QFETCH(bool, byExit);
         QFETCH(int, answer);
+        QFETCH(QString, outcome);
         addSample(1, "ANNE");
         addHaem(1, {{"cESR", 1}});
         db::exec(0, "INSERT INTO ImmTestDefinitions (Code, ShortName, LongName, Units, PrintPriority, Haem, InUse) "
@@ -224,10 +236,17 @@ private slots:
 
         qv::BoxHook::push(answer);
         (byExit ? exit : static_cast<QAbstractButton*>(views[0]))->click();
-        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("The results typed have not been saved. Discard them?"));
+        QCOMPARE(qv::BoxHook::last().text, immunology
+                                               ? QStringLiteral("Haematology immunology results have changed. Save?")
+                                               : QStringLiteral("The results typed have not been saved. Discard them?"));
         const QString stored = immunology ? QStringLiteral("SELECT COUNT(*) FROM ImmResults WHERE Result = '12'")
                                           : QStringLiteral("SELECT COUNT(*) FROM HaemResults WHERE ESR = '12'");
-        if (answer == qv::vbYes) {
+        if (outcome == QLatin1String("saved")) {
+            QCOMPARE(loaded(), !byExit);
+            QCOMPARE(count(stored), 1);
+            return;
+        }
+        if (outcome == QLatin1String("discarded")) {
             QCOMPARE(loaded(), !byExit);
             if (!byExit)
                 QVERIFY(grid->textMatrix(1, cell) != QStringLiteral("12"));

@@ -97,7 +97,12 @@ private slots:
     }
     void cleanup()
     {
+        // What a test typed and left goes with the screen.
+        if (qv::Screen::isLoaded<qv::frmCreatClear>())
+            qv::BoxHook::push(qv::vbNo);
         tu::unloadIfLoaded<qv::frmCreatClear>();
+        if (qv::Screen::isLoaded<qv::frm24hrUrine>())
+            qv::BoxHook::push(qv::vbNo);
         tu::unloadIfLoaded<qv::frm24hrUrine>();
     }
 
@@ -321,8 +326,11 @@ private slots:
         f.txtVolume->setText("2500"); // typed for sample 7, not saved
         f.txtVolume_LostFocus();
 
+        // Another sample: the typed volume is asked about; No lets it go.
+        qv::BoxHook::push(qv::vbNo);
         f.txtSampleID->setText("8");
         f.txtSampleID_LostFocus();
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("24-hour urine has changed. Save?"));
         QCOMPARE(f.txtVolume->text(), volume);
         QCOMPARE(f.tUnits->text(), hours);
         QCOMPARE(f.udHours->value(), hours.toInt());
@@ -333,10 +341,75 @@ private slots:
                      .toInt(),
                  0);
 
-        // The same sample read again keeps the volume typed for it.
+        // The same sample read again keeps the volume typed for it, over the
+        // stored one too.
         f.txtVolume->setText("1500");
         f.txtSampleID_LostFocus();
-        QCOMPARE(f.txtVolume->text(), storedVolume.isEmpty() ? QStringLiteral("1500") : storedVolume);
+        QCOMPARE(f.txtVolume->text(), QStringLiteral("1500"));
+    }
+
+    // A concentration or a volume typed and not saved is asked about when
+    // the screen is left by Escape, Exit or the close box; nothing typed,
+    // nothing asked.
+    void typedWorkAskedAboutOnLeaving_data()
+    {
+        QTest::addColumn<bool>("clearance"); // the creatinine clearance, else the 24-hour urine
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("24-hour urine, nothing typed, Escape") << false << "Escape" << false << 0 << true;
+        QTest::newRow("24-hour urine, a sodium typed, Escape, Cancel") << false << "Escape" << true << int(qv::vbCancel) << false;
+        QTest::newRow("24-hour urine, a sodium typed, close box, No") << false << "close" << true << int(qv::vbNo) << true;
+        QTest::newRow("24-hour urine, a sodium typed, Exit, Yes") << false << "Exit" << true << int(qv::vbYes) << true;
+        QTest::newRow("clearance, nothing typed, close box") << true << "close" << false << 0 << true;
+        QTest::newRow("clearance, a volume typed, Escape, Cancel") << true << "Escape" << true << int(qv::vbCancel) << false;
+        QTest::newRow("clearance, a volume typed, Exit, No") << true << "Exit" << true << int(qv::vbNo) << true;
+    }
+    void typedWorkAskedAboutOnLeaving()
+    {
+        QFETCH(bool, clearance);
+        QFETCH(QString, road);
+        QFETCH(bool, typed);
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        definition("UNA", "mmol/L", "U", 1);
+        definition("24UNA", "mmol/24h", "U");
+        definition("24VOL", "ml", "U");
+        patient(7, "STONE BOB", tu::DobB, "C7");
+        result(7, "UCRE", "6", March1, "U");
+        qv::Screen* screen = nullptr;
+        QPushButton* exit = nullptr;
+        if (clearance) {
+            auto& f = tu::openWeek(March1.addDays(6));
+            if (typed)
+                QTest::keyClicks(f.tvolume, "1500");
+            screen = &f;
+            exit = f.bcancel;
+        } else {
+            auto& f = qvtest::openScreen<qv::frm24hrUrine>();
+            f.txtSampleID->setText("7");
+            f.txtSampleID_LostFocus();
+            if (typed) {
+                f.txtVolume->setText("2000");
+                QTest::keyClicks(f.tmmol[2], "140");
+            }
+            screen = &f;
+            exit = f.cmdCancel;
+        }
+        const qsizetype before = qv::BoxHook::shown().size();
+        if (answer)
+            qv::BoxHook::push(answer);
+        if (road == QLatin1String("Escape"))
+            QTest::keyClick(screen, Qt::Key_Escape);
+        else if (road == QLatin1String("Exit"))
+            exit->click();
+        else
+            screen->close();
+        QCOMPARE(qv::BoxHook::shown().size() - before, qsizetype(answer ? 1 : 0));
+        QCOMPARE(screen->isUnloaded(), closed);
+        if (!clearance)
+            QCOMPARE(count("BioResults", 7, "UNA"), answer == qv::vbYes ? 1 : 0);
     }
 };
 
