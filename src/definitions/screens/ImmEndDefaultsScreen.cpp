@@ -381,7 +381,10 @@ void ImmEndDefaultsScreen::tfr_KeyUp(int index)
 void ImmEndDefaultsScreen::SavePlausible(bool high)
 {
     trap(m_module, high ? QStringLiteral("tPlausibleHigh_KeyUp") : QStringLiteral("tPlausibleLow_KeyUp"), [&] {
-        SaveImmEndPlausible(key(), lblHost->text().trimmed(), high, (high ? tPlausibleHigh : tPlausibleLow)->text());
+        QString why;
+        if (!SaveImmEndPlausible(key(), lblHost->text().trimmed(), high, (high ? tPlausibleHigh : tPlausibleLow)->text(),
+                                 &why))
+            iMsg(why);
     });
 }
 
