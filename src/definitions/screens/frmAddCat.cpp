@@ -57,6 +57,7 @@ frmAddCat::frmAddCat(QWidget* parent) : Screen(parent)
 
     m_new = new EditRecord(this, QStringLiteral("The new category"));
     m_new->bind(txtCat, QStringLiteral("Cat"), BoxRule::text(), QStringLiteral("Category"));
+    m_new->setSource(QStringLiteral("Categorys"), {});
     m_new->loadAbsent();
     leaveGuard().watch(m_new, [this] { return addCategory(); });
     leaveGuard().watch(

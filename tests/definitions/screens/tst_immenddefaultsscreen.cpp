@@ -248,6 +248,31 @@ private slots:
     // A category whose bands differ from the Default ones still shows the
     // test's units, decimals and short name, and a limit typed there writes no
     // empties over them; a plausible limit typed there is stored.
+    // A number box of the common details holding a text is refused with a
+    // word, never stored as the number it begins with.
+    void commonNumberTypedAsTextIsRefused_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("print priority with a trailing text") << "tPriority" << "12abc";
+        QTest::newRow("check time with a comma") << "txtCheckTime" << "4,5";
+    }
+    void commonNumberTypedAsTextIsRefused()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        define({.extra = {{"PrintPriority", 4}, {"CheckTime", 2}}});
+        auto f = open<frmImmDefaults>();
+        tst_immenddefaultsscreen::pick(*f, "IgG");
+        auto* e = f->findChild<QLineEdit*>(box);
+        QVERIFY(e);
+        BoxHook::push(vbOK);
+        e->setText(typed);
+        emit e->textEdited(typed);
+        QCOMPARE(BoxHook::last().text, typed + " is not a number");
+        QCOMPARE(db::scalar(0, "SELECT PrintPriority || '/' || CheckTime FROM ImmTestDefinitions").toString(), QString("4/2"));
+    }
+
     void categoryWithItsOwnBandsKeepsTheTestsDetails()
     {
         define({.extra = {{"Units", "g/L"}, {"DP", 2}, {"PlausibleHigh", 100}}});
