@@ -1,4 +1,6 @@
 #include "definitions/BgaDefinitions.h"
+#include "definitions/DefinitionEdits.h"
+#include "frame/core/BoxRules.h"
 #include "db/Catalogue.h"
 #include "definitions/BioDefaults.h"
 #include "db/Transaction.h"
@@ -29,13 +31,15 @@ QString writtenType(BgaSample s)
 }
 
 namespace bgadefinitions {
-std::optional<double> limitOf(const QString& text)
+// A typed limit as stored: an empty box is no limit (NULL, which the result
+// screens read as open), never 0; a text that is not a plain number ("4,5",
+// "2OO") has no value.
+std::optional<QVariant> limitOf(const QString& text)
 {
-    if (text.trimmed().isEmpty())
-        return 0.0;
-    if (!IsNumeric(text.trimmed()))
+    const QVariant v = BoxRule::number().store(text);
+    if (!v.isValid())
         return std::nullopt;
-    return CDbl(text.trimmed());
+    return v;
 }
 
 bool writeBand(const QString& longName, const QString& sampleType, const AgeBand& band, const QStringList& columns,
@@ -135,12 +139,16 @@ bool SaveBgaFlags(const QString& longName, const QString& sampleType, const AgeB
                      {r.maleLow, r.maleHigh, r.femaleLow, r.femaleHigh}, site);
 }
 
-void SaveBgaPlausible(const QString& longName, bool high, const QString& text, int site)
+bool SaveBgaPlausible(const QString& longName, bool high, const QString& text, int site, QString* refusal)
 {
+    const QVariant limit = PlausibleLimitOf(text, refusal);
+    if (!limit.isValid())
+        return false;
     db::exec(site,
              QStringLiteral("UPDATE BgaTestDefinitions SET %1 = ? WHERE LongName = ? AND Hospital = ?")
                  .arg(high ? QStringLiteral("PlausibleHigh") : QStringLiteral("PlausibleLow")),
-             {PlausibleLimitOf(text), longName, bgadefinitions::siteName(site)});
+             {limit, longName, bgadefinitions::siteName(site)});
+    return true;
 }
 
 void SaveBgaSwitch(const QString& code, bool endOfDay, bool on)
@@ -151,13 +159,10 @@ void SaveBgaSwitch(const QString& code, bool endOfDay, bool on)
              {on ? 1 : 0, code});
 }
 
-void SaveBgaCommonDetails(const QString& longName, const BioCommonDetails& d, int site)
+void SaveBgaCommonDetails(const QString& longName, const db::RowEdit& shown, int site)
 {
-    db::exec(site,
-             "UPDATE BgaTestDefinitions SET KnownToAnalyser = ?, PrintPriority = ?, DP = ?, DoDelta = ?, DeltaLimit = ?, "
-             "Units = ?, BarCode = ? WHERE LongName = ? AND Hospital = ?",
-             {int(d.known), int(Val(d.priority)), int(Val(d.dp)), int(d.doDelta), Val(d.deltaLimit), d.units, d.barCode,
-              longName, bgadefinitions::siteName(site)});
+    WriteFannedOut(db::Cnxn(site), shown,
+                   {QStringLiteral("LongName = ? AND Hospital = ?"), {longName, bgadefinitions::siteName(site)}});
 }
 
 QString CheckNewBgaTest(const QString& sampleTypeText, const QString& code, const QString& shortName,

@@ -3,6 +3,7 @@
 // age band and site. Ranges and plausible limits are written as they are
 // typed, the common details on "Update"; a new test is added with safe
 // defaults. Blood gas rows always carry the empty category.
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "definitions/AgeBands.h"
 #include "definitions/BioDefaults.h"
@@ -35,12 +36,16 @@ bool SaveBgaNormals(const QString& longName, const QString& sampleType, const Ag
                     int site = 0);
 bool SaveBgaFlags(const QString& longName, const QString& sampleType, const AgeBand& band, const FlagRange& r,
                   int site = 0);
-// Every row of the name at the site: the number the text begins with.
-void SaveBgaPlausible(const QString& longName, bool high, const QString& text, int site = 0);
+// Every row of the name at the site: the number typed (an empty box: no
+// limit). A text that is not a number writes nothing: false, and `refusal`
+// says why.
+bool SaveBgaPlausible(const QString& longName, bool high, const QString& text, int site = 0,
+                      QString* refusal = nullptr);
 // In use or End of day of every row of the code (all sites).
 void SaveBgaSwitch(const QString& code, bool endOfDay, bool on);
-// "Update": every row of the name at the site.
-void SaveBgaCommonDetails(const QString& longName, const BioCommonDetails& d, int site = 0);
+// "Update": the changed columns of the row shown, checked against it, written
+// to every row of the name at the site.
+void SaveBgaCommonDetails(const QString& longName, const db::RowEdit& shown, int site = 0);
 
 // The checks of a new test in the screen's order (units are asked for by the
 // screen): "" when it may be added.

@@ -1,4 +1,7 @@
 #include "definitions/BioDefaults.h"
+#include "db/Transaction.h"
+#include "definitions/DefinitionEdits.h"
+#include "frame/core/BoxRules.h"
 #include "frame/core/Format.h"
 #include "frame/core/Globals.h"
 
@@ -15,38 +18,6 @@ const QString kBand = QStringLiteral("LongName = ? AND COALESCE(AgeFromDays, 0) 
 
 namespace biodefaults {
 QString siteName(int site) { return HospName.at(size_t(site)); }
-} // namespace biodefaults
-
-namespace biodefaults {
-// A typed limit as it is stored: an empty box is 0, a text that is not a
-// number has no value.
-std::optional<double> limitOf(const QString& text)
-{
-    if (text.trimmed().isEmpty())
-        return 0.0;
-    if (!IsNumeric(text))
-        return std::nullopt;
-    return CDbl(text);
-}
-
-bool writeBand(const BioTestKey& key, const AgeBand& band, const QStringList& columns, const QStringList& texts)
-{
-    db::Params params;
-    QStringList sets;
-    for (int i = 0; i < columns.size(); ++i) {
-        const auto v = biodefaults::limitOf(texts[i]);
-        if (!v)
-            return false;
-        sets << columns[i] + QStringLiteral(" = ?");
-        params << *v;
-    }
-    params << key.longName << band.from << band.to << key.sampleType << biodefaults::siteName(key.site);
-    db::exec(key.site,
-             QStringLiteral("UPDATE BioTestDefinitions SET %1 WHERE %2 AND Hospital = ? AND %3")
-                 .arg(sets.join(QStringLiteral(", ")), kBand, biodefaults::kCurrent),
-             params);
-    return true;
-}
 } // namespace biodefaults
 
 } // namespace
@@ -92,11 +63,14 @@ std::optional<db::Row> BioBandRow(const BioTestKey& key, const AgeBand& band)
     return found.first();
 }
 
-bool SaveBioNormals(const BioTestKey& key, const AgeBand& band, const QString& maleLow, const QString& maleHigh,
-                    const QString& femaleLow, const QString& femaleHigh)
+bool BioRowAtSite(const db::Row& row, int site)
 {
-    return biodefaults::writeBand(key, band, {"MaleLow", "MaleHigh", "FemaleLow", "FemaleHigh"},
-                     {maleLow, maleHigh, femaleLow, femaleHigh});
+    return row["Hospital"].toString().compare(biodefaults::siteName(site), Qt::CaseInsensitive) == 0;
+}
+
+QString BioBandElsewhereMessage(const QString& hospital)
+{
+    return QStringLiteral("This age band is kept only for %1: its limits cannot be changed here.").arg(hospital.trimmed());
 }
 
 FlagRange TypeFlagLimit(FlagRange range, int box, const QString& text)
@@ -111,55 +85,34 @@ FlagRange TypeFlagLimit(FlagRange range, int box, const QString& text)
     return range;
 }
 
-bool SaveBioFlags(const BioTestKey& key, const AgeBand& band, const FlagRange& r)
+QVariant PlausibleLimitOf(const QString& text, QString* refusal)
 {
-    return biodefaults::writeBand(key, band, {"FlagMaleLow", "FlagMaleHigh", "FlagFemaleLow", "FlagFemaleHigh"},
-                     {r.maleLow, r.maleHigh, r.femaleLow, r.femaleHigh});
+    return BoxRule::number().store(text, refusal);
 }
 
-void SaveBioPlausible(const BioTestKey& key, bool high, const QString& text)
+void SaveBioBandEdit(const db::RowEdit& band, int site)
 {
-    db::exec(key.site,
-             QStringLiteral("UPDATE BioTestDefinitions SET %1 = ? WHERE LongName = ? AND Hospital = ? AND %2")
-                 .arg(high ? QStringLiteral("PlausibleHigh") : QStringLiteral("PlausibleLow"), biodefaults::kCurrent),
-             {PlausibleLimitOf(text), key.longName, biodefaults::siteName(key.site)});
+    db::writeEdit(db::Cnxn(site), band);
 }
 
-QVariant PlausibleLimitOf(const QString& text)
+void SaveBioTestEdit(const BioTestKey& key, const db::RowEdit& shown)
 {
-    return text.trimmed().isEmpty() ? db::nullDouble() : QVariant(Val(text));
+    WriteFannedOut(db::Cnxn(key.site), shown,
+                   {QStringLiteral("LongName = ? AND Hospital = ? AND %1").arg(biodefaults::kCurrent),
+                    {key.longName, biodefaults::siteName(key.site)}});
 }
 
-void SaveBioSwitch(const QString& code, BioCodeSwitch which, bool on, int site)
+void SaveBioCommonDetails(const BioTestKey& key, const QList<db::RowEdit>& shown)
 {
-    const char* column = which == BioCodeSwitch::InUse      ? "InUse"
-                         : which == BioCodeSwitch::EndOfDay ? "Eod"
-                                                            : "Printable";
-    db::exec(site,
-             QStringLiteral("UPDATE BioTestDefinitions SET %1 = ? WHERE Code = ? AND %2").arg(QLatin1String(column), biodefaults::kCurrent),
-             {on ? 1 : 0, code});
+    db::Transaction tx(db::Cnxn(key.site));
+    for (const db::RowEdit& e : shown)
+        SaveBioTestEdit(key, e);
+    tx.commit();
 }
 
-void SaveBioImmunoCode(const BioTestKey& key, const QString& text)
+void SaveBioCodeEdit(const QString& code, const db::RowEdit& shown, int site)
 {
-    db::exec(key.site,
-             QStringLiteral("UPDATE BioTestDefinitions SET ImmunoCode = ? WHERE LongName = ? AND Hospital = ? AND %1")
-                 .arg(biodefaults::kCurrent),
-             {text.trimmed(), key.longName, biodefaults::siteName(key.site)});
-}
-
-void SaveBioCommonDetails(const BioTestKey& key, const BioCommonDetails& d)
-{
-    const int checkTime = d.checkTime.trimmed().isEmpty() ? 1 : int(Val(d.checkTime));
-    db::exec(key.site,
-             QStringLiteral("UPDATE BioTestDefinitions SET H = ?, S = ?, L = ?, O = ?, G = ?, J = ?, "
-                            "KnownToAnalyser = ?, PrintPriority = ?, DP = ?, DeltaLimit = ?, DoDelta = ?, Units = ?, "
-                            "BarCode = ?, CheckTime = ?, ShowLessThan = ?, ShowMoreThan = ? "
-                            "WHERE LongName = ? AND Hospital = ? AND %1")
-                 .arg(biodefaults::kCurrent),
-             {int(d.h), int(d.s), int(d.l), int(d.o), int(d.g), int(d.j), int(d.known), int(Val(d.priority)),
-              int(Val(d.dp)), Val(d.deltaLimit), int(d.doDelta), d.units, d.barCode, checkTime, int(d.showLessThan),
-              int(d.showMoreThan), key.longName, biodefaults::siteName(key.site)});
+    WriteFannedOut(db::Cnxn(site), shown, {QStringLiteral("Code = ? AND %1").arg(biodefaults::kCurrent), {code}});
 }
 
 } // namespace qv

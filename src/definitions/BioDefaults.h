@@ -6,6 +6,7 @@
 // Every write goes by the keys of the test (long name, sample type, band
 // bounds, working site, or the code) and leaves retired versions (InUse 0
 // with ActiveToDate set) as they are.
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "definitions/AgeBands.h"
 #include <QString>
@@ -35,10 +36,12 @@ AgeBands BioTestBands(const BioTestKey& key);
 // The row of one band, when there is one.
 std::optional<db::Row> BioBandRow(const BioTestKey& key, const AgeBand& band);
 
-// The normal range of one band at the working site. An empty text writes 0; a
-// text that is not a number writes nothing and gives false.
-bool SaveBioNormals(const BioTestKey& key, const AgeBand& band, const QString& maleLow, const QString& maleHigh,
-                    const QString& femaleLow, const QString& femaleHigh);
+// Whether a band row shown is the working site's own (a band kept only at
+// another site is shown from that site's row, and its limits are not this
+// site's to change).
+bool BioRowAtSite(const db::Row& row, int site = 0);
+// Said when a limit is typed on such a band.
+QString BioBandElsewhereMessage(const QString& hospital);
 
 // The flag boxes in the screen's order: male high, male low, female high,
 // female low.
@@ -47,23 +50,28 @@ struct FlagRange {
 };
 // A female limit typed sets the male limit of the same side too.
 FlagRange TypeFlagLimit(FlagRange range, int box, const QString& text);
-// The flag range of one band at the working site; false (nothing written)
-// when a box holds text that is not a number.
-bool SaveBioFlags(const BioTestKey& key, const AgeBand& band, const FlagRange& range);
 
-// A typed plausible limit as stored: the number the text begins with (0 when
-// none); an emptied box is no limit (NULL, read as 0 and 9999), where 0 would
-// mark every result implausible.
-QVariant PlausibleLimitOf(const QString& text);
-// The plausible limit of every band and sample type of the name at the site.
-void SaveBioPlausible(const BioTestKey& key, bool high, const QString& text);
+// A typed plausible limit as stored: the number shown; an emptied box is no
+// limit (NULL, read as 0 and 9999), where 0 would mark every result
+// implausible. A text that is not a number gives an invalid QVariant and
+// `refusal` says why.
+QVariant PlausibleLimitOf(const QString& text, QString* refusal = nullptr);
 
-// In use, End of day or Printable of every row of the code.
-enum class BioCodeSwitch { InUse, EndOfDay, Printable };
-void SaveBioSwitch(const QString& code, BioCodeSwitch which, bool on, int site = 0);
-
-// The Immulite code (trimmed) of every row of the name at the site.
-void SaveBioImmunoCode(const BioTestKey& key, const QString& text);
+// The edits of the band shown (the limits typed into its normal and flag
+// boxes): its row alone, found by its rowguid, each changed column written
+// over its loaded value.
+void SaveBioBandEdit(const db::RowEdit& band, int site = 0);
+// The edits of the test's common details, plausible limits or Immulite code,
+// checked against the row shown: the changed columns go to every current row
+// of the name at the site (every band, sample type and analyser).
+void SaveBioTestEdit(const BioTestKey& key, const db::RowEdit& shown);
+// "Update": the edits of the band shown and of the first band, each checked
+// against its row and written to every current row of the name at the site,
+// in one transaction.
+void SaveBioCommonDetails(const BioTestKey& key, const QList<db::RowEdit>& shown);
+// In use, End of day or Printable, checked against the row shown: every
+// current row of the code (every band, sample type and site).
+void SaveBioCodeEdit(const QString& code, const db::RowEdit& shown, int site = 0);
 
 // The attributes saved together by "Update".
 struct BioCommonDetails {
@@ -75,7 +83,6 @@ struct BioCommonDetails {
     QString checkTime; // empty saves 1
     bool showLessThan = false, showMoreThan = false;
 };
-void SaveBioCommonDetails(const BioTestKey& key, const BioCommonDetails& d);
 
 // The bar code after the scan box: Cancel keeps the old one.
 inline QString ScannedBarCode(const QString& old, const std::optional<QString>& answer)

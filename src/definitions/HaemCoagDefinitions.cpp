@@ -1,4 +1,6 @@
 #include "definitions/HaemCoagDefinitions.h"
+#include "definitions/DefinitionEdits.h"
+#include "frame/core/BoxRules.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Clock.h"
@@ -21,9 +23,18 @@ std::optional<double> numberOf(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return 0.0;
-    if (!IsNumeric(text.trimmed()))
+    if (!IsPlainNumber(text))
         return std::nullopt;
-    return CDbl(text.trimmed());
+    return text.trimmed().toDouble();
+}
+
+// The word for the first text that is not a number, or "".
+QString firstRefusal(std::initializer_list<QString> texts)
+{
+    for (const QString& t : texts)
+        if (!t.trimmed().isEmpty() && !IsPlainNumber(t))
+            return QStringLiteral("%1 is not a number").arg(t.trimmed());
+    return {};
 }
 
 // A typed range limit as stored; nothing when the text is not a number. An
@@ -97,6 +108,11 @@ std::optional<db::Row> HaemBandRow(const QString& analyte, const AgeBand& band, 
                    {analyte, band.from, band.to, haemcoagdefinitions::siteName(site)});
 }
 
+QString HaemDetailsRefusal(const HaemDetails& d)
+{
+    return firstRefusal({d.maleLow, d.maleHigh, d.femaleLow, d.femaleHigh, d.plausibleLow, d.plausibleHigh, d.deltaValue});
+}
+
 bool SaveHaemDetails(const QString& analyte, const std::optional<AgeBand>& band, const HaemDetails& d, int site)
 {
     const auto limits = rangeLimitsOf({{d.maleLow, false},
@@ -130,6 +146,19 @@ bool SaveHaemDetails(const QString& analyte, const std::optional<AgeBand>& band,
     return true;
 }
 
+void SaveHaemEdits(const QString& analyte, const db::RowEdit& band, const db::RowEdit& analyteWide, int site)
+{
+    if (!band.changed() && !analyteWide.changed())
+        return;
+    db::Connection& c = db::Cnxn(site);
+    db::Transaction t(c);
+    db::writeEdit(c, band);
+    WriteFannedOut(c, analyteWide,
+                   {QStringLiteral("AnalyteName = ? AND Hospital = ?"), {analyte, haemcoagdefinitions::siteName(site)}});
+    db::insert(c, "UPDATEs", {{"upd", "HaemTest"}, {"dtime", Clock::now()}});
+    t.commit();
+}
+
 // ---- coagulation ----
 
 QStringList CoagTestNames()
@@ -157,6 +186,13 @@ std::optional<db::Row> CoagBandRow(const QString& testName, const AgeBand& band,
                    "SELECT * FROM CoagTestDefinitions WHERE TestName = ? AND COALESCE(AgeFromDays, 0) = ? "
                    "AND COALESCE(AgeToDays, 0) = ? AND Hospital = ?",
                    {testName, band.from, band.to, haemcoagdefinitions::siteName(site)});
+}
+
+QString CoagDetailsRefusal(const CoagDetails& d)
+{
+    return firstRefusal({d.maleLow, d.maleHigh, d.femaleLow, d.femaleHigh, d.flagMaleLow, d.flagMaleHigh,
+                         d.flagFemaleLow, d.flagFemaleHigh, d.plausibleLow, d.plausibleHigh, d.deltaLimit,
+                         d.printPriority});
 }
 
 bool SaveCoagDetails(const QString& testName, const std::optional<AgeBand>& band, const QString& ownCode,
@@ -194,6 +230,16 @@ bool SaveCoagDetails(const QString& testName, const std::optional<AgeBand>& band
                   int(*priority), checkTimeOf(d.checkTime), ownCode.trimmed(), testName});
     t.commit();
     return specifics;
+}
+
+void SaveCoagEdits(const QString& testName, const QString& ownCode, const db::RowEdit& band,
+                   const db::RowEdit& specifics, int site)
+{
+    db::Connection& c = db::Cnxn(site);
+    db::Transaction t(c);
+    db::writeEdit(c, band);
+    WriteFannedOut(c, specifics, {QStringLiteral("Code = ? AND TestName = ?"), {ownCode.trimmed(), testName}});
+    t.commit();
 }
 
 QString CheckNewCoagTest(const QString& code, const QString& testName, const QString& units)

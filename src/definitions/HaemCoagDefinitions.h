@@ -6,6 +6,7 @@
 // Every haematology save stamps UPDATEs ("HaemTest" and the time) for the
 // programs outside that share the database. A coagulation test added here also
 // gets its Coagtranslation row (the analyser's code), read only outside.
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "definitions/AgeBands.h"
 #include <QString>
@@ -35,6 +36,16 @@ struct HaemDetails {
 // site, and one change stamp; one transaction. Without a band only the stamp
 // is written; a range limit that is not a number writes nothing (false).
 bool SaveHaemDetails(const QString& analyte, const std::optional<AgeBand>& band, const HaemDetails& d, int site = 0);
+// The edits of the analyte shown, each column over the value the screen
+// loaded: the band's ranges and delta rule on the band's row alone, the
+// decimals and View on Ward on every row of the analyte at the site, checked
+// against the row shown; then one change stamp; one transaction. Nothing
+// changed: nothing written, no stamp. Raises db::ChangedElsewhere when the row
+// shown no longer holds what was loaded.
+void SaveHaemEdits(const QString& analyte, const db::RowEdit& band, const db::RowEdit& analyteWide, int site = 0);
+// Why the details cannot be saved as shown ("abc is not a number": a range
+// limit or the delta value), or "" when they can.
+QString HaemDetailsRefusal(const HaemDetails& d);
 
 // ---- coagulation ----
 
@@ -66,6 +77,16 @@ struct CoagDetails {
 // writes no specifics (false); one transaction.
 bool SaveCoagDetails(const QString& testName, const std::optional<AgeBand>& band, const QString& ownCode,
                      const CoagDetails& d, int site = 0);
+// The edits of the test shown, each column over the value the screen loaded:
+// the band's ranges on the band's row alone, the specifics (when they changed)
+// on every row of the test's own code and name, checked against the row
+// shown; one transaction. Raises db::ChangedElsewhere when a row shown no
+// longer holds what was loaded; nothing is written then.
+void SaveCoagEdits(const QString& testName, const QString& ownCode, const db::RowEdit& band,
+                   const db::RowEdit& specifics, int site = 0);
+// Why the details cannot be saved as shown ("abc is not a number": a limit,
+// the delta limit or the print priority), or "" when they can.
+QString CoagDetailsRefusal(const CoagDetails& d);
 
 // The checks of a new coagulation test in the screen's order; "" when it may be
 // added. A code already in use is refused whatever the units.

@@ -1,4 +1,5 @@
 #include "definitions/ImmEndDefaults.h"
+#include "frame/core/BoxRules.h"
 #include "db/Transaction.h"
 #include "frame/core/Format.h"
 #include "frame/core/Globals.h"
@@ -54,14 +55,15 @@ std::optional<db::Row> firstRow(const ImmEndKey& k, const QString& sql, const db
 }
 
 namespace immenddefaults {
-// A typed limit as stored: empty is 0, a text that is not a number has no value.
-std::optional<double> limitOf(const QString& text)
+// A typed limit as stored: an empty box is no limit (NULL, which the result
+// screens read as open), never 0; a text that is not a plain number ("4,5",
+// "2OO") has no value.
+std::optional<QVariant> limitOf(const QString& text)
 {
-    if (text.trimmed().isEmpty())
-        return 0.0;
-    if (!IsNumeric(text))
+    const QVariant v = BoxRule::number().store(text);
+    if (!v.isValid())
         return std::nullopt;
-    return CDbl(text);
+    return v;
 }
 } // namespace immenddefaults
 
@@ -143,10 +145,31 @@ std::optional<db::Row> ImmEndDefaultRow(const ImmEndKey& key, const AgeBand& ban
     db::Params params;
     const QString where = bandWhere(key, band, QStringLiteral("Default"), params);
     params << immenddefaults::siteName(key.site);
-    return firstRow(key,
-                    QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY CASE WHEN Hospital = ? THEN 0 ELSE 1 END")
-                        .arg(immenddefaults::tableOf(key.department), where),
-                    params);
+    if (auto exact = firstRow(key,
+                              QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY CASE WHEN Hospital = ? THEN 0 ELSE 1 END")
+                                  .arg(immenddefaults::tableOf(key.department), where),
+                              params))
+        return exact;
+    // A category with bands of its own: the "Default" rows have other bounds.
+    // The test's units, decimals, short name and code are still those of its
+    // "Default" rows (their first band), else of the category's own row, never
+    // nothing: boxes left empty would be written back as empties.
+    for (const QString& category : {QStringLiteral("Default"), key.category}) {
+        db::Params p{key.longName, key.sampleType, category};
+        QString w = QStringLiteral("LongName = ? AND SampleType = ? AND COALESCE(Category, '') = ?");
+        if (isImm(key)) {
+            w += QStringLiteral(" AND COALESCE(Analyser, '') = ?");
+            p << key.analyser;
+        }
+        p << immenddefaults::siteName(key.site);
+        if (auto any = firstRow(key,
+                                QStringLiteral("SELECT * FROM %1 WHERE %2 AND %3 ORDER BY CASE WHEN Hospital = ? THEN 0 "
+                                               "ELSE 1 END, COALESCE(AgeFromDays, 0)")
+                                    .arg(immenddefaults::tableOf(key.department), w, immenddefaults::kCurrent),
+                                p))
+            return any;
+    }
+    return std::nullopt;
 }
 
 std::optional<db::Row> ImmEndCategoryRow(const ImmEndKey& key, const AgeBand& band)
@@ -262,14 +285,18 @@ bool SaveImmEndFlags(const ImmEndKey& key, const AgeBand& band, const FlagRange&
     return true;
 }
 
-void SaveImmEndPlausible(const ImmEndKey& key, const QString& code, bool high, const QString& text)
+bool SaveImmEndPlausible(const ImmEndKey& key, const QString& code, bool high, const QString& text, QString* refusal)
 {
+    const QVariant limit = PlausibleLimitOf(text, refusal);
+    if (!limit.isValid())
+        return false;
     const QString column = high ? QStringLiteral("PlausibleHigh") : QStringLiteral("PlausibleLow");
     const QString by = isImm(key) ? QStringLiteral("Code") : QStringLiteral("LongName");
     db::exec(key.site,
              QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND Hospital = ? AND COALESCE(Category, '') = ? AND %4")
                  .arg(immenddefaults::tableOf(key.department), column, by, immenddefaults::kCurrent),
-             {PlausibleLimitOf(text), isImm(key) ? code : key.longName, immenddefaults::siteName(key.site), key.category});
+             {limit, isImm(key) ? code : key.longName, immenddefaults::siteName(key.site), key.category});
+    return true;
 }
 
 void SaveImmEndSwitch(const ImmEndKey& key, const QString& code, ImmEndSwitch which, bool on)

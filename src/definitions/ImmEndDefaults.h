@@ -57,14 +57,16 @@ struct ImmEndNewRow {
 };
 // The normal range of one band at the working site; false (nothing written)
 // when no test is named or a box holds text that is not a number; an empty box
-// writes 0. A missing row for the site is added first, with the print, end of
+// is no limit (NULL). A missing row for the site is added first, with the print, end of
 // day and analyser switches of the test's other rows.
 bool SaveImmEndNormals(const ImmEndKey& key, const AgeBand& band, const QStringList& limits, const ImmEndNewRow& added);
 // The flag range of one band at the working site, alike.
 bool SaveImmEndFlags(const ImmEndKey& key, const AgeBand& band, const FlagRange& range, const ImmEndNewRow& added);
 // Immunology: every row of the code at the site in the category;
 // endocrinology: every row of the name at the site in the category.
-void SaveImmEndPlausible(const ImmEndKey& key, const QString& code, bool high, const QString& text);
+// A text that is not a number writes nothing: false, and `refusal` says why.
+bool SaveImmEndPlausible(const ImmEndKey& key, const QString& code, bool high, const QString& text,
+                         QString* refusal = nullptr);
 
 enum class ImmEndSwitch { InUse, Printable, ViewOnWard, EndOfDay, Immunohaem, PrintRefRange };
 // InUse, Printable and ViewOnWard: every row of the code. EndOfDay,

@@ -1,5 +1,7 @@
 #include "shell/OptionScreens.h"
+#include "db/GuardedWrite.h"
 #include "db/SqlError.h"
+#include "frame/core/BoxRules.h"
 #include "db/Transaction.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/core/AppInfo.h"
@@ -9,6 +11,7 @@
 #include "frame/widgets/GridRoutines.h"
 #include "frame/core/OptionEdits.h"
 #include "frame/core/OptionPasswords.h"
+#include "frame/core/SystemOptionUpdate.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/core/basOptions.h"
 #include <QGridLayout>
@@ -147,6 +150,7 @@ void frmOption::cmdUpdate_Click()
 {
     trap(kOption, QStringLiteral("cmdUpdate_Click"), [&] {
         QList<OptionLine> changed;
+        QList<ShownOptionLine> shown;
         QList<int> changedRows;
         for (int r = grdOpt->fixedRows(); r < grdOpt->rows(); ++r) {
             const QString key = grdOpt->textMatrix(r, 0);
@@ -154,6 +158,7 @@ void frmOption::cmdUpdate_Click()
                 continue;
             if (grdOpt->textMatrix(r, 1) != grdOpt->cellData(r, 1).toString()) {
                 changed.append({key, grdOpt->textMatrix(r, 1)});
+                shown.append({key, grdOpt->textMatrix(r, 1), grdOpt->cellData(r, 1).toString()});
                 changedRows.append(r);
             }
         }
@@ -165,7 +170,12 @@ void frmOption::cmdUpdate_Click()
             return;
         }
         try {
-            UpdateSystemOptions(changed);
+            UpdateShownSystemOptions(shown);
+        } catch (const db::ChangedElsewhere& e) {
+            // A row deleted or changed at another workstation is not written
+            // into nothing: the grid keeps what was typed, nothing is stored.
+            iMsg(ChangedElsewhereText(QStringLiteral("option list"), {}, e.columns()), vbExclamation);
+            return;
         } catch (const Error& e) {
             LogError(kOption, QStringLiteral("cmdUpdate_Click"), e.line(), e.description(), e.sql());
             iMsg(kNotSaved, vbExclamation);

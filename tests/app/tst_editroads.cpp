@@ -47,12 +47,11 @@ namespace tst_editroads {
 // Screens of the screen table that hold edits and are not yet on the edit
 // model (by objectName). Take a screen off when it adopts it; never add one.
 const QStringList notAdopted = {
-    QStringLiteral("frm24hrUrine"), QStringLiteral("frmAddBgaCode"), QStringLiteral("frmAddCat"),
-    QStringLiteral("frmAddCoagTest"), QStringLiteral("frmAddNewTest"), QStringLiteral("frmAntibioticLists"),
-    QStringLiteral("frmAutoGenerateComments"), QStringLiteral("frmBarCodes"), QStringLiteral("frmBatchHiv"),
+    QStringLiteral("frm24hrUrine"), QStringLiteral("frmAntibioticLists"),
+    QStringLiteral("frmBarCodes"), QStringLiteral("frmBatchHiv"),
     QStringLiteral("frmBatchLogInFaeces"), QStringLiteral("frmBatchLogInUrine"),
-    QStringLiteral("frmBatchUrine"), QStringLiteral("frmBgaDefaults"), QStringLiteral("frmBioChart"),
-    QStringLiteral("frmBioDefaults"), QStringLiteral("frmClinicians"), QStringLiteral("frmComments"),
+    QStringLiteral("frmBatchUrine"), QStringLiteral("frmBioChart"),
+    QStringLiteral("frmClinicians"), QStringLiteral("frmComments"),
     QStringLiteral("frmConsultantListView"), QStringLiteral("frmCreatClear"), QStringLiteral("frmEditAll"),
     QStringLiteral("frmEditMicrobiologyNew"),
     QStringLiteral("frmExtTests"), QStringLiteral("frmExternalBatch"), QStringLiteral("frmFastings"),

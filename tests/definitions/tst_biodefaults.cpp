@@ -1,5 +1,6 @@
 // The biochemistry parameters of a test: what each save writes, to which rows,
 // and what it leaves alone (other bands, other sites, retired versions).
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "definitions/BioDefaults.h"
 #include "frame/core/Globals.h"
@@ -64,6 +65,13 @@ const QString kCurrentRows = "ActiveToDate IS NULL";
 
 BioTestKey serum() { return {"Sodium", "S", 0}; }
 
+// An edit of the current serum row of a band, as the screen shows it.
+db::RowEdit bandEdit(const AgeBand& band)
+{
+    const auto r = BioBandRow(serum(), band);
+    return {"BioTestDefinitions", {{"rowguid", r ? (*r)["rowguid"].value() : QVariant()}}};
+}
+
 } // namespace
 
 class TestBioDefaults : public QObject {
@@ -90,19 +98,47 @@ private slots:
     void normalRangeOnTheSelectedBandOnly()
     {
         tst_biodefaults::threeBands();
-        // Each key release writes the box as it stands: "1", then "12".
-        QVERIFY(SaveBioNormals(serum(), {365, 6574}, "1", "", "", ""));
-        QVERIFY(SaveBioNormals(serum(), {365, 6574}, "12", "", "", ""));
+        // Each key release writes the box typed, over what it showed: "2", then "12".
+        db::RowEdit e = bandEdit({365, 6574});
+        e.set("MaleLow", 1.0, 2.0);
+        SaveBioBandEdit(e);
+        e.changes.clear();
+        e.set("MaleLow", 2.0, 12.0);
+        SaveBioBandEdit(e);
         QCOMPARE(tst_biodefaults::column("MaleLow", "SampleType = 'S' AND " + kCurrentRows),
                  (QList<QVariant>{1.0, 12.0, 1.0}));
-        QCOMPARE(one("MaleHigh", "AgeFromDays = 365").toDouble(), 0.0); // an empty box
-        QVERIFY(one("MaleHigh", "AgeFromDays = 6575").isNull());
+        QVERIFY(one("MaleHigh", "AgeFromDays = 365").isNull()); // never touched
         QCOMPARE(one("MaleLow", kRetired).toDouble(), 1.0);
+    }
 
-        // A text that is not a number writes nothing.
-        QVERIFY(!SaveBioNormals(serum(), {365, 6574}, "abc", "5", "", ""));
-        QCOMPARE(one("MaleLow", "AgeFromDays = 365").toDouble(), 12.0);
-        QCOMPARE(one("MaleHigh", "AgeFromDays = 365").toDouble(), 0.0);
+    // A limit is written only over the value the screen showed; the other
+    // limits of the band stay as another workstation left them.
+    void bandLimitWrittenOverWhatWasShown_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<double>("maleLow");
+        QTest::newRow("another limit changed meanwhile stays") << "MaleHigh" << false << 12.0;
+        QTest::newRow("the same limit changed meanwhile refuses") << "MaleLow" << true << 99.0;
+    }
+    void bandLimitWrittenOverWhatWasShown()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, refused);
+        QFETCH(double, maleLow);
+        tst_biodefaults::threeBands();
+        db::RowEdit e = bandEdit({365, 6574});
+        e.set("MaleLow", 1.0, 12.0);
+        db::exec(qvtest::conn(), "UPDATE BioTestDefinitions SET " + elsewhere + " = 99 WHERE AgeFromDays = 365");
+        bool threw = false;
+        try {
+            SaveBioBandEdit(e);
+        } catch (const db::ChangedElsewhere&) {
+            threw = true;
+        }
+        QCOMPARE(threw, refused);
+        QCOMPARE(one("MaleLow", "AgeFromDays = 365 AND " + kCurrentRows).toDouble(), maleLow);
+        QCOMPARE(one("MaleHigh", "AgeFromDays = 365 AND " + kCurrentRows).toDouble(), 99.0 * (elsewhere == "MaleHigh"));
     }
 
     void femaleFlagLimitSetsTheMaleOne()
@@ -110,49 +146,76 @@ private slots:
         tst_biodefaults::threeBands();
         FlagRange r = TypeFlagLimit({}, 2, "4.5");
         QCOMPARE(r.maleHigh, QString("4.5"));
-        QVERIFY(SaveBioFlags(serum(), {0, 364}, r));
-        QCOMPARE(one("FlagMaleHigh", "AgeFromDays = 0 AND SampleType = 'S' AND " + kCurrentRows).toDouble(), 4.5);
-        QCOMPARE(one("FlagFemaleHigh", "AgeFromDays = 0 AND SampleType = 'S' AND " + kCurrentRows).toDouble(), 4.5);
-
         r = TypeFlagLimit(r, 0, "5");
         QCOMPARE(r.femaleHigh, QString("4.5"));
-        QVERIFY(SaveBioFlags(serum(), {0, 364}, r));
-        QCOMPARE(one("FlagMaleHigh", "AgeFromDays = 0 AND SampleType = 'S' AND " + kCurrentRows).toDouble(), 5.0);
+        QCOMPARE(r.maleHigh, QString("5"));
+        r = TypeFlagLimit(r, 3, "1");
+        QCOMPARE(r.maleLow, QString("1"));
+        QCOMPARE(r.femaleLow, QString("1"));
+
+        db::RowEdit e = bandEdit({0, 364});
+        e.set("FlagFemaleHigh", QVariant(), 4.5);
+        e.set("FlagMaleHigh", 7.0, 4.5);
+        SaveBioBandEdit(e);
+        QCOMPARE(one("FlagMaleHigh", "AgeFromDays = 0 AND SampleType = 'S' AND " + kCurrentRows).toDouble(), 4.5);
         QCOMPARE(one("FlagFemaleHigh", "AgeFromDays = 0 AND SampleType = 'S' AND " + kCurrentRows).toDouble(), 4.5);
         QCOMPARE(one("FlagMaleHigh", kRetired).toDouble(), 7.0);
-
-        QVERIFY(!SaveBioFlags(serum(), {0, 364}, TypeFlagLimit(r, 1, "x")));
-        QCOMPARE(one("FlagMaleLow", "AgeFromDays = 0 AND SampleType = 'S' AND " + kCurrentRows).toDouble(), 0.0);
+        QCOMPARE(one("FlagMaleHigh", "AgeFromDays = 365").toDouble(), 7.0);
     }
 
     void updateWritesEveryBandAndSampleTypeOfTheSite()
     {
         tst_biodefaults::threeBands();
-        BioCommonDetails d;
-        d.h = true;
-        d.priority = "12abc";
-        d.dp = "2";
-        d.units = "mmol/L";
-        SaveBioCommonDetails(serum(), d);
+        // Another band's own print priority is not the one shown: a change of
+        // the masks alone leaves it.
+        db::exec(qvtest::conn(), "UPDATE BioTestDefinitions SET PrintPriority = 8 WHERE AgeFromDays = 6575");
+        db::RowEdit e = bandEdit({0, 364});
+        e.set("H", 0, 1);
+        e.set("Units", QVariant(), "mmol/L");
+        SaveBioCommonDetails(serum(), {e});
         QCOMPARE(tst_biodefaults::column("H", "Hospital = ? AND " + kCurrentRows, {HospName[0]}),
                  (QList<QVariant>{1, 1, 1, 1}));
         QCOMPARE(one("H", "Hospital = ?", {kOther}).toInt(), 0);
         QCOMPARE(one("H", kRetired).toInt(), 0);
-        QCOMPARE(one("PrintPriority", "AgeFromDays = 365").toInt(), 12);
-        QCOMPARE(one("CheckTime", "AgeFromDays = 365").toInt(), 1); // an empty check time
+        QCOMPARE(one("PrintPriority", "AgeFromDays = 6575").toInt(), 8);
         QCOMPARE(one("Units", "AgeFromDays = 365").toString(), QString("mmol/L"));
+        QVERIFY(one("CheckTime", "AgeFromDays = 365").isNull());
 
-        d.checkTime = "3";
-        SaveBioCommonDetails(serum(), d);
-        QCOMPARE(one("CheckTime", "AgeFromDays = 365").toInt(), 3);
+        e = bandEdit({0, 364});
+        e.set("PrintPriority", 5, 12);
+        SaveBioCommonDetails(serum(), {e});
+        QCOMPARE(tst_biodefaults::column("PrintPriority", "SampleType = 'S' AND Hospital = ? AND " + kCurrentRows, {HospName[0]}),
+                 (QList<QVariant>{12, 12, 12}));
+    }
+
+    // Update checks the row shown: a column changed there meanwhile refuses
+    // the whole update, and no row of the test is written.
+    void updateRefusedWhenTheShownRowChanged()
+    {
+        tst_biodefaults::threeBands();
+        db::RowEdit band = bandEdit({0, 364});
+        band.set("H", 0, 1);
+        db::RowEdit first = bandEdit({0, 364});
+        first.set("CheckTime", QVariant(), 3);
+        db::exec(qvtest::conn(), "UPDATE BioTestDefinitions SET CheckTime = 2 WHERE AgeFromDays = 0 AND " + kCurrentRows);
+        QVERIFY_THROWS_EXCEPTION(db::ChangedElsewhere, SaveBioCommonDetails(serum(), {band, first}));
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM BioTestDefinitions WHERE H = 1").toInt(), 0);
     }
 
     void plausibleAndImmuliteCodeGoByNameAtTheSite()
     {
         tst_biodefaults::threeBands();
-        SaveBioPlausible(serum(), true, "250 x");
-        SaveBioPlausible(serum(), false, "");
-        SaveBioImmunoCode(serum(), "  IM1 ");
+        QString why;
+        QVERIFY(!PlausibleLimitOf("250 x", &why).isValid());
+        QCOMPARE(why, QString("250 x is not a number"));
+        QVERIFY(!PlausibleLimitOf("abc").isValid());
+        QVERIFY(PlausibleLimitOf("").isNull());
+        QCOMPARE(PlausibleLimitOf("250").toDouble(), 250.0);
+
+        db::RowEdit e = bandEdit({0, 364});
+        e.set("PlausibleHigh", QVariant(), 250.0);
+        e.set("ImmunoCode", QVariant(), "IM1");
+        SaveBioTestEdit(serum(), e);
         QCOMPARE(tst_biodefaults::column("PlausibleHigh", "Hospital = ? AND " + kCurrentRows, {HospName[0]}),
                  (QList<QVariant>{250.0, 250.0, 250.0, 250.0}));
         QCOMPARE(tst_biodefaults::column("ImmunoCode", "Hospital = ? AND " + kCurrentRows, {HospName[0]}),
@@ -165,15 +228,28 @@ private slots:
     {
         tst_biodefaults::threeBands();
         row(0, TopAgeDays, {{"Code", "K"}, {"LongName", "Potassium"}});
-        SaveBioSwitch("NA", BioCodeSwitch::InUse, false);
+        db::RowEdit e = bandEdit({0, 364});
+        e.set("InUse", 1, 0);
+        SaveBioCodeEdit("NA", e);
         QCOMPARE(tst_biodefaults::column("InUse", "Code = 'NA' AND " + kCurrentRows), (QList<QVariant>{0, 0, 0, 0, 0}));
         QCOMPARE(one("InUse", "Code = 'K'").toInt(), 1);
 
-        SaveBioSwitch("NA", BioCodeSwitch::InUse, true);
-        SaveBioSwitch("NA", BioCodeSwitch::EndOfDay, true);
+        e.changes.clear();
+        e.set("InUse", 0, 1);
+        e.set("Eod", QVariant(), 1);
+        SaveBioCodeEdit("NA", e);
         QCOMPARE(one("InUse", kRetired).toInt(), 0); // the retired version stays retired
         QVERIFY(one("Eod", kRetired).isNull());
         QCOMPARE(tst_biodefaults::column("Eod", "Code = 'NA' AND " + kCurrentRows), (QList<QVariant>{1, 1, 1, 1, 1}));
+    }
+
+    void aBandOfAnotherSiteIsNotThisSites()
+    {
+        row(0, TopAgeDays, {{"Hospital", kOther}});
+        const auto shown = BioBandRow(serum(), {0, TopAgeDays});
+        QVERIFY(shown.has_value());
+        QVERIFY(!BioRowAtSite(*shown));
+        QVERIFY(BioBandElsewhereMessage(kOther).contains(kOther));
     }
 
     void cancelledScanKeepsTheBarCode()

@@ -121,6 +121,8 @@ private slots:
         for (const char* t : {"BioTestDefinitions", "ImmTestDefinitions", "EndTestDefinitions", "BgaTestDefinitions"}) {
             QTest::addRow("%s emptied", t) << QString(t) << "" << QVariant();
             QTest::addRow("%s typed", t) << QString(t) << "20" << QVariant(20.0);
+            QTest::addRow("%s typed as text", t) << QString(t) << "abc" << QVariant(50.0);
+            QTest::addRow("%s typed with a trailing text", t) << QString(t) << "150abc" << QVariant(50.0);
         }
     }
     void emptiedPlausibleLimitIsNone()
@@ -132,14 +134,32 @@ private slots:
                    {{"Code", "IGG"}, {"LongName", "IgG"}, {"SampleType", "S"}, {"Category", "Default"},
                     {"AgeFromDays", 0}, {"AgeToDays", 43830}, {"Hospital", HospName[0]}, {"InUse", 1},
                     {"PlausibleHigh", 50}});
-        if (table.startsWith("Bio"))
-            SaveBioPlausible({"IgG", "S", 0}, true, typed);
-        else if (table.startsWith("Bga"))
-            SaveBgaPlausible("IgG", true, typed);
-        else
-            SaveImmEndPlausible({table.startsWith("Imm") ? ImmEndDepartment::Immunology : ImmEndDepartment::Endocrinology,
-                                 "IgG", "S", "Default", "", 0},
-                                "IGG", true, typed);
+        QString why;
+        bool written = false;
+        if (table.startsWith("Bio")) {
+            const QVariant limit = PlausibleLimitOf(typed, &why);
+            written = limit.isValid();
+            if (written) {
+                const auto shown = BioBandRow({"IgG", "S", 0}, {0, 43830});
+                QVERIFY(shown);
+                db::RowEdit e;
+                e.table = table;
+                e.key = {{"rowguid", (*shown)["rowguid"].value()}};
+                e.set("PlausibleHigh", 50.0, limit);
+                SaveBioTestEdit({"IgG", "S", 0}, e);
+            }
+        } else if (table.startsWith("Bga")) {
+            written = SaveBgaPlausible("IgG", true, typed, 0, &why);
+        } else {
+            written = SaveImmEndPlausible(
+                {table.startsWith("Imm") ? ImmEndDepartment::Immunology : ImmEndDepartment::Endocrinology, "IgG", "S",
+                 "Default", "", 0},
+                "IGG", true, typed, &why);
+        }
+        // A text is refused with a word, never stored as the number it begins with or as 0.
+        QCOMPARE(written, why.isEmpty());
+        if (!written)
+            QCOMPARE(why, typed + " is not a number");
         // The table name comes from the rows above.
         const db::Field v = db::scalar(0, "SELECT PlausibleHigh FROM " + table);
         if (stored.isNull())

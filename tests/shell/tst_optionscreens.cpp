@@ -168,6 +168,39 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM UPDATEs").toInt(), 0);
     }
 
+    // A row deleted or changed at another workstation after the list was
+    // read is not written into nothing: Update says so in one sentence,
+    // writes none of the changes, and the grid keeps what was typed.
+    void updateOverARowChangedElsewhereIsRefused_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::newRow("the row deleted") << "DELETE FROM Options WHERE OptionID = ?";
+        QTest::newRow("the value changed") << "UPDATE Options SET Contents = '1' WHERE OptionID = ?";
+    }
+    void updateOverARowChangedElsewhereIsRefused()
+    {
+        QFETCH(QString, elsewhere);
+        const qint64 bio = tst_optionscreens::option("DEPTBIO", "0");
+        const qint64 haem = tst_optionscreens::option("DEPTHAEM", "0");
+        qv::frmOption f;
+        f.resize(620, 600);
+        f.grdOpt->clickCell(rowOfKey(f.grdOpt, 0, "DEPTBIO"), 1);
+        f.grdOpt->clickCell(rowOfKey(f.grdOpt, 0, "DEPTHAEM"), 1);
+        db::exec(0, elsewhere, {haem});
+        const QString before = db::scalar(0, "SELECT COUNT(*) || '/' || COALESCE(MAX(Contents), '') FROM Options "
+                                             "WHERE OptionID = ?", {haem}).toString();
+        qv::BoxHook::push(qv::vbOK);
+        f.cmdUpdate->click();
+        QCOMPARE(qv::BoxHook::last().text,
+                 QStringLiteral("The option list was changed at another workstation after you opened it (DEPTHAEM). "
+                                "Nothing was saved; your entries are still on the screen."));
+        QCOMPARE(contentsOf(bio), QStringLiteral("0"));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) || '/' || COALESCE(MAX(Contents), '') FROM Options WHERE OptionID = ?",
+                            {haem}).toString(), before);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM UPDATEs").toInt(), 0);
+        QCOMPARE(f.grdOpt->textMatrix(rowOfKey(f.grdOpt, 0, "DEPTHAEM"), 1), QStringLiteral("True"));
+    }
+
     void addForEveryUserOrForTheSystem()
     {
         for (const char* name : {"Ann", "Bob", "Cy"})

@@ -1,4 +1,5 @@
 #include "definitions/screens/ImmEndDefaultsScreen.h"
+#include "frame/core/BoxRules.h"
 #include "definitions/screens/DefinitionControls.h"
 #include "definitions/screens/ParameterPages.h"
 #include "definitions/screens/frmAges.h"
@@ -381,7 +382,10 @@ void ImmEndDefaultsScreen::tfr_KeyUp(int index)
 void ImmEndDefaultsScreen::SavePlausible(bool high)
 {
     trap(m_module, high ? QStringLiteral("tPlausibleHigh_KeyUp") : QStringLiteral("tPlausibleLow_KeyUp"), [&] {
-        SaveImmEndPlausible(key(), lblHost->text().trimmed(), high, (high ? tPlausibleHigh : tPlausibleLow)->text());
+        QString why;
+        if (!SaveImmEndPlausible(key(), lblHost->text().trimmed(), high, (high ? tPlausibleHigh : tPlausibleLow)->text(),
+                                 &why))
+            iMsg(why);
     });
 }
 
@@ -403,7 +407,15 @@ void ImmEndDefaultsScreen::SaveCommonDetails()
     if (m_filling)
         return;
     trap(m_module, QStringLiteral("SaveCommonDetails"), [&] {
-        SaveImmEndCommonDetails(key(), shownCommonDetails(*this, tUnits->text()), lblShortName->text());
+        const BioCommonDetails d = shownCommonDetails(*this, tUnits->text());
+        // A number box holding a text is refused with a word, never stored as
+        // the number it begins with or as 0.
+        for (const QString& typed : {d.priority, d.dp, d.deltaLimit, d.checkTime})
+            if (!typed.trimmed().isEmpty() && !IsPlainNumber(typed)) {
+                iMsg(QStringLiteral("%1 is not a number").arg(typed.trimmed()));
+                return;
+            }
+        SaveImmEndCommonDetails(key(), d, lblShortName->text());
     });
 }
 

@@ -1,4 +1,6 @@
 #include "definitions/screens/frmAddCat.h"
+#include "frame/widgets/EditRecord.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "definitions/NewTests.h"
 #include "definitions/screens/DefinitionControls.h"
 #include "frame/core/Colours.h"
@@ -53,6 +55,14 @@ frmAddCat::frmAddCat(QWidget* parent) : Screen(parent)
     cmdSave->setEnabled(false);
     enableMoves(false);
 
+    m_new = new EditRecord(this, QStringLiteral("The new category"));
+    m_new->bind(txtCat, QStringLiteral("Cat"), BoxRule::text(), QStringLiteral("Category"));
+    m_new->setSource(QStringLiteral("Categorys"), {});
+    m_new->loadAbsent();
+    leaveGuard().watch(m_new, [this] { return addCategory(); });
+    leaveGuard().watch(
+        QStringLiteral("The category order"), [this] { return shownOrder() != m_loadedOrder; },
+        [this] { FillG(); }, [this] { return saveOrder(); });
     connect(cmdAdd, &QPushButton::clicked, this, &frmAddCat::cmdAdd_Click);
     connect(grdCat, &FlexGrid::clicked, this, &frmAddCat::grdCat_Click);
     connect(cmdMoveUp, &QPushButton::clicked, this, [this] { move(-1); });
@@ -76,7 +86,17 @@ void frmAddCat::FillG()
         for (const QString& name : CategoryNames())
             grdCat->addItem(name);
         FixG(grdCat);
+        m_loadedOrder = shownOrder();
     });
+}
+
+QStringList frmAddCat::shownOrder() const
+{
+    QStringList names;
+    for (int r = 1; r < grdCat->rows(); ++r)
+        if (!grdCat->textMatrix(r, 0).isEmpty())
+            names << grdCat->textMatrix(r, 0);
+    return names;
 }
 
 void frmAddCat::enableMoves(bool on)
@@ -92,20 +112,37 @@ bool frmAddCat::eventFilter(QObject* o, QEvent* e)
     return Screen::eventFilter(o, e);
 }
 
-void frmAddCat::cmdAdd_Click()
+bool frmAddCat::addCategory()
 {
+    bool added = false;
     trap(frmaddcat::kModule, QStringLiteral("cmdAdd_Click"), [&] {
         txtCat->setText(txtCat->text().trimmed().toUpper());
         if (txtCat->text().isEmpty()) {
             txtCat->setFocus();
+            added = true; // nothing to add
             return;
         }
+        // An order moved and not saved stays on show, the new name after it.
+        const bool moved = shownOrder() != m_loadedOrder;
+        QStringList pending = shownOrder();
         AddCategory(txtCat->text());
         FillG();
+        if (moved) {
+            for (const QString& name : m_loadedOrder)
+                if (!pending.contains(name))
+                    pending << name;
+            for (int i = 0; i < pending.size() && i + 1 < grdCat->rows(); ++i)
+                grdCat->setTextMatrix(i + 1, 0, pending[i]);
+        }
         txtCat->clear();
+        m_new->takeState();
         txtCat->setFocus();
+        added = true;
     });
+    return added;
 }
+
+void frmAddCat::cmdAdd_Click() { addCategory(); }
 
 void frmAddCat::grdCat_Click()
 {
@@ -142,25 +179,18 @@ void frmAddCat::move(int by)
     cmdSave->setEnabled(true);
 }
 
-void frmAddCat::cmdSave_Click()
+bool frmAddCat::saveOrder()
 {
-    trap(frmaddcat::kModule, QStringLiteral("cmdSave_Click"), [&] {
-        QStringList names;
-        for (int r = 1; r < grdCat->rows(); ++r)
-            if (!grdCat->textMatrix(r, 0).isEmpty())
-                names << grdCat->textMatrix(r, 0);
+    return trap(frmaddcat::kModule, QStringLiteral("cmdSave_Click"), [&] {
+        const QStringList names = shownOrder();
         SaveCategoryOrder(names);
+        m_loadedOrder = names;
         cmdSave->setEnabled(false);
         enableMoves(false);
     });
 }
 
-bool frmAddCat::Form_QueryUnload()
-{
-    if (!cmdSave->isEnabled())
-        return true;
-    return iMsg(QStringLiteral("Cancel without saving?"), vbYesNo + vbQuestion) == vbYes;
-}
+void frmAddCat::cmdSave_Click() { saveOrder(); }
 
 } // namespace qv
 

@@ -8,6 +8,8 @@ class QPushButton;
 
 namespace qv {
 
+class EditRecord;
+
 class FlexGrid;
 
 class frmAddCat : public Screen {
@@ -31,11 +33,16 @@ public:
 
 protected:
     void Form_Activate() override;
-    bool Form_QueryUnload() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void enableMoves(bool on);
+    // The names in the order the grid shows them.
+    QStringList shownOrder() const;
+    bool addCategory();
+    bool saveOrder();
+    EditRecord* m_new;        // the category typed and not added
+    QStringList m_loadedOrder; // the order as read
     bool m_activated = false;
     bool m_descending = false;
 };

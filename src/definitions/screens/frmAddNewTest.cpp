@@ -1,4 +1,6 @@
 #include "definitions/screens/frmAddNewTest.h"
+#include "frame/widgets/EditRecord.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "definitions/NewTests.h"
 #include "definitions/screens/DefinitionControls.h"
 #include "frame/core/ErrorTrap.h"
@@ -83,6 +85,14 @@ frmAddNewTest::frmAddNewTest(QWidget* parent) : Screen(parent)
     main->addWidget(grdEnd, 1);
     setCancelButton(cmdExit);
 
+    m_new = new EditRecord(this, QStringLiteral("The new test"));
+    m_new->bind(tLongName, QStringLiteral("LongName"), BoxRule::text(), QStringLiteral("Long Name"));
+    m_new->bind(tShortName, QStringLiteral("ShortName"), BoxRule::text(), QStringLiteral("Short Name"));
+    m_new->bind(tcode, QStringLiteral("Code"), BoxRule::text(), QStringLiteral("Code"));
+    m_new->bind(txtHost, QStringLiteral("HostCode"), BoxRule::text(), QStringLiteral("Host Code"));
+    m_new->loadAbsent();
+    leaveGuard().watch(m_new);
+    leaveGuard().setSave([this] { return save(); });
     connect(cmdSave, &QPushButton::clicked, this, &frmAddNewTest::cmdSave_Click);
     connect(cmdExit, &QPushButton::clicked, this, [this] { unload(); });
 }
@@ -124,8 +134,9 @@ void frmAddNewTest::Form_Load()
     });
 }
 
-void frmAddNewTest::cmdSave_Click()
+bool frmAddNewTest::save()
 {
+    bool added = false;
     trap(frmaddnewtest::kModule, QStringLiteral("cmdSave_Click"), [&] {
         NewTest t;
         t.department = Department;
@@ -151,9 +162,19 @@ void frmAddNewTest::cmdSave_Click()
             iMsg(NewTestMessage(c), vbCritical);
             return;
         }
-        for (QLineEdit* e : {tcode, tShortName, tLongName, txtHost})
-            e->clear();
+        added = true;
     });
+    return added;
+}
+
+// The form stays open for the next test.
+void frmAddNewTest::cmdSave_Click()
+{
+    if (!save())
+        return;
+    for (QLineEdit* e : {tcode, tShortName, tLongName, txtHost})
+        e->clear();
+    m_new->takeState();
 }
 
 } // namespace qv

@@ -11,6 +11,7 @@ class QRadioButton;
 
 namespace qv {
 
+class EditRecord;
 class FlexGrid;
 
 class frmAddNewTest : public Screen {
@@ -39,6 +40,11 @@ protected:
     void Form_Activate() override;
 
 private:
+    // The checks, then the test added; false (the form stays) when refused.
+    bool save();
+    // The boxes of the test to add: typed and not added is asked about on
+    // leaving (Escape, Exit, the close box).
+    EditRecord* m_new;
     bool m_activated = false;
 };
 

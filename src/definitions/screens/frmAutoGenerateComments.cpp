@@ -1,4 +1,6 @@
 #include "definitions/screens/frmAutoGenerateComments.h"
+#include "frame/widgets/EditRecord.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "definitions/screens/CodeListScreen.h"
 #include "definitions/screens/DefinitionControls.h"
 #include "frame/core/Clock.h"
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSignalBlocker>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -155,6 +158,16 @@ frmAutoGenerateComments::frmAutoGenerateComments(QWidget* parent) : Screen(paren
                        static_cast<QWidget*>(txtValue1), static_cast<QWidget*>(cmbTextCriteria),
                        static_cast<QWidget*>(txtText)})
         w->installEventFilter(this);
+    m_entry = new EditRecord(this, QStringLiteral("The rule typed"));
+    m_entry->bind(txtValue0, QStringLiteral("Value0"), BoxRule::text(), QStringLiteral("Value"));
+    m_entry->bind(txtValue1, QStringLiteral("Value1"), BoxRule::text(), QStringLiteral("Second value"));
+    m_entry->bind(txtText, QStringLiteral("Value0"), BoxRule::text(), QStringLiteral("Text"));
+    m_entry->bind(txtComment, QStringLiteral("Comment"), BoxRule::lines(), QStringLiteral("Comment"));
+    m_entry->setSource(QStringLiteral("AutoComments"), {});
+    m_entry->loadAbsent();
+    leaveGuard().watch(m_entry);
+    leaveGuard().setSave([this] { return save(); });
+
     connect(lstParameter, &QListWidget::itemClicked, this, &frmAutoGenerateComments::lstParameter_Click);
     connect(cmbCriteria, &QComboBox::currentIndexChanged, this, &frmAutoGenerateComments::criteriaChosen);
     connect(cmbTextCriteria, &QComboBox::currentIndexChanged, this, &frmAutoGenerateComments::clearMarks);
@@ -276,10 +289,25 @@ void frmAutoGenerateComments::resetEntry()
     m_cutting = true;
     txtComment->clear();
     m_cutting = false;
+    m_entry->takeState();
 }
 
 void frmAutoGenerateComments::lstParameter_Click()
 {
+    // A rule typed for the test shown is saved to that test or given up
+    // before another test's rules replace it.
+    const int chosen = lstParameter->currentRow();
+    if (chosen != m_shownRow) {
+        {
+            const QSignalBlocker quiet(lstParameter);
+            lstParameter->setCurrentRow(m_shownRow);
+        }
+        if (!leaveGuard().mayLeave())
+            return;
+        const QSignalBlocker quiet(lstParameter);
+        lstParameter->setCurrentRow(chosen);
+    }
+    m_shownRow = chosen;
     FillG();
     resetEntry();
 }
@@ -313,13 +341,15 @@ void frmAutoGenerateComments::g_Click()
     cmdDelete->setEnabled(true);
 }
 
-void frmAutoGenerateComments::cmdSave_Click()
+void frmAutoGenerateComments::cmdSave_Click() { save(); }
+
+bool frmAutoGenerateComments::save()
 {
     if (txtComment->toPlainText().trimmed().isEmpty()) {
         txtComment->setStyleSheet(QStringLiteral("background: red;"));
-        return;
+        return false;
     }
-    trap(frmautogeneratecomments::kModule, QStringLiteral("cmdSave_Click"), [&] {
+    const bool added = trap(frmautogeneratecomments::kModule, QStringLiteral("cmdSave_Click"), [&] {
         AutoCommentRule a;
         a.discipline = Discipline;
         a.parameter = parameter();
@@ -340,10 +370,13 @@ void frmAutoGenerateComments::cmdSave_Click()
         AddAutoCommentRule(a);
         SaveListOrder(Discipline, a.parameter, m_rules);
     });
+    if (!added)
+        return false;
     cmdSave->setEnabled(false);
     FillG();
     resetEntry();
     cmdSave->setEnabled(false);
+    return true;
 }
 
 void frmAutoGenerateComments::cmdDelete_Click()
@@ -405,6 +438,12 @@ void frmAutoGenerateComments::cmdExcelAll_Click()
                                               dateText(a.dateEnd)}
                                       .join(QLatin1Char('\t')));
         }
+        // The test shown, and a rule typed for it, stay as they were.
+        {
+            const QSignalBlocker quiet(lstParameter);
+            lstParameter->setCurrentRow(m_shownRow);
+        }
+        FillG();
         FixG(gAll);
         gAll->hide();
         if (gAll->textMatrix(1, 0).isEmpty()) {
@@ -413,13 +452,6 @@ void frmAutoGenerateComments::cmdExcelAll_Click()
         }
         ExportGridToExcel(gAll, this, QStringLiteral("List of Auto Generated Comment  for All Tests\n"));
     });
-}
-
-bool frmAutoGenerateComments::Form_QueryUnload()
-{
-    if (!cmdSave->isEnabled())
-        return true;
-    return iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo) == vbYes;
 }
 
 } // namespace qv

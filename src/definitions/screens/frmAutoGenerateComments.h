@@ -18,6 +18,8 @@ class QRadioButton;
 
 namespace qv {
 
+class EditRecord;
+
 class FlexGrid;
 
 class frmAutoGenerateComments : public Screen {
@@ -66,7 +68,6 @@ public:
 
 protected:
     void Form_Activate() override;
-    bool Form_QueryUnload() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
@@ -79,7 +80,13 @@ private:
     void g_Click();
     void move(int step);
     void saveOrder();
+    // The rule typed added to the test shown; false when refused (no comment).
+    bool save();
 
+    // The rule being typed: asked about when another test is chosen or the
+    // screen is left.
+    EditRecord* m_entry;
+    int m_shownRow = -1;
     QList<AutoCommentRule> m_rules;
     int m_marked = -1;
     bool m_numeric = true;

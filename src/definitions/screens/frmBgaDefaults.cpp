@@ -7,6 +7,8 @@
 #include "frame/core/Format.h"
 #include "frame/core/basShared.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LeaveGuard.h"
+#include "frame/widgets/RecordEdits.h"
 #include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/basBoxes.h"
 #include <QCheckBox>
@@ -111,6 +113,22 @@ frmBgaDefaults::frmBgaDefaults(QWidget* parent) : Screen(parent)
     main->addLayout(right, 1);
     setCancelButton(cmdCancel);
 
+    m_common = new EditRecord(this, QStringLiteral("The test's details"));
+    m_common->bind(cKnown, QStringLiteral("KnownToAnalyser"), BoxRule::flag());
+    m_common->bind(oDelta, QStringLiteral("DoDelta"), BoxRule::flag());
+    m_common->bind(tPriority, QStringLiteral("PrintPriority"), BoxRule::integer(), QStringLiteral("Print Priority"));
+    m_common->bind(tDP, QStringLiteral("DP"), BoxRule::integer(), QStringLiteral("Number of Decimal Places"));
+    m_common->bind(tdelta, QStringLiteral("DeltaLimit"), BoxRule::number(), QStringLiteral("Delta Value"));
+    m_common->bind(cmbUnits, QStringLiteral("Units"), BoxRule::text(), QStringLiteral("Units"));
+    m_common->bindCustom(
+        QStringLiteral("lblBarCode"), [this] { return lblBarCode->text(); },
+        [this](const QString& s) { lblBarCode->setText(s); }, QStringLiteral("BarCode"), BoxRule::text(),
+        QStringLiteral("Bar Code"));
+    leaveGuard().watch(m_common);
+    leaveGuard().setSave([this] { return saveCommon(); });
+    m_common->loadAbsent();
+    enableDetails(false);
+
     connect(lstParameter, &QListWidget::itemClicked, this, &frmBgaDefaults::lstParameter_Click);
     connect(grdAge, &FlexGrid::clicked, this, &frmBgaDefaults::grdAge_Click);
     saveRangesAsTyped(this);
@@ -157,7 +175,13 @@ BgaSample frmBgaDefaults::sample() const
     return oSU[1]->isChecked() ? BgaSample::Urine : oSU[2]->isChecked() ? BgaSample::Other : BgaSample::Serum;
 }
 
-bool frmBgaDefaults::Form_QueryUnload() { return leaveUnsavedDetails(cmdUpdate); }
+void frmBgaDefaults::enableDetails(bool on)
+{
+    SSTab1->setEnabled(on);
+    for (QWidget* w : std::initializer_list<QWidget*>{cKnown, oDelta, tPriority, tDP, UpDown1, tdelta, cmbUnits,
+                                                     lblBarCode, cInUse, cEOD})
+        w->setEnabled(on);
+}
 
 void frmBgaDefaults::FilllParameter()
 {
@@ -170,9 +194,16 @@ void frmBgaDefaults::FilllParameter()
 
 void frmBgaDefaults::lstParameter_Click()
 {
+    if (!leaveGuard().mayLeave()) {
+        // The test shown stays picked.
+        for (int i = 0; i < lstParameter->count(); ++i)
+            if (lstParameter->item(i)->text() == m_shownName)
+                lstParameter->setCurrentRow(i);
+        return;
+    }
     m_shownName = pickedText(lstParameter);
     m_shownSample = sample();
-    SSTab1->setEnabled(true);
+    enableDetails(true);
     FillAges();
     FillAllDetails();
     cmdAmendAgeRange->setEnabled(true);
@@ -201,8 +232,12 @@ void frmBgaDefaults::FillAllDetails()
         c->setChecked(false);
     cmbUnits->setCurrentIndex(-1);
     m_filling = false;
+    // Nothing shown is no row: nothing typed can be written until a band is.
+    m_common->loadAbsent();
+    m_bandRow.reset();
     if (!m_bands.bands.isEmpty())
         FillDetails(0, true);
+    pendingEdit();
 }
 
 void frmBgaDefaults::FillDetails(int band, bool whole)
@@ -213,22 +248,11 @@ void frmBgaDefaults::FillDetails(int band, bool whole)
             return;
         const db::Row& r = *row;
         m_filling = true;
-        tPriority->setText(r["PrintPriority"].toString());
-        cKnown->setChecked(r["KnownToAnalyser"].toBool());
-        if (!r["DoDelta"].isNull())
-            oDelta->setChecked(r["DoDelta"].toBool());
-        tDP->setText(r["DP"].toString());
+        m_bandRow = row;
+        m_common->setSource(QStringLiteral("BgaTestDefinitions"),
+                            {{QStringLiteral("rowguid"), r["rowguid"].value()}});
+        m_common->load(r);
         UpDown1->setValue(qBound(0, r["DP"].toInt(), 4));
-        tdelta->setText(r["DeltaLimit"].toString());
-        if (!r["Units"].trimmed().isEmpty()) {
-            cmbUnits->setCurrentIndex(-1);
-            for (int i = 0; i < cmbUnits->count(); ++i)
-                if (cmbUnits->itemText(i) == r["Units"].trimmed()) {
-                    cmbUnits->setCurrentIndex(i);
-                    break;
-                }
-        }
-        lblBarCode->setText(r["BarCode"].toString());
         showBandRanges(*this, r);
         if (whole) {
             tPlausibleHigh->setText(r["PlausibleHigh"].toString());
@@ -244,11 +268,14 @@ void frmBgaDefaults::FillDetails(int band, bool whole)
 void frmBgaDefaults::grdAge_Click()
 {
     const int band = clickedBand(grdAge, m_bands.bands.size());
-    if (band < 0)
+    if (band < 0 || band == m_selected)
+        return;
+    if (!leaveGuard().mayLeave())
         return;
     m_selected = band;
     paintRangeBand(grdAge, m_selected, true);
     FillDetails(m_selected, false);
+    pendingEdit();
 }
 
 void frmBgaDefaults::SaveNormals()
@@ -274,7 +301,11 @@ void frmBgaDefaults::SavePlausible(bool high)
 {
     trap(frmBgaDefaultsFile::kModule,
          high ? QStringLiteral("tPlausibleHigh_KeyUp") : QStringLiteral("tPlausibleLow_KeyUp"),
-         [&] { SaveBgaPlausible(testName(), high, (high ? tPlausibleHigh : tPlausibleLow)->text()); });
+         [&] {
+             QString why;
+             if (!SaveBgaPlausible(testName(), high, (high ? tPlausibleHigh : tPlausibleLow)->text(), 0, &why))
+                 iMsg(why);
+         });
 }
 
 void frmBgaDefaults::SaveSwitch(bool endOfDay, bool on)
@@ -285,30 +316,48 @@ void frmBgaDefaults::SaveSwitch(bool endOfDay, bool on)
          [&] { SaveBgaSwitch(lblHost->text().trimmed(), endOfDay, on); });
 }
 
+// "Update" is lit, and the test list locked, while the common details hold
+// a change.
 void frmBgaDefaults::pendingEdit()
 {
     if (m_filling)
         return;
-    cmdUpdate->setEnabled(true);
-    lstParameter->setEnabled(false);
+    const bool waiting = m_common->changed();
+    cmdUpdate->setEnabled(waiting);
+    lstParameter->setEnabled(!waiting);
 }
 
-void frmBgaDefaults::cmdUpdate_Click()
+bool frmBgaDefaults::saveCommon()
 {
-    trap(frmBgaDefaultsFile::kModule, QStringLiteral("SaveCommonDetails"), [&] {
-        BioCommonDetails d;
-        d.known = cKnown->isChecked();
-        d.priority = tPriority->text();
-        d.dp = tDP->text();
-        d.doDelta = oDelta->isChecked();
-        d.deltaLimit = tdelta->text();
-        d.units = cmbUnits->currentText();
-        d.barCode = lblBarCode->text();
-        SaveBgaCommonDetails(testName(), d);
-        cmdUpdate->setEnabled(false);
-        lstParameter->setEnabled(true);
-    });
+    if (!m_common->changed() || !m_bandRow)
+        return true;
+    if (const QString why = m_common->refusal(); !why.isEmpty()) {
+        iMsg(why);
+        return false;
+    }
+    const db::RowEdit e = m_common->edit();
+    const bool saved = SaveOrTell(
+        frmBgaDefaultsFile::kModule, QStringLiteral("SaveCommonDetails"),
+        QStringLiteral("definition of %1").arg(testName()), {}, [&] { SaveBgaCommonDetails(testName(), e); },
+        [this] {
+            m_filling = true;
+            if (const auto row = BgaBandRow(testName(), m_shownSample, m_bands.bands.value(m_selected))) {
+                m_bandRow = row;
+                m_common->reloadKeepingTyped(*row);
+            }
+            m_filling = false;
+        },
+        {m_common});
+    if (saved) {
+        for (const db::ColumnChange& c : e.changes)
+            m_common->keepLoaded(c.column, c.now);
+        m_common->takeState();
+        pendingEdit();
+    }
+    return saved;
 }
+
+void frmBgaDefaults::cmdUpdate_Click() { saveCommon(); }
 
 void frmBgaDefaults::cmdAmendAgeRange_Click()
 {
@@ -316,6 +365,10 @@ void frmBgaDefaults::cmdAmendAgeRange_Click()
         iMsg(PickATestMessage);
         return;
     }
+    // The editor's bands replace the ones shown: what waits is saved or
+    // given up first.
+    if (!leaveGuard().mayLeave())
+        return;
     auto& f = Screen::instance<frmAges>();
     f.Analyte = testName();
     f.SampleType = m_bands.sampleType;
@@ -368,6 +421,14 @@ frmAddBgaCode::frmAddBgaCode(QWidget* parent) : Screen(parent)
     main->addWidget(grdTest, 1);
     main->addLayout(buttons);
     setCancelButton(cmdCancel);
+    m_new = new EditRecord(this, QStringLiteral("The new analyte"));
+    m_new->bind(txtCode, QStringLiteral("Code"), BoxRule::text(), QStringLiteral("Code"));
+    m_new->bind(txtShortName, QStringLiteral("ShortName"), BoxRule::text(), QStringLiteral("Short Name"));
+    m_new->bind(txtLongName, QStringLiteral("LongName"), BoxRule::text(), QStringLiteral("Long Name"));
+    m_new->setSource(QStringLiteral("BgaTestDefinitions"), {});
+    m_new->loadAbsent();
+    leaveGuard().watch(m_new);
+    leaveGuard().setSave([this] { return save(); });
     connect(cmdSave, &QPushButton::clicked, this, &frmAddBgaCode::cmdSave_Click);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
     FillLists();
@@ -399,8 +460,9 @@ void frmAddBgaCode::FillTest()
     });
 }
 
-void frmAddBgaCode::cmdSave_Click()
+bool frmAddBgaCode::save()
 {
+    bool added = false;
     trap(QStringLiteral("frmAddBgaCode"), QStringLiteral("cmdSave_Click"), [&] {
         const QString problem =
             CheckNewBgaTest(cmbSampleType->currentText(), txtCode->text(), txtShortName->text(), txtLongName->text());
@@ -422,10 +484,20 @@ void frmAddBgaCode::cmdSave_Click()
             FillTest();
             return;
         }
-        for (QLineEdit* e : {txtCode, txtShortName, txtLongName})
-            e->clear();
-        FillTest();
+        added = true;
     });
+    return added;
+}
+
+// The form stays open for the next analyte.
+void frmAddBgaCode::cmdSave_Click()
+{
+    if (!save())
+        return;
+    for (QLineEdit* e : {txtCode, txtShortName, txtLongName})
+        e->clear();
+    m_new->takeState();
+    FillTest();
 }
 
 } // namespace qv

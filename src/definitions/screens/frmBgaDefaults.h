@@ -4,6 +4,7 @@
 // written as typed at this site, the plausible range and switches at once, and
 // the common details on "Update". frmAddBgaCode adds a test.
 #include "definitions/BgaDefinitions.h"
+#include "frame/widgets/EditRecord.h"
 #include "frame/widgets/Screen.h"
 #include <array>
 
@@ -71,11 +72,15 @@ public:
 
 protected:
     void Form_Activate() override;
-    bool Form_QueryUnload() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     BgaSample sample() const;
+    void enableDetails(bool on);
+    bool saveCommon();
+    // What "Update" writes to every band of the test: the band shown's row.
+    EditRecord* m_common;
+    std::optional<db::Row> m_bandRow;
     // The test and sample condition the boxes show, taken when the test is
     // picked: choosing another sample condition only refills the list.
     QString testName() const { return m_shownName; }
@@ -108,6 +113,13 @@ public:
     void FillLists();
     void FillTest();
     void cmdSave_Click();
+
+private:
+    // The checks, then the test added; false (the form stays) when refused.
+    bool save();
+    // The boxes of the test to add: typed and not added is asked about on
+    // leaving (Escape, Exit, the close box).
+    EditRecord* m_new;
 };
 
 } // namespace qv

@@ -8,6 +8,8 @@
 #include "frame/core/basShared.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/LeaveGuard.h"
+#include "frame/widgets/RecordEdits.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/basSharedScreen.h"
 #include <QCheckBox>
@@ -29,6 +31,21 @@ namespace qv {
 namespace frmBioDefaultsFile {
 
 const QString kModule = QStringLiteral("frmBioDefaults");
+
+// An empty check time is stored as one day, as "Update" always did.
+BoxRule checkTimeRule()
+{
+    BoxRule r = BoxRule::integer();
+    r.storeWith([](const QString& s, QString* why) {
+        return s.trimmed().isEmpty() ? QVariant(1) : BoxRule::integer().store(s, why, QStringLiteral("Check time"));
+    });
+    return r;
+}
+
+db::Values keyOf(const std::optional<db::Row>& row)
+{
+    return {{QStringLiteral("rowguid"), row ? (*row)["rowguid"].value() : QVariant()}};
+}
 
 } // namespace frmBioDefaultsFile
 
@@ -92,15 +109,56 @@ frmBioDefaults::frmBioDefaults(QWidget* parent) : Screen(parent)
     main->addLayout(right, 1);
     setCancelButton(cmdCancel);
 
+    m_limits = new EditRecord(this, QStringLiteral("The age band's ranges"));
+    const std::pair<QLineEdit*, const char*> limits[] = {
+        {tMaleLow, "MaleLow"},       {tMaleHigh, "MaleHigh"},       {tFemaleLow, "FemaleLow"},
+        {tFemaleHigh, "FemaleHigh"}, {tfr[0], "FlagMaleHigh"},       {tfr[1], "FlagMaleLow"},
+        {tfr[2], "FlagFemaleHigh"},  {tfr[3], "FlagFemaleLow"}};
+    for (const auto& [box, column] : limits)
+        m_limits->bind(box, QLatin1String(column), BoxRule::number(), QLatin1String(column));
+    m_common = new EditRecord(this, QStringLiteral("The test's details"));
+    const std::pair<QCheckBox*, const char*> ticks[] = {{cH, "H"}, {cS, "S"}, {cL, "L"}, {cO, "O"}, {cG, "G"},
+                                                        {cJ, "J"}, {oDelta, "DoDelta"}, {cKnown, "KnownToAnalyser"}};
+    for (const auto& [box, column] : ticks)
+        m_common->bind(box, QLatin1String(column), BoxRule::flag());
+    m_common->bind(tPriority, QStringLiteral("PrintPriority"), BoxRule::integer(), QStringLiteral("Print Priority"));
+    m_common->bind(tDP, QStringLiteral("DP"), BoxRule::integer(), QStringLiteral("Number of Decimal Places"));
+    m_common->bind(tdelta, QStringLiteral("DeltaLimit"), BoxRule::number(), QStringLiteral("Delta Value"));
+    BindList(*m_common, cmbUnits, QStringLiteral("Units"), BoxRule::text(), QStringLiteral("Units"));
+    m_common->bindCustom(
+        QStringLiteral("lblBarCode"), [this] { return lblBarCode->text(); },
+        [this](const QString& s) { lblBarCode->setText(s); }, QStringLiteral("BarCode"), BoxRule::text(),
+        QStringLiteral("Bar Code"));
+    m_first = new EditRecord(this, QStringLiteral("The check time and range printing"));
+    m_first->bind(txtCheckTime, QStringLiteral("CheckTime"), frmBioDefaultsFile::checkTimeRule(), QStringLiteral("Check time"));
+    m_first->bind(chkLowLess, QStringLiteral("ShowLessThan"), BoxRule::flag());
+    m_first->bind(chkHighGreater, QStringLiteral("ShowMoreThan"), BoxRule::flag());
+    m_plausible = new EditRecord(this, QStringLiteral("The plausible range"));
+    m_plausible->bind(tPlausibleLow, QStringLiteral("PlausibleLow"), BoxRule::number(), QStringLiteral("Plausible Low"));
+    m_plausible->bind(tPlausibleHigh, QStringLiteral("PlausibleHigh"), BoxRule::number(), QStringLiteral("Plausible High"));
+    m_plausible->bind(tImmuliteCode, QStringLiteral("ImmunoCode"), BoxRule::text(), QStringLiteral("Immulite Code"));
+    m_switches = new EditRecord(this, QStringLiteral("The In use, End of day and Printable boxes"));
+    m_switches->bind(cInUse, QStringLiteral("InUse"), BoxRule::flag());
+    m_switches->bind(cEOD, QStringLiteral("Eod"), BoxRule::flag());
+    m_switches->bind(chkPrintable, QStringLiteral("Printable"), BoxRule::flag());
+    leaveGuard().watch(m_limits, [this] { return saveAtOnce(m_limits, QStringLiteral("SaveNormals")); });
+    leaveGuard().watch(m_plausible, [this] { return saveAtOnce(m_plausible, QStringLiteral("SavePlausible")); });
+    leaveGuard().watch(m_switches, [this] { return saveAtOnce(m_switches, QStringLiteral("SaveSwitch")); });
+    leaveGuard().watch(m_common);
+    leaveGuard().watch(m_first);
+    leaveGuard().setSave([this] { return saveCommon(); });
+    for (EditRecord* r : {m_limits, m_common, m_first, m_plausible, m_switches})
+        r->loadAbsent();
+    enableDetails(false);
+
     connect(cmbAnalyser, &QComboBox::activated, this, &frmBioDefaults::cmbAnalyser_Click);
     connect(cmbSample, &QComboBox::activated, this, &frmBioDefaults::FillParameters);
     connect(lstParameter, &QListWidget::itemClicked, this, &frmBioDefaults::lstParameter_Click);
     connect(grdAge, &FlexGrid::clicked, this, &frmBioDefaults::grdAge_Click);
     saveRangesAsTyped(this);
     connect(tImmuliteCode, &QLineEdit::textEdited, this, &frmBioDefaults::SaveImmulite);
-    connect(cInUse, &QCheckBox::clicked, this, [this](bool on) { SaveSwitch(BioCodeSwitch::InUse, on); });
-    connect(cEOD, &QCheckBox::clicked, this, [this](bool on) { SaveSwitch(BioCodeSwitch::EndOfDay, on); });
-    connect(chkPrintable, &QCheckBox::clicked, this, [this](bool on) { SaveSwitch(BioCodeSwitch::Printable, on); });
+    for (QCheckBox* c : {cInUse, cEOD, chkPrintable})
+        connect(c, &QCheckBox::clicked, this, &frmBioDefaults::SaveSwitch);
     for (QLineEdit* e : {tPriority, tDP, tdelta, txtCheckTime})
         connect(e, &QLineEdit::textEdited, this, &frmBioDefaults::pendingEdit);
     for (QCheckBox* c : {cH, cS, cL, cO, cG, cJ, cKnown, oDelta, oRM, chkLowLess, chkHighGreater})
@@ -145,7 +203,13 @@ void frmBioDefaults::Form_Activate()
     });
 }
 
-bool frmBioDefaults::Form_QueryUnload() { return leaveUnsavedDetails(cmdUpdate); }
+void frmBioDefaults::enableDetails(bool on)
+{
+    SSTab1->setEnabled(on);
+    for (QWidget* w : std::initializer_list<QWidget*>{tPriority, tDP, UpDown1, oDelta, tdelta, cKnown, oRM, txtCheckTime,
+                                                     cmbUnits, lblBarCode, cInUse, cEOD, chkPrintable, tImmuliteCode})
+        w->setEnabled(on);
+}
 
 BioTestKey frmBioDefaults::pickedKey() const
 {
@@ -177,8 +241,15 @@ void frmBioDefaults::cmbAnalyser_Click()
 
 void frmBioDefaults::lstParameter_Click()
 {
+    if (!leaveGuard().mayLeave()) {
+        // The test shown stays picked.
+        for (int i = 0; i < lstParameter->count(); ++i)
+            if (lstParameter->item(i)->text() == m_shown.longName)
+                lstParameter->setCurrentRow(i);
+        return;
+    }
     m_shown = pickedKey();
-    SSTab1->setEnabled(true);
+    enableDetails(true);
     FillAges();
     FillAllDetails();
     cmdAmendAgeRange->setEnabled(true);
@@ -206,8 +277,14 @@ void frmBioDefaults::FillAllDetails()
     lblBarCode->clear();
     lblHost->clear();
     m_filling = false;
+    // Nothing shown is no row: nothing typed can be written until a band is.
+    for (EditRecord* r : {m_limits, m_common, m_first, m_plausible, m_switches})
+        r->loadAbsent();
+    m_bandRow.reset();
+    m_firstRow.reset();
     if (!m_bands.isEmpty())
         FillDetails(0, true);
+    pendingEdit();
 }
 
 void frmBioDefaults::FillDetails(int band, bool whole)
@@ -218,35 +295,19 @@ void frmBioDefaults::FillDetails(int band, bool whole)
             return;
         const db::Row& r = *row;
         m_filling = true;
-        auto text = [&](QLineEdit* e, const char* column) { e->setText(r[column].toString()); };
-        showBandRanges(*this, r);
-        text(tPriority, "PrintPriority");
-        text(tDP, "DP");
-        UpDown1->setValue(qBound(0, r["DP"].toInt(), 4));
-        text(tdelta, "DeltaLimit");
-        const std::pair<QCheckBox*, const char*> ticks[] = {{cH, "H"}, {cS, "S"}, {cL, "L"}, {cO, "O"}, {cG, "G"},
-                                                            {cJ, "J"}, {oDelta, "DoDelta"}, {cKnown, "KnownToAnalyser"}};
-        for (const auto& [box, column] : ticks)
-            box->setChecked(r[column].toBool());
-        lblBarCode->setText(r["BarCode"].toString());
-        if (!r["Units"].trimmed().isEmpty()) {
-            for (int i = cmbUnits->count() - 1; i >= 0; --i)
-                if (cmbUnits->itemText(i) == r["Units"].toString()) {
-                    cmbUnits->setCurrentIndex(i);
-                    break;
-                }
+        m_bandRow = row;
+        for (EditRecord* rec : {m_limits, m_common}) {
+            rec->setSource(QStringLiteral("BioTestDefinitions"), frmBioDefaultsFile::keyOf(row));
+            rec->load(r);
         }
+        UpDown1->setValue(qBound(0, r["DP"].toInt(), 4));
         if (whole) {
-            text(tPlausibleLow, "PlausibleLow");
-            text(tPlausibleHigh, "PlausibleHigh");
-            chkLowLess->setChecked(r["ShowLessThan"].toBool());
-            chkHighGreater->setChecked(r["ShowMoreThan"].toBool());
-            text(txtCheckTime, "CheckTime");
+            m_firstRow = row;
+            for (EditRecord* rec : {m_first, m_plausible, m_switches}) {
+                rec->setSource(QStringLiteral("BioTestDefinitions"), frmBioDefaultsFile::keyOf(row));
+                rec->load(r);
+            }
             lblHost->setText(r["Code"].toString());
-            cInUse->setChecked(r["InUse"].toBool());
-            cEOD->setChecked(r["Eod"].toBool());
-            chkPrintable->setChecked(r["Printable"].toBool());
-            tImmuliteCode->setText(r["ImmunoCode"].trimmed());
         }
         m_filling = false;
     });
@@ -256,71 +317,140 @@ void frmBioDefaults::FillDetails(int band, bool whole)
 void frmBioDefaults::grdAge_Click()
 {
     const int band = clickedBand(grdAge, m_bands.size());
-    if (band < 0)
+    if (band < 0 || band == m_selected)
+        return;
+    if (!leaveGuard().mayLeave())
         return;
     m_selected = band;
     paintRangeBand(grdAge, m_selected, false);
     FillDetails(m_selected, false);
+    pendingEdit();
+}
+
+bool frmBioDefaults::saveAtOnce(EditRecord* rec, const QString& procedure)
+{
+    if (!rec->changed())
+        return true;
+    const std::optional<db::Row>& row = rec == m_limits ? m_bandRow : m_firstRow;
+    if (!row)
+        return true;
+    if (rec == m_limits && !BioRowAtSite(*row)) {
+        iMsg(BioBandElsewhereMessage((*row)["Hospital"].toString()));
+        return false;
+    }
+    if (const QString why = rec->refusal(); !why.isEmpty()) {
+        iMsg(why);
+        return false;
+    }
+    const db::RowEdit e = rec->edit();
+    const bool saved = SaveOrTell(
+        frmBioDefaultsFile::kModule, procedure, QStringLiteral("definition of %1").arg(key().longName), {},
+        [&] {
+            if (rec == m_limits)
+                SaveBioBandEdit(e);
+            else if (rec == m_switches)
+                SaveBioCodeEdit(lblHost->text().trimmed(), e);
+            else
+                SaveBioTestEdit(key(), e);
+        },
+        [this] { reloadKeepingTyped(); }, {rec});
+    if (saved) {
+        // What was written is now what the box shows over.
+        for (const db::ColumnChange& c : e.changes)
+            rec->keepLoaded(c.column, c.now);
+        rec->takeState();
+    }
+    return saved;
+}
+
+bool frmBioDefaults::saveCommon()
+{
+    if ((!m_common->changed() && !m_first->changed()) || !m_bandRow || !m_firstRow)
+        return true;
+    for (EditRecord* rec : {m_common, m_first})
+        if (const QString why = rec->refusal(); !why.isEmpty()) {
+            iMsg(why);
+            return false;
+        }
+    const QList<db::RowEdit> edits{m_common->edit(), m_first->edit()};
+    const bool saved = SaveOrTell(
+        frmBioDefaultsFile::kModule, QStringLiteral("SaveCommonDetails"),
+        QStringLiteral("definition of %1").arg(key().longName), {}, [&] { SaveBioCommonDetails(key(), edits); },
+        [this] { reloadKeepingTyped(); }, {m_common, m_first});
+    if (saved) {
+        for (int i = 0; i < edits.size(); ++i) {
+            EditRecord* rec = i == 0 ? m_common : m_first;
+            for (const db::ColumnChange& c : edits[i].changes)
+                rec->keepLoaded(c.column, c.now);
+            rec->takeState();
+        }
+        pendingEdit();
+    }
+    return saved;
+}
+
+// A save refused because another workstation changed the test: the boxes
+// nobody touched show what is stored now, the typed ones keep their text.
+void frmBioDefaults::reloadKeepingTyped()
+{
+    m_filling = true;
+    if (m_selected >= 0 && m_selected < m_bands.size())
+        if (const auto row = BioBandRow(key(), m_bands.value(m_selected))) {
+            m_bandRow = row;
+            m_limits->reloadKeepingTyped(*row);
+            m_common->reloadKeepingTyped(*row);
+        }
+    if (!m_bands.isEmpty())
+        if (const auto row = BioBandRow(key(), m_bands.first())) {
+            m_firstRow = row;
+            for (EditRecord* rec : {m_first, m_plausible, m_switches})
+                rec->reloadKeepingTyped(*row);
+        }
+    m_filling = false;
 }
 
 void frmBioDefaults::SaveNormals()
 {
     if (!bandSelected(m_selected, m_bands.size()))
         return;
-    trap(frmBioDefaultsFile::kModule, QStringLiteral("SaveNormals"), [&] {
-        SaveBioNormals(key(), m_bands[m_selected], tMaleLow->text(), tMaleHigh->text(), tFemaleLow->text(),
-                       tFemaleHigh->text());
-    });
+    saveAtOnce(m_limits, QStringLiteral("SaveNormals"));
 }
 
 void frmBioDefaults::tfr_KeyUp(int index)
 {
-    const auto r = typeFlagLimit(tfr, index, true);
-    if (!r)
+    if (!typeFlagLimit(tfr, index, true))
         return;
     if (!bandSelected(m_selected, m_bands.size()))
         return;
-    trap(frmBioDefaultsFile::kModule, QStringLiteral("tfr_KeyUp"),
-         [&] { SaveBioFlags(key(), m_bands[m_selected], *r); });
+    saveAtOnce(m_limits, QStringLiteral("tfr_KeyUp"));
 }
 
 void frmBioDefaults::SavePlausible(bool high)
 {
-    trap(frmBioDefaultsFile::kModule,
-         high ? QStringLiteral("tPlausibleHigh_KeyUp") : QStringLiteral("tPlausibleLow_KeyUp"),
-         [&] { SaveBioPlausible(key(), high, (high ? tPlausibleHigh : tPlausibleLow)->text()); });
+    saveAtOnce(m_plausible, high ? QStringLiteral("tPlausibleHigh_KeyUp") : QStringLiteral("tPlausibleLow_KeyUp"));
 }
 
-void frmBioDefaults::SaveSwitch(BioCodeSwitch which, bool on)
+void frmBioDefaults::SaveSwitch()
 {
     if (m_filling || lblHost->text().trimmed().isEmpty())
         return;
-    trap(frmBioDefaultsFile::kModule, QStringLiteral("SaveSwitch"),
-         [&] { SaveBioSwitch(lblHost->text().trimmed(), which, on); });
+    saveAtOnce(m_switches, QStringLiteral("SaveSwitch"));
 }
 
-void frmBioDefaults::SaveImmulite()
-{
-    trap(frmBioDefaultsFile::kModule, QStringLiteral("tImmuliteCode_KeyUp"),
-         [&] { SaveBioImmunoCode(key(), tImmuliteCode->text()); });
-}
+void frmBioDefaults::SaveImmulite() { saveAtOnce(m_plausible, QStringLiteral("tImmuliteCode_KeyUp")); }
 
+// "Update" is lit, and the test list locked, while the common details hold
+// a change.
 void frmBioDefaults::pendingEdit()
 {
     if (m_filling)
         return;
-    cmdUpdate->setEnabled(true);
-    lstParameter->setEnabled(false);
+    const bool waiting = m_common->changed() || m_first->changed();
+    cmdUpdate->setEnabled(waiting);
+    lstParameter->setEnabled(!waiting);
 }
 
-void frmBioDefaults::cmdUpdate_Click()
-{
-    trap(frmBioDefaultsFile::kModule, QStringLiteral("SaveCommonDetails"), [&] {
-        SaveBioCommonDetails(key(), shownCommonDetails(*this, cmbUnits->currentText()));
-        cmdUpdate->setEnabled(false);
-        lstParameter->setEnabled(true);
-    });
-}
+void frmBioDefaults::cmdUpdate_Click() { saveCommon(); }
 
 void frmBioDefaults::cmdAmendAgeRange_Click()
 {
@@ -328,6 +458,10 @@ void frmBioDefaults::cmdAmendAgeRange_Click()
         iMsg(PickATestMessage);
         return;
     }
+    // The editor's bands replace the ones shown: what waits is saved or
+    // given up first.
+    if (!leaveGuard().mayLeave())
+        return;
     auto& f = Screen::instance<frmAges>();
     f.Analyte = key().longName;
     f.SampleType = key().sampleType;

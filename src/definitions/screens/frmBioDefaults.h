@@ -2,10 +2,13 @@
 // The biochemistry parameters of one test name and sample type: the bands,
 // each band's normal and flag ranges, and the name's common attributes. The
 // ranges, plausible limits, Immulite code and the In use, End of day and
-// Printable boxes are written as they are typed; the other attributes wait
-// for "Update", and the test list stays locked until then.
+// Printable boxes are written as they are typed, each box alone over the value
+// it showed; the other attributes wait for "Update", and the test list stays
+// locked until then. Another band, another test, the age-band editor and Exit
+// ask about what waits.
 #include "definitions/BioDefaults.h"
 #include "definitions/screens/ParameterPages.h"
+#include "frame/widgets/EditRecord.h"
 #include "frame/widgets/Screen.h"
 #include <array>
 
@@ -63,7 +66,7 @@ public:
     void SaveNormals();
     void tfr_KeyUp(int index);
     void SavePlausible(bool high);
-    void SaveSwitch(BioCodeSwitch which, bool on);
+    void SaveSwitch();
     void SaveImmulite();
     void cmdUpdate_Click();
     void cmdAmendAgeRange_Click();
@@ -72,7 +75,6 @@ public:
 
 protected:
     void Form_Activate() override;
-    bool Form_QueryUnload() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
@@ -84,7 +86,19 @@ private:
     void FillAllDetails();
     void FillDetails(int band, bool whole);
     void pendingEdit();
+    void enableDetails(bool on);
+    // Writes the record's changes at once (the typed ranges, plausible range,
+    // Immulite code and switches); false when refused.
+    bool saveAtOnce(EditRecord* rec, const QString& procedure);
+    bool saveCommon();
+    void reloadKeepingTyped();
 
+    EditRecord* m_limits;     // the band shown: normal and flag ranges
+    EditRecord* m_common;     // the band shown: what "Update" writes to every band
+    EditRecord* m_first;      // the first band: check time and the open-range ticks ("Update")
+    EditRecord* m_plausible;  // the first band: plausible range and Immulite code
+    EditRecord* m_switches;   // the first band: In use, End of day, Printable
+    std::optional<db::Row> m_bandRow, m_firstRow;
     BioTestKey m_shown;
     AgeBands m_bands;
     int m_selected = -1;

@@ -3,6 +3,7 @@
 #include "definitions/screens/CodeListScreen.h"
 #include "definitions/screens/DefinitionControls.h"
 #include "definitions/screens/frmBioMultiAddAge.h"
+#include "frame/core/BoxRules.h"
 #include "frame/core/Colours.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
@@ -31,6 +32,17 @@ namespace {
 
 namespace frmbioranges {
 const QString kModule = QStringLiteral("frmBioRanges");
+
+// A limit answered: the number typed, or nothing with a word; a text is never
+// stored as the number it begins with or as 0.
+std::optional<QString> numberAnswer(const std::optional<QString>& answer)
+{
+    if (answer && !IsPlainNumber(*answer)) {
+        iMsg(QStringLiteral("%1 is not a number").arg(*answer), vbExclamation);
+        return std::nullopt;
+    }
+    return answer;
+}
 } // namespace frmbioranges
 const char* const kDisciplines[] = {"Biochemistry", "Immunology", "Endocrinology"};
 
@@ -495,8 +507,8 @@ void frmBioRanges::gNormal_Click()
         iMsg(QStringLiteral("Ages are not Editable!"), vbExclamation);
     } else if (col >= nFirstLimit && col <= nLastLimit) {
         const QString heading = gNormal->textMatrix(0, col).trimmed();
-        const auto answer =
-            ask(QStringLiteral("Enter ") + heading + QStringLiteral(" Range for ") + name, gNormal->textMatrix(row, col));
+        const auto answer = frmbioranges::numberAnswer(
+            ask(QStringLiteral("Enter ") + heading + QStringLiteral(" Range for ") + name, gNormal->textMatrix(row, col)));
         if (!answer)
             return;
         gNormal->setTextMatrix(row, col, *answer);
@@ -542,9 +554,9 @@ void frmBioRanges::gPlausible_Click()
         toggle(gPlausible, row, col);
     } else if ((col >= pPlausibleLow && col <= pAutoHigh) || col == pDelta) {
         const QString heading = gPlausible->textMatrix(0, col).trimmed();
-        const auto answer = ask(QStringLiteral("Enter ") + heading + QStringLiteral(" Range for ") +
-                                    gPlausible->textMatrix(row, pLong),
-                                gPlausible->textMatrix(row, col));
+        const auto answer = frmbioranges::numberAnswer(ask(QStringLiteral("Enter ") + heading + QStringLiteral(" Range for ") +
+                                                               gPlausible->textMatrix(row, pLong),
+                                                           gPlausible->textMatrix(row, col)));
         if (!answer)
             return;
         gPlausible->setTextMatrix(row, col, *answer);

@@ -6,6 +6,8 @@
 #include "frame/core/Format.h"
 #include "frame/core/basShared.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LeaveGuard.h"
+#include "frame/widgets/RecordEdits.h"
 #include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/basBoxes.h"
 #include <QCheckBox>
@@ -26,6 +28,28 @@
 namespace qv {
 
 namespace frmCoagDefinitionsFile {
+
+// A range limit, the delta limit: an emptied box is 0, as the laboratory's
+// coagulation limits always were; a plausible limit emptied is none.
+BoxRule zeroWhenEmpty()
+{
+    BoxRule r = BoxRule::number();
+    r.storeWith([](const QString& s, QString* why) {
+        return s.trimmed().isEmpty() ? QVariant(0.0) : BoxRule::number().store(s, why);
+    });
+    return r;
+}
+
+// An emptied check time is one day.
+BoxRule checkTimeRule()
+{
+    BoxRule r = BoxRule::integer();
+    r.storeWith([](const QString& s, QString* why) {
+        return s.trimmed().isEmpty() ? QVariant(1) : BoxRule::integer().store(s, why, QStringLiteral("Check Time"));
+    });
+    return r;
+}
+
 
 const QString kModule = QStringLiteral("frmCoagDefinitions");
 
@@ -100,7 +124,45 @@ frmCoagDefinitions::frmCoagDefinitions(QWidget* parent) : Screen(parent)
     main->addLayout(right, 1);
     setCancelButton(cmdCancel);
 
+    m_band = new EditRecord(this, QStringLiteral("The age band's ranges"));
+    const std::pair<QLineEdit*, const char*> limits[] = {
+        {tMaleLow, "MaleLow"},         {tMaleHigh, "MaleHigh"},           {tFemaleLow, "FemaleLow"},
+        {tFemaleHigh, "FemaleHigh"},   {tFlagMaleLow, "FlagMaleLow"},     {tFlagMaleHigh, "FlagMaleHigh"},
+        {tFlagFemaleLow, "FlagFemaleLow"}, {tFlagFemaleHigh, "FlagFemaleHigh"}};
+    for (const auto& [box, column] : limits)
+        m_band->bind(box, QLatin1String(column), frmCoagDefinitionsFile::zeroWhenEmpty(), QLatin1String(column));
+    m_band->bind(tPlausibleLow, QStringLiteral("PlausibleLow"), BoxRule::number(), QStringLiteral("Plausible Low"));
+    m_band->bind(tPlausibleHigh, QStringLiteral("PlausibleHigh"), BoxRule::number(), QStringLiteral("Plausible High"));
+    m_specifics = new EditRecord(this, QStringLiteral("The test's specifics"));
+    m_specifics->bind(oDelta, QStringLiteral("DoDelta"), BoxRule::flag());
+    m_specifics->bind(tdelta, QStringLiteral("DeltaLimit"), frmCoagDefinitionsFile::zeroWhenEmpty(), QStringLiteral("Delta Value"));
+    m_specifics->bindCustom(
+        QStringLiteral("lDP"), [this] { return lDP->text(); },
+        [this](const QString& v) { lDP->setText(v.isEmpty() ? QStringLiteral("0") : v); }, QStringLiteral("DP"),
+        BoxRule::integer(), QStringLiteral("Decimal Points"));
+    m_specifics->bind(cmbUnits, QStringLiteral("Units"), BoxRule::text(), QStringLiteral("Units"));
+    m_specifics->bind(cPrintable, QStringLiteral("Printable"), BoxRule::flag());
+    m_specifics->bind(chkInuse, QStringLiteral("InUse"), BoxRule::flag());
+    m_specifics->bindCustom(
+        QStringLiteral("lblBarCode"), [this] { return lblBarCode->text(); },
+        [this](const QString& v) { lblBarCode->setText(v); }, QStringLiteral("BarCode"), BoxRule::text(),
+        QStringLiteral("BarCode"));
+    m_specifics->bind(lblPrint, QStringLiteral("PrintPriority"), BoxRule::integer(), QStringLiteral("Print Priority"));
+    m_specifics->bind(txtCheckTime, QStringLiteral("CheckTime"), frmCoagDefinitionsFile::checkTimeRule(),
+                      QStringLiteral("Check Time"));
+    m_band->loadAbsent();
+    m_specifics->loadAbsent();
+    leaveGuard().watch(m_band);
+    leaveGuard().watch(m_specifics);
+    leaveGuard().setSave([this] { return saveChanged(); });
+
     connect(lstParameter, &QListWidget::itemClicked, this, [this] {
+        if (testName() != m_shownTest && !leaveGuard().mayLeave()) {
+            for (int i = 0; i < lstParameter->count(); ++i)
+                if (lstParameter->item(i)->text() == m_shownTest)
+                    lstParameter->setCurrentRow(i);
+            return;
+        }
         FillAges();
         FillDetails();
     });
@@ -175,6 +237,11 @@ void frmCoagDefinitions::FillAges()
 
 void frmCoagDefinitions::FillDetails()
 {
+    // Nothing shown is no row: nothing typed can be written until a band is.
+    m_band->loadAbsent();
+    m_specifics->loadAbsent();
+    m_rowShown = false;
+    m_shownTest = testName();
     if (!bandSelected(m_selected, m_bands.size()))
         return;
     m_filling = true;
@@ -194,26 +261,12 @@ void frmCoagDefinitions::FillDetails()
         m_ownCode = r["Code"].trimmed();
         tCode->setText(m_ownCode);
         tTestName->setText(r["TestName"].trimmed());
-        oDelta->setChecked(r["DoDelta"].toBool());
-        tdelta->setText(r["DeltaLimit"].toString());
-        lDP->setText(QString::number(r["DP"].toInt()));
-        cmbUnits->setEditText(r["Units"].toString());
-        cPrintable->setChecked(r["Printable"].toBool());
-        chkInuse->setChecked(r["InUse"].toBool());
-        tPlausibleLow->setText(r["PlausibleLow"].toString());
-        tPlausibleHigh->setText(r["PlausibleHigh"].toString());
-        tMaleLow->setText(r["MaleLow"].toString());
-        tMaleHigh->setText(r["MaleHigh"].toString());
-        tFemaleLow->setText(r["FemaleLow"].toString());
-        tFemaleHigh->setText(r["FemaleHigh"].toString());
-        tFlagMaleLow->setText(r["FlagMaleLow"].toString());
-        tFlagMaleHigh->setText(r["FlagMaleHigh"].toString());
-        tFlagFemaleLow->setText(r["FlagFemaleLow"].toString());
-        tFlagFemaleHigh->setText(r["FlagFemaleHigh"].toString());
-        lblBarCode->setText(r["BarCode"].toString());
-        lblPrint->setText(r["PrintPriority"].toString());
+        for (EditRecord* rec : {m_band, m_specifics}) {
+            rec->setSource(QStringLiteral("CoagTestDefinitions"), {{QStringLiteral("rowguid"), r["rowguid"].value()}});
+            rec->load(r);
+        }
+        m_rowShown = true;
         upPP->setValue(r["PrintPriority"].toInt());
-        txtCheckTime->setText(r["CheckTime"].toString());
     });
     m_filling = false;
 }
@@ -221,7 +274,9 @@ void frmCoagDefinitions::FillDetails()
 void frmCoagDefinitions::grdAge_Click()
 {
     const int band = clickedBand(grdAge, m_bands.size());
-    if (band < 0)
+    if (band < 0 || band == m_selected)
+        return;
+    if (!leaveGuard().mayLeave())
         return;
     m_selected = band;
     paintRangeBand(grdAge, m_selected, true);
@@ -232,30 +287,56 @@ void frmCoagDefinitions::SaveDetails()
 {
     if (m_filling || m_selected < 0 || m_selected >= m_bands.size())
         return;
-    trap(frmCoagDefinitionsFile::kModule, QStringLiteral("SaveDetails"), [&] {
-        CoagDetails d;
-        d.maleLow = tMaleLow->text();
-        d.maleHigh = tMaleHigh->text();
-        d.femaleLow = tFemaleLow->text();
-        d.femaleHigh = tFemaleHigh->text();
-        d.flagMaleLow = tFlagMaleLow->text();
-        d.flagMaleHigh = tFlagMaleHigh->text();
-        d.flagFemaleLow = tFlagFemaleLow->text();
-        d.flagFemaleHigh = tFlagFemaleHigh->text();
-        d.plausibleLow = tPlausibleLow->text();
-        d.plausibleHigh = tPlausibleHigh->text();
-        d.checkTime = txtCheckTime->text();
-        d.code = tCode->text();
-        d.doDelta = oDelta->isChecked();
-        d.deltaLimit = tdelta->text();
-        d.dp = lDP->text().toInt();
-        d.units = cmbUnits->currentText();
-        d.printable = cPrintable->isChecked();
-        d.inUse = chkInuse->isChecked();
-        d.barCode = lblBarCode->text();
-        d.printPriority = lblPrint->text();
-        SaveCoagDetails(testName(), m_bands[m_selected], m_ownCode, d);
-    });
+    saveChanged();
+}
+
+bool frmCoagDefinitions::saveChanged()
+{
+    if ((!m_band->changed() && !m_specifics->changed()) || !m_rowShown)
+        return true;
+    // A box that cannot be stored as shown holds every later change back: the
+    // user is told each time, never left thinking it was stored.
+    for (EditRecord* rec : {m_band, m_specifics})
+        if (const QString why = rec->refusal(); !why.isEmpty()) {
+            iMsg(why);
+            return false;
+        }
+    // The specifics go to the rows of the test's own code only: a code typed
+    // over it reaches no other test.
+    const bool specifics = !m_ownCode.isEmpty() && tCode->text().trimmed() == m_ownCode;
+    const db::RowEdit band = m_band->edit();
+    const db::RowEdit common = specifics ? m_specifics->edit() : db::RowEdit{};
+    const bool saved = SaveOrTell(
+        frmCoagDefinitionsFile::kModule, QStringLiteral("SaveDetails"), QStringLiteral("definition of %1").arg(m_shownTest),
+        {}, [&] { SaveCoagEdits(m_shownTest, m_ownCode, band, common); }, [this] { reloadKeepingTyped(); },
+        {m_band, m_specifics});
+    if (!saved)
+        return false;
+    for (const auto& [rec, e] : {std::pair{m_band, &band}, std::pair{m_specifics, &common}}) {
+        if (!e->changed())
+            continue;
+        for (const db::ColumnChange& c : e->changes)
+            rec->keepLoaded(c.column, c.now);
+        rec->takeState();
+    }
+    if (m_specifics->changed()) {
+        iMsg(QStringLiteral("The Code box no longer holds this test's code (%1): the change was not saved.").arg(m_ownCode));
+        return false;
+    }
+    return true;
+}
+
+// A save refused because another workstation changed the test: the boxes
+// nobody touched show what is stored now, the typed ones keep their text.
+void frmCoagDefinitions::reloadKeepingTyped()
+{
+    if (m_selected < 0 || m_selected >= m_bands.size())
+        return;
+    m_filling = true;
+    if (const auto row = CoagBandRow(m_shownTest, m_bands[m_selected]))
+        for (EditRecord* rec : {m_band, m_specifics})
+            rec->reloadKeepingTyped(*row);
+    m_filling = false;
 }
 
 void frmCoagDefinitions::lDP_Click()
@@ -274,6 +355,8 @@ void frmCoagDefinitions::lblBarCode_Click()
 
 void frmCoagDefinitions::cmdAmendAgeRange_Click()
 {
+    if (!testName().isEmpty() && !leaveGuard().mayLeave())
+        return;
     if (!amendNamedTestBands(testName(), QStringLiteral("Coagulation")))
         return;
     FillAges();
@@ -330,12 +413,23 @@ frmAddCoagTest::frmAddCoagTest(QWidget* parent) : Screen(parent)
     main->addLayout(buttons);
     setCancelButton(cmdCancel);
 
-    connect(txtCode, &QLineEdit::editingFinished, this, &frmAddCoagTest::txtCode_LostFocus);
+    m_new = new EditRecord(this, QStringLiteral("The new test"));
+    BindList(*m_new, cmbUnits, QStringLiteral("Units"), BoxRule::text(), QStringLiteral("Units"));
+    m_new->bind(txtCode, QStringLiteral("Code"), BoxRule::text(), QStringLiteral("Code"));
+    m_new->bind(txtTestName, QStringLiteral("TestName"), BoxRule::text(), QStringLiteral("Test Name"));
+    m_new->bind(txtAnalyser, QStringLiteral("trancode"), BoxRule::text(), QStringLiteral("Analyser Code"));
+    m_new->setSource(QStringLiteral("CoagTestDefinitions"), {});
+    m_new->loadAbsent();
+    leaveGuard().watch(m_new);
+    leaveGuard().setSave([this] { return save(); });
+
+        connect(txtCode, &QLineEdit::editingFinished, this, &frmAddCoagTest::txtCode_LostFocus);
     connect(cmdAddUnit, &QPushButton::clicked, this, &frmAddCoagTest::cmdAddUnit_Click);
     connect(cmdSave, &QPushButton::clicked, this, &frmAddCoagTest::cmdSave_Click);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
     FillLists();
     FillG();
+    m_new->takeState();
 }
 
 void frmAddCoagTest::FillLists()
@@ -362,11 +456,10 @@ void frmAddCoagTest::FillG()
 
 void frmAddCoagTest::txtCode_LostFocus()
 {
+    // The code stays as typed, so that leaving the form still asks about it.
     const QString code = txtCode->text().trimmed();
-    if (!code.isEmpty() && !IsNumeric(code)) {
+    if (!code.isEmpty() && !IsNumeric(code))
         iMsg(QStringLiteral("Code must be Numeric"));
-        txtCode->clear();
-    }
 }
 
 void frmAddCoagTest::cmdAddUnit_Click()
@@ -378,10 +471,15 @@ void frmAddCoagTest::cmdAddUnit_Click()
     FillLists();
 }
 
-void frmAddCoagTest::cmdSave_Click()
+bool frmAddCoagTest::save()
 {
+    bool added = false;
     trap(QStringLiteral("frmAddCoagTest"), QStringLiteral("cmdSave_Click"), [&] {
-        txtCode_LostFocus();
+        const QString code = txtCode->text().trimmed();
+        if (!code.isEmpty() && !IsNumeric(code)) {
+            iMsg(QStringLiteral("Code must be Numeric"));
+            return;
+        }
         const QString problem = CheckNewCoagTest(txtCode->text(), txtTestName->text(), cmbUnits->currentText());
         if (!problem.isEmpty()) {
             iMsg(problem, vbCritical);
@@ -392,8 +490,16 @@ void frmAddCoagTest::cmdSave_Click()
             iMsg(QStringLiteral("Code already used."), vbCritical);
             return;
         }
-        unload();
+        m_new->takeState();
+        added = true;
     });
+    return added;
+}
+
+void frmAddCoagTest::cmdSave_Click()
+{
+    if (save())
+        unload();
 }
 
 } // namespace qv

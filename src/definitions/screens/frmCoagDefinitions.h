@@ -4,6 +4,7 @@
 // priority, bar code, switches), all saved at every change; and the screen that
 // adds a test with its analyser code.
 #include "definitions/HaemCoagDefinitions.h"
+#include "frame/widgets/EditRecord.h"
 #include "frame/widgets/Screen.h"
 
 class QCheckBox;
@@ -70,7 +71,15 @@ protected:
 
 private:
     QString testName() const;
+    // Writes what changed since the load; false when refused (a box that is
+    // not a number, a change made elsewhere, the specifics under another code).
+    bool saveChanged();
+    void reloadKeepingTyped();
 
+    EditRecord* m_band;      // the selected band's ranges
+    EditRecord* m_specifics; // what applies to every band of the test
+    QString m_shownTest;     // the test whose rows the boxes show
+    bool m_rowShown = false; // a band's row is on show
     AgeBands m_bands;
     int m_selected = -1;
     QString m_ownCode;
@@ -97,6 +106,13 @@ public:
     void txtCode_LostFocus();
     void cmdAddUnit_Click();
     void cmdSave_Click();
+
+private:
+    // The checks, then the test added; false (the form stays) when refused.
+    bool save();
+    // The boxes of the test to add: typed and not added is asked about on
+    // leaving (Escape, Exit, the close box).
+    EditRecord* m_new;
 };
 
 } // namespace qv

@@ -3,6 +3,7 @@
 #include "definitions/screens/ParameterPages.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/basBoxes.h"
 #include <QCheckBox>
@@ -18,6 +19,39 @@
 #include <QVBoxLayout>
 
 namespace qv {
+
+namespace frmHaemDefinitionsFile {
+
+// A range limit, the delta value: an emptied box is 0, as the laboratory's
+// haematology limits always were.
+BoxRule zeroWhenEmpty()
+{
+    BoxRule r = BoxRule::number();
+    r.storeWith([](const QString& s, QString* why) {
+        return s.trimmed().isEmpty() ? QVariant(0.0) : BoxRule::number().store(s, why);
+    });
+    return r;
+}
+
+// A plausible limit not stored shows as the open limit it is read as (0 or
+// 9999); an emptied box is none.
+BoxRule plausibleRule(const QString& open)
+{
+    BoxRule r = BoxRule::number();
+    r.showWith([open](const QVariant& v) { return v.isNull() || !v.isValid() ? open : BoxRule::number().show(v); });
+    return r;
+}
+
+// An emptied check time is one day.
+BoxRule checkTimeRule()
+{
+    BoxRule r = BoxRule::integer();
+    r.storeWith([](const QString& s, QString* why) {
+        return s.trimmed().isEmpty() ? QVariant(1) : BoxRule::integer().store(s, why, QStringLiteral("Check Time"));
+    });
+    return r;
+}
+} // namespace frmHaemDefinitionsFile
 
 namespace frmHaemDefinitionsFile {
 
@@ -68,7 +102,38 @@ frmHaemDefinitions::frmHaemDefinitions(QWidget* parent) : Screen(parent)
     main->addLayout(right, 1);
     setCancelButton(bCancel);
 
+    m_band = new EditRecord(this, QStringLiteral("The age band's ranges"));
+    const std::pair<QLineEdit*, const char*> limits[] = {
+        {tMaleLow, "MaleLow"}, {tMaleHigh, "MaleHigh"}, {tFemaleLow, "FemaleLow"}, {tFemaleHigh, "FemaleHigh"}};
+    for (const auto& [box, column] : limits)
+        m_band->bind(box, QLatin1String(column), frmHaemDefinitionsFile::zeroWhenEmpty(), QLatin1String(column));
+    m_band->bind(tPlausibleLow, QStringLiteral("PlausibleLow"), frmHaemDefinitionsFile::plausibleRule(QStringLiteral("0")),
+                 QStringLiteral("Plausible Low"));
+    m_band->bind(tPlausibleHigh, QStringLiteral("PlausibleHigh"),
+                 frmHaemDefinitionsFile::plausibleRule(QStringLiteral("9999")), QStringLiteral("Plausible High"));
+    m_band->bind(oDelta, QStringLiteral("DoDelta"), BoxRule::flag());
+    m_band->bind(tdelta, QStringLiteral("DeltaValue"), frmHaemDefinitionsFile::zeroWhenEmpty(), QStringLiteral("Delta Value"));
+    m_band->bind(txtCheckTime, QStringLiteral("CheckTime"), frmHaemDefinitionsFile::checkTimeRule(),
+                 QStringLiteral("Check Time"));
+    m_analyte = new EditRecord(this, QStringLiteral("The analyte's decimals and View on Ward"));
+    m_analyte->bindCustom(
+        QStringLiteral("lDP"), [this] { return lDP->text(); },
+        [this](const QString& v) { lDP->setText(v.trimmed().isEmpty() ? QStringLiteral("1") : v.trimmed()); },
+        QStringLiteral("Printformat"), BoxRule::text(), QStringLiteral("Decimal Points"));
+    m_analyte->bind(chkWard, QStringLiteral("vward"), BoxRule::flag());
+    m_band->loadAbsent();
+    m_analyte->loadAbsent();
+    leaveGuard().watch(m_band);
+    leaveGuard().watch(m_analyte);
+    leaveGuard().setSave([this] { return saveChanged(); });
+
     connect(lstParameter, &QListWidget::itemClicked, this, [this] {
+        if (analyte() != m_shownAnalyte && !leaveGuard().mayLeave()) {
+            for (int i = 0; i < lstParameter->count(); ++i)
+                if (lstParameter->item(i)->text() == m_shownAnalyte)
+                    lstParameter->setCurrentRow(i);
+            return;
+        }
         FillAges();
         FillDetails();
     });
@@ -118,6 +183,11 @@ void frmHaemDefinitions::FillAges()
 
 void frmHaemDefinitions::FillDetails()
 {
+    // Nothing shown is no row: nothing typed can be written until a band is.
+    m_band->loadAbsent();
+    m_analyte->loadAbsent();
+    m_rowShown = false;
+    m_shownAnalyte = analyte();
     if (!bandSelected(m_selected, m_bands.size()))
         return;
     m_filling = true;
@@ -133,17 +203,11 @@ void frmHaemDefinitions::FillDetails()
             return;
         const db::Row& r = *row;
         tTestName->setText(r["AnalyteName"].toString());
-        oDelta->setChecked(r["DoDelta"].toBool());
-        tdelta->setText(r["DeltaValue"].toString());
-        lDP->setText(r["Printformat"].trimmed().isEmpty() ? QStringLiteral("1") : r["Printformat"].trimmed());
-        tPlausibleLow->setText(r["PlausibleLow"].isNull() ? QStringLiteral("0") : r["PlausibleLow"].toString());
-        tPlausibleHigh->setText(r["PlausibleHigh"].isNull() ? QStringLiteral("9999") : r["PlausibleHigh"].toString());
-        tMaleLow->setText(r["MaleLow"].toString());
-        tMaleHigh->setText(r["MaleHigh"].toString());
-        tFemaleLow->setText(r["FemaleLow"].toString());
-        tFemaleHigh->setText(r["FemaleHigh"].toString());
-        chkWard->setChecked(r["vward"].toBool());
-        txtCheckTime->setText(r["CheckTime"].toString());
+        for (EditRecord* rec : {m_band, m_analyte}) {
+            rec->setSource(QStringLiteral("HaemTestDefinitions"), {{QStringLiteral("rowguid"), r["rowguid"].value()}});
+            rec->load(r);
+        }
+        m_rowShown = true;
     });
     m_filling = false;
 }
@@ -151,7 +215,9 @@ void frmHaemDefinitions::FillDetails()
 void frmHaemDefinitions::g_Click()
 {
     const int band = clickedBand(g, m_bands.size());
-    if (band < 0)
+    if (band < 0 || band == m_selected)
+        return;
+    if (!leaveGuard().mayLeave())
         return;
     m_selected = band;
     paintRangeBand(g, m_selected, true);
@@ -160,26 +226,49 @@ void frmHaemDefinitions::g_Click()
 
 void frmHaemDefinitions::SaveDetails()
 {
-    if (m_filling)
+    if (m_filling || m_selected < 0 || m_selected >= m_bands.size() || analyte().isEmpty())
         return;
-    trap(frmHaemDefinitionsFile::kModule, QStringLiteral("SaveDetails"), [&] {
-        HaemDetails d;
-        d.doDelta = oDelta->isChecked();
-        d.deltaValue = tdelta->text();
-        d.maleLow = tMaleLow->text();
-        d.maleHigh = tMaleHigh->text();
-        d.femaleLow = tFemaleLow->text();
-        d.femaleHigh = tFemaleHigh->text();
-        d.plausibleLow = tPlausibleLow->text();
-        d.plausibleHigh = tPlausibleHigh->text();
-        d.checkTime = txtCheckTime->text();
-        d.printFormat = lDP->text();
-        d.viewOnWard = chkWard->isChecked();
-        std::optional<AgeBand> band;
-        if (m_selected >= 0 && m_selected < m_bands.size() && !analyte().isEmpty())
-            band = m_bands[m_selected];
-        SaveHaemDetails(analyte(), band, d);
-    });
+    saveChanged();
+}
+
+bool frmHaemDefinitions::saveChanged()
+{
+    if ((!m_band->changed() && !m_analyte->changed()) || !m_rowShown)
+        return true;
+    // A box that cannot be stored as shown holds every later change back: the
+    // user is told each time, never left thinking it was stored.
+    for (EditRecord* rec : {m_band, m_analyte})
+        if (const QString why = rec->refusal(); !why.isEmpty()) {
+            iMsg(why);
+            return false;
+        }
+    const db::RowEdit band = m_band->edit();
+    const db::RowEdit wide = m_analyte->edit();
+    const bool saved = SaveOrTell(
+        frmHaemDefinitionsFile::kModule, QStringLiteral("SaveDetails"),
+        QStringLiteral("definition of %1").arg(m_shownAnalyte), {}, [&] { SaveHaemEdits(m_shownAnalyte, band, wide); },
+        [this] { reloadKeepingTyped(); }, {m_band, m_analyte});
+    if (!saved)
+        return false;
+    for (const auto& [rec, e] : {std::pair{m_band, &band}, std::pair{m_analyte, &wide}}) {
+        for (const db::ColumnChange& c : e->changes)
+            rec->keepLoaded(c.column, c.now);
+        rec->takeState();
+    }
+    return true;
+}
+
+// A save refused because another workstation changed the analyte: the boxes
+// nobody touched show what is stored now, the typed ones keep their text.
+void frmHaemDefinitions::reloadKeepingTyped()
+{
+    if (m_selected < 0 || m_selected >= m_bands.size())
+        return;
+    m_filling = true;
+    if (const auto row = HaemBandRow(m_shownAnalyte, m_bands[m_selected]))
+        for (EditRecord* rec : {m_band, m_analyte})
+            rec->reloadKeepingTyped(*row);
+    m_filling = false;
 }
 
 void frmHaemDefinitions::lDP_Click()
@@ -190,6 +279,8 @@ void frmHaemDefinitions::lDP_Click()
 
 void frmHaemDefinitions::bAmendAgeRange_Click()
 {
+    if (!analyte().isEmpty() && !leaveGuard().mayLeave())
+        return;
     if (!amendNamedTestBands(analyte(), QStringLiteral("Haematology")))
         return;
     FillAges();

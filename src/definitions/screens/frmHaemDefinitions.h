@@ -3,6 +3,7 @@
 // ranges and the delta rule, for the analyte its decimals and View on Ward.
 // Every change is saved at once and stamped for the programs outside.
 #include "definitions/HaemCoagDefinitions.h"
+#include "frame/widgets/EditRecord.h"
 #include "frame/widgets/Screen.h"
 
 class QCheckBox;
@@ -56,7 +57,15 @@ protected:
 
 private:
     QString analyte() const;
+    // Writes what changed since the load; false when refused (a box that is
+    // not a number, a change made elsewhere).
+    bool saveChanged();
+    void reloadKeepingTyped();
 
+    EditRecord* m_band;    // the selected band's ranges and delta rule
+    EditRecord* m_analyte; // decimals and View on Ward: every band of the analyte
+    QString m_shownAnalyte;
+    bool m_rowShown = false; // a band's row is on show
     AgeBands m_bands;
     int m_selected = -1;
     bool m_loaded = false;

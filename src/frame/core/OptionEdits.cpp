@@ -1,4 +1,6 @@
 #include "frame/core/OptionEdits.h"
+#include "db/GuardedWrite.h"
+#include "frame/core/SystemOptionUpdate.h"
 #include "db/Transaction.h"
 #include "frame/core/Clock.h"
 #include "frame/core/DepartmentOffsets.h"
@@ -120,6 +122,26 @@ void UpdateSystemOptions(const QList<OptionLine>& changed)
                      QStringLiteral(" AND ") + kSystemRow,
                  {key, contents, key});
     }
+    tx.commit();
+}
+
+void UpdateShownSystemOptions(const QList<ShownOptionLine>& changed)
+{
+    db::Transaction tx(db::Cnxn(0));
+    QList<OptionLine> lines;
+    for (const ShownOptionLine& line : changed) {
+        const QString key = normalKey(line.key);
+        const QString sql = QStringLiteral("SELECT Contents FROM Options WHERE ") + kSameKey + QStringLiteral(" AND ") +
+                            kSystemRow;
+        bool asLoaded = false;
+        for (const db::Row& r : db::rows(0, sql, {key}))
+            asLoaded = asLoaded || OptionDisplayValue(r[0].toString()) == line.atLoad;
+        if (!asLoaded)
+            throw db::ChangedElsewhere(QStringLiteral("Options"), {{QStringLiteral("Description"), key}}, {key}, sql,
+                                       __LINE__);
+        lines.append({line.key, line.value});
+    }
+    UpdateSystemOptions(lines);
     tx.commit();
 }
 

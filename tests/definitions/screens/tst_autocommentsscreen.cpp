@@ -175,13 +175,76 @@ private slots:
         QCOMPARE(BoxHook::last().text, QString("Nothing to export"));
     }
 
+    // A rule typed and not saved is asked about on leaving: Cancel keeps it,
+    // No gives it up, Yes saves it to the test shown.
+    void closingWithAnUnsavedRuleAsks_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("saved");
+        QTest::newRow("Cancel keeps the screen") << int(vbCancel) << false << 0;
+        QTest::newRow("No gives the rule up") << int(vbNo) << true << 0;
+        QTest::newRow("Yes saves it") << int(vbYes) << true << 1;
+    }
     void closingWithAnUnsavedRuleAsks()
     {
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        QFETCH(int, saved);
         auto f = openOn("K");
         QTest::keyClicks(f->txtComment, "x");
-        BoxHook::push(vbNo);
-        QVERIFY(!f->unload());
-        QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+        BoxHook::push(answer);
+        QCOMPARE(f->unload(), closed);
+        QCOMPARE(BoxHook::last().text, QString("The rule typed has changed. Save?"));
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM AutoComments WHERE Parameter = 'K' AND Comment = 'x'").toInt(),
+                 saved);
+    }
+
+    // Another test chosen with a rule typed goes through the same question:
+    // Cancel stays on the test with the rule, No shows the other test with an
+    // empty rule, Yes saves the rule to the first test. A rule typed and
+    // typed back, or saved, asks nothing.
+    void anotherTestWithARuleTypedAsks_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<int>("saved");
+        QTest::newRow("Cancel stays") << "High" << int(vbCancel) << 1 << "K" << "High" << 0;
+        QTest::newRow("No moves on") << "High" << int(vbNo) << 1 << "Na" << "" << 0;
+        QTest::newRow("Yes saves to the test typed for") << "High" << int(vbYes) << 1 << "Na" << "" << 1;
+        QTest::newRow("typed and typed back asks nothing") << "" << int(vbYes) << 0 << "Na" << "" << 0;
+    }
+    void anotherTestWithARuleTypedAsks()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, answer);
+        QFETCH(int, questions);
+        QFETCH(QString, shown);
+        QFETCH(QString, comment);
+        QFETCH(int, saved);
+        auto f = openOn("K");
+        QTest::keyClicks(f->txtComment, "High");
+        if (typed.isEmpty())
+            f->txtComment->clear();
+        const qsizetype before = BoxHook::shown().size();
+        BoxHook::push(answer);
+        const auto na = f->lstParameter->findItems("Na", Qt::MatchExactly);
+        QVERIFY(!na.isEmpty());
+        f->lstParameter->setCurrentItem(na.first());
+        f->lstParameter_Click();
+        QCOMPARE(BoxHook::shown().size() - before, qsizetype(questions));
+        QCOMPARE(f->lstParameter->currentItem()->text(), shown);
+        QCOMPARE(f->txtComment->toPlainText(), comment);
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM AutoComments WHERE Parameter = 'K'").toInt(), saved);
+        // Nothing is left to ask about once the rule is saved or given up.
+        if (answer != vbCancel) {
+            const qsizetype after = BoxHook::shown().size();
+            QVERIFY(f->unload());
+            QCOMPARE(BoxHook::shown().size(), after);
+        }
     }
 };
 

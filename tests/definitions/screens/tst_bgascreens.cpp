@@ -191,15 +191,22 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<int>("stored");
         QTest::newRow("another sample condition, then Update") << "condition" << int(vbOK) << 2;
-        QTest::newRow("Exit asks; No keeps the screen and the edit") << "exit" << int(vbNo) << 2;
-        QTest::newRow("Exit asks; Yes gives the edit up") << "exit" << int(vbYes) << 0;
+        QTest::newRow("Exit asks; Cancel keeps the screen and the edit") << "exit" << int(vbCancel) << 2;
+        QTest::newRow("Exit asks; No gives the edit up") << "exit" << int(vbNo) << 0;
+        QTest::newRow("Exit asks; Yes stores the edit") << "exit" << int(vbYes) << 2;
+        QTest::newRow("another band asks; Cancel keeps the band and the edit") << "band" << int(vbCancel) << 2;
+        QTest::newRow("another band asks; No gives the edit up") << "band" << int(vbNo) << 0;
+        QTest::newRow("another band asks; Yes stores the edit") << "band" << int(vbYes) << 2;
+        QTest::newRow("Amend Age Range asks; Cancel keeps the edit") << "amend" << int(vbCancel) << 2;
+        QTest::newRow("Amend Age Range asks; No gives the edit up") << "amend" << int(vbNo) << 0;
     }
     void commonDetailsWaitingForUpdateAreNotLost()
     {
         QFETCH(QString, road);
         QFETCH(int, answer);
         QFETCH(int, stored);
-        bgaRow("PH", "pH", "S", 0, 43830);
+        bgaRow("PH", "pH", "S", 0, 365);
+        bgaRow("PH", "pH", "S", 366, 43830);
         bgaRow("UPH", "Urine pH", "U", 0, 43830);
         auto f = openScreen<frmBgaDefaults>();
         tst_bgascreens::pick(*f, "pH");
@@ -208,14 +215,29 @@ private slots:
         if (road == QLatin1String("condition")) {
             QTest::mouseClick(f->oSU[1], Qt::LeftButton);
             f->cmdUpdate->click();
-        } else {
+        } else if (road == QLatin1String("exit")) {
             BoxHook::push(answer);
-            QCOMPARE(f->unload(), answer == vbYes);
-            QCOMPARE(BoxHook::last().text, QString("Cancel without saving?"));
-            if (answer == vbNo)
+            QCOMPARE(f->unload(), answer != vbCancel);
+            QCOMPARE(BoxHook::last().text, QString("The test's details have changed. Save?"));
+            if (answer == vbCancel)
+                f->cmdUpdate->click();
+        } else {
+            const qsizetype before = BoxHook::shown().size();
+            BoxHook::push(answer);
+            if (answer != vbCancel)
+                BoxHook::pushAction([](QDialog& d) { static_cast<Screen&>(d).unload(); });
+            if (road == QLatin1String("band"))
+                f->grdAge->clickCell(2, 0);
+            else
+                f->cmdAmendAgeRange->click();
+            QVERIFY(BoxHook::shown().size() > before);
+            QCOMPARE(BoxHook::shown().at(before).text, QString("The test's details have changed. Save?"));
+            QCOMPARE(f->tDP->text(), answer == vbNo ? QString() : QString("2"));
+            if (answer == vbCancel)
                 f->cmdUpdate->click();
         }
-        QCOMPARE(db::scalar(0, "SELECT DP FROM BgaTestDefinitions WHERE Code = 'PH'").toInt(), stored);
+        QCOMPARE(db::scalar(0, "SELECT MIN(DP) FROM BgaTestDefinitions WHERE Code = 'PH'").toInt(), stored);
+        QCOMPARE(db::scalar(0, "SELECT MAX(DP) FROM BgaTestDefinitions WHERE Code = 'PH'").toInt(), stored);
         QVERIFY(db::scalar(0, "SELECT DP FROM BgaTestDefinitions WHERE Code = 'UPH'").isNull());
     }
 

@@ -30,13 +30,17 @@ void band(int from, int to)
 } // namespace tst_biodefaultsscreen
 
 // Three bands of Sodium (serum, analyser Alpha), the screen open and the test picked.
-std::unique_ptr<frmBioDefaults> openPicked()
+std::unique_ptr<frmBioDefaults> openPickedWith(const db::Values& first)
 {
-    addRow("BioAnalysers", "A", "Alpha", 1);
-    addRow("ST", "S", "Serum", 1);
-    tst_biodefaultsscreen::band(0, 364);
-    tst_biodefaultsscreen::band(365, 6574);
-    tst_biodefaultsscreen::band(6575, 43830);
+    if (!db::exists(qvtest::conn(), "SELECT 1 FROM BioTestDefinitions")) {
+        addRow("BioAnalysers", "A", "Alpha", 1);
+        addRow("ST", "S", "Serum", 1);
+        tst_biodefaultsscreen::band(0, 364);
+        tst_biodefaultsscreen::band(365, 6574);
+        tst_biodefaultsscreen::band(6575, 43830);
+        for (const auto& [column, value] : first)
+            db::exec(qvtest::conn(), "UPDATE BioTestDefinitions SET " + column + " = ? WHERE AgeFromDays = 0", {value});
+    }
     auto f = std::make_unique<frmBioDefaults>();
     f->show();
     f->activate();
@@ -44,6 +48,8 @@ std::unique_ptr<frmBioDefaults> openPicked()
     f->lstParameter_Click();
     return f;
 }
+
+std::unique_ptr<frmBioDefaults> openPicked() { return openPickedWith({}); }
 
 QString stamp()
 {
@@ -127,11 +133,34 @@ private slots:
         QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM BioTestDefinitions WHERE ShowMoreThan = 1").toInt(), 3);
         QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM BioTestDefinitions "
                                             "WHERE S = 1 OR J = 1 OR ShowLessThan = 1").toInt(), 0);
-        QCOMPARE(db::scalar(qvtest::conn(), "SELECT MIN(CheckTime) FROM BioTestDefinitions").toInt(), 1);
+        // A column nobody touched is not written.
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM BioTestDefinitions WHERE CheckTime IS NOT NULL").toInt(), 0);
+    }
+
+    // Update writes the columns changed and no other: a column another
+    // workstation changed meanwhile keeps its value; an emptied check time is
+    // stored as one day.
+    void updateWritesOnlyWhatWasChanged()
+    {
+        auto f = openPicked();
+        db::exec(qvtest::conn(), "UPDATE BioTestDefinitions SET PrintPriority = 9, BarCode = 'BC2'");
+        f->cJ->click();
+        f->cmdUpdate->click();
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM BioTestDefinitions WHERE J = 1 AND PrintPriority = 9 "
+                                            "AND BarCode = 'BC2'").toInt(), 3);
+
+        db::exec(qvtest::conn(), "UPDATE BioTestDefinitions SET CheckTime = 3");
+        auto g = openPicked();
+        QCOMPARE(g->txtCheckTime->text(), QString("3"));
+        g->txtCheckTime->clear();
+        emit g->txtCheckTime->textEdited(QString());
+        g->cmdUpdate->click();
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM BioTestDefinitions WHERE CheckTime = 1").toInt(), 3);
     }
 
     // Edits of the common details wait for Update: a road off the test
-    // (another sample type or analyser, Exit) never drops or misdirects them.
+    // (another sample type or analyser) never drops or misdirects them; Exit
+    // asks: Cancel keeps the screen and the edit, No gives it up, Yes stores it.
     void commonDetailsWaitingForUpdateAreNotLost_data()
     {
         QTest::addColumn<QString>("road");
@@ -139,8 +168,9 @@ private slots:
         QTest::addColumn<int>("stored");
         QTest::newRow("another sample type, then Update") << "sample" << int(vbOK) << 2;
         QTest::newRow("another analyser, then Update") << "analyser" << int(vbOK) << 2;
-        QTest::newRow("Exit asks; No keeps the screen and the edit") << "exit" << int(vbNo) << 2;
-        QTest::newRow("Exit asks; Yes gives the edit up") << "exit" << int(vbYes) << 1;
+        QTest::newRow("Exit asks; Cancel keeps the screen and the edit") << "exit" << int(vbCancel) << 2;
+        QTest::newRow("Exit asks; No gives the edit up") << "exit" << int(vbNo) << 1;
+        QTest::newRow("Exit asks; Yes stores the edit") << "exit" << int(vbYes) << 2;
     }
     void commonDetailsWaitingForUpdateAreNotLost()
     {
@@ -164,12 +194,165 @@ private slots:
             f->cmdUpdate->click();
         } else {
             BoxHook::push(answer);
-            QCOMPARE(f->unload(), answer == vbYes);
-            QCOMPARE(BoxHook::last().text, QString("Cancel without saving?"));
-            if (answer == vbNo)
+            QCOMPARE(f->unload(), answer != vbCancel);
+            QCOMPARE(BoxHook::last().text, QString("The test's details have changed. Save?"));
+            if (answer == vbCancel)
                 f->cmdUpdate->click();
         }
         QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM BioTestDefinitions WHERE DP = ?", {stored}).toInt(), 3);
+    }
+
+    // Another band clicked, or the age-band editor opened, while an edit waits
+    // for Update: one question; Cancel stays on the band with the edit, No
+    // gives it up, Yes stores it first.
+    void roadsOffABandAsk_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("band");     // the band shown after
+        QTest::addColumn<QString>("dp");   // what the box shows after
+        QTest::addColumn<int>("stored");   // rows holding DP 3
+        QTest::newRow("another band, Cancel") << "band" << int(vbCancel) << 0 << "3" << 0;
+        QTest::newRow("another band, No") << "band" << int(vbNo) << 1 << "1" << 0;
+        QTest::newRow("another band, Yes") << "band" << int(vbYes) << 1 << "3" << 3;
+        QTest::newRow("Amend Age Range, Cancel") << "amend" << int(vbCancel) << 0 << "3" << 0;
+        QTest::newRow("Amend Age Range, No") << "amend" << int(vbNo) << 0 << "1" << 0;
+        QTest::newRow("Amend Age Range, Yes") << "amend" << int(vbYes) << 0 << "3" << 3;
+    }
+    void roadsOffABandAsk()
+    {
+        QFETCH(QString, road);
+        QFETCH(int, answer);
+        QFETCH(int, band);
+        QFETCH(QString, dp);
+        QFETCH(int, stored);
+        auto f = openPicked();
+        f->tDP->setText("3");
+        emit f->tDP->textEdited("3");
+        const qsizetype before = BoxHook::shown().size();
+        BoxHook::push(answer);
+        bool editorOpened = false;
+        if (answer != vbCancel)
+            BoxHook::pushAction([&](QDialog& d) {
+                editorOpened = true;
+                static_cast<Screen&>(d).unload();
+            });
+        if (road == QLatin1String("band"))
+            f->grdAge->clickCell(2, 0);
+        else
+            f->cmdAmendAgeRange->click();
+        QVERIFY(BoxHook::shown().size() > before);
+        QCOMPARE(BoxHook::shown().at(before).text, QString("The test's details have changed. Save?"));
+        for (qsizetype i = before + 1; i < BoxHook::shown().size(); ++i)
+            QVERIFY(!BoxHook::shown().at(i).text.endsWith("?"));
+        QCOMPARE(f->selectedBand(), band);
+        QCOMPARE(f->tDP->text(), dp);
+        QCOMPARE(editorOpened, road == QLatin1String("amend") && answer != vbCancel);
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM BioTestDefinitions WHERE DP = 3").toInt(), stored);
+    }
+
+    // A typed limit writes its own column of the band shown, over the value
+    // it showed: another limit changed meanwhile stays; the same one changed
+    // meanwhile is refused with one sentence and the typing stays.
+    void typedLimitWritesItsColumnOverWhatItShowed_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<double>("maleLow");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("another limit changed meanwhile") << "MaleHigh" << 4.0 << false;
+        QTest::newRow("the same limit changed meanwhile") << "MaleLow" << 9.0 << true;
+    }
+    void typedLimitWritesItsColumnOverWhatItShowed()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(double, maleLow);
+        QFETCH(bool, refused);
+        auto f = openPicked();
+        f->grdAge->clickCell(2, 0);
+        db::exec(qvtest::conn(), "UPDATE BioTestDefinitions SET " + elsewhere + " = 9 WHERE AgeFromDays = 365");
+        BoxHook::push(vbOK);
+        QTest::keyClicks(f->tMaleLow, "4");
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT MaleLow FROM BioTestDefinitions WHERE AgeFromDays = 365").toDouble(),
+                 maleLow);
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT MaleHigh FROM BioTestDefinitions WHERE AgeFromDays = 365").toDouble(),
+                 elsewhere == "MaleHigh" ? 9.0 : 0.0);
+        QCOMPARE(BoxHook::last().text.startsWith("The definition of Sodium was changed at another workstation"), refused);
+        QCOMPARE(f->tMaleLow->text(), QString("4"));
+        // No other band and no other column was written.
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM BioTestDefinitions WHERE MaleLow IS NOT NULL OR "
+                                            "FlagMaleHigh IS NOT NULL OR FemaleLow IS NOT NULL").toInt(), 1);
+    }
+
+    // What a limit box shows is what is stored, or a word says why not: an
+    // emptied flag box is no limit (never 0), a text is refused, and a band
+    // kept only at another site is not written over unseen.
+    void limitBoxStoresWhatItShows_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("emptied flag box is no limit") << "tfr_0" << "" << "FlagMaleHigh" << QVariant() << "";
+        // The emptied box is stored at its key, before the text is typed.
+        QTest::newRow("plausible limit typed as text") << "tPlausibleHigh" << "abc" << "PlausibleHigh" << QVariant()
+                                                     << "abc is not a number";
+        QTest::newRow("plausible limit with a letter O") << "tPlausibleHigh" << "2OO" << "PlausibleHigh"
+                                                       << QVariant(2.0) << "2OO is not a number";
+        QTest::newRow("normal limit with a comma") << "tMaleHigh" << "4,5" << "MaleHigh" << QVariant(4.0)
+                                                 << "4,5 is not a number";
+        QTest::newRow("emptied plausible limit is no limit") << "tPlausibleHigh" << "" << "PlausibleHigh" << QVariant()
+                                                           << "";
+    }
+    void limitBoxStoresWhatItShows()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, column);
+        QFETCH(QVariant, stored);
+        QFETCH(QString, said);
+        auto f = openPickedWith({{"FlagMaleHigh", 7}, {"PlausibleHigh", 7}});
+        auto* e = f->findChild<QLineEdit*>(box);
+        QVERIFY(e);
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        for (int i = 0; i < 4; ++i)
+            BoxHook::push(vbOK);
+        QTest::keyClicks(e, typed);
+        QCOMPARE(e->text(), typed);
+        const db::Field v = db::scalar(qvtest::conn(), "SELECT " + column + " FROM BioTestDefinitions WHERE AgeFromDays = 0");
+        if (stored.isValid())
+            QCOMPARE(v.toDouble(), stored.toDouble());
+        else
+            QVERIFY(v.isNull());
+        if (!said.isEmpty())
+            QCOMPARE(BoxHook::last().text, said);
+        // What is shown and not stored is asked about on leaving.
+        BoxHook::reset();
+        BoxHook::setRecording(true);
+        BoxHook::push(vbNo);
+        QVERIFY(f->unload());
+        QCOMPARE(BoxHook::last().text.endsWith("Save?"), !said.isEmpty());
+    }
+
+    void aBandKeptOnlyAtAnotherSiteIsNotWritten()
+    {
+        addRow("BioAnalysers", "A", "Alpha", 1);
+        addRow("ST", "S", "Serum", 1);
+        db::insert(qvtest::conn(), "BioTestDefinitions",
+                   {{"Code", "NA"}, {"LongName", "Sodium"}, {"SampleType", "S"}, {"Analyser", "A"}, {"AgeFromDays", 0},
+                    {"AgeToDays", 43830}, {"Hospital", "Elsewhere"}, {"InUse", 1}, {"MaleLow", 1}});
+        auto f = std::make_unique<frmBioDefaults>();
+        f->show();
+        f->activate();
+        f->lstParameter->setCurrentRow(0);
+        f->lstParameter_Click();
+        QCOMPARE(f->tMaleLow->text(), QString("1"));
+        BoxHook::push(vbOK);
+        QTest::keyClicks(f->tMaleLow, "2");
+        QCOMPARE(BoxHook::last().text, BioBandElsewhereMessage("Elsewhere"));
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT MaleLow FROM BioTestDefinitions").toDouble(), 1.0);
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM BioTestDefinitions").toInt(), 1);
     }
 
     void barCodeScan()
@@ -179,6 +362,9 @@ private slots:
         BoxHook::pushCancel();
         f->lblBarCode_Click();
         QCOMPARE(f->lblBarCode->text(), QString("BC1"));
+        QVERIFY(!f->cmdUpdate->isEnabled()); // the bar code shown is the one stored
+        BoxHook::push(QString("BC9"));
+        f->lblBarCode_Click();
         QVERIFY(f->cmdUpdate->isEnabled());
         BoxHook::push(QString());
         f->lblBarCode_Click();

@@ -189,6 +189,41 @@ private slots:
         QCOMPARE(tst_bioranges::column(f->gNormal, 0), (QStringList{"Sodium", "Potassium"}));
     }
 
+    // A limit answered in a prompt is stored as the number typed or not at
+    // all, with a word: never 0 for a text, never the number a text begins with.
+    void answeredLimitThatIsNotANumberIsRefused_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("normal limit typed as text") << 1 << 5 << "abc" << "MaleLow";
+        QTest::newRow("normal limit with a trailing text") << 1 << 5 << "150abc" << "MaleLow";
+        QTest::newRow("normal limit with a comma") << 1 << 5 << "4,5" << "MaleLow";
+        QTest::newRow("plausible limit typed as text") << 2 << 3 << "abc" << "PlausibleLow";
+        QTest::newRow("plausible limit with a trailing text") << 2 << 3 << "150abc" << "PlausibleLow";
+    }
+    void answeredLimitThatIsNotANumberIsRefused()
+    {
+        QFETCH(int, tab);
+        QFETCH(int, col);
+        QFETCH(QString, answer);
+        QFETCH(QString, column);
+        tests();
+        // Column names come from the rows above.
+        const QStringList before = values("SELECT " + column + ", DefIndex, InUse FROM BioTestDefinitions ORDER BY Code, AgeFromDays");
+        auto f = openAt(tab);
+        FlexGrid* g = tab == 1 ? f->gNormal : f->gPlausible;
+        const int row = tab == 1 ? 2 : 1; // Potassium on the normal tab, the first test on the plausible one
+        const QString shown = g->textMatrix(row, col);
+        BoxHook::push(answer);
+        BoxHook::push(vbOK);
+        g->clickCell(row, col);
+        QCOMPARE(BoxHook::last().text, answer + " is not a number");
+        QCOMPARE(g->textMatrix(row, col), shown);
+        QCOMPARE(values("SELECT " + column + ", DefIndex, InUse FROM BioTestDefinitions ORDER BY Code, AgeFromDays"), before);
+    }
+
     void masksCycleSixGradesAndStoreThem()
     {
         tests();

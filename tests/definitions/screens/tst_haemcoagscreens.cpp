@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 
@@ -114,12 +115,13 @@ private slots:
 
     void everyKeySavesTheBandAndAddsAStamp()
     {
-        haemRow("WBC", 0, 365);
+        haemRow("WBC", 0, 365, tst_haemcoagscreens::Site, {{"CheckTime", 3}});
         haemRow("WBC", 0, 365, "Site B");
         auto f = openScreen<frmHaemDefinitions>();
         f->tMaleHigh->clear();
         QTest::keyClicks(f->tMaleHigh, "12.5");
-        QCOMPARE(count("SELECT COUNT(*) FROM UPDATEs WHERE upd = 'HaemTest'"), 4);
+        // "12." is the number already stored after "12": nothing to write, no stamp.
+        QCOMPARE(count("SELECT COUNT(*) FROM UPDATEs WHERE upd = 'HaemTest'"), 3);
         QCOMPARE(db::scalar(0, "SELECT MaleHigh FROM HaemTestDefinitions WHERE Hospital = 'Site A'").toDouble(), 12.5);
         QCOMPARE(db::scalar(0, "SELECT MaleHigh FROM HaemTestDefinitions WHERE Hospital = 'Site B'").toDouble(), 11.0);
         const QDateTime stamp = db::scalar(0, "SELECT MAX(dtime) FROM UPDATEs").toDateTime();
@@ -131,6 +133,48 @@ private slots:
         const db::Row r = db::rows(0, "SELECT CheckTime, PlausibleLow FROM HaemTestDefinitions WHERE Hospital = 'Site A'").first();
         QCOMPARE(r["CheckTime"].toInt(), 1);
         QVERIFY(r["PlausibleLow"].isNull());
+    }
+
+    // Each change writes its own column over the value the screen showed: a
+    // limit on the band shown alone, the decimals on every band; what another
+    // workstation stored in other columns stays, and a column it changed
+    // meanwhile is refused with one sentence.
+    void eachChangeWritesOnlyItsColumn_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("a limit typed; another limit changed elsewhere stays")
+            << "limit" << "FemaleLow" << "MaleLow = 5 AND FemaleLow = 77 AND AgeToDays = 365" << 1 << false;
+        QTest::newRow("a limit typed over one changed elsewhere is refused")
+            << "limit" << "MaleLow" << "MaleLow = 77" << 2 << true;
+        QTest::newRow("decimals go to every band; View on Ward elsewhere stays")
+            << "decimals" << "vward" << "Printformat = '2' AND vward = 77" << 2 << false;
+    }
+    void eachChangeWritesOnlyItsColumn()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, check);
+        QFETCH(int, rows);
+        QFETCH(bool, refused);
+        haemRow("WBC", 0, 365, tst_haemcoagscreens::Site, {{"Printformat", "1"}});
+        haemRow("WBC", 366, 43830, tst_haemcoagscreens::Site, {{"Printformat", "1"}});
+        auto f = openScreen<frmHaemDefinitions>();
+        // Names come from the rows above.
+        db::exec(0, "UPDATE HaemTestDefinitions SET " + elsewhere + " = 77");
+        BoxHook::push(vbOK);
+        if (change == QLatin1String("limit")) {
+            f->tMaleLow->setText("5");
+            emit f->tMaleLow->textEdited("5");
+        } else {
+            f->lDP_Click();
+        }
+        QCOMPARE(BoxHook::last().text.startsWith("The definition of WBC was changed at another workstation"), refused);
+        QCOMPARE(count("SELECT COUNT(*) FROM HaemTestDefinitions WHERE " + check), rows);
+        QCOMPARE(count("SELECT COUNT(*) FROM UPDATEs WHERE upd = 'HaemTest'"), refused ? 0 : 1);
     }
 
     void decimalsOfOneBandSetEveryBand()
@@ -218,6 +262,61 @@ private slots:
             QCOMPARE(now.toDouble(), stored.toDouble());
     }
 
+    // While a range box holds a text that is not a number, a later change
+    // is not stored and the user is told why each time, never left thinking
+    // it was stored.
+    void laterChangesWaitForARangeBoxThatIsNotANumber_data()
+    {
+        QTest::addColumn<QString>("department");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("coagulation decimals") << "coagulation" << "decimals" << "DP";
+        QTest::newRow("coagulation printable") << "coagulation" << "printable" << "Printable";
+        QTest::newRow("coagulation print priority") << "coagulation" << "priority" << "PrintPriority";
+        QTest::newRow("haematology decimals") << "haematology" << "decimals" << "Printformat";
+        QTest::newRow("haematology View on Ward") << "haematology" << "ward" << "vward";
+    }
+    void laterChangesWaitForARangeBoxThatIsNotANumber()
+    {
+        QFETCH(QString, department);
+        QFETCH(QString, change);
+        QFETCH(QString, column);
+        const bool coag = department == QLatin1String("coagulation");
+        const QString table = coag ? "CoagTestDefinitions" : "HaemTestDefinitions";
+        if (coag)
+            coagRow("1", "PT", 0, 43830, tst_haemcoagscreens::Site, {{"MaleLow", 10}, {"PrintPriority", 3}, {"Printable", 0}});
+        else
+            haemRow("WBC", 0, 43830, tst_haemcoagscreens::Site, {{"MaleLow", 10}, {"vward", 0}});
+        // The table name comes from the rows above.
+        const QString before = db::scalar(0, "SELECT " + column + " FROM " + table).toString();
+        std::unique_ptr<frmCoagDefinitions> c;
+        std::unique_ptr<frmHaemDefinitions> h;
+        QLineEdit* maleLow = nullptr;
+        if (coag) {
+            c = openScreen<frmCoagDefinitions>();
+            maleLow = c->tMaleLow;
+        } else {
+            h = openScreen<frmHaemDefinitions>();
+            maleLow = h->tMaleLow;
+        }
+        BoxHook::push(vbOK);
+        maleLow->setText("abc");
+        emit maleLow->textEdited("abc");
+        QCOMPARE(BoxHook::last().text, QString("abc is not a number"));
+        BoxHook::push(vbOK);
+        if (change == QLatin1String("decimals"))
+            coag ? c->lDP_Click() : h->lDP_Click();
+        else if (change == QLatin1String("printable"))
+            c->cPrintable->click();
+        else if (change == QLatin1String("priority"))
+            c->upPP->setValue(c->upPP->value() + 1);
+        else
+            h->chkWard->click();
+        QCOMPARE(BoxHook::last().text, QString("abc is not a number"));
+        QCOMPARE(db::scalar(0, "SELECT " + column + " FROM " + table).toString(), before);
+        QCOMPARE(db::scalar(0, "SELECT MaleLow FROM " + table).toDouble(), 10.0);
+    }
+
     void eachNameOnceAndThisSitesBands()
     {
         coagRow("1", "PT", 0, 43830, "Site B");
@@ -239,8 +338,8 @@ private slots:
 
     void decimalsCycleAndEverythingIsSavedAtOnce()
     {
-        coagRow("1", "PT", 0, 365);
-        coagRow("1", "PT", 366, 43830, "Site B");
+        coagRow("1", "PT", 0, 365, tst_haemcoagscreens::Site, {{"CheckTime", 3}});
+        coagRow("1", "PT", 366, 43830, "Site B", {{"CheckTime", 3}});
         auto f = openScreen<frmCoagDefinitions>();
         QList<int> seen;
         for (int i = 0; i < 4; ++i) {
@@ -275,6 +374,52 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM CoagTestDefinitions WHERE BarCode = 'BC'"), 2);
     }
 
+    // Each change writes its own column over the value the screen showed: a
+    // limit on the band shown alone, a specific on every band of the test;
+    // columns nobody changed keep what another workstation stored, and a
+    // column changed there meanwhile is refused with one sentence.
+    void eachChangeWritesOnlyItsColumn_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("elsewhere");  // set to 77 at another workstation after opening
+        QTest::addColumn<QString>("check");      // what the rows hold after
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("a limit typed; another limit changed elsewhere stays")
+            << "limit" << "MaleHigh" << "MaleLow = 4 AND MaleHigh = 77 AND AgeToDays = 365" << false;
+        QTest::newRow("a limit typed over one changed elsewhere is refused")
+            << "limit" << "MaleLow" << "MaleLow = 77 AND AgeToDays = 365" << true;
+        QTest::newRow("decimals go to every band, the print priority elsewhere stays")
+            << "decimals" << "PrintPriority" << "DP = 2 AND PrintPriority = 77" << false;
+        QTest::newRow("decimals over decimals changed elsewhere are refused")
+            << "decimals" << "DP" << "DP = 77" << true;
+    }
+    void eachChangeWritesOnlyItsColumn()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, check);
+        QFETCH(bool, refused);
+        coagRow("1", "PT", 0, 365, tst_haemcoagscreens::Site, {{"DP", 1}, {"MaleLow", 10}, {"MaleHigh", 20}});
+        coagRow("1", "PT", 366, 43830, tst_haemcoagscreens::Site, {{"DP", 1}, {"MaleLow", 10}, {"MaleHigh", 20}});
+        auto f = openScreen<frmCoagDefinitions>();
+        QCOMPARE(f->selectedBand(), 0);
+        // Names come from the rows above.
+        db::exec(0, "UPDATE CoagTestDefinitions SET " + elsewhere + " = 77");
+        BoxHook::push(vbOK);
+        if (change == QLatin1String("limit")) {
+            f->tMaleLow->setText("4");
+            emit f->tMaleLow->textEdited("4");
+        } else {
+            f->lDP_Click();
+        }
+        QCOMPARE(BoxHook::last().text.startsWith("The definition of PT was changed at another workstation"), refused);
+        QCOMPARE(count("SELECT COUNT(*) FROM CoagTestDefinitions WHERE " + check),
+                 change == QLatin1String("limit") ? 1 : 2);
+        // The other band's limits are untouched by a limit typed.
+        if (change == QLatin1String("limit") && !refused)
+            QCOMPARE(count("SELECT COUNT(*) FROM CoagTestDefinitions WHERE MaleLow = 10 AND AgeFromDays = 366"), 1);
+    }
+
     void anotherCodeInTheBoxReachesNoOtherTest()
     {
         coagRow("1", "PT", 0, 43830);
@@ -284,6 +429,40 @@ private slots:
         f->chkInuse->click();
         QCOMPARE(count("SELECT COUNT(*) FROM CoagTestDefinitions WHERE InUse = 0"), 0);
         QCOMPARE(db::scalar(0, "SELECT Code FROM CoagTestDefinitions WHERE TestName = 'PT'").toString(), QString("1"));
+    }
+
+    // A code that is not a number, left by Escape: the form asks before it
+    // closes; Cancel keeps it, No closes adding nothing, Yes is refused with
+    // the word and keeps the form.
+    void escapeWithACodeThatIsNotANumberAsks_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("Cancel keeps the form") << int(vbCancel) << false << "";
+        QTest::newRow("No closes it") << int(vbNo) << true << "";
+        QTest::newRow("Yes is refused") << int(vbYes) << false << "Code must be Numeric";
+    }
+    void escapeWithACodeThatIsNotANumberAsks()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        QFETCH(QString, last);
+        auto f = openScreen<frmAddCoagTest>();
+        f->txtCode->setFocus();
+        QTest::keyClicks(f->txtCode, "abc");
+        f->txtTestName->setText("Fibrinogen");
+        const qsizetype before = BoxHook::shown().size();
+        BoxHook::push(answer);
+        BoxHook::push(vbOK);
+        BoxHook::push(vbOK);
+        QTest::keyClick(f->txtCode, Qt::Key_Escape);
+        QVERIFY(BoxHook::shown().size() > before);
+        QVERIFY(BoxHook::shown().at(before).text.endsWith("Save?"));
+        QCOMPARE(f->isUnloaded() || !f->isVisible(), closed);
+        if (!last.isEmpty())
+            QCOMPARE(BoxHook::last().text, last);
+        QCOMPARE(count("SELECT COUNT(*) FROM CoagTestDefinitions"), 0);
     }
 
     void addingChecksAndWritesBothRowsOrNone()
@@ -301,7 +480,8 @@ private slots:
         QCOMPARE(BoxHook::last().text, QString("SELECT Units."));
         BoxHook::reset();
         for (const auto& [code, name, units, message] :
-             {std::tuple{"ab", "Test", "secs", "Enter Code."}, std::tuple{"11", " ", "secs", "Enter Test Name."},
+             {std::tuple{"ab", "Test", "secs", "Code must be Numeric"}, std::tuple{"", "Test", "secs", "Enter Code."},
+              std::tuple{"11", " ", "secs", "Enter Test Name."},
               std::tuple{"11", "Test", "", "SELECT Units."}, std::tuple{"11", "Test", "  ", "SELECT Units."},
               std::tuple{"10", "Test", "secs", "Code already used."}}) {
             BoxHook::push(vbOK);

@@ -245,6 +245,57 @@ private slots:
         QCOMPARE(value("ImmTestDefinitions", "FemaleLow", "Category = 'Default'"), 0.0);
     }
 
+    // A category whose bands differ from the Default ones still shows the
+    // test's units, decimals and short name, and a limit typed there writes no
+    // empties over them; a plausible limit typed there is stored.
+    // A number box of the common details holding a text is refused with a
+    // word, never stored as the number it begins with.
+    void commonNumberTypedAsTextIsRefused_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("print priority with a trailing text") << "tPriority" << "12abc";
+        QTest::newRow("check time with a comma") << "txtCheckTime" << "4,5";
+    }
+    void commonNumberTypedAsTextIsRefused()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        define({.extra = {{"PrintPriority", 4}, {"CheckTime", 2}}});
+        auto f = open<frmImmDefaults>();
+        tst_immenddefaultsscreen::pick(*f, "IgG");
+        auto* e = f->findChild<QLineEdit*>(box);
+        QVERIFY(e);
+        BoxHook::push(vbOK);
+        e->setText(typed);
+        emit e->textEdited(typed);
+        QCOMPARE(BoxHook::last().text, typed + " is not a number");
+        QCOMPARE(db::scalar(0, "SELECT PrintPriority || '/' || CheckTime FROM ImmTestDefinitions").toString(), QString("4/2"));
+    }
+
+    void categoryWithItsOwnBandsKeepsTheTestsDetails()
+    {
+        define({.extra = {{"Units", "g/L"}, {"DP", 2}, {"PlausibleHigh", 100}}});
+        define({.category = "Pregnant", .from = 0, .to = 6000, .extra = {{"Units", "g/L"}, {"DP", 2}}});
+        define({.category = "Pregnant", .from = 6001, .to = 43830, .extra = {{"Units", "g/L"}, {"DP", 2}}});
+        auto f = open<frmImmDefaults>();
+        tst_immenddefaultsscreen::pick(*f, "IgG");
+        chooseCategory(*f, "Pregnant");
+        QCOMPARE(f->bands().size(), 2);
+        QCOMPARE(f->tUnits->text(), QString("g/L"));
+        QCOMPARE(f->tDP->text(), QString("2"));
+        QCOMPARE(f->lblShortName->text(), QString("IGG"));
+        f->tFemaleLow->setText("0.45");
+        emit f->tFemaleLow->textEdited("0.45");
+        QCOMPARE(value("ImmTestDefinitions", "FemaleLow", "Category = 'Pregnant' AND AgeFromDays = 0"), 0.45);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ImmTestDefinitions WHERE Units = 'g/L' AND DP = 2").toInt(), 3);
+        f->tPlausibleHigh->setText("70");
+        emit f->tPlausibleHigh->textEdited("70");
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ImmTestDefinitions WHERE PlausibleHigh = 70 AND Category = 'Pregnant'")
+                     .toInt(),
+                 2);
+    }
+
     void missingValuesShowEmptyAndNothingOfTheLastTestIsWritten()
     {
         define({.extra = {{"Units", "g/L"}, {"DP", 2}, {"DeltaLimit", 5}}});

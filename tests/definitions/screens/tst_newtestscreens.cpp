@@ -2,9 +2,11 @@
 #include "db/Sql.h"
 #include "definitions/screens/frmAddCat.h"
 #include "definitions/screens/frmAddNewTest.h"
+#include "definitions/screens/frmBgaDefaults.h"
 #include "frame/core/basOptions.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/Screen.h"
 #include "frame/widgets/basBoxes.h"
 #include "screens/ScreenFixture.h"
 #include "support/TestSupport.h"
@@ -35,6 +37,70 @@ private slots:
     {
         qvtest::clean();
         BoxHook::reset();
+    }
+
+    // What is typed into an add form and not added is asked about when the
+    // form is left by Escape: Cancel keeps the form and the typing, No
+    // closes it adding nothing, Yes adds what is shown.
+    void typedAndLeftByEscapeAsks_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("added");
+        for (const char* form : {"category", "test", "blood gas analyte"}) {
+            QTest::addRow("%s, Cancel", form) << QString(form) << int(vbCancel) << false << 0;
+            QTest::addRow("%s, No", form) << QString(form) << int(vbNo) << true << 0;
+            QTest::addRow("%s, Yes", form) << QString(form) << int(vbYes) << true << 1;
+        }
+    }
+    void typedAndLeftByEscapeAsks()
+    {
+        QFETCH(QString, form);
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        QFETCH(int, added);
+        addRow("ST", "S", "SERUM", 1);
+        addRow("UN", "MM", "mmol/L", 1);
+        db::insert(qvtest::conn(), "Categorys", {{"Cat", "DEFAULT"}, {"ListOrder", 1}});
+        std::unique_ptr<Screen> f;
+        QLineEdit* typed = nullptr;
+        QString count;
+        if (form == QLatin1String("category")) {
+            auto c = openScreen<frmAddCat>();
+            typed = c->txtCat;
+            f = std::move(c);
+            count = "SELECT COUNT(*) FROM Categorys WHERE Cat = 'CHILD'";
+            QTest::keyClicks(typed, "CHILD");
+        } else if (form == QLatin1String("blood gas analyte")) {
+            auto b = openScreen<frmAddBgaCode>();
+            b->cmbSampleType->setCurrentIndex(0);
+            b->cmbUnits->setCurrentIndex(0);
+            b->txtCode->setText("HCO");
+            b->txtShortName->setText("HCO3");
+            typed = b->txtLongName;
+            f = std::move(b);
+            count = "SELECT COUNT(*) FROM BgaTestDefinitions WHERE LongName = 'Bicarbonate'";
+            QTest::keyClicks(typed, "Bicarbonate");
+        } else {
+            auto t = openScreen<frmAddNewTest>([](frmAddNewTest& s) { s.Department = "Biochemistry"; });
+            t->tcode->setText("GLU");
+            t->tShortName->setText("Glu");
+            t->cunits->setCurrentIndex(0);
+            typed = t->tLongName;
+            f = std::move(t);
+            count = "SELECT COUNT(*) FROM BioTestDefinitions WHERE LongName = 'Glucose'";
+            QTest::keyClicks(typed, "Glucose");
+        }
+        const qsizetype before = BoxHook::shown().size();
+        BoxHook::push(answer);
+        QTest::keyClick(typed, Qt::Key_Escape);
+        QVERIFY(BoxHook::shown().size() > before);
+        QVERIFY2(BoxHook::shown().at(before).text.endsWith("Save?"), qPrintable(BoxHook::shown().at(before).text));
+        QCOMPARE(f->isUnloaded() || !f->isVisible(), closed);
+        QCOMPARE(db::scalar(qvtest::conn(), count).toInt(), added);
+        if (!closed)
+            QVERIFY(!typed->text().isEmpty());
     }
 
     void addsABiochemistryTest()
@@ -112,10 +178,10 @@ private slots:
         QCOMPARE(column0(f->grdCat), (QStringList{"ADULT", "CHILD"}));
         QVERIFY(f->cmdSave->isEnabled());
 
-        // Closing with the order unsaved asks; No keeps the screen.
-        BoxHook::push(vbNo);
+        // Closing with the order unsaved asks; Cancel keeps the screen.
+        BoxHook::push(vbCancel);
         QVERIFY(!f->unload());
-        QCOMPARE(BoxHook::last().text, QString("Cancel without saving?"));
+        QCOMPARE(BoxHook::last().text, QString("The category order has changed. Save?"));
         f->cmdSave->click();
         QVERIFY(!f->cmdSave->isEnabled());
         QCOMPARE(db::scalar(qvtest::conn(), "SELECT Cat FROM Categorys WHERE ListOrder = 1").toString(),
