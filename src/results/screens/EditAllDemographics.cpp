@@ -739,10 +739,11 @@ bool frmEditAll::SaveDemographics()
         saved = true;
     });
     if (changedElsewhere) {
-        iMsg(QStringLiteral("The details of this sample were changed at another workstation after you opened it.\n"
-                            "Nothing was saved: the stored details are shown now."),
-             vbExclamation);
-        LoadDemographics();
+        iMsg(ChangedElsewhereText(QStringLiteral("patient details"), QString::number(sampleID()), {}), vbExclamation);
+        // The boxes nobody touched show the stored details; the typed ones
+        // stay, and a second save writes them knowingly.
+        m_demo->reloadKeepingTyped(db::Row(), true, [this] { LoadDemographics(); });
+        setDemographicsSaveEnabled(demographicsChanged());
     }
     return saved;
 }

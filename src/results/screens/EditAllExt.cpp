@@ -205,6 +205,11 @@ void EditAllExt::ClearExt()
     m_lines.clear();
     m_etcRead.reset();
     m_etcShown = EtcFields();
+    // The fields of the sample shown before are not this one's.
+    m_loading = true;
+    for (QLineEdit* box : txtEtc)
+        box->clear();
+    m_loading = false;
     ClearFGrid(grdExt);
     grdExt->show();
 }

@@ -12,6 +12,9 @@
 #include "frame/widgets/EditRecord.h"
 #include "frame/widgets/LeaveGuard.h"
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QRadioButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -127,12 +130,13 @@ void frmEditAll::watchEdits()
         QStringLiteral("Category"));
     m_demo->watch(txtDemographicComment, BoxRule::lines());
     auto saveDemographics = [this] { return onShownSample([&] { return cmdSaveDemographics_Click(); }); };
-    leaveGuard().watch(m_demo, saveDemographics);
+    m_screenGuard = new LeaveGuard(this);
+    m_screenGuard->watch(m_demo, saveDemographics);
     m_demoGuard = new LeaveGuard(this);
     m_demoGuard->watch(m_demo, saveDemographics);
     m_tabsGuard = new LeaveGuard(this);
     for (const auto& t : m_tabs) {
-        t->watchRecords(leaveGuard());
+        t->watchRecords(*m_screenGuard);
         t->watchRecords(*m_tabsGuard);
         t->watchRecords(t->tabGuard());
     }
@@ -147,7 +151,7 @@ void frmEditAll::demographicsLoaded()
 
 bool frmEditAll::askToSaveChanges(bool demographicsToo)
 {
-    return mayLeaveBy(demographicsToo ? leaveGuard() : *m_tabsGuard);
+    return mayLeaveBy(demographicsToo ? *m_screenGuard : *m_tabsGuard);
 }
 
 bool frmEditAll::mayLeaveBy(LeaveGuard& g)
@@ -157,7 +161,7 @@ bool frmEditAll::mayLeaveBy(LeaveGuard& g)
 
 void frmEditAll::gotoSample(qint64 n)
 {
-    if (leaveGuard().changed()) {
+    if (m_screenGuard->changed()) {
         if (n == m_shownSample) {
             // The sample on show keeps its unsaved changes.
             txtSampleID->setText(QString::number(n));

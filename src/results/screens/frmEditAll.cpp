@@ -592,6 +592,9 @@ void frmEditAll::ssTabAll_Click(int previousTab)
                 m_inTabChange = false;
                 return;
             }
+            // The save buttons follow what is left to save (none after No).
+            if (previousTab == TabDemographics)
+                setDemographicsSaveEnabled(demographicsChanged());
         }
         setPrintButtonsForTab(now);
         if (EditAllTab* t = departmentTab(now)) {
@@ -639,8 +642,8 @@ void frmEditAll::markAllClean()
 
 bool frmEditAll::Form_QueryUnload()
 {
-    // The screen's guard asked before (Escape, Exit, the close box).
-    return true;
+    // Escape, Exit and the close box pass the screen's guard.
+    return mayLeaveBy(*m_screenGuard);
 }
 
 void frmEditAll::Form_Unload()

@@ -424,8 +424,11 @@ private:
     QString m_aandeAtFocus;
     // The demographic boxes as loaded: a change is one that differs from them.
     EditRecord* m_demo = nullptr;
+    // The screen's guard: every road off the sample (the number box, arrows,
+    // recent list, Exit, Escape, the close box through Form_QueryUnload).
     // Leaving the demographics tab asks about them alone; a save that goes on
     // to another sample asks about the tabs alone.
+    LeaveGuard* m_screenGuard = nullptr;
     LeaveGuard* m_demoGuard = nullptr;
     LeaveGuard* m_tabsGuard = nullptr;
     // The category as stored (a tab stores one chosen there at once).

@@ -636,6 +636,24 @@ private slots:
                  QStringLiteral("typed note"));
     }
 
+    // The referred-tests fields of a sample shown before are neither this
+    // sample's nor typed: leaving it asks nothing.
+    void previousFieldsAreNotTyped()
+    {
+        addSample(470, QStringLiteral("Referred Patient"));
+        addSample(471, QStringLiteral("Other Patient"));
+        db::insert(qvtest::conn(), QStringLiteral("etc"), {{"SampleID", 470}, {"etc4", "note"}});
+        auto f = tst_coagtab::openOn(470, qv::TabExternals);
+        QCOMPARE(extTab(*f).txtEtc[4]->text(), QStringLiteral("note"));
+        f->ssTabAll->setCurrentIndex(qv::TabCoagulation);
+        for (const char* n : {"471", "472"}) {
+            f->txtSampleID->setText(QLatin1String(n));
+            f->txtSampleID_LostFocus();
+        }
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        QCOMPARE(f->sampleID(), 472);
+    }
+
     void referralViewerGetsNoPassword()
     {
         addSample(360, QStringLiteral("Referred Patient"));
