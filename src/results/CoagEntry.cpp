@@ -237,6 +237,16 @@ void DeleteCoagTest(qint64 sample, const QString& code)
     db::exec(0, QStringLiteral("DELETE FROM CoagResults WHERE SampleID = ? AND Code = ?"), {sample, code.trimmed()});
 }
 
+void DeleteCoagRows(qint64 sample, const QList<CoagReadRow>& rows)
+{
+    db::Connection& c = db::Cnxn(0);
+    db::Transaction tx(c);
+    for (const CoagReadRow& r : rows)
+        db::deleteLoaded(c, QStringLiteral("CoagResults"), {{"SampleID", sample}, {"Code", r.code}},
+                         {{"Units", r.units}, {"Result", r.result}});
+    tx.commit();
+}
+
 QList<CoagRequest> OutstandingCoag(qint64 sample)
 {
     QList<CoagRequest> out;

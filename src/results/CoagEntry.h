@@ -107,6 +107,14 @@ CoagAdded AddManualCoag(const CoagManual& m);
 
 // Deletes the sample's rows of a test in every unit.
 void DeleteCoagTest(qint64 sample, const QString& code);
+// The rows of a test as read (code, units and result), deleted in one
+// transaction only while each still holds what was read: a result stored at
+// another workstation meanwhile refuses the deletion (db::ChangedElsewhere,
+// nothing deleted).
+struct CoagReadRow {
+    QVariant code, units, result;
+};
+void DeleteCoagRows(qint64 sample, const QList<CoagReadRow>& rows);
 
 // Open requests: the test names with their codes; removal of one code or all.
 struct CoagRequest {

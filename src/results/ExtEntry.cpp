@@ -151,4 +151,11 @@ void DeleteExtTest(qint64 sample, const QString& analyte)
     db::exec(0, QStringLiteral("DELETE FROM ExtResults WHERE SampleID = ? AND Analyte = ?"), {sample, analyte});
 }
 
+void DeleteExtLine(qint64 sample, const ExtLine& line)
+{
+    db::Connection& c = db::Cnxn(0);
+    db::deleteLoaded(c, QStringLiteral("ExtResults"), {{"SampleID", sample}, {"Analyte", line.storedAnalyte}},
+                     {{"Result", line.storedResult}});
+}
+
 } // namespace qv

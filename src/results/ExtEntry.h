@@ -65,5 +65,8 @@ QList<ExtLine> SaveExtern(const ExtSave& s);
 
 // Deletes the sample's rows of the analyte.
 void DeleteExtTest(qint64 sample, const QString& analyte);
+// Deletes a line read from its row only while its result is as read (a result
+// entered at another workstation meanwhile refuses: db::ChangedElsewhere).
+void DeleteExtLine(qint64 sample, const ExtLine& line);
 
 } // namespace qv

@@ -676,6 +676,17 @@ void EditAllCoag::grdCoag_Click(int row, int column)
             const CoagLine* l = lineOfRow(row);
             const QString code = l ? l->record.Code.trimmed() : CoagCodeFor(name);
             const QString units = grdCoag->textMatrix(row, editallcoag::col::Units);
+            // The rows shown go only while they hold what was read; a result
+            // stored at another workstation meanwhile stays, and is shown.
+            QList<CoagReadRow> read;
+            for (const CoagLine& other : m_lines)
+                if (other.record.Code.trimmed().compare(code, Qt::CaseInsensitive) == 0)
+                    read.append({other.storedCode, other.storedUnits, other.storedResult});
+            if (!read.isEmpty()
+                && !SaveOrTell(editallcoag::kModule, QStringLiteral("grdCoag_Click"),
+                               QStringLiteral("coagulation results"), QString::number(n),
+                               [&] { DeleteCoagRows(n, read); }, [&] { reloadKeepingTyped(); }))
+                return;
             cParameter->setEditText(name);
             // The value as stored, never its shown form ("Check", a rounding).
             tResult->setText(l ? l->record.Result.trimmed() : grdCoag->textMatrix(row, editallcoag::col::Result));
@@ -694,7 +705,8 @@ void EditAllCoag::grdCoag_Click(int row, int column)
                     grdCoag->setCellPicture(r, editallcoag::col::Print, GridPicture::None);
                 }
             }
-            DeleteCoagTest(n, code);
+            if (read.isEmpty())
+                DeleteCoagTest(n, code);
             m_amending = true;
             setSaveEnabled(true);
             break;

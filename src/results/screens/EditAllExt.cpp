@@ -408,7 +408,16 @@ void EditAllExt::cmdDel_Click()
                  QStringLiteral("Confirm Deletion"))
             != vbYes)
             return;
-        DeleteExtTest(f.sampleID(), analyte);
+        const qint64 n = f.sampleID();
+        if (const ExtLine* l = lineOfRow(row)) {
+            // Only while its result is as read: one entered elsewhere stays.
+            const ExtLine read = *l;
+            if (!SaveOrTell(editallext::kModule, QStringLiteral("cmdDel_Click"), QStringLiteral("referred tests"),
+                            QString::number(n), [&] { DeleteExtLine(n, read); }, [&] { reloadKeepingTyped(); }))
+                return;
+        } else {
+            DeleteExtTest(n, analyte);
+        }
         reloadKeepingTyped();
     });
 }

@@ -654,6 +654,43 @@ private slots:
         QCOMPARE(f->sampleID(), 472);
     }
 
+    // A test deleted while another workstation stored a result in it after
+    // the tab was read is refused in one sentence; the new result stays and
+    // is shown.
+    void deletingAResultChangedElsewhereIsRefused_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::newRow("coagulation, deleted for amending") << int(qv::TabCoagulation);
+        QTest::newRow("referred tests, Delete") << int(qv::TabExternals);
+    }
+    void deletingAResultChangedElsewhereIsRefused()
+    {
+        QFETCH(int, tab);
+        addSample(480, QStringLiteral("Clot Patient"));
+        tst_coagtab::coagResult(480, QStringLiteral("2"), QStringLiteral("12.5"), QStringLiteral("secs"));
+        db::insert(qvtest::conn(), QStringLiteral("ExtResults"), {{"SampleID", 480}, {"Analyte", "Zinc"}, {"OrderList", 1}});
+        auto f = tst_coagtab::openOn(480, tab);
+        db::exec(0, QStringLiteral("UPDATE CoagResults SET Result = '13.5'"));
+        db::exec(0, QStringLiteral("UPDATE ExtResults SET Result = '12'"));
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push(qv::vbOK);
+        if (tab == qv::TabCoagulation) {
+            qv::EditAllCoag& t = coagTab(*f);
+            t.grdCoag_Click(tst_coagtab::rowOf(t.grdCoag, QStringLiteral("PT")), 0);
+            QCOMPARE(results(480), QStringList{QStringLiteral("2|13.5|secs")});
+            QCOMPARE(t.grdCoag->textMatrix(tst_coagtab::rowOf(t.grdCoag, QStringLiteral("PT")), 1), QStringLiteral("13.5"));
+            QCOMPARE(t.tResult->text(), QString());
+        } else {
+            qv::EditAllExt& t = extTab(*f);
+            t.grdExt->setRow(1);
+            t.cmdDel_Click();
+            QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ExtResults WHERE Result = '12'")), 1);
+            QCOMPARE(t.grdExt->textMatrix(1, 1), QStringLiteral("12"));
+        }
+        QVERIFY(qv::BoxHook::last().text.contains(QStringLiteral("was changed at another workstation")));
+        QVERIFY(!f->txtSampleID->text().isEmpty());
+    }
+
     void referralViewerGetsNoPassword()
     {
         addSample(360, QStringLiteral("Referred Patient"));
