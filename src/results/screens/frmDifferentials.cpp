@@ -172,7 +172,14 @@ void frmDifferentials::Form_Load()
                 if (const auto d = LoadDifferential(n, readTable())) {
                     lblOper->setText(TechNameFor(d->operatorCode));
                     cPrint->setChecked(d->print);
-                    showTable(d->rows);
+                    // The absolutes shown are the ones a save stores: of the
+                    // white count now, not of the count they were stored with.
+                    DiffTable rows = d->rows;
+                    for (DiffRow& r : rows) {
+                        const bool counted = !r.cell.trimmed().isEmpty() && !r.count.trimmed().isEmpty();
+                        r.absolute = counted ? DiffAbsolute(r.count, lWBC->text()) : QString();
+                    }
+                    showTable(rows);
                 }
             }
         }

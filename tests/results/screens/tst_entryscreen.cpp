@@ -4,6 +4,7 @@
 #include "EntryFixture.h"
 #include "frame/core/Format.h"
 #include "frame/widgets/basBoxes.h"
+#include "results/DemographicsStore.h"
 #include "results/screens/frmEditAll.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -216,11 +217,14 @@ private slots:
         second->txtDoB_LostFocus();
         second->cmdSaveDemographics->click();
         QCOMPARE(qv::BoxHook::texts().size(), 1);
-        QVERIFY(qv::BoxHook::last().text.contains(QStringLiteral("changed at another workstation")));
+        QVERIFY(qv::BoxHook::last().text.startsWith(
+            QStringLiteral("The patient details of sample 500 was changed at another workstation")));
         const db::Row r = demographics(500);
         QCOMPARE(r["PatName"].toString(), QStringLiteral("Burns Anne"));
         QVERIFY(r["DoB"].isNull());
+        // The untouched name shows what is stored; the typed date stays.
         QCOMPARE(second->txtName->text(), QStringLiteral("Burns Anne"));
+        QCOMPARE(second->txtDoB->text(), QStringLiteral("02/03/1950"));
 
         qv::BoxHook::reset();
         second->txtDoB->clear();
@@ -637,6 +641,84 @@ private slots:
         QCOMPARE(!f->txtAge->text().isEmpty(), hasAge);
     }
 
+    // What is typed into any demographic box counts as a change: leaving the
+    // sample asks once, No stores nothing; the GP id box takes no typing.
+    void typedDemographicsAsk_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("road");
+        QTest::newRow("A and E number, another number") << "txtAandE" << "number";
+        QTest::newRow("hospital, another number") << "cmbHospital" << "number";
+        QTest::newRow("GP, another number") << "cmbGP" << "number";
+        QTest::newRow("clinical details, another number") << "cClDetails" << "number";
+        QTest::newRow("address, another number") << "taddress_0" << "number";
+        QTest::newRow("A and E number, Escape") << "txtAandE" << "escape";
+        QTest::newRow("GP, the close box") << "cmbGP" << "close";
+    }
+    void typedDemographicsAsk()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, road);
+        addSample(120, QStringLiteral("TYPED PATIENT"));
+        auto f = tst_entryscreen::openScreen();
+        loadSample(*f, QStringLiteral("120"));
+        QVERIFY(f->txtGpId->isReadOnly());
+        const db::Row before = demographics(120);
+        QWidget* w = f->findChild<QWidget*>(box);
+        QVERIFY(w);
+        QLineEdit* line = qobject_cast<QLineEdit*>(w);
+        if (auto* c = qobject_cast<QComboBox*>(w))
+            line = c->lineEdit();
+        QVERIFY(line);
+        line->setFocus();
+        QTest::keyClicks(line, QStringLiteral("Qz"));
+        QVERIFY(f->demographicsChanged());
+        // Cancel stays with the typing; No goes without storing it.
+        qv::BoxHook::push(qv::vbCancel);
+        qv::BoxHook::push(qv::vbNo);
+        for (int i = 0; i < 2; ++i) {
+            if (road == QLatin1String("number"))
+                loadSample(*f, QStringLiteral("121"));
+            else if (road == QLatin1String("escape"))
+                QTest::keyClick(f.get(), Qt::Key_Escape);
+            else
+                f->close();
+            QCOMPARE(f->sampleID(), i == 0 ? 120 : (road == QLatin1String("number") ? 121 : 120));
+            QCOMPARE(f->isVisible(), i == 0 || road == QLatin1String("number"));
+        }
+        QCOMPARE(qv::BoxHook::texts(), QStringList(2, QStringLiteral("Demographic Details have changed!\nSave?")));
+        const db::Row after = demographics(120);
+        for (const char* column : {"AandE", "Hospital", "GP", "ClDetails", "Addr0", "Ward"})
+            QCOMPARE(after[QLatin1String(column)].toString(), before[QLatin1String(column)].toString());
+    }
+
+    // A box nobody touched stores what was read: clinical details longer
+    // than the box takes are shown whole and kept, a ward keeps its case;
+    // what is typed is cut and cased as the laboratory writes it.
+    void untouchedDemographicsKeptAsRead()
+    {
+        addSample(125, QStringLiteral("KEPT PATIENT"));
+        const QString longDetails = QStringLiteral("Chest pain since Tuesday, on warfarin, query DVT");
+        db::exec(0, QStringLiteral("UPDATE Demographics SET ClDetails = ?, Ward = 'ward b' WHERE SampleID = 125"),
+                 {longDetails});
+        auto f = tst_entryscreen::openScreen();
+        loadSample(*f, QStringLiteral("125"));
+        QCOMPARE(f->cClDetails->currentText(), longDetails);
+        QVERIFY(!f->demographicsChanged());
+        f->txtAandE->setFocus();
+        QTest::keyClicks(f->txtAandE, QStringLiteral("A125"));
+        QVERIFY(f->cmdSaveDemographics_Click());
+        QCOMPARE(demographics(125)["ClDetails"].toString(), longDetails);
+        QCOMPARE(demographics(125)["Ward"].toString(), QStringLiteral("ward b"));
+        QCOMPARE(demographics(125)["AandE"].toString(), QStringLiteral("A125"));
+        // Typed: cut to the box and cased.
+        f->cmbWard->setEditText(QStringLiteral("ward c"));
+        f->cClDetails->setEditText(longDetails + QStringLiteral(" again"));
+        QVERIFY(f->cmdSaveDemographics_Click());
+        QCOMPARE(demographics(125)["ClDetails"].toString(), longDetails.left(qv::DemographicsClDetailsWidth));
+        QCOMPARE(demographics(125)["Ward"].toString(), QStringLiteral("Ward C"));
+    }
+
     void sexAndSources()
     {
         auto f = tst_entryscreen::openScreen();
@@ -644,11 +726,13 @@ private slots:
         f->txtSex->setFocus();
         QTest::keyClick(f->txtSex, Qt::Key_F);
         QCOMPARE(f->txtSex->text(), QStringLiteral("Male"));
+        QVERIFY(f->demographicsChanged());
         QTest::keyClick(f->txtSex, Qt::Key_F);
         QCOMPARE(f->txtSex->text(), QStringLiteral("Female"));
         QTest::keyClick(f->txtSex, Qt::Key_F);
         QCOMPARE(f->txtSex->text(), QString());
-        QVERIFY(f->demographicsChanged());
+        // Turned back to what was loaded: nothing changed.
+        QVERIFY(!f->demographicsChanged());
 
         f->cmbWard->setEditText(QStringLiteral("wa"));
         f->cmbWard_LostFocus();
@@ -831,7 +915,7 @@ private slots:
         auto f = tst_entryscreen::openScreen();
         QVERIFY(f->bOrderTests->isEnabled());
         loadSample(*f, QStringLiteral("98"));
-        f->markDemographicsChanged();
+        f->txtAandE->setText(QStringLiteral("A98"));
         qv::BoxHook::push(qv::vbNo);
         f->bOrderTests->click();
         qv::EntrySideScreens::newOrder = nullptr;

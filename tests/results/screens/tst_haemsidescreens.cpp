@@ -207,6 +207,44 @@ private slots:
         QCOMPARE(got, stored);
     }
 
+    // A differential opened again shows the absolutes a save would store:
+    // those of the white count on the tab now.
+    void reopenedAbsolutesAreTheOnesStored_data()
+    {
+        QTest::addColumn<QString>("wbc");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("the same white count") << "4.9" << "2.5";
+        QTest::newRow("another white count") << "3.6" << "1.8";
+        QTest::newRow("no white count") << "" << "";
+    }
+    void reopenedAbsolutesAreTheOnesStored()
+    {
+        QFETCH(QString, wbc);
+        QFETCH(QString, shown);
+        {
+            qv::frmDifferentials first;
+            tst_haemsidescreens::openCounter(first, QStringLiteral("4.9"));
+            keys(first, "NLMEBU");
+            first.oEnter[1]->click();
+            for (int i : {0, 1}) {
+                first.tCount[size_t(i)]->setFocus();
+                QTest::keyClicks(first.tCount[size_t(i)], QStringLiteral("50"));
+            }
+            QCOMPARE(first.tCount[qv::DiffRows]->text(), QStringLiteral("2.5"));
+            first.bSave->click();
+        }
+        QCOMPARE(db::scalar(0, "SELECT A0 FROM Differentials WHERE RunNumber = 12").toDouble(), 2.5);
+        qv::frmDifferentials again;
+        again.SampleID = QStringLiteral("12");
+        again.LoadDiff = true;
+        again.lWBC->setText(wbc);
+        again.Form_Load();
+        QCOMPARE(again.tCount[qv::DiffRows]->text(), shown);
+        again.bSave->click();
+        const db::Field stored = db::scalar(0, "SELECT A0 FROM Differentials WHERE RunNumber = 12");
+        QCOMPARE(stored.isNull() ? QString() : qv::Format(stored.toDouble(), "0.0"), shown);
+    }
+
     void saving()
     {
         qv::frmDifferentials d;

@@ -484,6 +484,33 @@ private slots:
         QVERIFY(f->bFAX->isEnabled());
     }
 
+    // Whatever is typed on the haematology tab brings one question on
+    // leaving the sample, never a second about the comments.
+    void oneQuestionForTheTab_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("an ESR") << "tESR";
+        QTest::newRow("a comment") << "txtHaemComment";
+        QTest::newRow("MPXI") << "txtMPXI";
+        QTest::newRow("LI") << "txtLI";
+    }
+    void oneQuestionForTheTab()
+    {
+        QFETCH(QString, box);
+        addSample(96, "GREEN TOM", "M");
+        tst_haemtab::haemRow(96, {{"Plt", "250"}});
+        auto f = openScreen();
+        loadHaem(*f, 96);
+        QWidget* w = f->findChild<QWidget*>(box);
+        QVERIFY(w);
+        w->setFocus();
+        QTest::keyClicks(w, "12");
+        qv::BoxHook::push(qv::vbNo);
+        loadHaem(*f, 97);
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Haematology Details have changed!\nSave?")});
+        QCOMPARE(f->sampleID(), 97);
+    }
+
     void pendingSaveOnLeaving()
     {
         addSample(90, "GREEN TOM", "M");
