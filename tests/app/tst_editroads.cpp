@@ -47,22 +47,17 @@ namespace tst_editroads {
 // Screens of the screen table that hold edits and are not yet on the edit
 // model (by objectName). Take a screen off when it adopts it; never add one.
 const QStringList notAdopted = {
-    QStringLiteral("frm24hrUrine"), QStringLiteral("frmAntibioticLists"),
-    QStringLiteral("frmBarCodes"), QStringLiteral("frmBatchHiv"),
-    QStringLiteral("frmBatchLogInFaeces"), QStringLiteral("frmBatchLogInUrine"),
-    QStringLiteral("frmBatchUrine"), QStringLiteral("frmBioChart"),
-    QStringLiteral("frmClinicians"), QStringLiteral("frmComments"),
-    QStringLiteral("frmConsultantListView"), QStringLiteral("frmCreatClear"), QStringLiteral("frmEditAll"),
-    QStringLiteral("frmEditMicrobiologyNew"),
-    QStringLiteral("frmExtTests"), QStringLiteral("frmExternalBatch"), QStringLiteral("frmFastings"),
-    QStringLiteral("frmFirstAdministrator"), QStringLiteral("frmGetDoB"), QStringLiteral("frmGps"),
-    QStringLiteral("frmHaemImm"), QStringLiteral("frmHistList"), QStringLiteral("frmHospital"),
-    QStringLiteral("frmIQ200TestDefinition"), QStringLiteral("frmImmBatch"), QStringLiteral("frmLists"), QStringLiteral("frmManager"),
-    QStringLiteral("frmListsGeneric"), QStringLiteral("frmListsGenericColour"),
-    QStringLiteral("frmMicroLists"), QStringLiteral("frmMicroOrders"), QStringLiteral("frmMicroSites"),
-    QStringLiteral("frmNewAntibiotics"), QStringLiteral("frmNewOrder"), QStringLiteral("frmOption"),
-    QStringLiteral("frmOptions"), QStringLiteral("frmOrganisms"), QStringLiteral("frmPrintPriorities"),
-    QStringLiteral("frmPrinters"), QStringLiteral("frmPrintingRules"), QStringLiteral("frmReagentSet"),
+    QStringLiteral("frmAntibioticLists"), QStringLiteral("frmBarCodes"), QStringLiteral("frmBatchHiv"),
+    QStringLiteral("frmBatchLogInFaeces"), QStringLiteral("frmBioChart"), QStringLiteral("frmClinicians"),
+    QStringLiteral("frmComments"), QStringLiteral("frmConsultantListView"), QStringLiteral("frmEditAll"),
+    QStringLiteral("frmEditMicrobiologyNew"), QStringLiteral("frmFastings"), QStringLiteral("frmFirstAdministrator"),
+    QStringLiteral("frmGetDoB"), QStringLiteral("frmGps"), QStringLiteral("frmHistList"),
+    QStringLiteral("frmHospital"), QStringLiteral("frmImmBatch"), QStringLiteral("frmIQ200TestDefinition"),
+    QStringLiteral("frmLists"), QStringLiteral("frmListsGeneric"), QStringLiteral("frmListsGenericColour"),
+    QStringLiteral("frmManager"), QStringLiteral("frmMicroLists"), QStringLiteral("frmMicroOrders"),
+    QStringLiteral("frmMicroSites"), QStringLiteral("frmNewAntibiotics"), QStringLiteral("frmOption"),
+    QStringLiteral("frmOptions"), QStringLiteral("frmOrganisms"), QStringLiteral("frmPrinters"),
+    QStringLiteral("frmPrintingRules"), QStringLiteral("frmPrintPriorities"), QStringLiteral("frmReagentSet"),
     QStringLiteral("frmTestCodeMapping"), QStringLiteral("frmUwamRanges"), QStringLiteral("frmWardList"),
 };
 

@@ -3,6 +3,14 @@
 // and program until the instrument takes it.
 #include "OrderFixture.h"
 #include "orders/PhoresisOrder.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/basBoxes.h"
+#include "orders/screens/PhoresisScreens.h"
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
 
 using namespace ordertest;
 using namespace qv;
@@ -236,6 +244,58 @@ private slots:
         if (!option.isEmpty())
             ordertest::option("BarCodeLabelSize", option);
         QCOMPARE(orders::LabelPaperSize(), paper);
+    }
+
+    // The order screen asks about a program picked or a number typed and not
+    // saved when it is left by Escape, Exit or the close box; opened and
+    // left, nothing is asked or written.
+    void theOrderScreenAsksAboutAnOrderNotSaved_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<qint64>("stored");
+        QTest::newRow("nothing typed, Escape") << "Escape" << false << 0 << true << qint64(0);
+        QTest::newRow("typed, Escape, Cancel stays") << "Escape" << true << int(vbCancel) << false << qint64(0);
+        QTest::newRow("typed, close box, No") << "close" << true << int(vbNo) << true << qint64(0);
+        QTest::newRow("typed, Exit, Yes stores it") << "Exit" << true << int(vbYes) << true << qint64(1);
+    }
+    void theOrderScreenAsksAboutAnOrderNotSaved()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, typed);
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        QFETCH(qint64, stored);
+        fullResults(30);
+        BoxHook::setRecording(true);
+        frmOrderPhoresis f;
+        f.lblSampleID->setText("30");
+        f.lblName->setText("Mary Walsh");
+        f.lblSampleDate->setText("02/05/2024");
+        f.Form_Load();
+        f.show();
+        f.activate();
+        if (typed) {
+            f.lstOrder->setCurrentRow(0);
+            f.txtPhoresisNumber->setText("0042");
+        }
+        if (answer)
+            BoxHook::push(answer);
+        if (road == QLatin1String("Escape"))
+            QTest::keyClick(&f, Qt::Key_Escape);
+        else if (road == QLatin1String("Exit"))
+            f.cmdCancel->click();
+        else
+            f.close();
+        QCOMPARE(int(BoxHook::shown().size()), answer ? 1 : 0);
+        QCOMPARE(f.isUnloaded(), closed);
+        QCOMPARE(rows(), stored);
+        if (!closed) {
+            BoxHook::push(vbNo);
+            f.close();
+        }
     }
 };
 

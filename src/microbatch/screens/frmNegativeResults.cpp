@@ -107,6 +107,7 @@ frmNegativeResults::frmNegativeResults(QWidget* parent) : Screen(parent)
     leaveGuard().watch(
         QStringLiteral("The order of the negative results"), [this] { return orderChanged(); }, [this] { FillG(); },
         [this] { return saveOrder(); });
+    leaveGuard().setQuestion(QStringLiteral("Save the new order of the negative results?"));
     connect(g, &FlexGrid::clicked, this, &frmNegativeResults::g_Click);
     connect(cmdAdd, &QPushButton::clicked, this, &frmNegativeResults::cmdAdd_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &frmNegativeResults::cmdDelete_Click);

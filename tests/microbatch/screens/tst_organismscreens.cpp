@@ -277,6 +277,45 @@ private slots:
         QCOMPARE(LoadNegativeResults("Ear").size(), 1);
     }
 
+    // A new order not yet saved is asked about before another site's list
+    // replaces it and when the screen is left: Cancel keeps it, No drops
+    // it, Yes stores it for the site it was made on.
+    void anUnsavedOrderIsAskedAboutOnLeaving_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<QString>("site");       // shown afterwards ("" closed)
+        QTest::addColumn<QString>("firstStored"); // Urine's first wording afterwards
+        QTest::newRow("another site, Cancel stays") << "site" << long(vbCancel) << "Urine" << "NG";
+        QTest::newRow("another site, No drops it") << "site" << long(vbNo) << "Ear" << "NG";
+        QTest::newRow("another site, Yes stores it") << "site" << long(vbYes) << "Ear" << "NS";
+        QTest::newRow("Exit, No drops it") << "Exit" << long(vbNo) << "" << "NG";
+        QTest::newRow("Exit, Yes stores it") << "Exit" << long(vbYes) << "" << "NS";
+    }
+    void anUnsavedOrderIsAskedAboutOnLeaving()
+    {
+        QFETCH(QString, road);
+        QFETCH(long, answer);
+        QFETCH(QString, site);
+        QFETCH(QString, firstStored);
+        auto f = open<frmNegativeResults>();
+        f->cmbSite->setCurrentIndex(f->cmbSite->findText("Urine"));
+        emit f->cmbSite->activated(f->cmbSite->currentIndex());
+        f->g->clickCell(2, 0);
+        QTest::mouseClick(f->cmdMoveUp, Qt::LeftButton);
+        BoxHook::push(answer);
+        if (road == QLatin1String("site")) {
+            f->cmbSite->setCurrentIndex(f->cmbSite->findText("Ear"));
+            emit f->cmbSite->activated(f->cmbSite->currentIndex());
+            QCOMPARE(f->cmbSite->currentText(), site);
+        } else {
+            f->bcancel->click();
+            QCOMPARE(f->isUnloaded(), true);
+        }
+        QCOMPARE(BoxHook::last().text, QString("Save the new order of the negative results?"));
+        QCOMPARE(LoadNegativeResults("Urine").value(0).Code, firstStored);
+    }
+
     void anUnsavedOrderSurvivesAnotherWindowTakingTheFocus()
     {
         auto f = open<frmNegativeResults>();
