@@ -188,6 +188,12 @@ db::Values storedColumns(const MicroDemographics& d, const QDateTime& now)
 
 } // namespace MicroDemographicsFile
 
+bool SameMicroDemographics(const MicroDemographics& a, const MicroDemographics& b)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return MicroDemographicsFile::storedColumns(a, now) == MicroDemographicsFile::storedColumns(b, now);
+}
+
 bool SaveMicroDemographicsEdit(qint64 storedId, const MicroDemographicsEdit& e, const QString& user,
                                const QDateTime& now)
 {

@@ -85,6 +85,8 @@ struct MicroDemographicsEdit {
 // without a row gets one with every column as shown. Raises
 // db::ChangedElsewhere naming the columns when another workstation changed
 // one of them meanwhile. True when something was written.
+// Whether two showings of the demographics would store the same columns.
+bool SameMicroDemographics(const MicroDemographics& a, const MicroDemographics& b);
 bool SaveMicroDemographicsEdit(qint64 storedId, const MicroDemographicsEdit& e, const QString& user,
                                const QDateTime& now);
 

@@ -515,6 +515,7 @@ void frmEditMicrobiologyNew::LoadDemographics()
     });
     // What a save compares with: the boxes as the load left them.
     m_demoAtLoad = shownDemographics();
+    m_demoTaken = !txtSampleID->text().trimmed().isEmpty();
 }
 
 micro::MicroDemographics frmEditMicrobiologyNew::shownDemographics() const

@@ -1022,7 +1022,10 @@ void frmEditMicrobiologyNew::markDemographicsChanged()
 
 bool frmEditMicrobiologyNew::demographicsChangedMark() const
 {
-    return cmdSaveDemographics->isEnabled() || cmdSaveInc->isEnabled() || commentsChanged(true);
+    // A detail put in by a pick list (clinical details, a ward chosen) counts
+    // as one typed: the boxes are compared with the load.
+    return cmdSaveDemographics->isEnabled() || cmdSaveInc->isEnabled() || commentsChanged(true) ||
+           (m_demoTaken && !m_demoValid && !SameMicroDemographics(shownDemographics(), m_demoAtLoad));
 }
 
 bool frmEditMicrobiologyNew::askToSaveChanges()

@@ -515,6 +515,7 @@ private:
     // boxes as the load left them: a save writes only what differs.
     std::optional<db::Row> m_demoRow;
     micro::MicroDemographics m_demoAtLoad;
+    bool m_demoTaken = false; // m_demoAtLoad holds the sample on show
     bool m_loading = false;
     // While a sample loads, the locks and the print-validation marks of all its
     // sections from one read each (at the first section that asks); outside a

@@ -96,7 +96,7 @@ private slots:
     void init()
     {
         startWithSite(QStringLiteral("W"), QStringLiteral("Wound"),
-                      {TabUrine, TabCS, TabFOB, TabRSV, TabFluids});
+                      {TabUrine, TabIdentification, TabCS, TabFOB, TabRSV, TabFluids});
         addSiteDetails(Stored, QStringLiteral("Wound"));
         db::insert(qvtest::conn(), QStringLiteral("Demographics"),
                    {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("PatName"), QStringLiteral("Smith John")},
@@ -336,6 +336,45 @@ private slots:
         QCOMPARE(qv::BoxHook::texts().size(), 1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Urine"), {}), qint64(0));
         QVERIFY(!comment(QStringLiteral("MicroGeneral")).isValid());
+    }
+
+    // Work put in without a key press counts as typed: the close box asks
+    // about it (No leaves without a write); opened and closed, nothing is asked.
+    void closeBoxAsksAboutWorkNotTyped_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("clinical details from their list") << int(TabDemographics) << QStringLiteral("Save Details");
+        QTest::newRow("an organism typed over") << int(TabCS) << QStringLiteral("Save changes?");
+        QTest::newRow("a Gram stain from its list") << int(TabIdentification) << QStringLiteral("Save changes?");
+        QTest::newRow("crystals from their list") << int(TabUrine) << QStringLiteral("Save changes?");
+        QTest::newRow("nothing changed") << int(TabUrine) << QString();
+    }
+    void closeBoxAsksAboutWorkNotTyped()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, question);
+        auto f = openOn(tab);
+        if (!question.isEmpty()) {
+            if (tab == TabDemographics)
+                f->txtClinDetails->setText(QStringLiteral("Cellulitis;"));
+            else if (tab == TabCS)
+                culture(*f).cmbOrgName[1]->setEditText(QStringLiteral("Escherichia coli"));
+            else if (tab == TabIdentification)
+                sectionOf<qv::IdentificationSection>(*f, TabIdentification).cmbGram[1]->setEditText(QStringLiteral("Gram positive cocci"));
+            else
+                urine(*f).cmbCrystals->setEditText(QStringLiteral("Urates"));
+        }
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbNo);
+        f->close();
+        QVERIFY(f->isUnloaded());
+        QCOMPARE(qv::BoxHook::texts(), question.isEmpty() ? QStringList() : QStringList{question});
+        QCOMPARE(column(QStringLiteral("Demographics"), QStringLiteral("ClDetails")).toString(), QStringLiteral("Old details"));
+        QCOMPARE(column(QStringLiteral("Isolates"), QStringLiteral("OrganismName")).toString(),
+                 QStringLiteral("Staphylococcus capitis"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Urine"), {}) + count(QStringLiteral("SELECT COUNT(*) FROM UrineIdent"), {}),
+                 qint64(0));
     }
 
     // Opened and left, the sample is not written; "Save Details" says on the
