@@ -683,6 +683,37 @@ void RedSubSection::clear()
 {
     for (QCheckBox* c : chkRS)
         c->setChecked(false);
+    m_loaded.reset();
+    m_atLoad.clear();
+    m_saving.reset();
+}
+
+QString RedSubSection::shownResult() const
+{
+    for (QCheckBox* c : chkRS)
+        if (c->isChecked())
+            return c->text();
+    return {};
+}
+
+bool RedSubSection::hasChanges() const
+{
+    return m_page && shownResult() != m_atLoad;
+}
+
+void RedSubSection::revert()
+{
+    if (hasChanges())
+        load();
+}
+
+void RedSubSection::takeSaved()
+{
+    if (!m_saving)
+        return;
+    m_loaded = m_saving->isEmpty() ? std::nullopt : m_saving;
+    m_atLoad = *m_saving;
+    m_saving.reset();
 }
 
 bool RedSubSection::load()
@@ -694,6 +725,7 @@ bool RedSubSection::load()
         if (!stored.contains(QStringLiteral("RedSub")))
             return;
         const QString value = stored.value(QStringLiteral("RedSub"));
+        m_loaded = value;
         for (QCheckBox* c : chkRS)
             if (c->text() == value) {
                 c->setChecked(true);
@@ -701,6 +733,7 @@ bool RedSubSection::load()
             }
         has = true;
     });
+    m_atLoad = shownResult();
     return has;
 }
 
@@ -710,13 +743,13 @@ void RedSubSection::save()
         f.GetSampleIDWithOffset();
         if (f.SampleIDWithOffset == 0)
             return;
-        QString value;
-        for (QCheckBox* c : chkRS)
-            if (c->isChecked()) {
-                value = c->text();
-                break;
-            }
-        SaveGenericResult(f.SampleIDWithOffset, QStringLiteral("RedSub"), value, UserName);
+        // Only a tick changed since the load is written, over the result
+        // loaded: a result no box shows is not deleted by a save.
+        const QString value = shownResult();
+        if (value == m_atLoad)
+            return;
+        SaveChangedGenericResults(f.SampleIDWithOffset, {{QStringLiteral("RedSub"), m_loaded, value}}, UserName);
+        m_saving = value;
     }
 }
 

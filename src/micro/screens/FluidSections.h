@@ -116,9 +116,19 @@ public:
 
     QGroupBox* fraRedSub = nullptr;
     std::array<QCheckBox*, 6> chkRS{};
+    bool hasChanges() const override;
+    void revert() override;
+    void takeSaved() override;
 
 private:
+    // The ticked result, "" when none.
+    QString shownResult() const;
     QWidget* m_page = nullptr;
+    // The result as loaded (none: not stored), the ticks then, and what the
+    // last save wrote until its transaction is kept.
+    std::optional<QString> m_loaded;
+    QString m_atLoad;
+    std::optional<QString> m_saving;
 };
 
 } // namespace qv
