@@ -938,7 +938,8 @@ bool frmEditMicrobiologyNew::SaveMicro()
         UPDATEMRU(txtSampleID->text(), cMRU);
         setResultButtons(false);
         cmbSite->setEnabled(false);
-        StatusBar1->showMessage(QStringLiteral("Sample %1 saved").arg(txtSampleID->text()), 10000);
+        if (w)
+            StatusBar1->showMessage(QStringLiteral("Sample %1 saved").arg(txtSampleID->text()), 10000);
         saved = true;
     });
     // The edits stay on show with the save buttons lit; the user is told.

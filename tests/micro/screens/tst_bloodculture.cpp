@@ -250,6 +250,32 @@ private slots:
         s.cmdCancel_Click();
         QVERIFY(!s.isVisible());
     }
+
+    // The identification screen's save writes only the isolates changed
+    // since the load: tests stored meanwhile at another workstation for
+    // another isolate stay.
+    void identificationSaveWritesOnlyTheIsolatesChanged()
+    {
+        qv::micro::IdentEntry e;
+        e.gram = QStringLiteral("Gram negative rods");
+        qv::micro::SaveIdent(Stored, 5, e, qv::UserName);
+        auto& s = qv::Screen::instance<qv::frmEditIdentification>();
+        qv::BloodCultureHeader h;
+        h.lblSampleID = QString::number(Typed);
+        s.setHeader(h);
+        s.show();
+        s.cmbGram[1]->setEditText(QStringLiteral("Gram positive cocci"));
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE UrineIdent SET Gram = 'Gram variable' WHERE SampleID = ? AND Isolate = 5"),
+                 {Stored});
+        s.cmdSaveMicro_Click();
+        QCOMPARE(row(QStringLiteral("SELECT Gram FROM UrineIdent WHERE SampleID = ? AND Isolate = 5"), {Stored})[0].toString(),
+                 QStringLiteral("Gram variable"));
+        QCOMPARE(row(QStringLiteral("SELECT Gram FROM UrineIdent WHERE SampleID = ? AND Isolate = 1"), {Stored})[0].toString(),
+                 QStringLiteral("Gram positive cocci"));
+        QVERIFY(!s.unsaved());
+        s.cmdCancel_Click();
+        QVERIFY(qv::BoxHook::texts().isEmpty());
+    }
 };
 
 qv::frmEditBloodCulture& openCulture(frmEditMicrobiologyNew* sampleScreen = nullptr)
