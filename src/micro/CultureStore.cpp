@@ -52,4 +52,23 @@ QList<int> SaveCulture(const CultureGrid& grid, CultureValidation choice, const 
     return renamed;
 }
 
+QString CultureState(const CultureGrid& grid)
+{
+    QStringList parts;
+    for (auto it = grid.isolates.cbegin(); it != grid.isolates.cend(); ++it) {
+        const IsolateEntry& e = it->entry;
+        parts << QStringLiteral("%1|%2|%3|%4|%5")
+                     .arg(it.key())
+                     .arg(e.group.trimmed(), e.organism.trimmed(), e.qualifier.trimmed())
+                     .arg(e.nonReportable);
+        for (const AbRow& r : it->rows)
+            parts << QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                         .arg(r.name.trimmed(), r.rsi.trimmed(), r.cpo.trimmed(), r.result.trimmed())
+                         .arg(int(r.report))
+                         .arg(r.forced)
+                         .arg(r.secondary);
+    }
+    return parts.join(QLatin1Char('\n'));
+}
+
 } // namespace qv::micro

@@ -44,4 +44,8 @@ struct CultureGrid {
 // blood-culture screen renames when it loads).
 QList<int> SaveCulture(const CultureGrid& grid, CultureValidation choice, const QString& user);
 
+// What a culture shows (groups, organisms, qualifiers, report marks and
+// every grid row's entries), as a screen compares it with its state at load.
+QString CultureState(const CultureGrid& grid);
+
 } // namespace qv::micro

@@ -1,6 +1,7 @@
 #include "micro/FluidResults.h"
 #include "db/Connection.h"
 #include "db/Sql.h"
+#include "db/GuardedWrite.h"
 #include "db/Transaction.h"
 #include "frame/core/Format.h"
 #include "frame/core/basOptions.h"
@@ -41,12 +42,56 @@ void SaveGenericResults(qint64 stored, const QList<QPair<QString, QString>>& res
     t.commit();
 }
 
+void SaveChangedGenericResults(qint64 stored, const QList<GenericResultEdit>& edits, const QString& user)
+{
+    db::Transaction t;
+    db::Connection& c = t.connection();
+    for (const GenericResultEdit& e : edits) {
+        // An emptied result is no result: its row goes.
+        const QString now = e.now.trimmed().isEmpty() ? QString() : e.now;
+        const db::Values key{{QStringLiteral("SampleID"), stored}, {QStringLiteral("TestName"), e.testName}};
+        try {
+            if (!e.loaded) {
+                if (now.isEmpty())
+                    continue;
+                // A row kept without a result was shown as none.
+                if (db::exec(c,
+                             QStringLiteral("UPDATE GenericResults SET Result = ?, UserName = ? WHERE SampleID = ? "
+                                            "AND TestName = ? AND Result IS NULL"),
+                             {now, user, stored, e.testName}) > 0)
+                    continue;
+                db::RowEdit add;
+                add.table = QStringLiteral("GenericResults");
+                add.key = key;
+                add.existed = false;
+                add.set(QStringLiteral("Result"), QVariant(), now);
+                db::writeEdit(c, add, {{QStringLiteral("UserName"), user}});
+                continue;
+            }
+            if (*e.loaded == now)
+                continue;
+            if (now.isEmpty()) {
+                db::deleteLoaded(c, QStringLiteral("GenericResults"), key, {{QStringLiteral("Result"), *e.loaded}});
+                continue;
+            }
+            db::RowEdit edit;
+            edit.table = QStringLiteral("GenericResults");
+            edit.key = key;
+            edit.set(QStringLiteral("Result"), *e.loaded, now);
+            db::writeEdit(c, edit, {{QStringLiteral("UserName"), user}});
+        } catch (const db::ChangedElsewhere& refused) {
+            throw db::ChangedElsewhere(refused.table(), refused.key(), {e.testName}, refused.sql(), refused.line());
+        }
+    }
+    t.commit();
+}
+
 QString FluidSavedBy(qint64 stored)
 {
     const QList<db::Row> rows = db::rows(
         0, QStringLiteral("SELECT UserName FROM GenericResults WHERE SampleID = ? AND (TestName LIKE 'Fluid%' OR "
                           "TestName LIKE 'CSF%' OR TestName IN ('PneumococcalAT', 'LegionellaAT', 'FungalElements')) "
-                          "ORDER BY TestName"),
+                          "AND COALESCE(UserName, '') <> '' ORDER BY TestName"),
         {stored});
     return rows.isEmpty() ? QString() : rows.first()[0].toString();
 }

@@ -24,7 +24,21 @@ QHash<QString, QString> LoadGenericResults(qint64 stored);
 void SaveGenericResult(qint64 stored, const QString& testName, const QString& result, const QString& user);
 // Saves several results in one transaction.
 void SaveGenericResults(qint64 stored, const QList<QPair<QString, QString>>& results, const QString& user);
-// Who saved the fluid results: the user of the first fluid or CSF row.
+// A result as the screen loaded it (none: no row with a result) and as it
+// would store it now.
+struct GenericResultEdit {
+    QString testName;
+    std::optional<QString> loaded; // as read, untrimmed
+    QString now;
+};
+// Writes the results that differ from those loaded, each only while its row
+// still holds the value loaded (an emptied one deletes its row, a new one is
+// added only while none is stored), stamping the user on the rows written;
+// in one transaction. Raises db::ChangedElsewhere naming the tests changed
+// at another workstation meanwhile; nothing is then kept.
+void SaveChangedGenericResults(qint64 stored, const QList<GenericResultEdit>& edits, const QString& user);
+// Who saved the fluid results: the user of the first fluid or CSF row that
+// has one (a save stamps only the rows it changed).
 QString FluidSavedBy(qint64 stored);
 // Who saved a named result ("RedSub", "RSV").
 QString GenericSavedBy(qint64 stored, const QString& testName);

@@ -1,6 +1,7 @@
 #include "micro/MicroDemographics.h"
 #include "db/Soundex.h"
 #include "db/Connection.h"
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Format.h"
@@ -66,6 +67,7 @@ std::optional<StoredMicroDemographics> LoadMicroDemographics(qint64 storedId)
         return std::nullopt;
     const db::Row& r = rows.first();
     StoredMicroDemographics s;
+    s.row = r;
     MicroDemographics& d = s.shown;
     d.Chart = r["Chart"].toString();
     d.AandE = r["AandE"].trimmed();
@@ -154,6 +156,70 @@ QList<ConfirmChange> ChangesToConfirm(const MicroDemographics& d, const StoredMi
     return out;
 }
 
+namespace MicroDemographicsFile {
+
+// The screen's columns as a save stores what the boxes show.
+db::Values storedColumns(const MicroDemographics& d, const QDateTime& now)
+{
+    const QString sex = d.Sex.trimmed().left(1).toUpper();
+    const QDateTime sampleDate(d.SampleDate, d.SampleTime.isValid() ? d.SampleTime : QTime(0, 0));
+    const QTime recTime = d.RecTime.isValid() ? d.RecTime : QTime(now.time().hour(), now.time().minute());
+    return {{QStringLiteral("Chart"), d.Chart},
+            {QStringLiteral("AandE"), d.AandE},
+            {QStringLiteral("PatName"), d.PatName.trimmed()},
+            {QStringLiteral("PatSound"), db::nameSound(d.PatName.trimmed())},
+            {QStringLiteral("DoB"), d.DoB.isValid() ? QVariant(d.DoB) : db::nullDateTime()},
+            {QStringLiteral("Age"), d.Age},
+            {QStringLiteral("Sex"), sex},
+            {QStringLiteral("Addr0"), d.Addr0},
+            {QStringLiteral("Addr1"), d.Addr1},
+            {QStringLiteral("Ward"), d.Ward.left(50)},
+            {QStringLiteral("Clinician"), d.Clinician.left(50)},
+            {QStringLiteral("GP"), d.GP.left(50)},
+            {QStringLiteral("ClDetails"), d.ClDetails.left(MicroClDetailsWidth)},
+            {QStringLiteral("Hospital"), d.Hospital},
+            {QStringLiteral("SampleDate"), d.SampleDate.isValid() ? QVariant(sampleDate) : db::nullDateTime()},
+            {QStringLiteral("RecDate"), d.RecDate.isValid() ? QVariant(QDateTime(d.RecDate, recTime)) : db::nullDateTime()},
+            {QStringLiteral("RunDate"), d.RunDate.isValid() ? QVariant(d.RunDate) : db::nullDateTime()},
+            {QStringLiteral("RooH"), d.Routine},
+            {QStringLiteral("Pregnant"), d.Pregnant},
+            {QStringLiteral("PenicillinAllergy"), d.PenicillinAllergy}};
+}
+
+} // namespace MicroDemographicsFile
+
+bool SameMicroDemographics(const MicroDemographics& a, const MicroDemographics& b)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return MicroDemographicsFile::storedColumns(a, now) == MicroDemographicsFile::storedColumns(b, now);
+}
+
+bool SaveMicroDemographicsEdit(qint64 storedId, const MicroDemographicsEdit& e, const QString& user,
+                               const QDateTime& now)
+{
+    const db::Values before = MicroDemographicsFile::storedColumns(e.atLoad, now);
+    const db::Values after = MicroDemographicsFile::storedColumns(e.now, now);
+    db::RowEdit edit;
+    edit.table = QStringLiteral("Demographics");
+    edit.key = {{QStringLiteral("SampleID"), storedId}};
+    edit.existed = e.loaded.has_value();
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        const auto& [column, value] = after[i];
+        // A box as it was at load is not written: the value stored stays,
+        // whatever the box shows of it (a longer text, another case).
+        if (edit.existed && before[i].second == value)
+            continue;
+        const QVariant loaded = e.loaded && e.loaded->has(column) ? (*e.loaded)[column].value() : QVariant();
+        edit.set(column, loaded, value);
+    }
+    db::Transaction t;
+    const bool written = db::writeEdit(t.connection(), edit, {{QStringLiteral("Operator"), user.left(20)}});
+    t.commit();
+    if (written)
+        LogTimeOfPrinting(QString::number(storedId), QStringLiteral("D"));
+    return written;
+}
+
 void SaveMicroDemographics(qint64 storedId, const MicroDemographics& d, const QString& user, const QDateTime& now)
 {
     const QString sex = d.Sex.trimmed().left(1).toUpper();
@@ -189,13 +255,25 @@ void SaveMicroDemographics(qint64 storedId, const MicroDemographics& d, const QS
 }
 
 void SaveMicroSampleDetails(qint64 storedId, const QString& site, const QString& siteDetails,
-                            const QStringList& antibiotics, const std::optional<MicroDemographics>& demographics,
+                            const QStringList& antibiotics, const std::optional<MicroDemographicsEdit>& demographics,
                             const QString& user, const QDateTime& now)
 {
     db::Transaction t;
     SaveMicroSiteDetails(storedId, site, siteDetails, antibiotics, user);
     if (demographics)
-        SaveMicroDemographics(storedId, *demographics, user, now);
+        SaveMicroDemographicsEdit(storedId, *demographics, user, now);
+    t.commit();
+}
+
+void SaveMicroSample(const MicroSampleWrites& w, const std::function<void()>& results)
+{
+    db::Transaction t;
+    for (const CommentEdit& e : w.comments)
+        WriteComment(t.connection(), w.stored, e, w.user);
+    if (w.details)
+        SaveMicroSampleDetails(w.stored, w.site, w.siteDetails, w.antibiotics, w.demographics, w.user, w.now);
+    if (results)
+        results();
     t.commit();
 }
 

@@ -9,6 +9,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include "db/Sql.h"
+#include "frame/core/CommentEdits.h"
+#include <functional>
 #include <optional>
 
 namespace qv::micro {
@@ -31,6 +34,7 @@ struct MicroDemographics {
 
 // The stored row as the screen loads it.
 struct StoredMicroDemographics {
+    db::Row row;              // as read, for a save over what was loaded
     MicroDemographics shown;  // SampleTime/RecTime invalid when stored at 00:00
     QDateTime SampleDateTime, RecDateTime, RunDateTime, DoBDateTime;
     std::optional<bool> RooH; // null: the screen keeps its own choice
@@ -67,11 +71,50 @@ QList<ConfirmChange> ChangesToConfirm(const MicroDemographics& shown, const Stor
 void SaveMicroDemographics(qint64 storedId, const MicroDemographics& d, const QString& user,
                            const QDateTime& now = QDateTime::currentDateTime());
 
+// An edit of the sample's demographics: the row as loaded (none: the sample
+// had none), the boxes as shown right after the load and as shown now.
+struct MicroDemographicsEdit {
+    std::optional<db::Row> loaded;
+    MicroDemographics atLoad;
+    MicroDemographics now;
+};
+// Writes the columns whose boxes changed since the load, each only over the
+// value loaded (a typed ward, clinician, GP or clinical details cut to 50,
+// as the boxes take them; an untouched one, also a longer one stored by
+// another program, is left as it is), Operator only with them. A sample
+// without a row gets one with every column as shown. Raises
+// db::ChangedElsewhere naming the columns when another workstation changed
+// one of them meanwhile. True when something was written.
+// Whether two showings of the demographics would store the same columns.
+bool SameMicroDemographics(const MicroDemographics& a, const MicroDemographics& b);
+bool SaveMicroDemographicsEdit(qint64 storedId, const MicroDemographicsEdit& e, const QString& user,
+                               const QDateTime& now);
+
 // The demographics tab's save: the site details (as SaveMicroSiteDetails)
-// and, when given, the demographics (as SaveMicroDemographics), together.
+// and, when given, the demographics edit, together.
 void SaveMicroSampleDetails(qint64 storedId, const QString& site, const QString& siteDetails,
-                            const QStringList& antibiotics, const std::optional<MicroDemographics>& demographics,
+                            const QStringList& antibiotics, const std::optional<MicroDemographicsEdit>& demographics,
                             const QString& user, const QDateTime& now);
+
+// What one button of the sample screen writes of a sample besides its
+// results: the comments that changed (each over the comment loaded) and,
+// when `details` is set, the site details and the demographics.
+struct MicroSampleWrites {
+    qint64 stored = 0;
+    QString user;
+    QDateTime now;
+    QList<CommentEdit> comments;
+    bool details = false;
+    QString site, siteDetails;
+    QStringList antibiotics;
+    std::optional<MicroDemographicsEdit> demographics;
+};
+
+// Writes them and then runs `results` (the result section's own writes, or
+// a validation's) in one transaction: a failure at any statement keeps
+// nothing of the button's work. A comment changed elsewhere meanwhile raises
+// db::ChangedElsewhere.
+void SaveMicroSample(const MicroSampleWrites& w, const std::function<void()>& results = {});
 
 // The demographic comment pick list (Lists type "DE") in list order, then by code.
 QStringList DemographicCommentTexts();

@@ -1,4 +1,5 @@
 #include "micro/MicroResultRows.h"
+#include "db/GuardedWrite.h"
 #include "db/Connection.h"
 #include "db/Sql.h"
 #include "frame/core/Colours.h"
@@ -42,6 +43,62 @@ void WriteSampleColumns(const QString& table, qint64 stored, const ColumnValues&
     v.append(values);
     v.append({QStringLiteral("UserName"), user});
     db::upsert(db::Cnxn(0), table, {QStringLiteral("SampleID")}, v);
+}
+
+LoadedSampleRow ReadSampleRow(const QString& table, qint64 stored, const QStringList& columns)
+{
+    MicroResultRowsFile::checkTable(table);
+    QStringList quoted;
+    for (const QString& c : columns)
+        quoted << db::ident(c);
+    LoadedSampleRow out;
+    const QList<db::Row> rows = db::rows(
+        0, QStringLiteral("SELECT %1 FROM %2 WHERE SampleID = ?").arg(quoted.join(QStringLiteral(", ")), table),
+        {stored});
+    if (rows.isEmpty())
+        return out;
+    out.existed = true;
+    for (int i = 0; i < columns.size(); ++i)
+        out.values.insert(columns[i].toLower(), rows.first()[i].value());
+    return out;
+}
+
+bool WriteSampleEdit(const QString& table, qint64 stored, const LoadedSampleRow& loaded, const ColumnValues& now,
+                     const QString& user, const QStringList& alsoWrite)
+{
+    MicroResultRowsFile::checkTable(table);
+    db::RowEdit e;
+    e.table = table;
+    e.key = {{QStringLiteral("SampleID"), stored}};
+    e.existed = loaded.existed;
+    for (qsizetype i = 0; i < now.size(); ++i) {
+        const auto& [column, value] = now[i];
+        const QString was = i < loaded.atLoad.size() ? loaded.atLoad[i].second.toString() : QString();
+        if (loaded.existed && value.toString().trimmed() == was.trimmed() &&
+            !alsoWrite.contains(column, Qt::CaseInsensitive))
+            continue;
+        e.set(column, loaded.values.value(column.toLower()), value);
+    }
+    // A row not stored yet is added only when something is to be stored in it.
+    if (!loaded.existed) {
+        bool any = false;
+        for (const auto& [column, value] : now)
+            any = any || !value.toString().trimmed().isEmpty();
+        if (!any)
+            return false;
+    }
+    return db::writeEdit(db::Cnxn(0), e, {{QStringLiteral("UserName"), user}});
+}
+
+void TakeAsLoaded(LoadedSampleRow& loaded, const ColumnValues& now)
+{
+    if (!loaded.existed)
+        loaded.values.clear();
+    for (const auto& [column, value] : now)
+        if (!loaded.existed || loaded.values.contains(column.toLower()))
+            loaded.values.insert(column.toLower(), value);
+    loaded.existed = true;
+    loaded.atLoad = now;
 }
 
 QVariant StoredColouredOrNull(const ColouredCell& cell)

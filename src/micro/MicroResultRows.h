@@ -25,6 +25,28 @@ QHash<QString, QString> ReadSampleColumns(const QString& table, qint64 stored, c
 // row when there is none; UserName is the user. One statement.
 void WriteSampleColumns(const QString& table, qint64 stored, const ColumnValues& values, const QString& user);
 
+// A sample's row of Urine or Faeces as a section loaded it: the values read
+// and what a save would have stored right after the load, so that a save
+// writes only what was changed on the screen since.
+struct LoadedSampleRow {
+    bool existed = false;
+    QHash<QString, QVariant> values; // column in lower case -> as read
+    ColumnValues atLoad;             // column -> what the boxes showed at load, as a save stores it
+};
+// The row's columns as read (none: existed false).
+LoadedSampleRow ReadSampleRow(const QString& table, qint64 stored, const QStringList& columns);
+// Writes the columns of `now` that differ from the state at load (texts
+// compared trimmed, null as empty), each only while it still holds the value
+// loaded, stamping the user; a row absent at load is added with every column
+// as shown, only while still absent. Nothing changed: no statement. Raises
+// db::ChangedElsewhere when the row is no longer as loaded. True when written.
+// `alsoWrite`: columns written as shown though unchanged (a value stored
+// without the colours the screen stores it with).
+bool WriteSampleEdit(const QString& table, qint64 stored, const LoadedSampleRow& loaded, const ColumnValues& now,
+                     const QString& user, const QStringList& alsoWrite = {});
+// After a save: what was written is the row as loaded.
+void TakeAsLoaded(LoadedSampleRow& loaded, const ColumnValues& now);
+
 // A coloured result as stored by the single tests: "text|fore|back", or null
 // when the text is blank.
 QVariant StoredColouredOrNull(const ColouredCell& cell);

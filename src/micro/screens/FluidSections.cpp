@@ -281,6 +281,8 @@ void FluidsSection::clear()
     for (QLineEdit* e : txtBioResult)
         e->clear();
     m_chemistryShownFrom.fill(QString());
+    m_stored.clear();
+    m_atLoad.clear();
     for (QCheckBox* c : chkBio)
         c->setChecked(false);
     txtInHouseSID->clear();
@@ -343,42 +345,95 @@ bool FluidsSection::load()
         chkFungal[1]->setChecked(fungal == QLatin1String("Not Seen"));
         lblBATResult->setText(stored.value(QStringLiteral("BATScreen")));
         txtBATComments->setText(stored.value(QStringLiteral("BATScreenComment")));
+        m_stored = stored;
     });
+    m_atLoad = shownResults();
     return found;
 }
 
+QList<QPair<QString, QString>> FluidsSection::shownResults() const
+{
+    QList<QPair<QString, QString>> results;
+    for (int i = 0; i < 8; ++i) {
+        const QString shown = txtBioResult[size_t(i)]->text();
+        const QString& from = m_chemistryShownFrom[size_t(i)];
+        results.append({QLatin1String(FluidSectionsFile::ChemistryNames[i]),
+                        !from.isEmpty() && shown == ChemistryDisplay(from) ? from : shown});
+    }
+    for (int i = 0; i < 12; ++i)
+        results.append({QStringLiteral("CSFHaem%1").arg(i), txtHaem[size_t(i)]->text()});
+    results.append({QStringLiteral("PneumococcalAT"), lblPneuAT->text()});
+    results.append({QStringLiteral("LegionellaAT"), lblLegionellaAT->text()});
+    results.append({QStringLiteral("FungalElements"), chkFungal[0]->isChecked()   ? QStringLiteral("Seen")
+                                                      : chkFungal[1]->isChecked() ? QStringLiteral("Not Seen")
+                                                                                  : QString()});
+    results.append({QStringLiteral("BATScreen"), lblBATResult->text()});
+    results.append({QStringLiteral("BATScreenComment"), txtBATComments->text()});
+    results.append({QStringLiteral("FluidAppearance0"), cmbFluidAppearance[0]->currentText()});
+    results.append({QStringLiteral("FluidAppearance1"), cmbFluidAppearance[1]->currentText()});
+    results.append({QStringLiteral("FluidGram"), cmbFluidGram[0]->currentText()});
+    results.append({QStringLiteral("FluidGram(2)"), cmbFluidGram[1]->currentText()});
+    results.append({QStringLiteral("FluidLeishmans"), cmbFluidLeishmans->currentText()});
+    results.append({QStringLiteral("FluidWetPrep"), cmbFluidWetPrep->currentText()});
+    results.append({QStringLiteral("FluidCrystals"), cmbFluidCrystals->currentText()});
+    results.append({QStringLiteral("FluidZN"), cmbZN->currentText()});
+    return results;
+}
+
+// Only the results that differ from their state at load are written, each
+// over the value loaded; a chemistry result shown from the in-house sample
+// and not yet kept with the fluid is kept with it.
 void FluidsSection::save()
 {
-    {
-        f.GetSampleIDWithOffset();
-        if (f.SampleIDWithOffset == 0)
-            return;
-        QList<QPair<QString, QString>> results;
-        for (int i = 0; i < 8; ++i) {
-            const QString shown = txtBioResult[size_t(i)]->text();
-            const QString& from = m_chemistryShownFrom[size_t(i)];
-            results.append({QLatin1String(FluidSectionsFile::ChemistryNames[i]),
-                            !from.isEmpty() && shown == ChemistryDisplay(from) ? from : shown});
-        }
-        for (int i = 0; i < 12; ++i)
-            results.append({QStringLiteral("CSFHaem%1").arg(i), txtHaem[size_t(i)]->text()});
-        results.append({QStringLiteral("PneumococcalAT"), lblPneuAT->text()});
-        results.append({QStringLiteral("LegionellaAT"), lblLegionellaAT->text()});
-        results.append({QStringLiteral("FungalElements"), chkFungal[0]->isChecked()   ? QStringLiteral("Seen")
-                                                          : chkFungal[1]->isChecked() ? QStringLiteral("Not Seen")
-                                                                                      : QString()});
-        results.append({QStringLiteral("BATScreen"), lblBATResult->text()});
-        results.append({QStringLiteral("BATScreenComment"), txtBATComments->text()});
-        results.append({QStringLiteral("FluidAppearance0"), cmbFluidAppearance[0]->currentText()});
-        results.append({QStringLiteral("FluidAppearance1"), cmbFluidAppearance[1]->currentText()});
-        results.append({QStringLiteral("FluidGram"), cmbFluidGram[0]->currentText()});
-        results.append({QStringLiteral("FluidGram(2)"), cmbFluidGram[1]->currentText()});
-        results.append({QStringLiteral("FluidLeishmans"), cmbFluidLeishmans->currentText()});
-        results.append({QStringLiteral("FluidWetPrep"), cmbFluidWetPrep->currentText()});
-        results.append({QStringLiteral("FluidCrystals"), cmbFluidCrystals->currentText()});
-        results.append({QStringLiteral("FluidZN"), cmbZN->currentText()});
-        SaveGenericResults(f.SampleIDWithOffset, results, UserName);
+    f.GetSampleIDWithOffset();
+    if (f.SampleIDWithOffset == 0)
+        return;
+    const QList<QPair<QString, QString>> now = shownResults();
+    QList<GenericResultEdit> edits;
+    for (qsizetype i = 0; i < now.size(); ++i) {
+        const auto& [name, value] = now[i];
+        const bool typed = i >= m_atLoad.size() || value.trimmed() != m_atLoad[i].second.trimmed();
+        const bool inHouseOnly = i < 8 && !m_stored.contains(name) && !value.trimmed().isEmpty();
+        if (!typed && !inHouseOnly)
+            continue;
+        edits.append({name, m_stored.contains(name) ? std::optional<QString>(m_stored.value(name)) : std::nullopt,
+                      value});
     }
+    if (edits.isEmpty())
+        return;
+    SaveChangedGenericResults(f.SampleIDWithOffset, edits, UserName);
+    m_saving = edits;
+}
+
+bool FluidsSection::hasChanges() const
+{
+    if (!m_page || m_atLoad.isEmpty())
+        return false;
+    const QList<QPair<QString, QString>> now = shownResults();
+    for (qsizetype i = 0; i < now.size(); ++i)
+        if (i >= m_atLoad.size() || now[i].second.trimmed() != m_atLoad[i].second.trimmed())
+            return true;
+    return false;
+}
+
+void FluidsSection::revert()
+{
+    if (hasChanges())
+        load();
+}
+
+void FluidsSection::takeSaved()
+{
+    if (!m_saving)
+        return;
+    for (const GenericResultEdit& e : *m_saving) {
+        if (e.now.trimmed().isEmpty())
+            m_stored.remove(e.testName);
+        else
+            m_stored.insert(e.testName, e.now);
+    }
+    m_atLoad = shownResults();
+    m_saving.reset();
 }
 
 void FluidsSection::fillNames()
@@ -498,7 +553,14 @@ void RSVSection::setEntryEnabled(bool enabled)
 void RSVSection::clear()
 {
     clearColoured(lblRSV);
-    m_touched = false;
+    m_loaded.reset();
+    m_atLoad.clear();
+}
+
+QString RSVSection::shownResult() const
+{
+    const ColouredCell c = shownColoured(lblRSV);
+    return c.text.trimmed().isEmpty() ? QString() : c.compose();
 }
 
 bool RSVSection::load()
@@ -508,31 +570,52 @@ bool RSVSection::load()
         clear();
         const QHash<QString, QString> stored = LoadGenericResults(f.SampleIDWithOffset);
         if (stored.contains(QStringLiteral("RSV"))) {
-            showColoured(lblRSV, stored.value(QStringLiteral("RSV")));
+            m_loaded = stored.value(QStringLiteral("RSV"));
+            showColoured(lblRSV, *m_loaded);
             has = true;
         }
     });
-    m_touched = has;
+    m_atLoad = shownResult();
     return has;
 }
 
+// Only a result clicked to another than the one loaded is written, and only
+// over the one loaded.
 void RSVSection::save()
 {
-    {
-        f.GetSampleIDWithOffset();
-        if (f.SampleIDWithOffset == 0)
-            return;
-        const ColouredCell c = shownColoured(lblRSV);
-        SaveGenericResult(f.SampleIDWithOffset, QStringLiteral("RSV"), c.text.trimmed().isEmpty() ? QString() : c.compose(),
-                          UserName);
-        m_touched = true;
-    }
+    f.GetSampleIDWithOffset();
+    if (f.SampleIDWithOffset == 0)
+        return;
+    const QString now = shownResult();
+    if (now == m_atLoad)
+        return;
+    SaveChangedGenericResults(f.SampleIDWithOffset, {{QStringLiteral("RSV"), m_loaded, now}}, UserName);
+    m_saving = now;
+}
+
+bool RSVSection::hasChanges() const
+{
+    return m_page && shownResult() != m_atLoad;
+}
+
+void RSVSection::revert()
+{
+    if (hasChanges())
+        showColoured(lblRSV, m_loaded.value_or(QString()));
+}
+
+void RSVSection::takeSaved()
+{
+    if (!m_saving)
+        return;
+    m_loaded = m_saving->isEmpty() ? std::nullopt : m_saving;
+    m_atLoad = *m_saving;
+    m_saving.reset();
 }
 
 void RSVSection::saveWithOthers()
 {
-    if (m_touched)
-        save();
+    save();
 }
 
 void RSVSection::fillNames()
@@ -556,7 +639,6 @@ void RSVSection::listEdited(const QString& listType)
 void RSVSection::lblRSV_Click()
 {
     cycleColoured(lblRSV, ListRSV);
-    m_touched = true;
     f.ShowUnlock(TabRSV);
 }
 
@@ -601,6 +683,37 @@ void RedSubSection::clear()
 {
     for (QCheckBox* c : chkRS)
         c->setChecked(false);
+    m_loaded.reset();
+    m_atLoad.clear();
+    m_saving.reset();
+}
+
+QString RedSubSection::shownResult() const
+{
+    for (QCheckBox* c : chkRS)
+        if (c->isChecked())
+            return c->text();
+    return {};
+}
+
+bool RedSubSection::hasChanges() const
+{
+    return m_page && shownResult() != m_atLoad;
+}
+
+void RedSubSection::revert()
+{
+    if (hasChanges())
+        load();
+}
+
+void RedSubSection::takeSaved()
+{
+    if (!m_saving)
+        return;
+    m_loaded = m_saving->isEmpty() ? std::nullopt : m_saving;
+    m_atLoad = *m_saving;
+    m_saving.reset();
 }
 
 bool RedSubSection::load()
@@ -612,6 +725,7 @@ bool RedSubSection::load()
         if (!stored.contains(QStringLiteral("RedSub")))
             return;
         const QString value = stored.value(QStringLiteral("RedSub"));
+        m_loaded = value;
         for (QCheckBox* c : chkRS)
             if (c->text() == value) {
                 c->setChecked(true);
@@ -619,6 +733,7 @@ bool RedSubSection::load()
             }
         has = true;
     });
+    m_atLoad = shownResult();
     return has;
 }
 
@@ -628,13 +743,13 @@ void RedSubSection::save()
         f.GetSampleIDWithOffset();
         if (f.SampleIDWithOffset == 0)
             return;
-        QString value;
-        for (QCheckBox* c : chkRS)
-            if (c->isChecked()) {
-                value = c->text();
-                break;
-            }
-        SaveGenericResult(f.SampleIDWithOffset, QStringLiteral("RedSub"), value, UserName);
+        // Only a tick changed since the load is written, over the result
+        // loaded: a result no box shows is not deleted by a save.
+        const QString value = shownResult();
+        if (value == m_atLoad)
+            return;
+        SaveChangedGenericResults(f.SampleIDWithOffset, {{QStringLiteral("RedSub"), m_loaded, value}}, UserName);
+        m_saving = value;
     }
 }
 

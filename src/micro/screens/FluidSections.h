@@ -1,8 +1,13 @@
 #pragma once
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <optional>
 // The name-and-value tabs of the microbiology sample screen: fluids and CSF
 // (tab 9, with the in-house chemistry order), RSV (tab 8) and reducing
 // substances (tab 7).
 #include "frame/widgets/modListColours.h"
+#include "micro/FluidResults.h"
 #include "micro/screens/MicroSection.h"
 #include <array>
 
@@ -23,6 +28,9 @@ public:
     void clear() override;  // ClearFluid
     bool load() override;   // LoadFluids
     void save() override;   // SaveFluids
+    bool hasChanges() const override;
+    void revert() override;
+    void takeSaved() override;
     void setEntryEnabled(bool enabled) override;
     void fillNames() override;
 
@@ -56,6 +64,11 @@ private:
     // The stored chemistry value each result box shows in its short form
     // ("0.12345" as "0.123"): an untouched box is saved as stored.
     std::array<QString, 8> m_chemistryShownFrom{};
+    // The results as loaded (by test name) and as the boxes showed them then.
+    QHash<QString, QString> m_stored;
+    QList<QPair<QString, QString>> m_atLoad;
+    std::optional<QList<micro::GenericResultEdit>> m_saving;
+    QList<QPair<QString, QString>> shownResults() const;
     void edited();
     QWidget* m_page = nullptr;
 };
@@ -67,6 +80,9 @@ public:
     void clear() override;
     bool load() override; // LoadRSV
     void save() override; // SaveRSV
+    bool hasChanges() const override;
+    void revert() override;
+    void takeSaved() override;
     void saveWithOthers() override;
     void setEntryEnabled(bool enabled) override;
     void fillNames() override;
@@ -78,8 +94,13 @@ public:
     ColourList ListRSV;
 
 private:
+    // What the box would store now.
+    QString shownResult() const;
     QWidget* m_page = nullptr;
-    bool m_touched = false;
+    // The result as loaded (none: not stored) and the box's state then.
+    std::optional<QString> m_loaded;
+    QString m_atLoad;
+    std::optional<QString> m_saving; // written by the last save, until its transaction is kept
 };
 
 class RedSubSection : public MicroSection {
@@ -95,9 +116,19 @@ public:
 
     QGroupBox* fraRedSub = nullptr;
     std::array<QCheckBox*, 6> chkRS{};
+    bool hasChanges() const override;
+    void revert() override;
+    void takeSaved() override;
 
 private:
+    // The ticked result, "" when none.
+    QString shownResult() const;
     QWidget* m_page = nullptr;
+    // The result as loaded (none: not stored), the ticks then, and what the
+    // last save wrote until its transaction is kept.
+    std::optional<QString> m_loaded;
+    QString m_atLoad;
+    std::optional<QString> m_saving;
 };
 
 } // namespace qv

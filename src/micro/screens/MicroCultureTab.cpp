@@ -233,6 +233,7 @@ IdentEntry IdentificationSection::shown(int n) const
 void IdentificationSection::clear()
 {
     page();
+    m_atLoad.reset();
     for (int n = 1; n <= 4; ++n)
         ClearIdentRow(*this, n);
 }
@@ -248,16 +249,56 @@ bool IdentificationSection::load()
         }
         found = !stored.isEmpty();
     });
+    m_atLoad = state();
+    m_saving.reset();
     return found;
 }
 
+QString IdentificationSection::state() const
+{
+    QStringList parts;
+    for (int n = 1; n <= 4; ++n) {
+        const IdentEntry e = shown(n);
+        for (const QString& t : {e.gram, e.zn, e.wetPrep, e.indole, e.coagulase, e.catalase, e.oxidase,
+                                 e.reincubation, e.notes})
+            parts << t.trimmed();
+    }
+    return parts.join(QLatin1Char('|'));
+}
+
+bool IdentificationSection::hasChanges() const
+{
+    return m_page && m_atLoad && state() != *m_atLoad;
+}
+
+void IdentificationSection::revert()
+{
+    if (hasChanges())
+        load();
+}
+
+void IdentificationSection::takeSaved()
+{
+    if (m_saving)
+        m_atLoad = m_saving;
+    m_saving.reset();
+}
+
+// Only the isolates whose tests changed since the load are written: another
+// isolate's row stored meanwhile at another workstation stays.
 void IdentificationSection::save()
 {
     page();
+    const QStringList before = m_atLoad ? m_atLoad->split(QLatin1Char('|')) : QStringList();
+    const QStringList now = state().split(QLatin1Char('|'));
     QMap<int, IdentEntry> shownTests;
     for (int n = 1; n <= 4; ++n)
-        shownTests.insert(n, shown(n));
+        if (before.size() != now.size() || before.mid((n - 1) * 9, 9) != now.mid((n - 1) * 9, 9))
+            shownTests.insert(n, shown(n));
+    if (shownTests.isEmpty())
+        return;
     SaveIdents(f.SampleIDWithOffset, shownTests, UserName);
+    m_saving = state();
 }
 
 void IdentificationSection::setEntryEnabled(bool enabled)
@@ -660,6 +701,7 @@ bool CultureSection::QueryGent()
 void CultureSection::clear()
 {
     page();
+    m_atLoad.reset();
     for (int n = 1; n <= 4; ++n) {
         cmbOrgGroup[size_t(n)]->setEditText(QString());
         cmbOrgName[size_t(n)]->setEditText(QString());
@@ -683,6 +725,7 @@ bool CultureSection::load()
     trap(MicroScreenModule, QStringLiteral("LoadSensitivities"), [&] { LoadSensitivities(); });
     m_prepared = false;
     m_keep.clear();
+    m_atLoad = CultureState(shownCulture());
     return found;
 }
 
@@ -739,12 +782,41 @@ bool CultureSection::prepareSave()
     return ok;
 }
 
+bool CultureSection::beforeWrite()
+{
+    page();
+    if (!m_prepared && !prepareSave())
+        return false;
+    ApplyExclusionABRule();
+    m_limitApplied = true;
+    return true;
+}
+
+bool CultureSection::hasChanges() const
+{
+    return m_page && m_atLoad && CultureState(shownCulture()) != *m_atLoad;
+}
+
+void CultureSection::revert()
+{
+    if (hasChanges())
+        load();
+}
+
+void CultureSection::takeSaved()
+{
+    if (m_page)
+        m_atLoad = CultureState(shownCulture());
+}
+
 void CultureSection::save()
 {
     page();
     if (!m_prepared && !prepareSave())
         fail(QStringLiteral("The culture results were not saved"));
-    ApplyExclusionABRule();
+    if (!m_limitApplied)
+        ApplyExclusionABRule();
+    m_limitApplied = false;
     SaveCulture(CultureValidation::Keep);
     m_prepared = false;
     m_keep.clear();
@@ -825,12 +897,16 @@ void CultureSection::cmbOrgName_LostFocus(int n)
     const QString option = GetOptionSetting(QStringLiteral("MicrobiologyEColi0157Comment"), QString());
     if (f.SampleIDWithOffset != 0 && EColiCommentDue(option, c->currentText(), f.txtMSC->toPlainText())) {
         Observations::Save(QString::number(f.SampleIDWithOffset), false, {{QStringLiteral("MicroCS"), option}});
-        f.LoadComments();
+        f.reloadCommentsKeepingTyped(QStringLiteral("MicroCS"));
     }
 }
 
 void CultureSection::cmdDelete_Click(int n)
 {
+    // The sample is shown again after the delete: what was typed and not
+    // saved is asked about first.
+    if (!f.askToSaveChanges())
+        return;
     if (!askToRemoveIsolate())
         return;
     trap(MicroScreenModule, QStringLiteral("cmdDelete_Click"),

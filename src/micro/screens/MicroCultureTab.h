@@ -7,6 +7,7 @@
 #include "micro/Sensitivities.h"
 #include "micro/screens/MicroSection.h"
 #include <QSet>
+#include <optional>
 #include <array>
 
 class QCheckBox;
@@ -46,6 +47,9 @@ public:
 
     micro::IdentEntry shown(int n) const;
     void ClickMe(QLineEdit* box);
+    bool hasChanges() const override;
+    void revert() override;
+    void takeSaved() override;
 
     // Lists > Identification: 0 the Gram stains, 1 the wet preparations.
     QToolButton* mnuListsIdentification = nullptr;
@@ -53,7 +57,12 @@ public:
 
 private:
     void build();
+    QString state() const;
     QWidget* m_page = nullptr;
+    // The tests as the load showed them; none while nothing is loaded.
+    std::optional<QString> m_atLoad;
+    // The isolates whose tests the last save wrote.
+    std::optional<QString> m_saving;
 };
 
 class CultureSection : public MicroSection {
@@ -65,6 +74,10 @@ public:
     void save() override;
     void saveForValidation(bool validating) override;
     bool prepareSave() override;
+    bool beforeWrite() override;
+    bool hasChanges() const override;
+    void revert() override;
+    void takeSaved() override;
     void setEntryEnabled(bool enabled) override;
     void fillNames() override;
 
@@ -126,6 +139,10 @@ private:
     // Isolates whose emptied group the user chose to keep at this save.
     QSet<int> m_keep;
     bool m_prepared = false;
+    // The report limit was applied (and told) before the save's transaction.
+    bool m_limitApplied = false;
+    // The isolates and grids as the load showed them; none while nothing is loaded.
+    std::optional<QString> m_atLoad;
 };
 
 } // namespace qv

@@ -13,6 +13,7 @@
 #include "frame/core/basShared.h"
 #include "frame/core/basText.h"
 #include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/Openers.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/basLibraryScreen.h"
@@ -127,7 +128,8 @@ QWidget* frmEditMicrobiologyNew::buildDemographicsTab()
     WideEnoughFor(cmbClinician, QStringLiteral("Dr Fitzgerald-Doyle"));
     WideEnoughFor(cmbHospital, QStringLiteral("Regional General Hospital"));
     txtClinDetails = named(new QLineEdit, QStringLiteral("txtClinDetails"));
-    txtClinDetails->setMaxLength(MicroClDetailsWidth);
+    // A longer text stored by another program is shown whole.
+    LimitTyping(txtClinDetails, MicroClDetailsWidth);
     cmbClinDetails = MicroDemographicsTabFile::editableCombo(QStringLiteral("cmbClinDetails"));
     cmbDemogComment = MicroDemographicsTabFile::editableCombo(QStringLiteral("cmbDemogComment"));
     for (int i = 0; i < 3; ++i)
@@ -437,6 +439,7 @@ void frmEditMicrobiologyNew::ClearDemographics()
 
 void frmEditMicrobiologyNew::LoadDemographics()
 {
+    m_demoRow.reset();
     trap(MicroScreenModule, QStringLiteral("LoadDemographics"), [&] {
         (IsRoutine(Clock::now()) ? cRooH[0] : cRooH[1])->setChecked(true);
         lstABsInUse->clear();
@@ -462,6 +465,7 @@ void frmEditMicrobiologyNew::LoadDemographics()
         MicroDemographicsTabFile::setComboText(cmbSiteSearch, cmbSite->currentText());
 
         const auto stored = LoadMicroDemographics(SampleIDWithOffset);
+        m_demoRow = stored ? std::optional<db::Row>(stored->row) : std::nullopt;
         m_releasedAtLoad = stored && stored->releasedToResultsService;
         if (stored) {
             const MicroDemographics& d = stored->shown;
@@ -509,6 +513,9 @@ void frmEditMicrobiologyNew::LoadDemographics()
         SetWardClinGP();
         setDemographicButtons(false);
     });
+    // What a save compares with: the boxes as the load left them.
+    m_demoAtLoad = shownDemographics();
+    m_demoTaken = !txtSampleID->text().trimmed().isEmpty();
 }
 
 micro::MicroDemographics frmEditMicrobiologyNew::shownDemographics() const
@@ -546,43 +553,86 @@ bool frmEditMicrobiologyNew::SaveDemographics()
     bool saved = false;
     trap(MicroScreenModule, QStringLiteral("SaveDemographics"), [&] {
         txtSampleID->setText(QString::number(typedNumber()));
-        GetSampleIDWithOffset();
-        if (SampleIDWithOffset == 0)
+        const std::optional<MicroSampleWrites> w = sampleWrites(true);
+        if (!w)
             return;
-        // The comments are kept whatever else happens.
-        SaveComments();
-        if (!MicroDemographicsTabFile::timeBoxEmpty(tSampleTime) &&
-            !MicroDemographicsTabFile::typedTime(tSampleTime).isValid()) {
-            iMsg(QStringLiteral("Invalid Time"), vbExclamation);
-            return;
-        }
-        QStringList abs;
-        for (int i = 0; i < lstABsInUse->count(); ++i)
-            abs.append(lstABsInUse->item(i)->text());
-        const auto stored = LoadMicroDemographics(SampleIDWithOffset);
-        const bool changed = MicroDemographicsChanged(shownDemographics(), stored);
-        // The questions come first, so that what is stored is written at once.
-        if (changed && stored) {
-            for (const ConfirmChange& c : ChangesToConfirm(shownDemographics(), *stored)) {
-                if (!ConfirmDemographicChange(c.field, c.stored, c.shown, QString::number(SampleIDWithOffset)))
-                    continue;
-                if (c.field == QLatin1String("Name"))
-                    txtName->setText(c.stored);
-                else if (c.field == QLatin1String("DoB"))
-                    txtDoB->setText(c.stored);
-                else if (c.field == QLatin1String("Chart"))
-                    txtChart->setText(c.stored);
-                else if (c.field == QLatin1String("Ward"))
-                    cmbWard->setEditText(c.stored);
-                else
-                    cmbClinician->setEditText(c.stored);
-            }
-        }
-        SaveMicroSampleDetails(SampleIDWithOffset, cmbSite->currentText(), txtSiteDetails->text(), abs,
-                               changed ? std::optional(shownDemographics()) : std::nullopt, UserName, Clock::now());
-        saved = true;
+        // The comments are kept even when the sample time was refused.
+        saved = writeSample(*w, QStringLiteral("SaveDemographics")) && w->details;
     });
     return saved;
+}
+
+bool frmEditMicrobiologyNew::demographicsDetails(MicroSampleWrites& w)
+{
+    if (!MicroDemographicsTabFile::timeBoxEmpty(tSampleTime) &&
+        !MicroDemographicsTabFile::typedTime(tSampleTime).isValid()) {
+        iMsg(QStringLiteral("Invalid Time"), vbExclamation);
+        return false;
+    }
+    QStringList abs;
+    for (int i = 0; i < lstABsInUse->count(); ++i)
+        abs.append(lstABsInUse->item(i)->text());
+    const auto stored = LoadMicroDemographics(SampleIDWithOffset);
+    // The questions come first, so that what is stored is written at once;
+    // only a detail changed on this screen is asked about.
+    if (stored) {
+        const MicroDemographics shown = shownDemographics();
+        for (const ConfirmChange& c : ChangesToConfirm(shown, *stored)) {
+            const bool typed = c.field == QLatin1String("Name")  ? shown.PatName != m_demoAtLoad.PatName
+                               : c.field == QLatin1String("DoB") ? shown.DoB != m_demoAtLoad.DoB
+                               : c.field == QLatin1String("Chart") ? shown.Chart != m_demoAtLoad.Chart
+                               : c.field == QLatin1String("Ward")  ? shown.Ward != m_demoAtLoad.Ward
+                                                                   : shown.Clinician != m_demoAtLoad.Clinician;
+            if (!typed || !ConfirmDemographicChange(c.field, c.stored, c.shown, QString::number(SampleIDWithOffset)))
+                continue;
+            if (c.field == QLatin1String("Name"))
+                txtName->setText(c.stored);
+            else if (c.field == QLatin1String("DoB"))
+                txtDoB->setText(c.stored);
+            else if (c.field == QLatin1String("Chart"))
+                txtChart->setText(c.stored);
+            else if (c.field == QLatin1String("Ward"))
+                cmbWard->setEditText(c.stored);
+            else
+                cmbClinician->setEditText(c.stored);
+        }
+    }
+    w.site = cmbSite->currentText();
+    w.siteDetails = txtSiteDetails->text();
+    w.antibiotics = abs;
+    w.demographics = MicroDemographicsEdit{m_demoRow, m_demoAtLoad, shownDemographics()};
+    return true;
+}
+
+bool frmEditMicrobiologyNew::writeSample(const MicroSampleWrites& w, const QString& procedure,
+                                         const std::function<void()>& results, bool* failed)
+{
+    bool broke = false;
+    const bool ok = SaveOrTell(
+        MicroScreenModule, procedure, QStringLiteral("microbiology sample"), txtSampleID->text(),
+        [&] {
+            try {
+                SaveMicroSample(w, results);
+            } catch (const db::ChangedElsewhere&) {
+                throw;
+            } catch (...) {
+                broke = true;
+                throw;
+            }
+        },
+        [&] {
+            // The rows as stored now are the rows loaded: a second save
+            // writes what was typed over them knowingly.
+            reloadCommentsKeepingTyped(QString());
+            if (const auto stored = LoadMicroDemographics(w.stored))
+                m_demoRow = stored->row;
+        },
+        {m_comments});
+    if (failed)
+        *failed = broke;
+    if (ok)
+        takeWritesAsLoaded(w);
+    return ok;
 }
 
 bool frmEditMicrobiologyNew::CheckTimes()

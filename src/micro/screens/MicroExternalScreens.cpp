@@ -173,6 +173,39 @@ void frmEditMicroExternals::Form_Unload()
 {
     PrintToPrinter.clear();
     m_activated = false;
+    m_leaving = false;
+}
+
+// The close box asks as Exit does.
+bool frmEditMicroExternals::Form_QueryUnload()
+{
+    if (closedByInactivity() || m_leaving)
+        return true;
+    return !changed() || iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbYes;
+}
+
+QList<ExternalLine> frmEditMicroExternals::shownLines() const
+{
+    QList<ExternalLine> out;
+    for (int r = 1; r < grdExt->rows(); ++r) {
+        ExternalLine l;
+        for (int c = 0; c < 13; ++c)
+            l[size_t(c)] = grdExt->textMatrix(r, c);
+        out.append(l);
+    }
+    return out;
+}
+
+bool frmEditMicroExternals::changed() const
+{
+    for (const ExternalLine& l : shownLines()) {
+        const QString test = l[0].trimmed();
+        if (test.isEmpty())
+            continue;
+        if (l != m_atLoad.value(test))
+            return true;
+    }
+    return false;
 }
 
 bool frmEditMicroExternals::saveShown() const
@@ -214,6 +247,7 @@ void frmEditMicroExternals::LoadExternals()
     grdExt->setFormatString(MicroExternalScreensFile::GridFormat);
     for (int c : {2, 3, 5})
         grdExt->setColWidth(c, 1125);
+    m_atLoad.clear();
     if (txtSampleID->text().trimmed().isEmpty())
         return;
     trap(MicroExternalScreensFile::kModule, QStringLiteral("LoadExternals"), [&] {
@@ -222,6 +256,10 @@ void frmEditMicroExternals::LoadExternals()
         if (grdExt->rows() > 2)
             grdExt->removeItem(1);
     });
+    m_atLoad.clear();
+    for (const ExternalLine& l : shownLines())
+        if (!l[0].trimmed().isEmpty())
+            m_atLoad.insert(l[0].trimmed(), l);
 }
 
 void frmEditMicroExternals::LoadExt()
@@ -322,10 +360,12 @@ void frmEditMicroExternals::cmdSave_Click()
         }
         SaveExternalLines(StoredMicroNumber(txtSampleID->text()), lines, UserName, Clock::now());
     });
-    if (saved)
+    if (saved) {
+        m_leaving = true;
         unload();
-    else
+    } else {
         ShowSaveButton(true);
+    }
 }
 
 void frmEditMicroExternals::cmdDelete_Click()
@@ -358,8 +398,19 @@ void frmEditMicroExternals::cmdOrderTests_Click()
     o.ClinDetails = lblClinDetails->text();
     o.SampleDate = lblSampleDate->text();
     o.SampleTime = lblSampleTime->text();
+    // The lines typed into and not saved keep their typing over the reload
+    // that shows the tests just ordered.
+    const QHash<QString, ExternalLine> before = m_atLoad;
+    QHash<QString, ExternalLine> typed;
+    for (const ExternalLine& l : shownLines())
+        if (const QString test = l[0].trimmed(); !test.isEmpty() && before.contains(test) && l != before.value(test))
+            typed.insert(test, l);
     addToTests(o);
     LoadExternals();
+    for (int r = 1; r < grdExt->rows(); ++r)
+        if (const auto it = typed.constFind(grdExt->textMatrix(r, 0).trimmed()); it != typed.cend())
+            for (int c = 0; c < 13; ++c)
+                grdExt->setTextMatrix(r, c, (*it)[size_t(c)]);
     ShowSaveButton(true);
 }
 
@@ -402,9 +453,11 @@ void frmEditMicroExternals::cmdQuillonResults_Click()
 
 void frmEditMicroExternals::cmdCancel_Click()
 {
-    if (saveShown() && iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) != vbYes)
+    if (changed() && iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) != vbYes)
         return;
-    unload();
+    m_leaving = true;
+    if (!unload())
+        m_leaving = false;
 }
 
 // ------------------------------------------------------------------ picker of referred tests

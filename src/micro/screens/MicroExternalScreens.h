@@ -5,6 +5,8 @@
 // and the links between associated samples (frmAssociate).
 #include "frame/core/Doors.h"
 #include "frame/widgets/Screen.h"
+#include "micro/MicroExternals.h"
+#include <QHash>
 #include <QString>
 #include <array>
 #include <functional>
@@ -71,14 +73,23 @@ public:
     void cmdCancel_Click();
     bool saveShown() const;
     bool markedForDeletion(int row) const;
+    // A line of the grid differs from the line as loaded (a result, a date or
+    // a comment typed and not saved).
+    bool changed() const;
 
 protected:
     void Form_Activate() override;
+    bool Form_QueryUnload() override;
     void Form_Unload() override;
 
 private:
     void LoadDemographics();
     void LoadExternals();
+    QList<micro::ExternalLine> shownLines() const;
+    // The grid's lines as loaded, by test name.
+    QHash<QString, micro::ExternalLine> m_atLoad;
+    // The screen goes after a save or an answered Exit: nothing more to ask.
+    bool m_leaving = false;
     bool m_activated = false;
     bool m_referralResults = false; // the referral link holds results of the sample
 };

@@ -38,10 +38,19 @@ QPushButton* pushButton(const QString& name, const QString& caption)
     return b;
 }
 
-// Exit with unsaved changes asks first; true when the screen may close.
-bool mayLeave(QPushButton* save)
+// Leaving with changes asks first; true when the screen may close.
+bool mayLeave(bool changed)
 {
-    return !save->isEnabled() || iMsg(CancelQuestion, vbYesNo, QStringLiteral("Quorvane"), QuestionColour) == vbYes;
+    return !changed || iMsg(CancelQuestion, vbYesNo, QStringLiteral("Quorvane"), QuestionColour) == vbYes;
+}
+
+// The ticks of check boxes, as compared with their state at load.
+QString ticks(std::initializer_list<const QCheckBox*> boxes)
+{
+    QString out;
+    for (const QCheckBox* c : boxes)
+        out += QLatin1Char(c->checkState() == Qt::Unchecked ? '0' : '1');
+    return out;
 }
 
 // The caption of the chosen option; empty when none is chosen.
@@ -111,8 +120,14 @@ frmMicroOrderFaecesNew::frmMicroOrderFaecesNew(QWidget* parent) : Screen(parent)
     // Another number typed: its order is loaded; leaving the box unchanged
     // keeps the ticks.
     onLostFocus(txtSampleID, [this] {
-        if (txtSampleID->text() != m_loadedNumber)
-            LoadFaecalOrders();
+        if (txtSampleID->text() == m_loadedNumber)
+            return;
+        // Ticks not saved are asked about before another order loads.
+        if (!MicroOrderScreensFile::mayLeave(changed())) {
+            txtSampleID->setText(m_loadedNumber);
+            return;
+        }
+        LoadFaecalOrders();
     });
     cmdSave->setEnabled(false);
 }
@@ -139,6 +154,28 @@ void frmMicroOrderFaecesNew::LoadFaecalOrders()
             chkFaecal[size_t(i)]->setChecked(order.flags[size_t(i)]);
         cmdSave->setEnabled(false);
     });
+    m_atLoad = state();
+}
+
+QString frmMicroOrderFaecesNew::state() const
+{
+    QString out;
+    for (const QCheckBox* c : chkFaecal)
+        out += MicroOrderScreensFile::ticks({c});
+    return out;
+}
+
+bool frmMicroOrderFaecesNew::changed() const
+{
+    // Nothing taken yet: no order loaded to differ from.
+    return !m_atLoad.isEmpty() && state() != m_atLoad;
+}
+
+bool frmMicroOrderFaecesNew::Form_QueryUnload()
+{
+    if (closedByInactivity())
+        return true;
+    return MicroOrderScreensFile::mayLeave(changed());
 }
 
 void frmMicroOrderFaecesNew::chkFaecal_Click(int index)
@@ -179,6 +216,7 @@ bool frmMicroOrderFaecesNew::SaveDetails()
         if (stored == 0)
             fail(QStringLiteral("No sample number"));
         SaveFaecalOrderScreen(stored, order, UserName);
+        m_atLoad = state();
         cmdSave->setEnabled(false);
     });
 }
@@ -193,8 +231,9 @@ void frmMicroOrderFaecesNew::cmdSave_Click()
 
 void frmMicroOrderFaecesNew::cmdCancel_Click()
 {
-    if (!MicroOrderScreensFile::mayLeave(cmdSave))
+    if (!MicroOrderScreensFile::mayLeave(changed()))
         return;
+    m_atLoad = state();
     cmdSave->setEnabled(false);
     m_loaded = false;
     hideScreen();
@@ -251,8 +290,13 @@ frmMicroOrderUrine::frmMicroOrderUrine(QWidget* parent) : Screen(parent)
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     onLostFocus(txtSampleID, [this] {
-        if (txtSampleID->text() != m_loadedNumber)
-            LoadDetails();
+        if (txtSampleID->text() == m_loadedNumber)
+            return;
+        if (!MicroOrderScreensFile::mayLeave(changed())) {
+            txtSampleID->setText(m_loadedNumber);
+            return;
+        }
+        LoadDetails();
     });
     cmdSave->setEnabled(false);
 }
@@ -307,6 +351,36 @@ void frmMicroOrderUrine::LoadDetails()
                     o->setChecked(true);
         cmdSave->setEnabled(false);
     });
+    m_atLoad = state();
+}
+
+QString frmMicroOrderUrine::state() const
+{
+    QString out = MicroOrderScreensFile::ticks({chkUrine[0], chkUrine[1], chkUrine[2]}) + QLatin1Char('|') + SiteDetails();
+    for (int r = 1; r < grdUrineTests->rows(); ++r)
+        out += QLatin1Char(ticked(r) ? '1' : '0');
+    return out;
+}
+
+bool frmMicroOrderUrine::changed() const
+{
+    // Nothing taken yet: no order loaded to differ from.
+    return !m_atLoad.isEmpty() && state() != m_atLoad;
+}
+
+// The close box asks as Exit does; leaving without saving hands back no
+// urine type.
+bool frmMicroOrderUrine::Form_QueryUnload()
+{
+    if (closedByInactivity())
+        return true;
+    if (!MicroOrderScreensFile::mayLeave(changed()))
+        return false;
+    if (m_loaded) {
+        MicroOrderScreensFile::chooseNone(optU);
+        m_atLoad = state();
+    }
+    return true;
 }
 
 bool frmMicroOrderUrine::ticked(int row) const
@@ -339,6 +413,7 @@ bool frmMicroOrderUrine::SaveDetails()
         auto set = [](QCheckBox* c) { return c->checkState() != Qt::Unchecked; };
         SaveUrineOrder(stored, UrineOrder{set(chkUrine[0]), set(chkUrine[1]), set(chkUrine[2])}, SiteDetails(), codes,
                        UserName, Clock::now());
+        m_atLoad = state();
         cmdSave->setEnabled(false);
     });
 }
@@ -353,10 +428,12 @@ void frmMicroOrderUrine::cmdSave_Click()
 
 void frmMicroOrderUrine::cmdCancel_Click()
 {
+    // Asked first: staying keeps the urine type as it is.
+    if (!MicroOrderScreensFile::mayLeave(changed()))
+        return;
     // Leaving without saving hands back no urine type.
     MicroOrderScreensFile::chooseNone(optU);
-    if (!MicroOrderScreensFile::mayLeave(cmdSave))
-        return;
+    m_atLoad = state();
     cmdSave->setEnabled(false);
     m_loaded = false;
     hideScreen();

@@ -1,7 +1,8 @@
 #pragma once
 // The faecal and urine order screens of a microbiology sample, and the urine
 // type picker. Each loads the order when it is shown and when another number
-// is typed; changes enable Save, and Exit asks before they are dropped.
+// is typed; what differs from the order as loaded is asked about ("Cancel
+// without Saving?") before Exit, Escape or the close box drops it.
 #include "frame/widgets/Screen.h"
 #include <QString>
 #include <array>
@@ -34,14 +35,20 @@ public:
     void cmdSave_Click();
     void cmdCancel_Click();
 
+    // The ticks differ from the order as loaded.
+    bool changed() const;
+
 protected:
     void showEvent(QShowEvent* e) override;
+    bool Form_QueryUnload() override;
     void Form_Unload() override { m_loaded = false; }
 
 private:
     bool SaveDetails();
+    QString state() const;
     bool m_loaded = false;
     QString m_loadedNumber;
+    QString m_atLoad;
 };
 
 class frmMicroOrderUrine : public Screen {
@@ -66,14 +73,20 @@ public:
     // The grid row of a test shows the green tick.
     bool ticked(int row) const;
 
+    // The requests, the urine type or the tests differ from the order as loaded.
+    bool changed() const;
+
 protected:
     void showEvent(QShowEvent* e) override;
+    bool Form_QueryUnload() override;
 
 private:
     void InitializeGrid();
     bool SaveDetails();
+    QString state() const;
     bool m_loaded = false;
     QString m_loadedNumber;
+    QString m_atLoad;
 };
 
 class frmMicroUrineSite : public Screen {

@@ -9,6 +9,9 @@
 #include "frame/core/Observations.h"
 #include "frame/core/ProgramStarter.h"
 #include "frame/core/UserStore.h"
+#include "frame/core/BoxRules.h"
+#include "frame/widgets/EditRecord.h"
+#include "frame/widgets/RecordEdits.h"
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
 #include "frame/core/modDbDesign.h"
@@ -585,44 +588,113 @@ void frmEditMicrobiologyNew::ReleaseOnValidate()
 
 // ------------------------------------------------------------------ comments
 
+namespace MicroReportButtonsFile {
+
+// A comment box of the sample: its discipline (as new rows are stored), the
+// text it shows when empty, and its name in a refusal.
+struct CommentBox {
+    QPlainTextEdit* box;
+    QString discipline;
+    QString placeholder;
+    QString label;
+    bool demographic;
+};
+
+QList<CommentBox> commentBoxes(const frmEditMicrobiologyNew& f)
+{
+    return {{f.txtDemographicComment, QStringLiteral("Demographic"), {}, QStringLiteral("Demographic Comment"), true},
+            {f.txtUrineComment, QStringLiteral("MicroGeneral"), {}, QStringLiteral("Urine Comment"), false},
+            {f.txtFluidComment, QStringLiteral("CSFFluid"), {}, QStringLiteral("Fluid Comment"), false},
+            {f.txtMSC, QStringLiteral("MicroCS"), MscPlaceholder, QStringLiteral("Medical Scientist Comment"), false},
+            {f.txtCDiffMSC, QStringLiteral("MICROCDIFF"), {}, QStringLiteral("C. difficile Comment"), false},
+            {f.txtConC, QStringLiteral("MicroConsultant"), ConsultantPlaceholder, QStringLiteral("Consultant Comment"),
+             false}};
+}
+
+// The record's state of a comment box (bound by the box's name).
+bool boxChanged(const EditRecord& r, const CommentBox& c)
+{
+    return BoxNamedChanged(r, c.box->objectName());
+}
+
+QString stateAtLoad(const EditRecord& r, const CommentBox& c)
+{
+    for (const EditRecord::Box& b : r.boxes())
+        if (b.name == c.box->objectName())
+            return b.atLoad;
+    return {};
+}
+
+// A box shows its comment, or its placeholder when there is none.
+void showComment(const CommentBox& c, const QString& text)
+{
+    c.box->setPlainText(text.trimmed().isEmpty() && !c.placeholder.isEmpty() ? c.placeholder : text);
+}
+
+} // namespace MicroReportButtonsFile
+
 void frmEditMicrobiologyNew::LoadComments()
 {
+    using MicroReportButtonsFile::commentBoxes;
     const bool wasLoading = m_loading;
     m_loading = true;
-    txtUrineComment->clear();
-    txtDemographicComment->clear();
-    txtFluidComment->clear();
-    txtCDiffMSC->clear();
-    txtMSC->setPlainText(MscPlaceholder);
-    txtConC->setPlainText(ConsultantPlaceholder);
+    if (!m_comments) {
+        // Each box's state is what a save would store from it (a placeholder
+        // is no comment), so a box only looked at, or emptied back to its
+        // placeholder, is not changed.
+        m_comments = new EditRecord(this, QStringLiteral("the comments"));
+        for (const auto& c : commentBoxes(*this))
+            m_comments->bindCustom(
+                c.box->objectName(), [c] { return CommentToStore(c.box->toPlainText(), c.placeholder); },
+                [c](const QString& shown) { MicroReportButtonsFile::showComment(c, shown); }, QString(),
+                BoxRule::lines(), c.label);
+    }
+    m_commentRows.clear();
+    m_comments->clear();
+    for (const auto& c : commentBoxes(*this))
+        MicroReportButtonsFile::showComment(c, QString());
     trap(MicroScreenModule, QStringLiteral("LoadComments"), [&] {
-        if (txtSampleID->text().trimmed().isEmpty())
+        if (txtSampleID->text().trimmed().isEmpty() || SampleIDWithOffset == 0)
             return;
-        const auto obs = Observations::Load(
-            double(SampleIDWithOffset), {QStringLiteral("MicroGeneral"), QStringLiteral("Demographic"),
-                                         QStringLiteral("MicroCS"), QStringLiteral("MicroConsultant"),
-                                         QStringLiteral("CSFFluid"), QStringLiteral("MicroCDiff")});
-        if (!obs)
-            return;
-        for (const Observation& o : *obs) {
-            const QString d = o.Discipline.toUpper();
-            if (d == QLatin1String("MICROGENERAL"))
-                txtUrineComment->setPlainText(o.Comment);
-            else if (d == QLatin1String("DEMOGRAPHIC"))
-                txtDemographicComment->setPlainText(o.Comment);
-            else if (d == QLatin1String("MICROCS"))
-                txtMSC->setPlainText(o.Comment);
-            else if (d == QLatin1String("MICROCONSULTANT"))
-                txtConC->setPlainText(o.Comment);
-            else if (d == QLatin1String("CSFFLUID"))
-                txtFluidComment->setPlainText(o.Comment);
-            else if (d == QLatin1String("MICROCDIFF"))
-                txtCDiffMSC->setPlainText(o.Comment);
-        }
-        if (txtMSC->toPlainText().trimmed().isEmpty())
-            txtMSC->setPlainText(MscPlaceholder);
-        if (txtConC->toPlainText().trimmed().isEmpty())
-            txtConC->setPlainText(ConsultantPlaceholder);
+        QStringList disciplines;
+        for (const auto& c : commentBoxes(*this))
+            disciplines.append(c.discipline);
+        m_commentRows = LoadCommentRows(SampleIDWithOffset, disciplines);
+        for (const auto& c : commentBoxes(*this))
+            if (const auto it = m_commentRows.constFind(c.discipline.toLower()); it != m_commentRows.cend())
+                MicroReportButtonsFile::showComment(c, ShownLines((*it)["Comment"].toString()));
+        m_comments->takeState();
+    });
+    m_loading = wasLoading;
+}
+
+void frmEditMicrobiologyNew::reloadCommentsKeepingTyped(const QString& written)
+{
+    using MicroReportButtonsFile::commentBoxes;
+    if (!m_comments || !m_comments->loadedOnce()) {
+        LoadComments();
+        return;
+    }
+    const bool wasLoading = m_loading;
+    m_loading = true;
+    trap(MicroScreenModule, QStringLiteral("LoadComments"), [&] {
+        QStringList disciplines;
+        for (const auto& c : commentBoxes(*this))
+            disciplines.append(c.discipline);
+        const QHash<QString, db::Row> rows = LoadCommentRows(SampleIDWithOffset, disciplines);
+        // The comment the rule wrote is shown as stored even where it was
+        // typed into; the others keep their typing over the stored comment.
+        for (const auto& c : commentBoxes(*this))
+            if (c.discipline.compare(written, Qt::CaseInsensitive) == 0 && MicroReportButtonsFile::boxChanged(*m_comments, c))
+                MicroReportButtonsFile::showComment(c, MicroReportButtonsFile::stateAtLoad(*m_comments, c));
+        m_comments->reloadKeepingTyped(db::Row(), true, [&] {
+            for (const auto& c : commentBoxes(*this)) {
+                const auto it = rows.constFind(c.discipline.toLower());
+                MicroReportButtonsFile::showComment(c, it == rows.cend() ? QString()
+                                                                         : ShownLines((*it)["Comment"].toString()));
+            }
+        });
+        m_commentRows = rows;
     });
     m_loading = wasLoading;
 }
@@ -630,37 +702,101 @@ void frmEditMicrobiologyNew::LoadComments()
 void frmEditMicrobiologyNew::SaveComments()
 {
     trap(MicroScreenModule, QStringLiteral("SaveComments"), [&] {
-        if (txtSampleID->text().trimmed().isEmpty())
-            return;
-        GetSampleIDWithOffset();
-        if (SampleIDWithOffset == 0)
-            return;
-        const QString confirmKey =
-            QString::number(SampleIDWithOffset) + QLatin1Char('|') + txtDemographicComment->toPlainText();
-        // Asked once for a comment: the saves of one action do not ask again.
-        if (MentionsCysticFibrosis(txtDemographicComment->toPlainText()) && confirmKey != m_cysticConfirmed) {
-            if (iMsg(QStringLiteral("Confirmation Required.\nIs this is a Cystic Fibrosis Patient?"),
-                     vbYesNo + vbQuestion, QStringLiteral("Quorvane"), WarningColour) == vbNo)
-                // Only the mark goes; the rest of the comment stays.
-                txtDemographicComment->setPlainText(WithoutCysticFibrosis(txtDemographicComment->toPlainText()));
-            else {
-                LogError(MicroScreenModule, QStringLiteral("SaveComments"), 70,
-                         QStringLiteral("Cystic Fibrosis Confirmed by ") + UserName);
-                m_cysticConfirmed = confirmKey;
-            }
+        if (const std::optional<MicroSampleWrites> w = sampleWrites(false))
+            writeSample(*w, QStringLiteral("SaveComments"));
+    });
+}
+
+QList<CommentEdit> frmEditMicrobiologyNew::commentEdits() const
+{
+    QList<CommentEdit> out;
+    if (!m_comments)
+        return out;
+    for (const auto& c : MicroReportButtonsFile::commentBoxes(*this)) {
+        if (!MicroReportButtonsFile::boxChanged(*m_comments, c))
+            continue;
+        // The culture comment is kept while its tab is not shown.
+        if (c.box == txtMSC && !SSTab1->isTabVisible(TabCS))
+            continue;
+        const auto it = m_commentRows.constFind(c.discipline.toLower());
+        out.append({c.discipline, it == m_commentRows.cend() ? std::nullopt : std::optional<db::Row>(*it),
+                    CommentToStore(c.box->toPlainText(), c.placeholder), c.label});
+    }
+    return out;
+}
+
+bool frmEditMicrobiologyNew::commentsChanged(bool demographic) const
+{
+    if (!m_comments)
+        return false;
+    for (const auto& c : MicroReportButtonsFile::commentBoxes(*this))
+        if (c.demographic == demographic && MicroReportButtonsFile::boxChanged(*m_comments, c))
+            return true;
+    return false;
+}
+
+void frmEditMicrobiologyNew::revertComments(bool demographic)
+{
+    if (!m_comments)
+        return;
+    const bool wasLoading = m_loading;
+    m_loading = true;
+    for (const auto& c : MicroReportButtonsFile::commentBoxes(*this))
+        if (c.demographic == demographic && MicroReportButtonsFile::boxChanged(*m_comments, c))
+            MicroReportButtonsFile::showComment(c, MicroReportButtonsFile::stateAtLoad(*m_comments, c));
+    m_loading = wasLoading;
+}
+
+std::optional<MicroSampleWrites> frmEditMicrobiologyNew::sampleWrites(bool details)
+{
+    if (txtSampleID->text().trimmed().isEmpty())
+        return std::nullopt;
+    GetSampleIDWithOffset();
+    if (SampleIDWithOffset == 0)
+        return std::nullopt;
+    const QString confirmKey =
+        QString::number(SampleIDWithOffset) + QLatin1Char('|') + txtDemographicComment->toPlainText();
+    // Asked once for a comment: the saves of one action do not ask again.
+    if (MentionsCysticFibrosis(txtDemographicComment->toPlainText()) && confirmKey != m_cysticConfirmed) {
+        if (iMsg(QStringLiteral("Confirmation Required.\nIs this is a Cystic Fibrosis Patient?"),
+                 vbYesNo + vbQuestion, QStringLiteral("Quorvane"), WarningColour) == vbNo)
+            // Only the mark goes; the rest of the comment stays.
+            txtDemographicComment->setPlainText(WithoutCysticFibrosis(txtDemographicComment->toPlainText()));
+        else {
+            LogError(MicroScreenModule, QStringLiteral("SaveComments"), 70,
+                     QStringLiteral("Cystic Fibrosis Confirmed by ") + UserName);
+            m_cysticConfirmed = confirmKey;
         }
-        const QString number = QString::number(SampleIDWithOffset);
-        QList<QPair<QString, QString>> pairs{
-            {QStringLiteral("Demographic"), txtDemographicComment->toPlainText().trimmed()},
-            {QStringLiteral("MicroGeneral"), txtUrineComment->toPlainText().trimmed()},
-            {QStringLiteral("CSFFluid"), txtFluidComment->toPlainText()}};
-        if (SSTab1->isTabVisible(TabCS))
-            pairs.append({QStringLiteral("MicroCS"), CommentToStore(txtMSC->toPlainText(), MscPlaceholder)});
-        pairs.append({QStringLiteral("MICROCDIFF"), CommentToStore(txtCDiffMSC->toPlainText())});
-        pairs.append(
-            {QStringLiteral("MicroConsultant"), CommentToStore(txtConC->toPlainText(), ConsultantPlaceholder)});
-        if (Observations::Save(number, true, pairs) != 0)
-            fail(QStringLiteral("The comments of sample %1 could not be saved").arg(number));
+    }
+    MicroSampleWrites w;
+    w.stored = SampleIDWithOffset;
+    w.user = UserName;
+    w.now = Clock::now();
+    w.comments = commentEdits();
+    if (details)
+        w.details = demographicsDetails(w);
+    return w;
+}
+
+void frmEditMicrobiologyNew::takeWritesAsLoaded(const MicroSampleWrites& w)
+{
+    // The demographics just written are the demographics loaded.
+    if (w.details && w.demographics) {
+        trap(MicroScreenModule, QStringLiteral("LoadDemographics"), [&] {
+            const auto stored = LoadMicroDemographics(w.stored);
+            m_demoRow = stored ? std::optional<db::Row>(stored->row) : std::nullopt;
+            m_demoAtLoad = w.demographics->now;
+        });
+    }
+    if (!m_comments || w.comments.isEmpty())
+        return;
+    // The boxes now show what is stored: their state is the state at load.
+    trap(MicroScreenModule, QStringLiteral("LoadComments"), [&] {
+        QStringList disciplines;
+        for (const auto& c : MicroReportButtonsFile::commentBoxes(*this))
+            disciplines.append(c.discipline);
+        m_commentRows = LoadCommentRows(SampleIDWithOffset, disciplines);
+        m_comments->takeState();
     });
 }
 

@@ -49,6 +49,17 @@ public:
     virtual void saveForValidation(bool validating) { Q_UNUSED(validating); save(); }
     // Questions and checks before a save of the results; false stops the save.
     virtual bool prepareSave() { return true; }
+    // The section's boxes differ from their state at load (a section that
+    // compares answers; the others are known by the frame's marks).
+    virtual bool hasChanges() const { return false; }
+    // Its boxes back to the state at load (No to the frame's question).
+    virtual void revert() {}
+    // The save's transaction was kept: what it wrote is the state at load now.
+    virtual void takeSaved() {}
+    // The questions and rules of a save before anything is written (the
+    // save writes in one transaction, so nothing is asked inside it); false
+    // stops the save.
+    virtual bool beforeWrite() { return true; }
     // The save of the single tests together, when one of their tabs is left.
     virtual void saveWithOthers() { save(); }
     // The section's results are validated (its print-validation log row).

@@ -13,6 +13,7 @@
 #include "micro/screens/ColouredControls.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include <QComboBox>
+#include <optional>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -173,6 +174,7 @@ public:
         }
         m_touched = false;
         m_negativeAdded.clear();
+        m_loadedOnce = false;
     }
 
     QStringList columns() const
@@ -191,9 +193,12 @@ public:
         m_storedValue = false;
         trap(MicroScreenModule, QStringLiteral("LoadSingleTest"), [&] {
             clear();
-            const QHash<QString, QString> row = ReadSampleColumns(QStringLiteral("Faeces"), f.SampleIDWithOffset, columns());
-            if (row.isEmpty())
+            m_row = ReadSampleRow(QStringLiteral("Faeces"), f.SampleIDWithOffset, columns());
+            if (!m_row.existed)
                 return;
+            QHash<QString, QString> row;
+            for (const QString& c : columns())
+                row.insert(c, m_row.values.value(c.toLower()).toString());
             for (int i = 0; i < m_member.coloured.size(); ++i) {
                 const QString stored = row.value(QLatin1String(m_member.coloured[i].column));
                 if (stored.trimmed().isEmpty())
@@ -214,7 +219,50 @@ public:
         // Only what the user edits is written back by leaving another test's
         // tab: a result stored by batch entry since this load stays.
         m_touched = false;
+        m_row.atLoad = shownValues();
+        m_saving.reset();
+        m_loadedOnce = true;
         return has;
+    }
+
+    ColumnValues shownValues() const
+    {
+        ColumnValues values;
+        for (int i = 0; i < m_member.coloured.size(); ++i)
+            values.append({QLatin1String(m_member.coloured[i].column), StoredColouredOrNull(shownColoured(m_coloured[i]))});
+        for (int i = 0; i < m_member.combos.size(); ++i) {
+            const QString text = m_combos[i]->currentText();
+            values.append({QLatin1String(m_member.combos[i].column),
+                           m_member.combos[i].nullWhenBlank && text.trimmed().isEmpty()
+                               ? QVariant(QMetaType(QMetaType::QString))
+                               : QVariant(m_member.combos[i].nullWhenBlank ? text.trimmed() : text)});
+        }
+        return values;
+    }
+
+    bool hasChanges() const override
+    {
+        if (!m_page || !m_loadedOnce)
+            return false;
+        const ColumnValues now = shownValues();
+        for (qsizetype i = 0; i < now.size(); ++i)
+            if (i >= m_row.atLoad.size() ||
+                now[i].second.toString().trimmed() != m_row.atLoad[i].second.toString().trimmed())
+                return true;
+        return false;
+    }
+
+    void revert() override
+    {
+        if (hasChanges())
+            load();
+    }
+
+    void takeSaved() override
+    {
+        if (m_saving)
+            TakeAsLoaded(m_row, *m_saving);
+        m_saving.reset();
     }
 
     bool holdsStoredValue() const override { return m_storedValue; }
@@ -225,17 +273,18 @@ public:
             f.GetSampleIDWithOffset();
             if (f.SampleIDWithOffset == 0)
                 return;
-            ColumnValues values;
-            for (int i = 0; i < m_member.coloured.size(); ++i)
-                values.append({QLatin1String(m_member.coloured[i].column), StoredColouredOrNull(shownColoured(m_coloured[i]))});
-            for (int i = 0; i < m_member.combos.size(); ++i) {
-                const QString text = m_combos[i]->currentText();
-                values.append({QLatin1String(m_member.combos[i].column),
-                               m_member.combos[i].nullWhenBlank && text.trimmed().isEmpty()
-                                   ? QVariant(QMetaType(QMetaType::QString))
-                                   : QVariant(m_member.combos[i].nullWhenBlank ? text.trimmed() : text)});
+            // Only the members changed since the load, each over the value
+            // loaded; a result stored without its colours (by batch entry)
+            // becomes a result when saved here, with the colours shown.
+            const ColumnValues values = shownValues();
+            QStringList uncoloured;
+            for (const ColouredField& c : m_member.coloured) {
+                const QString stored = m_row.values.value(QString::fromLatin1(c.column).toLower()).toString();
+                if (!stored.trimmed().isEmpty() && !ColouredCell::parse(stored).coloured)
+                    uncoloured << QLatin1String(c.column);
             }
-            WriteSampleColumns(QStringLiteral("Faeces"), f.SampleIDWithOffset, values, UserName);
+            if (WriteSampleEdit(QStringLiteral("Faeces"), f.SampleIDWithOffset, m_row, values, UserName, uncoloured))
+                m_saving = values;
             m_touched = false; // stored: nothing of it waits for a save
         }
     }
@@ -337,19 +386,23 @@ private:
                 }
                 comment.remove(at, length);
                 Observations::Save(number, true, {{QStringLiteral("MICROCDIFF"), comment}});
-                f.LoadComments();
+                f.reloadCommentsKeepingTyped(QStringLiteral("MICROCDIFF"));
                 return;
             }
             if (f.txtCDiffMSC->toPlainText().contains(text))
                 return;
             Observations::Save(number, false, {{QStringLiteral("MICROCDIFF"), text}});
             m_negativeAdded.insert(i, text);
-            f.LoadComments();
+            f.reloadCommentsKeepingTyped(QStringLiteral("MICROCDIFF"));
         });
     }
 
     MemberLayout m_member;
     QWidget* m_page = nullptr;
+    // The sample's row as loaded, and what the last save wrote until it is kept.
+    LoadedSampleRow m_row;
+    std::optional<ColumnValues> m_saving;
+    bool m_loadedOnce = false;
     QGroupBox* m_frame = nullptr;
     QList<QWidget*> m_coloured;
     QList<ColourList> m_lists;

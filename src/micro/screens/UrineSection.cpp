@@ -4,6 +4,7 @@
 #include "frame/core/UserStore.h"
 #include "frame/core/basOptions.h"
 #include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/EditRecord.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/Openers.h"
 #include "frame/widgets/basBoxes.h"
@@ -43,14 +44,21 @@ QComboBox* combo(const QString& name, bool editable = true)
     return c;
 }
 
-QLineEdit* box(const QString& name, int maxLength = 0)
+// A box whose typing keeps within `width` characters; what a load shows
+// (a count the batch grid stored, an option's HCG level) is shown whole.
+QLineEdit* box(const QString& name, int width = 0)
 {
     auto* e = new QLineEdit;
     e->setObjectName(name);
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
+    if (width > 0)
+        LimitTyping(e, width);
     return e;
 }
+
+const QStringList UrineColumns{QStringLiteral("Pregnancy"), QStringLiteral("Bacteria"), QStringLiteral("WCC"),
+                               QStringLiteral("RCC"),       QStringLiteral("HCGLevel"), QStringLiteral("Crystals"),
+                               QStringLiteral("Casts"),     QStringLiteral("Misc0"),    QStringLiteral("Misc1"),
+                               QStringLiteral("Misc2")};
 
 void fillCombo(QComboBox* c, const QString& listType)
 {
@@ -267,6 +275,7 @@ void UrineSection::setEntryEnabled(bool enabled)
 
 void UrineSection::clear()
 {
+    m_loadedOnce = false;
     for (QLineEdit* e : {txtBacteria, txtPregnancy, txtHCGLevel})
         e->clear();
     clearColoured(txtWCC);
@@ -283,12 +292,11 @@ bool UrineSection::load()
     trap(MicroScreenModule, QStringLiteral("LoadUrine"), [&] {
         clear();
         setEntryEnabled(true);
-        const QHash<QString, QString> row = ReadSampleColumns(
-            QStringLiteral("Urine"), f.SampleIDWithOffset,
-            {QStringLiteral("Pregnancy"), QStringLiteral("Bacteria"), QStringLiteral("WCC"), QStringLiteral("RCC"),
-             QStringLiteral("HCGLevel"), QStringLiteral("Crystals"), QStringLiteral("Casts"), QStringLiteral("Misc0"),
-             QStringLiteral("Misc1"), QStringLiteral("Misc2")});
-        if (!row.isEmpty()) {
+        m_row = ReadSampleRow(QStringLiteral("Urine"), f.SampleIDWithOffset, UrineSectionFile::UrineColumns);
+        QHash<QString, QString> row;
+        for (const QString& c : UrineSectionFile::UrineColumns)
+            row.insert(c, m_row.values.value(c.toLower()).toString());
+        if (m_row.existed) {
             txtPregnancy->setText(PregnancyWord(row.value(QStringLiteral("Pregnancy"))));
             txtBacteria->setText(row.value(QStringLiteral("Bacteria")).trimmed());
             showColoured(txtWCC, row.value(QStringLiteral("WCC")));
@@ -311,29 +319,61 @@ bool UrineSection::load()
             }
         }
     });
+    m_row.atLoad = shownValues();
+    m_saving.reset();
+    m_loadedOnce = true;
     return has;
 }
 
+ColumnValues UrineSection::shownValues() const
+{
+    return {{QStringLiteral("Pregnancy"), txtPregnancy->text()},
+            {QStringLiteral("Bacteria"), txtBacteria->text()},
+            {QStringLiteral("WCC"), StoredColouredOrEmpty(shownColoured(txtWCC))},
+            {QStringLiteral("RCC"), StoredColouredOrEmpty(shownColoured(txtRCC))},
+            {QStringLiteral("HCGLevel"), txtHCGLevel->text()},
+            // The lists as their text reads: a typed entry is a result as a picked one is.
+            {QStringLiteral("Crystals"), cmbCrystals->currentText()},
+            {QStringLiteral("Casts"), cmbCasts->currentText()},
+            {QStringLiteral("Misc0"), cmbMisc[0]->currentText()},
+            {QStringLiteral("Misc1"), cmbMisc[1]->currentText()},
+            {QStringLiteral("Misc2"), cmbMisc[2]->currentText()}};
+}
+
+bool UrineSection::hasChanges() const
+{
+    if (!m_page || !m_loadedOnce)
+        return false;
+    const ColumnValues now = shownValues();
+    for (qsizetype i = 0; i < now.size(); ++i)
+        if (i >= m_row.atLoad.size() || now[i].second.toString().trimmed() != m_row.atLoad[i].second.toString().trimmed())
+            return true;
+    return false;
+}
+
+void UrineSection::revert()
+{
+    if (m_page && hasChanges())
+        load();
+}
+
+void UrineSection::takeSaved()
+{
+    if (m_saving)
+        TakeAsLoaded(m_row, *m_saving);
+    m_saving.reset();
+}
+
+// Only the boxes changed since the load are written, each over the value
+// loaded; an untouched count or list entry is left as stored.
 void UrineSection::save()
 {
-    {
-        f.GetSampleIDWithOffset();
-        if (f.SampleIDWithOffset == 0)
-            return;
-        WriteSampleColumns(QStringLiteral("Urine"), f.SampleIDWithOffset,
-                           {{QStringLiteral("Pregnancy"), txtPregnancy->text()},
-                            {QStringLiteral("Bacteria"), txtBacteria->text()},
-                            {QStringLiteral("HCGLevel"), txtHCGLevel->text()},
-                            // An empty count is no result: stored empty, not as its colours.
-                            {QStringLiteral("WCC"), StoredColouredOrEmpty(shownColoured(txtWCC))},
-                            {QStringLiteral("RCC"), StoredColouredOrEmpty(shownColoured(txtRCC))},
-                            {QStringLiteral("Crystals"), cmbCrystals->currentText()},
-                            {QStringLiteral("Casts"), cmbCasts->currentText()},
-                            {QStringLiteral("Misc0"), cmbMisc[0]->currentText()},
-                            {QStringLiteral("Misc1"), cmbMisc[1]->currentText()},
-                            {QStringLiteral("Misc2"), cmbMisc[2]->currentText()}},
-                           UserName);
-    }
+    f.GetSampleIDWithOffset();
+    if (f.SampleIDWithOffset == 0)
+        return;
+    const ColumnValues now = shownValues();
+    if (WriteSampleEdit(QStringLiteral("Urine"), f.SampleIDWithOffset, m_row, now, UserName))
+        m_saving = now;
 }
 
 void UrineSection::fillNames()
@@ -465,6 +505,10 @@ void UrineSection::cmbUrineComment_LostFocus()
 void UrineSection::cmdDeleteMicroscopy_Click()
 {
     trap(MicroScreenModule, QStringLiteral("cmdDeleteMicroscopy_Click"), [&] {
+        // The sample is shown again after the delete: what was typed and not
+        // saved is asked about first.
+        if (!f.askToSaveChanges())
+            return;
         if (iMsg(QStringLiteral("You are about to remove all Microscopy results for this Sample.\r\nYou will not be "
                                 "able to undo this action.\r\n\r\nDo you want to proceed?"),
                  vbYesNo + vbQuestion, QStringLiteral("Confirmation Required"), WarningColour) != vbYes) {
@@ -487,6 +531,10 @@ void UrineSection::cmdDeleteMicroscopy_Click()
 void UrineSection::cmdDeleteIQ200_Click()
 {
     trap(MicroScreenModule, QStringLiteral("cmdDeleteIQ200_Click"), [&] {
+        // The tab is shown again after the delete: what was typed and not
+        // saved is asked about first.
+        if (!f.askToSaveChanges())
+            return;
         if (iMsg(QStringLiteral("This will delete current IQ200 results, Do you want to proceed?"), vbYesNo + vbQuestion,
                  QStringLiteral("Quorvane"), UrineSectionFile::QuestionColour) != vbYes)
             return;

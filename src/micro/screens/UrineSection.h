@@ -3,7 +3,9 @@
 // test, the urine specimen comment and the urinalysis analyser's results.
 #include "frame/core/Doors.h"
 #include "frame/widgets/modListColours.h"
+#include "micro/MicroResultRows.h"
 #include "micro/screens/MicroSection.h"
+#include <optional>
 #include <QStringList>
 #include <array>
 #include <functional>
@@ -30,6 +32,9 @@ public:
     void clear() override;
     bool load() override; // LoadUrine
     void save() override; // SaveUrine
+    bool hasChanges() const override;
+    void revert() override;
+    void takeSaved() override;
     void setEntryEnabled(bool enabled) override;
     void fillNames() override;
 
@@ -74,6 +79,11 @@ public:
     QStringList ListPregnancy, ListBacteria;
 
 private:
+    micro::ColumnValues shownValues() const;
+    // The urine row as loaded, and what the last save wrote until it is kept.
+    micro::LoadedSampleRow m_row;
+    std::optional<micro::ColumnValues> m_saving;
+    bool m_loadedOnce = false; // the boxes show the sample's row (a cleared section has nothing to save)
     void fillLists();
     void loadListPregnancy();
     void loadListBacteria();

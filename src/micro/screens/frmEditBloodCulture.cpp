@@ -3,6 +3,10 @@
 #include "frame/core/Globals.h"
 #include "frame/core/Observations.h"
 #include "frame/core/UserStore.h"
+#include "frame/core/BoxRules.h"
+#include "frame/core/Clock.h"
+#include "frame/widgets/LeaveGuard.h"
+#include "micro/MicroDemographics.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/Printers.h"
 #include "frame/widgets/basBoxes.h"
@@ -264,6 +268,91 @@ frmEditBloodCulture::frmEditBloodCulture(QWidget* parent) : Screen(parent)
     enableInactivityClose(pBar, 600);
     setFinal(true);
     cmdSaveMicro->setEnabled(false);
+    // Cancel, Escape and the close box ask about isolates, grids and
+    // comments changed since the load; Yes saves them.
+    leaveGuard().watch(
+        QStringLiteral("Culture and Sensitivities"), [this] { return unsaved(); },
+        [this] {
+            // No: what is on show is let go with the screen.
+            m_cultureAtLoad = cultureState();
+            m_commentsAtLoad = commentStates();
+        },
+        [this] {
+            bool saved = false;
+            trap(frmEditBloodCultureFile::kModule, QStringLiteral("SaveMicro"), [&] { saved = SaveMicro(); });
+            return saved;
+        });
+}
+
+QString frmEditBloodCulture::cultureState() const
+{
+    return CultureState(shownCulture());
+}
+
+QStringList frmEditBloodCulture::commentStates() const
+{
+    return {StoredComment(CommentToStore(txtMSC->toPlainText(), MscPlaceholder)),
+            StoredComment(CommentToStore(txtConC->toPlainText(), ConsultantPlaceholder))};
+}
+
+bool frmEditBloodCulture::unsaved() const
+{
+    return m_loaded && (cultureState() != m_cultureAtLoad || commentStates() != m_commentsAtLoad);
+}
+
+QList<CommentEdit> frmEditBloodCulture::commentEdits() const
+{
+    QList<CommentEdit> out;
+    const QStringList now = commentStates();
+    const QString disciplines[] = {QStringLiteral("MicroCS"), QStringLiteral("MicroConsultant")};
+    const QString labels[] = {QStringLiteral("Medical Scientist Comment"), QStringLiteral("Consultant Comment")};
+    for (int i = 0; i < 2; ++i) {
+        if (i < m_commentsAtLoad.size() && now[i] == m_commentsAtLoad[i])
+            continue;
+        const auto it = m_commentRows.constFind(disciplines[i].toLower());
+        out.append({disciplines[i], it == m_commentRows.cend() ? std::nullopt : std::optional<db::Row>(*it), now[i],
+                    labels[i]});
+    }
+    return out;
+}
+
+void frmEditBloodCulture::refreshComments()
+{
+    const QStringList typed = commentStates();
+    const QStringList atLoad = m_commentsAtLoad;
+    m_commentRows = LoadCommentRows(SampleIDWithOffset, {QStringLiteral("MicroCS"), QStringLiteral("MicroConsultant")});
+    QStringList stored;
+    for (const QString& d : {QStringLiteral("microcs"), QStringLiteral("microconsultant")}) {
+        const auto it = m_commentRows.constFind(d);
+        stored << (it == m_commentRows.cend() ? QString() : StoredComment((*it)["Comment"].toString()));
+    }
+    m_commentsAtLoad = stored;
+    QPlainTextEdit* boxes[] = {txtMSC, txtConC};
+    const QString placeholders[] = {MscPlaceholder, ConsultantPlaceholder};
+    for (int i = 0; i < 2; ++i)
+        if (i < atLoad.size() && typed[i] == atLoad[i])
+            boxes[i]->setPlainText(stored[i].isEmpty() ? placeholders[i] : ShownLines(stored[i]));
+}
+
+bool frmEditBloodCulture::writeCulture(CultureValidation choice, const std::function<void()>& inside)
+{
+    MicroSampleWrites w;
+    w.stored = SampleIDWithOffset;
+    w.user = UserName;
+    w.now = Clock::now();
+    w.comments = commentEdits();
+    return SaveOrTell(
+        frmEditBloodCultureFile::kModule, QStringLiteral("SaveMicro"), QStringLiteral("blood culture"),
+        header->header().lblSampleID,
+        [&] {
+            SaveMicroSample(w, [&] {
+                if (inside)
+                    inside();
+                else
+                    SaveCulture(shownCulture(), choice, UserName);
+            });
+        },
+        [&] { refreshComments(); });
 }
 
 void frmEditBloodCulture::setHeader(const BloodCultureHeader& h)
@@ -373,6 +462,7 @@ void frmEditBloodCulture::LoadCultureDetails()
                 f->setEnabled(false);
     });
     m_keep.fill(false);
+    m_cultureAtLoad = cultureState();
     m_loaded = true;
     cmdSaveMicro->setEnabled(false);
     cmdValidateMicro->setEnabled(true);
@@ -429,17 +519,18 @@ void frmEditBloodCulture::LoadComments()
 {
     txtMSC->setPlainText(MscPlaceholder);
     txtConC->setPlainText(ConsultantPlaceholder);
-    if (header->header().lblSampleID.trimmed().isEmpty())
-        return;
-    const auto obs = Observations::Load(double(SampleIDWithOffset), {QStringLiteral("MicroCS"), QStringLiteral("MicroConsultant")});
-    if (!obs)
-        return;
-    for (const Observation& o : *obs) {
-        if (o.Discipline.toUpper() == QLatin1String("MICROCS"))
-            txtMSC->setPlainText(o.Comment);
-        else if (o.Discipline.toUpper() == QLatin1String("MICROCONSULTANT"))
-            txtConC->setPlainText(o.Comment);
+    m_commentRows.clear();
+    if (!header->header().lblSampleID.trimmed().isEmpty()) {
+        m_commentRows =
+            LoadCommentRows(SampleIDWithOffset, {QStringLiteral("MicroCS"), QStringLiteral("MicroConsultant")});
+        if (const auto it = m_commentRows.constFind(QStringLiteral("microcs"));
+            it != m_commentRows.cend() && !(*it)["Comment"].trimmed().isEmpty())
+            txtMSC->setPlainText(ShownLines((*it)["Comment"].toString()));
+        if (const auto it = m_commentRows.constFind(QStringLiteral("microconsultant"));
+            it != m_commentRows.cend() && !(*it)["Comment"].trimmed().isEmpty())
+            txtConC->setPlainText(ShownLines((*it)["Comment"].toString()));
     }
+    m_commentsAtLoad = commentStates();
 }
 
 bool frmEditBloodCulture::CheckValidStatus()
@@ -454,9 +545,12 @@ bool frmEditBloodCulture::CheckValidStatus()
 
 void frmEditBloodCulture::SaveComments()
 {
-    Observations::Save(QString::number(SampleIDWithOffset), true,
-                       {{QStringLiteral("MicroCS"), CommentToStore(txtMSC->toPlainText(), MscPlaceholder)},
-                        {QStringLiteral("MicroConsultant"), CommentToStore(txtConC->toPlainText(), ConsultantPlaceholder)}});
+    MicroSampleWrites w;
+    w.stored = SampleIDWithOffset;
+    w.user = UserName;
+    w.comments = commentEdits();
+    SaveMicroSample(w);
+    m_commentsAtLoad = commentStates();
 }
 
 CultureGrid frmEditBloodCulture::shownCulture() const
@@ -476,7 +570,7 @@ CultureGrid frmEditBloodCulture::shownCulture() const
     return grid;
 }
 
-void frmEditBloodCulture::SaveMicro()
+bool frmEditBloodCulture::SaveMicro()
 {
     resetInactivity();
     GetSampleIDWithOffset();
@@ -493,18 +587,19 @@ void frmEditBloodCulture::SaveMicro()
                      .arg(n)
                      .arg(shared.join(QStringLiteral(" and "))),
                  vbExclamation, QStringLiteral("Quorvane"));
-            fail(QStringLiteral("The culture results were not saved"));
+            return false;
         }
     }
-    SaveCulture(shownCulture(), CultureValidation::Keep, UserName);
-    SaveComments();
+    // The culture and the comments together: all or nothing.
+    return writeCulture(CultureValidation::Keep);
 }
 
 void frmEditBloodCulture::cmdSaveMicro_Click()
 {
     trap(frmEditBloodCultureFile::kModule, QStringLiteral("SaveMicro"), [&] {
-        SaveMicro();
-        LoadCultureDetails();
+        // A save refused keeps the typing on show.
+        if (SaveMicro())
+            LoadCultureDetails();
     });
 }
 
@@ -519,11 +614,14 @@ void frmEditBloodCulture::cmdValidateMicro_Click()
                 return;
         }
         m_keep.fill(false);
-        StoreSectionValidation(SampleIDWithOffset, QStringLiteral("BLOODCULTURE"), validating, UserName, [&] {
-            SaveCulture(shownCulture(), validating ? CultureValidation::Validate : CultureValidation::Withdraw,
-                        UserName);
-        });
-        SaveComments();
+        // The culture, the comments and the validation mark: all or nothing.
+        if (!writeCulture(validating ? CultureValidation::Validate : CultureValidation::Withdraw, [&] {
+                StoreSectionValidation(SampleIDWithOffset, QStringLiteral("BLOODCULTURE"), validating, UserName, [&] {
+                    SaveCulture(shownCulture(), validating ? CultureValidation::Validate : CultureValidation::Withdraw,
+                                UserName);
+                });
+            }))
+            return;
         LoadCultureDetails();
     });
 }
@@ -548,7 +646,8 @@ void frmEditBloodCulture::bPrint_Click()
             if (!SampleScreen->demographicsValidated())
                 return;
         }
-        SaveMicro();
+        if (!SaveMicro())
+            return; // nothing is printed over results that were not stored
         auto& confirm = Screen::instance<frmValidateAll>();
         confirm.SampleIDToValidate = SampleIDWithOffset;
         confirm.showModal();

@@ -6,11 +6,15 @@
 // screen's blood-culture tab; loads when opened and after its own save,
 // validation and print (not at every activation, so entries survive a visit
 // to another screen).
+#include "frame/core/CommentEdits.h"
 #include "frame/widgets/Screen.h"
 #include "micro/CultureStore.h"
 #include "micro/Sensitivities.h"
 #include "micro/screens/frmEditIdentification.h"
+#include <QHash>
+#include <QStringList>
 #include <array>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -43,7 +47,9 @@ public:
     void LoadSensitivities();
     void LoadComments();
     bool CheckValidStatus();
-    void SaveMicro();
+    // The isolates, grids and changed comments in one transaction, after the
+    // questions; false (told) when nothing was stored.
+    bool SaveMicro();
     void SaveComments();
     // The six isolates and their grids as shown, for the culture save.
     micro::CultureGrid shownCulture() const;
@@ -66,6 +72,8 @@ public:
     void cmbComment_Click(int which);
 
     const micro::AbRows& abRows(int n) const { return m_rows[size_t(n)]; }
+    // Isolates, grids or comments differ from their state at load.
+    bool unsaved() const;
 
     SampleHeader* header;
     std::array<QLabel*, 7> lblBC{}; // 1, 3 and 5
@@ -99,6 +107,21 @@ protected:
 
 private:
     void edited() { cmdSaveMicro->setEnabled(true); }
+    // What the isolates and grids and the comment boxes show, as compared
+    // with their state at load.
+    QString cultureState() const;
+    QStringList commentStates() const;
+    // The comment boxes changed since the load, as edits of the rows loaded.
+    QList<CommentEdit> commentEdits() const;
+    // After a comment refused as changed elsewhere: the stored comments in
+    // the boxes nobody typed into, the rows read taken as loaded.
+    void refreshComments();
+    // Writes the culture and the changed comments in one transaction,
+    // telling a comment changed elsewhere; false when nothing was kept.
+    bool writeCulture(micro::CultureValidation choice, const std::function<void()>& inside = {});
+    QString m_cultureAtLoad;
+    QStringList m_commentsAtLoad;
+    QHash<QString, db::Row> m_commentRows;
     void showGrid(int n);
     void fillPickList(int n);
     void setFinal(bool final);

@@ -202,13 +202,19 @@ void frmEditIdentification::LoadIdent()
         m_loadedEntries.insert(n, shown(n));
 }
 
+namespace frmEditIdentificationFile {
+
+QStringList fields(const IdentEntry& e)
+{
+    return QStringList{e.gram, e.zn, e.wetPrep, e.indole, e.coagulase, e.catalase, e.oxidase, e.reincubation, e.notes};
+}
+
+} // namespace frmEditIdentificationFile
+
 bool frmEditIdentification::unsaved() const
 {
-    const auto fields = [](const IdentEntry& e) {
-        return QStringList{e.gram, e.zn, e.wetPrep, e.indole, e.coagulase, e.catalase, e.oxidase, e.reincubation, e.notes};
-    };
     for (int n = 1; n <= 6; ++n)
-        if (fields(shown(n)) != fields(m_loadedEntries.value(n)))
+        if (frmEditIdentificationFile::fields(shown(n)) != frmEditIdentificationFile::fields(m_loadedEntries.value(n)))
             return true;
     return false;
 }
@@ -224,10 +230,14 @@ bool frmEditIdentification::SaveIdent()
         GetSampleIDWithOffset();
         if (SampleIDWithOffset == 0)
             return;
+        // Only the isolates whose tests changed since the load: another
+        // isolate's row stored meanwhile at another workstation stays.
         QMap<int, IdentEntry> shownTests;
         for (int n = 1; n <= 6; ++n)
-            shownTests.insert(n, shown(n));
-        SaveIdents(SampleIDWithOffset, shownTests, UserName);
+            if (frmEditIdentificationFile::fields(shown(n)) != frmEditIdentificationFile::fields(m_loadedEntries.value(n)))
+                shownTests.insert(n, shown(n));
+        if (!shownTests.isEmpty())
+            SaveIdents(SampleIDWithOffset, shownTests, UserName);
     });
 }
 

@@ -22,6 +22,7 @@
 #include "frame/core/UserStore.h"
 #include "micro/basMicro.h"
 #include <QCheckBox>
+#include <utility>
 #include <QComboBox>
 #include <QCursor>
 #include <QTimer>
@@ -591,20 +592,35 @@ void frmEditMicrobiologyNew::LoadAllDetails()
 void frmEditMicrobiologyNew::SSTab1_Click(int previousTab)
 {
     trap(MicroScreenModule, QStringLiteral("SSTab1_Click"), [&] {
-        if (resultsChanged()) {
+        bool keepMarks = false;
+        if (resultsChanged() || sectionChanged(previousTab)) {
             if (frmEditMicrobiologyNewFile::isSingleTestTab(previousTab)) {
                 SaveSingleTests();
             } else if (MicroSection* s = section(previousTab)) {
                 // Edits on the other result tabs are not saved by leaving
                 // them; the user is asked rather than losing them.
+                bool drop = true;
                 if (iMsg(QStringLiteral("Save changes?"), vbYesNo + vbQuestion) == vbYes) {
                     if (s->isValidated())
                         iMsg(QStringLiteral("Validated Result - Cannot Save"), vbCritical);
-                    else
-                        s->save();
+                    else if (const auto w = sampleWrites(false); w && s->beforeWrite()) {
+                        drop = writeSample(*w, QStringLiteral("SSTab1_Click"), [&] { s->save(); });
+                        if (drop)
+                            s->takeSaved();
+                    }
                 }
+                // No drops the edits: the boxes show the stored results again,
+                // so no later road finds them unmarked. A refused save keeps them.
+                if (drop)
+                    revertComments(false);
+                if (drop && m_loaded[size_t(previousTab)]) {
+                    const bool wasLoading = std::exchange(m_loading, true);
+                    s->revert();
+                    m_loading = wasLoading;
+                }
+                keepMarks = !drop;
             }
-            setResultButtons(false);
+            setResultButtons(keepMarks);
         }
         GetSampleIDWithOffset();
         if (previousTab == TabDemographics && demographicsChangedMark())
@@ -626,7 +642,7 @@ void frmEditMicrobiologyNew::SSTab1_Click(int previousTab)
         LoadLockStatus(tab);
         CheckValidStatus(tab);
         FillNamesForTab(tab);
-        setResultButtons(false);
+        setResultButtons(keepMarks);
     });
 }
 
@@ -711,10 +727,11 @@ void frmEditMicrobiologyNew::SaveSingleTests()
     // validated test (here or at another workstation since the load) is not
     // written over by leaving another test's tab.
     for (int t : {TabFOB, TabRotaAdeno, TabCDiff, TabOP, TabHPylori, TabRSV})
-        trap(MicroScreenModule, QStringLiteral("SaveSingleTests"), [&] {
-            if (!section(t)->isValidated())
-                section(t)->saveWithOthers();
-        });
+        if (trap(MicroScreenModule, QStringLiteral("SaveSingleTests"), [&] {
+                if (!section(t)->isValidated())
+                    section(t)->saveWithOthers();
+            }))
+            section(t)->takeSaved();
     setResultButtons(false);
 }
 
@@ -859,12 +876,21 @@ void frmEditMicrobiologyNew::cmdValidateMicro_Click()
         }
         if (!s->prepareSave())
             return;
-        // The section is stored first and marked in the log only when it
-        // was: both or neither, so "validated" never stands over unsaved results.
-        const bool stored = trap(MicroScreenModule, QStringLiteral("cmdValidateMicro_Click"), [&] {
+        // The comments and the section are stored first and the section
+        // marked in the log only when they were: all or nothing, so
+        // "validated" never stands over unsaved results.
+        const std::optional<MicroSampleWrites> w = sampleWrites(false);
+        if (!w)
+            return;
+        bool failed = false;
+        const bool stored = writeSample(*w, QStringLiteral("cmdValidateMicro_Click"), [&] {
             StoreSectionValidation(SampleIDWithOffset, name, validating, UserName,
                                    [&] { s->saveForValidation(validating); });
-        });
+        }, &failed);
+        if (stored)
+            s->takeSaved();
+        if (!stored && !failed)
+            return;
         if (!stored) {
             iMsg(QStringLiteral("The results could not be saved, so the section was not ") +
                      (validating ? QStringLiteral("validated.") : QStringLiteral("un-validated.")),
@@ -876,7 +902,6 @@ void frmEditMicrobiologyNew::cmdValidateMicro_Click()
         if (HealthlinkOnValidate)
             ReleaseMicro(QString::number(SampleIDWithOffset), m_interim ? 1 : 2);
         SetUnlockButtons(validating);
-        SaveComments();
         setResultButtons(false);
         UPDATEMRU(txtSampleID->text(), cMRU);
         const int remembered = tab;
@@ -895,18 +920,30 @@ void frmEditMicrobiologyNew::cmdValidateMicro_Click()
 
 bool frmEditMicrobiologyNew::SaveMicro()
 {
-    const bool saved = trap(MicroScreenModule, QStringLiteral("SaveMicro"), [&] {
+    bool saved = false;
+    bool failed = false;
+    trap(MicroScreenModule, QStringLiteral("SaveMicro"), [&] {
         resetInactivity();
         GetSampleIDWithOffset();
-        SaveDemographics(); // with the comments
-        if (MicroSection* s = section(currentTab()))
-            s->save();
+        MicroSection* s = section(currentTab());
+        // Every question comes before the writes, which are one transaction:
+        // the comments, the demographics and the section's results, all or none.
+        const std::optional<MicroSampleWrites> w = sampleWrites(true);
+        if (s && !s->beforeWrite())
+            return;
+        if (w && !writeSample(*w, QStringLiteral("SaveMicro"), [&] { if (s) s->save(); }, &failed))
+            return;
+        if (s)
+            s->takeSaved();
         UPDATEMRU(txtSampleID->text(), cMRU);
         setResultButtons(false);
         cmbSite->setEnabled(false);
+        if (w)
+            StatusBar1->showMessage(QStringLiteral("Sample %1 saved").arg(txtSampleID->text()), 10000);
+        saved = true;
     });
     // The edits stay on show with the save buttons lit; the user is told.
-    if (!saved)
+    if (failed)
         iMsg(QStringLiteral("The results could not be saved."), vbExclamation);
     return saved;
 }
@@ -968,7 +1005,14 @@ void frmEditMicrobiologyNew::markResultsChanged()
 
 bool frmEditMicrobiologyNew::resultsChanged() const
 {
-    return cmdSaveMicro->isEnabled() || cmdSaveHold->isEnabled();
+    return cmdSaveMicro->isEnabled() || cmdSaveHold->isEnabled() || commentsChanged(false) ||
+           sectionChanged(currentTab());
+}
+
+bool frmEditMicrobiologyNew::sectionChanged(int tab) const
+{
+    const MicroSection* s = section(tab);
+    return s && s->hasChanges();
 }
 
 void frmEditMicrobiologyNew::markDemographicsChanged()
@@ -979,7 +1023,10 @@ void frmEditMicrobiologyNew::markDemographicsChanged()
 
 bool frmEditMicrobiologyNew::demographicsChangedMark() const
 {
-    return cmdSaveDemographics->isEnabled() || cmdSaveInc->isEnabled();
+    // A detail put in by a pick list (clinical details, a ward chosen) counts
+    // as one typed: the boxes are compared with the load.
+    return cmdSaveDemographics->isEnabled() || cmdSaveInc->isEnabled() || commentsChanged(true) ||
+           (m_demoTaken && !m_demoValid && !SameMicroDemographics(shownDemographics(), m_demoAtLoad));
 }
 
 bool frmEditMicrobiologyNew::askToSaveChanges()
@@ -994,8 +1041,10 @@ bool frmEditMicrobiologyNew::askToSaveChanges()
             if (iMsg(QStringLiteral("Save Details"), vbYesNo + vbQuestion) == vbYes) {
                 GetSampleIDWithOffset();
                 SaveDemographics();
-                setDemographicButtons(false);
             }
+            // No drops them: nothing of them waits for a later question.
+            revertComments(true);
+            setDemographicButtons(false);
         }
         if (resultsChanged()) {
             const int tab = currentTab();
@@ -1012,6 +1061,7 @@ bool frmEditMicrobiologyNew::askToSaveChanges()
                     return;
                 }
             }
+            revertComments(false);
             setResultButtons(false);
         }
     });

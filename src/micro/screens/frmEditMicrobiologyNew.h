@@ -7,6 +7,7 @@
 //
 // Other screens load a sample by setting txtSampleID and calling
 // txtSampleID_LostFocus(); the report opens its own instance to do so.
+#include "frame/core/CommentEdits.h"
 #include "frame/core/Doors.h"
 #include "frame/widgets/PatientLookup.h"
 #include "frame/widgets/Screen.h"
@@ -39,6 +40,8 @@ class QTabWidget;
 class QToolButton;
 
 namespace qv {
+
+class EditRecord;
 
 // The texts of the tube label.
 struct MicroLabelFields {
@@ -190,6 +193,8 @@ public:
     void markResultsChanged();
     void MoveCursorToSaveButton();
     bool resultsChanged() const;
+    // The section of the tab differs from its state at load.
+    bool sectionChanged(int tab) const;
     // An edit of the demographics: enables both demographic save buttons.
     void markDemographicsChanged();
     bool demographicsChangedMark() const;
@@ -228,8 +233,30 @@ public:
     void paintRelease();
 
     // ---- comments and side buttons ----
+    // Shows the sample's comments as stored and keeps the rows loaded.
     void LoadComments();
+    // Stores the comments changed since the load (after the cystic fibrosis
+    // question), each over the comment loaded.
     void SaveComments();
+    // After a rule stored a comment: the stored comments shown again, the
+    // boxes typed into and not saved keep what was typed (the box of
+    // `written`, the comment the rule wrote, shows it as stored).
+    void reloadCommentsKeepingTyped(const QString& written);
+    // The comment boxes that differ from their state at load, as edits of
+    // the rows loaded (the culture comment only while its tab is shown).
+    QList<CommentEdit> commentEdits() const;
+    // Whether a comment box differs from its state at load: the demographic
+    // comment (true) or a result comment (false).
+    bool commentsChanged(bool demographic) const;
+    // The comment boxes put back to their state at load.
+    void revertComments(bool demographic);
+    // What a save of the sample writes besides its results, after the
+    // questions before it (the cystic fibrosis mark; with `details` the
+    // sample time and the patient details to confirm): none when no sample
+    // is shown. `details` is cleared when the sample time is refused (told).
+    std::optional<micro::MicroSampleWrites> sampleWrites(bool details);
+    // The rows just written are the rows loaded now.
+    void takeWritesAsLoaded(const micro::MicroSampleWrites& w);
     void FillMSandConsultantComment();
     // The pick lists: 0 the medical scientist's, 1 the consultant's.
     void cmdComment_Click(int which);
@@ -448,6 +475,15 @@ private:
     bool tabVisible(int tab) const;
     void loadSection(int tab, bool setsFlag);
     void setChartLabel(const QString& hospital, bool foreign);
+    // The site details and demographics of a save, after the sample time
+    // check and the confirmed changes of patient details: false when the
+    // time was refused (told) and only the comments are to be written.
+    bool demographicsDetails(micro::MicroSampleWrites& w);
+    // Writes a save's sample writes and then `results` in one transaction;
+    // false when nothing was kept: a row changed elsewhere (told), or a
+    // failure (logged; `failed` set, for the caller's word).
+    bool writeSample(const micro::MicroSampleWrites& w, const QString& procedure,
+                     const std::function<void()>& results = {}, bool* failed = nullptr);
     void showPatient(const micro::FeedPatient& p);
     bool closedQuietly() const;
 
@@ -471,6 +507,15 @@ private:
     // The results-service state read with the demographics of the sample being loaded.
     std::optional<bool> m_releasedAtLoad;
     QString m_cysticConfirmed; // sample and comment whose cystic fibrosis mark was confirmed
+    // The comment boxes as loaded: one record of the boxes (each showing
+    // what it would store) and the Observations rows by discipline in lower case.
+    EditRecord* m_comments = nullptr;
+    QHash<QString, db::Row> m_commentRows;
+    // The sample's Demographics row as loaded (none: not stored) and the
+    // boxes as the load left them: a save writes only what differs.
+    std::optional<db::Row> m_demoRow;
+    micro::MicroDemographics m_demoAtLoad;
+    bool m_demoTaken = false; // m_demoAtLoad holds the sample on show
     bool m_loading = false;
     // While a sample loads, the locks and the print-validation marks of all its
     // sections from one read each (at the first section that asks); outside a

@@ -154,7 +154,7 @@ void frmMicroOrders::loadNumber()
 {
     // Ticks not yet saved belong to the number loaded before; they are asked
     // about before another number's orders replace them.
-    if (cmdSave->isEnabled() && iMsg(QStringLiteral("Save changes?"), vbYesNo + vbQuestion) == vbYes) {
+    if (changed() && iMsg(QStringLiteral("Save changes?"), vbYesNo + vbQuestion) == vbYes) {
         const QString next = txtSampleID->text();
         const bool saved = saveShown();
         txtSampleID->setText(next);
@@ -165,6 +165,38 @@ void frmMicroOrders::loadNumber()
     }
     LoadDetails();
     LoadMicroPanel();
+    m_atLoad = state();
+}
+
+QString frmMicroOrders::state() const
+{
+    QString out;
+    for (const QCheckBox* c : chkUrine)
+        out += QLatin1Char(c->isChecked() ? '1' : '0');
+    out += QLatin1Char('|');
+    for (const QRadioButton* o : optU)
+        out += QLatin1Char(o->isChecked() ? '1' : '0');
+    out += QLatin1Char('|');
+    for (const QCheckBox* c : chkFaecal)
+        out += QLatin1Char(c->isChecked() ? '1' : '0');
+    out += QLatin1Char('|');
+    for (int row = 1; row < GrdMicroPanel->rows(); ++row)
+        out += QLatin1Char(panelTicked(row) ? '1' : '0');
+    return out;
+}
+
+bool frmMicroOrders::changed() const
+{
+    // Nothing taken yet: no orders loaded to differ from.
+    return !m_atLoad.isEmpty() && state() != m_atLoad;
+}
+
+// The close box asks as Exit does.
+bool frmMicroOrders::Form_QueryUnload()
+{
+    if (closedByInactivity())
+        return true;
+    return !changed() || iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo) == vbYes;
 }
 
 void frmMicroOrders::LoadDetails()
@@ -303,6 +335,7 @@ bool frmMicroOrders::saveShown()
             return;
         }
         SaveMicroOrders(s, UserName, Clock::now());
+        m_atLoad = state();
         cmdSave->setEnabled(false);
         // A sample takes a urine or a faecal order: the user learns which
         // ticks were not ordered.
@@ -317,8 +350,10 @@ bool frmMicroOrders::saveShown()
 
 void frmMicroOrders::cmdCancel_Click()
 {
-    if (cmdSave->isEnabled() && iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo) != vbYes)
+    if (changed() && iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo) != vbYes)
         return;
+    // Answered: the close does not ask again.
+    m_atLoad = state();
     cmdSave->setEnabled(false);
     unload();
 }

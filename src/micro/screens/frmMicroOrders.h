@@ -44,15 +44,25 @@ public:
     void cmdCancel_Click();
     bool panelTicked(int row) const;
 
+    // The ticks, the urine type or the panels differ from the orders as loaded.
+    bool changed() const;
+
 protected:
     void showEvent(QShowEvent* e) override;
-    void Form_Unload() override { m_loaded = false; }
+    bool Form_QueryUnload() override;
+    void Form_Unload() override
+    {
+        m_loaded = false;
+        m_atLoad.clear();
+    }
 
 private:
     void loadNumber();
     bool saveShown();
+    QString state() const;
     bool m_loaded = false;
     QString m_loadedNumber;
+    QString m_atLoad;
 };
 
 } // namespace qv

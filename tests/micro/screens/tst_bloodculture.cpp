@@ -6,6 +6,7 @@
 #include "frame/widgets/BoxHook.h"
 #include "support/RefuseWrites.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/basBoxes.h"
 #include "micro/BloodCulture.h"
 #include "micro/LockStatus.h"
@@ -249,6 +250,32 @@ private slots:
         s.cmdCancel_Click();
         QVERIFY(!s.isVisible());
     }
+
+    // The identification screen's save writes only the isolates changed
+    // since the load: tests stored meanwhile at another workstation for
+    // another isolate stay.
+    void identificationSaveWritesOnlyTheIsolatesChanged()
+    {
+        qv::micro::IdentEntry e;
+        e.gram = QStringLiteral("Gram negative rods");
+        qv::micro::SaveIdent(Stored, 5, e, qv::UserName);
+        auto& s = qv::Screen::instance<qv::frmEditIdentification>();
+        qv::BloodCultureHeader h;
+        h.lblSampleID = QString::number(Typed);
+        s.setHeader(h);
+        s.show();
+        s.cmbGram[1]->setEditText(QStringLiteral("Gram positive cocci"));
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE UrineIdent SET Gram = 'Gram variable' WHERE SampleID = ? AND Isolate = 5"),
+                 {Stored});
+        s.cmdSaveMicro_Click();
+        QCOMPARE(row(QStringLiteral("SELECT Gram FROM UrineIdent WHERE SampleID = ? AND Isolate = 5"), {Stored})[0].toString(),
+                 QStringLiteral("Gram variable"));
+        QCOMPARE(row(QStringLiteral("SELECT Gram FROM UrineIdent WHERE SampleID = ? AND Isolate = 1"), {Stored})[0].toString(),
+                 QStringLiteral("Gram positive cocci"));
+        QVERIFY(!s.unsaved());
+        s.cmdCancel_Click();
+        QVERIFY(qv::BoxHook::texts().isEmpty());
+    }
 };
 
 qv::frmEditBloodCulture& openCulture(frmEditMicrobiologyNew* sampleScreen = nullptr)
@@ -292,8 +319,10 @@ private slots:
     }
     void cleanup()
     {
-        if (qv::Screen::isLoaded<qv::frmEditBloodCulture>())
+        if (qv::Screen::isLoaded<qv::frmEditBloodCulture>()) {
+            qv::Screen::instance<qv::frmEditBloodCulture>().leaveGuard().drop();
             qv::Screen::instance<qv::frmEditBloodCulture>().unload();
+        }
         qv::BoxHook::reset();
     }
 
@@ -497,6 +526,97 @@ private slots:
         QVERIFY(opened);
         QCOMPARE(s.txtMSC->toPlainText(), QStringLiteral("Coagulase negative"));
         qv::MicroSideScreens::printedReports = nullptr;
+    }
+
+    // A comment or an isolate typed and not saved is asked about by Cancel,
+    // Escape and the close box: Cancel stays, No leaves without a write, Yes
+    // saves. Opened and left unchanged, nothing is asked.
+    void typedWorkIsAskedAboutOnLeaving_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("typed");
+        for (const char* road : {"Cancel", "Escape", "close box"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, a comment").arg(QLatin1String(road))))
+                << QString::fromLatin1(road) << QStringLiteral("comment");
+            QTest::newRow(qPrintable(QStringLiteral("%1, an organism").arg(QLatin1String(road))))
+                << QString::fromLatin1(road) << QStringLiteral("organism");
+        }
+        QTest::newRow("close box, nothing typed") << QStringLiteral("close box") << QString();
+    }
+    void typedWorkIsAskedAboutOnLeaving()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, typed);
+        addAntibioticPanel();
+        auto leave = [&](qv::frmEditBloodCulture& s) {
+            if (road == QLatin1String("Cancel"))
+                s.cmdCancel->click();
+            else if (road == QLatin1String("Escape"))
+                QTest::keyClick(&s, Qt::Key_Escape);
+            else
+                s.close();
+            QApplication::processEvents();
+        };
+        for (const long answer : {long(qv::vbCancel), long(qv::vbNo), long(qv::vbYes)}) {
+            qv::BoxHook::reset();
+            auto& s = openCulture();
+            if (typed == QLatin1String("comment"))
+                s.txtMSC->setPlainText(QStringLiteral("Coagulase negative"));
+            else if (typed == QLatin1String("organism")) {
+                s.cmbOrgGroup[1]->setEditText(QStringLiteral("Staphylococci"));
+                s.cmbOrgName[1]->setEditText(QStringLiteral("Escherichia coli"));
+            }
+            qv::BoxHook::push(answer);
+            leave(s);
+            if (typed.isEmpty()) {
+                QVERIFY(qv::BoxHook::texts().isEmpty());
+                QVERIFY(!qv::Screen::isLoaded<qv::frmEditBloodCulture>());
+                return;
+            }
+            QCOMPARE(qv::BoxHook::texts(), (QStringList{QStringLiteral("Culture and Sensitivities have changed. Save?")}));
+            const bool open = qv::Screen::isLoaded<qv::frmEditBloodCulture>();
+            QCOMPARE(open, answer == qv::vbCancel);
+            const qint64 written = count(QStringLiteral("SELECT COUNT(*) FROM Observations"), {}) +
+                                   count(QStringLiteral("SELECT COUNT(*) FROM Isolates WHERE OrganismName = 'Escherichia coli'"), {});
+            QCOMPARE(written, qint64(answer == qv::vbYes ? 1 : 0));
+            if (open) {
+                s.leaveGuard().drop();
+                s.unload();
+            }
+        }
+    }
+
+    // Save writes the isolates and only the comments changed since the load,
+    // together: a consultant's comment stored meanwhile stays, and a failed
+    // isolate write keeps the new comment out as well.
+    void saveWritesTheChangedCommentsWithTheCulture()
+    {
+        addAntibioticPanel();
+        db::insert(qvtest::conn(), QStringLiteral("Observations"),
+                   {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("Discipline"), QStringLiteral("MicroCS")},
+                    {QStringLiteral("Comment"), QStringLiteral("Old")}});
+        auto& s = openCulture();
+        s.txtMSC->setPlainText(QStringLiteral("New"));
+        s.cmbOrgGroup[1]->setCurrentIndex(s.cmbOrgGroup[1]->findText(QStringLiteral("Staphylococci")));
+        s.cmbOrgGroup_Click(1);
+        db::insert(qvtest::conn(), QStringLiteral("Observations"),
+                   {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("Discipline"), QStringLiteral("MicroConsultant")},
+                    {QStringLiteral("Comment"), QStringLiteral("See me")}});
+        {
+            RefuseWrites refuse(QStringLiteral("Isolates"), QStringLiteral("INSERT"));
+            s.cmdSaveMicro_Click();
+        }
+        QCOMPARE(row(QStringLiteral("SELECT Comment FROM Observations WHERE Discipline = 'MicroCS'"), {})[0].toString(),
+                 QStringLiteral("Old"));
+        QCOMPARE(s.txtMSC->toPlainText(), QStringLiteral("New"));
+        s.cmdSaveMicro_Click();
+        QCOMPARE(row(QStringLiteral("SELECT Comment FROM Observations WHERE Discipline = 'MicroCS'"), {})[0].toString(),
+                 QStringLiteral("New"));
+        QCOMPARE(row(QStringLiteral("SELECT Comment FROM Observations WHERE Discipline = 'MicroConsultant'"), {})[0].toString(),
+                 QStringLiteral("See me"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Isolates WHERE SampleID = ? AND IsolateNumber = 1"), {Stored}),
+                 qint64(1));
+        QVERIFY(!s.unsaved());
     }
 };
 

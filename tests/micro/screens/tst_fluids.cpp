@@ -168,10 +168,36 @@ private slots:
         rs.chkRS[2]->click();
         QVERIFY(!rs.chkRS[4]->isChecked() && rs.chkRS[2]->isChecked());
         rs.save();
+        rs.takeSaved(); // the save's transaction kept, as the screen's buttons do
         QCOMPARE(genericResult(10000002, QStringLiteral("RedSub")), QStringLiteral("0.5 %"));
         rs.chkRS[2]->click(); // unticked: nothing left
         rs.save();
         QCOMPARE(generic(10000002, QStringLiteral("RedSub")), 0);
+    }
+
+    // A reducing substances result that no box shows (stored by another
+    // program) is left by a save of the tab nobody ticked; a result changed
+    // meanwhile at another workstation is not written over.
+    void redSubSaveWritesOnlyATickChanged_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("a result no box shows, untouched") << QStringLiteral("Trace") << QString();
+        QTest::newRow("a result changed meanwhile, untouched") << QStringLiteral("1 %") << QStringLiteral("2 %");
+    }
+    void redSubSaveWritesOnlyATickChanged()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, meanwhile);
+        addGeneric(10000002, QStringLiteral("RedSub"), stored);
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("2"));
+        auto& rs = sectionOf<qv::RedSubSection>(*f, qv::micro::TabRedSub);
+        rs.load();
+        if (!meanwhile.isEmpty())
+            db::exec(qvtest::conn(), QStringLiteral("UPDATE GenericResults SET Result = ? WHERE TestName = 'RedSub'"), {meanwhile});
+        rs.save();
+        QCOMPARE(genericResult(10000002, QStringLiteral("RedSub")), meanwhile.isEmpty() ? stored : meanwhile);
     }
 
     void inHouseOrder()

@@ -208,6 +208,36 @@ private slots:
         QVERIFY(!f.chkUrine[1]->isChecked());
     }
 
+    // The close box asks about ticks not saved as Exit does: No stays, Yes
+    // leaves without a write. Opened and closed unchanged, nothing is asked.
+    void closeBoxAsksAboutUnsavedTicks_data()
+    {
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("a tick not saved") << true;
+        QTest::newRow("nothing changed") << false;
+    }
+    void closeBoxAsksAboutUnsavedTicks()
+    {
+        QFETCH(bool, ticked);
+        qv::frmMicroOrders f;
+        open(f, QStringLiteral("5"));
+        if (ticked)
+            f.chkUrine[1]->click();
+        qv::BoxHook::push(qv::vbNo);
+        f.close();
+        QCOMPARE(f.isUnloaded(), !ticked);
+        if (!ticked) {
+            QVERIFY(qv::BoxHook::texts().isEmpty());
+            return;
+        }
+        QCOMPARE(qv::BoxHook::texts(), (QStringList{QStringLiteral("Cancel without Saving?")}));
+        QVERIFY(f.chkUrine[1]->isChecked());
+        qv::BoxHook::push(qv::vbYes);
+        f.close();
+        QVERIFY(f.isUnloaded());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM UrineRequests"), {}), qint64(0));
+    }
+
     // A save that fails says so and keeps the ticks and Save.
     void aFailedSaveSaysSo()
     {

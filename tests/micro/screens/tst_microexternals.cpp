@@ -89,6 +89,62 @@ private slots:
         QVERIFY(row(QStringLiteral("SELECT Result FROM ExtResults WHERE Analyte = 'Ferritin'"), {})["Result"].isEmpty());
     }
 
+    // A result typed and not saved is asked about by the close box as by
+    // Exit; opened and closed unchanged, nothing is asked.
+    void closeBoxAsksAboutTypedResults_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("a result typed") << true;
+        QTest::newRow("nothing typed") << false;
+    }
+    void closeBoxAsksAboutTypedResults()
+    {
+        QFETCH(bool, typed);
+        addExternal(10000001, QStringLiteral("Toxoplasma"), 1);
+        qv::frmEditMicroExternals f;
+        open(f, QStringLiteral("1"));
+        if (typed) {
+            qv::BoxHook::push("Immune");
+            f.grdExt_Click(1, 1);
+        }
+        qv::BoxHook::push(qv::vbNo);
+        f.close();
+        QCOMPARE(f.isUnloaded(), !typed);
+        if (!typed) {
+            QVERIFY(!qv::BoxHook::texts().contains(QStringLiteral("Cancel without Saving?")));
+            return;
+        }
+        QCOMPARE(qv::BoxHook::texts().last(), QStringLiteral("Cancel without Saving?"));
+        QCOMPARE(f.grdExt->textMatrix(1, 1), QStringLiteral("Immune"));
+        qv::BoxHook::push(qv::vbYes);
+        f.close();
+        QVERIFY(f.isUnloaded());
+        QVERIFY(row(QStringLiteral("SELECT Result FROM ExtResults WHERE Analyte = 'Toxoplasma'"), {})["Result"].isEmpty());
+    }
+
+    // Ordering more tests shows them beside the results typed and not saved.
+    void orderingKeepsTypedResults()
+    {
+        addExternal(10000001, QStringLiteral("Toxoplasma"), 1);
+        qv::frmEditMicroExternals::addToTests = [](const qv::MicroReferredOrder&) {
+            addExternal(10000001, QStringLiteral("Rubella"), 2);
+        };
+        qv::frmEditMicroExternals f;
+        open(f, QStringLiteral("1"));
+        qv::BoxHook::push("Immune");
+        f.grdExt_Click(1, 1);
+        f.cmdOrderTests_Click();
+        qv::frmEditMicroExternals::addToTests = nullptr;
+        QCOMPARE(f.grdExt->rows(), 3);
+        QCOMPARE(f.grdExt->textMatrix(1, 0), QStringLiteral("Toxoplasma"));
+        QCOMPARE(f.grdExt->textMatrix(1, 1), QStringLiteral("Immune"));
+        QCOMPARE(f.grdExt->textMatrix(2, 0), QStringLiteral("Rubella"));
+        QVERIFY(f.changed());
+        f.cmdSave_Click();
+        QCOMPARE(row(QStringLiteral("SELECT Result FROM ExtResults WHERE Analyte = 'Toxoplasma'"), {})["Result"].toString(),
+                 QStringLiteral("Immune"));
+    }
+
     // With two tests marked, Delete handles the first; No keeps it.
     void deleteFirstMarked()
     {

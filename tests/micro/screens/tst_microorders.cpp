@@ -166,6 +166,65 @@ private slots:
                          .toString(),
                  QStringLiteral("MSU"));
     }
+
+    // The close box asks about ticks not saved as Exit does: No stays with
+    // the ticks, Yes leaves without a write. Nothing changed: nothing asked.
+    void closeBoxAsksAboutUnsavedTicks_data()
+    {
+        QTest::addColumn<bool>("urine");
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("faecal order ticked") << false << true;
+        QTest::newRow("faecal order unchanged") << false << false;
+        QTest::newRow("urine order ticked") << true << true;
+        QTest::newRow("urine order unchanged") << true << false;
+    }
+    void closeBoxAsksAboutUnsavedTicks()
+    {
+        QFETCH(bool, urine);
+        QFETCH(bool, ticked);
+        addSiteDetails(10000008, QStringLiteral("Urine"), QStringLiteral("MSU"));
+        qv::frmMicroOrderFaecesNew faeces;
+        qv::frmMicroOrderUrine urineOrder;
+        qv::Screen& s = urine ? static_cast<qv::Screen&>(urineOrder) : faeces;
+        open(s, urine ? urineOrder.txtSampleID : faeces.txtSampleID, QStringLiteral("8"));
+        if (ticked)
+            (urine ? urineOrder.chkUrine[1] : faeces.chkFaecal[12])->click();
+        qv::BoxHook::push(qv::vbNo);
+        s.close();
+        if (!ticked) {
+            QVERIFY(qv::BoxHook::texts().isEmpty());
+            QVERIFY(s.isUnloaded());
+            return;
+        }
+        QCOMPARE(qv::BoxHook::texts(), (QStringList{QStringLiteral("Cancel without Saving?")}));
+        QVERIFY(!s.isUnloaded());
+        if (urine)
+            QCOMPARE(urineOrder.SiteDetails(), QStringLiteral("MSU"));
+        qv::BoxHook::push(qv::vbYes);
+        s.close();
+        QVERIFY(s.isUnloaded());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FaecalRequests"), {}) +
+                     count(QStringLiteral("SELECT COUNT(*) FROM UrineRequests"), {}),
+                 qint64(0));
+        // Left without saving: no urine type is handed back.
+        if (urine)
+            QCOMPARE(urineOrder.SiteDetails(), QString());
+    }
+
+    // "No" to Exit's question keeps the urine type chosen as it was loaded.
+    void noAtExitKeepsTheUrineType()
+    {
+        addSiteDetails(10000009, QStringLiteral("Urine"), QStringLiteral("CSU"));
+        qv::frmMicroOrderUrine f;
+        open(f, f.txtSampleID, QStringLiteral("9"));
+        QCOMPARE(f.SiteDetails(), QStringLiteral("CSU"));
+        f.chkUrine[0]->click();
+        qv::BoxHook::push(qv::vbNo);
+        f.cmdCancel_Click();
+        QCOMPARE(qv::BoxHook::texts(), (QStringList{QStringLiteral("Cancel without Saving?")}));
+        QCOMPARE(f.SiteDetails(), QStringLiteral("CSU"));
+        QVERIFY(f.chkUrine[0]->isChecked());
+    }
 };
 
 QV_TEST(TestMicroOrders)

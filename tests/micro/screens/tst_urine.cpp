@@ -70,8 +70,12 @@ private slots:
         QCOMPARE(f->lblCells->text(), QStringLiteral("White Cells 12         Red Cells 7"));
         u.save();
         QCOMPARE(urineColumn(10000001, QStringLiteral("WCC")), QStringLiteral("12|255|65535"));
-        // A count stored without colours saves with the default ones.
-        QCOMPARE(urineColumn(10000001, QStringLiteral("RCC")), QStringLiteral("7|0|-2147483633"));
+        // A count nobody touched is left as stored, also one stored without colours.
+        QCOMPARE(urineColumn(10000001, QStringLiteral("RCC")), QStringLiteral("7"));
+        // A count typed is stored with its colours.
+        QTest::keyClicks(u.txtRCC, "9");
+        u.save();
+        QVERIFY(urineColumn(10000001, QStringLiteral("RCC")).contains(QLatin1Char('|')));
     }
 
     // A typed count is stored as typed: the bar that separates a stored value
@@ -99,14 +103,13 @@ private slots:
         QVERIFY(urineColumn(10000003, column).startsWith(QLatin1String("56|")));
     }
 
-    // An urine tab saved with every box empty holds no result.
+    // An urine tab saved with every box empty holds no result: nothing is written.
     void emptySaveIsNoResult()
     {
         auto f = openScreen();
         loadSample(*f, QStringLiteral("2"));
         urine(*f).save();
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Urine WHERE SampleID = 10000002"), {}), 1);
-        QCOMPARE(urineColumn(10000002, QStringLiteral("WCC")), QString());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Urine WHERE SampleID = 10000002"), {}), 0);
         QVERIFY(!urine(*f).load());
     }
 
@@ -161,8 +164,13 @@ private slots:
         while (u.txtPregnancy->text() != QLatin1String("Equivocal"))
             u.txtPregnancy_Click();
         QCOMPARE(f->txtUrineComment->toPlainText(), QStringLiteral("Please repeat specimen in 24-48 hours."));
+        // Clicked round to the result loaded: not a change, the stored letter stays.
         u.save();
-        QCOMPARE(urineColumn(10000003, QStringLiteral("Pregnancy")), QStringLiteral("Equivocal"));
+        QCOMPARE(urineColumn(10000003, QStringLiteral("Pregnancy")), QStringLiteral("E"));
+        u.txtPregnancy_Click();
+        u.save();
+        QCOMPARE(urineColumn(10000003, QStringLiteral("Pregnancy")), u.txtPregnancy->text());
+        QVERIFY(u.txtPregnancy->text() != QLatin1String("Equivocal"));
     }
 
     // The pregnancy list edited from the tab's Lists menu is cycled at once.

@@ -1,0 +1,397 @@
+// What the result saves of the microbiology sample screen write: one button's
+// writes all or nothing, only the boxes changed since the load (each over the
+// value loaded), and typed work kept by the roads and rules that reload.
+#include "MicroScreenFixture.h"
+#include "frame/core/basOptions.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/basBoxes.h"
+#include "micro/MicroDemographics.h"
+#include "micro/screens/FluidSections.h"
+#include "micro/screens/MicroCultureTab.h"
+#include "micro/screens/UrineSection.h"
+#include "db/TextAsTyped.h"
+#include "support/RefuseWrites.h"
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace microtest;
+using qv::frmEditMicrobiologyNew;
+using namespace qv::micro;
+
+namespace tst_microsavesFile {
+
+constexpr qint64 Stored = 10000300;
+const QString Typed = QStringLiteral("300");
+
+void addComment(const QString& discipline, const QString& comment)
+{
+    db::insert(qvtest::conn(), QStringLiteral("Observations"),
+               {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("Discipline"), discipline},
+                {QStringLiteral("Comment"), comment}});
+}
+
+QVariant comment(const QString& discipline)
+{
+    return db::scalar(qvtest::conn(), QStringLiteral("SELECT Comment FROM Observations WHERE SampleID = ? AND Discipline = ?"),
+                      {Stored, discipline});
+}
+
+QVariant column(const QString& table, const QString& name, const QString& where = QStringLiteral("SampleID = ?"))
+{
+    return db::scalar(qvtest::conn(), QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(name, table, where), {Stored});
+}
+
+QVariant generic(const QString& test)
+{
+    return db::scalar(qvtest::conn(), QStringLiteral("SELECT Result FROM GenericResults WHERE SampleID = ? AND TestName = ?"),
+                      {Stored, test});
+}
+
+void addGeneric(const QString& test, const QString& result)
+{
+    db::insert(qvtest::conn(), QStringLiteral("GenericResults"),
+               {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("TestName"), test}, {QStringLiteral("Result"), result}});
+}
+
+// Another workstation's write between this one's load and save.
+void elsewhere(const QString& sql, const db::Params& params)
+{
+    db::exec(qvtest::conn(), sql, params);
+}
+
+std::unique_ptr<frmEditMicrobiologyNew> openOn(int tab)
+{
+    auto f = openScreen();
+    loadSample(*f, Typed);
+    f->SSTab1->setCurrentIndex(tab);
+    return f;
+}
+
+qv::CultureSection& culture(frmEditMicrobiologyNew& f)
+{
+    return sectionOf<qv::CultureSection>(f, TabCS);
+}
+
+qv::UrineSection& urine(frmEditMicrobiologyNew& f)
+{
+    return sectionOf<qv::UrineSection>(f, TabUrine);
+}
+
+bool askedChangedElsewhere()
+{
+    for (const QString& t : qv::BoxHook::texts())
+        if (t.contains(QLatin1String("changed at another workstation")))
+            return true;
+    return false;
+}
+
+class TestMicroSaves : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        startWithSite(QStringLiteral("W"), QStringLiteral("Wound"),
+                      {TabUrine, TabIdentification, TabCS, TabFOB, TabRSV, TabFluids});
+        addSiteDetails(Stored, QStringLiteral("Wound"));
+        db::insert(qvtest::conn(), QStringLiteral("Demographics"),
+                   {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("PatName"), QStringLiteral("Smith John")},
+                    {QStringLiteral("Sex"), QStringLiteral("M")}, {QStringLiteral("Ward"), QStringLiteral("Ward A")},
+                    {QStringLiteral("ClDetails"), QStringLiteral("Old details")},
+                    {QStringLiteral("RunDate"), QDateTime(QDate(2026, 3, 2), QTime(0, 0))},
+                    {QStringLiteral("SampleDate"), QDateTime(QDate(2026, 3, 2), QTime(8, 30))},
+                    {QStringLiteral("RecDate"), QDateTime(QDate(2026, 3, 2), QTime(9, 45))}});
+        db::insert(qvtest::conn(), QStringLiteral("Lists"),
+                   {{QStringLiteral("ListType"), QStringLiteral("OR")}, {QStringLiteral("Code"), QStringLiteral("STA")},
+                    {QStringLiteral("Text"), QStringLiteral("Staphylococci")}, {QStringLiteral("ListOrder"), 1},
+                    {QStringLiteral("InUse"), 1}});
+        db::insert(qvtest::conn(), QStringLiteral("Antibiotics"),
+                   {{QStringLiteral("AntibioticName"), QStringLiteral("Gentamicin")}, {QStringLiteral("Code"), QStringLiteral("GEN")},
+                    {QStringLiteral("ListOrder"), 1}});
+        db::insert(qvtest::conn(), QStringLiteral("Isolates"),
+                   {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("IsolateNumber"), 1},
+                    {QStringLiteral("OrganismGroup"), QStringLiteral("Staphylococci")},
+                    {QStringLiteral("OrganismName"), QStringLiteral("Staphylococcus capitis")}});
+        db::insert(qvtest::conn(), QStringLiteral("Sensitivities"),
+                   {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("IsolateNumber"), 1},
+                    {QStringLiteral("AntibioticCode"), QStringLiteral("GEN")}, {QStringLiteral("Antibiotic"), QStringLiteral("Gentamicin")},
+                    {QStringLiteral("RSI"), QStringLiteral("S")}});
+        addComment(QStringLiteral("MicroCS"), QStringLiteral("Old culture comment"));
+    }
+    void cleanup() { qv::BoxHook::reset(); }
+
+    // "Save && Hold" on the culture tab writes the comment, the demographics
+    // and the culture together: a failure at any of their statements keeps
+    // none of them, so an old isolate never stands beside a new comment.
+    void saveAndHoldIsAllOrNothing_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("event");
+        // Whether the save surely writes there (else: whatever it writes
+        // there is all or nothing with the rest).
+        QTest::addColumn<bool>("writesThere");
+        QTest::newRow("nothing refused") << QString() << QString() << false;
+        QTest::newRow("the comment refused") << QStringLiteral("Observations") << QStringLiteral("UPDATE") << true;
+        QTest::newRow("the demographics refused") << QStringLiteral("Demographics") << QStringLiteral("UPDATE") << true;
+        QTest::newRow("the isolate refused") << QStringLiteral("Isolates") << QStringLiteral("UPDATE") << true;
+        QTest::newRow("the demographics insert refused") << QStringLiteral("Demographics") << QStringLiteral("INSERT") << false;
+        QTest::newRow("the isolate insert refused") << QStringLiteral("Isolates") << QStringLiteral("INSERT") << false;
+        QTest::newRow("a sensitivity insert refused") << QStringLiteral("Sensitivities") << QStringLiteral("INSERT") << false;
+        QTest::newRow("a sensitivity update refused") << QStringLiteral("Sensitivities") << QStringLiteral("UPDATE") << false;
+        QTest::newRow("the site panel refused") << QStringLiteral("ABDefinitions") << QStringLiteral("INSERT") << false;
+    }
+    void saveAndHoldIsAllOrNothing()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, event);
+        QFETCH(bool, writesThere);
+        auto f = openOn(TabCS);
+        f->txtMSC->setPlainText(QStringLiteral("New culture comment"));
+        f->txtClinDetails->setText(QStringLiteral("New details"));
+        culture(*f).cmbOrgName[1]->setEditText(QStringLiteral("Staphylococcus epidermidis"));
+        f->markResultsChanged();
+        {
+            std::unique_ptr<RefuseWrites> refuse;
+            if (!table.isEmpty())
+                refuse = std::make_unique<RefuseWrites>(table, event);
+            qv::BoxHook::push(qv::vbOK);
+            f->cmdSaveHold_Click();
+        }
+        const bool commentNew = comment(QStringLiteral("MicroCS")).toString() == QLatin1String("New culture comment");
+        const bool detailsNew = column(QStringLiteral("Demographics"), QStringLiteral("ClDetails")).toString() ==
+                                QLatin1String("New details");
+        const bool isolateNew = column(QStringLiteral("Isolates"), QStringLiteral("OrganismName")).toString() ==
+                                QLatin1String("Staphylococcus epidermidis");
+        QCOMPARE(detailsNew, commentNew);
+        QCOMPARE(isolateNew, commentNew);
+        if (table.isEmpty())
+            QVERIFY(commentNew);
+        if (!writesThere)
+            return;
+        QVERIFY(!commentNew);
+        QVERIFY(qv::BoxHook::texts().contains(QStringLiteral("The results could not be saved.")));
+        // The typing stays on show, and a second save stores it all.
+        QCOMPARE(f->txtMSC->toPlainText(), QStringLiteral("New culture comment"));
+        QCOMPARE(culture(*f).cmbOrgName[1]->currentText(), QStringLiteral("Staphylococcus epidermidis"));
+        f->cmdSaveHold_Click();
+        QCOMPARE(comment(QStringLiteral("MicroCS")).toString(), QStringLiteral("New culture comment"));
+        QCOMPARE(column(QStringLiteral("Isolates"), QStringLiteral("OrganismName")).toString(),
+                 QStringLiteral("Staphylococcus epidermidis"));
+    }
+
+    // A result save writes only the comment boxes changed since the load:
+    // a consultant's comment stored meanwhile at another workstation stays;
+    // a comment changed meanwhile in the box typed into is refused with the
+    // sentence and the typing kept, and a second save writes it knowingly.
+    void resultSaveWritesOnlyTheCommentsChanged_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("a consultant's comment added") << QStringLiteral("INSERT INTO Observations (SampleID, Discipline, "
+                                                                        "Comment) VALUES (?, 'MicroConsultant', 'See me')")
+                                                      << false;
+        QTest::newRow("the culture comment changed")
+            << QStringLiteral("UPDATE Observations SET Comment = 'See me' WHERE SampleID = ? AND Discipline = 'MicroCS'")
+            << true;
+    }
+    void resultSaveWritesOnlyTheCommentsChanged()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, refused);
+        auto f = openOn(TabCS);
+        f->txtMSC->setPlainText(QStringLiteral("New culture comment"));
+        f->markResultsChanged();
+        elsewhere(meanwhile, {Stored});
+        f->cmdSaveHold_Click();
+        QCOMPARE(askedChangedElsewhere(), refused);
+        if (!refused) {
+            QCOMPARE(comment(QStringLiteral("MicroConsultant")).toString(), QStringLiteral("See me"));
+            QCOMPARE(comment(QStringLiteral("MicroCS")).toString(), QStringLiteral("New culture comment"));
+            return;
+        }
+        QCOMPARE(comment(QStringLiteral("MicroCS")).toString(), QStringLiteral("See me"));
+        QCOMPARE(f->txtMSC->toPlainText(), QStringLiteral("New culture comment"));
+        qv::BoxHook::reset();
+        f->cmdSaveHold_Click();
+        QVERIFY(!askedChangedElsewhere());
+        QCOMPARE(comment(QStringLiteral("MicroCS")).toString(), QStringLiteral("New culture comment"));
+    }
+
+    // Leaving a single-test tab writes only the results clicked since the
+    // load: an RSV result changed meanwhile at another workstation stays.
+    void leavingASingleTestTabWritesOnlyWhatWasEdited()
+    {
+        addGeneric(QStringLiteral("RSV"), QStringLiteral("Positive"));
+        auto f = openOn(TabRSV);
+        elsewhere(QStringLiteral("UPDATE GenericResults SET Result = 'Negative' WHERE SampleID = ? AND TestName = 'RSV'"),
+                  {Stored});
+        f->SSTab1->setCurrentIndex(TabFOB);
+        f->SSTab1->setCurrentIndex(TabDemographics);
+        QCOMPARE(generic(QStringLiteral("RSV")).toString(), QStringLiteral("Negative"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Faeces"), {}), qint64(0));
+        QVERIFY(qv::BoxHook::texts().isEmpty());
+    }
+
+    // The urine and fluid saves write the boxes changed, over the values
+    // loaded: a count stored longer than its box is kept byte for byte, and
+    // a column another workstation changed meanwhile stays as it stored it.
+    void sectionSavesWriteOnlyTheBoxesChanged_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::newRow("urine") << int(TabUrine);
+        QTest::newRow("fluids") << int(TabFluids);
+    }
+    void sectionSavesWriteOnlyTheBoxesChanged()
+    {
+        QFETCH(int, tab);
+        db::insert(qvtest::conn(), QStringLiteral("Urine"),
+                   {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("WCC"), QStringLiteral("Too numerous to count")},
+                    {QStringLiteral("RCC"), QStringLiteral("3")}, {QStringLiteral("Crystals"), db::asTyped(QStringLiteral(" Urates"))}});
+        addGeneric(QStringLiteral("FluidGram"), QStringLiteral("Gram positive cocci"));
+        addGeneric(QStringLiteral("CSFHaem1"), QStringLiteral("12"));
+        auto f = openOn(tab);
+        if (tab == TabUrine) {
+            QCOMPARE(urine(*f).txtWCC->text(), QStringLiteral("Too numerous to count"));
+            QTest::keyClicks(urine(*f).txtHCGLevel, "7");
+            elsewhere(QStringLiteral("UPDATE Urine SET RCC = '9' WHERE SampleID = ?"), {Stored});
+        } else {
+            QTest::keyClicks(sectionOf<qv::FluidsSection>(*f, TabFluids).txtHaem[0], "5");
+            elsewhere(QStringLiteral("UPDATE GenericResults SET Result = 'Gram negative rods' WHERE SampleID = ? AND "
+                                     "TestName = 'FluidGram'"),
+                      {Stored});
+        }
+        f->cmdSaveHold_Click();
+        QVERIFY(!askedChangedElsewhere());
+        QCOMPARE(column(QStringLiteral("Urine"), QStringLiteral("WCC")).toString(), QStringLiteral("Too numerous to count"));
+        QCOMPARE(column(QStringLiteral("Urine"), QStringLiteral("Crystals")).toString(), QStringLiteral(" Urates"));
+        if (tab == TabUrine) {
+            QCOMPARE(column(QStringLiteral("Urine"), QStringLiteral("RCC")).toString(), QStringLiteral("9"));
+            QCOMPARE(column(QStringLiteral("Urine"), QStringLiteral("HCGLevel")).toString(), QStringLiteral("7"));
+        } else {
+            QCOMPARE(generic(QStringLiteral("FluidGram")).toString(), QStringLiteral("Gram negative rods"));
+            QCOMPARE(generic(QStringLiteral("CSFHaem0")).toString(), QStringLiteral("5"));
+            QCOMPARE(generic(QStringLiteral("CSFHaem1")).toString(), QStringLiteral("12"));
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM GenericResults WHERE SampleID = ?"), {Stored}), qint64(3));
+        }
+    }
+
+    // A demographics save writes only the boxes changed: clinical details
+    // stored longer than the box (with an outer blank) are shown whole and
+    // kept byte for byte, and a ward changed meanwhile at another workstation
+    // stays.
+    void demographicsSaveWritesOnlyTheBoxesChanged()
+    {
+        const QString details = QStringLiteral(" Pyrexia of unknown origin, recent travel abroad, on antibiotics");
+        QVERIFY(details.size() > qv::micro::MicroClDetailsWidth);
+        elsewhere(QStringLiteral("UPDATE Demographics SET ClDetails = ? WHERE SampleID = ?"), {db::asTyped(details), Stored});
+        auto f = openOn(TabDemographics);
+        QCOMPARE(f->txtClinDetails->text(), details);
+        f->txtAandE->setText(QStringLiteral("A123"));
+        elsewhere(QStringLiteral("UPDATE Demographics SET Ward = 'Ward B' WHERE SampleID = ?"), {Stored});
+        QVERIFY(f->SaveDemographics());
+        QCOMPARE(column(QStringLiteral("Demographics"), QStringLiteral("AandE")).toString(), QStringLiteral("A123"));
+        QCOMPARE(column(QStringLiteral("Demographics"), QStringLiteral("ClDetails")).toString(), details);
+        QCOMPARE(column(QStringLiteral("Demographics"), QStringLiteral("Ward")).toString(), QStringLiteral("Ward B"));
+        // Typed, the details keep within the box's width.
+        f->txtClinDetails->clear();
+        QTest::keyClicks(f->txtClinDetails, QString(60, QLatin1Char('y')));
+        QCOMPARE(f->txtClinDetails->text().size(), qv::micro::MicroClDetailsWidth);
+    }
+
+    // A comment rule that stores its comment shows the comments again, and a
+    // comment typed in another box and not saved stays on show and is saved.
+    void commentRuleKeepsTypedComments()
+    {
+        qv::SaveOptionSetting(QStringLiteral("MicrobiologyEColi0157Comment"), QStringLiteral("Notify public health."));
+        auto f = openOn(TabCS);
+        f->txtConC->setPlainText(QStringLiteral("Consultant typed"));
+        culture(*f).cmbOrgName[1]->setEditText(QStringLiteral("Escherichia coli O157"));
+        culture(*f).cmbOrgName_LostFocus(1);
+        QVERIFY(f->txtMSC->toPlainText().contains(QLatin1String("Notify public health.")));
+        QCOMPARE(f->txtConC->toPlainText(), QStringLiteral("Consultant typed"));
+        QVERIFY(f->resultsChanged());
+        f->cmdSaveHold_Click();
+        QCOMPARE(comment(QStringLiteral("MicroConsultant")).toString(), QStringLiteral("Consultant typed"));
+        QVERIFY(comment(QStringLiteral("MicroCS")).toString().contains(QLatin1String("Notify public health.")));
+    }
+
+    // "No" to "Save changes?" on a tab change drops the edits: the boxes show
+    // the stored results again and the next road asks nothing, writes nothing.
+    void noOnATabChangeDropsTheEdits()
+    {
+        auto f = openOn(TabUrine);
+        QTest::keyClicks(urine(*f).txtHCGLevel, "5");
+        f->txtUrineComment->setPlainText(QStringLiteral("Typed urine comment"));
+        qv::BoxHook::push(qv::vbNo);
+        f->SSTab1->setCurrentIndex(TabCS);
+        QCOMPARE(qv::BoxHook::texts(), (QStringList{QStringLiteral("Save changes?")}));
+        QCOMPARE(urine(*f).txtHCGLevel->text(), QString());
+        QCOMPARE(f->txtUrineComment->toPlainText(), QString());
+        QVERIFY(!f->resultsChanged());
+        loadSample(*f, QStringLiteral("301"));
+        QCOMPARE(qv::BoxHook::texts().size(), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Urine"), {}), qint64(0));
+        QVERIFY(!comment(QStringLiteral("MicroGeneral")).isValid());
+    }
+
+    // Work put in without a key press counts as typed: the close box asks
+    // about it (No leaves without a write); opened and closed, nothing is asked.
+    void closeBoxAsksAboutWorkNotTyped_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("clinical details from their list") << int(TabDemographics) << QStringLiteral("Save Details");
+        QTest::newRow("an organism typed over") << int(TabCS) << QStringLiteral("Save changes?");
+        QTest::newRow("a Gram stain from its list") << int(TabIdentification) << QStringLiteral("Save changes?");
+        QTest::newRow("crystals from their list") << int(TabUrine) << QStringLiteral("Save changes?");
+        QTest::newRow("nothing changed") << int(TabUrine) << QString();
+    }
+    void closeBoxAsksAboutWorkNotTyped()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, question);
+        auto f = openOn(tab);
+        if (!question.isEmpty()) {
+            if (tab == TabDemographics)
+                f->txtClinDetails->setText(QStringLiteral("Cellulitis;"));
+            else if (tab == TabCS)
+                culture(*f).cmbOrgName[1]->setEditText(QStringLiteral("Escherichia coli"));
+            else if (tab == TabIdentification)
+                sectionOf<qv::IdentificationSection>(*f, TabIdentification).cmbGram[1]->setEditText(QStringLiteral("Gram positive cocci"));
+            else
+                urine(*f).cmbCrystals->setEditText(QStringLiteral("Urates"));
+        }
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbNo);
+        f->close();
+        QVERIFY(f->isUnloaded());
+        QCOMPARE(qv::BoxHook::texts(), question.isEmpty() ? QStringList() : QStringList{question});
+        QCOMPARE(column(QStringLiteral("Demographics"), QStringLiteral("ClDetails")).toString(), QStringLiteral("Old details"));
+        QCOMPARE(column(QStringLiteral("Isolates"), QStringLiteral("OrganismName")).toString(),
+                 QStringLiteral("Staphylococcus capitis"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Urine"), {}) + count(QStringLiteral("SELECT COUNT(*) FROM UrineIdent"), {}),
+                 qint64(0));
+    }
+
+    // Opened and left, the sample is not written; "Save Details" says on the
+    // status line which sample it saved.
+    void saveDetailsSaysSoOnTheStatusLine()
+    {
+        auto f = openOn(TabUrine);
+        QTest::keyClicks(urine(*f).txtHCGLevel, "5");
+        f->cmdSaveMicro_Click();
+        QCOMPARE(f->StatusBar1->currentMessage(), QStringLiteral("Sample 300 saved"));
+        QCOMPARE(f->txtSampleID->text(), QStringLiteral("301"));
+        QCOMPARE(column(QStringLiteral("Urine"), QStringLiteral("HCGLevel")).toString(), QStringLiteral("5"));
+    }
+};
+
+QV_TEST(TestMicroSaves)
+
+} // namespace tst_microsavesFile
+
+#include "tst_microsaves.moc"
