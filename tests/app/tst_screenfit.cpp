@@ -5,6 +5,7 @@
 // empty.
 #include "ExampleSite.h"
 #include "SampleScreens.h"
+#include "ShownWhole.h"
 #include "db/StatementCount.h"
 #include "app/ScreenTable.h"
 #include "db/Sql.h"
@@ -88,20 +89,7 @@ QString widestDate(const QDateTimeEdit* d)
     return widest;
 }
 
-// The width a line edit gives its text: the style's text area less the
-// margins the line edit keeps on either side of its text.
-int lineEditRoom(const QLineEdit* e)
-{
-    QStyleOptionFrame o;
-    o.initFrom(e);
-    o.rect = e->rect();
-    o.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e) : 0;
-    o.midLineWidth = 0;
-    o.state |= QStyle::State_Sunken;
-    o.features = QStyleOptionFrame::None;
-    const QMargins m = e->textMargins();
-    return e->style()->subElementRect(QStyle::SE_LineEditContents, &o, e).width() - m.left() - m.right() - 4;
-}
+using apptest::lineEditRoom;
 
 // What does not fit on one screen: its size and frame, each label, button,
 // column heading and box whose text is cut.
