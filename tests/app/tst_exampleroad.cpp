@@ -682,6 +682,29 @@ private slots:
         }
     }
 
+    // No example sample is run before it is received: the turnaround list of
+    // each department (the control materials' runs among its samples) holds
+    // no time below nought.
+    void noExampleSampleIsRunBeforeItIsReceived_data()
+    {
+        QTest::addColumn<int>("department");
+        for (int d = 0; d < statistics::TatDepartmentCount; ++d)
+            QTest::newRow(statistics::TatDepartmentAt(d)->caption) << d;
+    }
+    void noExampleSampleIsRunBeforeItIsReceived()
+    {
+        QFETCH(int, department);
+        const QDate today = QDate::currentDate();
+        const QList<statistics::TatTest> tests =
+            statistics::CreateTestArray(department, statistics::TatTestNames(department));
+        const statistics::TatList found =
+            statistics::ReadTurnaround(department, tests, {}, {today.addDays(-40), today}, 24);
+        QVERIFY(!found.rows.isEmpty());
+        for (const statistics::TatRow& r : found.rows)
+            QVERIFY2(!r.tat || *r.tat >= 0,
+                     qPrintable(QStringLiteral("sample %1 turns round in %2 minutes").arg(r.sampleId).arg(*r.tat)));
+    }
+
     // The example's samples carry the age the entry screens store, so each
     // sample screen shows it beside the date of birth.
     void theSampleScreensShowThePatientsAge_data()

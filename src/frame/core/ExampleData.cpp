@@ -723,7 +723,8 @@ void addReviewSamples(db::Connection& c)
     for (const auto& t : tolerance) {
         const QDateTime taken(today, QTime(t.hour, 0));
         addSampleRow(c, t.id, Brian, taken, {{"TimeTaken", taken}});
-        addBio(t.id, t.code, t.value, "mmol/L", "S", taken.addSecs(1800), false);
+        // Received an hour after it is taken, run half an hour later.
+        addBio(t.id, t.code, t.value, "mmol/L", "S", taken.addSecs(5400), false);
     }
 
     const QDateTime collected(today.addDays(-1), QTime(9, 0));
@@ -769,7 +770,9 @@ void addReviewSamples(db::Connection& c)
             SamplePatient material = laboratory;
             material.chart = m.chart;
             material.name = m.name;
-            addSampleRow(c, id, material, run);
+            // Registered (received) as the run starts, an hour after it is
+            // made up; its results ten minutes later.
+            addSampleRow(c, id, material, run.addSecs(-3600));
             for (const auto& [code, mean, sd] : m.targets) {
                 const QString value = QString::number(mean + drift[day] * sd, 'f', code == QLatin1String("NA") ? 0 : 1);
                 if (QLatin1String(m.limits) == QLatin1String("Controls"))

@@ -411,6 +411,10 @@ void frmMicroSurveillanceSearches::cmdRecalc_Click()
     countsCurrent = false;
     cmdRecalc->setEnabled(true);
     SortG3();
+    // Every list stays empty without a site: the user is told why.
+    if (query().sites.isEmpty())
+        iMsg(QStringLiteral("No site is selected: select one or more sites and press Start again."),
+             vbOKOnly + vbInformation, QStringLiteral("Quorvane"));
 }
 
 void frmMicroSurveillanceSearches::layGeneral(FlexGrid* grid)

@@ -7,6 +7,7 @@
 #include "frame/widgets/basBoxes.h"
 #include "review/screens/ManualHaemScreens.h"
 #include "support/OpenScreen.h"
+#include <QDateEdit>
 #include <QLineEdit>
 #include <array>
 #include <QPushButton>
@@ -181,19 +182,25 @@ private slots:
     {
         QTest::addColumn<bool>("immunology");
         QTest::addColumn<bool>("byExit");
+        QTest::addColumn<bool>("dayByKeys");
         QTest::addColumn<int>("answer");
         for (const bool imm : {false, true}) {
             const QString screen = imm ? QStringLiteral("frmHaemImm: ") : QStringLiteral("frmAsot: ");
-            QTest::newRow(qPrintable(screen + "another view, kept")) << imm << false << int(qv::vbNo);
-            QTest::newRow(qPrintable(screen + "another view, discarded")) << imm << false << int(qv::vbYes);
-            QTest::newRow(qPrintable(screen + "Exit, kept")) << imm << true << int(qv::vbNo);
-            QTest::newRow(qPrintable(screen + "Exit, discarded")) << imm << true << int(qv::vbYes);
+            QTest::newRow(qPrintable(screen + "another view, kept")) << imm << false << false << int(qv::vbNo);
+            QTest::newRow(qPrintable(screen + "another view, discarded")) << imm << false << false << int(qv::vbYes);
+            QTest::newRow(qPrintable(screen + "another day stepped with the keys, kept"))
+                << imm << false << true << int(qv::vbNo);
+            QTest::newRow(qPrintable(screen + "another day stepped with the keys, discarded"))
+                << imm << false << true << int(qv::vbYes);
+            QTest::newRow(qPrintable(screen + "Exit, kept")) << imm << true << false << int(qv::vbNo);
+            QTest::newRow(qPrintable(screen + "Exit, discarded")) << imm << true << false << int(qv::vbYes);
         }
     }
     void typedResultsAreNotDroppedUnasked()
     {
         QFETCH(bool, immunology);
         QFETCH(bool, byExit);
+        QFETCH(bool, dayByKeys);
         QFETCH(int, answer);
         addSample(1, "ANNE");
         addHaem(1, {{"cESR", 1}});
@@ -207,23 +214,34 @@ private slots:
         std::array<QRadioButton*, 3> views{};
         QPushButton* save = nullptr;
         QPushButton* exit = nullptr;
+        QDateEdit* day = nullptr;
         int cell = 0;
         if (immunology) {
             auto& f = tst_manualhaemscreens::openOnDay<qv::frmHaemImm>();
             f.grdHaem->clickCell(1, 6);
             QTest::keyClicks(f.txtInput, "12");
-            grid = f.grdHaem, views = f.optView, save = f.cmdSave, exit = f.cmdCancel, cell = 6;
+            grid = f.grdHaem, views = f.optView, save = f.cmdSave, exit = f.cmdCancel, day = f.dtDate, cell = 6;
         } else {
             auto& f = tst_manualhaemscreens::openOnDay<qv::frmAsot>();
             qv::BoxHook::push("12");
             f.grdHaem->clickCell(1, 3);
-            grid = f.grdHaem, views = f.optView, save = f.cmdSave, exit = f.cmdCancel, cell = 3;
+            grid = f.grdHaem, views = f.optView, save = f.cmdSave, exit = f.cmdCancel, day = f.dtDate, cell = 3;
         }
         QCOMPARE(grid->textMatrix(1, cell), QStringLiteral("12"));
         QVERIFY(views[1]->isChecked());
 
+        const qsizetype shown = qv::BoxHook::shown().size();
         qv::BoxHook::push(answer);
-        (byExit ? exit : static_cast<QAbstractButton*>(views[0]))->click();
+        if (dayByKeys) {
+            day->setFocus();
+            QTRY_VERIFY(day->hasFocus());
+            day->setSelectedSection(QDateTimeEdit::DaySection);
+            QTest::keyClick(day, Qt::Key_Down);
+        } else {
+            (byExit ? exit : static_cast<QAbstractButton*>(views[0]))->click();
+        }
+        // Asked once: the day put back on a No is not taken for another choice.
+        QCOMPARE(qv::BoxHook::shown().size(), shown + 1);
         QCOMPARE(qv::BoxHook::last().text, QStringLiteral("The results typed have not been saved. Discard them?"));
         const QString stored = immunology ? QStringLiteral("SELECT COUNT(*) FROM ImmResults WHERE Result = '12'")
                                           : QStringLiteral("SELECT COUNT(*) FROM HaemResults WHERE ESR = '12'");
@@ -237,6 +255,7 @@ private slots:
         QVERIFY(loaded());
         QCOMPARE(grid->textMatrix(1, cell), QStringLiteral("12"));
         QVERIFY(views[1]->isChecked());
+        QCOMPARE(day->date(), Day);
         save->click();
         QCOMPARE(count(stored), 1);
     }
