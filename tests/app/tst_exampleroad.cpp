@@ -31,6 +31,9 @@
 #include "history/PatientSearch.h"
 #include "history/screens/CumulativeHistory.h"
 #include "history/screens/frmViewResults.h"
+#include "definitions/screens/ImmEndDefaultsScreen.h"
+#include "definitions/screens/frmBgaDefaults.h"
+#include "definitions/screens/frmBioDefaults.h"
 #include "microreports/MicroReport.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "histology/screens/frmEditSemen.h"
@@ -680,6 +683,42 @@ private slots:
             }
             QVERIFY(f.SSTab1->isTabVisible(micro::TabCS));
         }
+    }
+
+    // Each chemistry department's normal ranges open on the example's tests:
+    // the list as the screen opens holds them, and the first one picked shows
+    // its range.
+    void theNormalRangesOpenOnTheExampleTests_data()
+    {
+        QTest::addColumn<QString>("department");
+        QTest::newRow("biochemistry") << "bio";
+        QTest::newRow("endocrinology") << "end";
+        QTest::newRow("immunology") << "imm";
+        QTest::newRow("blood gas") << "bga";
+    }
+    void theNormalRangesOpenOnTheExampleTests()
+    {
+        QFETCH(QString, department);
+        std::unique_ptr<Screen> f;
+        if (department == QLatin1String("bio"))
+            f = std::make_unique<frmBioDefaults>();
+        else if (department == QLatin1String("end"))
+            f = std::make_unique<frmEndDefaults>();
+        else if (department == QLatin1String("imm"))
+            f = std::make_unique<frmImmDefaults>();
+        else
+            f = std::make_unique<frmBgaDefaults>();
+        f->show();
+        f->activate();
+        QApplication::processEvents();
+        auto* list = f->findChild<QListWidget*>(QStringLiteral("lstParameter"));
+        QVERIFY(list);
+        QVERIFY(list->count() > 0);
+        list->setCurrentRow(0);
+        Q_EMIT list->itemClicked(list->item(0));
+        auto* low = f->findChild<QLineEdit*>(QStringLiteral("tMaleLow"));
+        QVERIFY(low);
+        QVERIFY2(!low->text().trimmed().isEmpty(), qPrintable(list->item(0)->text()));
     }
 
     // No example sample is run before it is received: the turnaround list of

@@ -485,6 +485,9 @@ void frmMicroSurveillanceSearches::FillGeneralG()
         }
         if (found.lines.isEmpty())
             ShowNoneFound(GeneralG);
+        // Dates, names and wards whole: the lists scroll sideways anyway.
+        WidenCutColumns(GeneralG);
+        WidenCutColumns(GPClinician);
         fraCSProgressBar->hide();
     });
     fraCSProgressBar->hide();
@@ -586,6 +589,7 @@ void frmMicroSurveillanceSearches::FillG7()
             SortG7();
         }
         G7->show();
+        WidenCutColumns(G7);
     });
     fraCSProgressBar->hide();
 }
