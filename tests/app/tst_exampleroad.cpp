@@ -31,6 +31,9 @@
 #include "history/PatientSearch.h"
 #include "history/screens/CumulativeHistory.h"
 #include "history/screens/frmViewResults.h"
+#include "definitions/screens/ImmEndDefaultsScreen.h"
+#include "definitions/screens/frmBgaDefaults.h"
+#include "definitions/screens/frmBioDefaults.h"
 #include "microreports/MicroReport.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "histology/screens/frmEditSemen.h"
@@ -39,6 +42,7 @@
 #include "microreports/screens/frmMicroSurveillanceSearches.h"
 #include "statistics/TurnaroundStatistics.h"
 #include "frame/widgets/FlexGrid.h"
+#include "ShownWhole.h"
 #include "frame/widgets/GridRoutines.h"
 #include <QDateEdit>
 #include <QListWidget>
@@ -47,6 +51,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QTabBar>
 #include <QLineEdit>
@@ -73,6 +78,7 @@ void showOnTab(frmEditAll& f, const QString& sample, int tab)
 }
 } // namespace tst_exampleroad
 using tst_exampleroad::showOnTab;
+using apptest::lineEditRoom;
 
 class TestExampleRoad : public QObject {
     Q_OBJECT
@@ -270,6 +276,79 @@ private slots:
                                 .arg(panels->horizontalScrollBar()->maximum())
                                 .arg(panels->widget()->minimumSizeHint().width())
                                 .arg(panels->viewport()->width())));
+    }
+
+    // The result viewer shows every result of each department's example
+    // sample whole and in view on a display of 1280 by 800: each result cell
+    // of a department's list, and each haematology box with its count.
+    void theResultViewerShowsEveryResultWhole_data()
+    {
+        QTest::addColumn<qint64>("sample");
+        QTest::addColumn<QString>("grid"); // none: the haematology boxes
+        QTest::newRow("biochemistry") << qint64(1) << "gBio";
+        QTest::newRow("endocrinology") << qint64(2) << "gEnd";
+        QTest::newRow("immunology") << qint64(3) << "gImm";
+        QTest::newRow("blood gas") << qint64(4) << "gBga";
+        QTest::newRow("haematology") << qint64(5) << "";
+        QTest::newRow("coagulation") << qint64(6) << "gCoag";
+    }
+    void theResultViewerShowsEveryResultWhole()
+    {
+        QFETCH(qint64, sample);
+        QFETCH(QString, grid);
+        const QList<db::Row> patient =
+            db::rows(0, QStringLiteral("SELECT Chart, PatName, DoB FROM Demographics WHERE SampleID = ?"), {sample});
+        QCOMPARE(patient.size(), 1);
+        frmViewResults f;
+        f.lblSampleID->setText(QString::number(sample));
+        f.lblChart->setText(patient[0]["Chart"].toString());
+        f.lblName->setText(patient[0]["PatName"].toString());
+        f.lblDoB->setText(patient[0]["DoB"].toDateTime().date().toString(QStringLiteral("dd/MM/yyyy")));
+        f.lblHosp->setText(ExampleSiteName());
+        f.show();
+        f.activate();
+        QApplication::processEvents();
+        QVERIFY(f.width() <= 1280 && f.height() <= 800);
+        auto* panels = f.findChild<QScrollArea*>(QStringLiteral("fraPanels_Scroll"));
+        QVERIFY(panels);
+        // What the departments' page shows without scrolling.
+        const QRect inView(panels->viewport()->mapTo(&f, QPoint(0, 0)), panels->viewport()->size());
+        auto inSight = [&](const QWidget* w, const QRect& r) {
+            return inView.contains(QRect(w->mapTo(&f, r.topLeft()), r.size()));
+        };
+        QStringList cut;
+        int shown = 0;
+        if (grid.isEmpty()) {
+            for (QLineEdit* box : f.fraHaem->findChildren<QLineEdit*>()) {
+                const QString t = box->text();
+                if (t.isEmpty())
+                    continue;
+                ++shown;
+                if (!box->isVisible() || !inSight(box, box->rect()))
+                    cut << QStringLiteral("%1 \"%2\" out of sight").arg(box->objectName(), t);
+                else if (const int needed = box->fontMetrics().horizontalAdvance(t); needed > lineEditRoom(box))
+                    cut << QStringLiteral("%1 \"%2\" needs %3, has %4")
+                               .arg(box->objectName(), t)
+                               .arg(needed)
+                               .arg(lineEditRoom(box));
+            }
+            QVERIFY2(shown >= 6, qPrintable(QString::number(shown)));
+        } else {
+            auto* g = f.findChild<FlexGrid*>(grid);
+            QVERIFY(g);
+            QVERIFY(g->isVisible());
+            for (int r = g->fixedRows(); r < g->rows(); ++r) {
+                if (g->cellText(r, 1).trimmed().isEmpty())
+                    continue;
+                ++shown;
+                if (const QString why = apptest::cellCut(g, r, 1); !why.isEmpty())
+                    cut << QStringLiteral("row %1: %2").arg(r).arg(why);
+                else if (!inSight(g->viewport(), g->cellRect(r, 1)))
+                    cut << QStringLiteral("row %1: \"%2\" out of sight").arg(r).arg(g->cellText(r, 1));
+            }
+            QVERIFY2(shown >= 2, qPrintable(QString::number(shown)));
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }
 
     // Leaving the name box of an example patient changes nothing; a change
@@ -604,6 +683,65 @@ private slots:
             }
             QVERIFY(f.SSTab1->isTabVisible(micro::TabCS));
         }
+    }
+
+    // Each chemistry department's normal ranges open on the example's tests:
+    // the list as the screen opens holds them, and the first one picked shows
+    // its range.
+    void theNormalRangesOpenOnTheExampleTests_data()
+    {
+        QTest::addColumn<QString>("department");
+        QTest::newRow("biochemistry") << "bio";
+        QTest::newRow("endocrinology") << "end";
+        QTest::newRow("immunology") << "imm";
+        QTest::newRow("blood gas") << "bga";
+    }
+    void theNormalRangesOpenOnTheExampleTests()
+    {
+        QFETCH(QString, department);
+        std::unique_ptr<Screen> f;
+        if (department == QLatin1String("bio"))
+            f = std::make_unique<frmBioDefaults>();
+        else if (department == QLatin1String("end"))
+            f = std::make_unique<frmEndDefaults>();
+        else if (department == QLatin1String("imm"))
+            f = std::make_unique<frmImmDefaults>();
+        else
+            f = std::make_unique<frmBgaDefaults>();
+        f->show();
+        f->activate();
+        QApplication::processEvents();
+        auto* list = f->findChild<QListWidget*>(QStringLiteral("lstParameter"));
+        QVERIFY(list);
+        QVERIFY(list->count() > 0);
+        list->setCurrentRow(0);
+        Q_EMIT list->itemClicked(list->item(0));
+        auto* low = f->findChild<QLineEdit*>(QStringLiteral("tMaleLow"));
+        QVERIFY(low);
+        QVERIFY2(!low->text().trimmed().isEmpty(), qPrintable(list->item(0)->text()));
+    }
+
+    // No example sample is run before it is received: the turnaround list of
+    // each department (the control materials' runs among its samples) holds
+    // no time below nought.
+    void noExampleSampleIsRunBeforeItIsReceived_data()
+    {
+        QTest::addColumn<int>("department");
+        for (int d = 0; d < statistics::TatDepartmentCount; ++d)
+            QTest::newRow(statistics::TatDepartmentAt(d)->caption) << d;
+    }
+    void noExampleSampleIsRunBeforeItIsReceived()
+    {
+        QFETCH(int, department);
+        const QDate today = QDate::currentDate();
+        const QList<statistics::TatTest> tests =
+            statistics::CreateTestArray(department, statistics::TatTestNames(department));
+        const statistics::TatList found =
+            statistics::ReadTurnaround(department, tests, {}, {today.addDays(-40), today}, 24);
+        QVERIFY(!found.rows.isEmpty());
+        for (const statistics::TatRow& r : found.rows)
+            QVERIFY2(!r.tat || *r.tat >= 0,
+                     qPrintable(QStringLiteral("sample %1 turns round in %2 minutes").arg(r.sampleId).arg(*r.tat)));
     }
 
     // The example's samples carry the age the entry screens store, so each

@@ -5,6 +5,7 @@
 // empty.
 #include "ExampleSite.h"
 #include "SampleScreens.h"
+#include "ShownWhole.h"
 #include "db/StatementCount.h"
 #include "app/ScreenTable.h"
 #include "db/Sql.h"
@@ -88,20 +89,7 @@ QString widestDate(const QDateTimeEdit* d)
     return widest;
 }
 
-// The width a line edit gives its text: the style's text area less the
-// margins the line edit keeps on either side of its text.
-int lineEditRoom(const QLineEdit* e)
-{
-    QStyleOptionFrame o;
-    o.initFrom(e);
-    o.rect = e->rect();
-    o.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e) : 0;
-    o.midLineWidth = 0;
-    o.state |= QStyle::State_Sunken;
-    o.features = QStyleOptionFrame::None;
-    const QMargins m = e->textMargins();
-    return e->style()->subElementRect(QStyle::SE_LineEditContents, &o, e).width() - m.left() - m.right() - 4;
-}
+using apptest::lineEditRoom;
 
 // What does not fit on one screen: its size and frame, each label, button,
 // column heading and box whose text is cut.
@@ -197,7 +185,11 @@ QStringList misfits(QWidget& w)
         for (int c = 0; c < g->cols(); ++c)
             used += px(g->colWidth(c));
         const int spare = g->viewport()->width() - used;
-        if (spare <= 0)
+        // Columns that run past the grid's edge scroll sideways: a column
+        // widened there hides nothing that is not hidden already, so no text
+        // of it needs to be cut ("2.4" for "12.4", a ward's name, a date).
+        const bool scrolls = spare < 0;
+        if (spare == 0)
             continue;
         for (int c = 0; c < g->cols(); ++c) {
             if (g->colHidden(c))
@@ -212,15 +204,16 @@ QStringList misfits(QWidget& w)
                 f.setBold(g->cellFontBold(r, c));
                 f.setItalic(g->cellFontItalic(r, c));
                 const int needed = QFontMetrics(f).horizontalAdvance(t);
-                if (needed > room + 1 && needed - room <= spare) {
-                    out.append(QStringLiteral("%1.%2 cell %3,%4 \"%5\" needs %6, has %7 beside %8 spare")
+                if (needed > room + 1 && (scrolls || needed - room <= spare)) {
+                    out.append(QStringLiteral("%1.%2 cell %3,%4 \"%5\" needs %6, has %7 %8")
                                    .arg(name, g->objectName())
                                    .arg(r)
                                    .arg(c)
                                    .arg(t)
                                    .arg(needed)
                                    .arg(room)
-                                   .arg(spare));
+                                   .arg(scrolls ? QStringLiteral("in a grid that scrolls sideways")
+                                                : QStringLiteral("beside %1 spare").arg(spare)));
                     break;
                 }
             }
@@ -555,7 +548,8 @@ private slots:
             if (!filling)
                 return;
             QApplication::processEvents();
-            for (const QString& m : misfits(d))
+            // Every tab of a filled list: a result tab behind the first is read too.
+            for (const QString& m : misfitsOnEveryTab(d))
                 if (!found.contains(m))
                     found.append(QStringLiteral("%1 (filled)").arg(m));
             for (const QString& typed : exampleSamples(d)) {
@@ -661,6 +655,7 @@ private slots:
         QTest::newRow("an up-down beside its buddy") << 4 << "2026" << 20 << false;
         QTest::newRow("a cell cut beside spare grid room") << 5 << "Dr Example Physician" << 400 << true;
         QTest::newRow("a cell cut in a grid its columns fill") << 6 << "Dr Example Physician" << 400 << false;
+        QTest::newRow("a cell cut in a grid that scrolls sideways") << 7 << "Dr Example Physician" << 400 << true;
     }
     void aBoxTooNarrowForItsTextIsFound()
     {
@@ -704,6 +699,12 @@ private slots:
         w.resize(400, 100);
         w.show();
         QApplication::processEvents();
+        // Columns that fill the grid to its edge, not past it.
+        if (kind == 6) {
+            auto* g = static_cast<FlexGrid*>(box);
+            g->setColWidth(1, (g->viewport()->width() - 60) * FlexGrid::TwipsPerPixel);
+            QApplication::processEvents();
+        }
         const QStringList found = misfits(w);
         QVERIFY2(found.isEmpty() != cut, qPrintable(found.join(QLatin1Char('\n'))));
     }

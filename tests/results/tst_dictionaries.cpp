@@ -114,7 +114,7 @@ private slots:
         row("eCodeForShortName", "Prol", "PRL");
         row("eCodeForLongName", "Free Thyroxine", "FT4");
         row("eCodeForLongName", "Prolactin", "???"); // not in use
-        row("eAnylForCode", "TSH", "A");
+        row("eAnylForCode", "TSH", "ADM");
         row("eAnylForCode", "PRL", "???");
         row("eAnylForLong", "TSH", "");
         row("eAnylForLong", "ZZ", "???");

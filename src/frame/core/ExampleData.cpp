@@ -185,10 +185,15 @@ void addDefinitions(db::Connection& c)
                    {{0, Child, 0.2, 1.8, 0.2, 1.8}, {Child + 1, Oldest, 0.5, 2.0, 0.5, 2.5}}},
                   {"CRP", "CRP", "C-Reactive Protein", "mg/L", 0, 0, 1000, {{0, Oldest, 0, 5, 0, 5}}}});
     // The immunology screen offers the analyser codes "1", "2", "3", "" and "ImmunoCAP";
-    // the endocrinology one names its first analyser by option EndAn1 ("Olympus" is "A").
+    // the endocrinology one names its first analyser by option EndAn1 ("Olympus" is "A")
+    // and opens on its fixed "ADM": the example's tests are there, so its ranges show
+    // as the screen opens.
     db::exec(c, "UPDATE ImmTestDefinitions SET Analyser = '1'");
+    db::exec(c, "UPDATE EndTestDefinitions SET Analyser = 'ADM'");
     db::insert(c, "Options", {{"Description", "EndAn1"}, {"Contents", "Olympus"}});
-    addChemistry(c, "BgaTestDefinitions", "A", QString(),
+    // Blood gases as the laboratory's programs keep them, under serum: the
+    // parameter screen opens on serum and the entry screen offers it first.
+    addChemistry(c, "BgaTestDefinitions", "S", QString(),
                  {{"PH", "pH", "pH", "", 2, 6.5, 8.0, {{0, Oldest, 7.35, 7.45, 7.35, 7.45}}},
                   {"PCO2", "pCO2", "Partial Pressure of Carbon Dioxide", "kPa", 1, 1, 25,
                    {{0, Oldest, 4.7, 6.0, 4.7, 6.0}}},
@@ -448,7 +453,7 @@ void addSamples(db::Connection& c)
         {3, "EX100004", "SAMPLE-EXAMPLE DECLAN", QDate(1941, 7, 30), "M", "Example Ward A", "Dr Example Surgeon", 1,
          "ImmResults", "S", {{"IGG", "11.2", "g/L"}, {"IGA", "2.10", "g/L"}, {"IGM", "0.90", "g/L"}, {"CRP", "48", "mg/L"}}},
         {4, "EX100004", "SAMPLE-EXAMPLE DECLAN", QDate(1941, 7, 30), "M", "Example Ward A", "Dr Example Surgeon", 0,
-         "BgaResults", "A", {{"PH", "7.31", ""}, {"PCO2", "6.4", "kPa"}, {"PO2", "9.8", "kPa"}}},
+         "BgaResults", "S", {{"PH", "7.31", ""}, {"PCO2", "6.4", "kPa"}, {"PO2", "9.8", "kPa"}}},
     };
     auto addDemographics = [&](const Sample& s) {
         addSampleRow(c, s.id, {s.chart, s.name, s.dob, s.sex, s.ward, s.clinician},
@@ -723,7 +728,8 @@ void addReviewSamples(db::Connection& c)
     for (const auto& t : tolerance) {
         const QDateTime taken(today, QTime(t.hour, 0));
         addSampleRow(c, t.id, Brian, taken, {{"TimeTaken", taken}});
-        addBio(t.id, t.code, t.value, "mmol/L", "S", taken.addSecs(1800), false);
+        // Received an hour after it is taken, run half an hour later.
+        addBio(t.id, t.code, t.value, "mmol/L", "S", taken.addSecs(5400), false);
     }
 
     const QDateTime collected(today.addDays(-1), QTime(9, 0));
@@ -769,7 +775,9 @@ void addReviewSamples(db::Connection& c)
             SamplePatient material = laboratory;
             material.chart = m.chart;
             material.name = m.name;
-            addSampleRow(c, id, material, run);
+            // Registered (received) as the run starts, an hour after it is
+            // made up; its results ten minutes later.
+            addSampleRow(c, id, material, run.addSecs(-3600));
             for (const auto& [code, mean, sd] : m.targets) {
                 const QString value = QString::number(mean + drift[day] * sd, 'f', code == QLatin1String("NA") ? 0 : 1);
                 if (QLatin1String(m.limits) == QLatin1String("Controls"))

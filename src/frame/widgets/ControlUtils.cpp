@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 
 namespace qv {
 
@@ -113,11 +114,63 @@ QDateEdit* DatePickerBox(const QString& name)
     return d;
 }
 
+namespace {
+namespace controlutils {
+
+// Tells a day the user sets in the date box itself from one the program sets:
+// a change made while the box handles one of its own keys, a turn of the wheel
+// or the focus leaving it (a typed date is taken then) is the user's.
+class DateKeysWatch : public QObject {
+public:
+    explicit DateKeysWatch(QDateEdit* box) : QObject(box) { box->installEventFilter(this); }
+    // True once per change the user made; the mark is spent by reading it.
+    bool takeUsersChange()
+    {
+        const bool was = m_user;
+        m_user = false;
+        return was;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+        case QEvent::FocusOut:
+            m_user = true;
+            // Whatever the event does is done when the loop comes round.
+            QTimer::singleShot(0, this, [this] { m_user = false; });
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    bool m_user = false;
+};
+
+} // namespace controlutils
+} // namespace
+
 void onCalendarChoice(QDateEdit* box, QObject* context, const std::function<void()>& chosen)
 {
     QCalendarWidget* calendar = box->calendarWidget();
     QObject::connect(calendar, &QCalendarWidget::clicked, context, [chosen] { chosen(); });
     QObject::connect(calendar, &QCalendarWidget::activated, context, [chosen] { chosen(); });
+    // A day typed into the box counts when it is complete (Enter, or leaving
+    // the box), not at every digit; a day stepped with the arrow keys or the
+    // wheel counts at once. A day the program puts into the box counts never.
+    box->setKeyboardTracking(false);
+    auto* keys = new controlutils::DateKeysWatch(box);
+    QObject::connect(box, &QDateEdit::dateChanged, context, [box, keys, chosen] {
+        // The calendar's own choice is counted by its click above.
+        if (!keys->takeUsersChange() || box->calendarWidget()->isVisible())
+            return;
+        chosen();
+    });
 }
 
 QLineEdit* TimeBox(const QString& name)

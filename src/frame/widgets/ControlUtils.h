@@ -49,10 +49,10 @@ void FlashNoPrevious(QLabel* label);
 // it (`TypedDateBox`), and a time box typed as 99:99.
 QDateEdit* DatePickerBox(const QString& name);
 QLineEdit* TimeBox(const QString& name);
-// Runs `chosen` (while `context` lives) when a day is chosen in the box's
-// drop-down calendar: by a click, or by Enter after moving with the keys. The
-// box holds the chosen day by then. Moving through the days with the keys
-// chooses nothing until Enter.
+// Runs `chosen` (while `context` lives) when the user chooses a day: in the box's drop-down calendar by
+// a click or by Enter after moving with the keys (moving chooses nothing until Enter); in the box itself
+// a day typed once it is finished (Enter, or leaving the box) and a day stepped with the arrow keys or the
+// wheel. The box holds the chosen day by then. A day the program sets runs nothing; nor do typed digits.
 void onCalendarChoice(QDateEdit* box, QObject* context, const std::function<void()>& chosen);
 // Empties a time box, its mask kept.
 void EmptyTimeBox(QLineEdit* box);

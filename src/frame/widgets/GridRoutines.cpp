@@ -1,5 +1,6 @@
 #include "frame/widgets/GridRoutines.h"
 #include "frame/core/ErrorTrap.h"
+#include <QEvent>
 #include <QFontMetrics>
 #include <QTimer>
 #include <algorithm>
@@ -65,11 +66,49 @@ void FixGridColWidth(FlexGrid* g, QWidget* screen)
     });
 }
 
+namespace {
+namespace gridroutines {
+
+// Measures a grid again when it is next shown (its tab chosen, its fill
+// ended), once.
+constexpr const char* kWaiting = "qvWidenWhenShown";
+
+class WidenWhenShown : public QObject {
+public:
+    explicit WidenWhenShown(FlexGrid* g) : QObject(g), m_grid(g)
+    {
+        g->setProperty(kWaiting, true);
+        g->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show) {
+            FlexGrid* g = m_grid;
+            deleteLater();
+            g->removeEventFilter(this);
+            g->setProperty(kWaiting, false);
+            // Laid out by now: a grid on a tab has its page's width.
+            WidenCutColumns(g);
+        }
+        return false;
+    }
+
+private:
+    FlexGrid* m_grid;
+};
+
+} // namespace gridroutines
+} // namespace
+
 void WidenCutColumns(FlexGrid* g)
 {
-    // A grid filled before it is shown (or while its fill hides it) has no
-    // width of its own yet: it is measured once it is shown.
+    // A grid filled before it is shown (or while its fill hides it, or on a
+    // tab behind) has no width of its own yet: it is measured once it is shown.
     if (!g->isVisible()) {
+        if (!g->property(gridroutines::kWaiting).toBool())
+            new gridroutines::WidenWhenShown(g);
         QTimer::singleShot(0, g, [g] {
             if (g->isVisible())
                 WidenCutColumns(g);
@@ -84,13 +123,16 @@ void WidenCutColumns(FlexGrid* g)
         for (int c = 0; c < g->cols(); ++c)
             used += px(g->colWidth(c));
         int spare = g->viewport()->width() - used;
-        if (spare <= 0)
+        // Columns already past the grid's edge scroll sideways: there a
+        // column widened to its text hides nothing more.
+        const bool scrolls = spare < 0;
+        if (spare == 0)
             return;
         QFont boldFont = g->font();
         boldFont.setBold(true);
         const QFontMetrics plain(g->font()), bold(boldFont);
         const int rows = std::min(g->rows(), 1000);
-        for (int c = 0; c < g->cols() && spare > 0; ++c) {
+        for (int c = 0; c < g->cols() && (scrolls || spare > 0); ++c) {
             if (g->colHidden(c))
                 continue;
             int widest = 0;
@@ -101,7 +143,8 @@ void WidenCutColumns(FlexGrid* g)
                 const QFontMetrics& fm = g->cellFontBold(r, c) ? bold : plain;
                 widest = std::max(widest, fm.horizontalAdvance(t.trimmed()));
             }
-            const int more = std::min(widest + padding - px(g->colWidth(c)), spare);
+            const int wanted = widest + padding - px(g->colWidth(c));
+            const int more = scrolls ? wanted : std::min(wanted, spare);
             if (more > 0) {
                 g->setColWidth(c, (px(g->colWidth(c)) + more) * tpp);
                 spare -= more;

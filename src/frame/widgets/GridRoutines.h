@@ -23,11 +23,11 @@ void ShowNoneFound(FlexGrid* g);
 // Widens every visible column to its widest text (measured in the screen's
 // font) plus 100 twips; never narrows a column.
 void FixGridColWidth(FlexGrid* g, QWidget* screen);
-// Widens the columns whose texts (headings included, the first thousand rows
-// read) are cut, from the left, as far as the grid's free width to the right
-// of its last column allows: nothing is cut beside empty grid space, and the
-// grid never comes to scroll sideways for it. Never narrows a column. A grid
-// not shown yet is measured once it is.
+// Widens the columns whose texts (headings included, the first thousand rows read) are cut, from the
+// left, as far as the grid's free width to the right of its last column allows: nothing is cut beside
+// empty grid space, and the grid never comes to scroll sideways for it. In a grid that already scrolls
+// sideways every cut column is widened to its widest text. Never narrows a column. A grid not shown yet
+// is measured once it is.
 void WidenCutColumns(FlexGrid* g);
 // Paints cells firstCol..lastCol of a row.
 void MarkFlexGridRow(FlexGrid* g, int row, int firstCol, int lastCol, const QColor& colour);

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QStyle>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -52,6 +53,77 @@ protected:
 
 private:
     std::function<void()> m_fn;
+};
+
+// A department's list: the columns after the test's name (result, valid
+// mark, units, flags) as wide as what they hold, the name taking the rest of
+// the grid's width. A result is never pushed past the grid's edge by a long
+// name: the name is cut instead, the result shown whole. Columns from
+// `firstKept` on (the immunology comment, read whole in its tool tip) keep
+// their width.
+void fitListColumns(FlexGrid* g, int firstKept)
+{
+    constexpr int tpp = FlexGrid::TwipsPerPixel;
+    constexpr int padding = 8; // the cell's margins and a pixel to spare
+    int others = 0;
+    for (int c = 1; c < g->cols(); ++c) {
+        if (g->colHidden(c))
+            continue;
+        if (c >= firstKept) {
+            others += (g->colWidth(c) + tpp / 2) / tpp;
+            continue;
+        }
+        int widest = 0;
+        for (int r = 0; r < g->rows(); ++r) {
+            const QString t = g->cellText(r, c).trimmed();
+            if (t.isEmpty())
+                continue;
+            QFont f = g->font();
+            f.setBold(g->cellFontBold(r, c));
+            widest = qMax(widest, QFontMetrics(f).horizontalAdvance(t));
+        }
+        g->setColWidth(c, (widest + padding) * tpp);
+        others += widest + padding;
+    }
+    QFont bold = g->font();
+    bold.setBold(true);
+    const int least = QFontMetrics(bold).horizontalAdvance(QStringLiteral("Parameter")) + padding;
+    g->setColWidth(0, qMax(least, g->viewport()->width() - others) * tpp);
+}
+
+// The least width of a list: the name's heading and the other columns as
+// fitted, the frame and a vertical scroll bar.
+int leastListWidth(FlexGrid* g)
+{
+    constexpr int tpp = FlexGrid::TwipsPerPixel;
+    QFont bold = g->font();
+    bold.setBold(true);
+    int w = QFontMetrics(bold).horizontalAdvance(QStringLiteral("Parameter")) + 8;
+    for (int c = 1; c < g->cols(); ++c)
+        w += (g->colWidth(c) + tpp / 2) / tpp;
+    return w + 2 * g->frameWidth() + g->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, g);
+}
+
+// Fits a list's columns again whenever its visible width changes (a scroll
+// bar coming or going, the screen resized).
+class ColumnsFollowWidth : public QObject {
+public:
+    ColumnsFollowWidth(FlexGrid* g, int firstKept) : QObject(g), m_grid(g), m_firstKept(firstKept)
+    {
+        g->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize)
+            fitListColumns(m_grid, m_firstKept);
+        return false;
+    }
+
+private:
+    FlexGrid* m_grid;
+    int m_firstKept;
 };
 
 void paint(QLineEdit* box, const QColor& back, const QColor& fore)
@@ -140,9 +212,12 @@ frmViewResults::frmViewResults(QWidget* parent) : Screen(parent)
     // Haematology.
     fraHaem = named(new QGroupBox(QStringLiteral("Haematology"), this), QStringLiteral("fraHaem"));
     auto* haem = new QGridLayout(fraHaem);
+    haem->setHorizontalSpacing(4);
     auto box = [this](const char* name) {
         auto* b = named(new QLineEdit(this), QLatin1String(name));
-        b->setMaximumWidth(70);
+        // A count as the analysers give it ("1234.5", "0.345") shows whole.
+        WideEnoughFor(b, QStringLiteral("8888.8"));
+        b->setMaximumWidth(qMax(70, b->minimumWidth()));
         return b;
     };
     const std::pair<const char*, QLineEdit**> boxes[] = {
@@ -199,6 +274,10 @@ frmViewResults::frmViewResults(QWidget* parent) : Screen(parent)
     gDiff->setRows(1);
     gDiff->setFixedCols(0);
     gDiff->setFormatString(QStringLiteral("<Cell|>%|>Count"));
+    // The manual differential's counts show whole beside its scroll bar.
+    gDiff->setMinimumWidth(
+        (gDiff->colWidth(0) + gDiff->colWidth(1) + gDiff->colWidth(2)) / FlexGrid::TwipsPerPixel + 2 * gDiff->frameWidth() +
+        gDiff->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, gDiff));
     lblHaemValid = label("lblHaemValid");
     imgHaemGraphs = named(new QPushButton(QStringLiteral("Graphs"), this), QStringLiteral("imgHaemGraphs"));
     imgHaemGraphs->setAutoDefault(false);
@@ -226,6 +305,9 @@ frmViewResults::frmViewResults(QWidget* parent) : Screen(parent)
     gBga->setColWidth(3, 0);
     gCoag = grid("gCoag", QStringLiteral("<Parameter  |<Result      |<Units|^   |^      "), 5);
     gCoag->setFixedCols(0);
+    for (FlexGrid* g : {gBio, gEnd, gBga, gCoag})
+        new ColumnsFollowWidth(g, g->cols());
+    new ColumnsFollowWidth(gImm, 3);
     lblBioComment = label("lblBioComment");
     lblHaemComment = label("lblHaemComment");
     lblCoagComment = label("lblCoagComment");
@@ -259,8 +341,11 @@ frmViewResults::frmViewResults(QWidget* parent) : Screen(parent)
 
     // Layout: demographics and haematology on the left, the lists on the right.
     auto department = [this](int d, QWidget* body, QLabel* comment) {
-        auto* frame = new QGroupBox(QLatin1String(kDeptWords[d]), this);
+        // Haematology's own frame carries its caption: no second frame round it.
+        QWidget* frame = d == VdHaem ? new QWidget(this) : new QGroupBox(QLatin1String(kDeptWords[d]), this);
         auto* v = new QVBoxLayout(frame);
+        if (d == VdHaem)
+            v->setContentsMargins(0, 0, 0, 0);
         if (body)
             v->addWidget(body, 1);
         v->addWidget(comment);
@@ -491,6 +576,8 @@ void frmViewResults::showList(FlexGrid* g, int index, const DeptList& list, bool
         g->addItem(row.cells.join(QLatin1Char('\t')));
     if (g->rows() > 2)
         g->removeItem(1);
+    fitListColumns(g, g == gImm ? 3 : g->cols());
+    g->setMinimumWidth(leastListWidth(g));
     g->setVisible(true);
     cmdPrint[size_t(index)]->setEnabled(list.any);
     cmdFax[size_t(index)]->setEnabled(list.any);

@@ -411,6 +411,10 @@ void frmMicroSurveillanceSearches::cmdRecalc_Click()
     countsCurrent = false;
     cmdRecalc->setEnabled(true);
     SortG3();
+    // Every list stays empty without a site: the user is told why.
+    if (query().sites.isEmpty())
+        iMsg(QStringLiteral("No site is selected: select one or more sites and press Start again."),
+             vbOKOnly + vbInformation, QStringLiteral("Quorvane"));
 }
 
 void frmMicroSurveillanceSearches::layGeneral(FlexGrid* grid)
@@ -481,6 +485,9 @@ void frmMicroSurveillanceSearches::FillGeneralG()
         }
         if (found.lines.isEmpty())
             ShowNoneFound(GeneralG);
+        // Dates, names and wards whole: the lists scroll sideways anyway.
+        WidenCutColumns(GeneralG);
+        WidenCutColumns(GPClinician);
         fraCSProgressBar->hide();
     });
     fraCSProgressBar->hide();
@@ -582,6 +589,7 @@ void frmMicroSurveillanceSearches::FillG7()
             SortG7();
         }
         G7->show();
+        WidenCutColumns(G7);
     });
     fraCSProgressBar->hide();
 }

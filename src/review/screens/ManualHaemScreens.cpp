@@ -173,6 +173,7 @@ void frmAsot::FillGrid()
             grdHaem->addItem((QStringList{QString::number(r.SampleID), r.Chart, r.PatName} + r.tests)
                                  .join(QLatin1Char('\t')));
         FixG(grdHaem);
+        WidenCutColumns(grdHaem);
     });
 }
 
@@ -371,6 +372,7 @@ void frmHaemImm::FillGrid()
             grdHaem->addItem(QStringList{QString::number(r.SampleID), r.Chart, r.PatName, r.Ward, r.GP, r.Clinician}
                                  .join(QLatin1Char('\t')));
         FixG(grdHaem);
+        WidenCutColumns(grdHaem);
         // After FixG the samples stand on rows 1, 2, ... in the order read.
         for (int s = 0; s < m_rows.size(); ++s)
             for (int i = 0; i < m_tests.size(); ++i)

@@ -360,7 +360,8 @@ private slots:
             db::insert(qvtest::conn(), "DisablePrinting",
                        {{"GPCode", "EXA"}, {"GPName", "Ward A"}, {"Type", "WARD"}, {"Disable", 1}, {"Department", dept}});
         auto f = openScreen<frmGps>();
-        QCOMPARE(f->g->colWidth(gp::Printing), 1200);
+        // Shown at its width at least; a list that scrolls sideways widens it to its heading.
+        QVERIFY(f->g->colWidth(gp::Printing) >= 1200);
         f->g->clickCell(1, gp::Printing);
         QVERIFY(f->fraGPPrinting->isVisible());
         QCOMPARE(f->fraGPPrinting->title(), QString("Dr Same Code"));
@@ -704,7 +705,8 @@ private slots:
         db::insert(qvtest::conn(), "DisablePrinting",
                    {{"GPCode", "EXA"}, {"GPName", "Dr A"}, {"Type", "GP"}, {"Disable", 1}, {"Department", "Immunology"}});
         auto f = openScreen<frmWardList>();
-        QCOMPARE(f->g->colWidth(ward::Printing), 1200);
+        // Shown at its width at least; a list that scrolls sideways widens it to its heading.
+        QVERIFY(f->g->colWidth(ward::Printing) >= 1200);
         f->g->clickCell(1, ward::Printing);
         QCOMPARE(f->fraGPPrinting->title(), QString("Ward A"));
         tick(f->lstGpPrinting, {"Immunology"});

@@ -180,6 +180,8 @@ private slots:
         culture(1, 10, "F", QDate(1980, 1, 1));
         auto& f = openSearch();
         f.cmdRecalc->click();
+        QCOMPARE(qv::BoxHook::last().text,
+                 QStringLiteral("No site is selected: select one or more sites and press Start again."));
         QVERIFY(f.cmdRecalc->isEnabled());
         QCOMPARE(f.tabResults->currentIndex(), 1);
         QCOMPARE(f.GeneralG->rows(), 1);
@@ -211,6 +213,8 @@ private slots:
         f.dtTo->setDate(QDate(2025, 3, 31));
         f.cmdRecalc->click();
         QCOMPARE(f.GeneralG->textMatrix(1, 0), qv::NoneFound());
+        for (const auto& box : qv::BoxHook::shown())
+            QVERIFY2(!box.text.startsWith(QLatin1String("No site")), qPrintable(box.text));
     }
 
     void startTwiceGivesTheSameGrids()

@@ -73,19 +73,34 @@ private slots:
     }
 
     // A day chosen in the drop-down calendar refills the list, by the mouse
-    // or by the keys (arrows, then Enter).
+    // or by the keys (arrows, then Enter); so does a day typed in the box
+    // itself and finished with Enter.
     void aDayChosenInTheCalendarRefillsTheList_data()
     {
         QTest::addColumn<bool>("byKeys");
-        QTest::newRow("clicked") << false;
-        QTest::newRow("arrow keys and Enter") << true;
+        QTest::addColumn<bool>("inTheBox");
+        QTest::newRow("clicked") << false << false;
+        QTest::newRow("arrow keys and Enter") << true << false;
+        QTest::newRow("typed in the box and Enter") << true << true;
     }
     void aDayChosenInTheCalendarRefillsTheList()
     {
         QFETCH(bool, byKeys);
+        QFETCH(bool, inTheBox);
         threeSamples(EodDept::Immunology);
         auto& f = openOn<qv::frmEndDayImmCommon>(Day.addDays(1));
         QCOMPARE(column(f.g, 0), QStringList{""});
+        if (inTheBox) {
+            f.dtRunDate->setFocus();
+            QTRY_VERIFY(f.dtRunDate->hasFocus());
+            f.dtRunDate->setSelectedSection(QDateTimeEdit::DaySection);
+            QTest::keyClicks(f.dtRunDate, QString::number(Day.day()));
+            QCOMPARE(column(f.g, 0), QStringList{""}); // half typed chooses nothing yet
+            QTest::keyClick(f.dtRunDate, Qt::Key_Return);
+            QCOMPARE(f.dtRunDate->date(), Day);
+            QCOMPARE(column(f.g, 0), (QStringList{"101", "102", "103"}));
+            return;
+        }
         QCalendarWidget* calendar = f.dtRunDate->calendarWidget();
         // The calendar drops down from the box's arrow.
         QTest::mouseClick(f.dtRunDate, Qt::LeftButton, {}, QPoint(f.dtRunDate->width() - 6, f.dtRunDate->height() / 2));

@@ -165,6 +165,49 @@ private slots:
         QCOMPARE(ths::column(f.g, 0), QStringList{QStringLiteral("101")});
     }
 
+    // A day set with the keys in the box itself refills the summary as one
+    // chosen in the calendar does: typed, once it is complete (Enter, or Tab
+    // to the next control), and stepped with an arrow key at once. A day half
+    // typed, or one the program puts into the box, lists nothing yet.
+    void aDayChosenWithTheKeysInTheBoxRefillsTheSummary_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("byProgram");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("day typed, then Enter") << "12" << int(Qt::Key_Return) << false << true;
+        QTest::newRow("day typed, then Tab to the next control") << "12" << int(Qt::Key_Tab) << false << true;
+        QTest::newRow("stepped back a day with the arrow key") << "" << int(Qt::Key_Down) << false << true;
+        QTest::newRow("day typed and not finished") << "12" << 0 << false << false;
+        QTest::newRow("day set by the program") << "" << 0 << true << false;
+    }
+    void aDayChosenWithTheKeysInTheBoxRefillsTheSummary()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(bool, byProgram);
+        QFETCH(bool, listed);
+        addPatient(101, QStringLiteral("ANNE"));
+        ths::addHaem(101);
+        auto& f = ths::openOn<qv::frmHaemSummary>(Day.addDays(1));
+        QVERIFY(!ths::column(f.g, 0).contains(QStringLiteral("101")));
+        f.dtRunDate->setFocus();
+        QTRY_VERIFY(f.dtRunDate->hasFocus());
+        f.dtRunDate->setSelectedSection(QDateTimeEdit::DaySection);
+        if (byProgram)
+            f.dtRunDate->setDate(Day);
+        if (!typed.isEmpty())
+            QTest::keyClicks(f.dtRunDate, typed);
+        if (key != 0)
+            QTest::keyClick(f.dtRunDate, Qt::Key(key));
+        QCOMPARE(ths::column(f.g, 0).contains(QStringLiteral("101")), listed);
+        if (listed) {
+            QCOMPARE(f.dtRunDate->date(), Day);
+            QCOMPARE(f.listedDay(), Day);
+        }
+        QVERIFY(qv::BoxHook::texts().isEmpty());
+    }
+
     void theDayRunsFromMidnightToMidnight()
     {
         addPatient(102, QStringLiteral("BRIAN"));

@@ -7,6 +7,7 @@
 #include "frame/widgets/basBoxes.h"
 #include "review/screens/ManualHaemScreens.h"
 #include "support/OpenScreen.h"
+#include <QDateEdit>
 #include <QLineEdit>
 #include <array>
 #include <QPushButton>
@@ -185,19 +186,24 @@ private slots:
     {
         QTest::addColumn<bool>("immunology");
         QTest::addColumn<bool>("byExit");
+        QTest::addColumn<bool>("dayByKeys");
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("outcome"); // "kept", "discarded" or "saved"
         for (const bool imm : {false, true}) {
             const QString screen = imm ? QStringLiteral("frmHaemImm: ") : QStringLiteral("frmAsot: ");
             const int keep = imm ? int(qv::vbCancel) : int(qv::vbNo);
             const int discard = imm ? int(qv::vbNo) : int(qv::vbYes);
-            QTest::newRow(qPrintable(screen + "another view, kept")) << imm << false << keep << "kept";
-            QTest::newRow(qPrintable(screen + "another view, discarded")) << imm << false << discard << "discarded";
-            QTest::newRow(qPrintable(screen + "Exit, kept")) << imm << true << keep << "kept";
-            QTest::newRow(qPrintable(screen + "Exit, discarded")) << imm << true << discard << "discarded";
+            QTest::newRow(qPrintable(screen + "another view, kept")) << imm << false << false << keep << "kept";
+            QTest::newRow(qPrintable(screen + "another view, discarded")) << imm << false << false << discard << "discarded";
+            QTest::newRow(qPrintable(screen + "another day stepped with the keys, kept"))
+                << imm << false << true << keep << "kept";
+            QTest::newRow(qPrintable(screen + "another day stepped with the keys, discarded"))
+                << imm << false << true << discard << "discarded";
+            QTest::newRow(qPrintable(screen + "Exit, kept")) << imm << true << false << keep << "kept";
+            QTest::newRow(qPrintable(screen + "Exit, discarded")) << imm << true << false << discard << "discarded";
             if (imm) {
-                QTest::newRow(qPrintable(screen + "another view, saved")) << imm << false << int(qv::vbYes) << "saved";
-                QTest::newRow(qPrintable(screen + "Exit, saved")) << imm << true << int(qv::vbYes) << "saved";
+                QTest::newRow(qPrintable(screen + "another view, saved")) << imm << false << false << int(qv::vbYes) << "saved";
+                QTest::newRow(qPrintable(screen + "Exit, saved")) << imm << true << false << int(qv::vbYes) << "saved";
             }
         }
     }
@@ -205,6 +211,7 @@ private slots:
     {
         QFETCH(bool, immunology);
         QFETCH(bool, byExit);
+        QFETCH(bool, dayByKeys);
         QFETCH(int, answer);
         QFETCH(QString, outcome);
         addSample(1, "ANNE");
@@ -219,23 +226,34 @@ private slots:
         std::array<QRadioButton*, 3> views{};
         QPushButton* save = nullptr;
         QPushButton* exit = nullptr;
+        QDateEdit* day = nullptr;
         int cell = 0;
         if (immunology) {
             auto& f = tst_manualhaemscreens::openOnDay<qv::frmHaemImm>();
             f.grdHaem->clickCell(1, 6);
             QTest::keyClicks(f.txtInput, "12");
-            grid = f.grdHaem, views = f.optView, save = f.cmdSave, exit = f.cmdCancel, cell = 6;
+            grid = f.grdHaem, views = f.optView, save = f.cmdSave, exit = f.cmdCancel, day = f.dtDate, cell = 6;
         } else {
             auto& f = tst_manualhaemscreens::openOnDay<qv::frmAsot>();
             qv::BoxHook::push("12");
             f.grdHaem->clickCell(1, 3);
-            grid = f.grdHaem, views = f.optView, save = f.cmdSave, exit = f.cmdCancel, cell = 3;
+            grid = f.grdHaem, views = f.optView, save = f.cmdSave, exit = f.cmdCancel, day = f.dtDate, cell = 3;
         }
         QCOMPARE(grid->textMatrix(1, cell), QStringLiteral("12"));
         QVERIFY(views[1]->isChecked());
 
+        const qsizetype shown = qv::BoxHook::shown().size();
         qv::BoxHook::push(answer);
-        (byExit ? exit : static_cast<QAbstractButton*>(views[0]))->click();
+        if (dayByKeys) {
+            day->setFocus();
+            QTRY_VERIFY(day->hasFocus());
+            day->setSelectedSection(QDateTimeEdit::DaySection);
+            QTest::keyClick(day, Qt::Key_Down);
+        } else {
+            (byExit ? exit : static_cast<QAbstractButton*>(views[0]))->click();
+        }
+        // Asked once: the day put back on a No is not taken for another choice.
+        QCOMPARE(qv::BoxHook::shown().size(), shown + 1);
         QCOMPARE(qv::BoxHook::last().text, immunology
                                                ? QStringLiteral("Haematology immunology results have changed. Save?")
                                                : QStringLiteral("The results typed have not been saved. Discard them?"));
@@ -256,6 +274,7 @@ private slots:
         QVERIFY(loaded());
         QCOMPARE(grid->textMatrix(1, cell), QStringLiteral("12"));
         QVERIFY(views[1]->isChecked());
+        QCOMPARE(day->date(), Day);
         save->click();
         QCOMPARE(count(stored), 1);
     }
