@@ -375,13 +375,13 @@ void EditAllBga::gBga_Click(int row, int column)
             return;
         // The deleted result goes into the add row: what is typed there is asked about first.
         const BIEResult deleted = *rec;
-        const QString units = gBga->textMatrix(row, editallbga::col::Units);
         if (!addRowMayGo())
             return;
         DeleteResult(ChemTab::Bga, sample(), deleted.Code);
         reload();
         tINewValue_2->setText(deleted.Result);
-        cIUnits_2->setEditText(units);
+        // The units as stored (a code such as "UL"), stored again with the result; not the text shown.
+        cIUnits_2->setEditText(deleted.Units);
         cIAdd_2->setEditText(test.trimmed());
         m_amending = true;
         if (tINewValue_2->isVisible() && tINewValue_2->isEnabled())

@@ -676,7 +676,6 @@ void EditAllBio::gBio_Click(int row, int col)
                 return;
             // The deleted result goes into the add row: what is typed there is asked about first.
             const BIEResult deleted = *rec;
-            const QString units = gBio->textMatrix(row, editallbio::col::Units);
             if (!addRowMayGo())
                 return;
             DeleteResult(ChemTab::Bio, sample(), code);
@@ -684,7 +683,8 @@ void EditAllBio::gBio_Click(int row, int col)
             reload();
             cAdd->setEditText(test.trimmed());
             tnewvalue->setText(deleted.Result);
-            cUnits->setEditText(units);
+            // The units as stored (a code such as "UL"), which the add check compares; not the text shown.
+            cUnits->setEditText(deleted.Units);
             m_amending = true;
         }
     });

@@ -670,14 +670,14 @@ void EditAllImm::gImm_Click(int row, int column)
             return;
         // The deleted result goes into the add row: what is typed there is asked about first.
         const BIEResult deleted = *rec;
-        const QString units = gImm->textMatrix(row, editallimm::col::Units);
         if (!addRowMayGo())
             return;
         DeleteResult(m_dept, sample(), code);
         reload();
         cIAdd->setEditText(test.trimmed());
         tINewValue->setText(deleted.Result);
-        cIUnits->setEditText(units);
+        // The units as stored (a code such as "UL"), which the add check compares; not the text shown.
+        cIUnits->setEditText(deleted.Units);
         m_amending = true;
         if (tINewValue->isVisible() && tINewValue->isEnabled())
             tINewValue->setFocus();

@@ -1006,6 +1006,52 @@ private slots:
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT l FROM Masks WHERE SampleID = 100")).toInt(), 1);
     }
 
+    // A result deleted for amending comes back with its units as stored (the
+    // code "UL", shown as "U/L"), so the amend question's Yes adds it again
+    // with them.
+    void amendAddsTheStoredUnitsBack_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("sampleType");
+        QTest::newRow("biochemistry") << int(qv::TabBiochemistry) << "Bio" << "S";
+        QTest::newRow("immunology") << int(qv::TabImmunology) << "Imm" << "S";
+        QTest::newRow("blood gas") << int(qv::TabBloodGas) << "Bga" << "A";
+    }
+    void amendAddsTheStoredUnitsBack()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, table);
+        QFETCH(QString, sampleType);
+        db::insert(qvtest::conn(), QStringLiteral("Lists"),
+                   {{"ListType", "UN"}, {"Code", "UL"}, {"Text", "U/L"}, {"ListOrder", 1}, {"InUse", 1}});
+        tst_chemtabs::chemTest(table + QStringLiteral("TestDefinitions"), QStringLiteral("ALT"), 5, 40,
+                               table == QLatin1String("Imm") ? QStringLiteral("Default") : QString(), sampleType);
+        db::exec(0, QStringLiteral("UPDATE %1TestDefinitions SET Units = 'UL'").arg(table));
+        addSample(100, QStringLiteral("Units Patient"));
+        fx::result(table + QStringLiteral("Results"), 100, "ALT", "33", sampleType);
+        db::exec(0, QStringLiteral("UPDATE %1Results SET Units = 'UL'").arg(table));
+        auto f = openScreen();
+        loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(tab);
+        auto* t = dynamic_cast<qv::ChemistryTab*>(f->departmentTab(tab));
+        auto* grid = t->page()->findChildren<qv::FlexGrid*>(QRegularExpression(QStringLiteral("^g(Bio|Imm_\\d|Bga)$"))).value(0);
+        const int row = tst_chemtabs::rowOf(grid, QStringLiteral("ALTs"));
+        QCOMPARE(grid->textMatrix(row, 2), QStringLiteral("U/L"));
+        qv::BoxHook::push(qv::vbYes);
+        grid->clickCell(row, 1);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM %1Results").arg(table)), 0);
+
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbYes);
+        loadSample(*f, 101);
+        QCOMPARE(qv::BoxHook::texts().value(0), QStringLiteral("ALTs was deleted for amending and not added again!\nSave?"));
+        QCOMPARE(qv::BoxHook::texts().size(), 1); // no "Units is incorrect!"
+        const db::Row back = resultRow(table + QStringLiteral("Results"), 100, QStringLiteral("ALT"));
+        QCOMPARE(back["Result"].toString(), QStringLiteral("33"));
+        QCOMPARE(back["Units"].toString(), QStringLiteral("UL"));
+    }
+
     // A chart number naming a control material shows the run against the
     // material's limits instead of the patient's ranges; the Roche haemolysis
     // index ticks one condition box.
