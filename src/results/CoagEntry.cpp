@@ -1,4 +1,5 @@
 #include "results/CoagEntry.h"
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/ErrorTrap.h"
@@ -91,6 +92,9 @@ CoagShown LoadCoagulationLines(const CoagPatient& p)
     const std::optional<CoagResults> results = CoagResults::Load(QString::number(sample), 0, 0);
     if (!results)
         return out;
+    // The rows as read, for a save over them.
+    const QList<db::Row> asRead = db::rows(
+        0, QStringLiteral("SELECT Code, Units, Result, Valid FROM CoagResults WHERE SampleID = ?"), {sample});
     for (const CoagResultPtr& r : *results) {
         out.runText = r->Rundate + QLatin1Char(' ') + (IsDate(r->RunTime) ? Format(CDate(r->RunTime), QStringLiteral("hh:mm")) : QString());
         const QString code = r->Code.trimmed();
@@ -108,6 +112,14 @@ CoagShown LoadCoagulationLines(const CoagPatient& p)
             continue;
         CoagLine l;
         l.record = *r;
+        for (const db::Row& raw : asRead)
+            if (raw["Code"].toString() == r->Code && raw["Units"].toString() == r->Units) {
+                l.storedCode = raw["Code"].value();
+                l.storedUnits = raw["Units"].value();
+                l.storedResult = raw["Result"].value();
+                l.storedValid = raw["Valid"].value();
+                break;
+            }
         l.name = CoagNameFor(code);
         l.result = d ? CoagShownResult(r->Result, CoagPrintFormat(code)) : r->Result.trimmed();
         l.units = shownUnits(code, r->Units);
@@ -151,51 +163,43 @@ void SaveCoag(const CoagSave& s)
     db::Connection& c = db::Cnxn(0);
     db::Transaction tx(c);
     results::holdSampleRows(c, QStringLiteral("CoagResults"), s.sample);
-    QDateTime now = s.now;
-    now.setTime(QTime(now.time().hour(), now.time().minute()));
     for (const CoagSaveLine& l : s.lines) {
-        const QString code = l.storedCode.trimmed();
-        if (code.isEmpty())
+        if (l.storedCode.toString().trimmed().isEmpty())
             continue;
-        const bool changed = l.result != l.shownResult;
-        // The columns every line writes, then the result when the user changed it.
-        QString set = QStringLiteral("Valid = ?, UserName = ?, Printed = ?");
-        db::Params values{s.validate ? 1 : 0, s.userCode, l.printed ? 1 : 0};
-        if (!s.validate)
-            set += QStringLiteral(", HealthLink = 0");
-        if (changed) {
-            set += QStringLiteral(", Result = ?");
-            values.append(l.result.trimmed());
-        }
-        db::Params byUnits = values;
-        byUnits << s.sample << code << l.storedUnits;
-        qint64 n = db::exec(c,
-                            QStringLiteral("UPDATE CoagResults SET %1 WHERE SampleID = ? AND Code = ? "
-                                           "AND COALESCE(Units, '') = ?")
-                                .arg(set),
-                            byUnits);
-        if (n == 0 && !s.matchUnits) {
-            db::Params byCode = values;
-            byCode << s.sample << code;
-            n = db::exec(c, QStringLiteral("UPDATE CoagResults SET %1 WHERE SampleID = ? AND Code = ?").arg(set), byCode);
-        }
-        if (n == 0)
-            db::insert(c, QStringLiteral("CoagResults"),
-                       {{"SampleID", s.sample},
-                        {"RunDate", s.runDate.isValid() ? QVariant(s.runDate) : db::nullDateTime()},
-                        {"RunTime", now},
-                        {"Code", code},
-                        {"Result", changed ? l.result.trimmed() : l.shownResult.trimmed()},
-                        {"Units", l.storedUnits},
-                        {"Valid", s.validate ? 1 : 0},
-                        {"UserName", s.userCode},
-                        {"Printed", l.printed ? 1 : 0},
-                        {"HealthLink", 0}});
+        db::RowEdit e;
+        e.table = QStringLiteral("CoagResults");
+        e.key = {{"SampleID", s.sample}, {"Code", l.storedCode}};
+        e.unchanged = {{"Units", l.storedUnits}};
+        const bool typed = l.result.trimmed() != l.shownResult.trimmed();
+        if (typed)
+            e.set(QStringLiteral("Result"), l.storedResult, l.result.trimmed());
+        const bool valid = db::Field(l.storedValid).toBool();
+        if (s.mark == CoagMark::Validate && !valid)
+            e.set(QStringLiteral("Valid"), l.storedValid, 1);
+        else if (s.mark == CoagMark::Withdraw && valid)
+            e.set(QStringLiteral("Valid"), l.storedValid, 0);
+        if (!e.changed())
+            continue;
+        // What is validated is the result that was listed; a result is
+        // changed only on a row whose validation is as it was listed.
+        if (!typed)
+            e.unchanged.append({QStringLiteral("Result"), l.storedResult});
+        if (!e.change(QStringLiteral("Valid")))
+            e.unchanged.append({QStringLiteral("Valid"), l.storedValid});
+        db::Values stamps{{"UserName", s.userCode}};
+        if (s.mark != CoagMark::Validate)
+            stamps.append({QStringLiteral("HealthLink"), 0});
+        db::writeEdit(c, e, stamps);
     }
     const QString warfarin = s.warfarin.trimmed();
-    if (!warfarin.isEmpty())
-        db::upsert(c, QStringLiteral("HaemResults"), {QStringLiteral("SampleID")},
-                   {{"SampleID", s.sample}, {"Warfarin", warfarin}}, {QStringLiteral("Warfarin")});
+    if (s.warfarinChanged && !warfarin.isEmpty()) {
+        db::RowEdit w;
+        w.table = QStringLiteral("HaemResults");
+        w.key = {{"SampleID", s.sample}};
+        w.existed = s.warfarinRead.has_value();
+        w.set(QStringLiteral("Warfarin"), s.warfarinRead.value_or(QVariant()), warfarin);
+        db::writeEdit(c, w);
+    }
     tx.commit();
 }
 
@@ -266,6 +270,14 @@ PreviousCoag LoadPreviousCoag(const DeltaPatient& p)
                          UnitConv(r->Units).toString()});
     out.caption = Format(prev->runDate, QStringLiteral("dd/mm/yy")) + QStringLiteral(" Result for ") + p.chart;
     return out;
+}
+
+std::optional<QVariant> StoredWarfarinValue(qint64 sample)
+{
+    const QList<db::Row> rs = db::rows(0, QStringLiteral("SELECT Warfarin FROM HaemResults WHERE SampleID = ?"), {sample});
+    if (rs.isEmpty())
+        return std::nullopt;
+    return rs.first()["Warfarin"].value();
 }
 
 QString StoredWarfarin(qint64 sample)

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QVariant>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -31,6 +32,8 @@ struct CoagLine {
     bool valid = false, printed = false;
     CoagColour colour = CoagColour::None;
     CoagResult record; // as stored: code, units, result
+    // The stored row's key and values as read, for a save over them.
+    QVariant storedCode, storedUnits, storedResult, storedValid;
 };
 
 struct CoagShown {
@@ -54,31 +57,39 @@ QString CoagShownResult(const QString& result, int decimals);
 // Dranwick) is not shown.
 CoagShown LoadCoagulationLines(const CoagPatient& p);
 
-// A grid line at save time: the stored row it shows (empty code for none), the
-// result it was shown with and the result it holds now, and its "P" mark.
+// A grid line at save time: the stored row it shows (its code, units, result
+// and validation as read), the result it was shown with and the result it
+// holds now.
 struct CoagSaveLine {
-    QString storedCode, storedUnits;
+    QVariant storedCode, storedUnits, storedResult, storedValid;
     QString shownResult, result;
-    bool printed = false;
 };
+
+// What a save does to the validation of the rows: a plain save keeps it (a
+// validation stored at another workstation stays), a validation marks every
+// line valid, the un-validate button (with its password) withdraws it.
+enum class CoagMark { Keep, Validate, Withdraw };
 
 struct CoagSave {
     qint64 sample = 0;
     QList<CoagSaveLine> lines;
-    bool validate = false;
+    CoagMark mark = CoagMark::Keep;
     QString userCode;
-    QDate runDate;
-    QDateTime now;
-    QString warfarin; // stored on the sample's haematology row when not blank
-    bool matchUnits = false; // option EXP: a row is found by its units only
+    // The warfarin dose of the sample's haematology row: written when the box
+    // changed and is not blank, over the dose read (none: no row then).
+    bool warfarinChanged = false;
+    QString warfarin;
+    std::optional<QVariant> warfarinRead;
 };
 
-// Stores the grid in one transaction: each line's stored row is found by its
-// code and units (with matchUnits off, by code alone when that fails; added
-// when none is found), its result written only when the user changed it, its
-// validation, user and printed mark set; the warfarin dose on the haematology
-// row. The shown forms ("Check", rounded results, converted units) never
-// replace what is stored.
+// Stores the grid in one transaction: each line whose result the user changed,
+// or whose validation the save marks, is written over its stored row as read
+// (the result typed; Valid; who saved; to be sent again unless validated);
+// what was validated is the result listed. Lines nothing changed are not
+// written, so a result, validation or code stored at another workstation
+// stays. The shown forms ("Check", rounded results) never replace what is
+// stored. Raises db::ChangedElsewhere, storing nothing, when a row written is
+// no longer as read (changed or deleted elsewhere).
 void SaveCoag(const CoagSave& s);
 
 // A result typed on the tab, stored at once ("Manual", not valid, not
@@ -116,6 +127,8 @@ PreviousCoag LoadPreviousCoag(const DeltaPatient& p);
 
 // The warfarin dose stored on the sample's haematology row ("" when none).
 QString StoredWarfarin(qint64 sample);
+// The same as read (nullopt: the sample has no haematology row).
+std::optional<QVariant> StoredWarfarinValue(qint64 sample);
 
 // F2 in the coagulation comment, as the haematology comment's
 // (`ExpandFirstCode`): the three, else the two characters ending at the

@@ -80,7 +80,7 @@ QList<QPair<QString, QVariant>> writtenColumns(const DemographicsEntry& e, const
         {QStringLiteral("Clinician"), e.Clinician.left(DemographicsSourceWidth)},
         {QStringLiteral("GP"), e.GP.left(DemographicsSourceWidth)},
         {QStringLiteral("SampleDate"), dateOrNull(e.SampleDate)},
-        {QStringLiteral("ClDetails"), e.ClDetails.left(DemographicsClDetailsWidth)},
+        {QStringLiteral("ClDetails"), e.ClDetails},
         {QStringLiteral("Hospital"), e.Hospital},
         {QStringLiteral("RooH"), e.RooH},
         {QStringLiteral("FAXed"), 0},

@@ -46,7 +46,7 @@ struct DemographicsEntry {
     bool Urgent = false;
 };
 
-// Column widths the screen cuts before writing.
+// Column widths the screen cuts what is typed to before writing.
 inline constexpr int DemographicsSourceWidth = 50;   // Ward, Clinician, GP
 inline constexpr int DemographicsClDetailsWidth = 30;
 

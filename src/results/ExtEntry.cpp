@@ -1,4 +1,5 @@
 #include "results/ExtEntry.h"
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Format.h"
@@ -20,6 +21,14 @@ QList<ExtLine> LoadExtLines(qint64 sample)
         l.retDate = r["RetDate"].isNull() ? QString() : Format(r["RetDate"].toDateTime(), QStringLiteral("dd/mmm/yyyy"));
         l.sapCode = r["SapCode"].toString().trimmed();
         l.valid = r["Valid"].toInt() == 1;
+        l.read = true;
+        l.storedAnalyte = r["Analyte"].value();
+        l.storedResult = r["Result"].value();
+        l.storedSapCode = r["SapCode"].value();
+        l.storedRetDate = r["RetDate"].value();
+        l.shownResult = l.result;
+        l.shownSapCode = l.sapCode;
+        l.shownRetDate = l.retDate;
         out.append(l);
     }
     return out;
@@ -33,6 +42,17 @@ std::optional<EtcFields> LoadEtc(qint64 sample)
     EtcFields f;
     for (int i = 0; i < 9; ++i)
         f[size_t(i)] = rs.first()[QStringLiteral("etc%1").arg(i)].toString();
+    return f;
+}
+
+std::optional<EtcRead> LoadEtcRead(qint64 sample)
+{
+    const QList<db::Row> rs = db::rows(0, QStringLiteral("SELECT * FROM etc WHERE SampleID = ?"), {sample});
+    if (rs.isEmpty())
+        return std::nullopt;
+    EtcRead f;
+    for (int i = 0; i < 9; ++i)
+        f[size_t(i)] = rs.first()[QStringLiteral("etc%1").arg(i)].value();
     return f;
 }
 
@@ -64,6 +84,19 @@ QList<ExtLine> SaveExtern(const ExtSave& s)
             ret = CDate(l.retDate).date();
             l.retDate = Format(CDate(l.retDate).date(), QStringLiteral("dd/mmm/yyyy"));
         }
+        if (l.read) {
+            db::RowEdit e;
+            e.table = QStringLiteral("ExtResults");
+            e.key = {{"SampleID", s.sample}, {"Analyte", l.storedAnalyte}};
+            if (l.result.trimmed() != l.shownResult.trimmed())
+                e.set(QStringLiteral("Result"), l.storedResult, l.result.trimmed());
+            if (l.retDate.trimmed() != l.shownRetDate.trimmed())
+                e.set(QStringLiteral("RetDate"), l.storedRetDate, ret);
+            if (l.sapCode.trimmed() != l.shownSapCode.trimmed())
+                e.set(QStringLiteral("SapCode"), l.storedSapCode, l.sapCode);
+            db::writeEdit(c, e, {{"SaveTime", now}, {"UserName", s.userName}});
+            continue;
+        }
         QDateTime sent = now;
         QStringList changed{QStringLiteral("Result"),   QStringLiteral("SendTo"),    QStringLiteral("Units"),
                             QStringLiteral("SapCode"),  QStringLiteral("OrderList"), QStringLiteral("SaveTime"),
@@ -88,6 +121,19 @@ QList<ExtLine> SaveExtern(const ExtSave& s)
                     {"RetDate", ret},
                     {"SentDate", sent}},
                    changed);
+    }
+    if (s.etcKnown) {
+        db::RowEdit e;
+        e.table = QStringLiteral("etc");
+        e.key = {{"SampleID", s.sample}};
+        e.existed = s.etcRead.has_value();
+        for (int i = 0; i < 9; ++i)
+            if (s.etc[size_t(i)] != s.etcShown[size_t(i)])
+                e.set(QStringLiteral("etc%1").arg(i), s.etcRead ? (*s.etcRead)[size_t(i)] : QVariant(),
+                      s.etc[size_t(i)]);
+        db::writeEdit(c, e);
+        tx.commit();
+        return lines;
     }
     db::Values etc{{"SampleID", s.sample}};
     QStringList etcColumns;

@@ -5,6 +5,7 @@
 // the referral link holds results for the sample.
 #include <QDateTime>
 #include <QList>
+#include <QVariant>
 #include <QString>
 #include <array>
 #include <optional>
@@ -16,13 +17,22 @@ namespace qv {
 struct ExtLine {
     QString analyte, result, normalRange, units, sendTo, sentDate, retDate, sapCode;
     bool valid = false;
+    // A line read from its stored row: the row's key and the columns the tab
+    // edits as read, and as shown then. Such a line is written only where it
+    // changed, over what was read.
+    bool read = false;
+    QVariant storedAnalyte, storedResult, storedSapCode, storedRetDate;
+    QString shownResult, shownSapCode, shownRetDate;
 };
 
 using EtcFields = std::array<QString, 9>;
+using EtcRead = std::array<QVariant, 9>;
 
 QList<ExtLine> LoadExtLines(qint64 sample);
 // The nine fields of the sample's etc row; nothing when it has none.
 std::optional<EtcFields> LoadEtc(qint64 sample);
+// The same as read.
+std::optional<EtcRead> LoadEtcRead(qint64 sample);
 // The sample has rows in the referral link's results.
 bool HasLinkResults(qint64 sample);
 
@@ -30,17 +40,27 @@ struct ExtSave {
     qint64 sample = 0;
     QList<ExtLine> lines;       // as in the grid, in grid order
     EtcFields etc;
+    // The etc row as the tab read it (etcKnown): then only the fields that
+    // differ from etcShown are written, over what was read (none read: the
+    // row is added while still absent).
+    bool etcKnown = false;
+    std::optional<EtcRead> etcRead;
+    EtcFields etcShown;
     bool validate = false;      // every row of the sample valid under userCode
     bool unvalidate = false;    // every row not valid and to be sent again
     QString userCode, userName;
     QDateTime now;
 };
 
-// Stores the tab in one transaction: the (un)validation, then one upsert per
-// line with a test name, keyed by sample and analyte (order by line, save time,
-// user name; a returned date that is a date, else NULL; a sent date that is a
-// date, else the save time for a new row while a stored row keeps its own),
-// then the etc row. Returns the lines with their dates rewritten as stored.
+// Stores the tab in one transaction: the (un)validation, then each line with
+// a test name, keyed by sample and analyte. A line read from its row is
+// written only when its result, returned date or code changed, those columns
+// over the values read, with the save time and user (a result entered at
+// another workstation meanwhile refuses the save: db::ChangedElsewhere, nothing
+// stored). Any other line is one upsert (order by line, save time, user name;
+// a returned date that is a date, else NULL; a sent date that is a date, else
+// the save time for a new row while a stored row keeps its own). Then the etc
+// row. Returns the lines with their dates rewritten as stored.
 QList<ExtLine> SaveExtern(const ExtSave& s);
 
 // Deletes the sample's rows of the analyte.

@@ -1,6 +1,7 @@
 // The coagulation tab's lines and save, manual results and comment codes, and
 // the referred-tests tab's save, without a screen.
 #include "ResultFixtures.h"
+#include "db/GuardedWrite.h"
 #include "frame/core/basOptions.h"
 #include "results/CoagEntry.h"
 #include "results/ExtEntry.h"
@@ -45,20 +46,20 @@ qv::CoagPatient patient(const QString& sex = QStringLiteral("M"))
 }
 
 // Saves the lines as the load showed them, with the results given changed.
-void saveShown(bool validate, const QMap<QString, QString>& changed = {}, bool exp = false,
-               const QString& warfarin = {})
+void saveShown(qv::CoagMark mark, const QMap<QString, QString>& changed = {}, const QString& warfarin = {},
+               bool warfarinChanged = false)
 {
     const qv::CoagShown shown = qv::LoadCoagulationLines(patient());
     qv::CoagSave s;
     s.sample = tst_coagentry::kSample;
-    s.validate = validate;
+    s.mark = mark;
     s.userCode = QStringLiteral("AB");
-    s.runDate = QDate(2024, 3, 5);
-    s.now = QDateTime(QDate(2024, 3, 6), QTime(11, 0));
-    s.matchUnits = exp;
     s.warfarin = warfarin;
+    s.warfarinChanged = warfarinChanged || !warfarin.isEmpty();
+    s.warfarinRead = qv::StoredWarfarinValue(tst_coagentry::kSample);
     for (const qv::CoagLine& l : shown.lines)
-        s.lines.append({l.record.Code, l.record.Units, l.result, changed.value(l.name, l.result), l.printed});
+        s.lines.append({l.storedCode, l.storedUnits, l.storedResult, l.storedValid, l.result,
+                        changed.value(l.name, l.result)});
     qv::SaveCoag(s);
 }
 
@@ -161,25 +162,108 @@ private slots:
         QCOMPARE(qv::LoadCoagulationLines(patient()).lines[0].result, QStringLiteral("Check"));
         QCOMPARE(int(qv::LoadCoagulationLines(patient()).lines[0].colour), int(qv::CoagColour::Check));
 
-        for (bool exp : {false, true}) {
-            saveShown(false, {}, exp);
-            QCOMPARE(tst_coagentry::stored(QStringLiteral("2")), QStringList{QStringLiteral("0|secs")});
-            QCOMPARE(tst_coagentry::stored(QStringLiteral("3")), QStringList{QStringLiteral("1.234|secs")});
-            QCOMPARE(tst_coagentry::stored(QStringLiteral("1")), QStringList{QStringLiteral("2.5|INR")});
-            QCOMPARE(tst_coagentry::stored(QStringLiteral("13")), QStringList{QString(QStringLiteral("0.4|") + kMicro)});
-        }
+        // Nothing changed: nothing written.
+        saveShown(qv::CoagMark::Keep);
+        QCOMPARE(tst_coagentry::stored(QStringLiteral("2")), QStringList{QStringLiteral("0|secs")});
+        QCOMPARE(tst_coagentry::stored(QStringLiteral("3")), QStringList{QStringLiteral("1.234|secs")});
+        QCOMPARE(tst_coagentry::stored(QStringLiteral("1")), QStringList{QStringLiteral("2.5|INR")});
+        QCOMPARE(tst_coagentry::stored(QStringLiteral("13")), QStringList{QString(QStringLiteral("0.4|") + kMicro)});
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE UserName IS NOT NULL")), 0);
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults")), 4);
 
-        saveShown(true, {{QStringLiteral("APTT"), QStringLiteral(" 31.5 ")}}, false, QStringLiteral(" 5mg "));
+        saveShown(qv::CoagMark::Validate, {{QStringLiteral("APTT"), QStringLiteral(" 31.5 ")}}, QStringLiteral(" 5mg "));
         QCOMPARE(tst_coagentry::stored(QStringLiteral("3")), QStringList{QStringLiteral("31.5|secs")});
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Valid = 1 AND UserName = 'AB'")), 4);
         QCOMPARE(qv::StoredWarfarin(tst_coagentry::kSample), QStringLiteral("5mg"));
 
         db::exec(0, QStringLiteral("UPDATE CoagResults SET HealthLink = 1"));
-        saveShown(false);
+        // A plain save keeps the validation; the un-validate button withdraws it.
+        saveShown(qv::CoagMark::Keep);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Valid = 1 AND HealthLink = 1")), 4);
+        saveShown(qv::CoagMark::Withdraw);
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Valid = 0 AND HealthLink = 0")), 4);
-        // An empty warfarin box leaves the stored dose.
+        // An emptied warfarin box leaves the stored dose.
+        saveShown(qv::CoagMark::Keep, {}, QStringLiteral("  "), true);
         QCOMPARE(qv::StoredWarfarin(tst_coagentry::kSample), QStringLiteral("5mg"));
+    }
+
+    // A save writes what this workstation changed, over what it read: what
+    // another workstation stored meanwhile on other rows or columns stays, and
+    // a row it changed under the save refuses the whole save.
+    void saveWritesOnlyWhatChanged_data()
+    {
+        QTest::addColumn<QString>("typedPT");
+        QTest::addColumn<int>("mark");
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("expected");
+        const int keep = int(qv::CoagMark::Keep), validate = int(qv::CoagMark::Validate),
+                  withdraw = int(qv::CoagMark::Withdraw);
+        // Rows: PT (2) 12.34 not valid, APTT (3) 30 valid by XY, both to be sent (HealthLink 1).
+        QTest::newRow("a typed result is written; the other row keeps its validation and code")
+            << "13" << keep << "" << false << "2|13|0|AB|0;3|30|1|XY|1";
+        QTest::newRow("a plain save keeps a validation stored elsewhere after the load")
+            << "13" << keep << "UPDATE CoagResults SET Valid = 1, UserName = 'ZZ' WHERE Code = '3'" << false
+            << "2|13|0|AB|0;3|30|1|ZZ|1";
+        QTest::newRow("a plain save of another row keeps a row validated elsewhere")
+            << "13" << keep << "UPDATE CoagResults SET Valid = 1, UserName = 'ZZ' WHERE Code = '2'" << true
+            << "2|12.34|1|ZZ|1;3|30|1|XY|1";
+        QTest::newRow("a result entered elsewhere is never written over")
+            << "13" << keep << "UPDATE CoagResults SET Result = '14' WHERE Code = '2'" << true
+            << "2|14|0|XY|1;3|30|1|XY|1";
+        QTest::newRow("a validation validates only the result listed")
+            << "" << validate << "UPDATE CoagResults SET Result = '15' WHERE Code = '2'" << true
+            << "2|15|0|XY|1;3|30|1|XY|1";
+        QTest::newRow("a validation marks the rows not yet valid")
+            << "" << validate << "" << false << "2|12.34|1|AB|1;3|30|1|XY|1";
+        QTest::newRow("the un-validate button withdraws every validation")
+            << "" << withdraw << "" << false << "2|12.34|0|XY|1;3|30|0|AB|0";
+        QTest::newRow("a row deleted elsewhere is not stored again")
+            << "13" << keep << "DELETE FROM CoagResults WHERE Code = '2'" << true << "3|30|1|XY|1";
+    }
+
+    void saveWritesOnlyWhatChanged()
+    {
+        QFETCH(QString, typedPT);
+        QFETCH(int, mark);
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, refused);
+        QFETCH(QString, expected);
+        tst_coagentry::coagTest(QStringLiteral("2"), QStringLiteral("PT"), 2);
+        tst_coagentry::coagTest(QStringLiteral("3"), QStringLiteral("APTT"), 0, QStringLiteral("secs"), 1, 2);
+        tst_coagentry::coagResult(QStringLiteral("2"), QStringLiteral("12.34"), QStringLiteral("secs"));
+        tst_coagentry::coagResult(QStringLiteral("3"), QStringLiteral("30"), QStringLiteral("secs"), 1);
+        db::exec(0, QStringLiteral("UPDATE CoagResults SET UserName = 'XY', HealthLink = 1"));
+
+        const qv::CoagShown shown = qv::LoadCoagulationLines(patient());
+        QCOMPARE(shown.lines.size(), 2);
+        qv::CoagSave s;
+        s.sample = tst_coagentry::kSample;
+        s.mark = qv::CoagMark(mark);
+        s.userCode = QStringLiteral("AB");
+        for (const qv::CoagLine& l : shown.lines)
+            s.lines.append({l.storedCode, l.storedUnits, l.storedResult, l.storedValid, l.result,
+                            l.name == QLatin1String("PT") && !typedPT.isEmpty() ? typedPT : l.result});
+        if (!elsewhere.isEmpty()) {
+            db::Connection other;
+            qvtest::openSecond(other);
+            db::exec(other, elsewhere);
+        }
+        bool wasRefused = false;
+        try {
+            qv::SaveCoag(s);
+        } catch (const db::ChangedElsewhere&) {
+            wasRefused = true;
+        }
+        QCOMPARE(wasRefused, refused);
+        QStringList rows;
+        for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Code, Result, Valid, UserName, HealthLink FROM "
+                                                           "CoagResults WHERE SampleID = ? ORDER BY Code"),
+                                         {tst_coagentry::kSample}))
+            rows.append(QStringList{r["Code"].trimmed(), r["Result"].trimmed(), QString::number(r["Valid"].toInt()),
+                                    r["UserName"].trimmed(), QString::number(r["HealthLink"].toInt())}
+                            .join(QLatin1Char('|')));
+        QCOMPARE(rows.join(QLatin1Char(';')), expected);
     }
 
     void manualResults()

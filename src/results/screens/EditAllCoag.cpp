@@ -12,6 +12,7 @@
 #include "frame/core/basShared.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/Pickers.h"
 #include "frame/widgets/basBoxes.h"
@@ -25,6 +26,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QHash>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -227,26 +229,74 @@ void EditAllCoag::clear()
     frmEditAll::ClearOutstandingGrid(grdOutstandingCoag);
     m_valid = false;
     m_amending = false;
+    m_warfarinRead.reset();
+    m_warfarinShown.clear();
+    m_commentStored.reset();
+}
+
+// What is unsaved is computed against what was loaded: a result typed through
+// "Enter new Value for", the dose, the comment, and a value typed into the
+// add boxes (a test deleted for amending waits there, stored nowhere else).
+bool EditAllCoag::resultsChanged() const
+{
+    for (int r = grdCoag->fixedRows(); r < grdCoag->rows(); ++r)
+        if (const CoagLine* l = lineOfRow(r);
+            l && grdCoag->textMatrix(r, editallcoag::col::Result).trimmed() != l->result.trimmed())
+            return true;
+    return false;
+}
+
+bool EditAllCoag::commentChanged() const
+{
+    const QString now = f.txtCoagComment->toPlainText().trimmed();
+    return now != (m_commentStored ? *m_commentStored : f.commentAsRead(f.txtCoagComment));
+}
+
+bool EditAllCoag::addBoxesTyped() const
+{
+    return !tResult->text().trimmed().isEmpty();
+}
+
+bool EditAllCoag::detailsChanged() const
+{
+    return resultsChanged() || commentChanged() || tWarfarin->text().trimmed() != m_warfarinShown.trimmed();
 }
 
 QList<EditAllTab::PendingSave> EditAllCoag::pendingSaves() const
 {
     QList<PendingSave> out;
     auto* self = const_cast<EditAllCoag*>(this);
-    if (m_amending && !cParameter->currentText().trimmed().isEmpty() && !tResult->text().trimmed().isEmpty())
-        out.append({cParameter->currentText().trimmed() + QStringLiteral(" was deleted for amending and not added again!"),
+    if (addBoxesTyped()) {
+        const QString name = cParameter->currentText().trimmed();
+        out.append({m_amending && !name.isEmpty()
+                        ? name + QStringLiteral(" was deleted for amending and not added again!")
+                        : QStringLiteral("Coagulation Details have changed!"),
                     [self] {
                         self->bAddCoag_Click();
-                        return !self->m_amending;
+                        return !self->addBoxesTyped();
                     }});
-    if (cmdSaveCoag->isEnabled())
-        out.append({QStringLiteral("Coagulation Details have changed!"), [self] { return self->cmdSaveCoag_Click(); }});
+    }
+    if (detailsChanged())
+        out.append({QStringLiteral("Coagulation Details have changed!"), [self] {
+                        return !self->detailsChanged() || self->cmdSaveCoag_Click();
+                    }});
     return out;
 }
 
 void EditAllCoag::markClean()
 {
     setSaveEnabled(false);
+}
+
+void EditAllCoag::takeShownAsStored()
+{
+    // After a save: what is shown is stored.
+    setSaveEnabled(false);
+    for (int r = grdCoag->fixedRows(); r < grdCoag->rows(); ++r)
+        if (lineOfRow(r))
+            m_lines[grdCoag->rowData(r).toInt()].result = grdCoag->textMatrix(r, editallcoag::col::Result);
+    m_warfarinShown = tWarfarin->text();
+    m_commentStored = f.txtCoagComment->toPlainText().trimmed();
 }
 
 void EditAllCoag::setSaveEnabled(bool on)
@@ -262,8 +312,36 @@ void EditAllCoag::setValidCaption(bool valid)
 void EditAllCoag::sexChanged()
 {
     if (f.tabLoaded(tab())) {
-        LoadCoagulation();
+        reloadKeepingTyped();
         f.setTabLoaded(tab(), true);
+    }
+}
+
+void EditAllCoag::reloadKeepingTyped()
+{
+    QHash<QString, QString> typed; // code and units as stored -> result typed
+    auto keyOf = [](const CoagLine& l) -> QString { return l.record.Code + QLatin1Char('\t') + l.record.Units; };
+    for (int r = grdCoag->fixedRows(); r < grdCoag->rows(); ++r)
+        if (const CoagLine* l = lineOfRow(r)) {
+            const QString now = grdCoag->textMatrix(r, editallcoag::col::Result);
+            if (now.trimmed() != l->result.trimmed())
+                typed.insert(keyOf(*l), now);
+        }
+    const bool doseTyped = tWarfarin->text().trimmed() != m_warfarinShown.trimmed();
+    const QString dose = tWarfarin->text();
+    const QString name = cParameter->currentText();
+    const QString value = tResult->text();
+    const QString units = cCunits->currentText();
+    LoadCoagulation();
+    for (int r = grdCoag->fixedRows(); r < grdCoag->rows(); ++r)
+        if (const CoagLine* l = lineOfRow(r); l && typed.contains(keyOf(*l)))
+            grdCoag->setTextMatrix(r, editallcoag::col::Result, typed.value(keyOf(*l)));
+    if (doseTyped)
+        tWarfarin->setText(dose);
+    if (!value.trimmed().isEmpty()) {
+        cParameter->setEditText(name);
+        tResult->setText(value);
+        cCunits->setEditText(units);
     }
 }
 
@@ -303,7 +381,6 @@ bool EditAllCoag::passwordAgain(const QString& prompt)
 
 void EditAllCoag::reloadSample(qint64 number)
 {
-    markClean();
     if (!f.askToSaveChanges(true))
         return;
     f.txtSampleID->setText(QString::number(number));
@@ -361,7 +438,9 @@ void EditAllCoag::LoadCoagulation()
         ClearCoagulation();
         f.ssTabAll->setTabText(tab(), QStringLiteral("Coagulation"));
         // The dose belongs to the haematology row: shown as stored.
+        m_warfarinRead = StoredWarfarinValue(p.delta.sample);
         tWarfarin->setText(StoredWarfarin(p.delta.sample));
+        m_warfarinShown = tWarfarin->text();
 
         const CoagShown shown = LoadCoagulationLines(p);
         if (shown.stored)
@@ -525,7 +604,7 @@ void EditAllCoag::bAddCoag_Click()
         const CoagAdded added = AddManualCoag(m);
         if (added == CoagAdded::AlreadyStored) {
             iMsg(QStringLiteral("Result already exists!"));
-            LoadCoagulation();
+            reloadKeepingTyped();
             return;
         }
         if (added == CoagAdded::BadSample
@@ -538,11 +617,11 @@ void EditAllCoag::bAddCoag_Click()
                 LoadOutstandingrdCoag();
                 break;
             }
-        LoadCoagulation();
-        f.setTabLoaded(tab(), true);
         cParameter->setCurrentIndex(-1);
         cParameter->setEditText(QString());
         tResult->clear();
+        reloadKeepingTyped();
+        f.setTabLoaded(tab(), true);
         cCunits->setCurrentIndex(-1);
         cCunits->setEditText(QString());
         cmdValidateCoag->setEnabled(true);
@@ -598,7 +677,8 @@ void EditAllCoag::grdCoag_Click(int row, int column)
             const QString code = l ? l->record.Code.trimmed() : CoagCodeFor(name);
             const QString units = grdCoag->textMatrix(row, editallcoag::col::Units);
             cParameter->setEditText(name);
-            tResult->setText(grdCoag->textMatrix(row, editallcoag::col::Result));
+            // The value as stored, never its shown form ("Check", a rounding).
+            tResult->setText(l ? l->record.Result.trimmed() : grdCoag->textMatrix(row, editallcoag::col::Result));
             cCunits->setEditText(units.isEmpty() ? CoagUnitsFor(code) : units);
             // The test goes in every unit, so do all its lines.
             for (int r = grdCoag->rows() - 1; r >= grdCoag->fixedRows(); --r) {
@@ -669,32 +749,38 @@ void EditAllCoag::txtCoagComment_KeyDown(int key)
 
 // ------------------------------------------------------------------ save, validation, print all
 
-void EditAllCoag::SaveCoag(bool validate)
+void EditAllCoag::SaveCoag(CoagMark mark)
 {
     const qint64 n = f.sampleID();
     f.txtSampleID->setText(QString::number(n));
     if (n == 0)
         return;
-    const bool empty = grdCoag->rows() - grdCoag->fixedRows() == 1 && grdCoag->textMatrix(grdCoag->fixedRows(), 0).isEmpty();
-    if (empty && f.txtCoagComment->toPlainText().isEmpty())
-        return;
     CoagSave s;
     s.sample = n;
-    s.validate = validate;
+    s.mark = mark;
     s.userCode = UserCode;
-    s.runDate = f.dtRunDate->date();
-    s.now = Clock::now();
     s.warfarin = tWarfarin->text();
-    s.matchUnits = EXP();
-    if (!grdCoag->textMatrix(grdCoag->fixedRows(), editallcoag::col::Test).isEmpty())
-        for (int r = grdCoag->fixedRows(); r < grdCoag->rows(); ++r) {
-            const CoagLine* l = lineOfRow(r);
-            if (!l || grdCoag->textMatrix(r, editallcoag::col::Test).isEmpty())
-                continue;
-            s.lines.append({l->record.Code, l->record.Units, l->result, grdCoag->textMatrix(r, editallcoag::col::Result),
-                            grdCoag->textMatrix(r, editallcoag::col::P) == QLatin1String("P")});
-        }
+    s.warfarinChanged = tWarfarin->text().trimmed() != m_warfarinShown.trimmed();
+    s.warfarinRead = m_warfarinRead;
+    for (int r = grdCoag->fixedRows(); r < grdCoag->rows(); ++r) {
+        const CoagLine* l = lineOfRow(r);
+        if (!l || grdCoag->textMatrix(r, editallcoag::col::Test).isEmpty())
+            continue;
+        s.lines.append({l->storedCode, l->storedUnits, l->storedResult, l->storedValid, l->result,
+                        grdCoag->textMatrix(r, editallcoag::col::Result)});
+    }
     qv::SaveCoag(s);
+}
+
+bool EditAllCoag::saveOrTell(const QString& procedure, CoagMark mark)
+{
+    const qint64 n = f.sampleID();
+    return SaveOrTell(editallcoag::kModule, procedure, QStringLiteral("coagulation results"), QString::number(n),
+                      [&] {
+                          SaveCoag(mark);
+                          f.SaveComments();
+                      },
+                      [&] { reloadKeepingTyped(); });
 }
 
 bool EditAllCoag::cmdSaveCoag_Click()
@@ -706,10 +792,16 @@ bool EditAllCoag::cmdSaveCoag_Click()
         f.txtSampleID->setText(QString::number(n));
         if (n == 0)
             return;
-        SaveCoag(cmdValidateCoag->text() != QLatin1String("&Validate"));
-        f.SaveComments();
+        // A plain save never withdraws a validation: only the un-validate
+        // button does, with the password.
+        if (!saveOrTell(QStringLiteral("cmdSaveCoag_Click"), CoagMark::Keep))
+            return;
         f.tellSaved(tab(), n, false);
         trap(editallcoag::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
+        // The rows as now stored are what the next save writes over.
+        const QString comment = f.txtCoagComment->toPlainText().trimmed();
+        reloadKeepingTyped();
+        m_commentStored = comment;
         setSaveEnabled(false);
         saved = true;
     });
@@ -731,15 +823,17 @@ void EditAllCoag::cmdValidateCoag_Click()
                     return;
                 f.ValidateDemographics(true);
             }
-            SaveCoag(true);
-            f.SaveComments();
+            if (!saveOrTell(QStringLiteral("cmdValidateCoag_Click"), CoagMark::Validate))
+                return;
             f.tellSaved(tab(), n, true);
             trap(editallcoag::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
             next = n + 1;
+            takeShownAsStored();
         } else if (passwordAgain(QStringLiteral("Unvalidate ! Enter Password"))) {
-            SaveCoag(false);
-            f.SaveComments();
+            if (!saveOrTell(QStringLiteral("cmdValidateCoag_Click"), CoagMark::Withdraw))
+                return;
             setValidCaption(false);
+            takeShownAsStored();
         }
         reloadSample(next);
     });
@@ -767,9 +861,10 @@ void EditAllCoag::cmdPrintAll_Click()
         f.SaveDemographics();
         const RequestSources sources{f.cmbWard->currentText(), f.cmbClinician->currentText(), f.cmbGP->currentText()};
         QueueCoagPrintAll(n, sources, f.PrintToPrinter, [&] {
-            SaveCoag(true);
+            SaveCoag(CoagMark::Validate);
             return true;
         });
+        takeShownAsStored();
         reloadSample(n + 1);
     });
 }
@@ -812,9 +907,9 @@ bool EditAllCoag::saveForPrint(bool)
     const qint64 n = f.sampleID();
     if (n == 0)
         return false;
-    if (cmdSaveCoag->isEnabled()) {
-        SaveCoag(false);
-        setSaveEnabled(false);
+    if (detailsChanged()) {
+        SaveCoag(CoagMark::Keep);
+        takeShownAsStored();
     }
     if (cmdValidateCoag->text() == QLatin1String("&Validate")) {
         QStringList codes;
@@ -829,8 +924,10 @@ bool EditAllCoag::saveForFax()
 {
     if (f.sampleID() == 0)
         return false;
-    if (cmdSaveCoag->isEnabled())
-        SaveCoag(m_valid);
+    if (detailsChanged()) {
+        SaveCoag(CoagMark::Keep);
+        takeShownAsStored();
+    }
     return true;
 }
 

@@ -6,6 +6,7 @@
 // all-results report; the repeat viewer.
 #include "results/CoagEntry.h"
 #include "results/screens/EditAllTab.h"
+#include <optional>
 
 class QComboBox;
 class QGroupBox;
@@ -39,8 +40,15 @@ public:
     void LoadCoagulation();
     void LoadOutstandingrdCoag();
     void LoadPreviousCoag();
-    // Stores the grid, validating or not, with the warfarin dose.
-    void SaveCoag(bool validate);
+    // Stores what changed on the grid (a validation or its withdrawal marks
+    // every line) and the warfarin dose, over the rows as read. Raises
+    // db::ChangedElsewhere when one was changed at another workstation.
+    void SaveCoag(CoagMark mark);
+    // The grid, the dose and the comment hold something typed and not stored.
+    bool detailsChanged() const;
+    // Reads the tab again from what is stored, keeping the results and the
+    // dose typed and not yet stored (an added result, a sex change).
+    void reloadKeepingTyped();
 
     // ---- handlers ----
     void cParameter_Click();
@@ -83,8 +91,20 @@ private:
     void reloadSample(qint64 number);
     static bool passwordAgain(const QString& prompt);
 
+    // A save through the one refusal: false when refused (the typing stays).
+    bool saveOrTell(const QString& procedure, CoagMark mark);
+    bool resultsChanged() const;
+    bool commentChanged() const;
+    bool addBoxesTyped() const;
+    void takeShownAsStored();
+
     QWidget* m_page = nullptr;
     QList<CoagLine> m_lines;
+    // The dose as read and as shown at load.
+    std::optional<QVariant> m_warfarinRead;
+    QString m_warfarinShown;
+    // The comment as last stored from this tab (else as the screen read it).
+    std::optional<QString> m_commentStored;
     bool m_valid = false;
     // A test deleted for amending waits in the entry boxes: it is stored
     // nowhere else, so leaving the sample asks first.

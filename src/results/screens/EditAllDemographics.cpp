@@ -24,6 +24,7 @@
 #include "frame/core/basShared.h"
 #include "results/SampleNumber.h"
 #include "results/screens/frmEditAll.h"
+#include "frame/widgets/EditRecord.h"
 #include "frame/widgets/basDatesScreen.h"
 #include "frame/widgets/basSharedScreen.h"
 #include "frame/widgets/basLibraryScreen.h"
@@ -113,11 +114,13 @@ QWidget* frmEditAll::buildDemographicsPage()
     cmbClinician = editalldemographics::combo(QStringLiteral("cmbClinician"));
     cmbGP = editalldemographics::combo(QStringLiteral("cmbGP"));
     txtGpId = named(new QLineEdit, QStringLiteral("txtGpId"));
+    // Shown only: nothing reads or stores it, so nothing can be typed there.
+    txtGpId->setReadOnly(true);
     cClDetails = editalldemographics::combo(QStringLiteral("cClDetails"));
     cClDetails->setToolTip(QStringLiteral("Clinical Details"));
-    // The save keeps this many characters: the box takes no more, so what is
-    // stored is what was shown.
-    cClDetails->lineEdit()->setMaxLength(DemographicsClDetailsWidth);
+    // Typing keeps within this many characters; a longer stored text is
+    // shown whole and stored again as it is while nobody changes it.
+    LimitTyping(cClDetails->lineEdit(), DemographicsClDetailsWidth);
     sg->addWidget(new QLabel(QStringLiteral("Hospital")), 0, 0);
     sg->addWidget(cmbHospital, 0, 1);
     sg->addWidget(new QLabel(QStringLiteral("Ward")), 1, 0);
@@ -434,7 +437,7 @@ QString frmEditAll::runDateText() const
 
 bool frmEditAll::demographicsChanged() const
 {
-    return cmdSaveDemographics->isEnabled();
+    return m_demo && m_demo->changed();
 }
 
 void frmEditAll::markDemographicsChanged()
@@ -577,11 +580,14 @@ void frmEditAll::LoadDemographics()
         lAge->clear();
         if (txtSampleID->text().trimmed().isEmpty()) {
             m_loading = false;
+            demographicsLoaded();
             return;
         }
         m_fasting = false;
         m_demographicsStamp = ReadDemographicsStamp(sampleID());
         const std::optional<DemographicsRecord> row = LoadDemographicsRecord(sampleID());
+        m_demo->keepLoaded(QStringLiteral("Ward"), row ? QVariant(row->Ward) : QVariant());
+        m_demo->keepLoaded(QStringLiteral("ClDetails"), row ? QVariant(row->ClDetails) : QVariant());
         if (row) {
             const DemographicsRecord& d = *row;
             if (!d.Hospital.isEmpty()) {
@@ -649,6 +655,7 @@ void frmEditAll::LoadDemographics()
         m_loading = false;
         SetWardClinGP();
         setDemographicsSaveEnabled(false);
+        demographicsLoaded();
         bViewBB->setVisible(VIEWBLOOD());
         CheckCC();
         CheckAuditTrail();
@@ -697,10 +704,14 @@ bool frmEditAll::SaveDemographics()
         e.Sex = lSex->text().trimmed().left(1).toUpper();
         e.Addr0 = taddress[0]->text();
         e.Addr1 = taddress[1]->text();
-        e.Ward = ProperCase(cmbWard->currentText().left(DemographicsSourceWidth));
+        // The ward's case and the clinical details' width apply to what the
+        // user typed; an untouched box stores what was read.
+        e.Ward = m_demo->boxChanged(cmbWard) ? ProperCase(cmbWard->currentText().left(DemographicsSourceWidth))
+                                             : m_demo->loaded(QStringLiteral("Ward")).toString();
         e.Clinician = cmbClinician->currentText();
         e.GP = cmbGP->currentText();
-        e.ClDetails = cClDetails->currentText();
+        e.ClDetails = m_demo->boxChanged(cClDetails) ? cClDetails->currentText().left(DemographicsClDetailsWidth)
+                                                     : m_demo->loaded(QStringLiteral("ClDetails")).toString();
         e.Hospital = cmbHospital->currentText();
         e.Category = cCat_0->currentText().trimmed() == QLatin1String("Default") ? QString() : cCat_0->currentText();
         e.RunDate = dtRunDate->date();
@@ -723,6 +734,8 @@ bool frmEditAll::SaveDemographics()
         LogTimeOfPrinting(QString::number(n), QStringLiteral("D"));
         tx.commit();
         m_demographicsStamp = ReadDemographicsStamp(n);
+        // What is shown is stored: the next road has nothing to ask about.
+        demographicsLoaded();
         saved = true;
     });
     if (changedElsewhere) {
@@ -891,9 +904,13 @@ void frmEditAll::lblUrgent_Click()
         lblUrgent->hide();
         ClearDemographicsUrgent(sampleID());
         demographicsRowWrittenHere();
-        // The box follows, so that the next save does not mark the sample urgent again.
+        // The box follows, so that the next save does not mark the sample
+        // urgent again; the mark is stored, so it is no change of the screen's.
+        const bool typed = demographicsChanged();
         chkUrgent->setChecked(false);
         SampleUrgent = false;
+        if (!typed)
+            demographicsLoaded();
     });
 }
 
@@ -1190,6 +1207,21 @@ QList<QPair<QString, QString>> frmEditAll::commentsToSave() const
         if (i >= m_commentsAsStored.size() || all[i].second != m_commentsAsStored[i])
             changed.append(all[i]);
     return changed;
+}
+
+void frmEditAll::demographicsRowWrittenHere()
+{
+    m_demographicsStamp = ReadDemographicsStamp(sampleID());
+    if (const std::optional<DemographicsRecord> row = LoadDemographicsRecord(sampleID()))
+        m_categoryStored = row->Category.isEmpty() ? QStringLiteral("Default") : row->Category;
+}
+
+QString frmEditAll::commentAsRead(const QPlainTextEdit* box) const
+{
+    for (int i = 0; i < m_commentsAsStored.size(); ++i)
+        if (commentBox(i) == box)
+            return m_commentsAsStored[i];
+    return QString();
 }
 
 void frmEditAll::rememberStoredComments()

@@ -10,6 +10,7 @@
 #include "frame/core/basOptions.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/Openers.h"
 #include "frame/widgets/basBoxes.h"
@@ -23,6 +24,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -111,9 +113,76 @@ void EditAllExt::connectHandlers()
 
 // ------------------------------------------------------------------ the tab and the frame
 
+const ExtLine* EditAllExt::lineOfRow(int row) const
+{
+    const QString analyte = grdExt->textMatrix(row, editallext::col::Test);
+    if (analyte.isEmpty())
+        return nullptr;
+    for (const ExtLine& l : m_lines)
+        if (l.analyte == analyte)
+            return &l;
+    return nullptr;
+}
+
+bool EditAllExt::detailsChanged() const
+{
+    for (int r = grdExt->fixedRows(); r < grdExt->rows(); ++r)
+        if (const ExtLine* l = lineOfRow(r);
+            l
+            && (grdExt->textMatrix(r, editallext::col::Result).trimmed() != l->shownResult.trimmed()
+                || grdExt->textMatrix(r, editallext::col::Ret).trimmed() != l->shownRetDate.trimmed()
+                || grdExt->textMatrix(r, editallext::col::Sap).trimmed() != l->shownSapCode.trimmed()))
+            return true;
+    for (int i = 0; i < 9; ++i)
+        if (txtEtc[size_t(i)]->text() != m_etcShown[size_t(i)])
+            return true;
+    return false;
+}
+
+void EditAllExt::reloadKeepingTyped()
+{
+    struct Typed {
+        QString result, ret, sap;
+    };
+    QHash<QString, Typed> typed; // analyte -> the line's cells
+    for (int r = grdExt->fixedRows(); r < grdExt->rows(); ++r)
+        if (const ExtLine* l = lineOfRow(r)) {
+            const Typed t{grdExt->textMatrix(r, editallext::col::Result), grdExt->textMatrix(r, editallext::col::Ret),
+                          grdExt->textMatrix(r, editallext::col::Sap)};
+            if (t.result.trimmed() != l->shownResult.trimmed() || t.ret.trimmed() != l->shownRetDate.trimmed()
+                || t.sap.trimmed() != l->shownSapCode.trimmed())
+                typed.insert(l->analyte, t);
+        }
+    EtcFields fields;
+    std::array<bool, 9> fieldTyped{};
+    for (int i = 0; i < 9; ++i) {
+        fields[size_t(i)] = txtEtc[size_t(i)]->text();
+        fieldTyped[size_t(i)] = fields[size_t(i)] != m_etcShown[size_t(i)];
+    }
+    LoadExt();
+    bool any = false;
+    for (int r = grdExt->fixedRows(); r < grdExt->rows(); ++r) {
+        const QString analyte = grdExt->textMatrix(r, editallext::col::Test);
+        if (analyte.isEmpty() || !typed.contains(analyte))
+            continue;
+        const Typed& t = typed[analyte];
+        grdExt->setTextMatrix(r, editallext::col::Result, t.result);
+        grdExt->setTextMatrix(r, editallext::col::Ret, t.ret);
+        grdExt->setTextMatrix(r, editallext::col::Sap, t.sap);
+        any = true;
+    }
+    for (int i = 0; i < 9; ++i)
+        if (fieldTyped[size_t(i)]) {
+            txtEtc[size_t(i)]->setText(fields[size_t(i)]);
+            any = true;
+        }
+    if (any)
+        setSaveEnabled(true);
+}
+
 QList<EditAllTab::PendingSave> EditAllExt::pendingSaves() const
 {
-    if (!cmdSaveImm_2->isEnabled())
+    if (!detailsChanged())
         return {};
     auto* self = const_cast<EditAllExt*>(this);
     return {{QStringLiteral("External Details have changed!"), [self] { return self->cmdSaveImm_Click(); }}};
@@ -133,6 +202,9 @@ void EditAllExt::setSaveEnabled(bool on)
 
 void EditAllExt::ClearExt()
 {
+    m_lines.clear();
+    m_etcRead.reset();
+    m_etcShown = EtcFields();
     ClearFGrid(grdExt);
     grdExt->show();
 }
@@ -155,6 +227,7 @@ void EditAllExt::LoadExt()
             p.dob = CDate(f.txtDoB->text().trimmed()).date();
         f.setTabHasHistory(tab(), !p.name.isEmpty() && p.dob.isValid() && HasHistory(tab(), p));
         const QList<ExtLine> lines = LoadExtLines(n);
+        m_lines = lines;
         for (const ExtLine& l : lines) {
             f.ssTabAll->setTabText(tab(), QStringLiteral(">>Externals<<"));
             grdExt->addItem(QStringList{l.analyte, l.result, l.normalRange, l.units, l.sendTo, l.sentDate, l.retDate,
@@ -168,9 +241,11 @@ void EditAllExt::LoadExt()
                 m_valid = false;
         bValidateImm_2->setText(m_valid ? QStringLiteral("VALID") : QStringLiteral("&Validate"));
         const std::optional<EtcFields> etc = LoadEtc(n);
+        m_etcRead = LoadEtcRead(n);
         for (int i = 0; i < 9; ++i) {
             txtEtc[size_t(i)]->setReadOnly(m_valid);
             txtEtc[size_t(i)]->setText(etc ? (*etc)[size_t(i)] : QString());
+            m_etcShown[size_t(i)] = txtEtc[size_t(i)]->text();
         }
         m_linkResults = HasLinkResults(n);
         baddtotests[1]->setStyleSheet(m_linkResults ? QStringLiteral("background-color: yellow") : QString());
@@ -195,8 +270,14 @@ void EditAllExt::SaveExtern(bool validate, bool unvalidate)
     s.now = Clock::now();
     for (int i = 0; i < 9; ++i)
         s.etc[size_t(i)] = txtEtc[size_t(i)]->text();
+    // Only what changed since the tab was read is written, over what was read.
+    s.etcKnown = true;
+    s.etcRead = m_etcRead;
+    s.etcShown = m_etcShown;
     for (int r = grdExt->fixedRows(); r < grdExt->rows(); ++r) {
         ExtLine l;
+        if (const ExtLine* read = lineOfRow(r))
+            l = *read;
         l.analyte = grdExt->textMatrix(r, editallext::col::Test);
         l.result = grdExt->textMatrix(r, editallext::col::Result);
         l.normalRange = grdExt->textMatrix(r, editallext::col::Range);
@@ -260,8 +341,10 @@ bool EditAllExt::cmdSaveImm_Click()
         f.txtSampleID->setText(QString::number(n));
         if (n == 0)
             return;
+        if (!SaveOrTell(editallext::kModule, QStringLiteral("cmdSaveImm_Click"), QStringLiteral("referred tests"),
+                        QString::number(n), [&] { SaveExtern(false, false); }, [&] { reloadKeepingTyped(); }))
+            return;
         f.UpDown1->setEnabled(true);
-        SaveExtern(false, false);
         trap(editallext::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
         setSaveEnabled(false);
         saved = true;
@@ -284,12 +367,20 @@ void EditAllExt::bValidateImm_Click()
                     return;
                 f.ValidateDemographics(true);
             }
-            SaveExtern(true, false);
+            if (!SaveOrTell(editallext::kModule, QStringLiteral("bValidateImm_Click"), QStringLiteral("referred tests"),
+                            QString::number(n), [&] { SaveExtern(true, false); }, [&] { reloadKeepingTyped(); }))
+                return;
+            LoadExt();
             trap(editallext::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
         } else {
             const QString typed = iBOX(QStringLiteral("Unvalidate ! Enter Password"), QStringLiteral("Quorvane"), QString(), true);
-            if (!typed.isEmpty() && VerifyUserPassword(typed))
-                SaveExtern(false, true);
+            if (!typed.isEmpty() && VerifyUserPassword(typed)) {
+                if (!SaveOrTell(editallext::kModule, QStringLiteral("bValidateImm_Click"),
+                                QStringLiteral("referred tests"), QString::number(n),
+                                [&] { SaveExtern(false, true); }, [&] { reloadKeepingTyped(); }))
+                    return;
+                LoadExt();
+            }
         }
         setSaveEnabled(false);
         if (!f.askToSaveChanges(true))
@@ -313,7 +404,7 @@ void EditAllExt::cmdDel_Click()
             != vbYes)
             return;
         DeleteExtTest(f.sampleID(), analyte);
-        LoadExt();
+        reloadKeepingTyped();
     });
 }
 
@@ -332,7 +423,7 @@ void EditAllExt::OrderExternalTests()
         o.Clinician = f.cmbClinician->currentText();
         o.GP = f.cmbGP->currentText();
         EntrySideScreens::addToTests(o);
-        LoadExt();
+        reloadKeepingTyped();
     });
 }
 

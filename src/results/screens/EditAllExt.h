@@ -5,6 +5,8 @@
 // ordering further tests; the referral link's viewer; export of the grid.
 #include "results/ExtEntry.h"
 #include "results/screens/EditAllTab.h"
+#include "results/ExtEntry.h"
+#include <optional>
 #include <array>
 
 class QLineEdit;
@@ -31,6 +33,12 @@ public:
     void SaveExtern(bool validate, bool unvalidate);
     // The referred-test ordering screen for the sample, then the tab again.
     void OrderExternalTests();
+    // A result, returned date or code typed on the grid, or a field typed,
+    // and not yet stored.
+    bool detailsChanged() const;
+    // Reads the tab again from what is stored, keeping what was typed and
+    // not yet stored on the lines still there (a deletion, an order).
+    void reloadKeepingTyped();
 
     // ---- handlers ----
     void grdExt_Click(int row, int col);
@@ -55,6 +63,13 @@ private:
     void connectHandlers();
     void setSaveEnabled(bool on);
     bool linkHasResults() const { return m_linkResults; }
+    // The line read for the grid row (null for none).
+    const ExtLine* lineOfRow(int row) const;
+
+    // The lines and the nine fields as read and shown at load.
+    QList<ExtLine> m_lines;
+    std::optional<EtcRead> m_etcRead;
+    EtcFields m_etcShown;
 
     QWidget* m_page = nullptr;
     bool m_valid = false;

@@ -416,6 +416,9 @@ void EditAllHaem::connectHandlers()
         });
     for (QCheckBox* c : {cFilm, chkMalaria, chkSickledex})
         QObject::connect(c, &QCheckBox::clicked, m_page, [this] { markChanged(false); });
+    // The peroxidase and lobularity indices are typed work too.
+    for (QLineEdit* b : {txtMPXI, txtLI})
+        QObject::connect(b, &QLineEdit::textEdited, m_page, [this] { markChanged(false); });
     QObject::connect(chkBad, &QCheckBox::clicked, m_page, [this] { chkBad_MouseUp(); });
 
     // Condition and comment: the free-text key filter; F2 and F3 in the comment.

@@ -9,11 +9,14 @@
 #include "frame/core/basShared.h"
 #include "results/SampleNumber.h"
 #include "results/screens/frmEditAll.h"
+#include "frame/widgets/EditRecord.h"
+#include "frame/widgets/LeaveGuard.h"
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -102,29 +105,59 @@ bool frmEditAll::onShownSample(F&& fn)
     return r;
 }
 
+void frmEditAll::watchEdits()
+{
+    // The demographics: the patient's boxes, the sources, the dates and
+    // times, the urgency, the category and the demographic comment.
+    m_demo = new EditRecord(this, QStringLiteral("Demographic Details"));
+    m_demo->setQuestion(QStringLiteral("Demographic Details have changed!\nSave?"));
+    for (QWidget* w : std::initializer_list<QWidget*>{txtChart, txtAandE, txtName, txtDoB, txtAge, txtSex, cmbHospital,
+                                                      cmbWard, cmbClinician, cmbGP, taddress[0], taddress[1],
+                                                      cClDetails, dtRunDate, dtSampleDate, dtRecDate, tSampleTime,
+                                                      tRecTime, cRooH[0], chkUrgent})
+        m_demo->watch(w);
+    // The category: a tab stores one chosen there at once, so the box differs
+    // only from the category stored.
+    m_demo->bindCustom(
+        QStringLiteral("cCat_0"), [this] { return cCat_0->currentText(); },
+        [this](const QString&) { cCat_0->setEditText(m_categoryStored); }, QString(),
+        BoxRule::text().compareWith([this](const QString& now, const QString&) {
+            return now.trimmed().compare(m_categoryStored.trimmed(), Qt::CaseInsensitive) == 0;
+        }),
+        QStringLiteral("Category"));
+    m_demo->watch(txtDemographicComment, BoxRule::lines());
+    auto saveDemographics = [this] { return onShownSample([&] { return cmdSaveDemographics_Click(); }); };
+    leaveGuard().watch(m_demo, saveDemographics);
+    m_demoGuard = new LeaveGuard(this);
+    m_demoGuard->watch(m_demo, saveDemographics);
+    m_tabsGuard = new LeaveGuard(this);
+    for (const auto& t : m_tabs) {
+        t->watchRecords(leaveGuard());
+        t->watchRecords(*m_tabsGuard);
+        t->watchRecords(t->tabGuard());
+    }
+}
+
+void frmEditAll::demographicsLoaded()
+{
+    m_categoryStored = cCat_0->currentText();
+    if (m_demo)
+        m_demo->takeState();
+}
+
 bool frmEditAll::askToSaveChanges(bool demographicsToo)
 {
-    auto ask = [](const QString& message) {
-        return iMsg(message + QStringLiteral("\nSave?"), vbYesNo + vbQuestion) == vbYes;
-    };
-    if (demographicsToo && demographicsChanged() && ask(QStringLiteral("Demographic Details have changed!"))) {
-        if (!onShownSample([&] { return cmdSaveDemographics_Click(); }))
-            return false;
-    }
-    for (const auto& t : m_tabs) {
-        for (const EditAllTab::PendingSave& p : t->pendingSaves()) {
-            if (ask(p.message) && !onShownSample([&] { return p.save(); }))
-                return false;
-        }
-    }
-    return true;
+    return mayLeaveBy(demographicsToo ? leaveGuard() : *m_tabsGuard);
+}
+
+bool frmEditAll::mayLeaveBy(LeaveGuard& g)
+{
+    return onShownSample([&] { return g.mayLeave(); });
 }
 
 void frmEditAll::gotoSample(qint64 n)
 {
-    const bool changes = demographicsChanged()
-                         || std::any_of(m_tabs.begin(), m_tabs.end(), [](const auto& t) { return t->isDirty(); });
-    if (changes) {
+    if (leaveGuard().changed()) {
         if (n == m_shownSample) {
             // The sample on show keeps its unsaved changes.
             txtSampleID->setText(QString::number(n));
@@ -149,6 +182,11 @@ void frmEditAll::LoadAllDetails()
         for (const auto& t : m_tabs)
             trap(editallsample::kModule, QStringLiteral("LoadAllDetails"), [&] { t->clear(); });
         ClearDemographics();
+        // No comment of the sample left before is read as this one's (a tab
+        // marks itself by its comment) until the comments are read below.
+        for (QPlainTextEdit* box : {txtHaemComment, txtBioComment, txtCoagComment, txtImmComment[0],
+                                    txtImmComment[1], txtBGaComment})
+            box->clear();
         for (int t = TabHaematology; t <= TabExternals; ++t)
             ssTabAll->setTabText(t, PlainTabCaption(t));
         LoadDemographics();
@@ -159,6 +197,10 @@ void frmEditAll::LoadAllDetails()
             setTabLoaded(t->tab(), true);
         }
         LoadComments();
+        demographicsLoaded();
+        // A tab read before its comment marks itself by it now.
+        if (tabLoaded(TabCoagulation) && !txtCoagComment->toPlainText().trimmed().isEmpty())
+            ssTabAll->setTabText(TabCoagulation, QStringLiteral(">>Coagulation<<"));
         CheckPatientNotePad();
         SetViewHistory();
         for (const auto& t : m_tabs)

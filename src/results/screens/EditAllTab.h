@@ -23,6 +23,8 @@ class QWidget;
 namespace qv {
 
 class frmEditAll;
+class EditRecord;
+class LeaveGuard;
 
 class EditAllTab {
 public:
@@ -56,9 +58,26 @@ public:
     // The unsaved changes of the tab (its save buttons that are enabled), in
     // the order they are asked about.
     virtual QList<PendingSave> pendingSaves() const { return {}; }
-    bool isDirty() const { return !pendingSaves().isEmpty(); }
     // Loads and moves to another sample disable the tab's save buttons.
     virtual void markClean() {}
+
+    // ---- the screen's guard ----
+    // Registers what the tab edits with a guard (frame/widgets/LeaveGuard.h):
+    // the screen's own, which every road off the sample passes (the number
+    // box, arrows, recent list, Exit, Escape, the close box), and the tab's
+    // own, which leaving the tab passes. Called once for each, when the
+    // screen is built. A tab on the edit model watches its records and grids,
+    // each with the save that stores it, and gives its own question:
+    //   guard.watch(m_results, [this] { return saveResults(); });
+    //   guard.watch(QStringLiteral("Biochemistry results"), [this] { return rowsChanged(); },
+    //               [this] { revertRows(); }, [this] { return saveResults(); });
+    // The default watches the tab's pendingSaves() as one part asked with its
+    // first message; No reads the tab again from what is stored.
+    virtual void watchRecords(LeaveGuard& guard);
+    // Whether the tab holds anything a guard would ask about.
+    bool isDirty() const;
+    // The tab's own guard (asked when the tab is left).
+    LeaveGuard& tabGuard();
 
     // The tab's validate button reads "VALID".
     virtual bool isValidated() const { return false; }
@@ -96,6 +115,8 @@ protected:
 
 private:
     int m_tab;
+    LeaveGuard* m_tabGuard = nullptr;
+    EditRecord* m_pending = nullptr;
 };
 
 // The department tabs 1 to 7, in tab order. A department not yet built is a

@@ -10,6 +10,8 @@
 #include "results/screens/EditAllTab.h"
 #include "results/EntryDepartments.h"
 #include "results/screens/frmEditAll.h"
+#include "frame/widgets/LeaveGuard.h"
+#include "frame/core/ErrorTrap.h"
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -46,6 +48,55 @@ private:
 };
 
 } // namespace
+
+LeaveGuard& EditAllTab::tabGuard()
+{
+    if (!m_tabGuard)
+        m_tabGuard = new LeaveGuard(page());
+    return *m_tabGuard;
+}
+
+bool EditAllTab::isDirty() const
+{
+    return m_tabGuard && m_tabGuard->changed();
+}
+
+void EditAllTab::watchRecords(LeaveGuard& guard)
+{
+    // A tab whose changes are its enabled save buttons: one part that reads
+    // "1" while any is enabled. Its question is the first pending message.
+    if (!m_pending) {
+        m_pending = new EditRecord(page(), PlainTabCaption(tab()) + QStringLiteral(" Details"));
+        EditRecord* rec = m_pending;
+        m_pending->bindCustom(
+            QStringLiteral("pending"),
+            [this, rec] {
+                const QList<PendingSave> p = pendingSaves();
+                if (!p.isEmpty())
+                    rec->setQuestion(p.first().message + QStringLiteral("\nSave?"));
+                return p.isEmpty() ? QStringLiteral("0") : QStringLiteral("1");
+            },
+            [this](const QString&) {
+                // No: the tab is read again from what is stored.
+                if (pendingSaves().isEmpty())
+                    return;
+                markClean();
+                if (f.tabLoaded(tab()))
+                    trap(QStringLiteral("frmEditAll"), QStringLiteral("TabLoad"), [&] { load(); });
+            },
+            QString(),
+            // Changed while anything is pending, whatever stood at the start.
+            BoxRule::text().compareWith([](const QString& now, const QString&) { return now != QLatin1String("1"); }),
+            PlainTabCaption(tab()));
+        m_pending->takeState();
+    }
+    guard.watch(m_pending, [this] {
+        for (const PendingSave& p : pendingSaves())
+            if (!p.save())
+                return false;
+        return true;
+    });
+}
 
 std::vector<std::unique_ptr<EditAllTab>> CreateDepartmentTabs(frmEditAll& f)
 {

@@ -7,6 +7,7 @@
 #include "frame/widgets/ControlUtils.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/core/Format.h"
 #include "frame/core/Globals.h"
 #include "frame/core/Settings.h"
@@ -90,6 +91,7 @@ frmEditAll::frmEditAll(QWidget* parent) : Screen(parent)
     setWindowTitle(QStringLiteral("Quorvane - General Chemistry"));
     buildScreen();
     connectHandlers();
+    watchEdits();
     LimitPatientBoxes(patientControls());
     Form_Load();
 }
@@ -576,39 +578,20 @@ void frmEditAll::ssTabAll_Click(int previousTab)
     trap(frmeditall::kModule, QStringLiteral("ssTabAll_Click"), [&] {
         const int now = currentTab();
         m_currentTab = now;
-        auto ask = [](const QString& message) {
-            return iMsg(message + QStringLiteral("\nSave?"), vbYesNo + vbQuestion) == vbYes;
-        };
-        auto backToDemographics = [&](const QString& message) {
-            m_inTabChange = true;
-            ssTabAll->setCurrentIndex(TabDemographics);
-            m_currentTab = TabDemographics;
-            m_inTabChange = false;
-            iMsg(message, vbCritical);
-        };
-        const bool leftChangedDemographics =
-            previousTab == TabDemographics && previousTab != now && demographicsChanged();
-        if (leftChangedDemographics && !ask(QStringLiteral("Demographic Details have changed!"))) {
-            // Refused changes leave the screen, so the same question is not asked again.
-            const QString typed = txtSampleID->text();
-            txtSampleID->setText(QString::number(m_shownSample));
-            LoadDemographics();
-            txtSampleID->setText(typed);
-        } else if (leftChangedDemographics) {
-            if (!txtName->text().trimmed().isEmpty() && cmbWard->currentText().trimmed().isEmpty()) {
-                backToDemographics(QStringLiteral("Must have Ward entry."));
-                return;
-            }
-            if (cmbWard->currentText().trimmed() == QLatin1String("GP") && cmbGP->currentText().trimmed().isEmpty()) {
-                backToDemographics(QStringLiteral("Must have GP entry."));
-                return;
-            }
-            cmdSaveDemographics_Click();
-        } else if (previousTab != now) {
+        // Leaving a tab asks about what it holds alone: Yes saves, No drops
+        // the changes (the boxes as loaded), Cancel or a refused save (no
+        // ward, say) keeps the tab left on show.
+        if (previousTab != now) {
+            LeaveGuard* g = previousTab == TabDemographics ? m_demoGuard : nullptr;
             if (EditAllTab* left = departmentTab(previousTab))
-                for (const EditAllTab::PendingSave& p : left->pendingSaves())
-                    if (ask(p.message))
-                        p.save();
+                g = &left->tabGuard();
+            if (g && !mayLeaveBy(*g)) {
+                m_inTabChange = true;
+                ssTabAll->setCurrentIndex(previousTab);
+                m_currentTab = previousTab;
+                m_inTabChange = false;
+                return;
+            }
         }
         setPrintButtonsForTab(now);
         if (EditAllTab* t = departmentTab(now)) {
@@ -656,9 +639,8 @@ void frmEditAll::markAllClean()
 
 bool frmEditAll::Form_QueryUnload()
 {
-    bool close = true;
-    trap(frmeditall::kModule, QStringLiteral("Form_QueryUnload"), [&] { close = askToSaveChanges(true); });
-    return close;
+    // The screen's guard asked before (Escape, Exit, the close box).
+    return true;
 }
 
 void frmEditAll::Form_Unload()

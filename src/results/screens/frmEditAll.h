@@ -37,7 +37,9 @@ class QToolButton;
 
 namespace qv {
 
+class EditRecord;
 class FlexGrid;
+class LeaveGuard;
 
 class frmEditAll : public Screen, public PatientLookupScreen {
     Q_OBJECT
@@ -99,9 +101,14 @@ public:
     void lblUrgent_Click();
     void lblChartNumber_Click();
     bool demographicsValidated() const { return m_demoValid; }
+    // The patient's details, the sources, dates and the demographic comment
+    // differ from what was loaded.
     bool demographicsChanged() const;
-    // An edit of the demographics: enables both demographic save buttons.
+    // An edit of the demographics: enables both demographic save buttons
+    // (for the user's sake: what changed is computed, never read from them).
     void markDemographicsChanged();
+    // Takes the demographic boxes as they stand as loaded.
+    void demographicsLoaded();
     // Lost-focus handlers of the patient and source boxes.
     void txtChart_LostFocus();
     void txtAandE_LostFocus();
@@ -125,6 +132,8 @@ public:
     // ---- comments ----
     void LoadComments();
     void SaveComments();
+    // A comment box's text (trimmed) as the comments were last read.
+    QString commentAsRead(const QPlainTextEdit* box) const;
     // The status line says what a Save or Validate of a department did, as the
     // screen moves on to the next number.
     void tellSaved(int tab, qint64 sample, bool validated);
@@ -201,7 +210,7 @@ public:
     // After this screen wrote columns of the sample's Demographics row through
     // another save (a result tab, the category, the urgent mark): the next
     // demographics save compares with the row as it is now, not as first read.
-    void demographicsRowWrittenHere() { m_demographicsStamp = ReadDemographicsStamp(sampleID()); }
+    void demographicsRowWrittenHere();
     // The split view of the biochemistry ("Split"), endocrinology ("EndSplit")
     // and immunology ("ImmSplit") tabs: "All", "Pri" or "Sec". Read when the
     // screen opens, stored when it closes.
@@ -209,8 +218,9 @@ public:
     void setSplitView(const QString& key, const QString& view) { m_splitViews.insert(key, view); }
     // Disables every save button of the screen.
     void markAllClean();
-    // Asks about every unsaved change (demographics first, then the tabs),
-    // saving on Yes; false when a save was refused and the changes stay.
+    // Asks once about every unsaved change (demographics first, then the
+    // tabs) through the screen's guard, saving on Yes, dropping on No; false
+    // for Cancel or when a save was refused and the changes stay.
     bool askToSaveChanges(bool demographicsToo);
     // Runs when another tab is chosen (also from the first paint).
     void ssTabAll_Click(int previousTab);
@@ -341,6 +351,10 @@ protected:
 private:
     void buildScreen();
     QWidget* buildDemographicsPage();
+    // The screen's guard, the demographics' and the tabs': what each road asks about.
+    void watchEdits();
+    // A guard asked with the sample on show in the sample box (its saves act on it).
+    bool mayLeaveBy(LeaveGuard& g);
     void connectHandlers();
     void Form_Load();
     void applyUserTabOrder();
@@ -408,6 +422,14 @@ private:
     QStringList m_commentsAsStored;
     void rememberStoredComments();
     QString m_aandeAtFocus;
+    // The demographic boxes as loaded: a change is one that differs from them.
+    EditRecord* m_demo = nullptr;
+    // Leaving the demographics tab asks about them alone; a save that goes on
+    // to another sample asks about the tabs alone.
+    LeaveGuard* m_demoGuard = nullptr;
+    LeaveGuard* m_tabsGuard = nullptr;
+    // The category as stored (a tab stores one chosen there at once).
+    QString m_categoryStored;
     QMap<QString, QString> m_splitViews;
 };
 

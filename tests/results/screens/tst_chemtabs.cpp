@@ -592,6 +592,8 @@ private slots:
         QCOMPARE(resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("GLU"))["Result"].toString(), QStringLiteral("5.0"));
         QCOMPARE(tst_chemtabs::column(g, 1), QStringList{QStringLiteral("5.0")});
 
+        // The fluid glucose waits in the add row: leaving the tab asks, and No drops it.
+        qv::BoxHook::push(qv::vbNo);
         f->ssTabAll->setCurrentIndex(qv::TabImmunology);
         qv::EditAllImm& imm = tst_chemtabs::immTab(*f, 1);
         QCOMPARE(tst_chemtabs::column(imm.gImm, 0), (QStringList{"Shared", "Shared"}));

@@ -9,6 +9,8 @@
 #include "frame/widgets/basBoxes.h"
 #include "results/screens/EditAllCoag.h"
 #include "results/screens/EditAllExt.h"
+#include "results/screens/EntrySideScreens.h"
+#include "frame/core/Clock.h"
 #include "results/screens/frmEditAll.h"
 #include <QComboBox>
 #include <QLineEdit>
@@ -399,6 +401,239 @@ private slots:
         qv::BoxHook::push(qv::vbNo);
         f->ssTabAll->setCurrentIndex(qv::TabCoagulation);
         QCOMPARE(qv::BoxHook::texts().value(0), QStringLiteral("External Details have changed!\nSave?"));
+    }
+
+    // A value typed through "Enter new Value for" stays on the grid through
+    // the roads that read the tab again, and a save then stores it.
+    void typedValueKeptByAReload_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("Add Result") << "add";
+        QTest::newRow("a sex change") << "sex";
+    }
+    void typedValueKeptByAReload()
+    {
+        QFETCH(QString, road);
+        addSample(400, QStringLiteral("Clot Patient"));
+        tst_coagtab::coagResult(400, QStringLiteral("2"), QStringLiteral("12.5"), QStringLiteral("secs"));
+        auto f = tst_coagtab::openOn(400, qv::TabCoagulation);
+        qv::EditAllCoag& t = coagTab(*f);
+        const int row = tst_coagtab::rowOf(t.grdCoag, QStringLiteral("PT"));
+        qv::BoxHook::push(QStringLiteral("14.2"));
+        t.grdCoag_Click(row, 1);
+        if (road == QLatin1String("add")) {
+            t.cParameter->setEditText(QStringLiteral("APTT"));
+            t.tResult->setText(QStringLiteral("31"));
+            t.cCunits->setEditText(QStringLiteral("secs"));
+            t.bAddCoag_Click();
+            QVERIFY(tst_coagtab::rowOf(t.grdCoag, QStringLiteral("APTT")) > 0);
+        } else {
+            f->txtSex_Click();
+            t.sexChanged();
+        }
+        QCOMPARE(t.grdCoag->textMatrix(tst_coagtab::rowOf(t.grdCoag, QStringLiteral("PT")), 1), QStringLiteral("14.2"));
+        qv::BoxHook::reset();
+        QVERIFY(t.cmdSaveCoag_Click());
+        QVERIFY(results(400).contains(QStringLiteral("2|14.2|secs")));
+        QVERIFY(!t.isDirty());
+    }
+
+    // A test deleted for amending comes back into the add boxes as stored,
+    // never as shown ("Check" for a result of 0, a rounding).
+    void amendingPutsTheStoredValueBack_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a result of nought shown as Check") << "0.00" << "Check";
+        QTest::newRow("a result rounded to one decimal") << "12.34" << "12.3";
+    }
+    void amendingPutsTheStoredValueBack()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        addSample(410, QStringLiteral("Clot Patient"));
+        tst_coagtab::coagResult(410, QStringLiteral("2"), stored, QStringLiteral("secs"));
+        auto f = tst_coagtab::openOn(410, qv::TabCoagulation);
+        qv::EditAllCoag& t = coagTab(*f);
+        const int row = tst_coagtab::rowOf(t.grdCoag, QStringLiteral("PT"));
+        QCOMPARE(t.grdCoag->textMatrix(row, 1), shown);
+        qv::BoxHook::push(qv::vbYes);
+        t.grdCoag_Click(row, 0);
+        QCOMPARE(t.tResult->text(), stored);
+        // Leaving asks; Yes adds it again as it was stored.
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbYes);
+        f->txtSampleID->setText(QStringLiteral("411"));
+        f->txtSampleID_LostFocus();
+        QCOMPARE(qv::BoxHook::texts().value(0), QStringLiteral("PT was deleted for amending and not added again!\nSave?"));
+        QCOMPARE(results(410), QStringList{QStringLiteral("2|") + stored + QStringLiteral("|secs")});
+    }
+
+    // A plain "Save Details" stores what was typed and never withdraws a
+    // validation, nor writes its saver's code over another's.
+    void saveDetailsKeepsValidations()
+    {
+        addSample(420, QStringLiteral("Clot Patient"));
+        tst_coagtab::coagResult(420, QStringLiteral("2"), QStringLiteral("12.5"), QStringLiteral("secs"), 1);
+        tst_coagtab::coagResult(420, QStringLiteral("3"), QStringLiteral("30"), QStringLiteral("secs"));
+        db::exec(0, QStringLiteral("UPDATE CoagResults SET UserName = 'XY', HealthLink = 1"));
+        auto f = tst_coagtab::openOn(420, qv::TabCoagulation);
+        qv::EditAllCoag& t = coagTab(*f);
+        QCOMPARE(t.cmdValidateCoag->text(), QStringLiteral("&Validate"));
+        qv::BoxHook::push(QStringLiteral("31"));
+        t.grdCoag_Click(tst_coagtab::rowOf(t.grdCoag, QStringLiteral("APTT")), 1);
+        // Another workstation validates APTT's neighbour meanwhile: kept too.
+        QVERIFY(t.cmdSaveCoag_Click());
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Code = '2' AND Valid = 1 "
+                                          "AND UserName = 'XY' AND HealthLink = 1")),
+                 1);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Code = '3' AND Result = '31' "
+                                          "AND Valid = 0")),
+                 1);
+
+        // A result another workstation changed after the tab was read is
+        // refused in one sentence; the typing stays, and a second save writes it.
+        qv::BoxHook::reset();
+        qv::BoxHook::push(QStringLiteral("32"));
+        t.grdCoag_Click(tst_coagtab::rowOf(t.grdCoag, QStringLiteral("APTT")), 1);
+        db::exec(0, QStringLiteral("UPDATE CoagResults SET Result = '33' WHERE Code = '3'"));
+        qv::BoxHook::push(qv::vbOK);
+        QVERIFY(!t.cmdSaveCoag_Click());
+        QVERIFY(qv::BoxHook::last().text.startsWith(
+            QStringLiteral("The coagulation results of sample 420 was changed at another workstation")));
+        QCOMPARE(t.grdCoag->textMatrix(tst_coagtab::rowOf(t.grdCoag, QStringLiteral("APTT")), 1), QStringLiteral("32"));
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Code = '3' AND Result = '33'")), 1);
+        QVERIFY(t.cmdSaveCoag_Click());
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Code = '3' AND Result = '32'")), 1);
+    }
+
+    // The tab's caption marks a sample by its own results or comment, never
+    // by the comment of the sample shown before.
+    void previousCommentMarksNothing()
+    {
+        addSample(430, QStringLiteral("Clot Patient"));
+        addSample(431, QStringLiteral("Other Patient"));
+        tst_coagtab::coagResult(430, QStringLiteral("2"), QStringLiteral("12.5"), QStringLiteral("secs"));
+        db::insert(qvtest::conn(), QStringLiteral("Observations"),
+                   {{"SampleID", 430}, {"Discipline", "Coagulation"}, {"Comment", "On warfarin"}});
+        auto f = tst_coagtab::openOn(430, qv::TabCoagulation);
+        QCOMPARE(f->ssTabAll->tabText(qv::TabCoagulation), QStringLiteral(">>Coagulation<<"));
+        QCOMPARE(f->txtCoagComment->toPlainText(), QStringLiteral("On warfarin"));
+        f->txtSampleID->setText(QStringLiteral("431"));
+        f->txtSampleID_LostFocus();
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        QCOMPARE(f->ssTabAll->tabText(qv::TabCoagulation), QStringLiteral("Coagulation"));
+        QCOMPARE(f->txtCoagComment->toPlainText(), QString());
+        // A sample with only a comment is marked by it.
+        addSample(432, QStringLiteral("Comment Patient"));
+        db::insert(qvtest::conn(), QStringLiteral("Observations"),
+                   {{"SampleID", 432}, {"Discipline", "Coagulation"}, {"Comment", "Haemolysed"}});
+        f->txtSampleID->setText(QStringLiteral("432"));
+        f->txtSampleID_LostFocus();
+        QCOMPARE(f->ssTabAll->tabText(qv::TabCoagulation), QStringLiteral(">>Coagulation<<"));
+    }
+
+    // "No" to the question on leaving the tab drops the changes: the tab
+    // shows what is stored and the next road asks nothing.
+    void noOnATabChangeDropsTheChanges()
+    {
+        addSample(440, QStringLiteral("Clot Patient"));
+        tst_coagtab::coagResult(440, QStringLiteral("2"), QStringLiteral("12.5"), QStringLiteral("secs"));
+        auto f = tst_coagtab::openOn(440, qv::TabCoagulation);
+        qv::EditAllCoag& t = coagTab(*f);
+        qv::BoxHook::push(QStringLiteral("14.2"));
+        t.grdCoag_Click(tst_coagtab::rowOf(t.grdCoag, QStringLiteral("PT")), 1);
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbNo);
+        f->ssTabAll->setCurrentIndex(qv::TabExternals);
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Coagulation Details have changed!\nSave?")});
+        QCOMPARE(f->currentTab(), int(qv::TabExternals));
+        QCOMPARE(t.grdCoag->textMatrix(tst_coagtab::rowOf(t.grdCoag, QStringLiteral("PT")), 1), QStringLiteral("12.5"));
+        qv::BoxHook::reset();
+        f->ssTabAll->setCurrentIndex(qv::TabCoagulation);
+        f->txtSampleID->setText(QStringLiteral("441"));
+        f->txtSampleID_LostFocus();
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        QCOMPARE(results(440), QStringList{QStringLiteral("2|12.5|secs")});
+    }
+
+    // Referred tests: a save writes only the lines changed here, over what
+    // was read; a result entered meanwhile at another workstation stays.
+    void referredSaveWritesOnlyChangedLines()
+    {
+        addSample(450, QStringLiteral("Referred Patient"));
+        for (const auto& [analyte, order] : {std::pair{"Vitamin D", 1}, std::pair{"Zinc", 2}})
+            db::insert(qvtest::conn(), QStringLiteral("ExtResults"),
+                       {{"SampleID", 450}, {"Analyte", analyte}, {"OrderList", order}, {"UserName", "Sender"}});
+        auto f = tst_coagtab::openOn(450, qv::TabExternals);
+        qv::EditAllExt& t = extTab(*f);
+        qv::BoxHook::push(QStringLiteral("45"));
+        t.grdExt_Click(1, 1);
+        db::exec(0, QStringLiteral("UPDATE ExtResults SET Result = '12' WHERE Analyte = 'Zinc'"));
+        QVERIFY(t.cmdSaveImm_Click());
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Result FROM ExtResults WHERE Analyte = 'Zinc'")).toString(),
+                 QStringLiteral("12"));
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT UserName FROM ExtResults WHERE Analyte = 'Zinc'")).toString(),
+                 QStringLiteral("Sender"));
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Result FROM ExtResults WHERE Analyte = 'Vitamin D'")).toString(),
+                 QStringLiteral("45"));
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM etc")), 0);
+
+        // The same line changed elsewhere: refused in one sentence, the typing kept.
+        qv::BoxHook::reset();
+        qv::BoxHook::push(QStringLiteral("46"));
+        t.grdExt_Click(1, 1);
+        db::exec(0, QStringLiteral("UPDATE ExtResults SET Result = '47' WHERE Analyte = 'Vitamin D'"));
+        qv::BoxHook::push(qv::vbOK);
+        QVERIFY(!t.cmdSaveImm_Click());
+        QVERIFY(qv::BoxHook::last().text.startsWith(
+            QStringLiteral("The referred tests of sample 450 was changed at another workstation")));
+        QCOMPARE(t.grdExt->textMatrix(1, 1), QStringLiteral("46"));
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Result FROM ExtResults WHERE Analyte = 'Vitamin D'")).toString(),
+                 QStringLiteral("47"));
+    }
+
+    // Deleting a test and ordering one read the tab again: what was typed
+    // on the other lines stays.
+    void referredRoadsKeepTypedResults_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("Delete") << "delete";
+        QTest::newRow("Order External Test") << "order";
+    }
+    void referredRoadsKeepTypedResults()
+    {
+        QFETCH(QString, road);
+        addSample(460, QStringLiteral("Referred Patient"));
+        for (const auto& [analyte, order] : {std::pair{"Vitamin D", 1}, std::pair{"Zinc", 2}})
+            db::insert(qvtest::conn(), QStringLiteral("ExtResults"),
+                       {{"SampleID", 460}, {"Analyte", analyte}, {"OrderList", order}});
+        qv::EntrySideScreens::addToTests = [](const qv::ReferredTestOrder&) {
+            db::insert(qvtest::conn(), QStringLiteral("ExtResults"),
+                       {{"SampleID", 460}, {"Analyte", "Copper"}, {"OrderList", 3}});
+        };
+        auto f = tst_coagtab::openOn(460, qv::TabExternals);
+        qv::EditAllExt& t = extTab(*f);
+        qv::BoxHook::push(QStringLiteral("45"));
+        t.grdExt_Click(1, 1);
+        t.txtEtc[2]->setText(QStringLiteral("typed note"));
+        if (road == QLatin1String("delete")) {
+            t.grdExt->setRow(2);
+            qv::BoxHook::push(qv::vbYes);
+            t.cmdDel_Click();
+        } else {
+            t.baddtotests_Click(0);
+        }
+        qv::EntrySideScreens::addToTests = {};
+        QCOMPARE(t.grdExt->textMatrix(1, 0), QStringLiteral("Vitamin D"));
+        QCOMPARE(t.grdExt->textMatrix(1, 1), QStringLiteral("45"));
+        QCOMPARE(t.txtEtc[2]->text(), QStringLiteral("typed note"));
+        QVERIFY(t.detailsChanged());
+        QVERIFY(t.cmdSaveImm_Click());
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Result FROM ExtResults WHERE Analyte = 'Vitamin D'")).toString(),
+                 QStringLiteral("45"));
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT etc2 FROM etc WHERE SampleID = 460")).toString(),
+                 QStringLiteral("typed note"));
     }
 
     void referralViewerGetsNoPassword()

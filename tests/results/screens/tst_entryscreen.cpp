@@ -644,11 +644,13 @@ private slots:
         f->txtSex->setFocus();
         QTest::keyClick(f->txtSex, Qt::Key_F);
         QCOMPARE(f->txtSex->text(), QStringLiteral("Male"));
+        QVERIFY(f->demographicsChanged());
         QTest::keyClick(f->txtSex, Qt::Key_F);
         QCOMPARE(f->txtSex->text(), QStringLiteral("Female"));
         QTest::keyClick(f->txtSex, Qt::Key_F);
         QCOMPARE(f->txtSex->text(), QString());
-        QVERIFY(f->demographicsChanged());
+        // Turned back to what was loaded: nothing changed.
+        QVERIFY(!f->demographicsChanged());
 
         f->cmbWard->setEditText(QStringLiteral("wa"));
         f->cmbWard_LostFocus();
@@ -831,7 +833,7 @@ private slots:
         auto f = tst_entryscreen::openScreen();
         QVERIFY(f->bOrderTests->isEnabled());
         loadSample(*f, QStringLiteral("98"));
-        f->markDemographicsChanged();
+        f->txtAandE->setText(QStringLiteral("A98"));
         qv::BoxHook::push(qv::vbNo);
         f->bOrderTests->click();
         qv::EntrySideScreens::newOrder = nullptr;
