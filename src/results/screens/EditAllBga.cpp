@@ -383,7 +383,7 @@ void EditAllBga::gBga_Click(int row, int column)
         // The units as stored (a code such as "UL"), stored again with the result; not the text shown.
         cIUnits_2->setEditText(deleted.Units);
         cIAdd_2->setEditText(test.trimmed());
-        m_amending = true;
+        deletedForAmending();
         if (tINewValue_2->isVisible() && tINewValue_2->isEnabled())
             tINewValue_2->setFocus();
     });

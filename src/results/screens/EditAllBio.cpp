@@ -595,7 +595,7 @@ void EditAllBio::bAddBio_Click()
             f.txtBioComment->setPlainText(
                 QString(f.txtBioComment->toPlainText() + QLatin1Char(' ') + comment).trimmed());
             f.SaveComments();
-            m_commentAtLoad = f.txtBioComment->toPlainText();
+            commentStored();
         }
         reload();
         emptyAddRow();
@@ -685,7 +685,7 @@ void EditAllBio::gBio_Click(int row, int col)
             tnewvalue->setText(deleted.Result);
             // The units as stored (a code such as "UL"), which the add check compares; not the text shown.
             cUnits->setEditText(deleted.Units);
-            m_amending = true;
+            deletedForAmending();
         }
     });
 }

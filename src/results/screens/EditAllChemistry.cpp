@@ -17,6 +17,7 @@
 #include "frame/widgets/EditRecord.h"
 #include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/RecordEdits.h"
+#include "frame/core/Observations.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -81,10 +82,6 @@ QDateTime sampleMoment(const QDate& date, const QString& timeBox)
     return QDateTime(date, t.isValid() ? QTime(t.hour(), t.minute()) : QTime(0, 0));
 }
 
-bool sameText(const QString& a, const QString& b)
-{
-    return ShownLines(a).trimmed() == ShownLines(b).trimmed();
-}
 } // namespace editallchemistry
 }
 
@@ -180,17 +177,63 @@ void ChemistryTab::makeRecords(const QString& what, const std::array<QCheckBox*,
             fastingLabel->objectName(), [fastingLabel] { return saysFasting(fastingLabel) ? QStringLiteral("1") : QStringLiteral("0"); },
             [fastingLabel](const QString& s) { setFastingCaption(fastingLabel, s == QLatin1String("1")); }, QString(),
             BoxRule::flag(), QStringLiteral("Fasting"));
+    // The tab's comment box: changed when it differs from the text at load
+    // and from the stored comment (the screen's own saves store the comment
+    // boxes too).
+    QPlainTextEdit* comment = commentBox();
+    m_details->bindCustom(
+        comment->objectName(), [comment] { return comment->toPlainText(); },
+        [comment](const QString& text) { comment->setPlainText(text); }, QString(),
+        BoxRule::lines().compareWith([this](const QString& now, const QString& atLoad) {
+            auto same = [](const QString& a, const QString& b) { return ShownLines(a).trimmed() == ShownLines(b).trimmed(); };
+            return same(now, atLoad) || same(now, storedComment());
+        }),
+        QStringLiteral("Comment"));
     m_addRow = new EditRecord(m_page, QStringLiteral("The ") + what.toLower() + QStringLiteral(" result typed to add"));
     m_addRow->watch(addTest, BoxRule::text(), QStringLiteral("Test"));
     m_addRow->watch(addValue, BoxRule::text(), QStringLiteral("Value"));
     m_addRow->takeState();
+    setAddRowQuestion();
+}
+
+void ChemistryTab::setAddRowQuestion()
+{
+    const QString test = m_addRow->boxes().value(0).read ? m_addRow->boxes().value(0).read().trimmed() : QString();
+    m_addRow->setQuestion((m_amending && !test.isEmpty() ? test + QStringLiteral(" was deleted for amending and not added again!")
+                                                          : m_addRow->what() + QStringLiteral(" was not added!"))
+                          + QStringLiteral("\nSave?"));
+}
+
+void ChemistryTab::deletedForAmending()
+{
+    m_amending = true;
+    setAddRowQuestion();
+}
+
+QString ChemistryTab::storedComment() const
+{
+    const qint64 n = sample();
+    if (n == 0)
+        return QString();
+    static const char* const disciplines[] = {"Biochemistry", "Endocrinology", "Immunology", "BloodGas"};
+    const QString discipline = QString::fromLatin1(disciplines[m_dept == ChemTab::Bio   ? 0
+                                                               : m_dept == ChemTab::End ? 1
+                                                               : m_dept == ChemTab::Imm ? 2
+                                                                                        : 3]);
+    const std::optional<Observations> obs = Observations::Load(double(n), {discipline});
+    return obs && obs->Count() > 0 ? obs->Item(1).Comment : QString();
+}
+
+void ChemistryTab::commentStored()
+{
+    m_commentAtLoad = commentBox()->toPlainText();
 }
 
 bool ChemistryTab::detailsChanged() const
 {
-    // The comment box may be written while the tab is not loaded (the phone log).
-    return (m_detailsLoaded && m_details->changed())
-           || !editallchemistry::sameText(commentBox()->toPlainText(), m_commentAtLoad);
+    // The comment box counts from the screen's load of the comments on, also
+    // while the tab is not loaded (the phone log writes it).
+    return m_details->changed();
 }
 
 bool ChemistryTab::addRowChanged() const
@@ -206,26 +249,16 @@ bool ChemistryTab::addTypedResult()
 
 void ChemistryTab::watchBy(LeaveGuard& guard)
 {
-    guard.watch(m_addRow->what(), [this] { return addRowChanged(); }, [this] { m_addRow->revert(); m_amending = false; },
-                [this] { return addTypedResult(); });
-    guard.watch(m_details->what(), [this] { return detailsChanged(); },
-                [this] {
-                    m_details->revert();
-                    commentBox()->setPlainText(m_commentAtLoad);
-                },
-                [this] { return saveDetails(); });
+    guard.watch(m_addRow, [this] { return addTypedResult(); });
+    guard.watch(m_details, [this] { return saveDetails(); });
 }
 
 QList<EditAllTab::PendingSave> ChemistryTab::pendingSaves() const
 {
     QList<PendingSave> out;
     auto* self = const_cast<ChemistryTab*>(this);
-    if (addRowChanged()) {
-        const QString test = m_addRow->boxes().value(0).read ? m_addRow->boxes().value(0).read().trimmed() : QString();
-        out.append({m_amending && !test.isEmpty() ? test + QStringLiteral(" was deleted for amending and not added again!")
-                                                  : m_addRow->what() + QStringLiteral(" was not added!"),
-                    [self] { return self->addTypedResult(); }});
-    }
+    if (addRowChanged())
+        out.append({m_addRow->question().chopped(6), [self] { return self->addTypedResult(); }}); // without "\nSave?"
     if (detailsChanged())
         out.append({detailsMessage(), [self] { return self->saveDetails(); }});
     return out;
@@ -235,12 +268,13 @@ void ChemistryTab::markClean()
 {
     setSaveEnabled(false);
     m_details->takeState();
-    m_commentAtLoad = commentBox()->toPlainText();
+    commentStored();
 }
 
 void ChemistryTab::addRowStored()
 {
     m_amending = false;
+    setAddRowQuestion();
     const QList<EditRecord::Box>& boxes = m_addRow->boxes();
     for (const EditRecord::Box& b : boxes)
         b.paint(QString());
@@ -258,6 +292,7 @@ bool ChemistryTab::addRowMayGo()
     if (answer == vbNo) {
         m_addRow->revert();
         m_amending = false;
+        setAddRowQuestion();
         return true;
     }
     return false;
@@ -282,12 +317,16 @@ void ChemistryTab::loadDetails()
             setFastingCaption(m_fastingLabel, fasting);
     };
     if (!m_detailsLoaded) {
+        // The comment box is the screen's, read with the comments.
         paintAll();
         stored ? m_details->load(*stored) : m_details->loadAbsent();
         m_detailsLoaded = true;
         return;
     }
-    m_details->reloadKeepingTyped(stored.value_or(db::Row()), stored.has_value(), paintAll);
+    m_details->reloadKeepingTyped(stored.value_or(db::Row()), stored.has_value(), [&] {
+        paintAll();
+        commentBox()->setPlainText(m_commentAtLoad);
+    });
 }
 
 std::optional<db::RowEdit> ChemistryTab::conditionEdit() const
@@ -378,7 +417,7 @@ void ChemistryTab::detailsSaved(bool sampleRowWritten, bool stampUntouched)
     if (m_fastingLabel)
         m_details->keepLoaded(QStringLiteral("Fasting"), st.row.fasting);
     m_details->takeState();
-    m_commentAtLoad = commentBox()->toPlainText();
+    commentStored();
 }
 
 bool ChemistryTab::storeCategory(const QString& category)

@@ -97,8 +97,9 @@ public:
     EditRecord* addRowRecord() const { return m_addRow; }
     bool detailsChanged() const;
     bool addRowChanged() const;
-    // Hands both records, each with its save, to the screen's guard.
+    // Hands both records, each with its save, to a guard of the screen's.
     void watchBy(LeaveGuard& guard);
+    void watchRecords(LeaveGuard& guard) override { watchBy(guard); }
     // The questions and saves of what changed (the screen's current form of the guard).
     QList<PendingSave> pendingSaves() const override;
     // The sample's rows are as the tab shows them (a load, or a save of the
@@ -202,6 +203,13 @@ protected:
     // A new sample: nothing loaded; the add row emptied, or (blood gas) kept
     // as it stands and taken as loaded.
     void clearDetails(bool emptyAddRow = true);
+    // A result deleted for amending waits in the add row: leaving asks in the laboratory's words.
+    void deletedForAmending();
+    void setAddRowQuestion();
+    // The comment box was stored as it stands (the bad-sample comment).
+    void commentStored();
+    // The tab's comment as stored for the sample on show.
+    QString storedComment() const;
     // Empties the add row and takes it as loaded (a new sample, a result added).
     void addRowStored();
     // Before a click puts a deleted result in the add row: what is typed
@@ -230,7 +238,7 @@ protected:
     EditRecord* m_addRow = nullptr;
     QLabel* m_fastingLabel = nullptr;
     bool m_detailsLoaded = false;
-    // The comment box as it stood when the tab was loaded or saved.
+    // The comment box as last stored or read (a reload shows it under what was typed).
     QString m_commentAtLoad;
     // The add row's question when it holds a result deleted for amending.
     bool m_amending = false;

@@ -678,7 +678,7 @@ void EditAllImm::gImm_Click(int row, int column)
         tINewValue->setText(deleted.Result);
         // The units as stored (a code such as "UL"), which the add check compares; not the text shown.
         cIUnits->setEditText(deleted.Units);
-        m_amending = true;
+        deletedForAmending();
         if (tINewValue->isVisible() && tINewValue->isEnabled())
             tINewValue->setFocus();
     });

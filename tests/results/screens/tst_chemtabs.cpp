@@ -873,6 +873,89 @@ private slots:
         QVERIFY(!t.detailsChanged());
     }
 
+    // The same roads on endocrinology and immunology keep a ticked condition
+    // and a clicked fasting label; on blood gas a validation or a sex change
+    // keeps what is typed in the add row.
+    void otherTabsReloadsKeepTypedWork_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("road");
+        for (int tab : {int(qv::TabEndocrinology), int(qv::TabImmunology)})
+            for (const char* road : {"Add Result", "delete for amending", "remove duplicates", "fasting label", "sex change"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2")
+                                             .arg(tab == qv::TabImmunology ? QStringLiteral("immunology")
+                                                                           : QStringLiteral("endocrinology"),
+                                                  QString::fromLatin1(road))))
+                    << tab << QString::fromLatin1(road);
+        for (const char* road : {"validate", "sex change"})
+            QTest::newRow(qPrintable(QStringLiteral("blood gas, %1").arg(QString::fromLatin1(road))))
+                << int(qv::TabBloodGas) << QString::fromLatin1(road);
+    }
+    void otherTabsReloadsKeepTypedWork()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, road);
+        const bool gas = tab == qv::TabBloodGas;
+        const QString dept = gas ? QStringLiteral("Bga") : tab == qv::TabImmunology ? QStringLiteral("Imm") : QStringLiteral("End");
+        const QString type = gas ? QStringLiteral("A") : QStringLiteral("S");
+        for (const char* code : {"XA", "XB", "XC"})
+            tst_chemtabs::chemTest(dept + QStringLiteral("TestDefinitions"), QString::fromLatin1(code), 1, 9,
+                                   gas ? QString() : QStringLiteral("Default"), type);
+        addSample(100, QStringLiteral("Road Patient"));
+        fx::result(dept + QStringLiteral("Results"), 100, "XA", "5", type);
+        fx::result(dept + QStringLiteral("Results"), 100, "XB", "6", type);
+        auto f = openScreen();
+        loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(tab);
+        if (gas) {
+            qv::EditAllBga& t = bgaTab(*f);
+            t.cISampleType_2->setCurrentIndex(t.cISampleType_2->findText(QStringLiteral("Arterial Blood")));
+            typeTest(t.cIAdd_2, t.tINewValue_2, QStringLiteral("XCs"));
+            QTest::keyClicks(t.tINewValue_2, QStringLiteral("7"));
+            if (road == QLatin1String("validate")) {
+                qv::BoxHook::push(qv::vbYes);
+                QTest::mouseClick(t.cmdValBG, Qt::LeftButton);
+                QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BgaResults WHERE Valid = 1")), 2);
+            } else {
+                t.sexChanged();
+            }
+            QCOMPARE(t.cIAdd_2->currentText(), QStringLiteral("XCs"));
+            QCOMPARE(t.tINewValue_2->text(), QStringLiteral("7"));
+            QVERIFY(t.addRowChanged());
+            return;
+        }
+        qv::EditAllImm& t = tst_chemtabs::immTab(*f, tab == qv::TabImmunology ? 1 : 0);
+        QCheckBox* box = t.conditionBoxes[2];
+        QTest::mouseClick(box, Qt::LeftButton);
+        QVERIFY(box->isChecked());
+        if (road == QLatin1String("Add Result")) {
+            typeTest(t.cIAdd, t.tINewValue, QStringLiteral("XCs"));
+            QTest::keyClicks(t.tINewValue, QStringLiteral("7"));
+            QTest::mouseClick(t.cmdIAdd, Qt::LeftButton);
+            QCOMPARE(resultRow(dept + QStringLiteral("Results"), 100, QStringLiteral("XC"))["Result"].toString(), QStringLiteral("7"));
+        } else if (road == QLatin1String("delete for amending")) {
+            qv::BoxHook::push(qv::vbYes);
+            t.gImm->clickCell(tst_chemtabs::rowOf(t.gImm, QStringLiteral("XBs")), 1);
+            QCOMPARE(t.tINewValue->text(), QStringLiteral("6"));
+        } else if (road == QLatin1String("remove duplicates")) {
+            fx::result(dept + QStringLiteral("Results"), 100, "XA", "5.1", type);
+            QTest::mouseClick(t.cmdIremoveduplicates, Qt::LeftButton);
+            QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM %1Results WHERE Code = 'XA'").arg(dept)), 1);
+        } else if (road == QLatin1String("fasting label")) {
+            QTest::mouseClick(t.lImmRan, Qt::LeftButton);
+            QCOMPARE(t.lImmRan->text(), QStringLiteral("Fasting Sample"));
+        } else {
+            t.sexChanged();
+        }
+        QVERIFY(box->isChecked());
+        if (road == QLatin1String("fasting label"))
+            QCOMPARE(t.lImmRan->text(), QStringLiteral("Fasting Sample"));
+        QTest::mouseClick(t.cmdSaveImm, Qt::LeftButton);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT l FROM %1Masks WHERE SampleID = 100").arg(dept)).toInt(), 1);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Fasting FROM Demographics WHERE SampleID = 100")).toInt(),
+                 road == QLatin1String("fasting label") ? 1 : 0);
+    }
+
     // What is typed in an add row is typed work: leaving the sample asks, and
     // Yes adds it; a click that deletes a result for amending asks about it
     // first instead of writing over it.
