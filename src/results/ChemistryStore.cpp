@@ -117,6 +117,60 @@ void writeSampleRow(db::Connection& c, qint64 sample, bool fasting, bool routine
     db::insert(c, QStringLiteral("Demographics"), v);
 }
 
+// The guarded form: only the columns the user changed, each over the value
+// the tab read; Faxed and the run date go with a change only. A row the tab
+// read absent is added while still absent (as the plain form adds it); one
+// stored meanwhile takes the changes only while those columns are still empty.
+bool writeSampleEdit(db::Connection& c, const db::RowEdit& e, qint64 sample, bool fasting, bool routine,
+                     const QDate& runDate, const QDateTime& sampleDate, bool keepRunDate, bool bloodGas)
+{
+    if (!e.existed && !db::exists(c, QStringLiteral("SELECT 1 FROM Demographics WHERE SampleID = ?"), {sample})) {
+        writeSampleRow(c, sample, fasting, routine, runDate, sampleDate, keepRunDate, bloodGas);
+        return true;
+    }
+    db::RowEdit edit = e;
+    edit.existed = true;
+    db::Values stamps{{QStringLiteral("Faxed"), 0}};
+    if (!keepRunDate)
+        stamps.append({QStringLiteral("RunDate"), runDate});
+    if (!db::writeEdit(c, edit, stamps))
+        return false;
+    if (keepRunDate)
+        db::exec(c, QStringLiteral("UPDATE Demographics SET RunDate = ? WHERE SampleID = ? AND RunDate IS NULL"),
+                 {runDate, sample});
+    return true;
+}
+
+// The specimen-condition row from the boxes the user changed (see ChemistrySave).
+void writeConditionEdit(db::Connection& c, ChemTab tab, qint64 sample, const db::RowEdit& e,
+                        const SpecimenCondition& now, const QDate& runDate)
+{
+    if (!e.changed())
+        return;
+    const QString masks = masksTable(tab);
+    const bool bio = tab == ChemTab::Bio;
+    if (std::none_of(now.begin(), now.end(), [](bool b) { return b; })) {
+        if (!e.existed)
+            return;
+        db::Values loaded = e.unchanged;
+        for (const db::ColumnChange& ch : e.changes)
+            loaded.append({ch.column, ch.loaded});
+        db::deleteLoaded(c, masks, e.key, loaded);
+        return;
+    }
+    // A box ticked or cleared elsewhere meanwhile stays: only the boxes changed here are guarded.
+    db::RowEdit boxes = e;
+    boxes.unchanged.clear();
+    if (!e.existed) {
+        db::writeEdit(c, boxes, {}, {{QStringLiteral("Rundate"), runDate}});
+        return;
+    }
+    db::writeEdit(c, boxes, bio ? db::Values{} : db::Values{{QStringLiteral("Rundate"), runDate}});
+    if (bio)
+        db::exec(c, QStringLiteral("UPDATE %1 SET Rundate = ? WHERE SampleID = ? AND Rundate IS NULL").arg(masks),
+                 {runDate, sample});
+}
+
 QDateTime sampleMoment(const QDate& date, const QTime& time)
 {
     return QDateTime(date, time.isValid() ? QTime(time.hour(), time.minute()) : QTime(0, 0));
@@ -143,10 +197,49 @@ std::optional<SpecimenCondition> LoadSpecimenCondition(ChemTab tab, qint64 sampl
     return m;
 }
 
-void SaveChemistryTab(const ChemistrySave& s, const QString& userCode)
+std::optional<db::Row> LoadSpecimenConditionRow(ChemTab tab, qint64 sample)
+{
+    const auto rs = db::rows(0, QStringLiteral("SELECT SampleID, h, s, l, o, g, J FROM %1 WHERE SampleID = ?")
+                                    .arg(masksTable(tab)),
+                             {sample});
+    if (rs.isEmpty())
+        return std::nullopt;
+    return rs.first();
+}
+
+QStringList SpecimenConditionColumns()
+{
+    QStringList out;
+    for (const char* col : kConditionColumns)
+        out.append(QString::fromLatin1(col));
+    return out;
+}
+
+QString SpecimenConditionTable(ChemTab tab)
+{
+    return masksTable(tab);
+}
+
+ChemistrySampleRow LoadChemistrySampleRow(qint64 sample)
+{
+    ChemistrySampleRow r;
+    r.sample = sample;
+    const auto rs = db::rows(0, QStringLiteral("SELECT Fasting, SampleDate, RooH, Category FROM Demographics WHERE SampleID = ?"),
+                             {sample});
+    if (rs.isEmpty())
+        return r;
+    r.existed = true;
+    r.fasting = rs.first()["Fasting"].value();
+    r.sampleDate = rs.first()["SampleDate"].value();
+    r.rooH = rs.first()["RooH"].value();
+    r.category = rs.first()["Category"].value();
+    return r;
+}
+
+bool SaveChemistryTab(const ChemistrySave& s, const QString& userCode)
 {
     if (s.sample == 0)
-        return;
+        return false;
     if (s.tab == ChemTab::Bga)
         fail(QStringLiteral("The blood gas tab is saved by SaveBloodGas"));
     db::Connection& c = db::Cnxn(0);
@@ -190,7 +283,9 @@ void SaveChemistryTab(const ChemistrySave& s, const QString& userCode)
 
     const QString masks = masksTable(s.tab);
     const bool any = std::any_of(s.condition.begin(), s.condition.end(), [](bool b) { return b; });
-    if (!any) {
+    if (s.conditionEdit) {
+        writeConditionEdit(c, s.tab, s.sample, *s.conditionEdit, s.condition, s.runDate);
+    } else if (!any) {
         db::exec(c, QStringLiteral("DELETE FROM %1 WHERE SampleID = ?").arg(masks), {s.sample});
     } else if (db::exists(c, QStringLiteral("SELECT 1 FROM %1 WHERE SampleID = ?").arg(masks), {s.sample})) {
         db::Params p;
@@ -209,18 +304,24 @@ void SaveChemistryTab(const ChemistrySave& s, const QString& userCode)
         db::insert(c, masks, v);
     }
 
-    writeSampleRow(c, s.sample, s.fasting, s.routine, s.runDate, sampleMoment(s.sampleDate, s.sampleTime), bio, false);
+    const QDateTime moment = sampleMoment(s.sampleDate, s.sampleTime);
+    bool sampleRowWritten = true;
+    if (s.sampleRow)
+        sampleRowWritten = writeSampleEdit(c, *s.sampleRow, s.sample, s.fasting, s.routine, s.runDate, moment, bio, false);
+    else
+        writeSampleRow(c, s.sample, s.fasting, s.routine, s.runDate, moment, bio, false);
     if (s.comments && Observations::Save(QString::number(s.sample), true, *s.comments) != 0)
         fail(QStringLiteral("The comments were not stored"));
     if (s.recordRecent)
         RecordMRU(QString::number(s.sample));
     tx.commit();
+    return sampleRowWritten;
 }
 
-void SaveBloodGas(const BloodGasSave& s, const QString& userCode)
+bool SaveBloodGas(const BloodGasSave& s, const QString& userCode)
 {
     if (s.sample == 0)
-        return;
+        return false;
     db::Connection& c = db::Cnxn(0);
     db::Transaction tx(c);
     if (s.validate)
@@ -228,8 +329,14 @@ void SaveBloodGas(const BloodGasSave& s, const QString& userCode)
     results::FreezeShownRanges(results::Chemistry::Bga, {s.sample});
     if (s.validate)
         ValidateShownBloodGas(c, s.sample, s.shownCodes, userCode, false);
-    writeSampleRow(c, s.sample, s.fasting, s.routine, s.runDate, sampleMoment(s.sampleDate, s.sampleTime), true, true);
+    const QDateTime moment = sampleMoment(s.sampleDate, s.sampleTime);
+    bool sampleRowWritten = true;
+    if (s.sampleRow)
+        sampleRowWritten = writeSampleEdit(c, *s.sampleRow, s.sample, s.fasting, s.routine, s.runDate, moment, true, true);
+    else
+        writeSampleRow(c, s.sample, s.fasting, s.routine, s.runDate, moment, true, true);
     tx.commit();
+    return sampleRowWritten;
 }
 
 void ValidateShownBloodGas(db::Connection& c, qint64 sample, const QStringList& shownCodes, const QString& userCode,
@@ -364,10 +471,23 @@ void SetResultComment(ChemTab tab, qint64 sample, const QString& code, const QSt
              {stored, sample, code});
 }
 
-void SetSampleCategory(qint64 sample, const QString& category)
+bool SetSampleCategory(qint64 sample, const QString& category, const QVariant& loaded)
 {
     const QString cat = category.trimmed().compare(QLatin1String("Default"), Qt::CaseInsensitive) == 0 ? QString() : category;
-    db::exec(0, QStringLiteral("UPDATE Demographics SET Category = ? WHERE SampleID = ?"), {cat, sample});
+    if (loaded.toString() == cat)
+        return false;
+    db::RowEdit e;
+    e.table = QStringLiteral("Demographics");
+    e.key = {{QStringLiteral("SampleID"), sample}};
+    e.set(QStringLiteral("Category"), loaded, cat);
+    db::Connection& c = db::Cnxn(0);
+    db::Transaction tx(c);
+    // A sample without a row has nothing to take the category (as before).
+    if (!db::exists(c, QStringLiteral("SELECT 1 FROM Demographics WHERE SampleID = ?"), {sample}))
+        return false;
+    db::writeEdit(c, e);
+    tx.commit();
+    return true;
 }
 
 QString GetSampleType(const QString& department, const QString& sampleId)

@@ -9,6 +9,7 @@
 // transaction; a failure raises (the screen's error trap logs it) and leaves
 // everything as it was. Rows are found by the test code, never by a short name
 // that two tests may share.
+#include "db/GuardedWrite.h"
 #include "results/ChemistryView.h"
 #include <QDate>
 #include <QDateTime>
@@ -29,6 +30,24 @@ QString SpecimenConditionCaption(int index);
 // The sample's row of the tab's table (biochemistry, endocrinology,
 // immunology); nothing when there is none.
 std::optional<SpecimenCondition> LoadSpecimenCondition(ChemTab tab, qint64 sample);
+// The same row as stored (SampleID, h, s, l, o, g, J), for a tab that keeps
+// what it loaded; nothing when there is none.
+std::optional<db::Row> LoadSpecimenConditionRow(ChemTab tab, qint64 sample);
+// The columns of the specimen-condition boxes, in box order.
+QStringList SpecimenConditionColumns();
+// The table of the tab's specimen condition ("Masks", "EndMasks", "ImmMasks").
+QString SpecimenConditionTable(ChemTab tab);
+
+// ---- the sample's row, as the chemistry saves read and write it ----
+// The Demographics columns a chemistry tab's save writes, as stored when the
+// tab read the sample: whether the row was there, Fasting, SampleDate, RooH
+// and (the endocrinology category box) Category.
+struct ChemistrySampleRow {
+    qint64 sample = 0;
+    bool existed = false;
+    QVariant fasting, sampleDate, rooH, category; // as read (null when the row has none)
+};
+ChemistrySampleRow LoadChemistrySampleRow(qint64 sample);
 
 // ---- results typed in ----
 struct TypedResult {
@@ -69,6 +88,20 @@ struct ChemistrySave {
     // The category the tab loaded its results with (endocrinology and
     // immunology); the ranges shown are frozen with the save.
     QString category;
+    // A tab that keeps what it loaded gives the edits of what the user
+    // changed, each over the values it read:
+    // - the specimen-condition boxes changed, each over its loaded value (the
+    //   other boxes' loaded values in `unchanged`, which guard only the
+    //   delete); a row loaded absent is added with every box as shown, the
+    //   row is deleted, while every box is still as loaded, when all are clear;
+    // - the Demographics columns changed (Fasting, SampleDate, RooH); the run
+    //   date and Faxed go only with a change; a row loaded absent is added
+    //   with what the tab shows while it is still absent.
+    // Nothing changed, nothing written; a row changed elsewhere raises
+    // db::ChangedElsewhere and nothing of the save is kept. Unset: the row is
+    // written from `condition` and the fields above (a caller that loaded none).
+    std::optional<db::RowEdit> conditionEdit;
+    std::optional<db::RowEdit> sampleRow;
 };
 // The typed results, the ranges of the results not yet frozen (as the tab
 // shows them, results::FreezeShownRanges), validation or its withdrawal, the specimen-condition row
@@ -77,7 +110,8 @@ struct ChemistrySave {
 // in one transaction: one commit. Biochemistry keeps a run date already
 // stored; endocrinology and immunology write it every time. A withdrawal on
 // immunology makes the withdrawing user the operator. Nothing for sample 0.
-void SaveChemistryTab(const ChemistrySave& s, const QString& userCode);
+// True when the sample's Demographics row was written.
+bool SaveChemistryTab(const ChemistrySave& s, const QString& userCode);
 
 // The blood gas save: the ranges not yet frozen are frozen; with validate
 // the sample's rows of the tests the tab shows become valid under the user's
@@ -92,8 +126,11 @@ struct BloodGasSave {
     QDate runDate;
     QDate sampleDate;
     QTime sampleTime;
+    // The Demographics columns changed, as ChemistrySave::sampleRow.
+    std::optional<db::RowEdit> sampleRow;
 };
-void SaveBloodGas(const BloodGasSave& s, const QString& userCode);
+// True when the sample's Demographics row was written.
+bool SaveBloodGas(const BloodGasSave& s, const QString& userCode);
 // The blood gas validate button: the sample's rows of the tests the tab shows
 // valid under the user's code, and the sample's ForBGA mark.
 void ValidateBloodGas(qint64 sample, const QStringList& shownCodes, const QString& userCode);
@@ -136,8 +173,10 @@ void SetPhoneMark(ChemTab tab, qint64 sample, const QString& code, const QString
 // first 100 characters); the results service sends the row again.
 void SetResultComment(ChemTab tab, qint64 sample, const QString& code, const QString& comment);
 // Stores the sample's category (the endocrinology category box); "Default"
-// is stored as no category.
-void SetSampleCategory(qint64 sample, const QString& category);
+// is stored as no category. Written over the category as read (`loaded`):
+// one changed at another workstation since raises db::ChangedElsewhere; the
+// same category, no statement. False when nothing was written.
+bool SetSampleCategory(qint64 sample, const QString& category, const QVariant& loaded);
 
 // The sample type of the sample's first result in the department's result
 // table ("Bio", "End", "Imm", "Bga"); "" when it has none.

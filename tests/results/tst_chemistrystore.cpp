@@ -114,7 +114,7 @@ private slots:
         };
         QCOMPARE(frozenOf("T1"), 0);
         if (dept == "Bga")
-            how == "save" ? qv::SaveBloodGas({15, false, {}, false, false, Today, Today, QTime()}, "AB")
+            how == "save" ? void(qv::SaveBloodGas({15, false, {}, false, false, Today, Today, QTime(), std::nullopt}, "AB"))
                           : qv::ValidateBloodGas(15, {"T1", "T2"}, "AB");
         else if (how == "print") {
             // The print's validation is a step of the request, which freezes.
@@ -260,6 +260,189 @@ private slots:
         QVERIFY(qv::LoadSpecimenCondition(qv::ChemTab::End, 20));
     }
 
+    // A tab that keeps what it read writes only the condition boxes the user
+    // changed, each over its loaded value: a row or a box stored at another
+    // workstation after the tab read it stays, and a box changed there too
+    // refuses the whole save (the validation with it).
+    void conditionWritesOnlyWhatChanged_data()
+    {
+        QTest::addColumn<QString>("storedAtLoad"); // the boxes h s l o g J as the tab read them ("" no row)
+        QTest::addColumn<QString>("storedSince");  // the row when the save runs ("" no row)
+        QTest::addColumn<QString>("shown");        // the boxes on the screen at the save
+        QTest::addColumn<QString>("expected");     // the row after the save ("" no row)
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("nothing ticked: a row stored meanwhile stays") << "" << "100000" << "000000" << "100000" << false;
+        QTest::newRow("one box ticked: a box ticked meanwhile stays") << "100000" << "101000" << "110000" << "111000" << false;
+        QTest::newRow("first box ticked: the row added") << "" << "" << "010000" << "010000" << false;
+        QTest::newRow("last box cleared: the row deleted") << "100000" << "100000" << "000000" << "" << false;
+        QTest::newRow("the same box changed meanwhile: refused") << "000000" << "010000" << "010000" << "010000" << true;
+        QTest::newRow("last box cleared, another ticked meanwhile: refused") << "100000" << "100001" << "000000" << "100001"
+                                                                            << true;
+        QTest::newRow("first box ticked, a row stored meanwhile: refused") << "" << "000001" << "100000" << "000001" << true;
+    }
+    void conditionWritesOnlyWhatChanged()
+    {
+        QFETCH(QString, storedAtLoad);
+        QFETCH(QString, storedSince);
+        QFETCH(QString, shown);
+        QFETCH(QString, expected);
+        QFETCH(bool, refused);
+        const QStringList cols = qv::SpecimenConditionColumns();
+        auto storeRow = [&](const QString& boxes) {
+            db::exec(0, QStringLiteral("DELETE FROM Masks WHERE SampleID = 20"));
+            if (boxes.isEmpty())
+                return;
+            db::Values v{{"SampleID", 20}};
+            for (int i = 0; i < 6; ++i)
+                v.append({cols[i], boxes.at(i) == QLatin1Char('1') ? 1 : 0});
+            db::insert(db::Cnxn(0), QStringLiteral("Masks"), v);
+        };
+        fx::result(QStringLiteral("BioResults"), 20, "NA", "140");
+        storeRow(storedAtLoad);
+        const std::optional<db::Row> loaded = qv::LoadSpecimenConditionRow(qv::ChemTab::Bio, 20);
+        storeRow(storedSince);
+
+        qv::ChemistrySave s = saveOf(qv::ChemTab::Bio, 20);
+        s.validate = true;
+        s.shownCodes = QStringList{QStringLiteral("NA")};
+        db::RowEdit e;
+        e.table = QStringLiteral("Masks");
+        e.key = {{"SampleID", 20}};
+        e.existed = loaded.has_value();
+        for (int i = 0; i < 6; ++i) {
+            const bool now = shown.at(i) == QLatin1Char('1');
+            s.condition[size_t(i)] = now;
+            const QVariant was = loaded ? (*loaded)[cols[i]].value() : QVariant();
+            if (!loaded || (was.toInt() != 0) != now)
+                e.set(cols[i], was, now ? 1 : 0);
+            else
+                e.unchanged.append({cols[i], was});
+        }
+        s.conditionEdit = e;
+        if (refused)
+            QVERIFY_THROWS_EXCEPTION(db::ChangedElsewhere, qv::SaveChemistryTab(s, QStringLiteral("TE")));
+        else
+            qv::SaveChemistryTab(s, QStringLiteral("TE"));
+
+        const std::optional<db::Row> after = qv::LoadSpecimenConditionRow(qv::ChemTab::Bio, 20);
+        QString now;
+        if (after)
+            for (const QString& c : cols)
+                now += (*after)[c].toInt() != 0 ? QLatin1Char('1') : QLatin1Char('0');
+        QCOMPARE(now, expected);
+        // A refused save keeps nothing of itself: the validation neither.
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioResults WHERE Valid = 1")), refused ? 0 : 1);
+    }
+
+    // The sample's Demographics columns go only as the user changed them,
+    // over what the tab read: a sample time or fasting mark corrected at
+    // another workstation stays, and Faxed and the run date go only with a
+    // change; the same column changed there refuses the save.
+    void sampleRowWritesOnlyWhatChanged_data()
+    {
+        QTest::addColumn<QString>("dept");
+        QTest::addColumn<QString>("changed"); // "", "Fasting", "SampleDate"
+        QTest::addColumn<bool>("sameColumnElsewhere");
+        QTest::newRow("biochemistry, nothing changed") << "Bio" << "" << false;
+        QTest::newRow("biochemistry, fasting changed") << "Bio" << "Fasting" << false;
+        QTest::newRow("immunology, the sample time changed") << "Imm" << "SampleDate" << false;
+        QTest::newRow("blood gas, nothing changed") << "Bga" << "" << false;
+        QTest::newRow("blood gas, the sample time changed") << "Bga" << "SampleDate" << false;
+        QTest::newRow("biochemistry, fasting changed here and elsewhere") << "Bio" << "Fasting" << true;
+        QTest::newRow("endocrinology, the sample time changed here and elsewhere") << "End" << "SampleDate" << true;
+    }
+    void sampleRowWritesOnlyWhatChanged()
+    {
+        QFETCH(QString, dept);
+        QFETCH(QString, changed);
+        QFETCH(bool, sameColumnElsewhere);
+        const QDateTime readTime(Today, QTime(9, 15));
+        const QDateTime elsewhere(Today, QTime(7, 40));
+        const QDateTime typed(Today, QTime(11, 5));
+        db::insert(db::Cnxn(0), QStringLiteral("Demographics"),
+                   {{"SampleID", 20}, {"Fasting", 0}, {"SampleDate", readTime}, {"RooH", 1}, {"Faxed", 1},
+                    {"RunDate", Today.addDays(-1)}});
+        const qv::ChemistrySampleRow loaded = qv::LoadChemistrySampleRow(20);
+        QVERIFY(loaded.existed);
+        // Another workstation corrects the column the user did not touch (or the same one).
+        const QString other = sameColumnElsewhere ? changed : changed == QLatin1String("Fasting") ? QStringLiteral("SampleDate")
+                                                                                                 : QStringLiteral("Fasting");
+        if (other == QLatin1String("Fasting"))
+            db::exec(0, QStringLiteral("UPDATE Demographics SET Fasting = 1 WHERE SampleID = 20"));
+        else
+            db::exec(0, QStringLiteral("UPDATE Demographics SET SampleDate = ? WHERE SampleID = 20"), {elsewhere});
+
+        db::RowEdit e;
+        e.table = QStringLiteral("Demographics");
+        e.key = {{"SampleID", 20}};
+        if (changed == QLatin1String("Fasting"))
+            e.set(QStringLiteral("Fasting"), loaded.fasting, 1);
+        else if (changed == QLatin1String("SampleDate"))
+            e.set(QStringLiteral("SampleDate"), loaded.sampleDate, typed);
+        // The boxes as the screen shows them: what a blind save would write.
+        auto save = [&] {
+            if (dept == QLatin1String("Bga")) {
+                qv::BloodGasSave b{20, false, {}, false, true, Today, Today, QTime(9, 15), std::nullopt};
+                b.sampleRow = e;
+                return qv::SaveBloodGas(b, QStringLiteral("TE"));
+            }
+            qv::ChemistrySave s = saveOf(dept == QLatin1String("Bio")   ? qv::ChemTab::Bio
+                                         : dept == QLatin1String("Imm") ? qv::ChemTab::Imm
+                                                                        : qv::ChemTab::End,
+                                         20);
+            s.sampleRow = e;
+            return qv::SaveChemistryTab(s, QStringLiteral("TE"));
+        };
+        if (sameColumnElsewhere) {
+            QVERIFY_THROWS_EXCEPTION(db::ChangedElsewhere, save());
+            QCOMPARE(tst_chemistrystore::row(QStringLiteral("SELECT Faxed FROM Demographics WHERE SampleID = 20"), {})["Faxed"].toInt(), 1);
+            return;
+        }
+        QCOMPARE(save(), !changed.isEmpty());
+        const db::Row d = tst_chemistrystore::row(QStringLiteral("SELECT * FROM Demographics WHERE SampleID = 20"), {});
+        QCOMPARE(d["Fasting"].toInt(), 1); // typed here or corrected elsewhere
+        QCOMPARE(d["SampleDate"].toDateTime(), changed == QLatin1String("SampleDate") ? typed
+                                               : other == QLatin1String("SampleDate") ? elsewhere
+                                                                                       : readTime);
+        QCOMPARE(d["RooH"].toInt(), 1);
+        QCOMPARE(d["Faxed"].toInt(), changed.isEmpty() ? 1 : 0);
+        // The run date: kept by biochemistry and blood gas, written with a change by the others.
+        const bool runDateWritten = !changed.isEmpty() && (dept == QLatin1String("Imm") || dept == QLatin1String("End"));
+        QCOMPARE(d["RunDate"].toDate(), runDateWritten ? Today : Today.addDays(-1));
+    }
+
+    // The category chosen on the endocrinology tab is written over the one
+    // read: "Default" is stored as none, the same category sends nothing, and
+    // one chosen at another workstation meanwhile refuses it.
+    void categoryOverTheOneRead_data()
+    {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("since");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("chosen over the one read") << "Adult" << "Adult" << "Pregnant" << "Pregnant" << false;
+        QTest::newRow("Default stored as none") << "Adult" << "Adult" << "Default" << "" << false;
+        QTest::newRow("the same one: nothing sent") << "Adult" << "Child" << "Adult" << "Child" << false;
+        QTest::newRow("another chosen elsewhere: refused") << "Adult" << "Child" << "Pregnant" << "Child" << true;
+    }
+    void categoryOverTheOneRead()
+    {
+        QFETCH(QString, read);
+        QFETCH(QString, since);
+        QFETCH(QString, chosen);
+        QFETCH(QString, stored);
+        QFETCH(bool, refused);
+        db::insert(db::Cnxn(0), QStringLiteral("Demographics"), {{"SampleID", 20}, {"Category", read}});
+        const qv::ChemistrySampleRow loaded = qv::LoadChemistrySampleRow(20);
+        db::exec(0, QStringLiteral("UPDATE Demographics SET Category = ? WHERE SampleID = 20"), {since});
+        if (refused)
+            QVERIFY_THROWS_EXCEPTION(db::ChangedElsewhere, qv::SetSampleCategory(20, chosen, loaded.category));
+        else
+            QCOMPARE(qv::SetSampleCategory(20, chosen, loaded.category), read != chosen);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Category FROM Demographics WHERE SampleID = 20")).toString(), stored);
+    }
+
     // The save makes the sample's row when it has none, with the sample date and time.
     void sampleRow()
     {
@@ -286,7 +469,7 @@ private slots:
         QCOMPARE(r["Valid"].toInt(), 1);
         QCOMPARE(r["Operator"].toString(), QStringLiteral("TE"));
 
-        qv::BloodGasSave s{40, false, {}, false, true, Today, Today, QTime()};
+        qv::BloodGasSave s{40, false, {}, false, true, Today, Today, QTime(), std::nullopt};
         qv::SaveBloodGas(s, QStringLiteral("TE"));
         const db::Row d = tst_chemistrystore::row(QStringLiteral("SELECT ForESR, SampleDate FROM Demographics WHERE SampleID = 40"), {});
         QCOMPARE(d["ForESR"].toInt(), 0);

@@ -51,6 +51,7 @@ EditAllBga::EditAllBga(frmEditAll& screen) : ChemistryTab(screen, TabBloodGas, C
 {
     buildPage();
     connectHandlers();
+    makeRecords(QStringLiteral("Blood Gas"), nullptr, nullptr, cIAdd_2, tINewValue_2);
     trap(editallbga::kModule, QStringLiteral("FillcSampleType"), [&] {
         m_filling = true;
         cISampleType_2->addItems(ListTexts(QStringLiteral("ST"), false));
@@ -180,27 +181,12 @@ void EditAllBga::clear()
     lBgaDelta->clear();
     lblBgaDate->clear();
     m_valid = false;
-    m_amending = false;
+    clearDetails(false);
 }
 
-QList<EditAllTab::PendingSave> EditAllBga::pendingSaves() const
+QPlainTextEdit* EditAllBga::commentBox() const
 {
-    QList<PendingSave> out;
-    auto* self = const_cast<EditAllBga*>(this);
-    if (m_amending && !cIAdd_2->currentText().trimmed().isEmpty() && !tINewValue_2->text().trimmed().isEmpty())
-        out.append({cIAdd_2->currentText().trimmed() + QStringLiteral(" was deleted for amending and not added again!"),
-                    [self] {
-                        self->cmdIAdd_Click();
-                        return !self->m_amending;
-                    }});
-    if (cmdSaveBGa->isEnabled())
-        out.append({QStringLiteral("Blood Gas Details have changed!"), [self] { return self->cmdSaveBGa_Click(); }});
-    return out;
-}
-
-void EditAllBga::markClean()
-{
-    setSaveEnabled(false);
+    return f.txtBGaComment;
 }
 
 void EditAllBga::setSaveEnabled(bool on)
@@ -216,12 +202,12 @@ void EditAllBga::sexChanged()
 
 void EditAllBga::emptyAddRow()
 {
-    m_amending = false;
     cIAdd_2->setCurrentIndex(-1);
     cIAdd_2->setEditText(QString());
     tINewValue_2->clear();
     cIUnits_2->setCurrentIndex(-1);
     cIUnits_2->setEditText(QString());
+    addRowStored();
 }
 
 bool EditAllBga::fastingSample() const
@@ -248,6 +234,7 @@ void EditAllBga::load()
         f.ssTabAll->setTabText(tab(), QStringLiteral("Blood Gas"));
         f.setTabHasHistory(tab(), false);
         m_valid = false;
+        loadDetails();
         const DeltaPatient p = patient();
         std::optional<EarlierSample> previous;
         if (!p.name.isEmpty() && p.dob.isValid()) {
@@ -386,14 +373,17 @@ void EditAllBga::gBga_Click(int row, int column)
         if (gBga->textMatrix(row, editallbga::col::V).contains(QLatin1Char('V'))
             && !passwordAgain(QStringLiteral("Valid Result! Enter Password")))
             return;
-        const QString value = rec->Result;
-        const QString units = gBga->textMatrix(row, editallbga::col::Units);
-        DeleteResult(ChemTab::Bga, sample(), rec->Code);
+        // The deleted result goes into the add row: what is typed there is asked about first.
+        const BIEResult deleted = *rec;
+        if (!addRowMayGo())
+            return;
+        DeleteResult(ChemTab::Bga, sample(), deleted.Code);
         reload();
-        tINewValue_2->setText(value);
-        cIUnits_2->setEditText(units);
-        cIAdd_2->setEditText(test);
-        m_amending = true;
+        tINewValue_2->setText(deleted.Result);
+        // The units as stored (a code such as "UL"), stored again with the result; not the text shown.
+        cIUnits_2->setEditText(deleted.Units);
+        cIAdd_2->setEditText(test.trimmed());
+        deletedForAmending();
         if (tINewValue_2->isVisible() && tINewValue_2->isEnabled())
             tINewValue_2->setFocus();
     });
@@ -445,9 +435,12 @@ void EditAllBga::SaveBloodGas(bool validate)
     s.runDate = f.dtRunDate->date();
     s.sampleDate = f.dtSampleDate->date();
     s.sampleTime = QTime::fromString(f.tSampleTime->text(), QStringLiteral("HH:mm"));
-    qv::SaveBloodGas(s, UserCode);
-    f.demographicsRowWrittenHere();
-    f.setFasting(s.fasting);
+    // Only what the user changed, over what the tab read; the fasting mark is
+    // the biochemistry tab's to store (a row added here takes it as shown).
+    s.sampleRow = sampleRowEdit();
+    const bool untouched = sampleRowUntouched();
+    const bool written = qv::SaveBloodGas(s, UserCode);
+    detailsSaved(written, untouched);
 }
 
 bool EditAllBga::cmdSaveBGa_Click()
@@ -480,7 +473,7 @@ bool EditAllBga::saveForPrint(bool)
     const qint64 n = sample();
     if (n == 0)
         return false;
-    if (cmdSaveBGa->isEnabled())
+    if (detailsChanged())
         SaveBloodGas(m_valid);
     if (!m_valid)
         ValidateBloodGasForPrint(n, shownCodes(), UserCode);
@@ -491,7 +484,7 @@ bool EditAllBga::saveForFax()
 {
     if (sample() == 0)
         return false;
-    if (cmdSaveBGa->isEnabled())
+    if (detailsChanged())
         SaveBloodGas(m_valid);
     return true;
 }

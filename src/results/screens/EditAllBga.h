@@ -7,6 +7,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 
 namespace qv {
@@ -17,8 +18,6 @@ public:
 
     void clear() override;
     void load() override;
-    QList<PendingSave> pendingSaves() const override;
-    void markClean() override;
     bool isValidated() const override { return m_valid; }
     void sexChanged() override;
     bool saveForPrint(bool hold) override;
@@ -33,6 +32,7 @@ public:
     void bViewBgaRepeat_Click();
     void txtBGaComment_KeyDown(int key);
     bool cmdSaveBGa_Click();
+    bool saveDetails() override { return cmdSaveBGa_Click(); }
     void cmdValBG_Click();
 
     // Stores the sample's row, and with validate the results' validation.
@@ -54,6 +54,9 @@ public:
 
 protected:
     FlexGrid* resultGrid() const override { return gBga; }
+    QPlainTextEdit* commentBox() const override;
+    QString detailsMessage() const override { return QStringLiteral("Blood Gas Details have changed!"); }
+    void addButtonClick() override { cmdIAdd_Click(); }
 
 private:
     void buildPage();
@@ -63,9 +66,6 @@ private:
     bool fastingSample() const;
 
     bool m_valid = false;
-    // A result deleted for amending waits in the add row: it is stored
-    // nowhere else, so leaving the sample asks first.
-    bool m_amending = false;
     bool m_filling = false;
 };
 

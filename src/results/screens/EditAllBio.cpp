@@ -63,6 +63,7 @@ EditAllBio::EditAllBio(frmEditAll& screen) : ChemistryTab(screen, TabBiochemistr
 {
     buildPage();
     connectHandlers();
+    makeRecords(QStringLiteral("Biochemistry"), &conditionBoxes, lRandom, cAdd, tnewvalue);
     // The add row's lists, filled once.
     trap(editallbio::kModule, QStringLiteral("FillcSampleType"), [&] {
         m_filling = true;
@@ -251,26 +252,12 @@ void EditAllBio::clear()
     ldelta->clear();
     lBDate->clear();
     m_valid = false;
-    m_fastingShown = false;
+    clearDetails();
 }
 
-QList<EditAllTab::PendingSave> EditAllBio::pendingSaves() const
+QPlainTextEdit* EditAllBio::commentBox() const
 {
-    QList<PendingSave> out;
-    auto* self = const_cast<EditAllBio*>(this);
-    if (m_amending && !cAdd->currentText().trimmed().isEmpty() && !tnewvalue->text().trimmed().isEmpty())
-        out.append({cAdd->currentText().trimmed() + QStringLiteral(" was deleted for amending and not added again!"), [self] {
-                        self->bAddBio_Click();
-                        return !self->m_amending;
-                    }});
-    if (cmdSaveBio->isEnabled())
-        out.append({QStringLiteral("Biochemistry Details have changed!"), [self] { return self->cmdSaveBio_Click(); }});
-    return out;
-}
-
-void EditAllBio::markClean()
-{
-    setSaveEnabled(false);
+    return f.txtBioComment;
 }
 
 void EditAllBio::setSaveEnabled(bool on)
@@ -296,7 +283,7 @@ void EditAllBio::storeSettings()
 
 bool EditAllBio::fastingSample() const
 {
-    return m_fastingShown ? saysFasting(lRandom) : f.fasting();
+    return detailsLoaded() ? saysFasting(lRandom) : f.fasting();
 }
 
 QList<PrintSelectionRow> EditAllBio::printSelection() const
@@ -314,12 +301,12 @@ QList<PrintSelectionRow> EditAllBio::printSelection() const
 
 void EditAllBio::emptyAddRow()
 {
-    m_amending = false;
     cAdd->setCurrentIndex(-1);
     cAdd->setEditText(QString());
     tnewvalue->clear();
     cUnits->setCurrentIndex(-1);
     cUnits->setEditText(QString());
+    addRowStored();
 }
 
 // ------------------------------------------------------------------ loading
@@ -335,16 +322,15 @@ void EditAllBio::load()
             return;
         // The automatic comment rules write before the results and comment are read.
         CheckAutoComments(QString::number(sample()), QStringLiteral("Biochemistry"));
-        if (!m_fastingShown) {
-            setFastingCaption(lRandom, f.fasting());
-            m_fastingShown = true;
-        }
+        // The condition boxes and the fasting label as stored, under what the
+        // user changed and has not saved; the fasting ranges follow the label.
+        const bool firstLoad = !detailsLoaded();
+        loadDetails();
         Frame2->setEnabled(true);
         lRandom->setEnabled(true);
         f.txtBioComment->setReadOnly(false);
         lblAss->hide();
         clearRecords();
-        showCondition(conditionBoxes, SpecimenCondition{});
         lBDate->clear();
         ldelta->clear();
         bViewBioRepeat->hide();
@@ -359,6 +345,9 @@ void EditAllBio::load()
         const BIEResults none;
         if (IsControl(p.chart)) {
             showControlRun(results ? *results : none);
+            // The boxes a control's index ticks are what the load shows, not the user's change.
+            if (firstLoad)
+                m_details->takeState();
             return;
         }
         showPatientResults(results ? *results : none);
@@ -468,8 +457,6 @@ void EditAllBio::showPatientResults(const BIEResults& results)
 
     loadOutstanding(grdOutstanding);
     bViewBioRepeat->setVisible(HasRepeats(ChemTab::Bio, sample()));
-    if (const std::optional<SpecimenCondition> c = LoadSpecimenCondition(ChemTab::Bio, sample()))
-        showCondition(conditionBoxes, *c);
 
     QList<PrintMarkRow> marks;
     for (int row = gBio->fixedRows(); row < gBio->rows(); ++row) {
@@ -506,7 +493,7 @@ void EditAllBio::cISampleType_Click()
         if (ListCodeFor(QStringLiteral("ST"), cISampleType_3->currentText()).compare(QLatin1String("T"), Qt::CaseInsensitive)
             != 0)
             return;
-        emptyAddRow();
+        // What is typed in the add row stays there, asked about when the sample is left.
         if (ChemistrySideScreens::toxicology)
             ChemistrySideScreens::toxicology(f);
         reload();
@@ -608,6 +595,7 @@ void EditAllBio::bAddBio_Click()
             f.txtBioComment->setPlainText(
                 QString(f.txtBioComment->toPlainText() + QLatin1Char(' ') + comment).trimmed());
             f.SaveComments();
+            commentStored();
         }
         reload();
         emptyAddRow();
@@ -686,15 +674,18 @@ void EditAllBio::gBio_Click(int row, int col)
         } else if (col == editallbio::col::Result) {
             if (iMsg(QStringLiteral("DELETE ") + test + QStringLiteral(" ?"), vbYesNo + vbQuestion) != vbYes)
                 return;
-            const QString value = rec->Result;
-            const QString units = gBio->textMatrix(row, editallbio::col::Units);
+            // The deleted result goes into the add row: what is typed there is asked about first.
+            const BIEResult deleted = *rec;
+            if (!addRowMayGo())
+                return;
             DeleteResult(ChemTab::Bio, sample(), code);
             Frame2->setEnabled(true);
             reload();
-            cAdd->setEditText(test);
-            tnewvalue->setText(value);
-            cUnits->setEditText(units);
-            m_amending = true;
+            cAdd->setEditText(test.trimmed());
+            tnewvalue->setText(deleted.Result);
+            // The units as stored (a code such as "UL"), which the add check compares; not the text shown.
+            cUnits->setEditText(deleted.Units);
+            deletedForAmending();
         }
     });
 }
@@ -750,7 +741,6 @@ void EditAllBio::lRandom_Click()
         if (!lRandom->isEnabled())
             return;
         setFastingCaption(lRandom, lRandom->text() == QLatin1String("Random Sample"));
-        m_fastingShown = true;
         reload();
         setSaveEnabled(true);
     });
@@ -820,12 +810,16 @@ void EditAllBio::SaveBiochemistry(bool validate, bool withdraw, bool withComment
     s.runDate = f.dtRunDate->date();
     s.sampleDate = f.dtSampleDate->date();
     s.sampleTime = QTime::fromString(timeOfBox(f.tSampleTime), QStringLiteral("HH:mm"));
+    // Only what the user changed, over what the tab read.
+    s.conditionEdit = conditionEdit();
+    s.sampleRow = sampleRowEdit();
     if (withComments) {
         s.comments = f.commentsToSave();
         s.recordRecent = validate;
     }
-    SaveChemistryTab(s, UserCode);
-    f.demographicsRowWrittenHere();
+    const bool untouched = sampleRowUntouched();
+    const bool written = SaveChemistryTab(s, UserCode);
+    detailsSaved(written, untouched);
     // The demographics save writes the same fasting state.
     f.setFasting(s.fasting);
 }
@@ -850,7 +844,8 @@ void EditAllBio::bValidateBio_Click()
                     return;
                 f.ValidateDemographics(true);
             }
-            SaveBiochemistry(true, false, true);
+            if (!saveOrTell(QStringLiteral("bValidateBio_Click"), [&] { SaveBiochemistry(true, false, true); }))
+                return;
             f.tellSaved(tab(), n, true);
             FillMRU(f.cMRU);
             Frame2->setEnabled(false);
@@ -859,7 +854,8 @@ void EditAllBio::bValidateBio_Click()
             if (BioValFore())
                 next = n + 1;
         } else if (passwordAgain(QStringLiteral("Unvalidate ! Enter Password"))) {
-            SaveBiochemistry(false, true, true);
+            if (!saveOrTell(QStringLiteral("bValidateBio_Click"), [&] { SaveBiochemistry(false, true, true); }))
+                return;
         }
         reloadSample(next);
     });
@@ -881,7 +877,7 @@ bool EditAllBio::saveForPrint(bool)
     const qint64 n = sample();
     if (n == 0)
         return false;
-    if (cmdSaveBio->isEnabled())
+    if (detailsChanged())
         SaveBiochemistry(true, false);
     ValidateTests(QStringLiteral("Bio"), n, shownCodes(), UserCode);
     return true;
@@ -891,7 +887,7 @@ bool EditAllBio::saveForFax()
 {
     if (sample() == 0)
         return false;
-    if (cmdSaveBio->isEnabled())
+    if (detailsChanged())
         SaveBiochemistry(true, false);
     return true;
 }

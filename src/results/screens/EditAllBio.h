@@ -10,6 +10,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 
 namespace qv {
@@ -21,8 +22,6 @@ public:
     void clear() override;
     void load() override;
     void reloadOutstanding() override { loadOutstanding(grdOutstanding); }
-    QList<PendingSave> pendingSaves() const override;
-    void markClean() override;
     bool isValidated() const override { return m_valid; }
     QStringList navigationSplitCodes() const override { return splitCodes(lblViewSplit); }
     QStringList lastRecordSplitCodes() const override { return splitCodes(lblViewSplit); }
@@ -56,9 +55,11 @@ public:
     void txtBioComment_KeyDown(int key);
     // Save Details: false when nothing was stored (sample 0, or a failure).
     bool cmdSaveBio_Click();
+    bool saveDetails() override { return cmdSaveBio_Click(); }
     void bValidateBio_Click();
 
-    // Stores the tab (validation, withdrawal, specimen condition, the sample's row);
+    // Stores the tab (validation, withdrawal, the specimen condition and the
+    // sample's row as the user changed them);
     // withComments: the comment boxes and, on validation, the recent samples
     // too, in the same transaction.
     void SaveBiochemistry(bool validate, bool withdraw, bool withComments = false);
@@ -88,6 +89,9 @@ public:
 
 protected:
     FlexGrid* resultGrid() const override { return gBio; }
+    QPlainTextEdit* commentBox() const override;
+    QString detailsMessage() const override { return QStringLiteral("Biochemistry Details have changed!"); }
+    void addButtonClick() override { bAddBio_Click(); }
 
 private:
     void buildPage();
@@ -98,10 +102,6 @@ private:
     void emptyAddRow();
 
     bool m_valid = false;
-    bool m_fastingShown = false; // the label was set for the sample on show
-    // A result deleted for amending waits in the add row: it is stored
-    // nowhere else, so leaving the sample asks first.
-    bool m_amending = false;
     bool m_filling = false; // the add row's lists are being filled
 };
 

@@ -14,6 +14,10 @@
 #include "results/screens/EditAllHooks.h"
 #include "results/screens/frmEditAll.h"
 #include "frame/widgets/basSharedScreen.h"
+#include "frame/widgets/EditRecord.h"
+#include "frame/widgets/LeaveGuard.h"
+#include "frame/widgets/RecordEdits.h"
+#include "frame/core/Observations.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -31,6 +35,53 @@ namespace qv {
 namespace {
 namespace editallchemistry {
 const QString kModule = QStringLiteral("frmEditAll");
+
+// The sample's row as the chemistry tabs read it, shared by the four tabs of
+// one screen: the columns their saves write as stored, and the screen's
+// sample date, time and routine boxes as they stood then (a save writes them
+// only when they changed since).
+class SampleRowState : public QObject {
+public:
+    ChemistrySampleRow row;
+    QDate date;
+    QString time;
+    bool routine = false;
+    DemographicsStamp stamp; // the whole row as read: whether anyone else wrote it since
+    bool read = false;
+};
+
+SampleRowState& sampleState(frmEditAll& f)
+{
+    const QString name = QStringLiteral("chemistrySampleRow");
+    if (auto* s = f.findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
+        return *static_cast<SampleRowState*>(s);
+    auto* s = new SampleRowState;
+    s->setObjectName(name);
+    s->setParent(&f);
+    return *s;
+}
+
+// Reads the sample's row once per sample shown, with the boxes as they stand.
+SampleRowState& readSampleRow(frmEditAll& f, qint64 sample)
+{
+    SampleRowState& s = sampleState(f);
+    if (s.read && s.row.sample == sample)
+        return s;
+    s.row = LoadChemistrySampleRow(sample);
+    s.stamp = ReadDemographicsStamp(sample);
+    s.date = f.dtSampleDate->date();
+    s.time = f.tSampleTime->text();
+    s.routine = f.cRooH[0]->isChecked();
+    s.read = true;
+    return s;
+}
+
+QDateTime sampleMoment(const QDate& date, const QString& timeBox)
+{
+    const QTime t = QTime::fromString(timeBox, QStringLiteral("HH:mm"));
+    return QDateTime(date, t.isValid() ? QTime(t.hour(), t.minute()) : QTime(0, 0));
+}
+
 } // namespace editallchemistry
 }
 
@@ -108,6 +159,305 @@ int ChemistryTab::addRecordRow(const BIEResult& r, const QString& tabbedText)
     return row;
 }
 
+// ------------------------------------------------------------------ the records
+
+void ChemistryTab::makeRecords(const QString& what, const std::array<QCheckBox*, 6>* condition, QLabel* fastingLabel,
+                               QComboBox* addTest, QLineEdit* addValue)
+{
+    m_details = new EditRecord(m_page, what + QStringLiteral(" Details"));
+    m_details->setQuestion(what + QStringLiteral(" Details have changed!\nSave?"));
+    if (condition) {
+        const QStringList columns = SpecimenConditionColumns();
+        for (int i = 0; i < 6; ++i)
+            m_details->bind((*condition)[size_t(i)], columns[i], BoxRule::flag(), SpecimenConditionCaption(i));
+    }
+    m_fastingLabel = fastingLabel;
+    if (fastingLabel)
+        m_details->bindCustom(
+            fastingLabel->objectName(), [fastingLabel] { return saysFasting(fastingLabel) ? QStringLiteral("1") : QStringLiteral("0"); },
+            [fastingLabel](const QString& s) { setFastingCaption(fastingLabel, s == QLatin1String("1")); }, QString(),
+            BoxRule::flag(), QStringLiteral("Fasting"));
+    // The tab's comment box: changed when it differs from the text at load
+    // and from the stored comment (the screen's own saves store the comment
+    // boxes too).
+    QPlainTextEdit* comment = commentBox();
+    m_details->bindCustom(
+        comment->objectName(), [comment] { return comment->toPlainText(); },
+        [comment](const QString& text) { comment->setPlainText(text); }, QString(),
+        BoxRule::lines().compareWith([this](const QString& now, const QString& atLoad) {
+            auto same = [](const QString& a, const QString& b) { return ShownLines(a).trimmed() == ShownLines(b).trimmed(); };
+            return same(now, atLoad) || same(now, storedComment());
+        }),
+        QStringLiteral("Comment"));
+    m_addRow = new EditRecord(m_page, QStringLiteral("The ") + what.toLower() + QStringLiteral(" result typed to add"));
+    m_addRow->watch(addTest, BoxRule::text(), QStringLiteral("Test"));
+    m_addRow->watch(addValue, BoxRule::text(), QStringLiteral("Value"));
+    m_addRow->takeState();
+    setAddRowQuestion();
+}
+
+void ChemistryTab::setAddRowQuestion()
+{
+    const QString test = m_addRow->boxes().value(0).read ? m_addRow->boxes().value(0).read().trimmed() : QString();
+    m_addRow->setQuestion((m_amending && !test.isEmpty() ? test + QStringLiteral(" was deleted for amending and not added again!")
+                                                          : m_addRow->what() + QStringLiteral(" was not added!"))
+                          + QStringLiteral("\nSave?"));
+}
+
+void ChemistryTab::deletedForAmending()
+{
+    m_amending = true;
+    setAddRowQuestion();
+}
+
+QString ChemistryTab::storedComment() const
+{
+    const qint64 n = sample();
+    if (n == 0)
+        return QString();
+    static const char* const disciplines[] = {"Biochemistry", "Endocrinology", "Immunology", "BloodGas"};
+    const QString discipline = QString::fromLatin1(disciplines[m_dept == ChemTab::Bio   ? 0
+                                                               : m_dept == ChemTab::End ? 1
+                                                               : m_dept == ChemTab::Imm ? 2
+                                                                                        : 3]);
+    const std::optional<Observations> obs = Observations::Load(double(n), {discipline});
+    return obs && obs->Count() > 0 ? obs->Item(1).Comment : QString();
+}
+
+void ChemistryTab::commentStored()
+{
+    m_commentAtLoad = commentBox()->toPlainText();
+}
+
+bool ChemistryTab::detailsChanged() const
+{
+    // The comment box counts from the screen's load of the comments on, also
+    // while the tab is not loaded (the phone log writes it).
+    return m_details->changed();
+}
+
+bool ChemistryTab::addRowChanged() const
+{
+    return m_addRow->changed();
+}
+
+bool ChemistryTab::addTypedResult()
+{
+    addButtonClick();
+    return !addRowChanged();
+}
+
+void ChemistryTab::watchBy(LeaveGuard& guard)
+{
+    guard.watch(m_addRow, [this] { return addTypedResult(); });
+    guard.watch(m_details, [this] { return saveDetails(); });
+}
+
+QList<EditAllTab::PendingSave> ChemistryTab::pendingSaves() const
+{
+    QList<PendingSave> out;
+    auto* self = const_cast<ChemistryTab*>(this);
+    if (addRowChanged())
+        out.append({m_addRow->question().chopped(6), [self] { return self->addTypedResult(); }}); // without "\nSave?"
+    if (detailsChanged())
+        out.append({detailsMessage(), [self] { return self->saveDetails(); }});
+    return out;
+}
+
+void ChemistryTab::markClean()
+{
+    setSaveEnabled(false);
+    m_details->takeState();
+    commentStored();
+}
+
+void ChemistryTab::addRowStored()
+{
+    m_amending = false;
+    setAddRowQuestion();
+    const QList<EditRecord::Box>& boxes = m_addRow->boxes();
+    for (const EditRecord::Box& b : boxes)
+        b.paint(QString());
+    m_addRow->takeState();
+}
+
+bool ChemistryTab::addRowMayGo()
+{
+    if (!addRowChanged())
+        return true;
+    const QList<PendingSave> asked = pendingSaves();
+    const long answer = iMsg(asked.first().message + QStringLiteral("\nSave?"), vbYesNoCancel + vbQuestion);
+    if (answer == vbYes)
+        return addTypedResult();
+    if (answer == vbNo) {
+        m_addRow->revert();
+        m_amending = false;
+        setAddRowQuestion();
+        return true;
+    }
+    return false;
+}
+
+void ChemistryTab::loadDetails()
+{
+    const qint64 n = sample();
+    editallchemistry::SampleRowState& st = editallchemistry::readSampleRow(f, n);
+    std::optional<db::Row> stored;
+    if (m_dept != ChemTab::Bga)
+        stored = LoadSpecimenConditionRow(m_dept, n);
+    if (m_dept != ChemTab::Bga)
+        m_details->setSource(SpecimenConditionTable(m_dept), {{QStringLiteral("SampleID"), n}});
+    const bool fasting = st.row.fasting.isValid() && !st.row.fasting.isNull() && db::Field(st.row.fasting).toBool();
+    auto paintAll = [&] {
+        // Boxes without a stored row are clear; the label shows the stored mark.
+        for (const EditRecord::Box& b : m_details->boxes())
+            if (!b.column.isEmpty())
+                b.paint(stored ? b.rule.show((*stored)[b.column].value()) : QStringLiteral("0"));
+        if (m_fastingLabel)
+            setFastingCaption(m_fastingLabel, fasting);
+    };
+    if (!m_detailsLoaded) {
+        // The comment box is the screen's, read with the comments.
+        paintAll();
+        stored ? m_details->load(*stored) : m_details->loadAbsent();
+        m_detailsLoaded = true;
+        return;
+    }
+    m_details->reloadKeepingTyped(stored.value_or(db::Row()), stored.has_value(), [&] {
+        paintAll();
+        commentBox()->setPlainText(m_commentAtLoad);
+    });
+}
+
+std::optional<db::RowEdit> ChemistryTab::conditionEdit() const
+{
+    if (m_dept == ChemTab::Bga)
+        return std::nullopt;
+    // A tab not loaded for the sample changed no box: nothing to write.
+    if (!m_detailsLoaded) {
+        db::RowEdit none;
+        none.table = SpecimenConditionTable(m_dept);
+        none.key = {{QStringLiteral("SampleID"), sample()}};
+        return none;
+    }
+    db::RowEdit e = RowEditOf(*m_details, true);
+    for (const QString& col : SpecimenConditionColumns())
+        if (!e.change(col))
+            e.unchanged.append({col, m_details->loaded(col)});
+    return e;
+}
+
+bool ChemistryTab::fastingChanged() const
+{
+    return m_fastingLabel && m_detailsLoaded && BoxNamedChanged(*m_details, m_fastingLabel->objectName());
+}
+
+db::RowEdit ChemistryTab::sampleRowEdit() const
+{
+    const qint64 n = sample();
+    const editallchemistry::SampleRowState& st = editallchemistry::readSampleRow(f, n);
+    db::RowEdit e;
+    e.table = QStringLiteral("Demographics");
+    e.key = {{QStringLiteral("SampleID"), n}};
+    e.existed = st.row.existed;
+    if (fastingChanged())
+        e.set(QStringLiteral("Fasting"), st.row.fasting, saysFasting(m_fastingLabel) ? 1 : 0);
+    if (f.dtSampleDate->date() != st.date || f.tSampleTime->text() != st.time)
+        e.set(QStringLiteral("SampleDate"), st.row.sampleDate,
+              editallchemistry::sampleMoment(f.dtSampleDate->date(), f.tSampleTime->text()));
+    if (f.cRooH[0]->isChecked() != st.routine)
+        e.set(QStringLiteral("RooH"), st.row.rooH, f.cRooH[0]->isChecked() ? 1 : 0);
+    if (!e.changed() || !e.existed)
+        return e;
+    // A column the screen's own demographics save stored since, as it is
+    // shown now, is not this save's to write again.
+    const ChemistrySampleRow now = LoadChemistrySampleRow(n);
+    db::RowEdit kept = e;
+    kept.changes.clear();
+    for (const db::ColumnChange& c : e.changes) {
+        const QVariant stored = c.column == QLatin1String("Fasting") ? now.fasting
+                                : c.column == QLatin1String("RooH")  ? now.rooH
+                                                                     : now.sampleDate;
+        const bool same = stored.isValid() && !stored.isNull()
+                          && (c.column == QLatin1String("SampleDate")
+                                  ? db::Field(stored).toDateTime() == c.now.toDateTime()
+                                  : db::Field(stored).toBool() == (c.now.toInt() != 0));
+        if (!same)
+            kept.changes.append(c);
+    }
+    return kept;
+}
+
+bool ChemistryTab::sampleRowUntouched() const
+{
+    const qint64 n = sample();
+    return ReadDemographicsStamp(n) == editallchemistry::readSampleRow(f, n).stamp;
+}
+
+void ChemistryTab::detailsSaved(bool sampleRowWritten, bool stampUntouched)
+{
+    const qint64 n = sample();
+    editallchemistry::SampleRowState& st = editallchemistry::sampleState(f);
+    if (sampleRowWritten) {
+        // The screen's own demographics save compares the row with what it
+        // read: this tab's columns are now as it wrote them; a change made
+        // elsewhere meanwhile is left for that save to find.
+        if (stampUntouched)
+            f.demographicsRowWrittenHere();
+        st.read = false;
+        const DemographicsStamp before = st.stamp;
+        editallchemistry::readSampleRow(f, n);
+        if (!stampUntouched)
+            st.stamp = before;
+    }
+    if (m_dept != ChemTab::Bga) {
+        const std::optional<db::Row> stored = LoadSpecimenConditionRow(m_dept, n);
+        stored ? m_details->load(*stored) : m_details->loadAbsent();
+    }
+    if (m_fastingLabel)
+        m_details->keepLoaded(QStringLiteral("Fasting"), st.row.fasting);
+    m_details->takeState();
+    commentStored();
+}
+
+bool ChemistryTab::storeCategory(const QString& category)
+{
+    const qint64 n = sample();
+    editallchemistry::SampleRowState& st = editallchemistry::readSampleRow(f, n);
+    const bool untouched = sampleRowUntouched();
+    bool written = false;
+    if (!saveOrTell(QStringLiteral("cCat_Click"), [&] { written = SetSampleCategory(n, category, st.row.category); }))
+        return false;
+    if (written) {
+        if (untouched)
+            f.demographicsRowWrittenHere();
+        const DemographicsStamp before = st.stamp;
+        st.row = LoadChemistrySampleRow(n);
+        st.stamp = untouched ? ReadDemographicsStamp(n) : before;
+    }
+    return written;
+}
+
+void ChemistryTab::reloadKeepingTyped()
+{
+    load();
+    f.setTabLoaded(tab(), true);
+}
+
+void ChemistryTab::clearDetails(bool emptyAddRow)
+{
+    m_detailsLoaded = false;
+    editallchemistry::sampleState(f).read = false;
+    m_details->clear();
+    if (emptyAddRow) {
+        addRowStored();
+    } else {
+        m_amending = false;
+        m_addRow->takeState();
+    }
+    m_commentAtLoad = commentBox()->toPlainText();
+}
+
 void ChemistryTab::clearRecords()
 {
     m_records.clear();
@@ -164,21 +514,34 @@ void ChemistryTab::paintRow(FlexGrid* g, int row, RowColour colour, int firstCol
 
 bool ChemistryTab::saveButton(const QString& procedure, const std::function<void()>& save)
 {
-    bool saved = false;
-    trap(editallchemistry::kModule, procedure, [&] {
-        f.resetInactivity();
-        const qint64 n = sample();
-        if (n == 0)
-            return;
-        f.txtSampleID->setText(QString::number(n));
-        save();
-        f.SaveComments();
-        trap(editallchemistry::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
-        setSaveEnabled(false);
-        saved = true;
-        f.tellSaved(tab(), n, false);
-    });
-    return saved;
+    f.resetInactivity();
+    const qint64 n = sample();
+    if (n == 0)
+        return false;
+    f.txtSampleID->setText(QString::number(n));
+    if (!saveOrTell(procedure, [&] {
+            save();
+            f.SaveComments();
+        }))
+        return false;
+    trap(editallchemistry::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
+    setSaveEnabled(false);
+    f.tellSaved(tab(), n, false);
+    return true;
+}
+
+bool ChemistryTab::saveOrTell(const QString& procedure, const std::function<void()>& save)
+{
+    const QString what = m_details->what().section(QLatin1Char(' '), 0, 0).toLower() + QStringLiteral(" entry");
+    return SaveOrTell(editallchemistry::kModule, procedure, what, QString::number(sample()), save,
+                      [&] {
+                          // The stored rows under what the user changed: a second save writes knowingly.
+                          editallchemistry::SampleRowState& st = editallchemistry::sampleState(f);
+                          if (st.read)
+                              st.row = LoadChemistrySampleRow(sample());
+                          reloadKeepingTyped();
+                      },
+                      {m_details});
 }
 
 bool ChemistryTab::passwordAgain(const QString& prompt)
@@ -205,8 +568,7 @@ bool ChemistryTab::reloadSample(qint64 number)
 
 void ChemistryTab::reload()
 {
-    load();
-    f.setTabLoaded(tab(), true);
+    reloadKeepingTyped();
 }
 
 // ------------------------------------------------------------------ split views

@@ -11,6 +11,8 @@
 #include "results/ChemistryView.h"
 #include "results/screens/EditAllTab.h"
 #include "results/PrintSelection.h"
+#include "results/DemographicsStore.h"
+#include "frame/widgets/EditRecord.h"
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -29,6 +31,7 @@ class QPushButton;
 namespace qv {
 
 class FlexGrid;
+class LeaveGuard;
 
 // Screens the chemistry tabs open that other parts of the program provide
 // (repeat viewers, transfers between departments, toxicology, the HbA1c view,
@@ -83,6 +86,36 @@ public:
     // The records behind the rows of the grid, in grid order.
     const QList<BIEResult>& shownRecords() const { return m_records; }
 
+    // ---- what the user changed and has not stored ----
+    // Two records, each computed against what was loaded, never marked: the
+    // tab's details (the specimen-condition boxes and the random-or-fasting
+    // label as read from the sample's rows, and the tab's comment box as it
+    // stood when the tab was loaded or saved), stored by "Save Details"; and
+    // the result typed in the add row (a result deleted for amending waits
+    // there too), stored by "Add Result".
+    EditRecord* detailsRecord() const { return m_details; }
+    EditRecord* addRowRecord() const { return m_addRow; }
+    bool detailsChanged() const;
+    bool addRowChanged() const;
+    // Hands both records, each with its save, to a guard of the screen's.
+    void watchBy(LeaveGuard& guard);
+    void watchRecords(LeaveGuard& guard) override { watchBy(guard); }
+    // The questions and saves of what changed (the screen's current form of the guard).
+    QList<PendingSave> pendingSaves() const override;
+    // The sample's rows are as the tab shows them (a load, or a save of the
+    // screen's that took the tab's changes with it): the details are taken as
+    // loaded. The add row keeps its typing.
+    void markClean() override;
+    // Loads the tab again, keeping the boxes the user changed on top of what
+    // is stored now: every rule-made reload (a result added or deleted,
+    // duplicates removed, the repeat viewer, the fasting label, a sex change).
+    void reloadKeepingTyped();
+    // Stores the tab's details ("Save Details"); false when nothing was stored.
+    virtual bool saveDetails() = 0;
+    // Stores the result typed in the add row ("Add Result"); true when it
+    // was stored and the add row is empty again.
+    bool addTypedResult();
+
 protected:
     // The grid of the tab and the record of one of its data rows (null for the
     // heading, an empty row or a row without record).
@@ -104,6 +137,10 @@ protected:
     // boxes and the recently used samples, and disables the button; true when
     // it was stored (false for no sample, or a failure the trap logged).
     bool saveButton(const QString& procedure, const std::function<void()>& save);
+    // Runs a save of the tab: a row changed at another workstation since the
+    // tab read it is told in one sentence and the tab shows the stored rows
+    // under what the user changed; false when nothing was stored.
+    bool saveOrTell(const QString& procedure, const std::function<void()>& save);
     virtual void setSaveEnabled(bool on) = 0;
     // Asks for the user's password again; true when it is the user's.
     static bool passwordAgain(const QString& prompt);
@@ -146,9 +183,65 @@ protected:
     // A result reads "VALID" on its button: shown records exist and every one is valid.
     bool allShownValid() const;
 
+    // ---- the records ----
+    // Makes the two records: the condition boxes (none for blood gas), the
+    // fasting label (none for blood gas), the add row's test and value boxes.
+    void makeRecords(const QString& what, const std::array<QCheckBox*, 6>* condition, QLabel* fastingLabel,
+                     QComboBox* addTest, QLineEdit* addValue);
+    // The tab's comment box (the screen's).
+    virtual QPlainTextEdit* commentBox() const = 0;
+    // The Part's words for changed details ("Biochemistry Details have changed!").
+    virtual QString detailsMessage() const = 0;
+    // The add row's button.
+    virtual void addButtonClick() = 0;
+    // Reads the stored specimen-condition row and the sample's row and shows
+    // them in the boxes: a first load of the sample takes them as loaded; a
+    // reload keeps the boxes the user changed on top of them.
+    void loadDetails();
+    // The details loaded for the sample on show (the fasting label shows the sample's).
+    bool detailsLoaded() const { return m_detailsLoaded; }
+    // A new sample: nothing loaded; the add row emptied, or (blood gas) kept
+    // as it stands and taken as loaded.
+    void clearDetails(bool emptyAddRow = true);
+    // A result deleted for amending waits in the add row: leaving asks in the laboratory's words.
+    void deletedForAmending();
+    void setAddRowQuestion();
+    // The comment box was stored as it stands (the bad-sample comment).
+    void commentStored();
+    // The tab's comment as stored for the sample on show.
+    QString storedComment() const;
+    // Empties the add row and takes it as loaded (a new sample, a result added).
+    void addRowStored();
+    // Before a click puts a deleted result in the add row: what is typed
+    // there is asked about (Yes adds it, No drops it); false to stay.
+    bool addRowMayGo();
+    // The edits of the save: the condition boxes changed (nothing for blood
+    // gas) and the sample's Demographics columns changed (the fasting label
+    // only where the tab has one).
+    std::optional<db::RowEdit> conditionEdit() const;
+    db::RowEdit sampleRowEdit() const;
+    bool fastingChanged() const;
+    // After the tab's save stored its details: the stored rows become the
+    // rows loaded and the screen's stamp of the sample's row follows what
+    // this tab wrote (only when nobody else wrote the row since it was read).
+    void detailsSaved(bool sampleRowWritten, bool stampUntouched);
+    // Whether the sample's row is still as this tab read it (asked before a save).
+    bool sampleRowUntouched() const;
+    // Stores the sample's category chosen on the tab, over the category read;
+    // false when nothing was stored (the same category, or a refusal told).
+    bool storeCategory(const QString& category);
+
     ChemTab m_dept;
     QWidget* m_page = nullptr;
     QList<BIEResult> m_records;
+    EditRecord* m_details = nullptr;
+    EditRecord* m_addRow = nullptr;
+    QLabel* m_fastingLabel = nullptr;
+    bool m_detailsLoaded = false;
+    // The comment box as last stored or read (a reload shows it under what was typed).
+    QString m_commentAtLoad;
+    // The add row's question when it holds a result deleted for amending.
+    bool m_amending = false;
 };
 
 } // namespace qv

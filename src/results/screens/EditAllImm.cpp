@@ -68,6 +68,8 @@ EditAllImm::EditAllImm(frmEditAll& screen, int index)
 {
     buildPage();
     connectHandlers();
+    makeRecords(immunology() ? QStringLiteral("Immunology") : QStringLiteral("Endocrinology"), &conditionBoxes, lImmRan,
+                cIAdd, tINewValue);
     trap(editallimm::kModule, QStringLiteral("FillcSampleType"), [&] {
         m_filling = true;
         cISampleType->addItems(ListTexts(QStringLiteral("ST"), false));
@@ -296,28 +298,17 @@ void EditAllImm::clear()
     lIDelta->clear();
     lblRunDate->clear();
     m_valid = false;
-    m_fastingShown = false;
+    clearDetails();
 }
 
-QList<EditAllTab::PendingSave> EditAllImm::pendingSaves() const
+QPlainTextEdit* EditAllImm::commentBox() const
 {
-    QList<PendingSave> out;
-    auto* self = const_cast<EditAllImm*>(this);
-    if (m_amending && !cIAdd->currentText().trimmed().isEmpty() && !tINewValue->text().trimmed().isEmpty())
-        out.append({cIAdd->currentText().trimmed() + QStringLiteral(" was deleted for amending and not added again!"), [self] {
-                        self->cmdIAdd_Click();
-                        return !self->m_amending;
-                    }});
-    if (cmdSaveImm->isEnabled())
-        out.append({immunology() ? QStringLiteral("Immunology Details have changed!")
-                                 : QStringLiteral("Endocrinology Details have changed!"),
-                    [self] { return self->cmdSaveImm_Click(); }});
-    return out;
+    return f.txtImmComment[size_t(m_index)];
 }
 
-void EditAllImm::markClean()
+QString EditAllImm::detailsMessage() const
 {
-    setSaveEnabled(false);
+    return immunology() ? QStringLiteral("Immunology Details have changed!") : QStringLiteral("Endocrinology Details have changed!");
 }
 
 void EditAllImm::setSaveEnabled(bool on)
@@ -378,12 +369,12 @@ bool EditAllImm::IsAllergy() const
 
 void EditAllImm::emptyAddRow()
 {
-    m_amending = false;
     cIAdd->setCurrentIndex(-1);
     cIAdd->setEditText(QString());
     tINewValue->clear();
     cIUnits->setCurrentIndex(-1);
     cIUnits->setEditText(QString());
+    addRowStored();
 }
 
 // ------------------------------------------------------------------ loading
@@ -408,16 +399,14 @@ void EditAllImm::load()
         if (immunology())
             comment->setReadOnly(false);
         clearRecords();
-        showCondition(conditionBoxes, SpecimenCondition{});
         lIDelta->clear();
         bViewImmRepeat->hide();
         const QString caption = immunology() ? QStringLiteral("Immunology") : QStringLiteral("Endocrinology");
         f.ssTabAll->setTabText(tab(), caption);
         m_valid = false;
-        if (!m_fastingShown) {
-            setFastingCaption(lImmRan, f.fasting());
-            m_fastingShown = true;
-        }
+        // The condition boxes and the fasting label as stored, under what the
+        // user changed and has not saved.
+        loadDetails();
         if (!p.name.isEmpty() && p.dob.isValid())
             f.setTabHasHistory(tab(), HasHistory(m_dept, p));
 
@@ -498,8 +487,6 @@ void EditAllImm::load()
 
         loadOutstanding(grdOutstandings);
         bViewImmRepeat->setVisible(HasRepeats(m_dept, n));
-        if (const std::optional<SpecimenCondition> c = LoadSpecimenCondition(m_dept, n))
-            showCondition(conditionBoxes, *c);
         if (immunology() && m_records.size() >= 2 && !gImm->textMatrix(gImm->fixedRows(), editallimm::col::Test).isEmpty())
             cmdGetBio->setVisible(HasBioProteinResults(n));
 
@@ -681,14 +668,17 @@ void EditAllImm::gImm_Click(int row, int column)
         }
         if (iMsg(QStringLiteral("DELETE ") + test + QStringLiteral(" !"), vbYesNo + vbQuestion) != vbYes)
             return;
-        const QString value = rec->Result;
-        const QString units = gImm->textMatrix(row, editallimm::col::Units);
+        // The deleted result goes into the add row: what is typed there is asked about first.
+        const BIEResult deleted = *rec;
+        if (!addRowMayGo())
+            return;
         DeleteResult(m_dept, sample(), code);
         reload();
-        cIAdd->setEditText(test);
-        tINewValue->setText(value);
-        cIUnits->setEditText(units);
-        m_amending = true;
+        cIAdd->setEditText(test.trimmed());
+        tINewValue->setText(deleted.Result);
+        // The units as stored (a code such as "UL"), which the add check compares; not the text shown.
+        cIUnits->setEditText(deleted.Units);
+        deletedForAmending();
         if (tINewValue->isVisible() && tINewValue->isEnabled())
             tINewValue->setFocus();
     });
@@ -730,10 +720,8 @@ void EditAllImm::cmdGetBio_Click()
 {
     trap(editallimm::kModule, immunology() ? QStringLiteral("cmdGetBio_Click") : QStringLiteral("cmdGetBioEnd_Click"), [&] {
         auto* bio = dynamic_cast<EditAllBio*>(f.departmentTab(TabBiochemistry));
-        if (bio) {
-            bio->load();
-            f.setTabLoaded(TabBiochemistry, true);
-        }
+        if (bio)
+            bio->reloadKeepingTyped();
         if (!immunology()) {
             const bool anyValid = bio && std::any_of(bio->shownRecords().begin(), bio->shownRecords().end(),
                                                      [](const BIEResult& r) { return r.Valid != 0; });
@@ -756,7 +744,6 @@ void EditAllImm::lImmRan_Click()
         if (!lImmRan->isEnabled())
             return;
         setFastingCaption(lImmRan, lImmRan->text() == QLatin1String("Random Sample"));
-        m_fastingShown = true;
         reload();
         setSaveEnabled(true);
     });
@@ -807,8 +794,7 @@ void EditAllImm::cCat_1_Click()
         if (!cCat_1 || !f.tabLoaded(tab()))
             return;
         const QString cat = cCat_1->currentText();
-        SetSampleCategory(sample(), cat);
-        f.demographicsRowWrittenHere();
+        storeCategory(cat);
         m_copyingCategory = true;
         f.cCat_0->setEditText(cat);
         m_copyingCategory = false;
@@ -831,17 +817,21 @@ void EditAllImm::SaveTab(bool validate, bool withdraw, bool withComments)
     s.shownCodes = shownCodes();
     s.withdraw = withdraw;
     s.condition = conditionOf(conditionBoxes);
-    s.fasting = m_fastingShown ? saysFasting(lImmRan) : f.fasting();
+    s.fasting = detailsLoaded() ? saysFasting(lImmRan) : f.fasting();
     s.routine = f.cRooH[0]->isChecked();
     s.runDate = f.dtRunDate->date();
     s.sampleDate = f.dtSampleDate->date();
     s.sampleTime = QTime::fromString(f.tSampleTime->text(), QStringLiteral("HH:mm"));
+    // Only what the user changed, over what the tab read.
+    s.conditionEdit = conditionEdit();
+    s.sampleRow = sampleRowEdit();
     if (withComments) {
         s.comments = f.commentsToSave();
         s.recordRecent = validate;
     }
-    SaveChemistryTab(s, UserCode);
-    f.demographicsRowWrittenHere();
+    const bool untouched = sampleRowUntouched();
+    const bool written = SaveChemistryTab(s, UserCode);
+    detailsSaved(written, untouched);
     f.setFasting(s.fasting);
 }
 
@@ -867,7 +857,8 @@ void EditAllImm::bValidateImm_Click()
                     return;
                 f.ValidateDemographics(true);
             }
-            SaveTab(true, false, true);
+            if (!saveOrTell(QStringLiteral("bValidateImm_Click"), [&] { SaveTab(true, false, true); }))
+                return;
             f.tellSaved(tab(), n, true);
             FillMRU(f.cMRU);
             Frame12->setEnabled(false);
@@ -875,7 +866,8 @@ void EditAllImm::bValidateImm_Click()
             if (!immunology())
                 next = n + 1;
         } else if (passwordAgain(QStringLiteral("Unvalidate ! Enter Password"))) {
-            SaveTab(false, true, true);
+            if (!saveOrTell(QStringLiteral("bValidateImm_Click"), [&] { SaveTab(false, true, true); }))
+                return;
         }
         reloadSample(next);
     });
@@ -897,7 +889,7 @@ bool EditAllImm::saveForPrint(bool)
     const qint64 n = sample();
     if (n == 0)
         return false;
-    if (cmdSaveImm->isEnabled())
+    if (detailsChanged())
         SaveTab(m_valid, false);
     // Endocrinology validates the tests on show, immunology those ticked for printing.
     QStringList codes;
@@ -912,7 +904,7 @@ bool EditAllImm::saveForFax()
 {
     if (sample() == 0)
         return false;
-    if (cmdSaveImm->isEnabled())
+    if (detailsChanged())
         SaveTab(m_valid, false);
     return true;
 }

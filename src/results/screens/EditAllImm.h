@@ -11,6 +11,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 
 namespace qv {
@@ -26,8 +27,6 @@ public:
     void clear() override;
     void load() override;
     void reloadOutstanding() override { loadOutstanding(grdOutstandings); }
-    QList<PendingSave> pendingSaves() const override;
-    void markClean() override;
     bool isValidated() const override { return m_valid; }
     QStringList navigationSplitCodes() const override { return splitCodes(lblImmViewSplit); }
     // "Find Last Record" follows the immunology split only.
@@ -63,6 +62,7 @@ public:
     void txtImmComment_KeyDown(int key);
     void cCat_1_Click();
     bool cmdSaveImm_Click();
+    bool saveDetails() override { return cmdSaveImm_Click(); }
     void bValidateImm_Click();
 
     // Stores the tab (validation, withdrawal, specimen condition, the sample's row);
@@ -94,6 +94,9 @@ public:
 
 protected:
     FlexGrid* resultGrid() const override { return gImm; }
+    QPlainTextEdit* commentBox() const override;
+    QString detailsMessage() const override;
+    void addButtonClick() override { cmdIAdd_Click(); }
 
 private:
     void buildPage();
@@ -107,10 +110,6 @@ private:
 
     int m_index;
     bool m_valid = false;
-    // A result deleted for amending waits in the add row: it is stored
-    // nowhere else, so leaving the sample asks first.
-    bool m_amending = false;
-    bool m_fastingShown = false;
     bool m_filling = false;
     bool m_copyingCategory = false;
 };

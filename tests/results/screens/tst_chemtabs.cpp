@@ -9,6 +9,7 @@
 #include "frame/core/Colours.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/core/Format.h"
+#include "frame/core/Clock.h"
 #include "frame/widgets/basBoxes.h"
 #include "results/screens/EditAllBga.h"
 #include "results/screens/EditAllBio.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -802,6 +804,337 @@ private slots:
         loadSample(*f, 401);
         QCOMPARE(qv::BoxHook::texts().value(0), QStringLiteral("PO2s was deleted for amending and not added again!\nSave?"));
         QCOMPARE(resultRow(QStringLiteral("BgaResults"), 400, QStringLiteral("PO2"))["Result"].toString(), QStringLiteral("12"));
+    }
+
+    // Every road that loads the biochemistry tab again keeps a ticked, unsaved
+    // specimen condition (and a fasting label clicked), and Save Details then
+    // stores it: nothing reads the save button back.
+    void reloadsKeepTheTickedCondition_data()
+    {
+        QTest::addColumn<QString>("road");
+        for (const char* road : {"Add Result", "delete for amending", "remove duplicates", "repeat viewer",
+                                 "fasting label", "sex change", "toxicology sample type", "immunology's Get Bio Tests"})
+            QTest::newRow(road) << QString::fromLatin1(road);
+    }
+    void reloadsKeepTheTickedCondition()
+    {
+        QFETCH(QString, road);
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("K"), 3.5, 5.3);
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("CL"), 95, 105);
+        db::insert(qvtest::conn(), QStringLiteral("Lists"),
+                   {{"ListType", "ST"}, {"Code", "T"}, {"Text", "Toxicology"}, {"ListOrder", 3}, {"InUse", 1}});
+        addSample(100, QStringLiteral("Road Patient"));
+        fx::result(QStringLiteral("BioResults"), 100, "NA", "140");
+        fx::result(QStringLiteral("BioResults"), 100, "K", "4.1");
+        auto f = openScreen();
+        loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
+        qv::EditAllBio& t = tst_chemtabs::bioTab(*f);
+        QCheckBox* oS = t.conditionBoxes[1];
+        QTest::mouseClick(oS, Qt::LeftButton);
+        QVERIFY(oS->isChecked());
+
+        if (road == QLatin1String("Add Result")) {
+            typeTest(t.cAdd, t.tnewvalue, QStringLiteral("CLs"));
+            QTest::keyClicks(t.tnewvalue, QStringLiteral("101"));
+            QTest::mouseClick(t.bAddBio, Qt::LeftButton);
+            QCOMPARE(resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("CL"))["Result"].toString(), QStringLiteral("101"));
+        } else if (road == QLatin1String("delete for amending")) {
+            qv::BoxHook::push(qv::vbYes);
+            t.gBio->clickCell(tst_chemtabs::rowOf(t.gBio, QStringLiteral("Ks")), 1);
+            QCOMPARE(t.tnewvalue->text(), QStringLiteral("4.1"));
+        } else if (road == QLatin1String("remove duplicates")) {
+            fx::result(QStringLiteral("BioResults"), 100, "NA", "141");
+            QTest::mouseClick(t.bremoveduplicates, Qt::LeftButton);
+            QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioResults WHERE Code = 'NA'")), 1);
+        } else if (road == QLatin1String("repeat viewer")) {
+            t.bViewBioRepeat_Click();
+        } else if (road == QLatin1String("fasting label")) {
+            QTest::mouseClick(t.lRandom, Qt::LeftButton);
+            QCOMPARE(t.lRandom->text(), QStringLiteral("Fasting Sample"));
+        } else if (road == QLatin1String("sex change")) {
+            t.sexChanged();
+        } else if (road == QLatin1String("toxicology sample type")) {
+            t.cISampleType_3->setCurrentIndex(t.cISampleType_3->findText(QStringLiteral("Toxicology")));
+            t.cISampleType_Click();
+        } else {
+            tst_chemtabs::immTab(*f, 1).cmdGetBio_Click();
+        }
+        QVERIFY(oS->isChecked());
+        QVERIFY(t.detailsChanged());
+        if (road == QLatin1String("fasting label"))
+            QCOMPARE(t.lRandom->text(), QStringLiteral("Fasting Sample"));
+
+        QTest::mouseClick(t.cmdSaveBio, Qt::LeftButton);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT s FROM Masks WHERE SampleID = 100")).toInt(), 1);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Fasting FROM Demographics WHERE SampleID = 100")).toInt(),
+                 road == QLatin1String("fasting label") ? 1 : 0);
+        QVERIFY(!t.detailsChanged());
+    }
+
+    // The same roads on endocrinology and immunology keep a ticked condition
+    // and a clicked fasting label; on blood gas a validation or a sex change
+    // keeps what is typed in the add row.
+    void otherTabsReloadsKeepTypedWork_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("road");
+        for (int tab : {int(qv::TabEndocrinology), int(qv::TabImmunology)})
+            for (const char* road : {"Add Result", "delete for amending", "remove duplicates", "fasting label", "sex change"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2")
+                                             .arg(tab == qv::TabImmunology ? QStringLiteral("immunology")
+                                                                           : QStringLiteral("endocrinology"),
+                                                  QString::fromLatin1(road))))
+                    << tab << QString::fromLatin1(road);
+        for (const char* road : {"validate", "sex change"})
+            QTest::newRow(qPrintable(QStringLiteral("blood gas, %1").arg(QString::fromLatin1(road))))
+                << int(qv::TabBloodGas) << QString::fromLatin1(road);
+    }
+    void otherTabsReloadsKeepTypedWork()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, road);
+        const bool gas = tab == qv::TabBloodGas;
+        const QString dept = gas ? QStringLiteral("Bga") : tab == qv::TabImmunology ? QStringLiteral("Imm") : QStringLiteral("End");
+        const QString type = gas ? QStringLiteral("A") : QStringLiteral("S");
+        for (const char* code : {"XA", "XB", "XC"})
+            tst_chemtabs::chemTest(dept + QStringLiteral("TestDefinitions"), QString::fromLatin1(code), 1, 9,
+                                   gas ? QString() : QStringLiteral("Default"), type);
+        addSample(100, QStringLiteral("Road Patient"));
+        fx::result(dept + QStringLiteral("Results"), 100, "XA", "5", type);
+        fx::result(dept + QStringLiteral("Results"), 100, "XB", "6", type);
+        auto f = openScreen();
+        loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(tab);
+        if (gas) {
+            qv::EditAllBga& t = bgaTab(*f);
+            t.cISampleType_2->setCurrentIndex(t.cISampleType_2->findText(QStringLiteral("Arterial Blood")));
+            typeTest(t.cIAdd_2, t.tINewValue_2, QStringLiteral("XCs"));
+            QTest::keyClicks(t.tINewValue_2, QStringLiteral("7"));
+            if (road == QLatin1String("validate")) {
+                qv::BoxHook::push(qv::vbYes);
+                QTest::mouseClick(t.cmdValBG, Qt::LeftButton);
+                QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BgaResults WHERE Valid = 1")), 2);
+            } else {
+                t.sexChanged();
+            }
+            QCOMPARE(t.cIAdd_2->currentText(), QStringLiteral("XCs"));
+            QCOMPARE(t.tINewValue_2->text(), QStringLiteral("7"));
+            QVERIFY(t.addRowChanged());
+            return;
+        }
+        qv::EditAllImm& t = tst_chemtabs::immTab(*f, tab == qv::TabImmunology ? 1 : 0);
+        QCheckBox* box = t.conditionBoxes[2];
+        QTest::mouseClick(box, Qt::LeftButton);
+        QVERIFY(box->isChecked());
+        if (road == QLatin1String("Add Result")) {
+            typeTest(t.cIAdd, t.tINewValue, QStringLiteral("XCs"));
+            QTest::keyClicks(t.tINewValue, QStringLiteral("7"));
+            QTest::mouseClick(t.cmdIAdd, Qt::LeftButton);
+            QCOMPARE(resultRow(dept + QStringLiteral("Results"), 100, QStringLiteral("XC"))["Result"].toString(), QStringLiteral("7"));
+        } else if (road == QLatin1String("delete for amending")) {
+            qv::BoxHook::push(qv::vbYes);
+            t.gImm->clickCell(tst_chemtabs::rowOf(t.gImm, QStringLiteral("XBs")), 1);
+            QCOMPARE(t.tINewValue->text(), QStringLiteral("6"));
+        } else if (road == QLatin1String("remove duplicates")) {
+            fx::result(dept + QStringLiteral("Results"), 100, "XA", "5.1", type);
+            QTest::mouseClick(t.cmdIremoveduplicates, Qt::LeftButton);
+            QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM %1Results WHERE Code = 'XA'").arg(dept)), 1);
+        } else if (road == QLatin1String("fasting label")) {
+            QTest::mouseClick(t.lImmRan, Qt::LeftButton);
+            QCOMPARE(t.lImmRan->text(), QStringLiteral("Fasting Sample"));
+        } else {
+            t.sexChanged();
+        }
+        QVERIFY(box->isChecked());
+        if (road == QLatin1String("fasting label"))
+            QCOMPARE(t.lImmRan->text(), QStringLiteral("Fasting Sample"));
+        QTest::mouseClick(t.cmdSaveImm, Qt::LeftButton);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT l FROM %1Masks WHERE SampleID = 100").arg(dept)).toInt(), 1);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Fasting FROM Demographics WHERE SampleID = 100")).toInt(),
+                 road == QLatin1String("fasting label") ? 1 : 0);
+    }
+
+    // What is typed in an add row is typed work: leaving the sample asks, and
+    // Yes adds it; a click that deletes a result for amending asks about it
+    // first instead of writing over it.
+    void typedAddRowIsAskedAbout_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("sampleType");
+        QTest::newRow("biochemistry") << int(qv::TabBiochemistry) << "Bio" << "S";
+        QTest::newRow("endocrinology") << int(qv::TabEndocrinology) << "End" << "S";
+        QTest::newRow("immunology") << int(qv::TabImmunology) << "Imm" << "S";
+        QTest::newRow("blood gas") << int(qv::TabBloodGas) << "Bga" << "A";
+    }
+    void typedAddRowIsAskedAbout()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, table);
+        QFETCH(QString, sampleType);
+        const QString category = table == QLatin1String("End") || table == QLatin1String("Imm") ? QStringLiteral("Default") : QString();
+        for (const char* code : {"XA", "XB"})
+            tst_chemtabs::chemTest(table + QStringLiteral("TestDefinitions"), QString::fromLatin1(code), 1, 9, category,
+                                   sampleType);
+        addSample(100, QStringLiteral("Typed Patient"));
+        addSample(101, QStringLiteral("Next Patient"));
+        fx::result(table + QStringLiteral("Results"), 100, "XB", "5", sampleType);
+        auto f = openScreen();
+        loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(tab);
+        auto* t = dynamic_cast<qv::ChemistryTab*>(f->departmentTab(tab));
+        QComboBox* typeBox = t->page()->findChildren<QComboBox*>(QRegularExpression(QStringLiteral("^cISampleType"))).value(0);
+        typeBox->setCurrentIndex(typeBox->findText(sampleType == QLatin1String("A") ? QStringLiteral("Arterial Blood")
+                                                                                     : QStringLiteral("Serum")));
+        auto* testBox = t->page()->findChildren<QComboBox*>(QRegularExpression(QStringLiteral("^c(I)?Add"))).value(0);
+        auto* valueBox = t->page()->findChildren<QLineEdit*>(QRegularExpression(QStringLiteral("^t(I)?[Nn]ew[Vv]alue"))).value(0);
+        QVERIFY(testBox && valueBox);
+        typeTest(testBox, valueBox, QStringLiteral("XAs"));
+        QTest::keyClicks(valueBox, QStringLiteral("3"));
+        QVERIFY(t->addRowChanged());
+
+        // Deleting another result for amending: Cancel leaves both where they are.
+        auto* grid = t->page()->findChildren<qv::FlexGrid*>(QRegularExpression(QStringLiteral("^g(Bio|Imm_\\d|Bga)$"))).value(0);
+        QVERIFY(grid);
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push(qv::vbCancel);
+        grid->clickCell(tst_chemtabs::rowOf(grid, QStringLiteral("XBs")), 1);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM %1Results WHERE Code = 'XB'").arg(table)), 1);
+        QCOMPARE(valueBox->text(), QStringLiteral("3"));
+
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbYes);
+        loadSample(*f, 101);
+        QCOMPARE(qv::BoxHook::texts().value(0), t->addRowRecord()->what() + QStringLiteral(" was not added!\nSave?"));
+        QCOMPARE(resultRow(table + QStringLiteral("Results"), 100, QStringLiteral("XA"))["Result"].toString(), QStringLiteral("3"));
+        QCOMPARE(f->shownSample(), 101);
+    }
+
+    // Save Details writes the sample's time and fasting mark only when changed
+    // here, over what the tab read: a sample time corrected at another
+    // workstation stays, and the screen's own demographics save still finds a
+    // name changed there (the tab does not take the whole row as read).
+    void saveDetailsKeepsTheSampleRowCorrectedElsewhere()
+    {
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
+        addSample(100, QStringLiteral("Stamp Patient"));
+        fx::result(QStringLiteral("BioResults"), 100, "NA", "140");
+        auto f = openScreen();
+        loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
+        qv::EditAllBio& t = tst_chemtabs::bioTab(*f);
+        QTest::mouseClick(t.conditionBoxes[0], Qt::LeftButton);
+        QTest::mouseClick(t.lRandom, Qt::LeftButton);
+        const QDateTime corrected(qv::Clock::now().date(), QTime(7, 40));
+        db::exec(0, QStringLiteral("UPDATE Demographics SET SampleDate = ?, PatName = 'Corrected Elsewhere' WHERE SampleID = 100"),
+                 {corrected});
+        QTest::mouseClick(t.cmdSaveBio, Qt::LeftButton);
+        const db::Row d = db::rows(0, QStringLiteral("SELECT * FROM Demographics WHERE SampleID = 100")).value(0);
+        QCOMPARE(d["SampleDate"].toDateTime(), corrected);
+        QCOMPARE(d["Fasting"].toInt(), 1);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT h FROM Masks WHERE SampleID = 100")).toInt(), 1);
+
+        f->SaveDemographics();
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT PatName FROM Demographics WHERE SampleID = 100")).toString(),
+                 QStringLiteral("Corrected Elsewhere"));
+    }
+
+    // A sample time changed in the demographics and stored by their own save
+    // is not this tab's to write again: Save Details then stores the
+    // condition without a refusal; a sample time changed and not stored goes
+    // with Save Details.
+    void sampleTimeStoredByTheDemographicsSave_data()
+    {
+        QTest::addColumn<bool>("demographicsSaved");
+        QTest::newRow("stored by the demographics save") << true;
+        QTest::newRow("left to Save Details") << false;
+    }
+    void sampleTimeStoredByTheDemographicsSave()
+    {
+        QFETCH(bool, demographicsSaved);
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
+        addSample(100, QStringLiteral("Time Patient"));
+        fx::result(QStringLiteral("BioResults"), 100, "NA", "140");
+        auto f = openScreen();
+        loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
+        qv::EditAllBio& t = tst_chemtabs::bioTab(*f);
+        f->tSampleTime->setFocus();
+        f->tSampleTime->selectAll();
+        QTest::keyClicks(f->tSampleTime, QStringLiteral("0955"));
+        if (demographicsSaved)
+            QVERIFY(f->SaveDemographics());
+        QTest::mouseClick(t.conditionBoxes[0], Qt::LeftButton);
+        QTest::mouseClick(t.cmdSaveBio, Qt::LeftButton);
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT h FROM Masks WHERE SampleID = 100")).toInt(), 1);
+        QCOMPARE(db::rows(0, QStringLiteral("SELECT SampleDate FROM Demographics WHERE SampleID = 100")).value(0)["SampleDate"].toDateTime(),
+                 QDateTime(qv::Clock::now().date(), QTime(9, 55)));
+    }
+
+    // A validation with no box changed leaves a specimen condition stored at
+    // another workstation after the tab was read.
+    void validationKeepsAConditionStoredElsewhere()
+    {
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
+        addSample(100, QStringLiteral("Mask Patient"));
+        fx::result(QStringLiteral("BioResults"), 100, "NA", "140");
+        auto f = openScreen();
+        loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
+        db::insert(qvtest::conn(), QStringLiteral("Masks"), {{"SampleID", 100}, {"h", 0}, {"s", 0}, {"l", 1}, {"o", 0}, {"g", 0}, {"J", 0}});
+        qv::BoxHook::push(qv::vbYes);
+        QTest::mouseClick(tst_chemtabs::bioTab(*f).bValidateBio, Qt::LeftButton);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioResults WHERE Valid = 1")), 1);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT l FROM Masks WHERE SampleID = 100")).toInt(), 1);
+    }
+
+    // A result deleted for amending comes back with its units as stored (the
+    // code "UL", shown as "U/L"), so the amend question's Yes adds it again
+    // with them.
+    void amendAddsTheStoredUnitsBack_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("sampleType");
+        QTest::newRow("biochemistry") << int(qv::TabBiochemistry) << "Bio" << "S";
+        QTest::newRow("immunology") << int(qv::TabImmunology) << "Imm" << "S";
+        QTest::newRow("blood gas") << int(qv::TabBloodGas) << "Bga" << "A";
+    }
+    void amendAddsTheStoredUnitsBack()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, table);
+        QFETCH(QString, sampleType);
+        db::insert(qvtest::conn(), QStringLiteral("Lists"),
+                   {{"ListType", "UN"}, {"Code", "UL"}, {"Text", "U/L"}, {"ListOrder", 1}, {"InUse", 1}});
+        tst_chemtabs::chemTest(table + QStringLiteral("TestDefinitions"), QStringLiteral("ALT"), 5, 40,
+                               table == QLatin1String("Imm") ? QStringLiteral("Default") : QString(), sampleType);
+        db::exec(0, QStringLiteral("UPDATE %1TestDefinitions SET Units = 'UL'").arg(table));
+        addSample(100, QStringLiteral("Units Patient"));
+        fx::result(table + QStringLiteral("Results"), 100, "ALT", "33", sampleType);
+        db::exec(0, QStringLiteral("UPDATE %1Results SET Units = 'UL'").arg(table));
+        auto f = openScreen();
+        loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(tab);
+        auto* t = dynamic_cast<qv::ChemistryTab*>(f->departmentTab(tab));
+        auto* grid = t->page()->findChildren<qv::FlexGrid*>(QRegularExpression(QStringLiteral("^g(Bio|Imm_\\d|Bga)$"))).value(0);
+        const int row = tst_chemtabs::rowOf(grid, QStringLiteral("ALTs"));
+        QCOMPARE(grid->textMatrix(row, 2), QStringLiteral("U/L"));
+        qv::BoxHook::push(qv::vbYes);
+        grid->clickCell(row, 1);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM %1Results").arg(table)), 0);
+
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbYes);
+        loadSample(*f, 101);
+        QCOMPARE(qv::BoxHook::texts().value(0), QStringLiteral("ALTs was deleted for amending and not added again!\nSave?"));
+        QCOMPARE(qv::BoxHook::texts().size(), 1); // no "Units is incorrect!"
+        const db::Row back = resultRow(table + QStringLiteral("Results"), 100, QStringLiteral("ALT"));
+        QCOMPARE(back["Result"].toString(), QStringLiteral("33"));
+        QCOMPARE(back["Units"].toString(), QStringLiteral("UL"));
     }
 
     // A chart number naming a control material shows the run against the
