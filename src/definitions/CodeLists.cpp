@@ -25,13 +25,15 @@ QList<CodeListItem> LoadCodeList(const QString& listType, bool withColours)
 {
     QList<CodeListItem> out;
     const auto rows = db::rows(0,
-                               "SELECT Code, Text, \"Default\" FROM Lists WHERE ListType = ? "
+                               "SELECT Code, Text, ListOrder, \"Default\" FROM Lists WHERE ListType = ? "
                                "ORDER BY COALESCE(ListOrder, 0), Code",
                                {listType});
     for (const db::Row& r : rows) {
         CodeListItem item{r["Code"].trimmed(), r["Text"].trimmed(), std::nullopt};
         if (withColours)
             item.Colours = ParseListColours(r["Default"].toString());
+        item.stored = CodeListItem::Read{r["Code"].value(), r["Text"].value(), r["ListOrder"].value(),
+                                         r["Default"].value()};
         out.append(item);
     }
     return out;
@@ -57,6 +59,17 @@ void SaveCodeList(const QString& listType, const QList<CodeListItem>& rows, bool
     t.commit();
 }
 
+void SaveCodeList(const QString& listType, const CodeListGrid& grid, bool writeColours)
+{
+    const QList<db::RowEdit> edits = grid.edits(listType, writeColours);
+    if (edits.isEmpty())
+        return;
+    db::Transaction t;
+    for (const db::RowEdit& e : edits)
+        db::writeEdit(db::Cnxn(0), e);
+    t.commit();
+}
+
 void DeleteListItem(const QString& listType, const QString& code)
 {
     db::exec(0, "DELETE FROM Lists WHERE ListType = ? AND Code = ?", {listType, code});
@@ -71,8 +84,94 @@ void CodeListGrid::load(const QList<CodeListItem>& rows)
         r.Marked = false;
     if (m_rows.isEmpty())
         m_rows.append(CodeListItem{});
-    m_changed = false;
+    m_loaded.clear();
+    m_baseOrder.clear();
+    for (const CodeListItem& r : m_rows)
+        if (!r.Code.isEmpty()) {
+            m_loaded.append(r);
+            m_baseOrder.append(r.Code.toUpper());
+        }
     m_nextDescending = true;
+}
+
+namespace {
+
+// The row a code stands as last in the grid (its lower row prevails).
+struct Placed {
+    const CodeListItem* item;
+    int place; // 1 for the first row, blank rows counted
+};
+
+QString upperCode(const QString& code) { return code.trimmed().toUpper(); }
+
+} // namespace
+
+bool CodeListGrid::changed() const { return !edits(QString(), true).isEmpty(); }
+
+QList<db::RowEdit> CodeListGrid::edits(const QString& listType, bool writeColours) const
+{
+    QHash<QString, Placed> last;
+    QStringList order; // codes in the grid's order, each once, at its last row
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const QString code = upperCode(m_rows[i].Code);
+        if (code.isEmpty())
+            continue;
+        last.insert(code, {&m_rows[i], i + 1});
+        order.removeAll(code);
+        order.append(code);
+    }
+    QHash<QString, const CodeListItem*> loaded;
+    for (const CodeListItem& r : m_loaded)
+        loaded.insert(upperCode(r.Code), &r);
+
+    // The loaded rows still listed, in the grid's order and in the order
+    // they were loaded: another order is saved as the rows' places.
+    QStringList nowOrder, baseOrder;
+    for (const QString& c : order)
+        if (loaded.contains(c))
+            nowOrder.append(c);
+    for (const QString& c : m_baseOrder)
+        if (last.contains(c) && loaded.contains(c) && !baseOrder.contains(c))
+            baseOrder.append(c);
+    const bool reordered = nowOrder != baseOrder;
+
+    int highest = 0;
+    for (const CodeListItem& r : m_loaded)
+        if (r.stored)
+            highest = std::max(highest, r.stored->order.toInt());
+    int added = 0;
+
+    QList<db::RowEdit> out;
+    for (const QString& code : order) {
+        const Placed p = last.value(code);
+        const CodeListItem& now = *p.item;
+        const CodeListItem* was = loaded.value(code, nullptr);
+        if (!was) {
+            ++added;
+            db::RowEdit e{QStringLiteral("Lists"), {{QStringLiteral("ListType"), listType}, {QStringLiteral("Code"), code}}};
+            e.existed = false;
+            e.set(QStringLiteral("Text"), QVariant(), now.Text);
+            e.set(QStringLiteral("ListOrder"), QVariant(), reordered ? p.place : std::max(p.place, highest + added));
+            e.set(QStringLiteral("InUse"), QVariant(), 1);
+            if (writeColours && now.Colours)
+                e.set(QStringLiteral("Default"), QVariant(), ComposeListColours(*now.Colours));
+            out.append(e);
+            continue;
+        }
+        const CodeListItem::Read stored = was->stored.value_or(CodeListItem::Read{was->Code, was->Text, QVariant(), QVariant()});
+        db::RowEdit e{QStringLiteral("Lists"), {{QStringLiteral("ListType"), listType}, {QStringLiteral("Code"), stored.code}}};
+        if (now.Text.trimmed() != was->Text.trimmed())
+            e.set(QStringLiteral("Text"), stored.text, now.Text.trimmed());
+        if (reordered && (stored.order.isNull() || stored.order.toInt() != p.place))
+            e.set(QStringLiteral("ListOrder"), stored.order, p.place);
+        if (writeColours && now.Colours && now.Colours != was->Colours)
+            e.set(QStringLiteral("Default"), stored.colours, ComposeListColours(*now.Colours));
+        if (now.Number != was->Number)
+            e.set(QStringLiteral("Default"), stored.colours, now.Number);
+        if (e.changed())
+            out.append(e);
+    }
+    return out;
 }
 
 void CodeListGrid::dropLeadingBlank()
@@ -95,7 +194,6 @@ bool CodeListGrid::add(QString& code, QString& text, std::optional<ListColours> 
     m_rows.append(CodeListItem{code, text, colours});
     if (!m_rules.blankStaysOnAdd)
         dropLeadingBlank();
-    m_changed = true;
     return true;
 }
 
@@ -120,7 +218,6 @@ int CodeListGrid::moveUp(int i)
     if (i <= 0 || i >= m_rows.size())
         return -1;
     m_rows.swapItemsAt(i, i - 1);
-    m_changed = true;
     return i - 1;
 }
 
@@ -129,7 +226,6 @@ int CodeListGrid::moveDown(int i)
     if (i < 0 || i >= m_rows.size() - 1)
         return -1;
     m_rows.swapItemsAt(i, i + 1);
-    m_changed = true;
     return i + 1;
 }
 
@@ -140,8 +236,18 @@ CodeListItem CodeListGrid::takeOut(int i)
     CodeListItem item = m_rows.takeAt(i);
     if (m_rows.isEmpty())
         m_rows.append(CodeListItem{});
-    m_changed = true;
     return item;
+}
+
+void CodeListGrid::revert()
+{
+    m_rows = m_loaded;
+    if (m_rows.isEmpty())
+        m_rows.append(CodeListItem{});
+    m_baseOrder.clear();
+    for (const CodeListItem& r : m_rows)
+        if (!r.Code.isEmpty())
+            m_baseOrder.append(r.Code.toUpper());
 }
 
 void CodeListGrid::setNumber(int i, const QString& number)
@@ -149,14 +255,19 @@ void CodeListGrid::setNumber(int i, const QString& number)
     if (i < 0 || i >= m_rows.size())
         return;
     m_rows[i].Number = number;
-    m_changed = true;
 }
 
 void CodeListGrid::drop(int i)
 {
-    const bool was = m_changed;
+    if (i < 0 || i >= m_rows.size())
+        return;
+    const QString code = upperCode(m_rows[i].Code);
     takeOut(i);
-    m_changed = was;
+    // Deleted from the table at once: no longer a row the save writes over.
+    for (int k = int(m_loaded.size()) - 1; k >= 0; --k)
+        if (upperCode(m_loaded[k].Code) == code)
+            m_loaded.removeAt(k);
+    m_baseOrder.removeAll(code);
 }
 
 void CodeListGrid::sortBy(int col)
@@ -172,8 +283,13 @@ void CodeListGrid::sortBy(int col)
         const int c = x.compare(y, Qt::CaseInsensitive);
         return descending ? c > 0 : c < 0;
     });
-    if (m_rules.sortChanges)
-        m_changed = true;
+    if (!m_rules.sortChanges) {
+        // A view: the rows' stored order is what a save keeps.
+        m_baseOrder.clear();
+        for (const CodeListItem& r : m_rows)
+            if (!r.Code.isEmpty() && !m_baseOrder.contains(r.Code.toUpper()))
+                m_baseOrder.append(r.Code.toUpper());
+    }
 }
 
 } // namespace qv

@@ -2,14 +2,18 @@
 // The laboratory's short code lists (sample types, units, analysers, comment
 // codes, hospitals...): rows of Lists, one per list type and code. Every list
 // editor keeps its edits in a grid (CodeListGrid) until the user saves; the
-// save writes the whole grid in one transaction (SaveCodeList), so a failure
-// stores nothing.
+// grid keeps the rows as it loaded them, and the save writes only what changed
+// since, each row over the values loaded, in one transaction (SaveCodeList),
+// so a failure or a row changed at another workstation stores nothing.
 //
 // A colour list carries its value's back and text colours in Lists.[Default]
 // as "back|fore" (signed decimal colour numbers, black stored as 1); other
 // lists never write that column, so a row keeps its own.
+#include "db/GuardedWrite.h"
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <optional>
 
 namespace qv {
@@ -31,6 +35,11 @@ struct CodeListItem {
     std::optional<ListColours> Colours; // colour lists only; none: [Default] is left alone
     bool Marked = false;                // the yellow mark of the row clicked last
     QString Number{};                   // specimen sites: the antibiotics to report ([Default])
+    // The row as read (LoadCodeList), for a save over what was loaded.
+    struct Read {
+        QVariant code, text, order, colours;
+    };
+    std::optional<Read> stored{};
     bool isBlank() const { return Code.isEmpty() && Text.isEmpty(); }
 };
 
@@ -44,6 +53,13 @@ QList<CodeListItem> LoadCodeList(const QString& listType, bool withColours = fal
 // writeColours the rows' colour pairs go into [Default]. One transaction:
 // raises and stores nothing when a statement fails.
 void SaveCodeList(const QString& listType, const QList<CodeListItem>& rows, bool writeColours = false);
+
+class CodeListGrid;
+// Writes what the grid changed since it loaded (CodeListGrid::edits), each row
+// over its values as loaded, in one transaction. Raises db::ChangedElsewhere,
+// storing nothing, when a row was changed or deleted at another workstation
+// meanwhile, or a code added here was stored there first.
+void SaveCodeList(const QString& listType, const CodeListGrid& grid, bool writeColours = false);
 
 // Removes the row of the type and code at once.
 void DeleteListItem(const QString& listType, const QString& code);
@@ -77,26 +93,40 @@ public:
     // Moves a row one place; its new index, or -1 at the top / bottom.
     int moveUp(int i);
     int moveDown(int i);
-    // Takes a row out for editing; an only row leaves one blank row.
+    // Takes a row out for editing; an only row leaves one blank row. The
+    // stored row stays: taking out alone is no change to save.
     CodeListItem takeOut(int i);
+    // The rows back as loaded (the changes given up).
+    void revert();
     // Sets a row's number (specimen sites); counts as a change.
     void setNumber(int i, const QString& number);
     // Takes a row off without counting it as a change (a delete stored at once).
     void drop(int i);
     // Sorts by a column (0 code, 1 text, 2 number): descending at the first sort after
-    // loading, then ascending, alternately.
+    // loading, then ascending, alternately. Unless the rules say a sort is a
+    // change, the sorted order is only a view: it is not saved.
     void sortBy(int col);
 
-    // True from the first edit that the user would save until the next load.
-    bool changed() const { return m_changed; }
-    void setChanged(bool on) { m_changed = on; }
+    // Whether the rows differ from those loaded in what a save writes: a text,
+    // colours or number changed, a code added, or the loaded rows in another
+    // order. Computed, never marked.
+    bool changed() const;
+    // The writes a save makes (table Lists): each loaded row changed, with
+    // only its changed columns over their values as read (Text; ListOrder when
+    // the rows were put in another order; [Default] with writeColours); each
+    // code added, to be inserted while still absent (InUse 1). A code that
+    // stands twice is written as its lower row.
+    QList<db::RowEdit> edits(const QString& listType, bool writeColours) const;
 
 private:
     void dropLeadingBlank();
+    // The codes of the loaded rows in their loaded order (a view sort takes
+    // its order instead).
+    QStringList m_baseOrder;
+    QList<CodeListItem> m_loaded;
 
     Rules m_rules;
     QList<CodeListItem> m_rows;
-    bool m_changed = false;
     bool m_nextDescending = true;
 };
 

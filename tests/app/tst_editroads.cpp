@@ -49,16 +49,15 @@ namespace tst_editroads {
 const QStringList notAdopted = {
     QStringLiteral("frmAntibioticLists"), QStringLiteral("frmBarCodes"), QStringLiteral("frmBatchHiv"),
     QStringLiteral("frmBatchLogInFaeces"), QStringLiteral("frmBioChart"), QStringLiteral("frmClinicians"),
-    QStringLiteral("frmComments"), QStringLiteral("frmConsultantListView"), QStringLiteral("frmEditAll"),
-    QStringLiteral("frmEditMicrobiologyNew"), QStringLiteral("frmFastings"), QStringLiteral("frmFirstAdministrator"),
-    QStringLiteral("frmGetDoB"), QStringLiteral("frmGps"), QStringLiteral("frmHistList"),
-    QStringLiteral("frmHospital"), QStringLiteral("frmImmBatch"), QStringLiteral("frmIQ200TestDefinition"),
-    QStringLiteral("frmLists"), QStringLiteral("frmListsGeneric"), QStringLiteral("frmListsGenericColour"),
-    QStringLiteral("frmManager"), QStringLiteral("frmMicroLists"), QStringLiteral("frmMicroOrders"),
-    QStringLiteral("frmMicroSites"), QStringLiteral("frmNewAntibiotics"), QStringLiteral("frmOption"),
-    QStringLiteral("frmOptions"), QStringLiteral("frmOrganisms"), QStringLiteral("frmPrinters"),
-    QStringLiteral("frmPrintingRules"), QStringLiteral("frmPrintPriorities"), QStringLiteral("frmReagentSet"),
-    QStringLiteral("frmTestCodeMapping"), QStringLiteral("frmUwamRanges"), QStringLiteral("frmWardList"),
+    QStringLiteral("frmConsultantListView"), QStringLiteral("frmEditAll"), QStringLiteral("frmEditMicrobiologyNew"),
+    QStringLiteral("frmFastings"), QStringLiteral("frmFirstAdministrator"), QStringLiteral("frmGetDoB"),
+    QStringLiteral("frmGps"), QStringLiteral("frmHistList"), QStringLiteral("frmImmBatch"),
+    QStringLiteral("frmIQ200TestDefinition"), QStringLiteral("frmManager"), QStringLiteral("frmMicroLists"),
+    QStringLiteral("frmMicroOrders"), QStringLiteral("frmMicroSites"), QStringLiteral("frmNewAntibiotics"),
+    QStringLiteral("frmOption"), QStringLiteral("frmOptions"), QStringLiteral("frmOrganisms"),
+    QStringLiteral("frmPrinters"), QStringLiteral("frmPrintingRules"), QStringLiteral("frmPrintPriorities"),
+    QStringLiteral("frmReagentSet"), QStringLiteral("frmTestCodeMapping"), QStringLiteral("frmUwamRanges"),
+    QStringLiteral("frmWardList"),
 };
 
 // The user administration opens as the first administrator's form on a site
@@ -414,6 +413,7 @@ private slots:
                     }
             });
             bool typedSomewhere = false;
+            bool asksToDrop = false;
             {
                 WriteWatch writes;
                 onScreen(item, [&](Screen& s) {
@@ -425,8 +425,12 @@ private slots:
                     if (!box || !change(*box))
                         return;
                     typedSomewhere = true;
+                    // A guard that only offers to give the changes up ("Cancel
+                    // without Saving?") stays on No and leaves on Yes.
+                    const bool dropOnly = s.leaveGuard().asksToDrop();
+                    asksToDrop = asksToDrop || dropOnly;
                     qsizetype from = BoxHook::shown().size();
-                    BoxHook::push(vbCancel);
+                    BoxHook::push(dropOnly ? vbNo : vbCancel);
                     escape(s);
                     if (!alive || !alive->isVisible()) {
                         faults.append(QStringLiteral("%1: typed into %2, closed by Escape on Cancel").arg(name, box->name));
@@ -437,7 +441,7 @@ private slots:
                                           .arg(name, box->name)
                                           .arg(questionsSince(from)));
                     from = BoxHook::shown().size();
-                    BoxHook::push(vbNo);
+                    BoxHook::push(dropOnly ? vbYes : vbNo);
                     s.close();
                     QApplication::processEvents();
                     if (alive && alive->isVisible())
@@ -450,7 +454,7 @@ private slots:
                 if (!writes.tables().isEmpty())
                     faults.append(QStringLiteral("%1: typed into, left with No, wrote %2").arg(name, writes.tables().join(QStringLiteral(", "))));
             }
-            if (typedSomewhere) {
+            if (typedSomewhere && !asksToDrop) {
                 WriteWatch writes;
                 QString table, boxName;
                 bool refusedWithAWord = false;

@@ -1,6 +1,9 @@
 // The code lists: the grid the editors keep their edits in, and the save that
 // writes it.
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
+#include "db/StatementCount.h"
+#include "db/TextAsTyped.h"
 #include "definitions/CodeLists.h"
 #include "support/RefuseWrites.h"
 #include "support/TestSupport.h"
@@ -162,7 +165,97 @@ private slots:
         QCOMPARE(one.takeOut(0).Code, QString("X"));
         QCOMPARE(one.count(), 1);
         QVERIFY(one.at(0).isBlank());
-        QVERIFY(one.changed());
+        QVERIFY(!one.changed()); // taken out to edit: the stored row stays until it is added again
+    }
+
+    // The grid's save writes only what changed since the list was read, each
+    // row over its values as read; another workstation's change meanwhile
+    // refuses the save whole.
+    void gridSaveWritesOnlyWhatChanged_data()
+    {
+        QTest::addColumn<QString>("edit");      // what this workstation does
+        QTest::addColumn<QString>("elsewhere"); // what another one stored meanwhile
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QStringList>("after"); // code:text:order of the stored rows
+        QTest::newRow("nothing changed: nothing written")
+            << "" << "" << false << QStringList{"A: Alpha :1", "B:Beta:2", "C:Gamma:3"};
+        QTest::newRow("a text edited: that row's text only")
+            << "text B" << "" << false << QStringList{"A: Alpha :1", "B:Bravo:2", "C:Gamma:3"};
+        QTest::newRow("another row's text changed elsewhere is kept")
+            << "text B" << "text C" << false << QStringList{"A: Alpha :1", "B:Bravo:2", "C:Other:3"};
+        QTest::newRow("the same row changed elsewhere: refused")
+            << "text B" << "text B" << true << QStringList{"A: Alpha :1", "B:Other:2", "C:Gamma:3"};
+        QTest::newRow("the row deleted elsewhere: refused")
+            << "text B" << "delete B" << true << QStringList{"A: Alpha :1", "C:Gamma:3"};
+        QTest::newRow("moved: the places written, texts untouched")
+            << "move C up" << "text A" << false << QStringList{"A:Other:1", "C:Gamma:2", "B:Beta:3"};
+        QTest::newRow("a code added, stored elsewhere first: refused")
+            << "add D" << "add D" << true << QStringList{"A: Alpha :1", "B:Beta:2", "C:Gamma:3", "D:Other:4"};
+        QTest::newRow("a code added: inserted after the others")
+            << "add D" << "" << false << QStringList{"A: Alpha :1", "B:Beta:2", "C:Gamma:3", "D:Delta:4"};
+        QTest::newRow("a row taken out and not added again stays")
+            << "take out A" << "" << false << QStringList{"A: Alpha :1", "B:Beta:2", "C:Gamma:3"};
+    }
+    void gridSaveWritesOnlyWhatChanged()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, elsewhere);
+        // A text stored with outer blanks by another program stays byte for byte.
+        db::insert(qvtest::conn(), "Lists",
+                   {{"ListType", "UN"}, {"Code", "A"}, {"Text", db::asTyped(" Alpha ")}, {"ListOrder", 1}, {"InUse", 1}});
+        addRow("UN", "B", "Beta", 2);
+        addRow("UN", "C", "Gamma", 3);
+        db::exec(0, "UPDATE Lists SET InUse = 0 WHERE ListType = 'UN' AND Code = 'A'");
+        CodeListGrid g;
+        g.load(qv::LoadCodeList("UN"));
+        QString code, text;
+        if (edit == "text B") {
+            g.takeOut(1);
+            code = "B", text = "Bravo";
+            QVERIFY(g.add(code, text));
+            QCOMPARE(g.moveUp(2), 1); // back in its place
+        } else if (edit == "move C up") {
+            QCOMPARE(g.moveUp(2), 1);
+        } else if (edit == "add D") {
+            code = "d", text = "Delta";
+            QVERIFY(g.add(code, text));
+        } else if (edit == "take out A") {
+            g.takeOut(0);
+        }
+        QCOMPARE(g.changed(), edit == "text B" || edit == "move C up" || edit == "add D");
+
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        if (elsewhere.startsWith("text "))
+            db::exec(other, "UPDATE Lists SET Text = 'Other' WHERE ListType = 'UN' AND Code = ?", {elsewhere.mid(5)});
+        else if (elsewhere == "delete B")
+            db::exec(other, "DELETE FROM Lists WHERE ListType = 'UN' AND Code = 'B'");
+        else if (elsewhere == "add D")
+            db::insert(other, "Lists", {{"ListType", "UN"}, {"Code", "D"}, {"Text", "Other"}, {"ListOrder", 4}, {"InUse", 1}});
+
+        QFETCH(bool, refused);
+        QStringList sent;
+        db::recordStatements([&](const QString& sql, const QList<QVariant>&) {
+            if (!sql.trimmed().startsWith("SELECT", Qt::CaseInsensitive))
+                sent.append(sql);
+        });
+        bool threw = false;
+        try {
+            qv::SaveCodeList("UN", g, false);
+        } catch (const db::ChangedElsewhere&) {
+            threw = true;
+        }
+        db::recordStatements({});
+        QCOMPARE(threw, refused);
+        if (edit.isEmpty() || edit == "take out A")
+            QVERIFY2(sent.isEmpty(), qPrintable(sent.join(" | ")));
+
+        QStringList after;
+        for (const auto& r : tst_codelists::stored("UN"))
+            after.append(QString("%1:%2:%3").arg(r.code, r.text).arg(r.order));
+        QTEST(after, "after");
+        // An untouched row keeps its flag: only a code added is put in use.
+        QCOMPARE(db::scalar(0, "SELECT InUse FROM Lists WHERE ListType = 'UN' AND Code = 'A'").toInt(), 0);
     }
 
     void colourPairs_data()

@@ -2,7 +2,10 @@
 #include "definitions/screens/DefinitionControls.h"
 #include "frame/core/Colours.h"
 #include "frame/core/ErrorTrap.h"
+#include "db/GuardedWrite.h"
+#include "frame/widgets/EditRecord.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/LinePrinter.h"
 #include "frame/widgets/basBoxes.h"
 #include <QGroupBox>
@@ -33,10 +36,13 @@ CodeListScreen::CodeListScreen(const QString& module, const Design& design, QWid
     fraAdd->setObjectName(QStringLiteral("fraAdd"));
     txtCode = new QLineEdit(fraAdd);
     txtCode->setObjectName(QStringLiteral("txtCode"));
-    txtCode->setMaxLength(design.codeLength);
     txtText = new QLineEdit(fraAdd);
     txtText->setObjectName(QStringLiteral("txtText"));
-    txtText->setMaxLength(design.textLength);
+    // A row taken out to be edited is shown whole; typing keeps to the widths.
+    m_addBoxes = new EditRecord(this, QStringLiteral("the row being added"));
+    m_addBoxes->watch(txtCode, BoxRule::text(design.codeLength), QStringLiteral("Code"));
+    m_addBoxes->watch(txtText, BoxRule::text(design.textLength), design.textLabel);
+    m_addBoxes->loadAbsent();
     cmdAdd = namedButton(fraAdd, "cmdAdd", design.add);
     auto* addLayout = new QVBoxLayout(fraAdd);
     auto* codeRow = new QHBoxLayout;
@@ -70,6 +76,18 @@ CodeListScreen::CodeListScreen(const QString& module, const Design& design, QWid
 
     setMoveEnabled(false);
     updateButtons();
+
+    // Every road off the list (Exit, Escape, the close box, another list)
+    // asks only while the grid differs from what was loaded or the add
+    // boxes hold typing; Yes gives the changes up, No stays.
+    leaveGuard().watch(m_addBoxes);
+    leaveGuard().watch(QStringLiteral("the list"), [this] { return m_model.changed(); },
+                       [this] {
+                           m_model.revert();
+                           showGrid();
+                           updateButtons();
+                       });
+    leaveGuard().setDropQuestion(QStringLiteral("Cancel without Saving?"));
 
     if (design.heldMoves) {
         new HeldRepeat(cmdMoveUp, [this] { moveMarked(true); });
@@ -164,6 +182,7 @@ void CodeListScreen::clearBoxes()
 {
     txtCode->clear();
     txtText->clear();
+    m_addBoxes->loadAbsent();
 }
 
 void CodeListScreen::gridClick()
@@ -238,19 +257,28 @@ void CodeListScreen::cmdAdd_Click()
 
 void CodeListScreen::cmdSave_Click()
 {
-    // The list is saved whole or not at all; a refused save says so and keeps
-    // Save on show with the edits.
+    // Only the rows changed are written, each over what was loaded, all or
+    // nothing. A row changed or deleted at another workstation meanwhile
+    // refuses the save in one sentence and the grid keeps the edits; another
+    // failure says the list was not saved. The add boxes keep what they hold
+    // (a row taken out and not added again is still there to add).
+    bool changedElsewhere = false;
     const bool saved = trap(m_module, QStringLiteral("cmdSave_Click"), [&] {
-        SaveCodeList(listType(), m_model.rows(), writesColours());
+        try {
+            SaveCodeList(listType(), m_model, writesColours());
+        } catch (const db::ChangedElsewhere& e) {
+            changedElsewhere = true;
+            iMsg(ChangedElsewhereText(QStringLiteral("list"), QString(), e.columns()), vbExclamation);
+            return;
+        }
         m_model.load(LoadCodeList(listType(), writesColours()));
         showGrid();
-        clearBoxes();
         txtCode->setFocus();
         setMoveEnabled(false);
         updateButtons();
         afterSave();
     });
-    if (!saved)
+    if (!saved && !changedElsewhere)
         iMsg(ListNotSavedMessage, vbExclamation);
 }
 
@@ -279,14 +307,7 @@ void CodeListScreen::cmdPrint_Click()
     });
 }
 
-bool CodeListScreen::Form_QueryUnload()
-{
-    if (!m_model.changed())
-        return true;
-    return iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbYes;
-}
-
-bool CodeListScreen::mayReplaceList() { return Form_QueryUnload(); }
+bool CodeListScreen::mayReplaceList() { return leaveGuard().mayLeave(); }
 
 void CodeListScreen::dropDeleted(const QString& code)
 {

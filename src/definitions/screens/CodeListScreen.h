@@ -1,7 +1,8 @@
 #pragma once
 // What the list editors share: a grid of code and text with the yellow mark
 // of the row clicked last, an add frame, move buttons, Save shown while there
-// are edits to store, and the question "Cancel without Saving?" at closing.
+// are edits to store, and the question "Cancel without Saving?" on leaving
+// while the grid differs from what was loaded or the add boxes hold typing.
 // Each editor says which list it edits and how its buttons behave; the rows
 // themselves live in a CodeListGrid and are written by SaveCodeList.
 #include "definitions/CodeLists.h"
@@ -15,6 +16,7 @@ class QPushButton;
 
 namespace qv {
 
+class EditRecord;
 class FlexGrid;
 
 class CodeListScreen : public Screen {
@@ -51,6 +53,8 @@ public:
     const CodeListGrid& model() const { return m_model; }
     // True while there are edits that "Save" would store.
     bool savePending() const { return m_model.changed(); }
+    // The add boxes as an edited record: typing there is work the screen asks about.
+    EditRecord* addBoxes() const { return m_addBoxes; }
 
     void LoadList();
     void cmdAdd_Click();
@@ -79,7 +83,6 @@ protected:
     // False when "&Print" has nothing to print.
     virtual bool printable() const { return true; }
 
-    bool Form_QueryUnload() override;
     // Another list is about to replace this one: true when nothing is unsaved
     // or the user gives the edits up.
     bool mayReplaceList();
@@ -93,6 +96,7 @@ protected:
     void setMoveEnabled(bool on);
     CodeListGrid& editModel() { return m_model; }
     const QString& module() const { return m_module; }
+    // Empties the add boxes and takes them as empty (nothing typed).
     void clearBoxes();
     void moveMarked(bool up);
     // Brings a moved row into view: moved up and out of view, it becomes the
@@ -111,6 +115,7 @@ private:
     QString m_module;
     Design m_design;
     CodeListGrid m_model;
+    EditRecord* m_addBoxes = nullptr;
     QVBoxLayout* m_side = nullptr;
 };
 

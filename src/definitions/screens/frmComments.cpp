@@ -2,6 +2,7 @@
 #include "definitions/screens/DefinitionControls.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/basOptions.h"
+#include "frame/widgets/EditRecord.h"
 #include "frame/widgets/LinePrinter.h"
 #include "frame/widgets/basBoxes.h"
 #include <QGridLayout>
@@ -109,7 +110,12 @@ QString frmComments::printHeading() const
 
 void frmComments::setTextLength()
 {
-    txtText->setMaxLength(listType() == QLatin1String("DE") ? 160 : 320);
+    // Typing keeps to the list's width; a comment taken out is shown whole.
+    if (const QValidator* v = txtText->validator()) {
+        txtText->setValidator(nullptr);
+        delete v;
+    }
+    LimitTyping(txtText, listType() == QLatin1String("DE") ? 160 : 320);
 }
 
 void frmComments::Form_Activate()

@@ -109,6 +109,8 @@ QStringList LeaveGuard::changedParts() const
 
 QString LeaveGuard::question() const
 {
+    if (asksToDrop())
+        return m_dropQuestion;
     if (!m_question.isEmpty())
         return m_question;
     QList<const Part*> changedOnes;
@@ -128,6 +130,13 @@ bool LeaveGuard::mayLeave()
     if (m_asking || !changed())
         return true;
     m_asking = true;
+    if (asksToDrop()) {
+        const bool give = iMsg(m_dropQuestion, vbYesNo + vbQuestion) == vbYes;
+        m_asking = false;
+        if (give)
+            drop();
+        return give;
+    }
     const long answer = iMsg(question(), vbYesNoCancel + vbQuestion);
     m_asking = false;
     if (answer == vbYes)

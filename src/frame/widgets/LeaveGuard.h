@@ -48,6 +48,11 @@ public:
     void setSave(std::function<bool()> save) { m_save = std::move(save); }
     // The screen's own question, asked whatever changed (a Part's wording).
     void setQuestion(const QString& question) { m_question = question; }
+    // A question that offers only to give the changes up ("Cancel without
+    // Saving?"): Yes drops them and the road is taken, No stays. Nothing is
+    // saved on leaving; the screen's own Save stores.
+    void setDropQuestion(const QString& question) { m_dropQuestion = question; }
+    bool asksToDrop() const { return !m_dropQuestion.isEmpty(); }
 
     bool changed() const;
     // The names of the parts that changed, in the order they were watched.
@@ -80,6 +85,7 @@ private:
     QList<Part> m_parts;
     std::function<bool()> m_save;
     QString m_question;
+    QString m_dropQuestion;
     bool m_asking = false;
 };
 

@@ -213,9 +213,7 @@ void frmHistList::g_DblClick()
     if (g->col() != 1 || r < 1 || r > m_model.count() || m_model.at(r - 1).isBlank())
         return;
     // Taking a row out is no change to save by itself: the stored row stays.
-    const bool was = m_model.changed();
     const CodeListItem item = m_model.takeOut(r - 1);
-    m_model.setChanged(was);
     tCode->setText(item.Code);
     tText->setText(item.Text);
     showRows();

@@ -423,9 +423,18 @@ private slots:
         QVERIFY(f->cmdSave->isEnabled());
         f->cmdSave->click();
         QCOMPARE(storedOrder("IM"), QStringList{"ABC=1"});
-        QCOMPARE(f->txtText->maxLength(), 320);
+        // Typing keeps to the list's width (a comment taken out shows whole).
+        const auto typedWidth = [&] {
+            f->txtText->clear();
+            f->txtText->setFocus();
+            QTest::keyClicks(f->txtText, QString(330, 'c'));
+            const qsizetype n = f->txtText->text().size();
+            f->txtText->clear();
+            return n;
+        };
+        QCOMPARE(typedWidth(), 320);
         f->optType[4]->click();
-        QCOMPARE(f->txtText->maxLength(), 160);
+        QCOMPARE(typedWidth(), 160);
         QCOMPARE(f->fraAdd->title(), QString("Add New Demographic Comment"));
 
         // Delete removes the code in the box at once and from the grid, so a
@@ -534,7 +543,10 @@ private slots:
         addRow("HO", "A", "Aldmoor", 1);
         addRow("HO", "B", "Brenlow", 2);
         auto f = openScreen<frmHospital>();
-        QCOMPARE(f->txtText->maxLength(), 30);
+        f->txtText->setFocus();
+        QTest::keyClicks(f->txtText, QString(40, 'h'));
+        QCOMPARE(f->txtText->text().size(), 30); // typing keeps to the column
+        f->txtText->clear();
         QVERIFY(!f->cmdSave->isEnabled());
         f->g->clickCell(0, 1);
         QCOMPARE(gridCodes(f->g), (QStringList{"B", "A"}));
@@ -549,6 +561,42 @@ private slots:
         QCOMPARE(storedOrder("HO"), (QStringList{"B=1", "A=2"}));
         f->cmdPrint->click();
         QVERIFY(qvtest::pdfText(Printer().lastDocument()).contains("List of Hospitals"));
+    }
+
+    // A row taken out to edit is no change to save by itself: it stays
+    // stored and in the boxes, and leaving asks. A code stored at another
+    // workstation since the list was read refuses the save in one sentence,
+    // the grid kept.
+    void takenOutRowAndChangeElsewhere()
+    {
+        addRow("UN", "MG", "mg/l", 1);
+        addRow("UN", "GL", "g/l", 2);
+        auto f = openScreen<frmLists>([](frmLists& f) { f.optList[5]->setChecked(true); });
+        f->optList[5]->click();
+        f->g->doubleClickCell(1, 1);
+        QCOMPARE(f->txtCode->text(), QString("MG"));
+        f->txtText->setText("milligrams per litre");
+        QVERIFY(f->cmdSave->isHidden());
+        BoxHook::push(vbNo);
+        QVERIFY(!f->unload());
+        QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+        QCOMPARE(f->txtText->text(), QString("milligrams per litre"));
+        f->cmdAdd->click(); // stored at once
+        QCOMPARE(db::scalar(0, "SELECT Text FROM Lists WHERE ListType = 'UN' AND Code = 'MG'").toString(),
+                 QString("milligrams per litre"));
+        QVERIFY(f->unload()); // nothing left to ask about
+
+        auto h = openScreen<frmHospital>();
+        typeItem(*h, "z", "Zenith");
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::insert(other, "Lists", {{"ListType", "HO"}, {"Code", "Z"}, {"Text", "Zed"}, {"ListOrder", 1}, {"InUse", 1}});
+        h->cmdSave->click();
+        QVERIFY2(BoxHook::last().text.startsWith("The list was changed at another workstation after you opened it"),
+                 qPrintable(BoxHook::last().text));
+        QCOMPARE(db::scalar(0, "SELECT Text FROM Lists WHERE ListType = 'HO' AND Code = 'Z'").toString(), QString("Zed"));
+        QCOMPARE(gridCodes(h->g), QStringList{"Z"});
+        QVERIFY(h->cmdSave->isEnabled());
     }
 
     void failedSaveLeavesGridAndSave()
