@@ -52,11 +52,11 @@ const QStringList notAdopted = {
     QStringLiteral("frmAutoGenerateComments"), QStringLiteral("frmBarCodes"), QStringLiteral("frmBatchHiv"),
     QStringLiteral("frmBatchLogInFaeces"), QStringLiteral("frmBatchLogInUrine"),
     QStringLiteral("frmBatchUrine"), QStringLiteral("frmBgaDefaults"), QStringLiteral("frmBioChart"),
-    QStringLiteral("frmBioDefaults"), QStringLiteral("frmClinicians"), QStringLiteral("frmComments"),
+    QStringLiteral("frmBioDefaults"), QStringLiteral("frmComments"),
     QStringLiteral("frmConsultantListView"), QStringLiteral("frmCreatClear"), QStringLiteral("frmEditAll"),
     QStringLiteral("frmEditMicrobiologyNew"),
     QStringLiteral("frmExtTests"), QStringLiteral("frmExternalBatch"), QStringLiteral("frmFastings"),
-    QStringLiteral("frmFirstAdministrator"), QStringLiteral("frmGetDoB"), QStringLiteral("frmGps"),
+    QStringLiteral("frmFirstAdministrator"), QStringLiteral("frmGetDoB"),
     QStringLiteral("frmHaemImm"), QStringLiteral("frmHistList"), QStringLiteral("frmHospital"),
     QStringLiteral("frmIQ200TestDefinition"), QStringLiteral("frmImmBatch"), QStringLiteral("frmLists"), QStringLiteral("frmManager"),
     QStringLiteral("frmListsGeneric"), QStringLiteral("frmListsGenericColour"),
@@ -64,7 +64,7 @@ const QStringList notAdopted = {
     QStringLiteral("frmNewAntibiotics"), QStringLiteral("frmNewOrder"), QStringLiteral("frmOption"),
     QStringLiteral("frmOptions"), QStringLiteral("frmOrganisms"), QStringLiteral("frmPrintPriorities"),
     QStringLiteral("frmPrinters"), QStringLiteral("frmPrintingRules"), QStringLiteral("frmReagentSet"),
-    QStringLiteral("frmTestCodeMapping"), QStringLiteral("frmUwamRanges"), QStringLiteral("frmWardList"),
+    QStringLiteral("frmTestCodeMapping"), QStringLiteral("frmUwamRanges"),
 };
 
 // The user administration opens as the first administrator's form on a site
@@ -420,6 +420,7 @@ private slots:
                     }
             });
             bool typedSomewhere = false;
+            bool asksToDrop = false;
             {
                 WriteWatch writes;
                 onScreen(item, [&](Screen& s) {
@@ -431,8 +432,12 @@ private slots:
                     if (!box || !change(*box))
                         return;
                     typedSomewhere = true;
+                    // A guard that only offers to give the changes up ("Cancel
+                    // without Saving?") stays on No and leaves on Yes.
+                    const bool dropOnly = s.leaveGuard().asksToDrop();
+                    asksToDrop = asksToDrop || dropOnly;
                     qsizetype from = BoxHook::shown().size();
-                    BoxHook::push(vbCancel);
+                    BoxHook::push(dropOnly ? vbNo : vbCancel);
                     escape(s);
                     if (!alive || !alive->isVisible()) {
                         faults.append(QStringLiteral("%1: typed into %2, closed by Escape on Cancel").arg(name, box->name));
@@ -443,7 +448,7 @@ private slots:
                                           .arg(name, box->name)
                                           .arg(questionsSince(from)));
                     from = BoxHook::shown().size();
-                    BoxHook::push(vbNo);
+                    BoxHook::push(dropOnly ? vbYes : vbNo);
                     s.close();
                     QApplication::processEvents();
                     if (alive && alive->isVisible())
@@ -456,7 +461,7 @@ private slots:
                 if (!writes.tables().isEmpty())
                     faults.append(QStringLiteral("%1: typed into, left with No, wrote %2").arg(name, writes.tables().join(QStringLiteral(", "))));
             }
-            if (typedSomewhere) {
+            if (typedSomewhere && !asksToDrop) {
                 WriteWatch writes;
                 QString table, boxName;
                 bool refusedWithAWord = false;
