@@ -48,16 +48,15 @@ namespace tst_editroads {
 // model (by objectName). Take a screen off when it adopts it; never add one.
 const QStringList notAdopted = {
     QStringLiteral("frmAntibioticLists"), QStringLiteral("frmBarCodes"), QStringLiteral("frmBatchHiv"),
-    QStringLiteral("frmBatchLogInFaeces"), QStringLiteral("frmBioChart"), QStringLiteral("frmClinicians"),
-    QStringLiteral("frmConsultantListView"), QStringLiteral("frmEditAll"), QStringLiteral("frmEditMicrobiologyNew"),
-    QStringLiteral("frmFastings"), QStringLiteral("frmFirstAdministrator"), QStringLiteral("frmGetDoB"),
-    QStringLiteral("frmGps"), QStringLiteral("frmHistList"), QStringLiteral("frmImmBatch"),
-    QStringLiteral("frmIQ200TestDefinition"), QStringLiteral("frmManager"), QStringLiteral("frmMicroLists"),
-    QStringLiteral("frmMicroOrders"), QStringLiteral("frmMicroSites"), QStringLiteral("frmNewAntibiotics"),
-    QStringLiteral("frmOption"), QStringLiteral("frmOptions"), QStringLiteral("frmOrganisms"),
-    QStringLiteral("frmPrinters"), QStringLiteral("frmPrintingRules"), QStringLiteral("frmPrintPriorities"),
-    QStringLiteral("frmReagentSet"), QStringLiteral("frmTestCodeMapping"), QStringLiteral("frmUwamRanges"),
-    QStringLiteral("frmWardList"),
+    QStringLiteral("frmBatchLogInFaeces"), QStringLiteral("frmBioChart"), QStringLiteral("frmConsultantListView"),
+    QStringLiteral("frmEditAll"), QStringLiteral("frmEditMicrobiologyNew"), QStringLiteral("frmFastings"),
+    QStringLiteral("frmFirstAdministrator"), QStringLiteral("frmGetDoB"), QStringLiteral("frmHistList"),
+    QStringLiteral("frmImmBatch"), QStringLiteral("frmIQ200TestDefinition"), QStringLiteral("frmManager"),
+    QStringLiteral("frmMicroLists"), QStringLiteral("frmMicroOrders"), QStringLiteral("frmMicroSites"),
+    QStringLiteral("frmNewAntibiotics"), QStringLiteral("frmOption"), QStringLiteral("frmOptions"),
+    QStringLiteral("frmOrganisms"), QStringLiteral("frmPrinters"), QStringLiteral("frmPrintingRules"),
+    QStringLiteral("frmPrintPriorities"), QStringLiteral("frmReagentSet"), QStringLiteral("frmTestCodeMapping"),
+    QStringLiteral("frmUwamRanges"),
 };
 
 // The user administration opens as the first administrator's form on a site

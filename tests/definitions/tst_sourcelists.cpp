@@ -47,10 +47,10 @@ private slots:
     }
     void toggleTurnsOnlyTheFromWordIntoTheOther()
     {
-        SourceListGrid g = grid({"A"});
+        SourceListGrid g(3, 1);
         QFETCH(QString, cell);
-        g.setCell(0, 0, cell);
-        g.setChanged(false);
+        g.load({SourceRow{cell, "A", "Name A"}});
+        QVERIFY(!g.changed());
         g.toggle(0, 0, "No", "Yes", "No");
         QTEST(g.cell(0, 0), "after");
         QVERIFY(g.changed());
@@ -123,10 +123,18 @@ private slots:
 
     void saveSkipsRowsWithoutACodeAndCountsTheirPlace()
     {
+        SourceListGrid g(ward::Columns, ward::Code);
+        g.load({});
+        g.setCell(0, ward::InUse, "Yes");
+        g.setCell(0, ward::Name, "Blank");
+        g.append(SourceRow{"No", "abc", "Ward", "", "", "", "No", "Yes"});
+        QCOMPARE(g.unsavedRows(), QList<int>{0});
+        const QList<db::RowEdit> edits = g.edits(WardTable(), "H1");
         QList<int> places;
-        SaveWards("H1", {SourceRow{"Yes", "", "Blank"}, SourceRow{"No", "abc", "Ward", "", "", "", "No", "Yes"}},
-                  [&](int p) { places.append(p); });
-        QCOMPARE(places, (QList<int>{1, 2}));
+        SaveSourceEdits(edits, [&](int p) { places.append(p); });
+        QCOMPARE(places, QList<int>{1});
+        g.saved(edits);
+        QVERIFY(g.changed()); // the row without a code is still to be given one
         const QList<db::Row> rows = db::rows(0, "SELECT * FROM Wards");
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0]["Code"].toString(), QString("ABC"));

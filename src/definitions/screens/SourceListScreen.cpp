@@ -5,11 +5,17 @@
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
+#include "db/GuardedWrite.h"
+#include "frame/widgets/EditRecord.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/LinePrinter.h"
 #include "frame/widgets/basBoxes.h"
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -87,7 +93,25 @@ SourceListScreen::SourceListScreen(const QString& module, const Design& design, 
     setCancelButton(cmdExit);
 
     setMoveEnabled(false);
+    QList<int> wordColumns;
+    for (int c = 0; c < design.columns.size(); ++c)
+        if (design.columns[c].click == Click::Toggle || design.columns[c].click == Click::Printing)
+            wordColumns.append(c);
+    m_model.setWordColumns(wordColumns);
     updateSave();
+
+    // Every road off the screen asks only while the grid differs from what
+    // was loaded or the add boxes hold typing; Yes gives the changes up, No
+    // stays. Save is the screen's own button.
+    m_addBoxes = new EditRecord(this, QStringLiteral("the row being added"));
+    leaveGuard().watch(m_addBoxes);
+    leaveGuard().watch(QStringLiteral("the list"), [this] { return m_model.changed(); },
+                       [this] {
+                           m_model.revert();
+                           showGrid();
+                           updateSave();
+                       });
+    leaveGuard().setDropQuestion(QStringLiteral("Cancel without saving?"));
 
     if (design.heldMoves) {
         new HeldRepeat(cmdMoveUp, [this] { moveMarked(true); });
@@ -134,7 +158,9 @@ void SourceListScreen::FillG()
             fraGPPrinting->setVisible(false);
         m_takenOut.reset();
         m_shownHospital = hospitalText();
-        m_model.load(loadRows(hospitalCode()));
+        QList<StoredSource> stored;
+        const QList<SourceRow> rows = loadRows(hospitalCode(), &stored);
+        m_model.load(rows, stored);
         setMoveEnabled(false);
     });
     // A failed load still shows the grid.
@@ -183,7 +209,25 @@ QString SourceListScreen::inUseOfAdded(int inUseColumn) const
 
 bool SourceListScreen::mayReplaceList()
 {
+    // The add boxes stay: the hospital box chooses where a row added goes.
     return !m_model.changed() || iMsg(QStringLiteral("Cancel without saving?"), vbYesNo + vbQuestion) == vbYes;
+}
+
+void SourceListScreen::watchAddBoxes(const QList<QWidget*>& boxes)
+{
+    for (QWidget* w : boxes) {
+        if (auto* label = qobject_cast<QLabel*>(w))
+            m_addBoxes->bindCustom(w->objectName(), [label] { return label->text(); },
+                                   [label](const QString& t) { label->setText(t); });
+        else
+            m_addBoxes->watch(w, qobject_cast<QCheckBox*>(w) ? BoxRule::flag() : BoxRule::text());
+    }
+    m_addBoxes->loadAbsent();
+}
+
+void SourceListScreen::addBoxesCleared()
+{
+    m_addBoxes->loadAbsent();
 }
 
 void SourceListScreen::appendRow(const SourceRow& row)
@@ -294,37 +338,46 @@ void SourceListScreen::moveMarked(bool up)
 
 void SourceListScreen::cmdSave_Click()
 {
-    // One transaction: a refused save stores nothing, says so and keeps Save.
+    // Only the rows changed are written, each over what was loaded, all or
+    // nothing. A row changed or deleted at another workstation meanwhile
+    // refuses the save in one sentence and the grid keeps the edits; another
+    // failure says the list was not saved. The add boxes keep what they hold
+    // (a row taken out and not added back is still there to add).
+    bool changedElsewhere = false;
     const bool saved = trap(m_module, QStringLiteral("cmdSave_Click"), [&] {
         const QString caption = cmdSave->text();
         auto restore = qScopeGuard([&] {
             pb->setVisible(false);
             cmdSave->setText(caption);
         });
+        const QList<db::RowEdit> edits = m_model.edits(table(), hospitalCode());
         cmdSave->setText(QStringLiteral("Saving..."));
-        pb->setMaximum(std::max(1, m_model.count()));
+        pb->setMaximum(std::max<int>(1, int(edits.size())));
         pb->setValue(0);
         pb->setVisible(true);
-        QList<int> wordColumns;
-        for (int c = 0; c < m_design.columns.size(); ++c)
-            if (m_design.columns[c].click == Click::Toggle || m_design.columns[c].click == Click::Printing)
-                wordColumns.append(c);
-        const QList<int> codeless = m_model.codelessRows(wordColumns);
-        saveRows(hospitalCode(), m_model.rows(), [&](int place) { pb->setValue(place); });
+        try {
+            SaveSourceEdits(edits, [&](int place) { pb->setValue(place); });
+        } catch (const db::ChangedElsewhere& e) {
+            changedElsewhere = true;
+            iMsg(ChangedElsewhereText(QStringLiteral("list"), QString(), e.columns()), vbExclamation);
+            return;
+        }
+        m_model.saved(edits);
+        showGrid();
+        updateSave();
         // A row without a code cannot be stored; the user is told which, and
         // Save stays on show until the row gets its code or leaves the grid.
-        m_model.setChanged(!codeless.isEmpty());
-        updateSave();
-        if (!codeless.isEmpty()) {
+        const QList<int> unsaved = m_model.unsavedRows();
+        if (!unsaved.isEmpty()) {
             QStringList lines{QStringLiteral("These rows have no code and were not saved:")};
-            for (int i : codeless) {
+            for (int i : unsaved) {
                 const QString name = m_model.cell(i, m_design.nameColumn).trimmed();
                 lines.append(QStringLiteral("Row %1%2").arg(i + 1).arg(name.isEmpty() ? QString() : QStringLiteral(": ") + name));
             }
             iMsg(lines.join(QLatin1Char('\n')), vbExclamation);
         }
     });
-    if (!saved)
+    if (!saved && !changedElsewhere)
         iMsg(ListNotSavedMessage, vbExclamation);
 }
 
@@ -376,13 +429,6 @@ void SourceListScreen::savePrinting()
         }
         fraGPPrinting->setVisible(false);
     });
-}
-
-bool SourceListScreen::Form_QueryUnload()
-{
-    if (!m_model.changed())
-        return true;
-    return iMsg(QStringLiteral("Cancel without saving?"), vbYesNo + vbQuestion) == vbYes;
 }
 
 } // namespace qv

@@ -3,9 +3,12 @@
 // hospital list, its sources in a grid in list order, cells that toggle or
 // ask for a value on a click, the yellow row of the last click, a heading
 // sort and move buttons that make a new order, the edit column that takes a
-// row out into the add frame, and Save, shown exactly while there are edits,
-// writing every row with its place. Another hospital drops unsaved edits
-// without asking; closing with edits asks "Cancel without saving?".
+// row out into the add frame, and Save, shown exactly while the grid differs
+// from what was loaded, writing only the rows changed, each only its changed
+// columns over the values loaded. Another hospital asks before unsaved edits
+// of the grid go; leaving the screen (Exit, Escape, the close box) asks
+// "Cancel without saving?" while the grid differs or the add boxes hold
+// typing (a row taken out and not added back too).
 //
 // GPs and wards also have a print-suppression list per code (fraGPPrinting),
 // reached from a column that the system option shows, which writes at once.
@@ -24,6 +27,7 @@ class QVBoxLayout;
 
 namespace qv {
 
+class EditRecord;
 class FlexGrid;
 
 class SourceListScreen : public Screen {
@@ -100,6 +104,8 @@ public:
 
     const SourceListGrid& model() const { return m_model; }
     bool savePending() const { return m_model.changed(); }
+    // The add boxes as an edited record: typing there is work the screen asks about.
+    EditRecord* addBoxes() const { return m_addBoxes; }
     // The hospital's code (list "HO") of the chosen hospital.
     QString hospitalCode() const;
     // The tip the grid shows over a cell.
@@ -113,14 +119,19 @@ public:
 protected:
     // The chosen hospital's name.
     virtual QString hospitalText() const = 0;
-    virtual QList<SourceRow> loadRows(const QString& hospitalCode) = 0;
-    virtual void saveRows(const QString& hospitalCode, const QList<SourceRow>& rows, const SaveProgress& progress) = 0;
+    virtual QList<SourceRow> loadRows(const QString& hospitalCode, QList<StoredSource>* stored) = 0;
+    // The table the grid is stored in.
+    virtual const SourceTable& table() const = 0;
     // Fills the add frame from a row taken out of the grid.
     virtual void editRow(const SourceRow& row) = 0;
     // The lines of the printout, after the printer was set up.
     virtual void printList() = 0;
 
-    bool Form_QueryUnload() override;
+    // The add frame's boxes, watched as typed work once the subclass built
+    // them (the state they hold now is the empty state).
+    void watchAddBoxes(const QList<QWidget*>& boxes);
+    // After the add frame was emptied: its boxes hold nothing typed.
+    void addBoxesCleared();
 
     // A text box of the add frame, named; maxLength 0 leaves the length free.
     static QLineEdit* namedBox(QWidget* parent, const char* name, int maxLength = 0);
@@ -167,6 +178,7 @@ private:
     QString m_printingName;
     QString m_shownHospital;
     std::optional<SourceRow> m_takenOut;
+    EditRecord* m_addBoxes = nullptr;
 };
 
 } // namespace qv

@@ -102,6 +102,7 @@ frmClinicians::frmClinicians(QWidget* parent) : SourceListScreen(QStringLiteral(
                 cmbHospital->setCurrentIndex(i);
         FillWards();
     });
+    watchAddBoxes({txtCode, txtTitle, txtForeName, txtSurName, cmbWard});
 }
 
 QString frmClinicians::hospitalText() const
@@ -138,14 +139,9 @@ void frmClinicians::enableAdd()
     cmdAdd->setEnabled(!txtCode->text().trimmed().isEmpty() && !txtSurName->text().trimmed().isEmpty());
 }
 
-QList<SourceRow> frmClinicians::loadRows(const QString& hospitalCode)
+QList<SourceRow> frmClinicians::loadRows(const QString& hospitalCode, QList<StoredSource>* stored)
 {
-    return LoadClinicians(hospitalCode);
-}
-
-void frmClinicians::saveRows(const QString& hospitalCode, const QList<SourceRow>& rows, const SaveProgress& progress)
-{
-    SaveClinicians(hospitalCode, rows, progress);
+    return LoadClinicians(hospitalCode, stored);
 }
 
 void frmClinicians::cmdAdd_Click()
@@ -179,6 +175,7 @@ void frmClinicians::cmdAdd_Click()
         txtCode->setReadOnly(false);
         cmbWard->setCurrentIndex(-1);
         cmbWard->setEditText(QString());
+        addBoxesCleared();
         txtCode->setFocus();
     });
 }

@@ -134,6 +134,8 @@ frmGps::frmGps(QWidget* parent) : SourceListScreen(QStringLiteral("frmGps"), gpD
                 cmbHospital->setCurrentIndex(i);
         applyPrintingOption();
     });
+    watchAddBoxes({txtCode, txtTitle, txtForeName, txtSurName, txtAddr0, txtAddr1, txtPhone, txtFax, cmbPractice,
+                   txtMCNumber, lblCompiled, lblHealthlink});
 }
 
 QString frmGps::hospitalText() const
@@ -176,16 +178,12 @@ void frmGps::clearBoxes()
     lblCompiled->setText(QStringLiteral("No"));
     lblHealthlink->setText(QStringLiteral("No"));
     txtCode->setReadOnly(false);
+    addBoxesCleared();
 }
 
-QList<SourceRow> frmGps::loadRows(const QString& hospitalCode)
+QList<SourceRow> frmGps::loadRows(const QString& hospitalCode, QList<StoredSource>* stored)
 {
-    return LoadGPs(hospitalCode);
-}
-
-void frmGps::saveRows(const QString& hospitalCode, const QList<SourceRow>& rows, const SaveProgress& progress)
-{
-    SaveGPs(hospitalCode, rows, progress);
+    return LoadGPs(hospitalCode, stored);
 }
 
 void frmGps::cmdAdd_Click()

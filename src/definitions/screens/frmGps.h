@@ -38,8 +38,8 @@ public:
 
 protected:
     QString hospitalText() const override;
-    QList<SourceRow> loadRows(const QString& hospitalCode) override;
-    void saveRows(const QString& hospitalCode, const QList<SourceRow>& rows, const SaveProgress& progress) override;
+    QList<SourceRow> loadRows(const QString& hospitalCode, QList<StoredSource>* stored) override;
+    const SourceTable& table() const override { return GPTable(); }
     void editRow(const SourceRow& row) override;
     void printList() override;
     void Form_Activate() override;

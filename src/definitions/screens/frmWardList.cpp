@@ -94,6 +94,7 @@ frmWardList::frmWardList(QWidget* parent) : SourceListScreen(QStringLiteral("frm
         FillG();
     });
     connect(cmdAdd, &QPushButton::clicked, this, &frmWardList::cmdAdd_Click);
+    watchAddBoxes({txtCode, txtWard, txtFax, txtPrinter, chkWardRule, chkPregnancyRule});
 }
 
 void frmWardList::Form_Activate()
@@ -119,14 +120,9 @@ QString frmWardList::hospitalText() const
     return lHospital->currentItem() ? lHospital->currentItem()->text() : QString();
 }
 
-QList<SourceRow> frmWardList::loadRows(const QString& hospitalCode)
+QList<SourceRow> frmWardList::loadRows(const QString& hospitalCode, QList<StoredSource>* stored)
 {
-    return LoadWards(hospitalCode);
-}
-
-void frmWardList::saveRows(const QString& hospitalCode, const QList<SourceRow>& rows, const SaveProgress& progress)
-{
-    SaveWards(hospitalCode, rows, progress);
+    return LoadWards(hospitalCode, stored);
 }
 
 void frmWardList::cmdAdd_Click()
@@ -161,6 +157,7 @@ void frmWardList::cmdAdd_Click()
         txtCode->setReadOnly(false);
         chkWardRule->setChecked(false);
         chkPregnancyRule->setChecked(false);
+        addBoxesCleared();
     });
 }
 

@@ -249,7 +249,8 @@ private slots:
         QVERIFY(!f->txtCode->isReadOnly());
         QCOMPARE(f->lblCompiled->text(), QString("No"));
         f->cmdSave->click();
-        QCOMPARE(tst_sourcelistscreens::stored("GPs"), (QStringList{"EXF=1", "EXG=2"}));
+        // It goes below the others; the row left in place keeps its order.
+        QCOMPARE(tst_sourcelistscreens::stored("GPs"), (QStringList{"EXF=2", "EXG=3"}));
         const db::Row r = db::rows(0, "SELECT InUse, Compiled, HealthLink, MCNumber FROM GPs WHERE Code = 'EXG'").first();
         QCOMPARE(r["InUse"].toInt(), 0); // an edit does not put a retired GP back in the pick lists
         QCOMPARE(r["Compiled"].toInt(), 1);
@@ -322,6 +323,8 @@ private slots:
         auto f = openScreen<frmGps>();
         QCOMPARE(f->g->rows(), 3);
         addGP(*f, "NEW", "Newman");
+        // Left as loaded, the row is no loss; changed, it is named.
+        f->g->clickCell(2, gp::InUse);
         BoxHook::push(vbOK);
         f->cmdSave->click();
         QCOMPARE(BoxHook::texts(), QStringList{"These rows have no code and were not saved:\nRow 2: Dr Nocode"});
@@ -621,10 +624,13 @@ private slots:
         f->g->clickCell(1, ward::WardRule);
         f->g->clickCell(1, ward::WardRule);
         QCOMPARE(f->g->textMatrix(1, ward::WardRule), QString("Yes"));
+        QVERIFY(f->cmdSave->isHidden()); // toggled back: nothing to save
+        // A rule stored as nothing is written over as it was read.
+        f->g->clickCell(1, ward::WardRule);
         f->cmdSave->click();
         const db::Row r = db::rows(0, "SELECT WardRuleForUWam, Uwamruleforpregnenecy FROM Wards").first();
-        QCOMPARE(r["WardRuleForUWam"].toInt(), 1);
-        QCOMPARE(r["Uwamruleforpregnenecy"].toInt(), 0);
+        QCOMPARE(r["WardRuleForUWam"].toInt(), 0);
+        QVERIFY(r["Uwamruleforpregnenecy"].isNull()); // untouched, not written
 
         f->lHospital->setCurrentRow(1);
         QCOMPARE(f->g->rows(), 2);
@@ -687,7 +693,7 @@ private slots:
         QCOMPARE(f->txtPrinter->text(), QString("P1"));
         f->cmdAdd->click();
         f->cmdSave->click();
-        QCOMPARE(tst_sourcelistscreens::stored("Wards"), (QStringList{"EXB=1", "EXA=2"}));
+        QCOMPARE(tst_sourcelistscreens::stored("Wards"), (QStringList{"EXB=2", "EXA=3"}));
         const db::Row r = db::rows(0, "SELECT * FROM Wards WHERE Code = 'EXA'").first();
         QCOMPARE(r["InUse"].toInt(), 0); // edited, a closed ward stays closed
         QCOMPARE(r["Fax"].toString(), QString("1"));
@@ -730,9 +736,153 @@ private slots:
     }
 };
 
+// What a save writes, for each of the three lists: only the rows changed,
+// each only its changed columns, over what was loaded; a row another
+// workstation changed or deleted meanwhile refuses the whole save.
+class TestSourceListSaves : public SourceListTest {
+    Q_OBJECT
+private:
+    // The list's screen, its table and the grid column of "In Use".
+    struct List {
+        std::unique_ptr<SourceListScreen> screen;
+        QString table;
+        int inUse;
+    };
+    static List open(const QString& kind)
+    {
+        if (kind == "GPs")
+            return {openScreen<frmGps>(), "GPs", gp::InUse};
+        if (kind == "Clinicians")
+            return {openScreen<frmClinicians>(), "Clinicians", clin::InUse};
+        return {openScreen<frmWardList>(), "Wards", ward::InUse};
+    }
+    // Two stored rows with names in lower case and orders with gaps, as
+    // another program may store them: a save that rewrites every row shows.
+    static void storeTwo(const QString& table)
+    {
+        for (const auto& [code, order] : {std::pair{QString("AAA"), 5}, std::pair{QString("BBB"), 9}}) {
+            db::Values v{{QString("Code"), code}, {QString("Text"), QString("ward " + code)}, {QString("HospitalCode"), QString("EXH")},
+                         {QString("InUse"), 1}, {QString("ListOrder"), order}};
+            if (table != "Wards")
+                v.append({QString("SurName"), QVariant(QString("lower " + code))});
+            db::insert(qvtest::conn(), table, v);
+        }
+    }
+    static QVariant storedAt(const QString& table, const QString& code, const QString& column)
+    {
+        // Table and column names come from the test's own rows.
+        return db::scalar(0, "SELECT " + column + " FROM " + table + " WHERE Code = ? AND HospitalCode = 'EXH'", {code})
+            .value();
+    }
+
+private slots:
+    void init() { start(); }
+    void cleanup() { finish(); }
+
+    void savesOnlyTheChangeOverWhatWasLoaded_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("meanwhile"); // "", "changed" or "deleted"
+        for (const char* kind : {"GPs", "Clinicians", "Wards"}) {
+            QTest::newRow(qPrintable(QString(kind) + ": a row edited")) << kind << "";
+            QTest::newRow(qPrintable(QString(kind) + ": a row changed meanwhile elsewhere")) << kind << "changed";
+            QTest::newRow(qPrintable(QString(kind) + ": a row deleted meanwhile")) << kind << "deleted";
+        }
+    }
+    void savesOnlyTheChangeOverWhatWasLoaded()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, meanwhile);
+        storeTwo(kind);
+        List l = open(kind);
+        SourceListScreen& f = *l.screen;
+        QVERIFY(f.cmdSave->isHidden());
+        f.g->clickCell(1, l.inUse);
+        f.g->clickCell(2, l.inUse);
+        QVERIFY(!f.cmdSave->isHidden());
+        if (meanwhile == "changed")
+            db::exec(0, "UPDATE " + l.table + " SET InUse = 0, Text = 'Elsewhere' WHERE Code = 'BBB'");
+        else if (meanwhile == "deleted")
+            db::exec(0, "DELETE FROM " + l.table + " WHERE Code = 'BBB'");
+        BoxHook::push(vbOK);
+        f.cmdSave->click();
+
+        if (meanwhile.isEmpty()) {
+            QVERIFY(BoxHook::texts().isEmpty());
+            QVERIFY(f.cmdSave->isHidden());
+            QCOMPARE(storedAt(l.table, "AAA", "InUse").toInt(), 0);
+            QCOMPARE(storedAt(l.table, "BBB", "InUse").toInt(), 0);
+            // Untouched columns keep their case, untouched rows their order.
+            QCOMPARE(tst_sourcelistscreens::stored(l.table), (QStringList{"AAA=5", "BBB=9"}));
+            QCOMPARE(storedAt(l.table, "BBB", "Text").toString(), QString("ward BBB"));
+            if (l.table != "Wards")
+                QCOMPARE(storedAt(l.table, "BBB", "SurName").toString(), QString("lower BBB"));
+            // Nothing left to save: leaving asks nothing.
+            QVERIFY(f.unload());
+            return;
+        }
+        QVERIFY2(BoxHook::last().text.contains("was changed at another workstation after you opened it"),
+                 qPrintable(BoxHook::last().text));
+        // Nothing was written, the other row neither; the clicks stay on show.
+        QCOMPARE(storedAt(l.table, "AAA", "InUse").toInt(), 1);
+        if (meanwhile == "changed")
+            QCOMPARE(storedAt(l.table, "BBB", "Text").toString(), QString("Elsewhere"));
+        else
+            QVERIFY(!storedAt(l.table, "BBB", "Code").isValid());
+        QCOMPARE(f.g->textMatrix(1, l.inUse), QString("No"));
+        QCOMPARE(f.g->textMatrix(2, l.inUse), QString("No"));
+        QVERIFY(!f.cmdSave->isHidden());
+    }
+
+    // A row taken out to the add frame, then Save instead of Add: the edit
+    // stays in the boxes, leaving asks, and no row gets another's order.
+    void rowTakenOutAndSavedKeepsTheEdit_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("GPs") << "GPs";
+        QTest::newRow("Clinicians") << "Clinicians";
+        QTest::newRow("Wards") << "Wards";
+    }
+    void rowTakenOutAndSavedKeepsTheEdit()
+    {
+        QFETCH(QString, kind);
+        storeTwo(kind);
+        List l = open(kind);
+        SourceListScreen& f = *l.screen;
+        auto* box = f.findChild<QLineEdit*>(kind == "Wards" ? "txtFax" : kind == "GPs" ? "txtFax" : "txtForeName");
+        const QString column = kind == "Clinicians" ? "ForeName" : "Fax";
+        QVERIFY(box);
+        const int codeColumn = kind == "GPs" ? gp::Code : kind == "Clinicians" ? clin::Code : ward::Code;
+        BoxHook::push(vbYes);
+        f.g->clickCell(1, codeColumn); // AAA out to the add frame
+        box->setText("Typed");
+        f.g->clickCell(1, l.inUse); // and BBB's switch, so that Save is on show
+        QVERIFY(!f.cmdSave->isHidden());
+        f.cmdSave->click();
+        QCOMPARE(storedAt(l.table, "BBB", "InUse").toInt(), 0);
+        QCOMPARE(box->text(), QString("Typed"));
+        QCOMPARE(tst_sourcelistscreens::stored(l.table), (QStringList{"AAA=5", "BBB=9"}));
+        // Escape asks about the typing; No stays.
+        BoxHook::push(vbNo);
+        QTest::keyClick(&f, Qt::Key_Escape);
+        QCOMPARE(BoxHook::last().text, QString("Cancel without saving?"));
+        QVERIFY(f.isVisible());
+        QCOMPARE(box->text(), QString("Typed"));
+        // Added back and saved: the edit is stored, the row goes below the other.
+        f.findChild<QPushButton*>("cmdAdd")->click();
+        f.cmdSave->click();
+        QCOMPARE(storedAt(l.table, "AAA", column).toString(), QString("Typed"));
+        QCOMPARE(tst_sourcelistscreens::stored(l.table), (QStringList{"BBB=9", "AAA=10"}));
+        const qsizetype asked = BoxHook::shown().size();
+        QVERIFY(f.unload());
+        QCOMPARE(BoxHook::shown().size(), asked);
+    }
+};
+
 QV_TEST(TestGpScreen)
 QV_TEST(TestClinicianScreen)
 QV_TEST(TestWardScreen)
+QV_TEST(TestSourceListSaves)
 
 } // namespace tst_sourcelistscreens
 
