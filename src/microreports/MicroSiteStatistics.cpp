@@ -20,7 +20,9 @@ bool siteOrder(const QString& a, const QString& b)
 
 qint64 MicroStatisticsOffset()
 {
-    return qint64(std::llround(GetOptionSetting(QStringLiteral("MICROOFFSET"), QStringLiteral("0")).trimmed().toDouble()));
+    // Raises when the database does not answer: the site statistics would
+    // otherwise take the offset for none and show nothing found.
+    return qint64(std::llround(OptionSettingOrRaise(QStringLiteral("MICROOFFSET"), QStringLiteral("0")).trimmed().toDouble()));
 }
 
 QList<SiteStatisticsRow> MicroSiteStatistics(const QDate& from, const QDate& to)

@@ -63,6 +63,11 @@ bool IsDepartmentLetter(const QString& letter)
     return letter.size() == 1 && letters.contains(letter, Qt::CaseSensitive);
 }
 
+QString PrintRequestLock(qint64 sampleId, const QString& letter)
+{
+    return QStringLiteral("quorvane print request %1 %2").arg(sampleId).arg(letter);
+}
+
 QueuedRequest QueuePrintRequest(const PrintRequest& r, PrintReuse reuse, int site)
 {
     if (r.SampleID <= 0)
@@ -108,6 +113,11 @@ QueuedRequest QueuePrintRequest(const PrintRequest& r, PrintReuse reuse, int sit
     // Part of the caller's transaction where there is one: a request is never
     // given up alone while the rest of the print goes on.
     db::Transaction tx(c, db::Nesting::Join);
+    // Two workstations printing one sample's report at once: the second waits
+    // for the first's row and overwrites it, as it would a row queued earlier,
+    // instead of both finding none and queuing the report twice.
+    if (reuse != PrintReuse::NewRow)
+        db::holdUntilCommit(c, PrintRequestLock(r.SampleID, r.Department));
     // What goes out is what was shown: the results of the report's departments
     // keep the ranges they carry now, on the site that holds the sample.
     for (const results::Chemistry dept : results::FrozenDepartmentsOfLetter(r.Department))

@@ -101,7 +101,10 @@ struct QueuedRequest {
 // first matching row (lowest Counter) is overwritten, else a row is added.
 // A fax rule needs a fax number; a print rule takes none. Raises on a failure
 // (nothing is written then).
+// Every request that may reuse a row holds the lock of its sample and letter
+// (db::holdUntilCommit) until its transaction ends.
 QueuedRequest QueuePrintRequest(const PrintRequest& request, PrintReuse reuse, int site = 0);
+QString PrintRequestLock(qint64 sampleId, const QString& letter);
 
 // ---- department print routines ----
 // Queue the department's report of one sample (its ward, GP and clinician from

@@ -252,6 +252,38 @@ private slots:
             QCOMPARE(rows[0]["pTime"].toDateTime(), T2);
     }
 
+    // One sample and letter printed at two workstations at the same moment:
+    // the second waits for the first's row and overwrites it, whichever road
+    // printed; the printing program finds one request.
+    void printingAtTwoWorkstationsAtOnceLeavesOneRow_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("department print routine") << "routine";
+        QTest::newRow("entry screen Print") << "entry";
+        QTest::newRow("biochemistry re-print") << "reprint";
+    }
+    void printingAtTwoWorkstationsAtOnceLeavesOneRow()
+    {
+        QFETCH(QString, road);
+        addDemographics(520, "Ward 1", "Dr One", "Dr GP");
+        addResult("BioResults", 520, "NA", 1, 1);
+        qvtest::RivalUnderLock other(qv::PrintRequestLock(520, "B"),
+                                     "INSERT INTO PrintPending (SampleID, Department, Initiator) VALUES (520, 'B', 'Other')",
+                                     {});
+        if (road == QLatin1String("routine"))
+            qv::PrintResultBioWin(520);
+        else if (road == QLatin1String("entry"))
+            QCOMPARE(qv::QueueEntryPrint({520, 2, false, Sources, {}, false}).letter, QString("B"));
+        else
+            qv::QueueBioReprint(520, Sources, "Lab 1");
+        const QString otherError = other.finish();
+        QVERIFY2(otherError.isEmpty(), qPrintable(otherError));
+        const auto rows = tst_printqueue::queue(520);
+        QCOMPARE(rows.size(), 1);
+        QVERIFY(rows[0]["Initiator"].toString() != QLatin1String("Other"));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog").toInt(), 0);
+    }
+
     void printOnTheDemographicsTabQueuesNothing()
     {
         QVERIFY(!qv::QueueEntryPrint({508, 0, false, Sources, {}, false}).queued());

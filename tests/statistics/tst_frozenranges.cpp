@@ -267,9 +267,11 @@ private slots:
 
     // The entry screen's Print of the biochemistry tab is one lean
     // transaction with the freeze in it: no read of the sample's details or
-    // results to freeze, one lock of the sample's rows on the server, no
-    // savepoint for the request row, and fewer statements than before the
-    // freeze came (14, the server 15): 8 and 9, one more for a new print row.
+    // results to freeze, one lock of the sample's rows and one of its pending
+    // request on the server (so that two workstations printing it at once
+    // queue one request), no savepoint for the request row, and fewer
+    // statements than before the freeze came (14, the server 15): 8 and 10,
+    // one more for a new print row.
     void aPrintRequestFreezesWithoutReadingTheSample()
     {
         storeAsAnAnalyserDoes(QStringLiteral("Bio"), QStringLiteral("T1"), QStringLiteral("6.5"), 0);
@@ -289,13 +291,13 @@ private slots:
             db::countStatements(false);
             db::recordStatements({});
             const qint64 count = db::statementCount().statements - before;
-            QVERIFY2(count == (sqlite ? 8 : 9) + (run == 0 ? 1 : 0), qPrintable(sent.join(QLatin1Char('\n'))));
+            QVERIFY2(count == (sqlite ? 8 : 10) + (run == 0 ? 1 : 0), qPrintable(sent.join(QLatin1Char('\n'))));
             QVERIFY2(sent.filter(QStringLiteral("SAVEPOINT"), Qt::CaseInsensitive).isEmpty(),
                      qPrintable(sent.join(QLatin1Char('\n'))));
             for (const QString& sql : sent)
                 QVERIFY2(!sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) || sql.contains(QLatin1String("pg_advisory")),
                          qPrintable(sql));
-            QCOMPARE(sent.filter(QStringLiteral("pg_advisory")).size(), sqlite ? 0 : 1);
+            QCOMPARE(sent.filter(QStringLiteral("pg_advisory")).size(), sqlite ? 0 : 2);
         }
         QVERIFY(db::scalar(0, "SELECT DefIndex FROM BioResults").toLongLong() > 0);
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM PrintPending").toInt(), 1);

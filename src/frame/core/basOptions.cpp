@@ -163,14 +163,30 @@ bool IsSwitchOption(const QString& key)
     return switches.contains(key.trimmed().toUpper());
 }
 
+namespace {
+namespace basoptions {
+const QString& settingRead()
+{
+    static const QString sql =
+        QStringLiteral("SELECT Contents FROM Options WHERE Description = ? ORDER BY OptionID LIMIT 1");
+    return sql;
+}
+} // namespace basoptions
+} // namespace
+
+QString OptionSettingOrRaise(const QString& Description, const QString& Default)
+{
+    const db::Field f = db::scalar(0, basoptions::settingRead(), {Description});
+    if (f.isNull() || f.toString().trimmed().isEmpty())
+        return Default;
+    return f.toString();
+}
+
 QString GetOptionSetting(const QString& Description, const QString& Default)
 {
-    const QString sql = QStringLiteral("SELECT Contents FROM Options WHERE Description = ? ORDER BY OptionID LIMIT 1");
+    const QString& sql = basoptions::settingRead();
     try {
-        const db::Field f = db::scalar(0, sql, {Description});
-        if (f.isNull() || f.toString().trimmed().isEmpty())
-            return Default;
-        return f.toString();
+        return OptionSettingOrRaise(Description, Default);
     } catch (const Error& e) {
         LogError(basoptions::kModule, QStringLiteral("GetOptionSetting"), e.line(), e.description(), e.sql().isEmpty() ? sql : e.sql());
     } catch (const std::exception& e) {

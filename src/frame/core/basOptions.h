@@ -231,6 +231,10 @@ QV_USER_OPTIONS(QV_DECLARE_OPTION)
 // (not trimmed); Default when there is no row, when Contents is blank, or when
 // the read fails (logged). Never writes.
 QString GetOptionSetting(const QString& Description, const QString& Default);
+// The same read for a caller whose failure must be told rather than taken as
+// the default (a count that would otherwise show nothing found): raises when
+// the database does not answer.
+QString OptionSettingOrRaise(const QString& Description, const QString& Default);
 // Sets Contents on every row of that key (whatever its user), or adds one row
 // without a user name. False (logged) when the write failed.
 bool SaveOptionSetting(const QString& Description, const QString& Contents);

@@ -1,5 +1,6 @@
 #include "microreports/screens/frmArchiveMicro.h"
 #include "frame/core/ErrorTrap.h"
+#include "frame/widgets/FailedRead.h"
 #include "frame/widgets/ControlUtils.h"
 #include "microreports/screens/HistoryViewerParts.h"
 #include "microreports/screens/frmAuditMicro.h"
@@ -101,7 +102,7 @@ void frmArchiveMicro::FillOptions()
     m_states = QList<HistoryOptionState>(AuditOptionCount, HistoryOptionState::Disabled);
     m_runs.clear();
     showHistoryRuns(rtb, m_runs);
-    trap(frmarchivemicro::kModule, QStringLiteral("FillOptions"), [&] { m_states = ArchiveOptionStates(stored(), m_dept); });
+    readOrTell(frmarchivemicro::kModule, QStringLiteral("FillOptions"), QStringLiteral("The sample's change history"), [&] { m_states = ArchiveOptionStates(stored(), m_dept); });
     for (int i = 0; i < AuditOptionCount; ++i)
         paintHistoryOption(optDept[i], m_states[i]);
 }

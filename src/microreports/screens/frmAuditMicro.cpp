@@ -1,5 +1,6 @@
 #include "microreports/screens/frmAuditMicro.h"
 #include "frame/core/ErrorTrap.h"
+#include "frame/widgets/FailedRead.h"
 #include "frame/widgets/ControlUtils.h"
 #include "microreports/screens/HistoryViewerParts.h"
 #include <QFont>
@@ -90,7 +91,7 @@ void frmAuditMicro::FillOptions()
     m_states = QList<HistoryOptionState>(AuditOptionCount, HistoryOptionState::Disabled);
     m_runs.clear();
     showRuns();
-    trap(frmauditmicro::kModule, QStringLiteral("FillOptions"),
+    readOrTell(frmauditmicro::kModule, QStringLiteral("FillOptions"), QStringLiteral("The sample's change history"),
          [&] { m_states = AuditOptionStates(txtSampleID->text(), SemenSample); });
     for (int i = 0; i < AuditOptionCount; ++i)
         paintHistoryOption(optDept[i], m_states[i]);

@@ -3,6 +3,7 @@
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/basOptions.h"
+#include "frame/widgets/FailedRead.h"
 #include "frame/widgets/ControlUtils.h"
 #include "microreports/MicroStatistics.h"
 #include <QDateEdit>
@@ -76,7 +77,7 @@ frmMicroFluidStats::frmMicroFluidStats(QWidget* parent) : Screen(parent)
 
 void frmMicroFluidStats::Calculate()
 {
-    trap(frmmicrofluidstats::kModule, QStringLiteral("Calculate"), [&] {
+    readOrTell(frmmicrofluidstats::kModule, QStringLiteral("Calculate"), QStringLiteral("The fluid statistics"), [&] {
         const FluidStats s = CountFluidStats(dtFrom->date(), dtTo->date());
         lblFungalSeen->setText(QString::number(s.fungalSeen));
         lblNoFungalSeen->setText(QString::number(s.fungalNotSeen));

@@ -5,6 +5,7 @@
 #include "frame/core/basOptions.h"
 #include "frame/core/basDates.h"
 #include "frame/core/basText.h"
+#include "frame/widgets/FailedRead.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/LinePrinter.h"
@@ -166,7 +167,7 @@ void frmMicroStatsGeneral::FillGrid()
     g->setFormatString(Heading);
     m_countedFrom = calFrom->date();
     m_countedTo = calTo->date();
-    trap(kModule, QStringLiteral("FillGrid"), [&] {
+    readOrTell(kModule, QStringLiteral("FillGrid"), QStringLiteral("The site statistics"), [&] {
         if (MicroStatisticsOffset() == 0)
             return;
         if (calTo->date() < calFrom->date()) {

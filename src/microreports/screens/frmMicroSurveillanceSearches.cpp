@@ -7,6 +7,7 @@
 #include "frame/core/Globals.h"
 #include "frame/core/basDates.h"
 #include "frame/core/basOptions.h"
+#include "frame/widgets/FailedRead.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
@@ -387,7 +388,7 @@ void frmMicroSurveillanceSearches::cmdRecalc_Click()
     // Start is given back whatever a fill does.
     cmdRecalc->setEnabled(false);
     countsCurrent = false;
-    trap(frmmicrosurveillancesearches::kModule, QStringLiteral("cmdRecalc_Click"), [&] {
+    readOrTell(frmmicrosurveillancesearches::kModule, QStringLiteral("cmdRecalc_Click"), QStringLiteral("The surveillance search"), [&] {
         tabResults->setCurrentIndex(1);
         ClearFGrid(g3);
         g3->setRows(3);

@@ -3,6 +3,7 @@
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/basOptions.h"
+#include "frame/widgets/FailedRead.h"
 #include "frame/widgets/ControlUtils.h"
 #include "microreports/MicroStatistics.h"
 #include <QCalendarWidget>
@@ -106,7 +107,7 @@ void frmMicroTotals::Calc()
     for (QLabel* l : {lOB[0], lOB[1], lOB[2], lblCDiff, lOP, lblRota, lblAdeno, lblCrypto, lblGiardia, lblRedSub,
                       lblCultured})
         l->setText(QStringLiteral("0"));
-    trap(frmmicrototals::kModule, QStringLiteral("Calc"), [&] {
+    readOrTell(frmmicrototals::kModule, QStringLiteral("Calc"), QStringLiteral("The faeces totals"), [&] {
         const FaecesTotals t = CountFaecesTotals(calFrom->date(), calTo->date());
         const std::pair<QLabel*, qint64> shown[] = {
             {lTotFaeces, t.total},     {lOB[0], t.occultBlood[0]}, {lOB[1], t.occultBlood[1]},

@@ -2,6 +2,7 @@
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/basOptions.h"
+#include "frame/widgets/FailedRead.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "microreports/MicroSiteStatistics.h"
@@ -65,7 +66,7 @@ void frmSiteCount::cmdStart_Click()
     g->clear();
     g->setFormatString(frmsitecount::Heading);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    trap(frmsitecount::kModule, QStringLiteral("cmdStart_Click"), [&] {
+    readOrTell(frmsitecount::kModule, QStringLiteral("cmdStart_Click"), QStringLiteral("The site counts"), [&] {
         const QList<SiteCountRow> sites = MicroSiteCounts(dtStart->date(), dtStop->date());
         if (sites.isEmpty()) {
             // Without any site the blank row stands for the samples without one: none.

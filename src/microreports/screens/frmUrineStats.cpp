@@ -3,6 +3,7 @@
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/basDates.h"
 #include "frame/core/basOptions.h"
+#include "frame/widgets/FailedRead.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/LinePrinter.h"
@@ -137,7 +138,7 @@ void frmUrineStats::oBetween_Click(int index)
 
 void frmUrineStats::ReCalc()
 {
-    trap(frmurinestats::kModule, QStringLiteral("ReCalc"), [&] {
+    readOrTell(frmurinestats::kModule, QStringLiteral("ReCalc"), QStringLiteral("The urine sample count"), [&] {
         lUrineSamples->setText(QString::number(CountUrineSamples(dtFrom->date(), dtTo->date())));
         FillG();
     });
@@ -152,7 +153,7 @@ void frmUrineStats::FillG()
     pb->show();
     m_countedFrom = dtFrom->date();
     m_countedTo = dtTo->date();
-    trap(frmurinestats::kModule, QStringLiteral("FillG"), [&] {
+    readOrTell(frmurinestats::kModule, QStringLiteral("FillG"), QStringLiteral("The urine statistics"), [&] {
         const QList<UrineStatsRow> rows =
             CountUrineStats(source(), m_countedFrom, m_countedTo, [this](int value, int maximum) {
                 pb->setMaximum(maximum);

@@ -1,6 +1,7 @@
 #include "statistics/screens/frmArchive.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
+#include "frame/widgets/FailedRead.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
@@ -160,7 +161,7 @@ void frmArchive::cmdStart_Click()
             g->setColWidth(c, 0);
         }
     }
-    trap(frmarchive::kModule, QStringLiteral("cmdStart_Click"), [&] {
+    readOrTell(frmarchive::kModule, QStringLiteral("cmdStart_Click"), QStringLiteral("The sample's audit trail"), [&] {
         const statistics::ArchiveRows rows = statistics::ReadArchive(m_table, qint64(Val(s)));
         fillGrid(grdArchive, rows.current, QStringLiteral("Current"));
         fillGrid(grdArc, rows.archive, QString());

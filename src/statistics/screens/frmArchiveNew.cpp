@@ -1,5 +1,6 @@
 #include "statistics/screens/frmArchiveNew.h"
 #include "frame/core/ErrorTrap.h"
+#include "frame/widgets/FailedRead.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/LinePrinter.h"
 #include <QGroupBox>
@@ -74,7 +75,7 @@ void frmArchiveNew::setSampleID(const QString& sample)
 void frmArchiveNew::FillCurrent()
 {
     m_pane = {};
-    trap(frmarchivenew::kModule, QStringLiteral("FillCurrent"), [&] {
+    readOrTell(frmarchivenew::kModule, QStringLiteral("FillCurrent"), QStringLiteral("The sample's audit trail"), [&] {
         statistics::FillCurrent(m_pane, m_table, txtSampleId->text(),
                                 optShow[0]->isChecked() ? statistics::ArchiveShow::All
                                                         : statistics::ArchiveShow::OnlyChanges);

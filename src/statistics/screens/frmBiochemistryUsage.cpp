@@ -3,6 +3,7 @@
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
 #include "frame/core/basOptions.h"
+#include "frame/widgets/FailedRead.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/LinePrinter.h"
@@ -192,7 +193,7 @@ void frmBiochemistryUsage::Bstart_Click()
     if (!statistics::periodAccepted(calFromDate, calToDate))
         return;
     bool counted = false;
-    trap(frmbiochemistryusage::kUsageModule, QStringLiteral("Bstart_Click"), [&] {
+    readOrTell(frmbiochemistryusage::kUsageModule, QStringLiteral("Bstart_Click"), QStringLiteral("The biochemistry usage"), [&] {
         bar->setValue(0);
         bar->show();
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -336,7 +337,7 @@ void frmGPStats::Form_Activate()
 void frmGPStats::calculate()
 {
     statistics::fillGrid(g, {});
-    trap(frmbiochemistryusage::kGPModule, QStringLiteral("calculate"), [&] {
+    readOrTell(frmbiochemistryusage::kGPModule, QStringLiteral("calculate"), QStringLiteral("The GP statistics"), [&] {
         g->hide();
         m_counted = statistics::periodOf(calFromDate, calToDate);
         const QList<QStringList> rows =

@@ -1,6 +1,7 @@
 #include "statistics/screens/frmCoagSourceTotals.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/basOptions.h"
+#include "frame/widgets/FailedRead.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
@@ -95,7 +96,7 @@ void frmCoagSourceTotals::FillGrid()
         return;
     ClearFGrid(g);
     m_counted = statistics::periodOf(calFromDate, calToDate);
-    trap(frmcoagsourcetotals::kModule, QStringLiteral("FillGrid"), [&] {
+    readOrTell(frmcoagsourcetotals::kModule, QStringLiteral("FillGrid"), QStringLiteral("The coagulation totals"), [&] {
         PB->show();
         const statistics::CoagSourceTotals t = statistics::CountCoagSourceTotals(
             kind(), m_counted, [this](int value, int maximum) {

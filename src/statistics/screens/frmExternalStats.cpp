@@ -1,6 +1,7 @@
 #include "statistics/screens/frmExternalStats.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/basOptions.h"
+#include "frame/widgets/FailedRead.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/LinePrinter.h"
@@ -175,7 +176,7 @@ void frmExternalStats::FillGrid()
 {
     statistics::fillGrid(g, {});
     m_counted = statistics::periodOf(dtFrom, dtTo);
-    trap(frmexternalstats::kExternalModule, QStringLiteral("FillGrid"), [&] {
+    readOrTell(frmexternalstats::kExternalModule, QStringLiteral("FillGrid"), QStringLiteral("The referred test counts"), [&] {
         QStringList sources;
         for (int i = 0; i < List1->count(); ++i)
             sources.append(List1->item(i)->text());
@@ -336,7 +337,7 @@ void frmExtStats::cmdStart_Click()
     lblTotals->setText(statistics::ExternalTotalsCaption(kind()));
     m_counted = statistics::periodOf(calFrom, calTo);
     m_countedKind = kind();
-    trap(frmexternalstats::kExtModule, QStringLiteral("cmdStart_Click"), [&] {
+    readOrTell(frmexternalstats::kExtModule, QStringLiteral("cmdStart_Click"), QStringLiteral("The referred test statistics"), [&] {
         const QList<QStringList> rows = statistics::CountExternalRequests(kind(), m_counted);
         if (!rows.isEmpty())
             statistics::fillGrid(grdRes, rows);
@@ -350,7 +351,7 @@ void frmExtStats::FillTotals()
     statistics::WaitPointer wait;
     lblCalculating->show();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    trap(frmexternalstats::kExtModule, QStringLiteral("FillTotals"), [&] {
+    readOrTell(frmexternalstats::kExtModule, QStringLiteral("FillTotals"), QStringLiteral("The referred test totals"), [&] {
         const QList<QStringList> rows = statistics::CountExternalRequestTotals(kind(), m_counted);
         if (!rows.isEmpty())
             statistics::fillGrid(grdTot, rows);

@@ -3,6 +3,7 @@
 #include "frame/core/Format.h"
 #include "frame/core/Globals.h"
 #include "frame/core/basText.h"
+#include "frame/widgets/FailedRead.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
@@ -170,7 +171,7 @@ void frmNotValidatedPrinted::FillG()
     m_listed.clear();
     m_listedPeriod = statistics::periodOf(dtFrom, dtTo);
     lblTotal->clear();
-    trap(frmnotvalidatedprinted::kModule, QStringLiteral("FillG"), [&] {
+    readOrTell(frmnotvalidatedprinted::kModule, QStringLiteral("FillG"), QStringLiteral("The list of samples"), [&] {
         m_listed = statistics::ReadNotValidatedPrinted(discipline(), state(), m_listedPeriod);
         for (const statistics::ListedSample& s : m_listed)
             g->addItem(s.cells().join(QLatin1Char('\t')));

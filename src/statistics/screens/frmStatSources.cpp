@@ -1,5 +1,6 @@
 #include "statistics/screens/frmStatSources.h"
 #include "frame/core/ErrorTrap.h"
+#include "frame/widgets/FailedRead.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/modExportExcel.h"
@@ -116,7 +117,7 @@ void frmStatSources::FillG()
         return;
     frmstatsources::emptyGrid(g);
     g->hide();
-    trap(QStringLiteral("frmStatSources"), QStringLiteral("FillG"), [&] {
+    readOrTell(QStringLiteral("frmStatSources"), QStringLiteral("FillG"), QStringLiteral("The panel counts"), [&] {
         pb->setMaximum(1);
         pb->setValue(0);
         pb->show();
@@ -198,7 +199,7 @@ void frmGPClinWard::FillG()
         return;
     frmstatsources::emptyGrid(g);
     frmstatsources::emptyGrid(gOPD);
-    trap(QStringLiteral("frmGPClinWard"), QStringLiteral("FillG"), [&] {
+    readOrTell(QStringLiteral("frmGPClinWard"), QStringLiteral("FillG"), QStringLiteral("The counts per source"), [&] {
         g->hide();
         gOPD->hide();
         for (const statistics::SourceTestCount& c : statistics::CountGPClinWard(statistics::periodOf(dtFrom, dtTo))) {

@@ -5,6 +5,7 @@
 #include "frame/core/Globals.h"
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
+#include "frame/widgets/FailedRead.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/basBoxes.h"
@@ -243,7 +244,7 @@ void frmStatisticsCollection::cmdRecalc_Click()
         txtOver1hr->clear();
         return;
     }
-    trap(frmstatisticscollection::kModule, QStringLiteral("cmdRecalc_Click"), [&] {
+    readOrTell(frmstatisticscollection::kModule, QStringLiteral("cmdRecalc_Click"), QStringLiteral("The statistics"), [&] {
         m_tests.clear();
         for (FlexGrid* g : {G7, G1})
             writeHeadings(g);

@@ -2,6 +2,7 @@
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
 #include "frame/core/basOptions.h"
+#include "frame/widgets/FailedRead.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/basBoxes.h"
@@ -229,7 +230,7 @@ void frmSuperStats::fillRun()
     fraProgress->show();
     lblProgress->setText(QStringLiteral("Fetching results ... (0%)"));
     grdStats->hide();
-    trap(frmsuperstats::kModule, QStringLiteral("cmdStart_Click"), [&] {
+    readOrTell(frmsuperstats::kModule, QStringLiteral("cmdStart_Click"), QStringLiteral("The statistics"), [&] {
         const statistics::SuperStats s = statistics::CountSuperStats(
             r, [this](int value, int maximum) { statistics::showProgress(pbProgress, lblProgress, value, maximum); });
         const QList<QStringList> grid = statistics::SuperStatsGrid(s);

@@ -1,6 +1,7 @@
 #include "statistics/screens/frmTotHaem.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/basOptions.h"
+#include "frame/widgets/FailedRead.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/LinePrinter.h"
@@ -188,7 +189,7 @@ void frmTotHaem::FilllTotal()
         l->setText(QStringLiteral("0"));
     fraProgress->show();
     m_counted = statistics::periodOf(calFrom, calTo);
-    trap(frmtothaem::kModule, QStringLiteral("FilllTotal"), [&] {
+    readOrTell(frmtothaem::kModule, QStringLiteral("FilllTotal"), QStringLiteral("The haematology totals"), [&] {
         const statistics::HaemTotals t = statistics::CountHaemTotals(
             statistics::SourceKind(k), cmbHosp->currentText(), m_counted,
             [this](int value, int maximum) { statistics::showProgress(pbProgress, lblProgress, value, maximum); });

@@ -1,6 +1,7 @@
 #include "statistics/screens/frmTotalTests.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/basOptions.h"
+#include "frame/widgets/FailedRead.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
@@ -258,7 +259,7 @@ void TotalTestsScreen::FillG()
         grid->setColWidth(0, 2040);
         ClearFGrid(grid);
     }
-    trap(QLatin1String(frmtotaltests::moduleOf(m_dept)), QStringLiteral("FillG"), [&] {
+    readOrTell(QLatin1String(frmtotaltests::moduleOf(m_dept)), QStringLiteral("FillG"), QStringLiteral("The test totals"), [&] {
         QStringList list;
         if (lstTest) {
             for (int i = 0; i < lstTest->count(); ++i)

@@ -2,6 +2,7 @@
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
 #include "frame/core/basOptions.h"
+#include "frame/widgets/FailedRead.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
@@ -149,7 +150,7 @@ void frmTotals::FillGrid()
     ClearFGrid(g);
     fraProgress->show();
     m_counted = statistics::periodOf(calFrom, calTo);
-    trap(frmtotals::kModule, QStringLiteral("FillGrid"), [&] {
+    readOrTell(frmtotals::kModule, QStringLiteral("FillGrid"), QStringLiteral("The totals"), [&] {
         const statistics::DepartmentTotals t = statistics::CountDepartmentTotals(
             TotDept, kind(), cmbHosp->currentText(), m_counted,
             [this](int value, int maximum) { statistics::showProgress(pbProgress, lblProgress, value, maximum); });

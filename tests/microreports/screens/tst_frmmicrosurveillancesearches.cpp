@@ -5,6 +5,7 @@
 #include "frame/core/Clock.h"
 #include "frame/core/Colours.h"
 #include "frame/core/Globals.h"
+#include "frame/core/modErrorHandler.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/modExportExcel.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -215,6 +217,26 @@ private slots:
         QCOMPARE(f.GeneralG->textMatrix(1, 0), qv::NoneFound());
         for (const auto& box : qv::BoxHook::shown())
             QVERIFY2(!box.text.startsWith(QLatin1String("No site")), qPrintable(box.text));
+    }
+
+    // A Start pressed again while the database does not answer says so every
+    // time; empty grids alone would read as nothing found.
+    void aStartDuringAnOutageIsToldAtEveryPress()
+    {
+        culture(1, 10, "F", QDate(1980, 1, 1));
+        auto& f = openSearch();
+        choose(f, {"Urine"});
+        qv::BoxHook::setRecording(true);
+        db::Cnxn(0).close();
+        for (int press = 0; press < 3; ++press)
+            f.cmdRecalc->click();
+        QVERIFY(db::Cnxn(0).open(qvtest::config()));
+        QFile::remove(qv::KeptErrorsFile());
+        int told = 0;
+        for (const QString& text : qv::BoxHook::texts())
+            told += text.startsWith(QStringLiteral("The surveillance search could not be read from the database")) ? 1 : 0;
+        QCOMPARE(told, 3);
+        QVERIFY(f.cmdRecalc->isEnabled());
     }
 
     void startTwiceGivesTheSameGrids()

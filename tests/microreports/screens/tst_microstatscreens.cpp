@@ -8,9 +8,12 @@
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/LinePrinter.h"
 #include "frame/widgets/basBoxes.h"
+#include "frame/core/modErrorHandler.h"
 #include "frame/widgets/modExportExcel.h"
 #include "microreports/screens/frmIsolateReport.h"
+#include "microreports/screens/frmMicroFluidStats.h"
 #include "microreports/screens/frmMicroStatsGeneral.h"
+#include "microreports/screens/frmMicroTotals.h"
 #include "microreports/screens/frmSiteCount.h"
 #include "microreports/screens/frmUrineStats.h"
 #include "frame/core/Format.h"
@@ -20,6 +23,7 @@
 #include "support/XlsxRead.h"
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,7 +67,49 @@ private slots:
         tst_microstatscreens::close<qv::frmMicroStatsGeneral>();
         tst_microstatscreens::close<qv::frmUrineStats>();
         tst_microstatscreens::close<qv::frmSiteCount>();
+        tst_microstatscreens::close<qv::frmMicroTotals>();
+        tst_microstatscreens::close<qv::frmMicroFluidStats>();
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog").toInt(), 0);
+    }
+
+    // A count pressed again and again while the database does not answer says
+    // so at every press: its empty figures are not a finding, and the error
+    // log tells a fault of the database only once in ten minutes.
+    void aCountDuringAnOutageIsToldAtEveryPress_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("site statistics") << "frmMicroStatsGeneral" << "The site statistics";
+        QTest::newRow("site counts") << "frmSiteCount" << "The site counts";
+        QTest::newRow("urine statistics") << "frmUrineStats" << "The urine sample count";
+        QTest::newRow("faeces totals") << "frmMicroTotals" << "The faeces totals";
+        QTest::newRow("fluid statistics") << "frmMicroFluidStats" << "The fluid statistics";
+    }
+    void aCountDuringAnOutageIsToldAtEveryPress()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, told);
+        QPushButton* start = nullptr;
+        if (screen == QLatin1String("frmMicroStatsGeneral"))
+            start = qvtest::openScreen<qv::frmMicroStatsGeneral>().cmdSearch;
+        else if (screen == QLatin1String("frmSiteCount"))
+            start = qvtest::openScreen<qv::frmSiteCount>().cmdStart;
+        else if (screen == QLatin1String("frmUrineStats"))
+            start = qvtest::openScreen<qv::frmUrineStats>().bReCalc;
+        else if (screen == QLatin1String("frmMicroTotals"))
+            start = qvtest::openScreen<qv::frmMicroTotals>().bCalc;
+        else
+            start = qvtest::openScreen<qv::frmMicroFluidStats>().bCalc;
+        qv::BoxHook::setRecording(true);
+        db::Cnxn(0).close();
+        for (int press = 0; press < 3; ++press)
+            start->click();
+        QVERIFY(db::Cnxn(0).open(qvtest::config()));
+        QFile::remove(qv::KeptErrorsFile());
+        int toldCount = 0;
+        for (const QString& text : qv::BoxHook::texts())
+            toldCount += text.startsWith(told + QStringLiteral(" could not be read from the database")) ? 1 : 0;
+        QCOMPARE(toldCount, 3);
     }
 
     void isolateReportFillsAtEveryActivation()

@@ -6,6 +6,7 @@
 #include "frame/core/Clock.h"
 #include "frame/core/Format.h"
 #include "frame/widgets/BoxHook.h"
+#include "frame/core/modErrorHandler.h"
 #include "frame/widgets/basBoxes.h"
 #include "statistics/Periods.h"
 #include "statistics/screens/frmBiochemistryUsage.h"
@@ -25,6 +26,7 @@
 #include <QRadioButton>
 #include <QAction>
 #include <QDateEdit>
+#include <QFile>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -249,6 +251,43 @@ private slots:
         db::countStatements(false);
         QCOMPARE(qv::BoxHook::texts(), QStringList{refusal});
         QCOMPARE(sent, 0);
+    }
+
+    // A count pressed again and again while the database does not answer says
+    // so at every press: empty figures are not a finding, and the error log
+    // tells a fault of the database only once in ten minutes.
+    void aCountDuringAnOutageIsToldAtEveryPress_data()
+    {
+        QTest::addColumn<QString>("screen");
+        for (const QString& name : tpr::screenNames() + QStringList{"frmNotValidatedPrinted", "frmGPStats"})
+            QTest::newRow(qPrintable(name)) << name;
+    }
+    void aCountDuringAnOutageIsToldAtEveryPress()
+    {
+        QFETCH(QString, screen);
+        const tpr::Counting c = tpr::open(screen);
+        QVERIFY2(c.screen, qPrintable(screen));
+        c.from->setDate(tpr::Today.addDays(-7));
+        c.to->setDate(tpr::Today);
+        qv::BoxHook::reset();
+        qv::BoxHook::setRecording(true);
+        const auto told = [] {
+            int n = 0;
+            for (const QString& text : qv::BoxHook::texts())
+                n += text.contains(QStringLiteral(" could not be read from the database")) ? 1 : 0;
+            return n;
+        };
+        db::Cnxn(0).close();
+        QStringList untold;
+        for (int press = 1; press <= 3; ++press) {
+            const int before = told();
+            c.start();
+            if (told() == before)
+                untold << QString::number(press);
+        }
+        QVERIFY(db::Cnxn(0).open(qvtest::config()));
+        QFile::remove(qv::KeptErrorsFile());
+        QVERIFY2(untold.isEmpty(), qPrintable(QStringLiteral("presses not told: ") + untold.join(QLatin1Char(' '))));
     }
 
     // A printout names the period its figures were counted (or its list was
