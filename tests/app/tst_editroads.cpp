@@ -48,8 +48,8 @@ namespace tst_editroads {
 // model (by objectName). Take a screen off when it adopts it; never add one.
 const QStringList notAdopted = {
     QStringLiteral("frm24hrUrine"), QStringLiteral("frmAntibioticLists"),
-    QStringLiteral("frmBarCodes"), QStringLiteral("frmBatchHiv"),
-    QStringLiteral("frmBatchLogInFaeces"), QStringLiteral("frmBatchLogInUrine"),
+    QStringLiteral("frmBarCodes"),
+    QStringLiteral("frmBatchLogInUrine"),
     QStringLiteral("frmBatchUrine"), QStringLiteral("frmBioChart"),
     QStringLiteral("frmClinicians"), QStringLiteral("frmComments"),
     QStringLiteral("frmConsultantListView"), QStringLiteral("frmCreatClear"), QStringLiteral("frmEditAll"),
@@ -57,7 +57,7 @@ const QStringList notAdopted = {
     QStringLiteral("frmExtTests"), QStringLiteral("frmExternalBatch"), QStringLiteral("frmFastings"),
     QStringLiteral("frmFirstAdministrator"), QStringLiteral("frmGetDoB"), QStringLiteral("frmGps"),
     QStringLiteral("frmHaemImm"), QStringLiteral("frmHistList"), QStringLiteral("frmHospital"),
-    QStringLiteral("frmIQ200TestDefinition"), QStringLiteral("frmImmBatch"), QStringLiteral("frmLists"), QStringLiteral("frmManager"),
+    QStringLiteral("frmIQ200TestDefinition"), QStringLiteral("frmLists"), QStringLiteral("frmManager"),
     QStringLiteral("frmListsGeneric"), QStringLiteral("frmListsGenericColour"),
     QStringLiteral("frmMicroLists"), QStringLiteral("frmMicroOrders"), QStringLiteral("frmMicroSites"),
     QStringLiteral("frmNewAntibiotics"), QStringLiteral("frmNewOrder"), QStringLiteral("frmOption"),
