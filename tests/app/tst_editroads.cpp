@@ -47,11 +47,10 @@ namespace tst_editroads {
 // Screens of the screen table that hold edits and are not yet on the edit
 // model (by objectName). Take a screen off when it adopts it; never add one.
 const QStringList notAdopted = {
-    QStringLiteral("frmAntibioticLists"), QStringLiteral("frmBarCodes"), QStringLiteral("frmBatchHiv"),
-    QStringLiteral("frmBatchLogInFaeces"), QStringLiteral("frmBioChart"), QStringLiteral("frmConsultantListView"),
-    QStringLiteral("frmEditAll"), QStringLiteral("frmEditMicrobiologyNew"), QStringLiteral("frmFastings"),
-    QStringLiteral("frmFirstAdministrator"), QStringLiteral("frmGetDoB"), QStringLiteral("frmHistList"),
-    QStringLiteral("frmImmBatch"), QStringLiteral("frmIQ200TestDefinition"), QStringLiteral("frmManager"),
+    QStringLiteral("frmAntibioticLists"), QStringLiteral("frmBarCodes"), QStringLiteral("frmBioChart"),
+    QStringLiteral("frmConsultantListView"), QStringLiteral("frmEditAll"), QStringLiteral("frmEditMicrobiologyNew"),
+    QStringLiteral("frmFastings"), QStringLiteral("frmFirstAdministrator"), QStringLiteral("frmGetDoB"),
+    QStringLiteral("frmHistList"), QStringLiteral("frmIQ200TestDefinition"), QStringLiteral("frmManager"),
     QStringLiteral("frmMicroLists"), QStringLiteral("frmMicroOrders"), QStringLiteral("frmMicroSites"),
     QStringLiteral("frmNewAntibiotics"), QStringLiteral("frmOption"), QStringLiteral("frmOptions"),
     QStringLiteral("frmOrganisms"), QStringLiteral("frmPrinters"), QStringLiteral("frmPrintingRules"),

@@ -3,6 +3,7 @@
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "microbatch/BatchKit.h"
 #include "microbatch/screens/BatchScreenKit.h"
 #include <QGridLayout>
@@ -65,8 +66,21 @@ frmBatLactose::frmBatLactose(QWidget* parent) : Screen(parent)
     connect(grdLact, &FlexGrid::clicked, this, &frmBatLactose::grdLact_Click);
     connect(cmdSave, &QPushButton::clicked, this, &frmBatLactose::cmdSave_Click);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+    // Readings set and not saved are asked about at Exit, Escape and the
+    // close box; Yes saves them.
+    leaveGuard().watch(
+        QStringLiteral("Lactose and urea readings"), [this] { return !changedRows().isEmpty(); },
+        [this] { showListed(); });
+    leaveGuard().setSave([this] { return saveRows(); });
 
     FillG();
+}
+
+void frmBatLactose::showListed()
+{
+    for (int i = 0; i < m_listed.size(); ++i)
+        for (int c = 1; c < grdLact->cols() && c <= m_listed[i].cells.size(); ++c)
+            grdLact->setTextMatrix(grdLact->fixedRows() + i, c, m_listed[i].cells[c - 1]);
 }
 
 void frmBatLactose::FillG()
@@ -114,11 +128,23 @@ QList<LactoseBatchRow> frmBatLactose::changedRows() const
 
 void frmBatLactose::cmdSave_Click()
 {
-    const QList<LactoseBatchRow> rows = changedRows();
-    if (trap(frmBatLactoseFile::Module, QStringLiteral("cmdSave_Click"), [&] { SaveLactoseBatch(rows); }))
+    if (saveRows())
         unload();
-    else
+}
+
+bool frmBatLactose::saveRows()
+{
+    const QList<LactoseBatchRow> rows = changedRows();
+    if (!trap(frmBatLactoseFile::Module, QStringLiteral("cmdSave_Click"), [&] { SaveLactoseBatch(rows); })) {
         TellBatchNotSaved();
+        return false;
+    }
+    // What was saved is now what the list holds: leaving asks nothing more.
+    for (const LactoseBatchRow& saved : rows)
+        for (LactoseBatchRow& r : m_listed)
+            if (r.sampleId == saved.sampleId)
+                r.cells = saved.cells;
+    return true;
 }
 
 } // namespace qv

@@ -34,8 +34,12 @@ private:
     void grdLact_Click();
     void setColumn(int col, const QString& value);
     void cmdSave_Click();
+    // Save and Yes to the guard's question: false when nothing was written.
+    bool saveRows();
+    // The cells back as listed (No to the guard's question).
+    void showListed();
 
-    QList<LactoseBatchRow> m_listed;
+    QList<LactoseBatchRow> m_listed; // as listed, or as last saved
 };
 
 } // namespace qv

@@ -3,6 +3,7 @@
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
 #include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/basBoxes.h"
 #include "microbatch/screens/BatchScreenKit.h"
 #include <QCheckBox>
@@ -63,6 +64,22 @@ frmBatchLogInFaeces::frmBatchLogInFaeces(QWidget* parent) : Screen(parent)
             cmdSave->setEnabled(false);
     });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+
+    // Requests and a range chosen and not logged in are asked about at Exit,
+    // Escape and the close box; Yes logs them in.
+    m_logIn = new EditRecord(this, QStringLiteral("Faeces batch log-in"));
+    for (QCheckBox* c : chkFaecal)
+        m_logIn->watch(c, BoxRule::flag(), c->text().trimmed());
+    m_logIn->watch(txtFromNumber, BoxRule::text(), QStringLiteral("From"));
+    m_logIn->watch(txtToNumber, BoxRule::text(), QStringLiteral("To"));
+    m_logIn->takeState();
+    leaveGuard().watch(m_logIn);
+    leaveGuard().setSave([this] {
+        if (!SaveDetails())
+            return false;
+        cmdSave->setEnabled(false);
+        return true;
+    });
 }
 
 void frmBatchLogInFaeces::chkKCandS_MouseUp()
@@ -106,15 +123,9 @@ bool frmBatchLogInFaeces::SaveDetails()
         TellBatchNotSaved();
         return false;
     }
+    m_logIn->takeState();
     TellLogInSaved(range);
     return true;
-}
-
-bool frmBatchLogInFaeces::Form_QueryUnload()
-{
-    if (!cmdSave->isEnabled())
-        return true;
-    return iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbYes;
 }
 
 } // namespace qv

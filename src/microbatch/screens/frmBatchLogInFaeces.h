@@ -1,6 +1,7 @@
 #pragma once
 // Faeces batch sample log-in: the faecal tests requested for every number of
 // a range.
+#include "frame/widgets/EditRecord.h"
 #include "frame/widgets/Screen.h"
 #include "microbatch/BatchLogIn.h"
 
@@ -25,15 +26,15 @@ public:
     QPushButton* cmdSave;
     QPushButton* cmdCancel;
 
-protected:
-    bool Form_QueryUnload() override;
-
 private:
     // True when the range was written.
     bool SaveDetails();
     void chkKCandS_MouseUp();
     void chkFaecal_MouseUp();
     micro::FaecalOrder order() const;
+
+    // The requests and the range chosen, against the screen as opened or last logged in.
+    EditRecord* m_logIn = nullptr;
 };
 
 } // namespace qv

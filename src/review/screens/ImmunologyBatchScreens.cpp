@@ -5,6 +5,7 @@
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/basBoxes.h"
 #include "results/ResultSupport.h"
 #include <QApplication>
@@ -113,6 +114,15 @@ frmImmBatch::frmImmBatch(QWidget* parent) : Screen(parent)
     connect(tInput, &QLineEdit::textChanged, this, [this] { tInput_Change(); });
     connect(cmdSave, &QPushButton::clicked, this, &frmImmBatch::cmdSave_Click);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+    // Results typed and not saved are asked about before another list, at
+    // Exit, Escape and the close box; Yes saves them.
+    m_results = new EditRecord(this, QStringLiteral("Autoimmune results"));
+    m_results->bindCustom(
+        QStringLiteral("gBio"), [this] { return resultsState(); }, [this](const QString& st) { paintResults(st); }, {},
+        BoxRule::asTyped(), QStringLiteral("Autoimmune results"));
+    m_results->takeState();
+    leaveGuard().watch(m_results);
+    leaveGuard().setSave([this] { return saveResults(); });
     trap(ImmModule, QStringLiteral("Form_Load"), [&] {
         ClearFGrid(gBio);
         gBio->setVisible(true);
@@ -135,14 +145,46 @@ void frmImmBatch::rangeBoxLeft(QLineEdit* box)
     box->clear();
 }
 
+QString frmImmBatch::cellToStore(int row, int col) const
+{
+    const QString text = gBio->textMatrix(row, col);
+    return text.trimmed().isEmpty() ? m_rows[row - 1].cells[size_t(col - FirstTest)].result : text;
+}
+
+QString frmImmBatch::resultsState() const
+{
+    QStringList cells;
+    for (int i = 0; i < m_rows.size(); ++i)
+        for (int t = 0; t < 4; ++t)
+            if (editable(i + 1, FirstTest + t))
+                cells << cellToStore(i + 1, FirstTest + t);
+    return cells.join(QLatin1Char('\n'));
+}
+
+void frmImmBatch::paintResults(const QString& state)
+{
+    const QStringList cells = state.split(QLatin1Char('\n'));
+    qsizetype k = 0;
+    for (int i = 0; i < m_rows.size(); ++i)
+        for (int t = 0; t < 4; ++t)
+            if (editable(i + 1, FirstTest + t) && k < cells.size())
+                gBio->setTextMatrix(i + 1, FirstTest + t, cells[k++]);
+    if (m_boxRow >= 0) {
+        Placing placing(m_placing);
+        tInput->setText(gBio->textMatrix(m_boxRow, m_boxCol));
+    }
+}
+
 void frmImmBatch::cmdCo_Click()
 {
+    if (!leaveGuard().mayLeave())
+        return;
     trap(ImmModule, QStringLiteral("cmdCo_Click"), [&] {
         Placing placing(m_placing);
         tInput->hide();
         m_boxRow = m_boxCol = -1;
         m_rows.clear();
-        m_entered.clear();
+        m_results->takeState();
         ClearFGrid(gBio);
         gBio->setVisible(true);
         const std::optional<qint64> from = results::sampleNumber(txtFrom->text());
@@ -163,6 +205,7 @@ void frmImmBatch::cmdCo_Click()
                 if (m_rows[i].cells[size_t(t)].valid)
                     gBio->setCellBackColor(i + 1, FirstTest + t, lockedBack());
     });
+    m_results->takeState();
 }
 
 bool frmImmBatch::editable(int row, int col) const
@@ -177,7 +220,6 @@ void frmImmBatch::enter(int row, int col, const QString& text)
     if (!editable(row, col))
         return;
     gBio->setTextMatrix(row, col, text);
-    m_entered.insert({row, col});
 }
 
 void frmImmBatch::placeBox(int row, int col)
@@ -268,23 +310,30 @@ void frmImmBatch::cmdNeg_Click(int index)
 
 void frmImmBatch::cmdSave_Click()
 {
-    trap(ImmModule, QStringLiteral("cmdSave_Click"), [&] {
+    saveResults();
+}
+
+bool frmImmBatch::saveResults()
+{
+    return trap(ImmModule, QStringLiteral("cmdSave_Click"), [&] {
         if (m_rows.isEmpty())
             return;
+        // Only the results that differ from those listed (or last saved) are
+        // written, so a second Save neither credits the results to another
+        // user nor marks them unprinted.
         QList<AutoimmuneEntry> entries;
         QList<QPair<int, int>> cells;
         for (int i = 0; i < m_rows.size(); ++i)
             for (int t = 0; t < 4; ++t) {
                 const int row = i + 1, col = FirstTest + t;
-                const QString text = gBio->textMatrix(row, col);
-                if (!m_entered.contains({row, col}) || !editable(row, col) || text.trimmed().isEmpty())
+                if (!editable(row, col))
+                    continue;
+                const QString text = cellToStore(row, col);
+                if (text.trimmed().isEmpty() || text == m_rows[i].cells[size_t(t)].result)
                     continue;
                 entries.append({m_rows[i].sampleId, autoimmuneCodes()[t], text});
                 cells.append({row, col});
             }
-        // Nothing entered since the last save: nothing is written again, so a
-        // second Save neither credits the results to another user nor marks
-        // them unprinted.
         if (entries.isEmpty())
             return;
         const AutoimmuneSaved saved = saveAutoimmune(entries, UserCode);
@@ -294,14 +343,13 @@ void frmImmBatch::cmdSave_Click()
             const QString key = QStringLiteral("%1 %2").arg(entries[k].sampleId).arg(entries[k].code);
             if (saved.validated.contains(key)) {
                 cell.valid = true;
-                m_entered.remove({row, col});
                 gBio->setCellBackColor(row, col, lockedBack());
             } else {
                 cell.result = entries[k].result;
                 cell.requested = false;
-                m_entered.remove({row, col});
             }
         }
+        m_results->takeState();
         if (!saved.validated.isEmpty())
             iMsg(QStringLiteral("These results were validated meanwhile and were not changed:\n") +
                      saved.validated.join(QLatin1Char('\n')),
@@ -357,6 +405,29 @@ frmBatchHiv::frmBatchHiv(QWidget* parent) : Screen(parent)
     connect(grdHiv, &FlexGrid::clicked, this, &frmBatchHiv::grdHiv_Click);
     connect(cmdSave, &QPushButton::clicked, this, &frmBatchHiv::cmdSave_Click);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+    // A result switched and not saved is asked about before another range,
+    // at Exit, Escape and the close box; Yes saves the range.
+    m_results = new EditRecord(this, QStringLiteral("HIV results"));
+    m_results->bindCustom(
+        QStringLiteral("grdHiv"),
+        [this] {
+            QStringList cells;
+            for (int i = 0; i < m_rows.size(); ++i)
+                if (!m_rows[i].stored && m_rows[i].hasDemographics)
+                    cells << grdHiv->textMatrix(i + 1, HivCol);
+            return cells.join(QLatin1Char('\n'));
+        },
+        [this](const QString& state) {
+            const QStringList cells = state.split(QLatin1Char('\n'));
+            qsizetype k = 0;
+            for (int i = 0; i < m_rows.size(); ++i)
+                if (!m_rows[i].stored && m_rows[i].hasDemographics && k < cells.size())
+                    grdHiv->setTextMatrix(i + 1, HivCol, cells[k++]);
+        },
+        {}, BoxRule::asTyped(), QStringLiteral("HIV results"));
+    m_results->takeState();
+    leaveGuard().watch(m_results);
+    leaveGuard().setSave([this] { return saveResults(); });
     trap(HivModule, QStringLiteral("Form_Load"), [&] {
         ClearFGrid(grdHiv);
         grdHiv->setVisible(true);
@@ -373,6 +444,8 @@ void frmBatchHiv::empty()
 
 void frmBatchHiv::cmdSet_Click()
 {
+    if (!leaveGuard().mayLeave())
+        return;
     trap(HivModule, QStringLiteral("cmdSet_Click"), [&] {
         const std::optional<qint64> from = results::sampleNumber(txtFrom->text());
         const std::optional<qint64> to = results::sampleNumber(txtTo->text());
@@ -392,6 +465,7 @@ void frmBatchHiv::cmdSet_Click()
                 grdHiv->setRowBackColor(i + 1, lockedBack());
         cmdSave->setEnabled(true);
     });
+    m_results->takeState();
 }
 
 void frmBatchHiv::grdHiv_Click()
@@ -410,9 +484,17 @@ void frmBatchHiv::grdHiv_Click()
 
 void frmBatchHiv::cmdSave_Click()
 {
+    saveResults();
+}
+
+bool frmBatchHiv::saveResults()
+{
+    bool stored = false;
     trap(HivModule, QStringLiteral("cmdSave_Click"), [&] {
-        if (m_rows.isEmpty())
+        if (m_rows.isEmpty()) {
+            stored = true;
             return;
+        }
         if (HIVCODE().trimmed().isEmpty()) {
             iMsg(hivNoCode());
             return;
@@ -453,8 +535,11 @@ void frmBatchHiv::cmdSave_Click()
         txtFrom->clear();
         txtTo->clear();
         cmdSave->setEnabled(false);
+        m_results->takeState();
+        stored = true;
         iMsg(report, vbInformation);
     });
+    return stored;
 }
 
 } // namespace qv

@@ -2,6 +2,7 @@
 // The immunology bench's batch screens: the autoimmune panel of the samples of
 // a number range (frmImmBatch) and the HIV screen of every number of a range
 // (frmBatchHiv).
+#include "frame/widgets/EditRecord.h"
 #include "frame/widgets/Screen.h"
 #include "review/ImmunologyBatch.h"
 #include <QSet>
@@ -45,9 +46,18 @@ private:
     bool editable(int row, int col) const;
     // A cell's text as entered by the user; it is stored on "Save".
     void enter(int row, int col, const QString& text);
+    // Save and Yes to the guard's question: false when the save failed.
+    bool saveResults();
+    // The text a result cell would store: what it shows, or its result as
+    // loaded when left blank (a blank is never stored).
+    QString cellToStore(int row, int col) const;
+    // The results the batch may change, one line per cell, for the guard.
+    QString resultsState() const;
+    void paintResults(const QString& state);
 
-    QList<review::AutoimmuneRow> m_rows; // as listed, one per data row
-    QSet<QPair<int, int>> m_entered;      // (row, column) entered since the list was filled
+    QList<review::AutoimmuneRow> m_rows; // as listed (or last saved), one per data row
+    // The results typed, against the list as filled or last saved.
+    EditRecord* m_results = nullptr;
     int m_boxRow = -1, m_boxCol = -1;
     bool m_placing = false;
 };
@@ -70,7 +80,11 @@ public:
 
 private:
     void empty();
+    // Save and Yes to the guard's question: false when nothing was stored.
+    bool saveResults();
     QList<review::HivRow> m_rows; // as listed, one per data row
+    // The results switched, against the range as listed.
+    EditRecord* m_results = nullptr;
 };
 
 } // namespace qv

@@ -44,7 +44,7 @@ private slots:
             Screen::instance<frmBatchLogInUrine>().unload();
         }
         if (Screen::isLoaded<frmBatchLogInFaeces>()) {
-            BoxHook::push(vbYes);
+            BoxHook::push(vbNo);
             Screen::instance<frmBatchLogInFaeces>().unload();
         }
     }
@@ -178,6 +178,63 @@ private slots:
         QCOMPARE(count("UrineRequests"), qint64(written));
     }
 
+    // The faeces log-in asks about requests or a range chosen and not logged
+    // in at Exit, Escape and the close box, judged against the boxes as
+    // opened (a box ticked and unticked again, or a range logged in, asks
+    // nothing); Yes logs the range in, No closes writing nothing.
+    void faecesLogInAsksWhenLeftUnsaved_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QList<int>>("clicks");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("written");
+        const QList<int> none;
+        QTest::newRow("nothing chosen, Escape") << "Escape" << none << false << false << 0L << true << 0;
+        QTest::newRow("nothing chosen, close box") << "close" << none << false << false << 0L << true << 0;
+        QTest::newRow("ticked and unticked, Exit") << "Exit" << QList<int>{13, 13} << false << false << 0L << true << 0;
+        QTest::newRow("logged in, then Escape") << "Escape" << QList<int>{0} << true << true << 0L << true << 2;
+        QTest::newRow("ticked, Escape, No closes") << "Escape" << QList<int>{13} << false << false << long(vbNo) << true << 0;
+        QTest::newRow("range typed, Exit, Cancel stays") << "Exit" << none << true << false << long(vbCancel) << false << 0;
+        QTest::newRow("ticked and range, close box, Yes logs in")
+            << "close" << QList<int>{0} << true << false << long(vbYes) << true << 2;
+    }
+    void faecesLogInAsksWhenLeftUnsaved()
+    {
+        QFETCH(QString, road);
+        QFETCH(QList<int>, clicks);
+        QFETCH(bool, typed);
+        QFETCH(bool, saved);
+        QFETCH(long, answer);
+        QFETCH(bool, closed);
+        QFETCH(int, written);
+        auto& f = qvtest::openScreen<frmBatchLogInFaeces>();
+        for (int c : clicks)
+            QTest::mouseClick(f.chkFaecal[c], Qt::LeftButton, {}, QPoint(5, 5));
+        if (typed)
+            typeRange(f, "60", "61");
+        if (saved) {
+            f.cmdSave->click();
+            BoxHook::reset();
+        }
+        if (answer != 0)
+            BoxHook::push(answer);
+        if (road == QLatin1String("Exit"))
+            f.cmdCancel->click();
+        else if (road == QLatin1String("Escape"))
+            QTest::keyClick(&f, Qt::Key_Escape);
+        else
+            f.close();
+        if (answer == 0)
+            QCOMPARE(BoxHook::texts(), QStringList{});
+        else
+            QVERIFY(BoxHook::shown().size() >= 1 && BoxHook::shown().first().text.endsWith(QLatin1String("Save?")));
+        QCOMPARE(f.isUnloaded(), closed);
+        QCOMPARE(count("FaecalRequests"), qint64(written));
+    }
+
     void faecalBoxesFollowTheCultureRules_data()
     {
         QTest::addColumn<QList<int>>("clicks"); // -1 is K - C & S
@@ -263,9 +320,9 @@ private slots:
         QCOMPARE(BoxHook::texts(), QStringList{said});
         QCOMPARE(f.cmdSave->isEnabled(), enabled);
         if (enabled) {
-            BoxHook::push(vbNo);
+            BoxHook::push(vbCancel);
             f.cmdCancel->click();
-            QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+            QVERIFY(BoxHook::last().text.endsWith(QLatin1String("Save?")));
             QVERIFY(Screen::isLoaded<frmBatchLogInFaeces>());
         }
     }

@@ -4,6 +4,7 @@
 #include "UrineBatchFixture.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "microbatch/FaecesCulture.h"
 #include "microbatch/screens/frmBatECPS.h"
 #include "microbatch/screens/frmBatLactose.h"
@@ -58,8 +59,10 @@ private slots:
             BoxHook::push(vbYes);
             Screen::instance<frmBatECPS>().unload();
         }
-        if (Screen::isLoaded<frmBatLactose>())
+        if (Screen::isLoaded<frmBatLactose>()) {
+            Screen::instance<frmBatLactose>().leaveGuard().drop();
             Screen::instance<frmBatLactose>().unload();
+        }
     }
 
     void cultureResultsCycle_data()
@@ -236,6 +239,50 @@ private slots:
         f.cmdSave->click();
         QCOMPARE(faeces(11, "lact"), QString("  N  "));
         QCOMPARE(faeces(12, "lact"), QString());
+    }
+
+    // Readings set and not saved are asked about at Exit, Escape and the close
+    // box; readings left as listed ask nothing and write nothing.
+    void lactoseAsksAboutReadingsLeftUnsaved_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("set");
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<bool>("stays");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("as listed, Escape") << "Escape" << false << 0L << false << "";
+        QTest::newRow("as listed, close box") << "close" << false << 0L << false << "";
+        QTest::newRow("set, Escape, No") << "Escape" << true << long(vbNo) << false << "";
+        QTest::newRow("set, close box, Cancel") << "close" << true << long(vbCancel) << true << "";
+        QTest::newRow("set, Exit, Yes") << "Exit" << true << long(vbYes) << false << "  N  ";
+    }
+    void lactoseAsksAboutReadingsLeftUnsaved()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, set);
+        QFETCH(long, answer);
+        QFETCH(bool, stays);
+        QFETCH(QString, stored);
+        setFaeces(11, "Pc", "P");
+        auto& f = qvtest::openScreen<frmBatLactose>();
+        if (set)
+            f.bl[3]->click();
+        BoxHook::reset();
+        if (answer != 0)
+            BoxHook::push(answer);
+        if (road == QLatin1String("Escape"))
+            QTest::keyClick(&f, Qt::Key_Escape);
+        else if (road == QLatin1String("close"))
+            f.close();
+        else
+            f.cmdCancel->click();
+        QCOMPARE(BoxHook::shown().size(), answer != 0 ? 1 : 0);
+        if (answer != 0)
+            QVERIFY(BoxHook::shown().first().text.endsWith(QLatin1String("Save?")));
+        QCOMPARE(Screen::isLoaded<frmBatLactose>() && f.isVisible(), stays);
+        QCOMPARE(faeces(11, "lact"), stored);
+        if (stays)
+            QCOMPARE(f.grdLact->textMatrix(1, 10), QString("Neg"));
     }
 };
 

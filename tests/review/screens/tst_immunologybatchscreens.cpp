@@ -3,6 +3,7 @@
 #include "../ReviewFixture.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/basBoxes.h"
 #include "review/screens/ImmunologyBatchScreens.h"
 #include "support/OpenScreen.h"
@@ -56,8 +57,32 @@ QStringList column(const qv::FlexGrid* g, int col)
 template <class T>
 void unloadIfLoaded()
 {
-    if (qv::Screen::isLoaded<T>())
+    if (qv::Screen::isLoaded<T>()) {
+        qv::Screen::instance<T>().leaveGuard().drop();
         qv::Screen::instance<T>().unload();
+    }
+}
+
+// Leaves a screen by a road: Escape, the close box, Exit, or the screen's
+// button for another range ("other").
+void leaveBy(qv::Screen& s, const QString& road, QPushButton* exit, QPushButton* other)
+{
+    if (road == QLatin1String("Escape"))
+        QTest::keyClick(&s, Qt::Key_Escape);
+    else if (road == QLatin1String("close"))
+        s.close();
+    else if (road == QLatin1String("Exit"))
+        exit->click();
+    else
+        other->click();
+}
+
+int questions()
+{
+    int n = 0;
+    for (const qv::ShownBox& b : qv::BoxHook::shown())
+        n += b.text.endsWith(QLatin1String("Save?")) ? 1 : 0;
+    return n;
 }
 
 // The autoimmune screen listing 100 to 103.
@@ -239,6 +264,102 @@ private slots:
         QCOMPARE(ama["Valid"].toInt(), 1);
         QVERIFY(qv::BoxHook::last().text.contains(QStringLiteral("100 AMA")));
         QCOMPARE(ib::stored(102, "GPC")["Result"].toString(), QStringLiteral("Weak"));
+    }
+
+    // Results typed and not saved are asked about on every road off the list
+    // (another list, Exit, Escape, the close box), judged against the list as
+    // filled: a result typed and erased again asks nothing; No leaves the
+    // stored results alone, Yes stores the typed one, Cancel keeps it typed.
+    void autoimmuneRoadsAskAboutTypedResults_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<bool>("stays");
+        QTest::addColumn<int>("written");
+        QTest::newRow("unchanged, Escape") << "Escape" << "" << 0L << false << 0;
+        QTest::newRow("unchanged, another list") << "other" << "" << 0L << true << 0;
+        QTest::newRow("typed and erased, close box") << "close" << "x\b" << 0L << false << 0;
+        QTest::newRow("typed, Escape, No") << "Escape" << "1/80" << long(qv::vbNo) << false << 0;
+        QTest::newRow("typed, close box, Cancel") << "close" << "1/80" << long(qv::vbCancel) << true << 0;
+        QTest::newRow("typed, Exit, Yes") << "Exit" << "1/80" << long(qv::vbYes) << false << 1;
+        QTest::newRow("typed, another list, Cancel") << "other" << "1/80" << long(qv::vbCancel) << true << 0;
+        QTest::newRow("typed, another list, No") << "other" << "1/80" << long(qv::vbNo) << true << 0;
+        QTest::newRow("typed, another list, Yes") << "other" << "1/80" << long(qv::vbYes) << true << 1;
+    }
+    void autoimmuneRoadsAskAboutTypedResults()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, typed);
+        QFETCH(long, answer);
+        QFETCH(bool, stays);
+        QFETCH(int, written);
+        auto& f = ib::listed();
+        if (!typed.isEmpty()) {
+            ib::click(f.gBio, 4, 2);
+            for (const QChar c : typed)
+                if (c == QLatin1Char('\b'))
+                    QTest::keyClick(f.tInput, Qt::Key_Backspace);
+                else
+                    QTest::keyClick(f.tInput, c.toLatin1());
+        }
+        qv::BoxHook::reset();
+        if (answer != 0)
+            qv::BoxHook::push(answer);
+        ib::leaveBy(f, road, f.cmdCancel, f.cmdCo);
+        QCOMPARE(ib::questions(), answer != 0 ? 1 : 0);
+        QCOMPARE(qv::Screen::isLoaded<qv::frmImmBatch>() && f.isVisible(), stays);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ImmResults WHERE Operator = ?", {qv::UserCode}).toInt(), written);
+        if (stays && written)
+            QCOMPARE(ib::column(f.gBio, 1), (QStringList{"100", "101", "102"})); // 103 stored, its request gone
+        else if (stays)
+            QCOMPARE(f.gBio->textMatrix(4, 2), answer == long(qv::vbCancel) ? typed : QString());
+    }
+
+    // A switched HIV result is asked about before another range, at Exit,
+    // Escape and the close box; a range listed and left as shown, or switched
+    // back, asks nothing and stores nothing.
+    void hivRoadsAskAboutSwitchedResults_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<int>("switches");
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<bool>("stays");
+        QTest::addColumn<int>("written");
+        QTest::newRow("as listed, Escape") << "Escape" << 0 << 0L << false << 0;
+        QTest::newRow("as listed, another range") << "other" << 0 << 0L << true << 0;
+        QTest::newRow("switched back, close box") << "close" << 2 << 0L << false << 0;
+        QTest::newRow("switched, Escape, No") << "Escape" << 1 << long(qv::vbNo) << false << 0;
+        QTest::newRow("switched, close box, Cancel") << "close" << 1 << long(qv::vbCancel) << true << 0;
+        QTest::newRow("switched, Exit, Yes") << "Exit" << 1 << long(qv::vbYes) << false << 2;
+        QTest::newRow("switched, another range, Cancel") << "other" << 1 << long(qv::vbCancel) << true << 0;
+        QTest::newRow("switched, another range, No") << "other" << 1 << long(qv::vbNo) << true << 0;
+    }
+    void hivRoadsAskAboutSwitchedResults()
+    {
+        QFETCH(QString, road);
+        QFETCH(int, switches);
+        QFETCH(long, answer);
+        QFETCH(bool, stays);
+        QFETCH(int, written);
+        qv::HIVCODE.setAll(QStringLiteral("HIV"));
+        auto& f = qvtest::openScreen<qv::frmBatchHiv>();
+        f.txtFrom->setText(QStringLiteral("100"));
+        f.txtTo->setText(QStringLiteral("101"));
+        f.cmdSet->click();
+        for (int i = 0; i < switches; ++i)
+            ib::click(f.grdHiv, 2, 3);
+        qv::BoxHook::reset();
+        if (answer != 0)
+            qv::BoxHook::push(answer);
+        if (answer == long(qv::vbYes))
+            qv::BoxHook::push(qv::vbYes); // the positives are confirmed
+        ib::leaveBy(f, road, f.cmdCancel, f.cmdSet);
+        QCOMPARE(ib::questions(), answer != 0 ? 1 : 0);
+        QCOMPARE(qv::Screen::isLoaded<qv::frmBatchHiv>() && f.isVisible(), stays);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ImmResults WHERE Code = 'HIV'").toInt(), written);
+        if (stays)
+            QCOMPARE(f.grdHiv->textMatrix(2, 3), answer == long(qv::vbCancel) ? QString("Pos") : QString("Neg"));
     }
 
     void hivRangeIsChecked()
