@@ -222,34 +222,11 @@ bool SaveMicroDemographicsEdit(qint64 storedId, const MicroDemographicsEdit& e, 
 
 void SaveMicroDemographics(qint64 storedId, const MicroDemographics& d, const QString& user, const QDateTime& now)
 {
-    const QString sex = d.Sex.trimmed().left(1).toUpper();
-    const QDateTime sampleDate(d.SampleDate, d.SampleTime.isValid() ? d.SampleTime : QTime(0, 0));
-    const QTime recTime = d.RecTime.isValid() ? d.RecTime : QTime(now.time().hour(), now.time().minute());
+    db::Values values{{QStringLiteral("SampleID"), storedId}};
+    values.append(MicroDemographicsFile::storedColumns(d, now));
+    values.append({QStringLiteral("Operator"), user.left(20)});
     db::Transaction t;
-    db::upsert(db::Cnxn(0), QStringLiteral("Demographics"), {QStringLiteral("SampleID")},
-               {{QStringLiteral("SampleID"), storedId},
-                {QStringLiteral("Chart"), d.Chart},
-                {QStringLiteral("AandE"), d.AandE},
-                {QStringLiteral("PatName"), d.PatName.trimmed()},
-                {QStringLiteral("PatSound"), db::nameSound(d.PatName.trimmed())},
-                {QStringLiteral("DoB"), d.DoB.isValid() ? QVariant(d.DoB) : db::nullDateTime()},
-                {QStringLiteral("Age"), d.Age},
-                {QStringLiteral("Sex"), sex},
-                {QStringLiteral("Addr0"), d.Addr0},
-                {QStringLiteral("Addr1"), d.Addr1},
-                {QStringLiteral("Ward"), d.Ward.left(50)},
-                {QStringLiteral("Clinician"), d.Clinician.left(50)},
-                {QStringLiteral("GP"), d.GP.left(50)},
-                {QStringLiteral("ClDetails"), d.ClDetails.left(MicroClDetailsWidth)},
-                {QStringLiteral("Hospital"), d.Hospital},
-                {QStringLiteral("SampleDate"), d.SampleDate.isValid() ? QVariant(sampleDate) : db::nullDateTime()},
-                {QStringLiteral("RecDate"),
-                 d.RecDate.isValid() ? QVariant(QDateTime(d.RecDate, recTime)) : db::nullDateTime()},
-                {QStringLiteral("RunDate"), d.RunDate.isValid() ? QVariant(d.RunDate) : db::nullDateTime()},
-                {QStringLiteral("RooH"), d.Routine},
-                {QStringLiteral("Pregnant"), d.Pregnant},
-                {QStringLiteral("PenicillinAllergy"), d.PenicillinAllergy},
-                {QStringLiteral("Operator"), user.left(20)}});
+    db::upsert(db::Cnxn(0), QStringLiteral("Demographics"), {QStringLiteral("SampleID")}, values);
     t.commit();
     LogTimeOfPrinting(QString::number(storedId), QStringLiteral("D"));
 }

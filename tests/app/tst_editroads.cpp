@@ -48,7 +48,7 @@ namespace tst_editroads {
 // model (by objectName). Take a screen off when it adopts it; never add one.
 const QStringList notAdopted = {
     QStringLiteral("frmAntibioticLists"), QStringLiteral("frmBarCodes"), QStringLiteral("frmBioChart"),
-    QStringLiteral("frmConsultantListView"), QStringLiteral("frmEditAll"), QStringLiteral("frmEditMicrobiologyNew"),
+    QStringLiteral("frmConsultantListView"), QStringLiteral("frmEditMicrobiologyNew"),
     QStringLiteral("frmFastings"), QStringLiteral("frmFirstAdministrator"), QStringLiteral("frmGetDoB"),
     QStringLiteral("frmHistList"), QStringLiteral("frmIQ200TestDefinition"), QStringLiteral("frmManager"),
     QStringLiteral("frmMicroLists"), QStringLiteral("frmMicroOrders"), QStringLiteral("frmMicroSites"),

@@ -349,9 +349,7 @@ bool frmBgaDefaults::saveCommon()
         },
         {m_common});
     if (saved) {
-        for (const db::ColumnChange& c : e.changes)
-            m_common->keepLoaded(c.column, c.now);
-        m_common->takeState();
+        m_common->takeWritten(e);
         pendingEdit();
     }
     return saved;

@@ -356,9 +356,7 @@ bool frmBioDefaults::saveAtOnce(EditRecord* rec, const QString& procedure)
         [this] { reloadKeepingTyped(); }, {rec});
     if (saved) {
         // What was written is now what the box shows over.
-        for (const db::ColumnChange& c : e.changes)
-            rec->keepLoaded(c.column, c.now);
-        rec->takeState();
+        rec->takeWritten(e);
     }
     return saved;
 }
@@ -378,12 +376,8 @@ bool frmBioDefaults::saveCommon()
         QStringLiteral("definition of %1").arg(key().longName), {}, [&] { SaveBioCommonDetails(key(), edits); },
         [this] { reloadKeepingTyped(); }, {m_common, m_first});
     if (saved) {
-        for (int i = 0; i < edits.size(); ++i) {
-            EditRecord* rec = i == 0 ? m_common : m_first;
-            for (const db::ColumnChange& c : edits[i].changes)
-                rec->keepLoaded(c.column, c.now);
-            rec->takeState();
-        }
+        m_common->takeWritten(edits[0]);
+        m_first->takeWritten(edits[1]);
         pendingEdit();
     }
     return saved;

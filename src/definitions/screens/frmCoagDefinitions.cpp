@@ -313,11 +313,8 @@ bool frmCoagDefinitions::saveChanged()
     if (!saved)
         return false;
     for (const auto& [rec, e] : {std::pair{m_band, &band}, std::pair{m_specifics, &common}}) {
-        if (!e->changed())
-            continue;
-        for (const db::ColumnChange& c : e->changes)
-            rec->keepLoaded(c.column, c.now);
-        rec->takeState();
+        if (e->changed())
+            rec->takeWritten(*e);
     }
     if (m_specifics->changed()) {
         iMsg(QStringLiteral("The Code box no longer holds this test's code (%1): the change was not saved.").arg(m_ownCode));

@@ -251,9 +251,7 @@ bool frmHaemDefinitions::saveChanged()
     if (!saved)
         return false;
     for (const auto& [rec, e] : {std::pair{m_band, &band}, std::pair{m_analyte, &wide}}) {
-        for (const db::ColumnChange& c : e->changes)
-            rec->keepLoaded(c.column, c.now);
-        rec->takeState();
+        rec->takeWritten(*e);
     }
     return true;
 }

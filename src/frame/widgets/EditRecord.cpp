@@ -1,6 +1,7 @@
 #include "frame/widgets/EditRecord.h"
 #include "db/SqlError.h"
 #include <QAbstractSpinBox>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -15,6 +16,45 @@
 namespace qv {
 
 namespace editrecord {
+
+// An option button of a group is turned off by turning on the other one of
+// its pair (Qt never unchecks an exclusive button by itself); with more
+// than one other, none stays on.
+void paintButton(QAbstractButton* k, bool on)
+{
+    if (on || !k->isChecked()) {
+        k->setChecked(on);
+        return;
+    }
+    if (QButtonGroup* g = k->group(); g && g->exclusive()) {
+        const QList<QAbstractButton*> others = g->buttons();
+        if (others.size() == 2) {
+            others.at(others.at(0) == k ? 1 : 0)->setChecked(true);
+            return;
+        }
+        g->setExclusive(false);
+        k->setChecked(false);
+        g->setExclusive(true);
+        return;
+    }
+    auto* r = qobject_cast<QRadioButton*>(k);
+    if (!r || !r->autoExclusive()) {
+        k->setChecked(false);
+        return;
+    }
+    QList<QRadioButton*> others;
+    if (QWidget* parent = r->parentWidget())
+        for (QRadioButton* o : parent->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+            if (o != r && o->autoExclusive())
+                others.append(o);
+    if (others.size() == 1) {
+        others.first()->setChecked(true);
+        return;
+    }
+    r->setAutoExclusive(false);
+    r->setChecked(false);
+    r->setAutoExclusive(true);
+}
 
 QString folded(const QString& column)
 {
@@ -149,7 +189,7 @@ EditRecord::Box EditRecord::makeBox(QWidget* w, const QString& column, const Box
         b.paint = [c, rule](const QString& s) { paintCombo(c, rule, s); };
     } else if (auto* k = qobject_cast<QAbstractButton*>(w)) {
         b.read = [k] { return k->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); };
-        b.paint = [k](const QString& s) { k->setChecked(s == QLatin1String("1")); };
+        b.paint = [k](const QString& s) { paintButton(k, s == QLatin1String("1")); };
     } else if (auto* d = qobject_cast<QDateTimeEdit*>(w)) {
         if (rule.kind() == BoxRule::Kind::DateTime) {
             b.read = [d] { return d->dateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")); };
@@ -228,6 +268,13 @@ void EditRecord::loadAbsent()
 void EditRecord::keepLoaded(const QString& column, const QVariant& value)
 {
     m_values.insert(editrecord::folded(column), value);
+}
+
+void EditRecord::takeWritten(const db::RowEdit& written)
+{
+    for (const db::ColumnChange& c : written.changes)
+        keepLoaded(c.column, c.now);
+    takeState();
 }
 
 void EditRecord::takeState()

@@ -76,6 +76,9 @@ public:
     // Keeps a value as loaded without painting it (a column written by the
     // screen's own code).
     void keepLoaded(const QString& column, const QVariant& value);
+    // After a save that wrote the edit: its columns as written become the
+    // values loaded, and every box's state is taken again.
+    void takeWritten(const db::RowEdit& written);
     // Takes every box's state as it now stands as the state at load.
     void takeState();
     // Nothing loaded: no box counts as changed until the next load.

@@ -130,7 +130,9 @@ void frmEditAll::watchEdits()
         QStringLiteral("Category"));
     m_demo->watch(txtDemographicComment, BoxRule::lines());
     auto saveDemographics = [this] { return onShownSample([&] { return cmdSaveDemographics_Click(); }); };
-    m_screenGuard = new LeaveGuard(this);
+    // The screen's own guard: Escape, Exit and the close box pass it through
+    // the screen's close, the number box and the arrows through mayLeaveBy.
+    m_screenGuard = &leaveGuard();
     m_screenGuard->watch(m_demo, saveDemographics);
     m_demoGuard = new LeaveGuard(this);
     m_demoGuard->watch(m_demo, saveDemographics);
