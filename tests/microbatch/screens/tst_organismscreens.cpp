@@ -338,6 +338,52 @@ private slots:
         f->activate();
         QCOMPARE(f->g->rows(), 4);
     }
+
+    // Save writes the places of the wordings moved, each over its place as
+    // read; a wording of the list changed or deleted at another workstation
+    // meanwhile refuses the order in one sentence, which stays on show.
+    void theOrderIsSavedOverWhatWasRead_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QStringList>("after"); // Urine's code:order, then Ear's
+        QTest::newRow("moved: the places written") << "" << false << QStringList{"NS:1", "NG:2", "NF:1"};
+        QTest::newRow("another site's list changed elsewhere is kept")
+            << "order NF" << false << QStringList{"NS:1", "NG:2", "NF:7"};
+        QTest::newRow("a place changed elsewhere: refused") << "order NG" << true << QStringList{"NS:2", "NG:7", "NF:1"};
+        QTest::newRow("a wording renamed elsewhere: refused") << "rename NS" << true << QStringList{"NG:1", "NS:2", "NF:1"};
+        QTest::newRow("a wording deleted elsewhere: refused") << "delete NS" << true << QStringList{"NG:1", "NF:1"};
+    }
+    void theOrderIsSavedOverWhatWasRead()
+    {
+        auto f = open<frmNegativeResults>();
+        f->cmbSite->setCurrentIndex(0);
+        emit f->cmbSite->activated(0);
+        f->g->clickCell(2, 0);
+        QTest::mouseClick(f->cmdMoveUp, Qt::LeftButton);
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        QFETCH(QString, elsewhere);
+        if (elsewhere.startsWith("order "))
+            db::exec(other, "UPDATE Organisms SET ListOrder = 7 WHERE Code = ?", {elsewhere.mid(6)});
+        else if (elsewhere == "rename NS")
+            db::exec(other, "UPDATE Organisms SET Name = 'Renamed' WHERE Code = 'NS'");
+        else if (elsewhere == "delete NS")
+            db::exec(other, "DELETE FROM Organisms WHERE Code = 'NS'");
+        const qsizetype from = BoxHook::shown().size();
+        f->cmdSave->click();
+        QFETCH(bool, refused);
+        QCOMPARE(BoxHook::shown().size() > from && BoxHook::last().text.contains("was changed at another workstation"),
+                 refused);
+        QCOMPARE(!f->cmdSave->isHidden(), refused);
+        QCOMPARE(gridRows(f->g, 2), (QStringList{"NS|No significant growth", "NG|No growth"}));
+        QStringList stored;
+        for (const db::Row& r : db::rows(0, "SELECT Code, ListOrder FROM Organisms WHERE GroupName = ? "
+                                            "ORDER BY CASE WHEN Site = 'Urine' THEN 0 ELSE 1 END, ListOrder",
+                                         {NegativeResultsGroup}))
+            stored.append(r[0].toString() + ':' + r[1].toString());
+        QTEST(stored, "after");
+    }
 };
 
 class TestMicroListsScreen : public QObject {
