@@ -531,6 +531,87 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT LongName FROM IQ200TestDefinitions").toString(), QString("Leucocytes"));
     }
 
+    // Save writes only the definitions changed or added, each over its
+    // values as read (a code read as nothing included); another
+    // workstation's change to a definition changed here, its delete, or the
+    // code added there first refuses the save whole, the grid keeping the edits.
+    void definitionSaveWritesOnlyWhatChanged_data()
+    {
+        QTest::addColumn<QString>("edit");      // what this workstation does
+        QTest::addColumn<QString>("elsewhere"); // what another one stored meanwhile
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QStringList>("after"); // code|long name|short name|in use, by code
+        const QString rbc = "RBC|White cells|WBC|1", wbc = "WBC|White cells|WBC|1";
+        QTest::newRow("nothing changed: nothing written") << "" << "" << false << QStringList{rbc, wbc};
+        QTest::newRow("a long name edited: that column only")
+            << "long WBC" << "short WBC" << false << QStringList{rbc, "WBC|Leucocytes|Other|1"};
+        QTest::newRow("another definition changed elsewhere is kept")
+            << "long WBC" << "long RBC" << false << QStringList{"RBC|Other|WBC|1", "WBC|Leucocytes|WBC|1"};
+        QTest::newRow("the same column changed elsewhere: refused")
+            << "long WBC" << "long WBC" << true << QStringList{rbc, "WBC|Other|WBC|1"};
+        QTest::newRow("the definition deleted elsewhere: refused") << "long WBC" << "delete WBC" << true << QStringList{rbc};
+        QTest::newRow("a switch toggled: stored 0") << "in use WBC" << "" << false << QStringList{rbc, "WBC|White cells|WBC|0"};
+        QTest::newRow("a host code read as nothing still finds its row")
+            << "long WBC" << "no host code" << false << QStringList{rbc, "WBC|Leucocytes|WBC|1"};
+        QTest::newRow("a code added, stored elsewhere first: refused")
+            << "add" << "add" << true << QStringList{"NEW|Other|X|1", rbc, wbc};
+    }
+    void definitionSaveWritesOnlyWhatChanged()
+    {
+        addChoices();
+        addDefinition("WBC", 1);
+        addDefinition("RBC", 1);
+        QFETCH(QString, elsewhere);
+        if (elsewhere == "no host code")
+            db::exec(0, "UPDATE IQ200TestDefinitions SET HostCode = NULL WHERE Code = 'WBC'");
+        auto& f = qvtest::openScreen<frmIQ200TestDefinition>();
+        QCOMPARE(f.grdEnd->textMatrix(2, 0), QString("WBC"));
+        QFETCH(QString, edit);
+        if (edit == "long WBC") {
+            BoxHook::push("Leucocytes");
+            f.grdEnd->doubleClickCell(2, 3);
+        } else if (edit == "in use WBC") {
+            f.grdEnd->doubleClickCell(2, 11);
+        } else if (edit == "add") {
+            fillEntries(f);
+            f.tcode->setText("NEW");
+            f.cunits->setCurrentIndex(0);
+            f.cmdAdd->click();
+        }
+        QCOMPARE(f.listChanged(), !edit.isEmpty());
+
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        if (elsewhere.startsWith("long "))
+            db::exec(other, "UPDATE IQ200TestDefinitions SET LongName = 'Other' WHERE Code = ?", {elsewhere.mid(5)});
+        else if (elsewhere == "short WBC")
+            db::exec(other, "UPDATE IQ200TestDefinitions SET ShortName = 'Other' WHERE Code = 'WBC'");
+        else if (elsewhere == "delete WBC")
+            db::exec(other, "DELETE FROM IQ200TestDefinitions WHERE Code = 'WBC'");
+        else if (elsewhere == "add")
+            db::insert(other, "IQ200TestDefinitions",
+                       {{"Code", "NEW"}, {"HostCode", "RBCH"}, {"LongName", "Other"}, {"ShortName", "X"}, {"InUse", 1}});
+
+        int writes = 0;
+        db::recordStatements([&](const QString& sql, const QList<QVariant>&) {
+            if (!sql.trimmed().startsWith("SELECT", Qt::CaseInsensitive))
+                ++writes;
+        });
+        const qsizetype from = BoxHook::shown().size();
+        f.bsave->click();
+        db::recordStatements({});
+        QFETCH(bool, refused);
+        QCOMPARE(BoxHook::shown().size() > from && BoxHook::last().text.contains("was changed at another workstation"),
+                 refused);
+        if (edit.isEmpty())
+            QCOMPARE(writes, 0);
+        QCOMPARE(f.listChanged(), refused);
+        QStringList stored;
+        for (const db::Row& r : db::rows(0, "SELECT Code, LongName, ShortName, InUse FROM IQ200TestDefinitions ORDER BY Code"))
+            stored.append(QStringList{r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString()}.join('|'));
+        QTEST(stored, "after");
+    }
+
     void closingWithChangesAsks_data()
     {
         QTest::addColumn<long>("answer");
