@@ -31,11 +31,15 @@ void SaveNegativeResultOrder(const QList<ReadNegativeResult>& read, const QStrin
                 continue;
             used[i] = true;
             if (read[i].listOrder.isNull() || read[i].listOrder.toInt() != place) {
-                db::RowEdit e{QStringLiteral("Organisms"),
-                              {{QStringLiteral("GroupName"), NegativeResultsGroup},
-                               {QStringLiteral("Site"), read[i].site},
-                               {QStringLiteral("Code"), read[i].code},
-                               {QStringLiteral("Name"), read[i].name}}};
+                db::RowEdit e;
+                e.table = QStringLiteral("Organisms");
+                e.key = {{QStringLiteral("GroupName"), NegativeResultsGroup}};
+                // A wording stored without a site (or code) is found as one
+                // still holding nothing there.
+                const std::pair<const char*, QVariant> found[] = {
+                    {"Site", read[i].site}, {"Code", read[i].code}, {"Name", read[i].name}};
+                for (const auto& [column, value] : found)
+                    (value.isNull() ? e.unchanged : e.key).append({QString::fromLatin1(column), value});
                 e.set(QStringLiteral("ListOrder"), read[i].listOrder, place);
                 edits.append(e);
             }

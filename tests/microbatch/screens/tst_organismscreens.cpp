@@ -11,6 +11,7 @@
 #include "microbatch/screens/frmNegativeResults.h"
 #include "microbatch/screens/frmOrganisms.h"
 #include "support/PdfText.h"
+#include <tuple>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -383,6 +384,25 @@ private slots:
                                          {NegativeResultsGroup}))
             stored.append(r[0].toString() + ':' + r[1].toString());
         QTEST(stored, "after");
+    }
+
+    // Wordings stored without a site are listed while no site is chosen;
+    // their new order is written over them like any other.
+    void wordingsWithoutASiteTakeTheirNewOrder()
+    {
+        for (const auto& [code, name, order] : {std::tuple{"N1", "First", 1}, std::tuple{"N2", "Second", 2}})
+            db::insert(qvtest::conn(), "Organisms",
+                       {{"Code", code}, {"Name", name}, {"GroupName", NegativeResultsGroup}, {"Site", db::nullText()},
+                        {"ListOrder", order}});
+        auto f = open<frmNegativeResults>();
+        QCOMPARE(gridRows(f->g, 2), (QStringList{"N1|First", "N2|Second"}));
+        f->g->clickCell(2, 0);
+        QTest::mouseClick(f->cmdMoveUp, Qt::LeftButton);
+        const qsizetype from = BoxHook::shown().size();
+        f->cmdSave->click();
+        QCOMPARE(BoxHook::shown().size(), from);
+        QCOMPARE(db::scalar(0, "SELECT ListOrder FROM Organisms WHERE Code = 'N2'").toInt(), 1);
+        QCOMPARE(db::scalar(0, "SELECT ListOrder FROM Organisms WHERE Code = 'N1'").toInt(), 2);
     }
 };
 
