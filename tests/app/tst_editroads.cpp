@@ -53,7 +53,7 @@ const QStringList notAdopted = {
     QStringLiteral("frmHistList"), QStringLiteral("frmIQ200TestDefinition"), QStringLiteral("frmManager"),
     QStringLiteral("frmMicroLists"), QStringLiteral("frmMicroOrders"), QStringLiteral("frmMicroSites"),
     QStringLiteral("frmNewAntibiotics"), QStringLiteral("frmOption"), QStringLiteral("frmOptions"),
-    QStringLiteral("frmOrganisms"), QStringLiteral("frmPrinters"), QStringLiteral("frmPrintingRules"),
+    QStringLiteral("frmOrganisms"), QStringLiteral("frmPrintingRules"),
     QStringLiteral("frmPrintPriorities"), QStringLiteral("frmReagentSet"), QStringLiteral("frmTestCodeMapping"),
     QStringLiteral("frmUwamRanges"),
 };
