@@ -48,12 +48,12 @@ namespace tst_editroads {
 // model (by objectName). Take a screen off when it adopts it; never add one.
 const QStringList notAdopted = {
     QStringLiteral("frmAntibioticLists"), QStringLiteral("frmBarCodes"), QStringLiteral("frmBioChart"),
-    QStringLiteral("frmConsultantListView"), QStringLiteral("frmEditMicrobiologyNew"),
+    QStringLiteral("frmEditMicrobiologyNew"),
     QStringLiteral("frmFastings"), QStringLiteral("frmFirstAdministrator"), QStringLiteral("frmGetDoB"),
     QStringLiteral("frmHistList"), QStringLiteral("frmIQ200TestDefinition"), QStringLiteral("frmManager"),
     QStringLiteral("frmMicroLists"), QStringLiteral("frmMicroOrders"), QStringLiteral("frmMicroSites"),
     QStringLiteral("frmNewAntibiotics"), QStringLiteral("frmOption"), QStringLiteral("frmOptions"),
-    QStringLiteral("frmOrganisms"), QStringLiteral("frmPrintingRules"),
+    QStringLiteral("frmOrganisms"),
     QStringLiteral("frmPrintPriorities"), QStringLiteral("frmReagentSet"), QStringLiteral("frmTestCodeMapping"),
     QStringLiteral("frmUwamRanges"),
 };
