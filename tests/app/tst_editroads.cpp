@@ -47,10 +47,10 @@ namespace tst_editroads {
 // Screens of the screen table that hold edits and are not yet on the edit
 // model (by objectName). Take a screen off when it adopts it; never add one.
 const QStringList notAdopted = {
-    QStringLiteral("frmAntibioticLists"), QStringLiteral("frmBioChart"),
+    QStringLiteral("frmAntibioticLists"),
     QStringLiteral("frmEditMicrobiologyNew"),
     QStringLiteral("frmFastings"), QStringLiteral("frmFirstAdministrator"), QStringLiteral("frmGetDoB"),
-    QStringLiteral("frmHistList"), QStringLiteral("frmIQ200TestDefinition"), QStringLiteral("frmManager"),
+    QStringLiteral("frmIQ200TestDefinition"), QStringLiteral("frmManager"),
     QStringLiteral("frmMicroLists"), QStringLiteral("frmMicroOrders"), QStringLiteral("frmMicroSites"),
     QStringLiteral("frmNewAntibiotics"), QStringLiteral("frmOption"), QStringLiteral("frmOptions"),
     QStringLiteral("frmOrganisms"),
