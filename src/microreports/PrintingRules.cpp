@@ -171,6 +171,25 @@ void PrintingRuleList::saved(const QList<db::RowEdit>& written)
         i.added = false;
 }
 
+void PrintingRuleList::rereadAddedNames()
+{
+    QStringList names;
+    for (const Item& i : m_items)
+        if (i.added)
+            names.append(printingrules::folded(i.rule.TestName));
+    for (const QString& n : names)
+        m_read.remove(n);
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT %1 FROM PrintingRules").arg(printingrules::kColumns))) {
+        const QString name = printingrules::folded(r["TestName"].toString());
+        if (!names.contains(name))
+            continue;
+        QHash<QString, QVariant> read;
+        for (const QString& c : printingrules::kColumns.split(QStringLiteral(", ")))
+            read.insert(c, r[c].value());
+        m_read.insert(name, read);
+    }
+}
+
 void SavePrintingRules(const PrintingRuleList& rules)
 {
     const QList<db::RowEdit> edits = rules.edits();

@@ -65,6 +65,10 @@ public:
     void revert();
     // After a save that wrote `written`: the rules added are rules read.
     void saved(const QList<db::RowEdit>& written);
+    // After a save refused because another workstation changed a rule: the
+    // stored rules of the names added read again, so that a second save
+    // writes the rules added over them knowingly.
+    void rereadAddedNames();
 
 private:
     struct Item {

@@ -47,6 +47,24 @@ void PrinterList::revert()
     m_rows = m_loaded;
 }
 
+void PrinterList::rereadKeepingChanges()
+{
+    const QList<db::RowEdit> mine = edits();
+    read();
+    for (const db::RowEdit& e : mine) {
+        const QString mapped = printerlist::upper(e.key.first().second.toString());
+        const QString printer = e.changes.first().now.toString();
+        bool found = false;
+        for (PrinterMapping& m : m_rows)
+            if (printerlist::upper(m.MappedTo) == mapped) {
+                m.PrinterName = printer;
+                found = true;
+            }
+        if (!found)
+            add(mapped, printer);
+    }
+}
+
 QList<db::RowEdit> PrinterList::edits() const
 {
     QStringList order;

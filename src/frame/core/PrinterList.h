@@ -36,6 +36,10 @@ public:
     void add(const QString& mappedTo, const QString& printer);
     // The rows back as read (the changes given up).
     void revert();
+    // After a save refused because another workstation changed the list:
+    // the mappings read again, with this list's changes on top of them, so
+    // that a second save writes knowingly.
+    void rereadKeepingChanges();
 
     // Whether a save would write anything. Computed, never marked.
     bool changed() const { return !edits().isEmpty(); }

@@ -286,6 +286,8 @@ void frmPrinters::cmdSave_Click()
         } catch (const db::ChangedElsewhere& e) {
             refused = true;
             iMsg(ChangedElsewhereText(QStringLiteral("printer list"), QString(), e.columns()), vbExclamation);
+            m_list.rereadKeepingChanges();
+            showList();
             return;
         }
         FillG();

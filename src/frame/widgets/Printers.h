@@ -61,7 +61,9 @@ private:
 
 // The printer list: the grid shows the mappings as read and as edited (a
 // printer name changed in place, rows added); Save writes only what changed,
-// over what was read (frame/core/PrinterList.h). Leaving while the list or
+// over what was read (frame/core/PrinterList.h); refused because another
+// workstation changed the list, it shows the list read again with the edits
+// on top, so that a second Save writes knowingly. Leaving while the list or
 // the add boxes hold changes asks "Cancel without saving?".
 class frmPrinters : public Screen {
     Q_OBJECT

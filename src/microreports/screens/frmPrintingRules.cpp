@@ -187,6 +187,7 @@ void frmPrintingRules::cmdSave_Click()
             SavePrintingRules(m_rules);
         } catch (const db::ChangedElsewhere& e) {
             iMsg(ChangedElsewhereText(QStringLiteral("list of print formatting rules"), QString(), e.columns()), vbExclamation);
+            m_rules.rereadAddedNames();
             return;
         }
         m_rules.saved(edits);

@@ -111,6 +111,30 @@ void frmAllergyMethods::showTests()
     cmdSave->setEnabled(false);
 }
 
+void frmAllergyMethods::relistKeeping(const QList<orders::AllergyChange>& mine)
+{
+    FillG();
+    // The test's rows as listed now (by code and names) take the method or
+    // mark the user changed; the rest show what is stored.
+    for (int r = 1; r < g->rows(); ++r) {
+        bool ok = false;
+        const int i = g->cellData(r, 0).toInt(&ok);
+        if (!ok || i < 0 || i >= m_listed.size())
+            continue;
+        const orders::AllergyTest& t = m_listed[i];
+        for (const orders::AllergyChange& ch : mine) {
+            if (ch.listed.code != t.code || ch.listed.longName != t.longName || ch.listed.shortName != t.shortName)
+                continue;
+            const QStringList columns = ch.columns();
+            if (columns.contains(QStringLiteral("Method")))
+                g->setTextMatrix(r, 3, ch.method);
+            if (columns.contains(QStringLiteral("IsAllergy")))
+                g->setTextMatrix(r, 4, ch.allergy ? QStringLiteral("Yes") : QStringLiteral("No"));
+        }
+    }
+    cmdSave->setEnabled(!changes().isEmpty());
+}
+
 QList<orders::AllergyChange> frmAllergyMethods::changes() const
 {
     QList<orders::AllergyChange> out;
@@ -197,6 +221,7 @@ void frmAllergyMethods::cmdSave_Click()
             orders::SaveAllergyMethods(edits);
         } catch (const db::ChangedElsewhere& e) {
             iMsg(ChangedElsewhereText(QStringLiteral("allergy method list"), QString(), e.columns()), vbExclamation);
+            relistKeeping(edits);
             return;
         }
         FillG();

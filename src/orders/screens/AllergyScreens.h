@@ -53,6 +53,10 @@ private:
     void mark(int row, bool on);
     // Draws the combinations as listed.
     void showTests();
+    // After a save refused because another workstation changed a test: the
+    // tests listed again with the user's changes on top, so that a second
+    // save writes knowingly.
+    void relistKeeping(const QList<orders::AllergyChange>& mine);
     QList<orders::AllergyTest> m_listed;
     bool m_descendingNext = true;
 };

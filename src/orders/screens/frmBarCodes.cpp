@@ -130,6 +130,20 @@ void frmBarCodes::cmdSave_Click()
             iMsg(ChangedElsewhereText(QStringLiteral("list of control codes"), QString(),
                                       function.isEmpty() ? e.columns() : QStringList{function}),
                  vbExclamation);
+            // The codes read again under the ones typed: a second Save writes knowingly.
+            const QMap<QString, db::Row> now = orders::ReadControlRows();
+            for (int i = 0; i < rows.size(); ++i) {
+                EditRecord* r = m_rows[i];
+                QLineEdit* box = boxes[i];
+                const auto row = now.constFind(rows[i].toUpper());
+                if (row != now.cend()) {
+                    r->setSource(QStringLiteral("BarCodeControl"), {{QStringLiteral("Text"), (*row)["Text"].value()}});
+                    r->reloadKeepingTyped(*row);
+                } else {
+                    r->setSource(QStringLiteral("BarCodeControl"), {{QStringLiteral("Text"), rows[i]}});
+                    r->reloadKeepingTyped(db::Row(), false, [box] { box->clear(); });
+                }
+            }
         }
     });
     if (clashed || refused)

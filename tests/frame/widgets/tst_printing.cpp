@@ -816,11 +816,19 @@ private slots:
                      QStringLiteral("ELSEWHERE"));
         else
             QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM printers WHERE MappedTo = 'HAEM'").toInt(), 0);
-        QCOMPARE(f.grdPrinters->textMatrix(2, 1), QStringLiteral("new"));
+        // The list read again with the edit on top: a second Save writes knowingly.
+        QCOMPARE(f.grdPrinters->textMatrix(2, 0), QStringLiteral("HAEM"));
+        QCOMPARE(f.grdPrinters->textMatrix(2, 1), QStringLiteral("NEW"));
         QVERIFY(f.cmdSave->isEnabled());
         BoxHook::push(qv::vbNo);
         QVERIFY(!f.unload());
         QCOMPARE(BoxHook::last().text, QStringLiteral("Cancel without saving?"));
+        f.cmdSave->click();
+        QCOMPARE(db::scalar(0, "SELECT PrinterName FROM printers WHERE MappedTo = 'HAEM'").toString(),
+                 QStringLiteral("NEW"));
+        QCOMPARE(db::scalar(0, "SELECT PrinterName FROM printers WHERE MappedTo = 'BIO'").toString(),
+                 QStringLiteral("lab1 "));
+        QVERIFY(!f.cmdSave->isEnabled());
     }
 
     // A logical name typed in the add boxes and not added is typed work too;

@@ -259,6 +259,12 @@ private slots:
         qv::BoxHook::push(qv::vbNo);
         QVERIFY(!f->unload());
         QCOMPARE(qv::BoxHook::last().text, QString("Cancel without Saving?"));
+        // A second Save writes the rule added knowingly over what is stored now.
+        f->cmdSave->click();
+        QCOMPARE(stored().first(), candida);
+        QCOMPARE(stored().last().section('|', 1), meanwhile == "changed" ? QString("E. coli|coli|Organisms|1|1|0")
+                                                                        : QString("e. coli|coli|Organisms|1|1|0"));
+        QVERIFY(f->unload());
     }
 
     // Typing in the rule boxes is work the screen asks about; a rule added

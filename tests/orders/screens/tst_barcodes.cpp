@@ -143,6 +143,11 @@ private slots:
         qv::BoxHook::push(qv::vbNo);
         QVERIFY(!f->unload());
         QCOMPARE(qv::BoxHook::last().text, QString("Cancel without Saving?"));
+        // A second Save writes the code typed knowingly (a row deleted is made again).
+        f->cmdSave->click();
+        QVERIFY(storedCodes().contains("ctlESR=CTLESR2"));
+        QVERIFY(storedCodes().contains("ctlSave= SV "));
+        QVERIFY(f->cmdSave->isHidden());
     }
 
     // A failure half-way stores none of the codes and keeps Save on show.

@@ -406,11 +406,23 @@ private slots:
             QCOMPARE(storedOf("A1"), (QStringList{"Anti-IgG/-1", "Anti-IgG/-1"})); // the mark still nothing
         else
             QVERIFY(storedOf("A1").isEmpty());
-        QCOMPARE(f.g->textMatrix(cat, 4), QString("Yes"));
-        QVERIFY(f.cmdSave->isEnabled());
+        // Listed again with the switch on top: a second Save writes it knowingly.
+        if (meanwhile == "changed") {
+            QCOMPARE(f.g->textMatrix(cat, 3), QString("Anti-IgG"));
+            QCOMPARE(f.g->textMatrix(cat, 4), QString("Yes"));
+            QVERIFY(f.cmdSave->isEnabled());
+        } else {
+            QCOMPARE(f.g->rows(), 2);
+            QVERIFY(!f.cmdSave->isEnabled());
+        }
         BoxHook::push(vbNo);
-        QVERIFY(!f.unload());
-        QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+        QCOMPARE(f.unload(), meanwhile == "deleted");
+        if (meanwhile == "changed") {
+            QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+            f.cmdSave->click();
+            QCOMPARE(storedOf("A1"), (QStringList{"Anti-IgG/1", "Anti-IgG/1"}));
+            QCOMPARE(storedOf("A2"), QStringList{"anti-igg /1"});
+        }
     }
 
     void allergyPanels()
