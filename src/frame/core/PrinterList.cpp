@@ -97,6 +97,16 @@ QList<db::RowEdit> PrinterList::edits() const
     return out;
 }
 
+QStringList LaboratoryPrinters()
+{
+    QStringList out;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT PrinterName FROM InstalledPrinters WHERE Location = ? "
+                                                       "ORDER BY PrinterName"),
+                                     {QStringLiteral("Lab")}))
+        out.append(r[QStringLiteral("PrinterName")].toString());
+    return out;
+}
+
 void SavePrinterList(const PrinterList& list)
 {
     const QList<db::RowEdit> edits = list.edits();

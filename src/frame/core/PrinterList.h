@@ -62,4 +62,8 @@ private:
 // Writes the list's edits (PrinterList::edits) in one transaction.
 void SavePrinterList(const PrinterList& list);
 
+// The laboratory's printers a user may force an entry screen's reports to
+// (InstalledPrinters rows of location "Lab"), by name.
+QStringList LaboratoryPrinters();
+
 } // namespace qv

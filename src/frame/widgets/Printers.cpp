@@ -1,6 +1,5 @@
 #include "frame/widgets/Printers.h"
 #include "db/GuardedWrite.h"
-#include "db/Sql.h"
 #include "frame/core/BoxRules.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/widgets/EditRecord.h"
@@ -66,11 +65,7 @@ void frmForcePrinter::Form_Load()
         lstPrinters->clear();
         lstPrinters->addItem(QStringLiteral("Automatic Selection"));
         lstPrinters->addItem(QString());
-        const auto rows = db::rows(0, QStringLiteral("SELECT PrinterName FROM InstalledPrinters WHERE Location = ? "
-                                                     "ORDER BY PrinterName"),
-                                   {QStringLiteral("Lab")});
-        for (const db::Row& r : rows)
-            lstPrinters->addItem(r[QStringLiteral("PrinterName")].toString());
+        lstPrinters->addItems(LaboratoryPrinters());
     });
 }
 
