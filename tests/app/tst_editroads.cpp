@@ -47,14 +47,11 @@ namespace tst_editroads {
 // Screens of the screen table that hold edits and are not yet on the edit
 // model (by objectName). Take a screen off when it adopts it; never add one.
 const QStringList notAdopted = {
-    QStringLiteral("frmBarCodes"), QStringLiteral("frmBioChart"),
-    QStringLiteral("frmConsultantListView"), QStringLiteral("frmEditMicrobiologyNew"),
-    QStringLiteral("frmFastings"), QStringLiteral("frmFirstAdministrator"), QStringLiteral("frmGetDoB"),
-    QStringLiteral("frmHistList"), QStringLiteral("frmManager"),
-    QStringLiteral("frmMicroLists"), QStringLiteral("frmMicroOrders"), QStringLiteral("frmMicroSites"),
-    QStringLiteral("frmOption"), QStringLiteral("frmOptions"),
-    QStringLiteral("frmOrganisms"), QStringLiteral("frmPrinters"), QStringLiteral("frmPrintingRules"),
-    QStringLiteral("frmPrintPriorities"), QStringLiteral("frmReagentSet"), QStringLiteral("frmTestCodeMapping"),
+    QStringLiteral("frmEditMicrobiologyNew"), QStringLiteral("frmFastings"), QStringLiteral("frmFirstAdministrator"),
+    QStringLiteral("frmGetDoB"), QStringLiteral("frmManager"), QStringLiteral("frmMicroLists"),
+    QStringLiteral("frmMicroOrders"), QStringLiteral("frmMicroSites"), QStringLiteral("frmOption"),
+    QStringLiteral("frmOptions"), QStringLiteral("frmOrganisms"), QStringLiteral("frmPrintPriorities"),
+    QStringLiteral("frmReagentSet"), QStringLiteral("frmTestCodeMapping"),
 };
 
 // The user administration opens as the first administrator's form on a site
