@@ -51,9 +51,9 @@ const QStringList notAdopted = {
     QStringLiteral("frmConsultantListView"), QStringLiteral("frmEditMicrobiologyNew"),
     QStringLiteral("frmFastings"), QStringLiteral("frmFirstAdministrator"), QStringLiteral("frmGetDoB"),
     QStringLiteral("frmHistList"), QStringLiteral("frmManager"),
-    QStringLiteral("frmMicroLists"), QStringLiteral("frmMicroOrders"), QStringLiteral("frmMicroSites"),
+    QStringLiteral("frmMicroOrders"),
     QStringLiteral("frmOption"), QStringLiteral("frmOptions"),
-    QStringLiteral("frmOrganisms"), QStringLiteral("frmPrinters"), QStringLiteral("frmPrintingRules"),
+    QStringLiteral("frmPrinters"), QStringLiteral("frmPrintingRules"),
     QStringLiteral("frmPrintPriorities"), QStringLiteral("frmReagentSet"), QStringLiteral("frmTestCodeMapping"),
 };
 
