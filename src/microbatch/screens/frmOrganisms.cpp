@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QHash>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -178,8 +179,13 @@ frmOrganisms::frmOrganisms(QWidget* parent) : Screen(parent)
 
 bool frmOrganisms::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == cmbGroups && event->type() == QEvent::FocusIn)
-        cmbGroups_GotFocus();
+    // Not when the focus only comes back with the window (after the
+    // question's own box closes): Cancel would be asked again at once.
+    if (watched == cmbGroups && event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason)
+            cmbGroups_GotFocus();
+    }
     return Screen::eventFilter(watched, event);
 }
 

@@ -279,6 +279,20 @@ private slots:
         QVERIFY(storedOrganisms("Gram Positive").isEmpty());
     }
 
+    // The focus coming back to the group list with the window (as after the
+    // question's own box closes) asks nothing, so Cancel is not asked again.
+    void focusBackWithTheWindowAsksNothing()
+    {
+        auto f = open<frmOrganisms>();
+        chooseGroup(*f, "Gram Positive");
+        addOrganismOnScreen(*f, "EC", "E. coli");
+        const qsizetype before = BoxHook::shown().size();
+        QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(f->cmbGroups, &back);
+        QCOMPARE(BoxHook::shown().size(), before);
+        QVERIFY(!f->cmdSave->isHidden());
+    }
+
     void heldMoveDownStopsAtTheLastRowAndWaitsForSave()
     {
         for (int i = 0; i < 3; ++i)
