@@ -29,6 +29,11 @@ constexpr Box Boxes[MicroTabCount] = {
     {"chkFob", "FOB"},       {"chkRA", "Rota/Adeno"},        {"chkRedSub", "Red/Sub"}, {"chkRSV", "RSV"},
     {"chkFluids", "Fluids"}, {"chkCdiff", "C Diff"},         {"chkOP", "O/P"},        {"chkBC", "Blood Culture"},
     {"chkHPylori", "H.Pylori"}};
+// A box's caption as the user reads it ("C & S").
+QString label(int i)
+{
+    return QString::fromLatin1(Boxes[i].caption).replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
 } // namespace frmMicroSetUpFile
 
 frmMicroSetUp::frmMicroSetUp(QWidget* parent) : Screen(parent)
@@ -48,7 +53,7 @@ frmMicroSetUp::frmMicroSetUp(QWidget* parent) : Screen(parent)
     }
     m_ticks = new EditRecord(this, QStringLiteral("the tabs of the site"));
     for (int i = 0; i < MicroTabCount; ++i)
-        m_ticks->bind(chk[i], MicroTabColumn(i), BoxRule::flag(), chk[i]->text().remove(QLatin1Char('&')));
+        m_ticks->bind(chk[i], MicroTabColumn(i), BoxRule::flag(), frmMicroSetUpFile::label(i));
     m_ticks->loadAbsent();
     cmdSave = named(new QPushButton(QStringLiteral("Save"), this), QStringLiteral("cmdSave"));
     cmdSave->setEnabled(false);
@@ -147,7 +152,7 @@ bool frmMicroSetUp::saveShown()
             for (const QString& c : e.columns())
                 for (int i = 0; i < MicroTabCount; ++i)
                     if (MicroTabColumn(i).compare(c, Qt::CaseInsensitive) == 0)
-                        labels.append(chk[i]->text().remove(QLatin1Char('&')));
+                        labels.append(frmMicroSetUpFile::label(i));
             iMsg(ChangedElsewhereText(QStringLiteral("tab set-up of %1").arg(m_shown), QString(), labels),
                  vbExclamation);
             // The ticks nobody changed show the row as stored now; the changed ones stay.

@@ -417,6 +417,25 @@ private slots:
         QVERIFY(f->chk[4]->isChecked());
     }
 
+    // A site looked at, or a tick put back, is no change: leaving asks
+    // nothing and writes nothing.
+    void aTickPutBackIsNoChange()
+    {
+        MicroTabs ear{};
+        ear[0] = true;
+        SaveMicroSetup("Ear", ear);
+        auto f = open<frmMicroSetUp>();
+        f->cmbSite->setCurrentIndex(0);
+        emit f->cmbSite->activated(0);
+        f->chk[0]->click();
+        f->chk[0]->click();
+        const qsizetype before = BoxHook::shown().size();
+        QTest::keyClick(f->cmbSite, Qt::Key_Escape);
+        QCOMPARE(BoxHook::shown().size(), before);
+        QVERIFY(!f->isVisible());
+        QCOMPARE(LoadMicroSetup("Ear").value(), ear);
+    }
+
     void saveWithoutASiteIsRefused()
     {
         auto f = open<frmMicroSetUp>();
