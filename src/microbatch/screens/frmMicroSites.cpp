@@ -287,8 +287,8 @@ void frmMicroSites::cmdDelete_Click()
             return;
         try {
             DeleteMicroSite(site);
-        } catch (const db::ChangedElsewhere& e) {
-            iMsg(ChangedElsewhereText(QStringLiteral("site %1").arg(site.Text), QString(), e.columns()), vbExclamation);
+        } catch (const db::ChangedElsewhere&) {
+            iMsg(ChangedElsewhereText(QStringLiteral("site %1").arg(site.Text), QString(), {}), vbExclamation);
             return;
         }
         // Only that row leaves the grid: the other edits still wait for Save.

@@ -180,6 +180,23 @@ private slots:
         QCOMPARE(storedSites(), (QStringList{"B|Beta|3|2", "C|Gamma|3|1"}));
     }
 
+    // A site renamed at another workstation after the list was read is not
+    // deleted: the user is told, and the grid keeps it.
+    void deleteOfASiteChangedElsewhereIsRefused()
+    {
+        addSite("A", "Alpha", 1);
+        addSite("B", "Beta", 2);
+        auto f = open<frmMicroSites>();
+        db::exec(0, "UPDATE Lists SET Text = 'Alpha Swab' WHERE Code = 'A'");
+        f->g->clickCell(1, 0);
+        BoxHook::push(vbYes);
+        f->cmdDelete->click();
+        QCOMPARE(BoxHook::last().text, QString("The site Alpha was changed at another workstation after you opened it. "
+                                               "Nothing was saved; your entries are still on the screen."));
+        QCOMPARE(storedSites(), (QStringList{"A|Alpha Swab|3|1", "B|Beta|3|2"}));
+        QCOMPARE(gridRows(f->g), (QStringList{"A|Alpha|3", "B|Beta|3"}));
+    }
+
     void holdingMoveDownStopsAtTheLastRow()
     {
         for (int i = 0; i < 4; ++i)
