@@ -48,9 +48,8 @@ namespace tst_editroads {
 // model (by objectName). Take a screen off when it adopts it; never add one.
 const QStringList notAdopted = {
     QStringLiteral("frmEditMicrobiologyNew"), QStringLiteral("frmFastings"), QStringLiteral("frmFirstAdministrator"),
-    QStringLiteral("frmGetDoB"), QStringLiteral("frmManager"), QStringLiteral("frmMicroLists"),
-    QStringLiteral("frmMicroOrders"), QStringLiteral("frmMicroSites"), QStringLiteral("frmOption"),
-    QStringLiteral("frmOptions"), QStringLiteral("frmOrganisms"), QStringLiteral("frmPrintPriorities"),
+    QStringLiteral("frmGetDoB"), QStringLiteral("frmManager"), QStringLiteral("frmMicroOrders"),
+    QStringLiteral("frmOption"), QStringLiteral("frmOptions"), QStringLiteral("frmPrintPriorities"),
     QStringLiteral("frmReagentSet"), QStringLiteral("frmTestCodeMapping"),
 };
 
