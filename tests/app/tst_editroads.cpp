@@ -49,10 +49,9 @@ namespace tst_editroads {
 const QStringList notAdopted = {
     QStringLiteral("frmBarCodes"), QStringLiteral("frmBioChart"),
     QStringLiteral("frmConsultantListView"), QStringLiteral("frmEditMicrobiologyNew"),
-    QStringLiteral("frmFastings"), QStringLiteral("frmFirstAdministrator"), QStringLiteral("frmGetDoB"),
-    QStringLiteral("frmHistList"), QStringLiteral("frmManager"),
+    QStringLiteral("frmFastings"),
+    QStringLiteral("frmHistList"),
     QStringLiteral("frmMicroLists"), QStringLiteral("frmMicroOrders"), QStringLiteral("frmMicroSites"),
-    QStringLiteral("frmOption"), QStringLiteral("frmOptions"),
     QStringLiteral("frmOrganisms"), QStringLiteral("frmPrinters"), QStringLiteral("frmPrintingRules"),
     QStringLiteral("frmPrintPriorities"), QStringLiteral("frmReagentSet"), QStringLiteral("frmTestCodeMapping"),
 };
