@@ -47,10 +47,8 @@ namespace tst_editroads {
 // Screens of the screen table that hold edits and are not yet on the edit
 // model (by objectName). Take a screen off when it adopts it; never add one.
 const QStringList notAdopted = {
-    QStringLiteral("frmEditMicrobiologyNew"), QStringLiteral("frmFastings"), QStringLiteral("frmFirstAdministrator"),
-    QStringLiteral("frmGetDoB"), QStringLiteral("frmManager"), QStringLiteral("frmMicroOrders"),
-    QStringLiteral("frmOption"), QStringLiteral("frmOptions"), QStringLiteral("frmPrintPriorities"),
-    QStringLiteral("frmReagentSet"), QStringLiteral("frmTestCodeMapping"),
+    QStringLiteral("frmEditMicrobiologyNew"), QStringLiteral("frmFastings"), QStringLiteral("frmMicroOrders"),
+    QStringLiteral("frmPrintPriorities"), QStringLiteral("frmReagentSet"), QStringLiteral("frmTestCodeMapping"),
 };
 
 // The user administration opens as the first administrator's form on a site
