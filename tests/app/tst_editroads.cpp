@@ -49,7 +49,7 @@ namespace tst_editroads {
 const QStringList notAdopted = {
     QStringLiteral("frmAntibioticLists"), QStringLiteral("frmBarCodes"), QStringLiteral("frmBioChart"),
     QStringLiteral("frmConsultantListView"), QStringLiteral("frmEditMicrobiologyNew"),
-    QStringLiteral("frmFastings"), QStringLiteral("frmFirstAdministrator"), QStringLiteral("frmGetDoB"),
+    QStringLiteral("frmFirstAdministrator"), QStringLiteral("frmGetDoB"),
     QStringLiteral("frmHistList"), QStringLiteral("frmIQ200TestDefinition"), QStringLiteral("frmManager"),
     QStringLiteral("frmMicroLists"), QStringLiteral("frmMicroOrders"), QStringLiteral("frmMicroSites"),
     QStringLiteral("frmNewAntibiotics"), QStringLiteral("frmOption"), QStringLiteral("frmOptions"),
