@@ -4,6 +4,7 @@
 #include "frame/core/modDbDesign.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/basSharedScreen.h"
 #include <QComboBox>
@@ -66,6 +67,30 @@ frmTestCodeMapping::frmTestCodeMapping(QWidget* parent) : Screen(parent)
     connect(txtText, &QLineEdit::editingFinished, this, &frmTestCodeMapping::hideBox);
     connect(cmdSave, &QPushButton::clicked, this, &frmTestCodeMapping::cmdSave_Click);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+
+    // Every road off the analyser shown (another analyser, Exit, Escape, the
+    // close box) asks about codes that differ from those read.
+    leaveGuard().watch(
+        QStringLiteral("The analyser codes"), [this] { return codesChanged(); },
+        [this] {
+            if (!cmbAnalyser->currentText().isEmpty())
+                FillGrid();
+        },
+        [this] { return save(m_previous); });
+    leaveGuard().setQuestion(QStringLiteral("Do you want to save changes?"));
+}
+
+bool frmTestCodeMapping::lineChanged(int row) const
+{
+    return g->textMatrix(row, CodeCol).trimmed() != g->rowData(row).toString().trimmed();
+}
+
+bool frmTestCodeMapping::codesChanged() const
+{
+    for (int r = 1; r < g->rows(); ++r)
+        if (!g->textMatrix(r, 0).isEmpty() && lineChanged(r))
+            return true;
+    return false;
 }
 
 void frmTestCodeMapping::Form_Activate()
@@ -103,18 +128,23 @@ void frmTestCodeMapping::FillGrid()
         const QList<MappingLine> lines = LoadMappingLines(Discipline, analyser);
         cmdSave->hide();
         setUpGrid();
-        for (const MappingLine& l : lines)
+        for (const MappingLine& l : lines) {
             g->addItem(l.code + QLatin1Char('\t') + l.longName + QLatin1Char('\t') + l.shortName + QLatin1Char('\t') +
                        l.analyserCode);
+            // The code as read travels with its line when the grid sorts.
+            g->setRowData(g->rows() - 1, l.analyserCode);
+        }
         g->setTextMatrix(0, CodeCol, analyser + QStringLiteral(" Code"));
     });
 }
 
 void frmTestCodeMapping::cmbAnalyser_Click()
 {
-    if (!cmdSave->isHidden()
-        && iMsg(QStringLiteral("Do you want to save changes?"), vbYesNo + vbQuestion) == vbYes)
-        save(m_previous);
+    hideBox();
+    if (!leaveGuard().mayLeave()) {
+        cmbAnalyser->setCurrentText(m_previous);
+        return;
+    }
     cmdSave->hide();
     m_previous = cmbAnalyser->currentText();
     if (!cmbAnalyser->currentText().isEmpty())
@@ -167,22 +197,26 @@ void frmTestCodeMapping::hideBox()
     txtText->hide();
 }
 
-void frmTestCodeMapping::save(const QString& analyser)
+bool frmTestCodeMapping::save(const QString& analyser)
 {
-    trap(frmtestcodemapping::kModule, QStringLiteral("Save"), [&] {
+    // Only the lines typed into are written (and stamped); a line left as
+    // read keeps what is stored for it.
+    return trap(frmtestcodemapping::kModule, QStringLiteral("Save"), [&] {
         QList<MappingLine> lines;
         for (int r = 1; r < g->rows(); ++r)
-            if (!g->textMatrix(r, 0).isEmpty())
+            if (!g->textMatrix(r, 0).isEmpty() && lineChanged(r))
                 lines << MappingLine{g->textMatrix(r, 0), g->textMatrix(r, 1), g->textMatrix(r, 2),
                                      g->textMatrix(r, CodeCol), g->cellData(r, CodeCol).toInt()};
-        SaveMapping(Discipline, analyser, lines);
+        if (!lines.isEmpty())
+            SaveMapping(Discipline, analyser, lines);
     });
 }
 
 void frmTestCodeMapping::cmdSave_Click()
 {
     hideBox();
-    save(cmbAnalyser->currentText());
+    if (!save(m_previous))
+        return;
     FillGrid();
     cmdSave->hide();
 }

@@ -248,6 +248,8 @@ private slots:
         Clock::setNow(QDateTime(QDate(2026, 5, 1), QTime(10, 0)));
         auto f = openMapping("Alpha");
         QCOMPARE(f->g->textMatrix(0, 3), QString("Alpha Code"));
+        // Only the lines typed into are written and stamped: another
+        // workstation's change to a line left as read stays.
         // Unmapped tests first; a code with two long names twice.
         QCOMPARE(tst_sourcesandmapping::column(f->g, 0), (QStringList{"NA", "NA", "K"}));
         QVERIFY(f->cmdSave->isHidden());
@@ -258,7 +260,7 @@ private slots:
         QVERIFY(f->cmdSave->isHidden());
         QCOMPARE(rowsOf("SELECT QuorvaneTestCode, EquipmentAnalyserCode, TestName, DateTimeOfRecord FROM AnalyserTestCodeMapping "
                         "ORDER BY QuorvaneTestCode"),
-                 (QStringList{"K/k1/Potassium/2026-05-01 10:00:00", "NA/n2/Sodium (serum)/2026-05-01 10:00:00"}));
+                 (QStringList{"K/k1/Potassium/", "NA/n2/Sodium (serum)/2026-05-01 10:00:00"}));
 
         // Clearing a code deletes its row.
         const int k = tst_sourcesandmapping::column(f->g, 0).indexOf("K") + 1;
@@ -312,6 +314,65 @@ private slots:
         f->cmbAnalyser_Click();
         QCOMPARE(rowsOf("SELECT AnalyserName, EquipmentAnalyserCode FROM AnalyserTestCodeMapping"), QStringList{"Beta/kb"});
         QVERIFY(f->g->textMatrix(1, 3).isEmpty());
+    }
+
+    // Every road off the analyser shown asks about codes typed and not saved;
+    // a code typed and typed back is no change; Cancel stays, No drops, Yes saves.
+    void everyRoadAsksAboutCodesNotSaved_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("left");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("Exit, nothing typed") << "exit" << "" << int(vbYes) << false << true << QStringList{};
+        QTest::newRow("Exit, a code typed back") << "exit" << "k0" << int(vbYes) << false << true << QStringList{"k0"};
+        QTest::newRow("Exit, Cancel stays") << "exit" << "k1" << int(vbCancel) << true << false << QStringList{"k0"};
+        QTest::newRow("Escape, No leaves the code unsaved") << "escape" << "k1" << int(vbNo) << true << true
+                                                            << QStringList{"k0"};
+        QTest::newRow("the close box, Yes saves") << "close" << "k1" << int(vbYes) << true << true << QStringList{"k1"};
+        QTest::newRow("another analyser, Yes saves for the one shown")
+            << "analyser" << "k1" << int(vbYes) << true << true << QStringList{"k1"};
+    }
+    void everyRoadAsksAboutCodesNotSaved()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, typed);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, left);
+        QFETCH(QStringList, stored);
+        tst_sourcesandmapping::bio("K", "Potassium", "K");
+        if (typed == QLatin1String("k0") || !stored.isEmpty())
+            db::insert(qvtest::conn(), "AnalyserTestCodeMapping",
+                       {{"AnalyserName", "Alpha"}, {"QuorvaneTestCode", "K"}, {"Department", "BIO"},
+                        {"EquipmentAnalyserCode", "k0"}, {"TestName", "Potassium"}});
+        auto f = openMapping("Alpha");
+        if (!typed.isEmpty())
+            typeCode(*f, 1, typed);
+        BoxHook::reset();
+        BoxHook::setRecording(true);
+        BoxHook::push(answer);
+        bool gone = false;
+        if (road == QLatin1String("exit")) {
+            gone = f->unload();
+        } else if (road == QLatin1String("escape")) {
+            QTest::keyClick(f.get(), Qt::Key_Escape);
+            gone = !f->isVisible();
+        } else if (road == QLatin1String("close")) {
+            f->close();
+            gone = !f->isVisible();
+        } else {
+            f->cmbAnalyser->setCurrentText("Beta");
+            f->cmbAnalyser_Click();
+            gone = f->g->textMatrix(0, 3) == QLatin1String("Beta Code");
+        }
+        QCOMPARE(!BoxHook::shown().isEmpty(), asked);
+        if (asked)
+            QCOMPARE(BoxHook::last().text, QString("Do you want to save changes?"));
+        QCOMPARE(gone, left);
+        QCOMPARE(rowsOf("SELECT EquipmentAnalyserCode FROM AnalyserTestCodeMapping WHERE AnalyserName = 'Alpha'"), stored);
     }
 
     void aRefusedRowStoresNothing()
