@@ -415,6 +415,48 @@ private slots:
         QVERIFY(!f->cmdSave->isEnabled());
     }
 
+    // What is typed or added for reagents is stored nowhere: leaving with
+    // it asks before it is given up (No stays, Yes leaves); leaving with
+    // nothing typed asks nothing.
+    void reagentLinesAreAskedAboutOnLeaving_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("added");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("left");
+        QTest::newRow("nothing typed") << "" << false << int(vbNo) << false << true;
+        QTest::newRow("an amount typed, No stays") << "5" << false << int(vbNo) << true << false;
+        QTest::newRow("a line added, No stays") << "5" << true << int(vbNo) << true << false;
+        QTest::newRow("a line added, Yes gives it up") << "5" << true << int(vbYes) << true << true;
+    }
+    void reagentLinesAreAskedAboutOnLeaving()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, added);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, left);
+        tst_sourcesandmapping::bio("K", "Potassium", "K");
+        addRow("RG", "R1", "Reagent one", 1);
+        auto f = openScreen<frmReagentSet>();
+        if (!typed.isEmpty())
+            QTest::keyClicks(f->txtAmount, typed);
+        if (added) {
+            f->cmbReagents->setCurrentIndex(0);
+            f->cmdAdd->click();
+            QCOMPARE(f->grdReg->textMatrix(1, 0), QString("Reagent one"));
+        }
+        BoxHook::reset();
+        BoxHook::setRecording(true);
+        BoxHook::push(answer);
+        QTest::keyClick(f.get(), Qt::Key_Escape);
+        QCOMPARE(!BoxHook::shown().isEmpty(), asked);
+        if (asked)
+            QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+        QCOMPARE(!f->isVisible(), left);
+    }
+
     void deltaScreenAddsTheSampleTypesAtEachActivation()
     {
         addRow("ST", "S", "Serum", 1);
