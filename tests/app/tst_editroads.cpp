@@ -54,7 +54,7 @@ const QStringList notAdopted = {
     QStringLiteral("frmMicroLists"), QStringLiteral("frmMicroOrders"), QStringLiteral("frmMicroSites"),
     QStringLiteral("frmNewAntibiotics"), QStringLiteral("frmOption"), QStringLiteral("frmOptions"),
     QStringLiteral("frmOrganisms"), QStringLiteral("frmPrinters"), QStringLiteral("frmPrintingRules"),
-    QStringLiteral("frmPrintPriorities"), QStringLiteral("frmTestCodeMapping"),
+    QStringLiteral("frmTestCodeMapping"),
     QStringLiteral("frmUwamRanges"),
 };
 

@@ -78,7 +78,12 @@ frmPrintPriorities::frmPrintPriorities(QWidget* parent) : Screen(parent)
     connect(cmdSave, &QPushButton::clicked, this, &frmPrintPriorities::SavePriorities);
     connect(cmdExit, &QPushButton::clicked, this, [this] { unload(); });
 
-    // The order on show against the order read: moves and moves back are no change.
+    // A position typed and not applied by Update, and the order on show
+    // against the order read (moves and moves back are no change).
+    m_position = new EditRecord(this, QStringLiteral("The print priority typed"));
+    m_position->watch(txtPrintPriority, BoxRule::integer(), QStringLiteral("Print Priority"));
+    m_position->loadAbsent();
+    leaveGuard().watch(m_position);
     leaveGuard().watch(
         QStringLiteral("The print order"), [this] { return orderChanged(); },
         [this] {
@@ -126,7 +131,7 @@ void frmPrintPriorities::departmentChosen(int index)
         return;
     // Moves not yet saved belong to the department on show: they are never
     // dropped unasked, nor saved as another department's order.
-    if (orderChanged()
+    if ((orderChanged() || m_position->changed())
         && iMsg(QStringLiteral("Changes are not saved. Are you sure you wish to change the department without saving"),
                 vbYesNo) != vbYes) {
         optDepartment[size_t(m_shown)]->setChecked(true);
@@ -187,6 +192,9 @@ void frmPrintPriorities::enterRow()
     txtPrintPriority->setEnabled(data);
     cmdMoveUp->setEnabled(data && r > 1);
     cmdMoveDown->setEnabled(data && r < g->rows() - 1);
+    // The row's own place is no typing.
+    if (m_position)
+        m_position->takeState();
 }
 
 void frmPrintPriorities::cmdUpdate_Click()

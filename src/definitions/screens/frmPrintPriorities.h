@@ -4,6 +4,7 @@
 // saved as priorities 1 to N by code and analyser: only the lines whose
 // number changed, each over the priority listed.
 #include "definitions/DeptTestLists.h"
+#include "frame/widgets/EditRecord.h"
 #include "frame/widgets/Screen.h"
 #include <array>
 
@@ -50,6 +51,7 @@ private:
 
     QList<PriorityRow> m_rows;
     QList<PriorityRow> m_listed; // the order as read
+    EditRecord* m_position = nullptr;
     bool m_loaded = false;
     bool m_painting = false;
     int m_shown = 0; // the department on show: 0 Bio, 1 End, 2 Imm

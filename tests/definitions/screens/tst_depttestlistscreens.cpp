@@ -373,6 +373,43 @@ private slots:
                  (QStringList{"B2/Z/S/1", "A1/A/S/2", "C3/A/S/3", "B2/A/U/4"}));
     }
 
+    // A position typed and not applied, or a move, is asked about on leaving
+    // in the screen's own words; a move put back is no change.
+    void printOrderNotSavedIsAskedAbout_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("nothing changed") << "" << false;
+        QTest::newRow("a position typed, not applied") << "typed" << true;
+        QTest::newRow("a line moved") << "moved" << true;
+        QTest::newRow("a line moved and moved back") << "moved back" << false;
+    }
+    void printOrderNotSavedIsAskedAbout()
+    {
+        QFETCH(QString, edit);
+        QFETCH(bool, asked);
+        bio({{"Code", "A1"}, {"PrintPriority", 1}});
+        bio({{"Code", "B2"}, {"PrintPriority", 2}});
+        auto f = openScreen<frmPrintPriorities>();
+        f->g->setRow(2);
+        if (edit == QLatin1String("typed")) {
+            f->txtPrintPriority->clear();
+            QTest::keyClicks(f->txtPrintPriority, "1");
+        } else if (edit.startsWith(QLatin1String("moved"))) {
+            f->cmdMoveUp->click();
+            if (edit == QLatin1String("moved back"))
+                f->cmdMoveDown->click();
+        }
+        BoxHook::reset();
+        BoxHook::setRecording(true);
+        BoxHook::push(vbNo);
+        QCOMPARE(f->unload(), !asked);
+        QCOMPARE(!BoxHook::shown().isEmpty(), asked);
+        if (asked)
+            QCOMPARE(BoxHook::last().text, QString("Changes are not saved. Are you sure you wish to exit without saving"));
+        QCOMPARE(values("SELECT Code, PrintPriority FROM BioTestDefinitions ORDER BY Code"), (QStringList{"A1/1", "B2/2"}));
+    }
+
     void printPrioritiesOfAnotherDepartment()
     {
         bio({{"Code", "A1"}});
