@@ -1,6 +1,5 @@
 #include "definitions/BgaDefinitions.h"
 #include "definitions/DefinitionEdits.h"
-#include "frame/core/BoxRules.h"
 #include "db/Catalogue.h"
 #include "definitions/BioDefaults.h"
 #include "db/Transaction.h"

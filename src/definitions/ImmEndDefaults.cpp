@@ -1,6 +1,5 @@
 #include "definitions/ImmEndDefaults.h"
 #include "definitions/DefinitionEdits.h"
-#include "frame/core/BoxRules.h"
 #include "db/Transaction.h"
 #include "frame/core/Format.h"
 #include "frame/core/Globals.h"
