@@ -8,6 +8,7 @@
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/basSharedScreen.h"
 #include <QComboBox>
+#include <QHash>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -199,17 +200,36 @@ void frmTestCodeMapping::hideBox()
 
 bool frmTestCodeMapping::save(const QString& analyser)
 {
-    // Only the lines typed into are written (and stamped); a line left as
-    // read keeps what is stored for it.
-    return trap(frmtestcodemapping::kModule, QStringLiteral("Save"), [&] {
-        QList<MappingLine> lines;
-        for (int r = 1; r < g->rows(); ++r)
-            if (!g->textMatrix(r, 0).isEmpty() && lineChanged(r))
-                lines << MappingLine{g->textMatrix(r, 0), g->textMatrix(r, 1), g->textMatrix(r, 2),
-                                     g->textMatrix(r, CodeCol), g->cellData(r, CodeCol).toInt()};
-        if (!lines.isEmpty())
-            SaveMapping(Discipline, analyser, lines);
-    });
+    // Only the lines typed into are written (and stamped), each over the
+    // code read; a line left as read keeps what is stored for it.
+    QList<MappingLine> lines;
+    for (int r = 1; r < g->rows(); ++r)
+        if (!g->textMatrix(r, 0).isEmpty() && lineChanged(r))
+            lines << MappingLine{g->textMatrix(r, 0), g->textMatrix(r, 1), g->textMatrix(r, 2),
+                                 g->textMatrix(r, CodeCol), g->cellData(r, CodeCol).toInt(), g->rowData(r).toString()};
+    if (lines.isEmpty())
+        return true;
+    return SaveOrTell(
+        frmtestcodemapping::kModule, QStringLiteral("Save"), QStringLiteral("list of %1 codes").arg(analyser), {},
+        [&] { SaveMapping(Discipline, analyser, lines); }, [this] { takeStored(); });
+}
+
+// After a save refused because another workstation changed the codes: each
+// line takes the code stored now as read, and shows it unless typed into.
+void frmTestCodeMapping::takeStored()
+{
+    QHash<QString, QString> stored;
+    for (const MappingLine& l : LoadMappingLines(Discipline, m_previous))
+        stored.insert(l.code, l.analyserCode);
+    for (int r = 1; r < g->rows(); ++r) {
+        const QString code = g->textMatrix(r, 0);
+        if (code.isEmpty() || !stored.contains(code))
+            continue;
+        const bool typed = lineChanged(r);
+        g->setRowData(r, stored.value(code));
+        if (!typed)
+            g->setTextMatrix(r, CodeCol, stored.value(code));
+    }
 }
 
 void frmTestCodeMapping::cmdSave_Click()

@@ -43,6 +43,7 @@ private:
     bool save(const QString& analyser);
     void hideBox();
     bool lineChanged(int row) const;
+    void takeStored();
     bool codesChanged() const;
 
     QString m_previous; // the analyser shown before the last change

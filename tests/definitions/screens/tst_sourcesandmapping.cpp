@@ -375,6 +375,65 @@ private slots:
         QCOMPARE(rowsOf("SELECT EquipmentAnalyserCode FROM AnalyserTestCodeMapping WHERE AnalyserName = 'Alpha'"), stored);
     }
 
+    // Save writes each line typed into over the code read: a code another
+    // workstation stored meanwhile for that line refuses the save in one
+    // sentence and the typing stays; lines left as read keep what is stored.
+    void codesWrittenOverWhatWasRead_data()
+    {
+        QTest::addColumn<QString>("elsewhere"); // run after the list was read
+        QTest::addColumn<QString>("typed");     // into the potassium line
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QStringList>("stored"); // code/analyser code
+        QTest::newRow("a code typed over the one read")
+            << "" << "k2" << false << QStringList{"K/k2", "NA/n0"};
+        QTest::newRow("another line changed meanwhile stays")
+            << "UPDATE AnalyserTestCodeMapping SET EquipmentAnalyserCode = 'n9' WHERE QuorvaneTestCode = 'NA'" << "k2"
+            << false << QStringList{"K/k2", "NA/n9"};
+        QTest::newRow("the line's code changed meanwhile is refused")
+            << "UPDATE AnalyserTestCodeMapping SET EquipmentAnalyserCode = 'k9' WHERE QuorvaneTestCode = 'K'" << "k2"
+            << true << QStringList{"K/k9", "NA/n0"};
+        QTest::newRow("emptied over a code changed meanwhile is refused")
+            << "UPDATE AnalyserTestCodeMapping SET EquipmentAnalyserCode = 'k9' WHERE QuorvaneTestCode = 'K'" << ""
+            << true << QStringList{"K/k9", "NA/n0"};
+        QTest::newRow("a code for a line read unmapped, mapped meanwhile, is refused")
+            << "map CL" << "" << true << QStringList{"CL/c9", "K/k1", "NA/n0"};
+    }
+    void codesWrittenOverWhatWasRead()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, typed);
+        QFETCH(bool, refused);
+        QFETCH(QStringList, stored);
+        tst_sourcesandmapping::bio("K", "Potassium", "K");
+        tst_sourcesandmapping::bio("NA", "Sodium", "Na");
+        tst_sourcesandmapping::bio("CL", "Chloride", "Cl");
+        for (const auto& [code, mapped] : {std::pair{"K", "k1"}, std::pair{"NA", "n0"}})
+            db::insert(qvtest::conn(), "AnalyserTestCodeMapping",
+                       {{"AnalyserName", "Alpha"}, {"QuorvaneTestCode", code}, {"Department", "BIO"},
+                        {"EquipmentAnalyserCode", mapped}, {"TestName", code}});
+        auto f = openMapping("Alpha");
+        const bool unmapped = elsewhere == QLatin1String("map CL");
+        if (unmapped)
+            db::insert(qvtest::conn(), "AnalyserTestCodeMapping",
+                       {{"AnalyserName", "Alpha"}, {"QuorvaneTestCode", "CL"}, {"Department", "BIO"},
+                        {"EquipmentAnalyserCode", "c9"}, {"TestName", "Chloride"}});
+        else if (!elsewhere.isEmpty())
+            db::exec(0, elsewhere);
+        const int row = tst_sourcesandmapping::column(f->g, 0).indexOf(unmapped ? "CL" : "K") + 1;
+        typeCode(*f, row, unmapped ? QString("c1") : typed);
+        BoxHook::reset();
+        BoxHook::setRecording(true);
+        f->cmdSave->click();
+        QCOMPARE(!BoxHook::shown().isEmpty()
+                     && BoxHook::last().text.startsWith("The list of Alpha codes was changed at another workstation"),
+                 refused);
+        QCOMPARE(rowsOf("SELECT QuorvaneTestCode, EquipmentAnalyserCode FROM AnalyserTestCodeMapping "
+                        "ORDER BY QuorvaneTestCode"),
+                 stored);
+        if (refused)
+            QCOMPARE(f->g->textMatrix(row, 3), unmapped ? QString("c1") : typed);
+    }
+
     void aRefusedRowStoresNothing()
     {
         tst_sourcesandmapping::bio("K", "Potassium", "K");
