@@ -78,10 +78,6 @@ void saveRangesWhenLeft(Form* s)
     saveWhenLeft(s->tPlausibleHigh, s, [s] { s->SavePlausible(true); });
 }
 
-// Closing a parameter screen while "Update" still holds edits of the common
-// details: true (close) when there are none or the user gives them up.
-bool leaveUnsavedDetails(const QPushButton* update);
-
 // A box of whole days (the check time): digits only.
 QLineEdit* checkTimeBox(QWidget* parent);
 
