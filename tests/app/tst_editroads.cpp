@@ -47,8 +47,7 @@ namespace tst_editroads {
 // Screens of the screen table that hold edits and are not yet on the edit
 // model (by objectName). Take a screen off when it adopts it; never add one.
 const QStringList notAdopted = {
-    QStringLiteral("frmEditMicrobiologyNew"), QStringLiteral("frmFastings"), QStringLiteral("frmMicroOrders"),
-    QStringLiteral("frmPrintPriorities"), QStringLiteral("frmReagentSet"), QStringLiteral("frmTestCodeMapping"),
+    QStringLiteral("frmEditMicrobiologyNew"), QStringLiteral("frmMicroOrders"), QStringLiteral("frmTestCodeMapping"),
 };
 
 // The user administration opens as the first administrator's form on a site
