@@ -316,6 +316,8 @@ int cultureProject(CultureInputs& in)
     CultureGrid grid;
     grid.sample = sample;
     grid.panelSite = CultureSite;
+    // As the tab read the sample: no isolate and no sensitivity stored.
+    grid.asRead = true;
     for (int n = 1; n <= 4; ++n) {
         CultureIsolate& isolate = grid.isolates[n];
         if (n > 2)

@@ -56,13 +56,19 @@ private slots:
         loadSample(*f, QStringLiteral("1"));
         qv::FaecesWorksheetSection& s = sheet(*f);
         QVERIFY(!s.load());
-        s.save(); // all empty: still a row
+        s.save(); // nothing typed: nothing written
+        QVERIFY(!s.load());
+        s.cell(QStringLiteral("Day111"))->setEditText(QStringLiteral("Shigella"));
+        s.save(); // the first row: nothing to archive
         QVERIFY(s.load());
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ArcFaecesWorksheet"), {}), 0);
         s.cell(QStringLiteral("Day111"))->setEditText(QStringLiteral("Salmonella"));
         s.save();
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ArcFaecesWorksheet WHERE SampleID = 10000001"), {}), 1);
-        QCOMPARE(gridRows(s.grdDay[0]), (QStringList{QStringLiteral("Current|Salmonella|||Tester")}));
+        const QStringList history = gridRows(s.grdDay[0]);
+        QCOMPARE(history.size(), 2);
+        QCOMPARE(history[0], QStringLiteral("Current|Salmonella|||Tester"));
+        QVERIFY2(history[1].endsWith(QLatin1String("|Shigella|||Tester")), qPrintable(history[1]));
         f->FillNamesForTab(qv::micro::TabFaeces);
         QCOMPARE(f->txtWhoSaved->text(), QStringLiteral("Saved By Tester"));
     }
