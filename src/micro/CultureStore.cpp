@@ -83,12 +83,14 @@ QList<int> SaveCulture(const CultureGrid& shown, CultureValidation choice, const
         const bool emptied = isolate.entry.group.trimmed().isEmpty();
         if (emptied && isolate.keepStored)
             continue;
+        const bool organismChanged =
+            !isolate.loaded || IsolateEntryOf(*isolate.loaded).organism.trimmed() != isolate.entry.organism.trimmed();
         isolate.loaded = CultureStoreFile::writeIsolate(c, grid.sample, n, isolate, !grid.bloodCulture, user);
         if (emptied)
             isolate.loadedRows.clear();
         else
             SaveSensitivityRows(grid.sample, n, isolate.rows, isolate.entry.organism, user, grid.bloodCulture,
-                                isolate.loadedRows);
+                                isolate.loadedRows, organismChanged);
     }
     QList<int> renamed;
     switch (choice) {

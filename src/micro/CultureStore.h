@@ -34,7 +34,7 @@ struct CultureGrid {
     qint64 sample = 0;                  // the stored number
     QMap<int, CultureIsolate> isolates; // by isolate number
     // The blood-culture screen shows no qualifier, so a stored one stays; and
-    // a later save of a sensitivity records its user again.
+    // a sensitivity a later save changes records its user again.
     bool bloodCulture = false;
     // The site whose panels the grids show ("Blood Culture" on the blood-culture
     // screen): the save gives it its own copy of the "Generic" panel of each

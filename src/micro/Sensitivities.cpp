@@ -502,7 +502,8 @@ void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const
 }
 
 void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const QString& organism,
-                         const QString& user, bool userOnUpdate, QHash<QString, LoadedValues>& loaded)
+                         const QString& user, bool userOnUpdate, QHash<QString, LoadedValues>& loaded,
+                         bool organismChanged)
 {
     // The codes of every antibiotic of the grid in one read (as AntibioticCodeFor
     // answers each: the trimmed code, "???" for a name without one).
@@ -578,8 +579,18 @@ void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const
                                      : f.trimmed() == value.toString().trimmed();
             if (same && e.existed)
                 continue;
+            if (e.existed && !organismChanged && column == QLatin1String("Organism"))
+                continue;
             e.set(column, was, value);
             after.insert(column, value);
+        }
+        // The organism goes with a row changed for another reason.
+        if (e.existed && e.changed() && !organismChanged) {
+            const db::Field was(before.value(QStringLiteral("Organism")));
+            if (was.trimmed() != organism.trimmed()) {
+                e.set(QStringLiteral("Organism"), was.value(), organism);
+                after.insert(QStringLiteral("Organism"), organism);
+            }
         }
         if (e.existed)
             db::writeEdit(c, e, userOnUpdate ? db::Values{{QStringLiteral("UserName"), user}} : db::Values{});

@@ -114,9 +114,12 @@ QHash<QString, LoadedValues> StoredSensitivityRows(qint64 sampleId, int isolate)
 // absent, recording the day, time and user. One statement per changed row;
 // a row the grid shows as read sends nothing. Rows no longer in the grid stay
 // stored. A row changed elsewhere meanwhile raises db::ChangedElsewhere.
-// `loaded` then holds the rows as now stored.
+// `loaded` then holds the rows as now stored. The organism each row repeats
+// is written where it differs from the row read only when the isolate's
+// organism was changed (`organismChanged`) or the row has another change.
 void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const QString& organism,
-                         const QString& user, bool userOnUpdate, QHash<QString, LoadedValues>& loaded);
+                         const QString& user, bool userOnUpdate, QHash<QString, LoadedValues>& loaded,
+                         bool organismChanged = true);
 // The same over the rows stored now (read first).
 void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const QString& organism,
                          const QString& user, bool userOnUpdate = false);

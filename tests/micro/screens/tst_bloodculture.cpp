@@ -354,7 +354,7 @@ private slots:
     }
 
     // Isolates 5 and 6 are kept here only; report-all ticks every row and the
-    // set-all buttons cross; the user is written on every save.
+    // set-all buttons cross; the user is written on every row a save changes.
     void isolatesAndGrids()
     {
         addAntibioticPanel();
@@ -374,6 +374,9 @@ private slots:
         QCOMPARE(row(QStringLiteral("SELECT OrganismName FROM Isolates WHERE IsolateNumber = 5"), {})[0].toString(),
                  QStringLiteral("Staphylococcus aureus (MRSA)"));
         db::exec(qvtest::conn(), QStringLiteral("UPDATE Sensitivities SET UserName = 'Earlier'"));
+        s.cmdSaveMicro_Click(); // nothing changed: no row written, no user stamped
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE UserName = ?"), {qv::UserName}), 0);
+        s.findChild<QPushButton*>(QStringLiteral("lblSetAllS_5"))->click();
         s.cmdSaveMicro_Click();
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE UserName = ?"), {qv::UserName}), 2);
         s.unload();
