@@ -5,6 +5,7 @@
 #include <optional>
 #include "db/GuardedWrite.h"
 #include "db/Sql.h"
+#include "db/Transaction.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Format.h"
 
@@ -472,6 +473,30 @@ void DeleteSensitivity(qint64 sampleId, int isolate, const QString& name)
 {
     db::exec(0, QStringLiteral("DELETE FROM Sensitivities WHERE SampleID = ? AND IsolateNumber = ? AND AntibioticCode = ?"),
              {sampleId, isolate, AntibioticCodeFor(name)});
+}
+
+void DeleteSensitivities(qint64 sampleId, int isolate, const QStringList& names, QHash<QString, LoadedValues>& loaded)
+{
+    db::Connection& c = db::Cnxn(0);
+    db::Transaction t(c);
+    QHash<QString, LoadedValues> left = loaded;
+    for (const QString& name : names) {
+        const QString code = AntibioticCodeFor(name);
+        const auto read = left.constFind(db::boundKey(code));
+        if (read == left.cend())
+            continue;
+        db::Values held;
+        for (const QString& column : SensitivitiesFile::SavedColumns)
+            held.append({column, read->value(column)});
+        db::deleteLoaded(c, QStringLiteral("Sensitivities"),
+                         {{QStringLiteral("SampleID"), sampleId},
+                          {QStringLiteral("IsolateNumber"), isolate},
+                          {QStringLiteral("AntibioticCode"), code}},
+                         held);
+        left.remove(db::boundKey(code));
+    }
+    t.commit();
+    loaded = left;
 }
 
 QStringList SharedUnknownCodes(const AbRows& grid)

@@ -100,6 +100,13 @@ void SetAsForced(qint64 sampleId, int isolate, const QString& name, bool report)
 
 // Deletes the stored result of the antibiotic for the isolate.
 void DeleteSensitivity(qint64 sampleId, int isolate, const QString& name);
+// Deletes the isolate's stored results of the antibiotics named, each only
+// while it holds what was read (`loaded`, by code; a name without a row read
+// deletes nothing), in one transaction; the rows go from `loaded`. A row
+// changed or deleted elsewhere meanwhile raises db::ChangedElsewhere and
+// nothing is deleted.
+void DeleteSensitivities(qint64 sampleId, int isolate, const QStringList& names,
+                         QHash<QString, LoadedValues>& loaded);
 
 // Names of antibiotics of one grid that have no code: two or more would be
 // stored in one row under "???", so such a grid is not saved. Empty when fine.

@@ -297,6 +297,49 @@ private slots:
                  QStringLiteral("2"));
     }
 
+    // Removing a forced or secondary row deletes its stored result only
+    // while it is as read: one changed elsewhere meanwhile stays and the
+    // removal is refused; a row never stored deletes nothing.
+    void removedRowsDeleteOnlyWhatWasRead_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("results");
+        QTest::newRow("a result as read goes") << QString() << QStringList{"Gentamicin"} << false << "S-";
+        QTest::newRow("two results as read go together")
+            << QString() << QStringList{"Oxacillin", "Gentamicin"} << false << "--";
+        QTest::newRow("a result changed elsewhere refuses the removal of both")
+            << "UPDATE Sensitivities SET RSI = 'R' WHERE AntibioticCode = 'GEN'" << QStringList{"Oxacillin", "Gentamicin"}
+            << true << "SR";
+        QTest::newRow("a result stored elsewhere after the read is not deleted")
+            << "INSERT INTO Sensitivities (SampleID, IsolateNumber, AntibioticCode, Antibiotic, RSI) "
+               "VALUES (10000321, 1, 'VAN', 'Vancomycin', 'S')"
+            << QStringList{"Vancomycin"} << false << "SS";
+    }
+    void removedRowsDeleteOnlyWhatWasRead()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QStringList, names);
+        QFETCH(bool, refused);
+        QFETCH(QString, results);
+        storeCulture();
+        addAntibiotic(QStringLiteral("Vancomycin"), QStringLiteral("VAN"), 3);
+        CultureGrid grid = readCulture();
+        QHash<QString, LoadedValues> read = grid.isolates[1].loadedRows;
+        elsewhere(meanwhile);
+        if (refused) {
+            QVERIFY_THROWS_EXCEPTION(db::ChangedElsewhere, DeleteSensitivities(Sample, 1, names, read));
+            QCOMPARE(read.size(), 2);
+        } else {
+            DeleteSensitivities(Sample, 1, names, read);
+        }
+        QCOMPARE(text(ResultsNow), results);
+        if (names.contains(QStringLiteral("Vancomycin")))
+            QCOMPARE(text(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE AntibioticCode = 'VAN'")),
+                     QStringLiteral("1"));
+    }
+
     void identificationSave_data()
     {
         QTest::addColumn<QString>("meanwhile");

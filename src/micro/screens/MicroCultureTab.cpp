@@ -996,8 +996,12 @@ void CultureSection::grdAB_Click(int n, int row, int col)
         g->setEnabled(false);
         const bool remove = iMsg(QStringLiteral("Remove ") + r.name.trimmed() + QStringLiteral(" from List?"), vbYesNo,
                                  QStringLiteral("Quorvane")) == vbYes;
-        if (remove) {
-            DeleteSensitivity(id, n, r.name.trimmed());
+        // The stored result goes only while it is as read: one entered or
+        // changed at another workstation meanwhile is refused in one sentence.
+        if (remove && SaveOrTell(MicroScreenModule, QStringLiteral("grdAB_Click"), QStringLiteral("culture"),
+                                 f.txtSampleID->text(), [&] {
+                                     DeleteSensitivities(id, n, {r.name.trimmed()}, m_loadedRows[size_t(n)]);
+                                 })) {
             rows.removeAt(row - 1);
             showGrid(n);
             FillABSelect(n);
@@ -1069,11 +1073,17 @@ void CultureSection::cmdRemoveSecondary_Click(int n)
 {
     const qint64 id = f.shownSample();
     AbRows& rows = m_rows[size_t(n)];
+    QStringList secondary;
+    for (const AbRow& r : rows)
+        if (r.secondary)
+            secondary << r.name;
+    // Together, and only while each stored result is as read.
+    if (!SaveOrTell(MicroScreenModule, QStringLiteral("cmdRemoveSecondary_Click"), QStringLiteral("culture"),
+                    f.txtSampleID->text(), [&] { DeleteSensitivities(id, n, secondary, m_loadedRows[size_t(n)]); }))
+        return;
     for (int i = int(rows.size()) - 1; i >= 0; --i)
-        if (rows[i].secondary) {
-            DeleteSensitivity(id, n, rows[i].name);
+        if (rows[i].secondary)
             rows.removeAt(i);
-        }
     showGrid(n);
     FillABSelect(n);
 }

@@ -738,8 +738,10 @@ void frmEditBloodCulture::grdAB_Click(int n, int row, int col)
     if (col == 0 && r.forced) {
         g->setEnabled(false);
         if (iMsg(QStringLiteral("Remove ") + r.name.trimmed() + QStringLiteral(" from List?"), vbYesNo,
-                 QStringLiteral("Quorvane")) == vbYes) {
-            DeleteSensitivity(SampleIDWithOffset, n, r.name.trimmed());
+                 QStringLiteral("Quorvane")) == vbYes &&
+            SaveOrTell(frmEditBloodCultureFile::kModule, QStringLiteral("grdAB_Click"), QStringLiteral("blood culture"),
+                       header->header().lblSampleID,
+                       [&] { DeleteSensitivities(SampleIDWithOffset, n, {r.name.trimmed()}, m_rowsRead[size_t(n)]); })) {
             rows.removeAt(row - 1);
             showGrid(n);
             fillPickList(n);
@@ -813,11 +815,18 @@ void frmEditBloodCulture::cmdUseSecondary_Click(int n)
 void frmEditBloodCulture::cmdRemoveSecondary_Click(int n)
 {
     AbRows& rows = m_rows[size_t(n)];
+    QStringList secondary;
+    for (const AbRow& r : rows)
+        if (r.secondary)
+            secondary << r.name;
+    // Together, and only while each stored result is as read.
+    if (!SaveOrTell(frmEditBloodCultureFile::kModule, QStringLiteral("cmdRemoveSecondary_Click"),
+                    QStringLiteral("blood culture"), header->header().lblSampleID,
+                    [&] { DeleteSensitivities(SampleIDWithOffset, n, secondary, m_rowsRead[size_t(n)]); }))
+        return;
     for (int i = int(rows.size()) - 1; i >= 0; --i)
-        if (rows[i].secondary) {
-            DeleteSensitivity(SampleIDWithOffset, n, rows[i].name);
+        if (rows[i].secondary)
             rows.removeAt(i);
-        }
     showGrid(n);
     fillPickList(n);
 }
