@@ -489,6 +489,50 @@ private slots:
         QCOMPARE(db::scalar(qvtest::conn(), isolate, {Stored}).toString(), QStringLiteral("Scanty|Staphylococcus aureus"));
     }
 
+    // Removing a forced row deletes its stored result only while it is as
+    // the tab read it; one changed elsewhere is refused in one sentence and
+    // the row stays in the grid.
+    void removingAForcedRowOverAChangeElsewhere_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("a result as read goes") << QString() << false;
+        QTest::newRow("a result changed elsewhere stays, the row with it")
+            << "UPDATE Sensitivities SET RSI = 'S' WHERE AntibioticCode = 'VAN'" << true;
+    }
+    void removingAForcedRowOverAChangeElsewhere()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, refused);
+        addIsolate(Stored, 2, QStringLiteral("Staphylococcus epidermidis"));
+        db::insert(qvtest::conn(), QStringLiteral("Sensitivities"),
+                   {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("IsolateNumber"), 2},
+                    {QStringLiteral("AntibioticCode"), QStringLiteral("VAN")},
+                    {QStringLiteral("Antibiotic"), QStringLiteral("Vancomycin")}, {QStringLiteral("RSI"), QStringLiteral("R")},
+                    {QStringLiteral("Forced"), 1}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("200"));
+        auto& c = culture(*f);
+        int at = -1;
+        for (int i = 0; i < c.abRows(2).size(); ++i)
+            if (c.abRows(2)[i].forced)
+                at = i + 1;
+        QVERIFY(at > 0);
+        if (!meanwhile.isEmpty())
+            db::exec(qvtest::conn(), meanwhile);
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push(qv::vbOK);
+        c.grdAB_Click(2, at, 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE AntibioticCode = 'VAN'"), {}),
+                 refused ? 1 : 0);
+        bool shown = false;
+        for (const auto& r : c.abRows(2))
+            shown = shown || r.forced;
+        QCOMPARE(shown, refused);
+        if (refused)
+            QVERIFY(qv::BoxHook::texts().join(QLatin1Char('\n')).contains(QLatin1String("was changed at another workstation")));
+    }
+
     void deleteButtonAsks()
     {
         addIsolate(Stored, 3, QStringLiteral("Staphylococcus epidermidis"));
