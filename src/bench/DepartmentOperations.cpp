@@ -313,13 +313,12 @@ int cultureProject(CultureInputs& in)
         return 0;
     const qint64 sample = in.samples[in.next++ % in.samples.size()];
     // A sample saved before in this run (by either twin) goes back to no
-    // culture first, as the bare twin clears it, so that the save below
-    // finds the sample as the tab read it.
+    // culture first, in the save's transaction as the bare twin clears it,
+    // so that the save below finds the sample as the tab read it.
+    db::Transaction tx;
     if (std::find(in.written.begin(), in.written.end(), sample) != in.written.end()) {
-        db::Transaction tx;
         db::exec(0, QStringLiteral("DELETE FROM Isolates WHERE SampleID = ?"), {sample});
         db::exec(0, QStringLiteral("DELETE FROM Sensitivities WHERE SampleID = ?"), {sample});
-        tx.commit();
     }
     in.written.push_back(sample);
     int rows = 0;
@@ -345,6 +344,7 @@ int cultureProject(CultureInputs& in)
         }
     }
     SaveCulture(grid, CultureValidation::Keep, qv::UserName);
+    tx.commit();
     return rows;
 }
 

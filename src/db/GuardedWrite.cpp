@@ -113,7 +113,8 @@ QString lockName(const QString& table, const Values& key)
     return name;
 }
 
-void insertAbsent(Connection& c, const RowEdit& e, const Values& stamps, const Values& onInsert, const Loc& loc)
+// The columns and values a row absent at load is added with.
+Values insertValues(const RowEdit& e, const Values& stamps, const Values& onInsert)
 {
     Values values = e.key;
     auto inKey = [&](const QString& column) {
@@ -128,6 +129,12 @@ void insertAbsent(Connection& c, const RowEdit& e, const Values& stamps, const V
     for (const auto& v : stamps + onInsert)
         if (!inKey(v.first) && !e.change(v.first))
             values.append(v);
+    return values;
+}
+
+void insertAbsent(Connection& c, const RowEdit& e, const Values& stamps, const Values& onInsert, const Loc& loc)
+{
+    const Values values = insertValues(e, stamps, onInsert);
     QStringList cols;
     Params params;
     for (const auto& [name, value] : values) {
@@ -159,6 +166,57 @@ void insertAbsent(Connection& c, const RowEdit& e, const Values& stamps, const V
 }
 
 } // namespace guardedwrite
+
+bool writeEdits(Connection& c, const QList<RowEdit>& edits, const Values& stamps, const Values& onInsert, Loc loc)
+{
+    bool wrote = false;
+    QList<const RowEdit*> added;
+    for (const RowEdit& e : edits) {
+        if (!e.changed())
+            continue;
+        if (e.existed)
+            wrote = writeEdit(c, e, stamps, onInsert, loc) || wrote;
+        else
+            added.append(&e);
+    }
+    if (added.isEmpty())
+        return wrote;
+    const RowEdit& first = *added.first();
+    QStringList cols;
+    for (const auto& [name, value] : guardedwrite::insertValues(first, stamps, onInsert))
+        cols.append(name);
+    bool together = added.size() > 1 && guardedwrite::keyIsUnique(first.table, first.key);
+    Params params;
+    for (const RowEdit* e : added) {
+        const Values values = guardedwrite::insertValues(*e, stamps, onInsert);
+        together = together && e->table == first.table && values.size() == cols.size();
+        for (qsizetype i = 0; together && i < values.size(); ++i) {
+            together = values[i].first == cols[i];
+            params.append(values[i].second);
+        }
+    }
+    if (!together) {
+        for (const RowEdit* e : added)
+            writeEdit(c, *e, stamps, onInsert, loc);
+        return true;
+    }
+    QStringList keyCols;
+    for (const auto& [name, value] : first.key)
+        keyCols.append(ident(name));
+    QStringList rowMarks;
+    QStringList quoted;
+    for (const QString& col : cols)
+        quoted.append(ident(col));
+    const QString one = QStringLiteral("(%1)").arg(marks(cols.size()));
+    for (qsizetype i = 0; i < added.size(); ++i)
+        rowMarks.append(one);
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3 ON CONFLICT (%4) DO NOTHING")
+                            .arg(first.table, quoted.join(QStringLiteral(", ")), rowMarks.join(QStringLiteral(", ")),
+                                 keyCols.join(QStringLiteral(", ")));
+    if (exec(c, sql, params, loc) < added.size())
+        throw ChangedElsewhere(first.table, first.key, first.columns(), sql, int(loc.line()));
+    return true;
+}
 
 bool writeEdit(Connection& c, const RowEdit& e, const Values& stamps, const Values& onInsert, Loc loc)
 {

@@ -75,6 +75,13 @@ private:
 bool writeEdit(Connection& c, const RowEdit& e, const Values& stamps = {}, const Values& onInsert = {},
                Loc loc = Loc::current());
 
+// Writes several edits of one table as writeEdit writes each, but the rows
+// absent at load that share their columns go in one statement where the
+// table's key is unique (a grid's new rows): any of them stored meanwhile
+// refuses the lot with ChangedElsewhere. Answers whether anything was written.
+bool writeEdits(Connection& c, const QList<RowEdit>& edits, const Values& stamps = {}, const Values& onInsert = {},
+                Loc loc = Loc::current());
+
 // Deletes the row found by `key` while the listed columns still hold their
 // loaded values (`loaded`: column and value as read); raises ChangedElsewhere
 // when no such row is stored.

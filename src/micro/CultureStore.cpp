@@ -54,7 +54,8 @@ QList<int> SaveCulture(const CultureGrid& shown, CultureValidation choice, const
     if (shown.isolates.isEmpty())
         return {};
     db::Connection& c = db::Cnxn(0);
-    db::Transaction t(c);
+    // Part of a caller's save when there is one (all of it or nothing).
+    db::Transaction t(c, db::Nesting::Join);
     CultureGrid grid = shown;
     if (!grid.asRead) {
         const QMap<int, LoadedValues> stored =

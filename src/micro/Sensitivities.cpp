@@ -572,6 +572,8 @@ void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const
     const QDateTime runDate(now.date(), QTime(0, 0));
     const QDateTime runTime(now.date(), QTime(now.time().hour(), now.time().minute()));
     db::Connection& c = db::Cnxn(0);
+    QList<db::RowEdit> added;
+    QList<QPair<QString, LoadedValues>> addedRows;
     for (const auto& [code, r] : rows) {
         const QString key = db::boundKey(code);
         const auto read = loaded.constFind(key);
@@ -617,16 +619,22 @@ void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const
                 after.insert(QStringLiteral("Organism"), organism);
             }
         }
-        if (e.existed)
-            db::writeEdit(c, e, userOnUpdate ? db::Values{{QStringLiteral("UserName"), user}} : db::Values{});
-        else
-            db::writeEdit(c, e, {},
-                          {{QStringLiteral("RunDate"), runDate},
-                           {QStringLiteral("RunDateTime"), runTime},
-                           {QStringLiteral("UserName"), user}});
+        if (!e.existed) {
+            // Rows new to the isolate go in together, after the others.
+            added.append(e);
+            addedRows.append({key, after});
+            continue;
+        }
+        db::writeEdit(c, e, userOnUpdate ? db::Values{{QStringLiteral("UserName"), user}} : db::Values{});
         if (e.changed())
             loaded.insert(key, after);
     }
+    db::writeEdits(c, added, {},
+                   {{QStringLiteral("RunDate"), runDate},
+                    {QStringLiteral("RunDateTime"), runTime},
+                    {QStringLiteral("UserName"), user}});
+    for (const auto& [key, after] : addedRows)
+        loaded.insert(key, after);
 }
 
 QString SensitivitiesSavedBy(qint64 sampleId)
