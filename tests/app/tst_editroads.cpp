@@ -48,10 +48,10 @@ namespace tst_editroads {
 // model (by objectName). Take a screen off when it adopts it; never add one.
 const QStringList notAdopted = {
     QStringLiteral("frmAntibioticLists"), QStringLiteral("frmBarCodes"), QStringLiteral("frmBioChart"),
-    QStringLiteral("frmConsultantListView"), QStringLiteral("frmEditMicrobiologyNew"),
+    QStringLiteral("frmConsultantListView"),
     QStringLiteral("frmFastings"), QStringLiteral("frmFirstAdministrator"), QStringLiteral("frmGetDoB"),
     QStringLiteral("frmHistList"), QStringLiteral("frmIQ200TestDefinition"), QStringLiteral("frmManager"),
-    QStringLiteral("frmMicroLists"), QStringLiteral("frmMicroOrders"), QStringLiteral("frmMicroSites"),
+    QStringLiteral("frmMicroLists"), QStringLiteral("frmMicroSites"),
     QStringLiteral("frmNewAntibiotics"), QStringLiteral("frmOption"), QStringLiteral("frmOptions"),
     QStringLiteral("frmOrganisms"), QStringLiteral("frmPrinters"), QStringLiteral("frmPrintingRules"),
     QStringLiteral("frmPrintPriorities"), QStringLiteral("frmReagentSet"), QStringLiteral("frmTestCodeMapping"),
@@ -208,12 +208,18 @@ const EditRecord::Box* saveBox(const EditRecord& r, const QString& notColumn = {
     return found;
 }
 
+// A question: a text that asks, or a Yes/No box with the question mark icon
+// (a laboratory's own wording without one, "Save Details").
 qsizetype questionsSince(qsizetype from)
 {
     qsizetype n = 0;
-    for (qsizetype i = from; i < BoxHook::shown().size(); ++i)
-        if (BoxHook::shown()[i].text.trimmed().endsWith(QLatin1Char('?')))
+    for (qsizetype i = from; i < BoxHook::shown().size(); ++i) {
+        const ShownBox& b = BoxHook::shown()[i];
+        const long buttons = b.flags & 7;
+        if (b.text.trimmed().endsWith(QLatin1Char('?'))
+            || ((b.flags & vbQuestion) && (buttons == vbYesNo || buttons == vbYesNoCancel)))
             ++n;
+    }
     return n;
 }
 

@@ -191,7 +191,32 @@ bool FaecesWorksheetSection::load()
         }
     });
     FillHistoricalFaeces();
+    m_atLoad = cellTexts();
     return has;
+}
+
+QHash<QString, QString> FaecesWorksheetSection::cellTexts() const
+{
+    QHash<QString, QString> out;
+    for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it)
+        out.insert(it.key(), it.value()->currentText().trimmed());
+    return out;
+}
+
+bool FaecesWorksheetSection::hasChanges() const
+{
+    return m_page && !m_atLoad.isEmpty() && cellTexts() != m_atLoad;
+}
+
+void FaecesWorksheetSection::revert()
+{
+    if (hasChanges())
+        load();
+}
+
+void FaecesWorksheetSection::takeSaved()
+{
+    m_atLoad = cellTexts();
 }
 
 void FaecesWorksheetSection::save()

@@ -22,6 +22,10 @@ public:
     void clear() override;  // ClearFaeces
     bool load() override;   // LoadFaeces
     void save() override;   // SaveFaeces
+    // The cells differ from their texts at the last load or save.
+    bool hasChanges() const override;
+    void revert() override;
+    void takeSaved() override;
     void fillNames() override;
 
     void FillHistoricalFaeces();
@@ -38,6 +42,8 @@ public:
 private:
     QWidget* m_page = nullptr;
     QHash<QString, QComboBox*> m_cells;
+    QHash<QString, QString> cellTexts() const;
+    QHash<QString, QString> m_atLoad;
 };
 
 } // namespace qv

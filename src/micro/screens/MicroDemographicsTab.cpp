@@ -40,6 +40,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace qv {
 
@@ -295,12 +296,18 @@ QWidget* frmEditMicrobiologyNew::buildDemographicsTab()
     onLostFocus(txtName, [this] { txtName_LostFocus(); });
     onLostFocus(txtDoB, [this] { txtDoB_LostFocus(); });
     onLostFocus(cmbWard, [this] { cmbWard_LostFocus(); });
+    // A code typed becomes the known name; a name as loaded is left as
+    // stored, so that passing through the box changes nothing.
     onLostFocus(cmbClinician, [this] {
         resetInactivity();
+        if (m_demo && !m_demo->boxChanged(cmbClinician))
+            return;
         cmbClinician->setEditText(QueryKnown(QStringLiteral("Clin"), cmbClinician->currentText(),
                                              cmbHospital->currentText()));
     });
     onLostFocus(cmbGP, [this] {
+        if (m_demo && !m_demo->boxChanged(cmbGP))
+            return;
         cmbGP->setEditText(QueryKnown(QStringLiteral("GP"), cmbGP->currentText(), cmbHospital->currentText()));
     });
     connect(cmbHospital, qOverload<int>(&QComboBox::activated), this, [this] { cmbHospital_Click(); });
@@ -468,38 +475,7 @@ void frmEditMicrobiologyNew::LoadDemographics()
         m_demoRow = stored ? std::optional<db::Row>(stored->row) : std::nullopt;
         m_releasedAtLoad = stored && stored->releasedToResultsService;
         if (stored) {
-            const MicroDemographics& d = stored->shown;
-            if (d.Hospital.isEmpty()) {
-                cmbHospital->setEditText(HospName[0]);
-                setChartLabel(HospName[0], false);
-            } else {
-                cmbHospital->setEditText(d.Hospital);
-                setChartLabel(d.Hospital, d.Hospital.toUpper() != HospName[0].toUpper());
-            }
-            if (d.RunDate.isValid())
-                dtRunDate->setDate(d.RunDate);
-            if (d.SampleDate.isValid())
-                dtSampleDate->setDate(d.SampleDate);
-            if (d.RecDate.isValid())
-                dtRecDate->setDate(d.RecDate);
-            if (stored->RooH)
-                (d.Routine ? cRooH[0] : cRooH[1])->setChecked(true);
-            txtChart->setText(d.Chart);
-            txtAandE->setText(d.AandE);
-            txtName->setText(d.PatName);
-            tAddress[0]->setText(d.Addr0);
-            tAddress[1]->setText(d.Addr1);
-            txtSex->setText(d.Sex);
-            txtDoB->setText(d.DoB.isValid() ? Format(d.DoB, QStringLiteral("dd/mm/yyyy")) : QString());
-            txtAge->setText(d.Age);
-            cmbClinician->setEditText(d.Clinician);
-            cmbGP->setEditText(d.GP);
-            cmbWard->setEditText(d.Ward);
-            txtClinDetails->setText(d.ClDetails);
-            tSampleTime->setText(MicroDemographicsTabFile::timeText(d.SampleTime));
-            tRecTime->setText(MicroDemographicsTabFile::timeText(d.RecTime));
-            chkPregnant->setChecked(d.Pregnant);
-            chkPenicillin->setChecked(d.PenicillinAllergy);
+            showStoredDemographics(*stored);
             if (stored->Valid) {
                 cmdDemoVal->setText(QStringLiteral("VALID"));
                 m_demoValid = true;
@@ -515,7 +491,47 @@ void frmEditMicrobiologyNew::LoadDemographics()
     });
     // What a save compares with: the boxes as the load left them.
     m_demoAtLoad = shownDemographics();
-    m_demoTaken = !txtSampleID->text().trimmed().isEmpty();
+    if (m_demo) {
+        m_demo->setSource(QStringLiteral("Demographics"), {{QStringLiteral("SampleID"), SampleIDWithOffset}});
+        m_demo->takeState();
+    }
+}
+
+// The sample's stored demographics in the boxes (not the validation).
+void frmEditMicrobiologyNew::showStoredDemographics(const StoredMicroDemographics& stored)
+{
+    const MicroDemographics& d = stored.shown;
+    if (d.Hospital.isEmpty()) {
+        cmbHospital->setEditText(HospName[0]);
+        setChartLabel(HospName[0], false);
+    } else {
+        cmbHospital->setEditText(d.Hospital);
+        setChartLabel(d.Hospital, d.Hospital.toUpper() != HospName[0].toUpper());
+    }
+    if (d.RunDate.isValid())
+        dtRunDate->setDate(d.RunDate);
+    if (d.SampleDate.isValid())
+        dtSampleDate->setDate(d.SampleDate);
+    if (d.RecDate.isValid())
+        dtRecDate->setDate(d.RecDate);
+    if (stored.RooH)
+        (d.Routine ? cRooH[0] : cRooH[1])->setChecked(true);
+    txtChart->setText(d.Chart);
+    txtAandE->setText(d.AandE);
+    txtName->setText(d.PatName);
+    tAddress[0]->setText(d.Addr0);
+    tAddress[1]->setText(d.Addr1);
+    txtSex->setText(d.Sex);
+    txtDoB->setText(d.DoB.isValid() ? Format(d.DoB, QStringLiteral("dd/mm/yyyy")) : QString());
+    txtAge->setText(d.Age);
+    cmbClinician->setEditText(d.Clinician);
+    cmbGP->setEditText(d.GP);
+    cmbWard->setEditText(d.Ward);
+    txtClinDetails->setText(d.ClDetails);
+    tSampleTime->setText(MicroDemographicsTabFile::timeText(d.SampleTime));
+    tRecTime->setText(MicroDemographicsTabFile::timeText(d.RecTime));
+    chkPregnant->setChecked(d.Pregnant);
+    chkPenicillin->setChecked(d.PenicillinAllergy);
 }
 
 micro::MicroDemographics frmEditMicrobiologyNew::shownDemographics() const
@@ -621,13 +637,29 @@ bool frmEditMicrobiologyNew::writeSample(const MicroSampleWrites& w, const QStri
             }
         },
         [&] {
-            // The rows as stored now are the rows loaded: a second save
-            // writes what was typed over them knowingly.
+            // The rows as stored now are the rows loaded: the boxes nobody
+            // touched show them, the typed ones keep what was typed, and a
+            // second save writes it over them knowingly.
             reloadCommentsKeepingTyped(QString());
-            if (const auto stored = LoadMicroDemographics(w.stored))
-                m_demoRow = stored->row;
+            const auto stored = LoadMicroDemographics(w.stored);
+            if (!stored)
+                return;
+            m_demoRow = stored->row;
+            const auto site = LoadMicroSiteDetails(w.stored);
+            const bool wasLoading = std::exchange(m_loading, true);
+            m_demo->reloadKeepingTyped(stored->row, true, [&] {
+                showStoredDemographics(*stored);
+                if (site) {
+                    cmbSite->setEditText(site->Site);
+                    txtSiteDetails->setText(site->SiteDetails);
+                    lstABsInUse->clear();
+                    lstABsInUse->addItems(site->antibiotics);
+                }
+                m_demoAtLoad = shownDemographics();
+            });
+            m_loading = wasLoading;
         },
-        {m_comments});
+        {m_comments, m_demo});
     if (failed)
         *failed = broke;
     if (ok)
@@ -729,7 +761,7 @@ void frmEditMicrobiologyNew::ValidateDemographics(bool validate)
     trap(MicroScreenModule, QStringLiteral("ValidateDemographics"), [&] {
         GetSampleIDWithOffset();
         if (validate) {
-            if (cmdSaveDemographics->isEnabled())
+            if (demographicsChangedMark())
                 SaveDemographics();
             if (!SetMicroDemographicsValid(SampleIDWithOffset, true, UserName))
                 return;
