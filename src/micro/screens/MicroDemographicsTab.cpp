@@ -840,6 +840,9 @@ void frmEditMicrobiologyNew::cmbHospital_Click()
 void frmEditMicrobiologyNew::cmbHospital_LostFocus()
 {
     trap(MicroScreenModule, QStringLiteral("cmbHospital_LostFocus"), [&] {
+        // A value as loaded is left as stored: passing through changes nothing.
+        if (m_demo && !m_demo->boxChanged(cmbHospital))
+            return;
         const QString typed = cmbHospital->currentText();
         if (cmbHospital->count() == 0)
             return;
@@ -912,7 +915,9 @@ void frmEditMicrobiologyNew::lblChartNumber_Click()
 void frmEditMicrobiologyNew::txtChart_LostFocus()
 {
     trap(MicroScreenModule, QStringLiteral("txtChart_LostFocus"), [&] {
-        txtChart->setText(txtChart->text().trimmed().toUpper());
+        // A chart as loaded is left as stored; only what is typed is cased.
+        if (!m_demo || m_demo->boxChanged(txtChart))
+            txtChart->setText(txtChart->text().trimmed().toUpper());
         if (!txtChart->text().isEmpty() && txtName->text().trimmed().isEmpty())
             LoadPatientFromChart(*this);
     });
@@ -923,7 +928,9 @@ void frmEditMicrobiologyNew::txtAandE_LostFocus()
     trap(MicroScreenModule, QStringLiteral("txtAandE_LostFocus"), [&] {
         if (m_demoValid)
             return;
-        txtAandE->setText(txtAandE->text().trimmed().toUpper());
+        // A number as loaded is left as stored; only what is typed is cased.
+        if (!m_demo || m_demo->boxChanged(txtAandE))
+            txtAandE->setText(txtAandE->text().trimmed().toUpper());
         if (SiteIs(QStringLiteral("Dranwick")))
             LoadPatientFromAandE(*this);
         if (txtName->text().trimmed().isEmpty())
@@ -935,6 +942,9 @@ void frmEditMicrobiologyNew::txtAandE_LostFocus()
 void frmEditMicrobiologyNew::txtName_LostFocus()
 {
     trap(MicroScreenModule, QStringLiteral("txtName_LostFocus"), [&] {
+        // A value as loaded is left as stored: passing through changes nothing.
+        if (m_demo && !m_demo->boxChanged(txtName))
+            return;
         QString name = txtName->text();
         QString sex = txtSex->text();
         NameLostFocus(name, sex);
@@ -948,7 +958,7 @@ void frmEditMicrobiologyNew::txtName_LostFocus()
 void frmEditMicrobiologyNew::txtDoB_LostFocus()
 {
     trap(MicroScreenModule, QStringLiteral("txtDoB_LostFocus"), [&] {
-        if (!txtDoB->isEnabled())
+        if (!txtDoB->isEnabled() || (m_demo && !m_demo->boxChanged(txtDoB)))
             return;
         const QString dob = Convert62Date(txtDoB->text().trimmed(), 2, Clock::now());
         if (IsDate(dob)) {
@@ -978,6 +988,9 @@ void frmEditMicrobiologyNew::txtSex_Click()
 void frmEditMicrobiologyNew::cmbWard_LostFocus()
 {
     trap(MicroScreenModule, QStringLiteral("cmbWard_LostFocus"), [&] {
+        // A value as loaded is left as stored: passing through changes nothing.
+        if (m_demo && !m_demo->boxChanged(cmbWard))
+            return;
         const QString typed = cmbWard->currentText().trimmed();
         if (typed.isEmpty()) {
             cmbWard->setEditText(QStringLiteral("GP"));
@@ -1046,6 +1059,9 @@ void frmEditMicrobiologyNew::cmbSiteEffects()
 void frmEditMicrobiologyNew::cmbSite_LostFocus()
 {
     trap(MicroScreenModule, QStringLiteral("cmbSite_LostFocus"), [&] {
+        // A value as loaded is left as stored: passing through changes nothing.
+        if (m_demo && !m_demo->boxChanged(cmbSite))
+            return;
         const QString typed = cmbSite->currentText();
         if (typed.trimmed().isEmpty())
             return;

@@ -12,7 +12,9 @@
 #include "micro/screens/UrineSection.h"
 #include "db/TextAsTyped.h"
 #include "support/RefuseWrites.h"
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -328,6 +330,84 @@ private slots:
         QCOMPARE(column(QStringLiteral("Demographics"), QStringLiteral("PatName")).toString(), QStringLiteral("Smith Jane"));
         QCOMPARE(column(QStringLiteral("Demographics"), QStringLiteral("Ward")).toString(), QStringLiteral("Ward B"));
         QVERIFY(!f->demographicsChangedMark());
+    }
+
+    // Passing through a box leaves a value as loaded as it is stored, also
+    // one the box would put right if typed (a clinician, GP or ward no longer
+    // listed, a chart or name in lower case, a date of birth without its
+    // age): nothing changes, nothing is asked on leaving, nothing is written.
+    void passingThroughAStoredValueChangesNothing_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("a clinician no longer listed") << QStringLiteral("Clinician") << QVariant(QStringLiteral("Dr Retired"))
+                                                      << QStringLiteral("cmbClinician");
+        QTest::newRow("a GP no longer listed") << QStringLiteral("GP") << QVariant(QStringLiteral("Dr Gone"))
+                                               << QStringLiteral("cmbGP");
+        QTest::newRow("a ward no longer in use") << QStringLiteral("Ward") << QVariant(QStringLiteral("Old Ward"))
+                                                 << QStringLiteral("cmbWard");
+        QTest::newRow("a chart in lower case") << QStringLiteral("Chart") << QVariant(QStringLiteral("ab123"))
+                                               << QStringLiteral("txtChart");
+        QTest::newRow("a name in lower case") << QStringLiteral("PatName") << QVariant(QStringLiteral("smith john"))
+                                              << QStringLiteral("txtName");
+        QTest::newRow("a date of birth without its age")
+            << QStringLiteral("DoB") << QVariant(QDateTime(QDate(1970, 2, 1), QTime(0, 0))) << QStringLiteral("txtDoB");
+    }
+    void passingThroughAStoredValueChangesNothing()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, stored);
+        QFETCH(QString, box);
+        elsewhere(QStringLiteral("UPDATE Demographics SET %1 = ? WHERE SampleID = ?").arg(field), {stored, Stored});
+        const QVariant before = column(QStringLiteral("Demographics"), field);
+        auto f = openOn(TabDemographics);
+        QWidget* w = f->findChild<QWidget*>(box);
+        QVERIFY(w);
+        auto text = [&] {
+            if (auto* c = qobject_cast<QComboBox*>(w))
+                return c->currentText();
+            return qobject_cast<QLineEdit*>(w)->text();
+        };
+        const QString shown = text();
+        const QString age = f->txtAge->text();
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(w, &out);
+        QCOMPARE(text(), shown);
+        QCOMPARE(f->txtAge->text(), age);
+        QVERIFY(!f->demographicsChangedMark());
+        qv::BoxHook::reset();
+        f->close();
+        QVERIFY(f->isUnloaded());
+        QVERIFY(qv::BoxHook::texts().isEmpty());
+        QCOMPARE(column(QStringLiteral("Demographics"), field), before);
+    }
+
+    // A urine list entry stored as its code is left as stored when the box is
+    // passed through; a code typed there is expanded to its text.
+    void urineCodeExpandedOnlyWhenTyped_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("stored as a code, passed through") << false;
+        QTest::newRow("a code typed") << true;
+    }
+    void urineCodeExpandedOnlyWhenTyped()
+    {
+        QFETCH(bool, typed);
+        db::insert(qvtest::conn(), QStringLiteral("Lists"),
+                   {{QStringLiteral("ListType"), QStringLiteral("CR")}, {QStringLiteral("Code"), QStringLiteral("UR")},
+                    {QStringLiteral("Text"), QStringLiteral("Urates")}, {QStringLiteral("ListOrder"), 1},
+                    {QStringLiteral("InUse"), 1}});
+        db::insert(qvtest::conn(), QStringLiteral("Urine"),
+                   {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("Crystals"), typed ? QString() : QStringLiteral("UR")}});
+        auto f = openOn(TabUrine);
+        QComboBox* box = urine(*f).cmbCrystals;
+        if (typed)
+            box->setEditText(QStringLiteral("ur"));
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(box, &out);
+        QCOMPARE(box->currentText(), typed ? QStringLiteral("Urates") : QStringLiteral("UR"));
+        QCOMPARE(f->resultsChanged(), typed);
     }
 
     // A comment rule that stores its comment shows the comments again, and a
