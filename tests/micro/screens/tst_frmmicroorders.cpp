@@ -229,6 +229,39 @@ private slots:
         }
     }
 
+    // Exit, Escape and the close box ask the screen's one question once about
+    // ticks not saved: No stays with the ticks, Yes leaves; neither writes.
+    void everyRoadOutAsksOnce_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<int>("answer");
+        for (const QString& road : {QStringLiteral("Exit"), QStringLiteral("Escape"), QStringLiteral("close box")}) {
+            QTest::newRow(qPrintable(road + QStringLiteral(", stayed"))) << road << int(qv::vbNo);
+            QTest::newRow(qPrintable(road + QStringLiteral(", given up"))) << road << int(qv::vbYes);
+        }
+    }
+    void everyRoadOutAsksOnce()
+    {
+        QFETCH(QString, road);
+        QFETCH(int, answer);
+        qv::frmMicroOrders f;
+        open(f, QStringLiteral("5"));
+        f.chkFaecal[9]->click();
+        qv::BoxHook::reset();
+        qv::BoxHook::push(long(answer));
+        if (road == QLatin1String("Exit"))
+            f.cmdCancel->click();
+        else if (road == QLatin1String("Escape"))
+            QTest::keyClick(&f, Qt::Key_Escape);
+        else
+            f.close();
+        QCOMPARE(qv::BoxHook::texts(), (QStringList{QStringLiteral("Cancel without Saving?")}));
+        QCOMPARE(f.isUnloaded(), answer == qv::vbYes);
+        if (answer == qv::vbNo)
+            QVERIFY(f.chkFaecal[9]->isChecked() && f.changed());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FaecalRequests"), {}), qint64(0));
+    }
+
     // The close box asks about ticks not saved as Exit does: No stays, Yes
     // leaves without a write. Opened and closed unchanged, nothing is asked.
     void closeBoxAsksAboutUnsavedTicks_data()
