@@ -1,6 +1,5 @@
 #include "definitions/BgaDefinitions.h"
 #include "definitions/DefinitionEdits.h"
-#include "frame/core/BoxRules.h"
 #include "db/Catalogue.h"
 #include "definitions/BioDefaults.h"
 #include "db/Transaction.h"
@@ -31,58 +30,9 @@ QString writtenType(BgaSample s)
 }
 
 namespace bgadefinitions {
-// A typed limit as stored: an empty box is no limit (NULL, which the result
-// screens read as open), never 0; a text that is not a plain number ("4,5",
-// "2OO") has no value.
-std::optional<QVariant> limitOf(const QString& text)
-{
-    const QVariant v = BoxRule::number().store(text);
-    if (!v.isValid())
-        return std::nullopt;
-    return v;
-}
-
-bool writeBand(const QString& longName, const QString& sampleType, const AgeBand& band, const QStringList& columns,
-               const QStringList& texts, int site)
-{
-    db::Params params;
-    QStringList sets;
-    for (int i = 0; i < columns.size(); ++i) {
-        const auto v = bgadefinitions::limitOf(texts.value(i));
-        if (!v)
-            return false;
-        sets << columns[i] + QStringLiteral(" = ?");
-        params << *v;
-    }
-    // The band as listed: a row without bounds is listed from 0 to 43870 days.
-    const QString bandWhere = QStringLiteral("LongName = ? AND COALESCE(AgeFromDays, 0) = ? "
-                                             "AND COALESCE(AgeToDays, 43870) = ? AND SampleType = ?");
-    const db::Params bandParams{longName, band.from, band.to, sampleType};
-    db::Connection& c = db::Cnxn(site);
-    db::Transaction tx(c);
-    // The list shows every site's bands; one this site lacks gets a copy of the
-    // row shown, so the typed limit is stored rather than lost.
-    if (!db::exists(c, QStringLiteral("SELECT 1 FROM BgaTestDefinitions WHERE %1 AND Hospital = ?").arg(bandWhere),
-                    bandParams + db::Params{bgadefinitions::siteName(site)})) {
-        QStringList copied;
-        for (const QString& col : db::columns(c, QStringLiteral("BgaTestDefinitions")))
-            if (col.compare(QLatin1String("rowguid"), Qt::CaseInsensitive) != 0
-                && col.compare(QLatin1String("Hospital"), Qt::CaseInsensitive) != 0)
-                copied << db::ident(col);
-        const QString cols = copied.join(QStringLiteral(", "));
-        db::exec(c,
-                 QStringLiteral("INSERT INTO BgaTestDefinitions (%1, Hospital) SELECT %1, ? FROM BgaTestDefinitions "
-                                "WHERE %2 LIMIT 1")
-                     .arg(cols, bandWhere),
-                 db::Params{bgadefinitions::siteName(site)} + bandParams);
-    }
-    db::exec(c,
-             QStringLiteral("UPDATE BgaTestDefinitions SET %1 WHERE %2 AND Hospital = ?")
-                 .arg(sets.join(QStringLiteral(", ")), bandWhere),
-             params + bandParams + db::Params{bgadefinitions::siteName(site)});
-    tx.commit();
-    return true;
-}
+// The band as listed: a row without bounds is listed from 0 to 43870 days.
+const QString kBandWhere = QStringLiteral("LongName = ? AND COALESCE(AgeFromDays, 0) = ? "
+                                          "AND COALESCE(AgeToDays, 43870) = ? AND SampleType = ?");
 } // namespace bgadefinitions
 
 } // namespace
@@ -118,8 +68,9 @@ BgaBandList BgaBands(const QString& longName, BgaSample sample)
 std::optional<db::Row> BgaBandRow(const QString& longName, BgaSample sample, const AgeBand& band)
 {
     const auto found = db::rows(0,
-                                QStringLiteral("SELECT * FROM BgaTestDefinitions WHERE LongName = ? AND AgeFromDays = ? "
-                                               "AND AgeToDays = ? AND %1 ORDER BY CASE WHEN Hospital = ? THEN 0 ELSE 1 END")
+                                QStringLiteral("SELECT * FROM BgaTestDefinitions WHERE LongName = ? AND COALESCE(AgeFromDays, 0) = ? "
+                                               "AND COALESCE(AgeToDays, 43870) = ? AND %1 "
+                                               "ORDER BY CASE WHEN Hospital = ? THEN 0 ELSE 1 END")
                                     .arg(condition(sample)),
                                 {longName, band.from, band.to, bgadefinitions::siteName(0)});
     if (found.isEmpty())
@@ -127,28 +78,68 @@ std::optional<db::Row> BgaBandRow(const QString& longName, BgaSample sample, con
     return found.first();
 }
 
-bool SaveBgaNormals(const QString& longName, const QString& sampleType, const AgeBand& band, const QStringList& limits,
-                    int site)
+void SaveBgaBandEdit(const QString& longName, const QString& sampleType, const AgeBand& band,
+                     const db::RowEdit& shown, bool atSite, int site)
 {
-    return bgadefinitions::writeBand(longName, sampleType, band, {"MaleLow", "MaleHigh", "FemaleLow", "FemaleHigh"}, limits, site);
+    if (!shown.changed())
+        return;
+    db::Connection& c = db::Cnxn(site);
+    if (atSite) {
+        db::writeEdit(c, shown);
+        return;
+    }
+    const db::Params bandParams{longName, band.from, band.to, sampleType};
+    const db::Params atThisSite = bandParams + db::Params{bgadefinitions::siteName(site)};
+    db::Transaction tx(c);
+    // The list shows every site's bands; one this site lacks gets a copy of the
+    // row shown, so the typed limit is stored rather than lost. A copy made
+    // meanwhile at another workstation, or a row shown that changed since, is
+    // a change made elsewhere.
+    const QString mine = QStringLiteral("SELECT 1 FROM BgaTestDefinitions WHERE %1 AND Hospital = ?")
+                             .arg(bgadefinitions::kBandWhere);
+    if (db::exists(c, mine, atThisSite))
+        throw db::ChangedElsewhere(shown.table, shown.key, shown.columns(), mine, __LINE__);
+    QString check = QStringLiteral("SELECT 1 FROM BgaTestDefinitions WHERE rowguid = ?");
+    db::Params checkParams{shown.key.value(0).second};
+    for (const db::ColumnChange& ch : shown.changes) {
+        check += QStringLiteral(" AND ");
+        db::appendSameAsLoaded(c.dialect(), ch.column, ch.loaded, check, checkParams);
+    }
+    if (!db::exists(c, check, checkParams))
+        throw db::ChangedElsewhere(shown.table, shown.key, shown.columns(), check, __LINE__);
+    QStringList copied;
+    for (const QString& col : db::columns(c, QStringLiteral("BgaTestDefinitions")))
+        if (col.compare(QLatin1String("rowguid"), Qt::CaseInsensitive) != 0
+            && col.compare(QLatin1String("Hospital"), Qt::CaseInsensitive) != 0)
+            copied << db::ident(col);
+    const QString cols = copied.join(QStringLiteral(", "));
+    db::exec(c,
+             QStringLiteral("INSERT INTO BgaTestDefinitions (%1, Hospital) SELECT %1, ? FROM BgaTestDefinitions "
+                            "WHERE rowguid = ?")
+                 .arg(cols),
+             {bgadefinitions::siteName(site), shown.key.value(0).second});
+    QStringList sets;
+    db::Params values;
+    for (const db::ColumnChange& ch : shown.changes) {
+        sets << db::ident(ch.column) + QStringLiteral(" = ?");
+        values << ch.now;
+    }
+    db::exec(c,
+             QStringLiteral("UPDATE BgaTestDefinitions SET %1 WHERE %2 AND Hospital = ?")
+                 .arg(sets.join(QStringLiteral(", ")), bgadefinitions::kBandWhere),
+             values + atThisSite);
+    tx.commit();
 }
 
-bool SaveBgaFlags(const QString& longName, const QString& sampleType, const AgeBand& band, const FlagRange& r, int site)
+bool BgaRowAtSite(const db::Row& row, int site)
 {
-    return bgadefinitions::writeBand(longName, sampleType, band, {"FlagMaleLow", "FlagMaleHigh", "FlagFemaleLow", "FlagFemaleHigh"},
-                     {r.maleLow, r.maleHigh, r.femaleLow, r.femaleHigh}, site);
+    return row["Hospital"].toString().trimmed().compare(bgadefinitions::siteName(site).trimmed(), Qt::CaseInsensitive) == 0;
 }
 
-bool SaveBgaPlausible(const QString& longName, bool high, const QString& text, int site, QString* refusal)
+void SaveBgaPlausibleEdit(const QString& longName, const db::RowEdit& shown, int site)
 {
-    const QVariant limit = PlausibleLimitOf(text, refusal);
-    if (!limit.isValid())
-        return false;
-    db::exec(site,
-             QStringLiteral("UPDATE BgaTestDefinitions SET %1 = ? WHERE LongName = ? AND Hospital = ?")
-                 .arg(high ? QStringLiteral("PlausibleHigh") : QStringLiteral("PlausibleLow")),
-             {limit, longName, bgadefinitions::siteName(site)});
-    return true;
+    WriteFannedOut(db::Cnxn(site), shown,
+                   {QStringLiteral("LongName = ? AND Hospital = ?"), {longName, bgadefinitions::siteName(site)}});
 }
 
 void SaveBgaSwitch(const QString& code, bool endOfDay, bool on)

@@ -1,7 +1,7 @@
 #pragma once
 // Blood gas definitions (BgaTestDefinitions): one row per test, sample type,
-// age band and site. Ranges and plausible limits are written as they are
-// typed, the common details on "Update"; a new test is added with safe
+// age band and site. Ranges and plausible limits are written when their box
+// is left, the common details on "Update"; a new test is added with safe
 // defaults. Blood gas rows always carry the empty category.
 #include "db/GuardedWrite.h"
 #include "db/Sql.h"
@@ -30,17 +30,18 @@ BgaBandList BgaBands(const QString& longName, BgaSample sample);
 // The first row of the band under the sample condition (any site).
 std::optional<db::Row> BgaBandRow(const QString& longName, BgaSample sample, const AgeBand& band);
 
-// The normal or flag range of one band at the working site; false (nothing
-// written) when a box holds text that is not a number; an empty box writes 0.
-bool SaveBgaNormals(const QString& longName, const QString& sampleType, const AgeBand& band, const QStringList& limits,
-                    int site = 0);
-bool SaveBgaFlags(const QString& longName, const QString& sampleType, const AgeBand& band, const FlagRange& r,
-                  int site = 0);
-// Every row of the name at the site: the number typed (an empty box: no
-// limit). A text that is not a number writes nothing: false, and `refusal`
-// says why.
-bool SaveBgaPlausible(const QString& longName, bool high, const QString& text, int site = 0,
-                      QString* refusal = nullptr);
+// The limits typed on a band (normal and flag ranges): the changed columns of
+// `shown` (the row shown, by its rowguid) over their loaded values. A band kept
+// only at another site (`atSite` false) is first copied to the working site,
+// while that site still has no row of it and the row shown is as loaded, and
+// the changes go onto the copy. Raises db::ChangedElsewhere otherwise.
+void SaveBgaBandEdit(const QString& longName, const QString& sampleType, const AgeBand& band,
+                     const db::RowEdit& shown, bool atSite, int site = 0);
+// Whether a band row shown is the working site's own.
+bool BgaRowAtSite(const db::Row& row, int site = 0);
+// The plausible range typed, checked against the row shown: every row of the
+// name at the site.
+void SaveBgaPlausibleEdit(const QString& longName, const db::RowEdit& shown, int site = 0);
 // In use or End of day of every row of the code (all sites).
 void SaveBgaSwitch(const QString& code, bool endOfDay, bool on);
 // "Update": the changed columns of the row shown, checked against it, written

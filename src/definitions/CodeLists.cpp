@@ -25,7 +25,7 @@ QList<CodeListItem> LoadCodeList(const QString& listType, bool withColours)
 {
     QList<CodeListItem> out;
     const auto rows = db::rows(0,
-                               "SELECT Code, Text, ListOrder, \"Default\" FROM Lists WHERE ListType = ? "
+                               "SELECT Code, Text, ListOrder, \"Default\", InUse FROM Lists WHERE ListType = ? "
                                "ORDER BY COALESCE(ListOrder, 0), Code",
                                {listType});
     for (const db::Row& r : rows) {
@@ -33,7 +33,7 @@ QList<CodeListItem> LoadCodeList(const QString& listType, bool withColours)
         if (withColours)
             item.Colours = ParseListColours(r["Default"].toString());
         item.stored = CodeListItem::Read{r["Code"].value(), r["Text"].value(), r["ListOrder"].value(),
-                                         r["Default"].value()};
+                                         r["Default"].value(), r["InUse"].value()};
         out.append(item);
     }
     return out;
@@ -162,12 +162,16 @@ QList<db::RowEdit> CodeListGrid::edits(const QString& listType, bool writeColour
         db::RowEdit e{QStringLiteral("Lists"), {{QStringLiteral("ListType"), listType}, {QStringLiteral("Code"), stored.code}}};
         if (now.Text.trimmed() != was->Text.trimmed())
             e.set(QStringLiteral("Text"), stored.text, now.Text.trimmed());
-        if (reordered && (stored.order.isNull() || stored.order.toInt() != p.place))
+        // Added again, a code takes the place of the row added.
+        if ((reordered || now.added) && (stored.order.isNull() || stored.order.toInt() != p.place))
             e.set(QStringLiteral("ListOrder"), stored.order, p.place);
         if (writeColours && now.Colours && now.Colours != was->Colours)
             e.set(QStringLiteral("Default"), stored.colours, ComposeListColours(*now.Colours));
         if (now.Number != was->Number)
             e.set(QStringLiteral("Default"), stored.colours, now.Number);
+        // Added again over its stored row: the user wants it listed.
+        if (now.added && stored.inUse.isValid() && stored.inUse.toInt() != 1)
+            e.set(QStringLiteral("InUse"), stored.inUse, 1);
         if (e.changed())
             out.append(e);
     }
@@ -191,7 +195,9 @@ bool CodeListGrid::add(QString& code, QString& text, std::optional<ListColours> 
             if (m_rows[i].Code.compare(code, Qt::CaseInsensitive) == 0)
                 takeOut(i);
     }
-    m_rows.append(CodeListItem{code, text, colours});
+    CodeListItem item{code, text, colours};
+    item.added = true;
+    m_rows.append(item);
     if (!m_rules.blankStaysOnAdd)
         dropLeadingBlank();
     return true;

@@ -38,8 +38,10 @@ struct CodeListItem {
     // The row as read (LoadCodeList), for a save over what was loaded.
     struct Read {
         QVariant code, text, order, colours;
+        QVariant inUse{}; // invalid when not read
     };
     std::optional<Read> stored{};
+    bool added = false; // put in the grid by add(), not read
     bool isBlank() const { return Code.isEmpty() && Text.isEmpty(); }
 };
 
@@ -115,7 +117,8 @@ public:
     // only its changed columns over their values as read (Text; ListOrder when
     // the rows were put in another order; [Default] with writeColours); each
     // code added, to be inserted while still absent (InUse 1). A code that
-    // stands twice is written as its lower row.
+    // stands twice is written as its lower row; a stored code added again is
+    // put back in use.
     QList<db::RowEdit> edits(const QString& listType, bool writeColours) const;
 
 private:

@@ -49,7 +49,8 @@ QList<LimitRow> LoadLimitRows(const QString& prefix, LimitKind kind, bool perVar
     QList<LimitRow> out;
     QSet<QString> seen;
     for (const db::Row& r : db::rows(0, sql)) {
-        LimitRow row{r["ShortName"].toString(), r["PP"].toInt(), limitText(r["Lo"]), limitText(r["Hi"])};
+        LimitRow row{r["ShortName"].toString(), r["PP"].toInt(), limitText(r["Lo"]), limitText(r["Hi"]),
+                     r["Lo"].value(), r["Hi"].value()};
         if (!perVariant) {
             const QString key = row.shortName.trimmed().toUpper();
             if (seen.contains(key))
@@ -70,18 +71,29 @@ std::optional<QVariant> LimitValue(const QString& text)
     return QVariant(CDbl(text));
 }
 
-bool SaveLimits(const QString& prefix, LimitKind kind, const QString& shortName, const QString& low,
-                const QString& high)
+bool SaveLimitEdit(const QString& prefix, LimitKind kind, const LimitRow& shown, bool perVariant, bool high,
+                   const QString& answer)
 {
-    const auto lo = LimitValue(low);
-    const auto hi = LimitValue(high);
-    if (!lo || !hi)
+    const auto value = LimitValue(answer);
+    if (!value)
         return false;
     const auto [lowColumn, highColumn] = limitColumns(kind);
-    db::exec(0,
-             QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE ShortName = ? AND %4")
-                 .arg(DeptDefinitionTable(prefix), lowColumn, highColumn, depttestlists::kCurrent),
-             {*lo, *hi, shortName});
+    const QString table = DeptDefinitionTable(prefix);
+    db::Connection& c = db::Cnxn(0);
+    QString sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE ShortName = ? AND %3")
+                      .arg(table, high ? highColumn : lowColumn, depttestlists::kCurrent);
+    db::Params params{*value, shown.shortName};
+    if (perVariant) {
+        sql += QStringLiteral(" AND COALESCE(PrintPriority, 0) = ?");
+        params << shown.printPriority;
+    }
+    sql += QStringLiteral(" AND ");
+    db::appendSameAsLoaded(c.dialect(), lowColumn, shown.lowStored, sql, params);
+    sql += QStringLiteral(" AND ");
+    db::appendSameAsLoaded(c.dialect(), highColumn, shown.highStored, sql, params);
+    if (db::exec(c, sql, params) < 1)
+        throw db::ChangedElsewhere(table, {{QStringLiteral("ShortName"), shown.shortName}}, {lowColumn, highColumn}, sql,
+                                   __LINE__);
     return true;
 }
 
@@ -150,6 +162,18 @@ FastingSet LoadFastings()
     return out;
 }
 
+std::array<std::optional<db::Row>, 3> LoadFastingRows()
+{
+    std::array<std::optional<db::Row>, 3> out;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT * FROM fastings ORDER BY TestName"))) {
+        const QString name = r["TestName"].trimmed();
+        for (size_t i = 0; i < FastingNames.size(); ++i)
+            if (name == FastingNames[i] && !out[i])
+                out[i] = r;
+    }
+    return out;
+}
+
 std::optional<QString> FastingRefusal(const FastingSet& set)
 {
     static const char* const captions[] = {"Glucose", "Cholesterol", "Triglyceride"};
@@ -196,6 +220,16 @@ std::optional<QString> SaveFastings(const FastingSet& set)
     return std::nullopt;
 }
 
+void SaveFastingEdits(const std::array<db::RowEdit, 3>& edits)
+{
+    const std::array<QString, 3> codes = {BIOCODEFORGLUCOSE(), BIOCODEFORCHOL(), BIOCODEFORTRIG()};
+    db::Connection& c = db::Cnxn(0);
+    db::Transaction t(c);
+    for (size_t i = 0; i < edits.size(); ++i)
+        db::writeEdit(c, edits[i], {{QStringLiteral("Code"), codes[i]}});
+    t.commit();
+}
+
 // ---- print priorities ----
 
 QList<PriorityRow> LoadPriorityRows(const QString& prefix)
@@ -221,11 +255,26 @@ std::optional<QString> PriorityPositionRefusal(const QString& typed, int count)
 
 void SavePriorities(const QString& prefix, const QList<PriorityRow>& rows)
 {
-    const QString sql = QStringLiteral("UPDATE %1 SET PrintPriority = ? WHERE Code = ? AND COALESCE(Analyser, '') = ? AND %2")
-                            .arg(DeptDefinitionTable(prefix), depttestlists::kCurrent);
+    const QString table = DeptDefinitionTable(prefix);
+    const QString sql = QStringLiteral("UPDATE %1 SET PrintPriority = ? WHERE Code = ? AND COALESCE(Analyser, '') = ? "
+                                       "AND COALESCE(PrintPriority, 0) = ? AND %2")
+                            .arg(table, depttestlists::kCurrent);
     db::Transaction t(0);
-    for (int i = 0; i < rows.size(); ++i)
-        db::exec(0, sql, {i + 1, rows[i].code, rows[i].analyser.trimmed()});
+    QSet<QString> written;
+    for (int i = 0; i < rows.size(); ++i) {
+        const PriorityRow& r = rows[i];
+        // A line already at its place is not written; a code and analyser
+        // listed twice with one priority (two names) took its place with the
+        // first line.
+        const QString key = r.code + QLatin1Char('\t') + r.analyser.trimmed() + QLatin1Char('\t')
+                            + QString::number(r.printPriority);
+        if (r.printPriority == i + 1 || written.contains(key))
+            continue;
+        written.insert(key);
+        if (db::exec(0, sql, {i + 1, r.code, r.analyser.trimmed(), r.printPriority}) < 1)
+            throw db::ChangedElsewhere(table, {{QStringLiteral("Code"), r.code}}, {QStringLiteral("PrintPriority")}, sql,
+                                       __LINE__);
+    }
     t.commit();
 }
 

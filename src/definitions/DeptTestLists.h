@@ -8,6 +8,7 @@
 // The department is its table prefix "Bio", "Imm" or "End"; the table name
 // comes from that fixed list. Listings leave out retired versions (InUse 0
 // with ActiveToDate set) and no write touches them.
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include <QList>
 #include <QString>
@@ -30,6 +31,7 @@ struct LimitRow {
     int printPriority = 0;
     QString low;  // the stored number as text; empty when missing
     QString high;
+    QVariant lowStored, highStored; // as read: what an answer is written over
 };
 
 // perVariant: one row per distinct short name, priority and both limits;
@@ -41,10 +43,14 @@ QList<LimitRow> LoadLimitRows(const QString& prefix, LimitKind kind, bool perVar
 // else is refused (nullopt).
 std::optional<QVariant> LimitValue(const QString& text);
 
-// Writes both limits on every current row of the short name; false (nothing
-// written) when either text is refused.
-bool SaveLimits(const QString& prefix, LimitKind kind, const QString& shortName, const QString& low,
-                const QString& high);
+// An answer for one limit of a line of the list: that limit alone, on the
+// current rows the line stands for (its short name, with its print priority
+// when the list shows each variant, and both limits as listed), each written
+// over the values listed; the other variants of the name keep theirs. False
+// (nothing written) when the answer is refused. Raises db::ChangedElsewhere
+// when no row holds the line's limits any more.
+bool SaveLimitEdit(const QString& prefix, LimitKind kind, const LimitRow& shown, bool perVariant, bool high,
+                   const QString& answer);
 
 // ---- splits ----
 
@@ -75,6 +81,8 @@ inline const std::array<QString, 3> FastingNames = {QStringLiteral("GLU"), QStri
 QString FastingText(const QString& low, const QString& high);
 // Rows whose trimmed test name is exactly GLU, CHO or TRI fill their boxes.
 FastingSet LoadFastings();
+// The stored row of each name (glucose, cholesterol, triglyceride), when there is one.
+std::array<std::optional<db::Row>, 3> LoadFastingRows();
 // Why the set cannot be stored as shown ("Glucose Low is not a number.", "Glucose
 // High is below Low."), or nothing. A limit stored as 0 for a text would flag
 // every fasting result high while the box and the printout text show another.
@@ -82,6 +90,12 @@ std::optional<QString> FastingRefusal(const FastingSet& set);
 // One row per name, its code from the options; an empty limit is stored
 // empty. One transaction; a set with a refusal writes nothing and returns it.
 std::optional<QString> SaveFastings(const FastingSet& set);
+// The edits of the names changed on the screen (row i: glucose, cholesterol,
+// triglyceride; an edit with nothing changed is skipped): each only its
+// changed columns over the values loaded, with the name's code from the
+// options; a name stored nowhere when loaded is added while still absent. One
+// transaction; raises db::ChangedElsewhere when a row is not as loaded.
+void SaveFastingEdits(const std::array<db::RowEdit, 3>& edits);
 
 // ---- print priorities ----
 
@@ -93,7 +107,9 @@ QList<PriorityRow> LoadPriorityRows(const QString& prefix);
 // The message refusing "&Update" to the typed position, or none.
 std::optional<QString> PriorityPositionRefusal(const QString& typed, int count);
 // Row i (from 0) takes priority i + 1 on every current row of its code and
-// analyser (a missing analyser reads empty). One transaction.
+// analyser (a missing analyser reads empty) that still holds the priority
+// listed; a row already at i + 1 is not written. One transaction; raises
+// db::ChangedElsewhere when a row's priority changed since it was listed.
 void SavePriorities(const QString& prefix, const QList<PriorityRow>& rows);
 
 // ---- biochemistry print order, decimals and units ----

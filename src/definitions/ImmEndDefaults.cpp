@@ -1,5 +1,5 @@
 #include "definitions/ImmEndDefaults.h"
-#include "frame/core/BoxRules.h"
+#include "definitions/DefinitionEdits.h"
 #include "db/Transaction.h"
 #include "frame/core/Format.h"
 #include "frame/core/Globals.h"
@@ -54,18 +54,6 @@ std::optional<db::Row> firstRow(const ImmEndKey& k, const QString& sql, const db
     return found.first();
 }
 
-namespace immenddefaults {
-// A typed limit as stored: an empty box is no limit (NULL, which the result
-// screens read as open), never 0; a text that is not a plain number ("4,5",
-// "2OO") has no value.
-std::optional<QVariant> limitOf(const QString& text)
-{
-    const QVariant v = BoxRule::number().store(text);
-    if (!v.isValid())
-        return std::nullopt;
-    return v;
-}
-} // namespace immenddefaults
 
 } // namespace
 
@@ -201,164 +189,144 @@ std::optional<db::Row> ImmEndBandRow(const ImmEndKey& key, const AgeBand& band)
                     params);
 }
 
-namespace {
-namespace immenddefaults {
-// The typed limits as stored, or nothing when one is not a number.
-std::optional<db::Params> limitsOf(const QStringList& texts)
+std::optional<db::Row> ImmEndSiteBandRow(const ImmEndKey& key, const AgeBand& band)
 {
-    db::Params out;
-    for (const QString& text : texts) {
-        const auto v = limitOf(text);
-        if (!v)
-            return std::nullopt;
-        out << *v;
-    }
-    return out;
+    db::Params params;
+    const QString where = bandWhere(key, band, key.category, params) + QStringLiteral(" AND Hospital = ?");
+    params << immenddefaults::siteName(key.site);
+    return firstRow(key,
+                    QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY COALESCE(Analyser, '')")
+                        .arg(immenddefaults::tableOf(key.department), where),
+                    params);
 }
 
-// Writes `sets` (values first in `set`) on the band's row at the working site,
-// adding the row first when the site has none: a limit typed over another
-// site's band must reach a row, never vanish while the box shows it.
-void writeBandRow(const ImmEndKey& key, const AgeBand& band, const ImmEndNewRow& added, const QString& sets,
-                  const db::Params& set)
+namespace {
+namespace immenddefaults {
+
+// Adds the band's row for the working site, with the edit's limits: only
+// while the site still has none (one added meanwhile is a change made
+// elsewhere).
+void addBandRow(db::Connection& c, const ImmEndKey& key, const AgeBand& band, const db::RowEdit& edit,
+                const ImmEndNewRow& added)
 {
-    db::Transaction t(db::Cnxn(key.site));
     db::Params params;
     const QString where = bandWhere(key, band, key.category, params) + QStringLiteral(" AND Hospital = ?");
     params << siteName(key.site);
     const QString table = tableOf(key.department);
-    if (!db::exists(key.site, QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(table, where), params)) {
-        db::Values v{{"LongName", key.longName}, {"AgeFromDays", band.from}, {"AgeToDays", band.to},
-                     {"SampleType", key.sampleType}, {"Hospital", siteName(key.site)}, {"Category", key.category},
-                     {"H", int(added.h)}, {"S", int(added.s)}, {"L", int(added.l)}, {"O", int(added.o)},
-                     {"G", int(added.g)}, {"J", int(added.j)}, {"ShortName", added.shortName}, {"Code", added.code},
-                     {"InUse", 1}, {"ImmunoCode", added.immunoCode}};
-        if (isImm(key))
-            v.append({"Analyser", key.analyser});
-        // A blank Printable reads as "not printed" and a blank Known to
-        // Analyser keeps the test off the order screens: the new band takes
-        // the switches the test's other rows carry.
-        QStringList switches{QStringLiteral("Printable"), QStringLiteral("Eod"), QStringLiteral("KnownToAnalyser")};
-        if (isImm(key))
-            switches << QStringLiteral("PrnRR") << QStringLiteral("vward") << QStringLiteral("Haem");
-        const auto like = db::rows(key.site,
-                                   QStringLiteral("SELECT %1 FROM %2 WHERE LongName = ? AND SampleType = ? AND %3 "
-                                                  "ORDER BY CASE WHEN Hospital = ? THEN 0 ELSE 1 END, "
-                                                  "CASE WHEN COALESCE(Category, '') = ? THEN 0 ELSE 1 END LIMIT 1")
-                                       .arg(switches.join(QStringLiteral(", ")), table, kCurrent),
-                                   {key.longName, key.sampleType, siteName(key.site), key.category});
-        if (!like.isEmpty())
-            for (const QString& c : switches)
-                if (!like.first()[c].isNull())
-                    v.append({c, like.first()[c].toInt()});
-        db::insert(db::Cnxn(key.site), table, v);
-    }
-    db::exec(key.site, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets, where), set + params);
-    t.commit();
+    const QString find = QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(table, where);
+    if (db::exists(c, find, params))
+        throw db::ChangedElsewhere(table, edit.key, edit.columns(), find, __LINE__);
+    db::Values v{{"LongName", key.longName}, {"AgeFromDays", band.from}, {"AgeToDays", band.to},
+                 {"SampleType", key.sampleType}, {"Hospital", siteName(key.site)}, {"Category", key.category},
+                 {"H", int(added.h)}, {"S", int(added.s)}, {"L", int(added.l)}, {"O", int(added.o)},
+                 {"G", int(added.g)}, {"J", int(added.j)}, {"ShortName", added.shortName}, {"Code", added.code},
+                 {"InUse", 1}, {"ImmunoCode", added.immunoCode}};
+    if (isImm(key))
+        v.append({"Analyser", key.analyser});
+    // A blank Printable reads as "not printed" and a blank Known to
+    // Analyser keeps the test off the order screens: the new band takes
+    // the switches the test's other rows carry.
+    QStringList switches{QStringLiteral("Printable"), QStringLiteral("Eod"), QStringLiteral("KnownToAnalyser")};
+    if (isImm(key))
+        switches << QStringLiteral("PrnRR") << QStringLiteral("vward") << QStringLiteral("Haem");
+    const auto like = db::rows(c,
+                               QStringLiteral("SELECT %1 FROM %2 WHERE LongName = ? AND SampleType = ? AND %3 "
+                                              "ORDER BY CASE WHEN Hospital = ? THEN 0 ELSE 1 END, "
+                                              "CASE WHEN COALESCE(Category, '') = ? THEN 0 ELSE 1 END LIMIT 1")
+                                   .arg(switches.join(QStringLiteral(", ")), table, kCurrent),
+                               {key.longName, key.sampleType, siteName(key.site), key.category});
+    if (!like.isEmpty())
+        for (const QString& col : switches)
+            if (!like.first()[col].isNull())
+                v.append({col, like.first()[col].toInt()});
+    for (const db::ColumnChange& ch : edit.changes)
+        v.append({ch.column, ch.now});
+    db::insert(c, table, v);
 }
+
+// The rows a test's common details reach: every band of the name, sample
+// type, site and category (immunology: and analyser).
+FanOut commonRows(const ImmEndKey& key)
+{
+    FanOut out{QStringLiteral("LongName = ? AND SampleType = ? AND Hospital = ? AND COALESCE(Category, '') = ?"),
+               {key.longName, key.sampleType, siteName(key.site), key.category}};
+    if (isImm(key)) {
+        out.where += QStringLiteral(" AND COALESCE(Analyser, '') = ?");
+        out.params << key.analyser;
+    }
+    out.where += QStringLiteral(" AND ") + kCurrent;
+    return out;
+}
+
+// The rows a switch reaches: In use, Printable and View on Ward every row of
+// the code; End of day, Immunohaem and Print Ref Range every row of the name
+// (immunology: with the analyser).
+FanOut switchRows(const ImmEndKey& key, const QString& code, const QString& column)
+{
+    static const QStringList byCode{QStringLiteral("InUse"), QStringLiteral("Printable"), QStringLiteral("vward")};
+    if (byCode.contains(column, Qt::CaseInsensitive))
+        return {QStringLiteral("Code = ? AND %1").arg(kCurrent), {code}};
+    if (isImm(key))
+        return {QStringLiteral("LongName = ? AND COALESCE(Analyser, '') = ? AND %1").arg(kCurrent),
+                {key.longName, key.analyser}};
+    return {QStringLiteral("LongName = ? AND %1").arg(kCurrent), {key.longName}};
+}
+
 } // namespace immenddefaults
 } // namespace
 
-bool SaveImmEndNormals(const ImmEndKey& key, const AgeBand& band, const QStringList& limits, const ImmEndNewRow& added)
+bool SaveImmEndBandEdit(const ImmEndKey& key, const AgeBand& band, const db::RowEdit& edit, const ImmEndNewRow& added)
 {
     // No test picked (the sample type changed under the band): no row to write.
-    if (key.longName.trimmed().isEmpty())
+    if (key.longName.trimmed().isEmpty() || !edit.changed())
         return false;
-    const auto set = immenddefaults::limitsOf(limits.mid(0, 4));
-    if (!set || limits.size() < 4)
-        return false;
-    immenddefaults::writeBandRow(key, band, added,
-                                 QStringLiteral("MaleLow = ?, MaleHigh = ?, FemaleLow = ?, FemaleHigh = ?"), *set);
+    db::Connection& c = db::Cnxn(key.site);
+    if (edit.existed)
+        return db::writeEdit(c, edit);
+    db::Transaction tx(c);
+    immenddefaults::addBandRow(c, key, band, edit, added);
+    tx.commit();
     return true;
 }
 
-bool SaveImmEndFlags(const ImmEndKey& key, const AgeBand& band, const FlagRange& r, const ImmEndNewRow& added)
-{
-    if (key.longName.trimmed().isEmpty())
-        return false;
-    const auto set = immenddefaults::limitsOf({r.maleLow, r.maleHigh, r.femaleLow, r.femaleHigh});
-    if (!set)
-        return false;
-    immenddefaults::writeBandRow(key, band, added,
-                                 QStringLiteral("FlagMaleLow = ?, FlagMaleHigh = ?, FlagFemaleLow = ?, FlagFemaleHigh = ?"),
-                                 *set);
-    return true;
-}
-
-bool SaveImmEndPlausible(const ImmEndKey& key, const QString& code, bool high, const QString& text, QString* refusal)
-{
-    const QVariant limit = PlausibleLimitOf(text, refusal);
-    if (!limit.isValid())
-        return false;
-    const QString column = high ? QStringLiteral("PlausibleHigh") : QStringLiteral("PlausibleLow");
-    const QString by = isImm(key) ? QStringLiteral("Code") : QStringLiteral("LongName");
-    db::exec(key.site,
-             QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND Hospital = ? AND COALESCE(Category, '') = ? AND %4")
-                 .arg(immenddefaults::tableOf(key.department), column, by, immenddefaults::kCurrent),
-             {limit, isImm(key) ? code : key.longName, immenddefaults::siteName(key.site), key.category});
-    return true;
-}
-
-void SaveImmEndSwitch(const ImmEndKey& key, const QString& code, ImmEndSwitch which, bool on)
-{
-    QString column;
-    bool byCode = true;
-    switch (which) {
-    case ImmEndSwitch::InUse: column = QStringLiteral("InUse"); break;
-    case ImmEndSwitch::Printable: column = QStringLiteral("Printable"); break;
-    case ImmEndSwitch::ViewOnWard: column = QStringLiteral("vward"); break;
-    case ImmEndSwitch::EndOfDay: column = QStringLiteral("Eod"); byCode = false; break;
-    case ImmEndSwitch::Immunohaem: column = QStringLiteral("Haem"); byCode = false; break;
-    case ImmEndSwitch::PrintRefRange: column = QStringLiteral("PrnRR"); byCode = false; break;
-    }
-    const QString table = immenddefaults::tableOf(key.department);
-    if (byCode) {
-        db::exec(key.site, QStringLiteral("UPDATE %1 SET %2 = ? WHERE Code = ? AND %3").arg(table, column, immenddefaults::kCurrent),
-                 {on ? 1 : 0, code});
-        return;
-    }
-    if (isImm(key))
-        db::exec(key.site,
-                 QStringLiteral("UPDATE %1 SET %2 = ? WHERE LongName = ? AND COALESCE(Analyser, '') = ? AND %3")
-                     .arg(table, column, immenddefaults::kCurrent),
-                 {on ? 1 : 0, key.longName, key.analyser});
-    else
-        db::exec(key.site, QStringLiteral("UPDATE %1 SET %2 = ? WHERE LongName = ? AND %3").arg(table, column, immenddefaults::kCurrent),
-                 {on ? 1 : 0, key.longName});
-}
-
-void SaveImmEndImmunoCode(const ImmEndKey& key, const QString& code, const QString& text)
-{
-    const QString by = isImm(key) ? QStringLiteral("Code") : QStringLiteral("LongName");
-    db::exec(key.site,
-             QStringLiteral("UPDATE %1 SET ImmunoCode = ? WHERE %2 = ? AND Hospital = ? AND %3")
-                 .arg(immenddefaults::tableOf(key.department), by, immenddefaults::kCurrent),
-             {text.trimmed(), isImm(key) ? code : key.longName, immenddefaults::siteName(key.site)});
-}
-
-void SaveImmEndCommonDetails(const ImmEndKey& key, const BioCommonDetails& d, const QString& shortName)
+void SaveImmEndCommonEdits(const ImmEndKey& key, const QList<db::RowEdit>& shown)
 {
     if (key.longName.isEmpty())
         return;
-    const int checkTime = d.checkTime.trimmed().isEmpty() ? 1 : int(Val(d.checkTime));
-    QString sets = QStringLiteral("H = ?, S = ?, L = ?, O = ?, G = ?, J = ?, KnownToAnalyser = ?, PrintPriority = ?, "
-                                  "DP = ?, DeltaLimit = ?, DoDelta = ?, Units = ?, BarCode = ?, ShortName = ?, "
-                                  "CheckTime = ?");
-    db::Params params{int(d.h), int(d.s), int(d.l), int(d.o), int(d.g), int(d.j), int(d.known), int(Val(d.priority)),
-                      int(Val(d.dp)), Val(d.deltaLimit), int(d.doDelta), d.units, d.barCode, shortName, checkTime};
-    if (!isImm(key)) {
-        sets += QStringLiteral(", ShowLessThan = ?, ShowMoreThan = ?");
-        params << int(d.showLessThan) << int(d.showMoreThan);
+    db::Connection& c = db::Cnxn(key.site);
+    db::Transaction tx(c);
+    for (const db::RowEdit& e : shown)
+        WriteFannedOut(c, e, immenddefaults::commonRows(key));
+    tx.commit();
+}
+
+void SaveImmEndPlausibleEdit(const ImmEndKey& key, const QString& code, const db::RowEdit& shown)
+{
+    const QString by = isImm(key) ? QStringLiteral("Code") : QStringLiteral("LongName");
+    WriteFannedOut(db::Cnxn(key.site), shown,
+                   {QStringLiteral("%1 = ? AND Hospital = ? AND COALESCE(Category, '') = ? AND %2")
+                        .arg(by, immenddefaults::kCurrent),
+                    {isImm(key) ? code : key.longName, immenddefaults::siteName(key.site), key.category}});
+}
+
+void SaveImmEndImmunoCodeEdit(const ImmEndKey& key, const QString& code, const db::RowEdit& shown)
+{
+    const QString by = isImm(key) ? QStringLiteral("Code") : QStringLiteral("LongName");
+    WriteFannedOut(db::Cnxn(key.site), shown,
+                   {QStringLiteral("%1 = ? AND Hospital = ? AND %2").arg(by, immenddefaults::kCurrent),
+                    {isImm(key) ? code : key.longName, immenddefaults::siteName(key.site)}});
+}
+
+void SaveImmEndSwitchEdit(const ImmEndKey& key, const QString& code, const db::RowEdit& shown)
+{
+    db::Connection& c = db::Cnxn(key.site);
+    db::Transaction tx(c);
+    for (const db::ColumnChange& ch : shown.changes) {
+        db::RowEdit one = shown;
+        one.changes = {ch};
+        WriteFannedOut(c, one, immenddefaults::switchRows(key, code, ch.column));
     }
-    QString where = QStringLiteral("LongName = ? AND SampleType = ? AND Hospital = ? AND COALESCE(Category, '') = ?");
-    params << key.longName << key.sampleType << immenddefaults::siteName(key.site) << key.category;
-    if (isImm(key)) {
-        where += QStringLiteral(" AND COALESCE(Analyser, '') = ?");
-        params << key.analyser;
-    }
-    db::exec(key.site,
-             QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND %4").arg(immenddefaults::tableOf(key.department), sets, where, immenddefaults::kCurrent),
-             params);
+    tx.commit();
 }
 
 } // namespace qv

@@ -1,11 +1,13 @@
 #pragma once
 // The immunology and endocrinology parameters of one test: its rows in
 // ImmTestDefinitions or EndTestDefinitions per sample type, category, band
-// and site (immunology also per analyser). Every box of their screens writes
-// at once; the first band's values come from the "Default" category's row with
-// the chosen category's ranges over them.
+// and site (immunology also per analyser). Each write takes only the columns
+// the user changed, over the values the screen loaded; the first band's
+// values come from the "Default" category's row with the chosen category's
+// ranges over them.
 //
 // Retired versions (InUse 0 with ActiveToDate set) are never read or written.
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "definitions/AgeBands.h"
 #include "definitions/BioDefaults.h"
@@ -50,31 +52,35 @@ std::optional<db::Row> ImmEndCategoryRow(const ImmEndKey& key, const AgeBand& ba
 // The selected band's row of the chosen category at the working site (endocrinology: any site).
 std::optional<db::Row> ImmEndBandRow(const ImmEndKey& key, const AgeBand& band);
 
+// The working site's row of a band in the chosen category (immunology: and
+// analyser): the row a limit typed on the band goes to.
+std::optional<db::Row> ImmEndSiteBandRow(const ImmEndKey& key, const AgeBand& band);
+
 // What a row added for the working site carries beside its keys.
 struct ImmEndNewRow {
     bool h = false, s = false, l = false, o = false, g = false, j = false;
     QString shortName, code, immunoCode;
 };
-// The normal range of one band at the working site; false (nothing written)
-// when no test is named or a box holds text that is not a number; an empty box
-// is no limit (NULL). A missing row for the site is added first, with the print, end of
-// day and analyser switches of the test's other rows.
-bool SaveImmEndNormals(const ImmEndKey& key, const AgeBand& band, const QStringList& limits, const ImmEndNewRow& added);
-// The flag range of one band at the working site, alike.
-bool SaveImmEndFlags(const ImmEndKey& key, const AgeBand& band, const FlagRange& range, const ImmEndNewRow& added);
-// Immunology: every row of the code at the site in the category;
-// endocrinology: every row of the name at the site in the category.
-// A text that is not a number writes nothing: false, and `refusal` says why.
-bool SaveImmEndPlausible(const ImmEndKey& key, const QString& code, bool high, const QString& text,
-                         QString* refusal = nullptr);
-
-enum class ImmEndSwitch { InUse, Printable, ViewOnWard, EndOfDay, Immunohaem, PrintRefRange };
-// InUse, Printable and ViewOnWard: every row of the code. EndOfDay,
-// Immunohaem, PrintRefRange: every row of the name (immunology: with the analyser).
-void SaveImmEndSwitch(const ImmEndKey& key, const QString& code, ImmEndSwitch which, bool on);
-// The trimmed Immulite code at the site: immunology by code, endocrinology by name.
-void SaveImmEndImmunoCode(const ImmEndKey& key, const QString& code, const QString& text);
-// Every band row of the name, sample type, category and site (immunology: and analyser).
-void SaveImmEndCommonDetails(const ImmEndKey& key, const BioCommonDetails& d, const QString& shortName);
+// The limits typed on one band (normal and flag ranges): the changed columns
+// over their loaded values on the working site's row, found by the edit's key
+// (its rowguid). A band the site has no row for (the edit not `existed`) gets
+// one, with the edit's limits, the print, end of day and analyser switches of
+// the test's other rows and what `added` carries, while the site still has
+// none. False (nothing written) when no test is named or nothing changed.
+// Raises db::ChangedElsewhere when the row is not as loaded.
+bool SaveImmEndBandEdit(const ImmEndKey& key, const AgeBand& band, const db::RowEdit& edit, const ImmEndNewRow& added);
+// The test's common details, each edit checked against the row it was loaded
+// from: the changed columns go to every band row of the name, sample type,
+// category and site (immunology: and analyser), in one transaction.
+void SaveImmEndCommonEdits(const ImmEndKey& key, const QList<db::RowEdit>& shown);
+// The plausible range, checked against the row shown: immunology every row of
+// the code at the site in the category; endocrinology of the name.
+void SaveImmEndPlausibleEdit(const ImmEndKey& key, const QString& code, const db::RowEdit& shown);
+// The Immulite code at the site: immunology by code, endocrinology by name.
+void SaveImmEndImmunoCodeEdit(const ImmEndKey& key, const QString& code, const db::RowEdit& shown);
+// The switches changed, checked against the row shown: In use, Printable and
+// View on Ward every row of the code; End of day, Immunohaem and Print Ref
+// Range every row of the name (immunology: with the analyser).
+void SaveImmEndSwitchEdit(const ImmEndKey& key, const QString& code, const db::RowEdit& shown);
 
 } // namespace qv

@@ -1,4 +1,5 @@
 #include "definitions/SourceSets.h"
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Clock.h"
@@ -111,7 +112,7 @@ QList<MappingLine> LoadMappingLines(const QString& discipline, const QString& an
                  .arg(table),
              {analyser, discipline.trimmed().toUpper()}))
         out << MappingLine{r["Code"].toString(), r["LongName"].toString(), r["ShortName"].toString(),
-                           r["EquipmentAnalyserCode"].toString()};
+                           r["EquipmentAnalyserCode"].toString(), 0, r["EquipmentAnalyserCode"].toString()};
     return out;
 }
 
@@ -131,22 +132,43 @@ void SaveMapping(const QString& discipline, const QString& analyser, const QList
         if (at == chosen.cend() || lines[i].edited >= lines[*at].edited)
             chosen.insert(key, i);
     }
-    db::Transaction tx(0);
+    db::Connection& c = db::Cnxn(0);
+    const QString table = QStringLiteral("AnalyserTestCodeMapping");
+    const QString keyWhere = QStringLiteral("AnalyserName = ? AND QuorvaneTestCode = ? AND Department = ?");
+    db::Transaction tx(c);
     for (const QString& key : codes) {
         const MappingLine& l = lines[chosen.value(key)];
-        if (l.analyserCode.trimmed().isEmpty()) {
-            db::exec(0,
-                     QStringLiteral("DELETE FROM AnalyserTestCodeMapping WHERE AnalyserName = ? AND QuorvaneTestCode = ? "
-                                    "AND Department = ?"),
-                     {analyser, l.code, department});
+        const QString typed = l.analyserCode.trimmed();
+        const bool hadCode = !l.loadedCode.trimmed().isEmpty();
+        if (typed == l.loadedCode.trimmed())
+            continue;
+        const db::Values rowKey{{QStringLiteral("AnalyserName"), analyser},
+                                {QStringLiteral("QuorvaneTestCode"), l.code},
+                                {QStringLiteral("Department"), department}};
+        const db::Params keyParams{analyser, l.code, department};
+        if (typed.isEmpty()) {
+            db::deleteLoaded(c, table, rowKey, {{QStringLiteral("EquipmentAnalyserCode"), l.loadedCode}});
             continue;
         }
-        db::upsert(db::Cnxn(0), QStringLiteral("AnalyserTestCodeMapping"),
-                   {QStringLiteral("AnalyserName"), QStringLiteral("QuorvaneTestCode"), QStringLiteral("Department")},
+        QString sql = QStringLiteral("UPDATE AnalyserTestCodeMapping SET EquipmentAnalyserCode = ?, TestName = ?, "
+                                     "DateTimeOfRecord = ? WHERE %1 AND ")
+                          .arg(keyWhere);
+        db::Params params = db::Params{typed, l.longName, now} + keyParams;
+        if (hadCode)
+            db::appendSameAsLoaded(c.dialect(), QStringLiteral("EquipmentAnalyserCode"), l.loadedCode, sql, params);
+        else
+            sql += QStringLiteral("COALESCE(EquipmentAnalyserCode, '') = ''");
+        if (db::exec(c, sql, params) > 0)
+            continue;
+        // No row holds the code read: one with another code, stored
+        // meanwhile or changed since, is never written over.
+        if (hadCode || db::exists(c, QStringLiteral("SELECT 1 FROM AnalyserTestCodeMapping WHERE %1").arg(keyWhere), keyParams))
+            throw db::ChangedElsewhere(table, rowKey, {QStringLiteral("EquipmentAnalyserCode")}, sql, __LINE__);
+        db::insert(c, table,
                    {{QStringLiteral("AnalyserName"), analyser},
                     {QStringLiteral("QuorvaneTestCode"), l.code},
                     {QStringLiteral("Department"), department},
-                    {QStringLiteral("EquipmentAnalyserCode"), l.analyserCode.trimmed()},
+                    {QStringLiteral("EquipmentAnalyserCode"), typed},
                     {QStringLiteral("TestName"), l.longName},
                     {QStringLiteral("DateTimeOfRecord"), now}});
     }

@@ -36,13 +36,16 @@ bool MappingDepartment(const QString& discipline, QString* definitionTable, QStr
 struct MappingLine {
     QString code, longName, shortName, analyserCode;
     int edited = 0; // 0 as loaded, else the order in which the user typed into it (1 first)
+    QString loadedCode; // the analyser's code as read: what a save writes over
 };
 // Every distinct code and names of the department's definitions with the
 // analyser's code, unmapped tests first.
 QList<MappingLine> LoadMappingLines(const QString& discipline, const QString& analyser);
 // One row per code (of the lines of a test shown on two lines, the one typed
 // into last wins, else the later line), the rows of emptied lines deleted,
-// every mapped row stamped now. One transaction.
+// each written over the code read and stamped now; a line whose code is as
+// read is not written. One transaction; raises db::ChangedElsewhere when a
+// row no longer holds the code read.
 void SaveMapping(const QString& discipline, const QString& analyser, const QList<MappingLine>& lines);
 
 } // namespace qv

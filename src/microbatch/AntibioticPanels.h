@@ -12,7 +12,16 @@
 // and, only while AutoReport is 1, AutoReportIf (the result "R", "S" or "I" for
 // which it is reported) and AutoPriority (1 reported first, dropped last).
 // Nothing of the screen's highlighting or drop-downs is stored.
+//
+// A save writes only what changed since the panel was loaded: rows taken out
+// are deleted, rows added inserted (only while absent), and each row kept is
+// written only in the columns changed, over the values loaded; ListOrder only
+// where the user put the rows of a list in another order. A site shown the
+// default panel gets a panel of its own (only while it still has none), the
+// default panel left as it is. A row changed or deleted at another
+// workstation meanwhile refuses the whole save (db::ChangedElsewhere).
 #include <QList>
+#include <QVariant>
 #include <QString>
 #include <QStringList>
 
@@ -27,7 +36,14 @@ struct PanelRow {
     QString AutoReportIf;
     // 0: none.
     int AutoPriority = 0;
-    bool operator==(const PanelRow&) const = default;
+    // The stored row it shows (an index into AntibioticPanel::Loaded); -1
+    // for a row added on the screen. Not compared.
+    int origin = -1;
+    bool operator==(const PanelRow& o) const
+    {
+        return AntibioticName == o.AntibioticName && AutoReport == o.AutoReport && AutoReportIf == o.AutoReportIf
+               && AutoPriority == o.AutoPriority;
+    }
 };
 using PanelList = QList<PanelRow>;
 
@@ -38,6 +54,20 @@ struct AntibioticPanel {
     // takes its antibiotic out of the available ones, so a row of neither list
     // hides its antibiotic until the next save drops the row.
     QStringList Listed;
+
+    // The rows as read, each with its stored key and values, for a save over
+    // them; and the group and site they were read for (own: the site's own
+    // rows, not the default panel shown in their place).
+    struct LoadedRow {
+        QVariant site, group, name, priSec;     // as stored: the row's key
+        QVariant listOrder, autoReport, autoReportIf, autoPriority;
+        PanelRow shown;                         // as the lists showed it
+        bool inList = false;                    // "P" or "S": shown in a list
+    };
+    QList<LoadedRow> Loaded{};
+    QString Group{};
+    QString Site{};
+    bool Own = false;
 };
 
 // The panel of the group at the site; a site without a row of its own gets the
@@ -72,11 +102,18 @@ void ChoosePriority(PanelList& rows, int current, int n);
 // panel may be saved.
 QString AntibioticPanelRefusal(const AntibioticPanel& panel);
 
-// Replaces the panel of the group at the site, in one transaction: its rows
-// are deleted (for "Generic" the group's rows without a site as well) and one
-// row is written per list entry, ListOrder from 1 in each list; a row not
-// reported automatically has no criterion and no priority. Raises and leaves
-// the stored panel as it was when a statement fails.
+// Whether the lists differ from those loaded in what a save writes (a row
+// added, taken out, moved, or its AR, RC or ARP changed), or lists are shown
+// to be saved under another site than they were read for. Computed, never
+// marked.
+bool AntibioticPanelChanged(const AntibioticPanel& panel, const QString& site);
+
+// Writes what changed in the panel since it was loaded under the group at the
+// site, in one transaction (see above): nothing when nothing changed. A row
+// of neither list goes with a save that writes something; so do, for
+// "Generic", the group's rows without a site. A row not reported
+// automatically has no criterion and no priority. Raises db::ChangedElsewhere
+// or another error, leaving the stored panel as it was.
 void SaveAntibioticPanel(const QString& group, const QString& site, const AntibioticPanel& panel);
 
 } // namespace qv

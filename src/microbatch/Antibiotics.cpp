@@ -1,6 +1,7 @@
 #include "microbatch/Antibiotics.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
+#include <algorithm>
 
 namespace qv {
 
@@ -10,20 +11,121 @@ bool allowed(const db::Field& f)
 {
     return f.isEmpty() || f.toString().trimmed() != QLatin1String("0");
 }
+
+// A restriction: ticked (allowed) unless 0 is stored; stored 1 or 0.
+BoxRule restriction()
+{
+    BoxRule r = BoxRule::flag();
+    r.showWith([](const QVariant& v) {
+        const QString t = v.isNull() ? QString() : v.toString().trimmed();
+        return t == QLatin1String("0") ? QStringLiteral("0") : QStringLiteral("1");
+    });
+    return r;
+}
+
+QList<QPair<QString, BoxRule>> columns()
+{
+    return {{QStringLiteral("Code"), BoxRule::text()},
+            {QStringLiteral("AllowIfPregnant"), restriction()},
+            {QStringLiteral("AllowIfOutPatient"), restriction()},
+            {QStringLiteral("AllowIfChild"), restriction()},
+            {QStringLiteral("AllowIfPenAll"), restriction()},
+            {QStringLiteral("ReportName"), BoxRule::text()},
+            {QStringLiteral("MystriaName"), BoxRule::text()}};
+}
+
+CellColumns cellColumns()
+{
+    return {{QStringLiteral("Code"), 0},          {QStringLiteral("AllowIfPregnant"), 2},
+            {QStringLiteral("AllowIfOutPatient"), 3}, {QStringLiteral("AllowIfChild"), 4},
+            {QStringLiteral("AllowIfPenAll"), 5},  {QStringLiteral("ReportName"), 6},
+            {QStringLiteral("MystriaName"), 7}};
+}
 } // namespace AntibioticsFile
 
-QList<Antibiotic> LoadAntibiotics()
+QString AntibioticsLoadedKey(const Antibiotic& a)
 {
+    return a.AntibioticName;
+}
+
+QStringList AntibioticCells(const Antibiotic& a)
+{
+    const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+    return {a.Code, a.AntibioticName, flag(a.AllowIfPregnant), flag(a.AllowIfOutPatient), flag(a.AllowIfChild),
+            flag(a.AllowIfPenAll), a.ReportName, a.MystriaName};
+}
+
+QList<Antibiotic> LoadAntibiotics(EditRows* loaded)
+{
+    using namespace AntibioticsFile;
+    if (loaded) {
+        loaded->clear();
+        loaded->setColumns(columns());
+    }
     QList<Antibiotic> out;
     for (const db::Row& r : db::rows(0,
                                      "SELECT Code, AntibioticName, AllowIfPregnant, AllowIfOutPatient, AllowIfChild, "
-                                     "AllowIfPenAll, ReportName, MystriaName FROM Antibiotics "
-                                     "ORDER BY COALESCE(ListOrder, 0), AntibioticName"))
+                                     "AllowIfPenAll, ReportName, MystriaName, ListOrder FROM Antibiotics "
+                                     "ORDER BY COALESCE(ListOrder, 0), AntibioticName")) {
         out.append(Antibiotic{r["Code"].toString(), r["AntibioticName"].toString(),
-                              AntibioticsFile::allowed(r["AllowIfPregnant"]),
-                              AntibioticsFile::allowed(r["AllowIfOutPatient"]),
-                              AntibioticsFile::allowed(r["AllowIfChild"]), AntibioticsFile::allowed(r["AllowIfPenAll"]),
-                              r["ReportName"].toString(), r["MystriaName"].toString()});
+                              allowed(r["AllowIfPregnant"]), allowed(r["AllowIfOutPatient"]),
+                              allowed(r["AllowIfChild"]), allowed(r["AllowIfPenAll"]), r["ReportName"].toString(),
+                              r["MystriaName"].toString()});
+        if (loaded) {
+            QHash<QString, QVariant> values;
+            for (const char* c : {"Code", "AllowIfPregnant", "AllowIfOutPatient", "AllowIfChild", "AllowIfPenAll",
+                                  "ReportName", "MystriaName", "ListOrder"})
+                values.insert(QString::fromLatin1(c), r[QString::fromLatin1(c)].value());
+            loaded->add(AntibioticsLoadedKey(out.last()), {{QStringLiteral("AntibioticName"), r["AntibioticName"].value()}},
+                        values);
+        }
+    }
+    return out;
+}
+
+bool AntibioticsReordered(const EditRows& loaded, const QList<ListedRow>& rows)
+{
+    QStringList now, base;
+    for (const ListedRow& r : rows)
+        if (!r.origin.isEmpty() && loaded.has(r.origin) && !now.contains(r.origin))
+            now.append(r.origin);
+    for (const QString& k : loaded.keys())
+        if (now.contains(k))
+            base.append(k);
+    return now != base;
+}
+
+QList<db::RowEdit> AntibioticEdits(const EditRows& loaded, const QList<ListedRow>& rows)
+{
+    using namespace AntibioticsFile;
+    QList<db::RowEdit> out = ListedRowEdits(loaded, QStringLiteral("Antibiotics"), cellColumns(), rows,
+                                            [](const QStringList& cells) {
+                                                return db::Values{{QStringLiteral("AntibioticName"), cells.value(1).trimmed()}};
+                                            });
+    const bool reordered = AntibioticsReordered(loaded, rows);
+    int highest = 0;
+    for (const QString& k : loaded.keys())
+        highest = std::max(highest, loaded.loaded(k, QStringLiteral("ListOrder")).toInt());
+    int added = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        db::RowEdit& e = out[i];
+        const int place = i + 1;
+        if (rows[i].cells.value(1).trimmed().isEmpty()) {
+            e.changes.clear(); // the blank row of an empty list keeps its place only
+            continue;
+        }
+        if (!e.existed) {
+            ++added;
+            e.set(QStringLiteral("ListOrder"), QVariant(), reordered ? place : std::max(place, highest + added));
+            for (const char* c : {"ReportName", "MystriaName"})
+                if (!e.change(QLatin1String(c)))
+                    e.set(QLatin1String(c), QVariant(), QString());
+            continue;
+        }
+        const QVariant stored = loaded.loaded(rows[i].origin, QStringLiteral("ListOrder"));
+        if (reordered && (stored.isNull() || stored.toInt() != place))
+            e.set(QStringLiteral("ListOrder"), stored, place);
+    }
     return out;
 }
 
@@ -34,27 +136,6 @@ qint64 SensitivitiesUnderCode(const QString& code)
     return db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE UPPER(TRIM(AntibioticCode)) = ?"),
                       {code.trimmed().toUpper()})
         .toLongLong();
-}
-
-void SaveAntibiotics(const QList<Antibiotic>& rows)
-{
-    db::Transaction t;
-    for (int i = 0; i < rows.size(); ++i) {
-        const Antibiotic& a = rows[i];
-        if (a.AntibioticName.isEmpty())
-            continue;
-        db::upsert(db::Cnxn(0), "Antibiotics", {"AntibioticName"},
-                   {{"AntibioticName", a.AntibioticName},
-                    {"Code", a.Code},
-                    {"ListOrder", i + 1},
-                    {"AllowIfPregnant", a.AllowIfPregnant ? 1 : 0},
-                    {"AllowIfOutPatient", a.AllowIfOutPatient ? 1 : 0},
-                    {"AllowIfChild", a.AllowIfChild ? 1 : 0},
-                    {"AllowIfPenAll", a.AllowIfPenAll ? 1 : 0},
-                    {"ReportName", a.ReportName},
-                    {"MystriaName", a.MystriaName}});
-    }
-    t.commit();
 }
 
 } // namespace qv

@@ -4,6 +4,7 @@
 // order, report and Mystria names, and whether it may be reported for a
 // pregnant patient, an out-patient, a child or a patient with penicillin
 // allergy (an empty restriction counts as allowed).
+#include "microbatch/ListedRows.h"
 #include <QList>
 #include <QString>
 
@@ -21,13 +22,25 @@ struct Antibiotic {
     bool operator==(const Antibiotic&) const = default;
 };
 
-// Every antibiotic in ListOrder (empty values as empty text).
-QList<Antibiotic> LoadAntibiotics();
-// Writes the dictionary as listed, in one transaction: a row without a name is
-// skipped but keeps its place; each name's row is updated or added with
-// ListOrder its place (1 for the first); a name listed twice keeps the lower
-// row's values. Raises and stores nothing when a statement fails.
-void SaveAntibiotics(const QList<Antibiotic>& rows);
+// Every antibiotic in ListOrder (empty values as empty text). With `loaded`,
+// each row as read too, keyed by its name as stored (AntibioticsLoadedKey).
+QList<Antibiotic> LoadAntibiotics(EditRows* loaded = nullptr);
+QString AntibioticsLoadedKey(const Antibiotic& a);
+
+// The dictionary's grid: code, name, the four restrictions ("1" allowed, "0"
+// excluded), report name, Mystria name.
+QStringList AntibioticCells(const Antibiotic& a);
+
+// What a save of the grid writes: each stored antibiotic only in the columns
+// changed since it was loaded (code, restrictions, report and Mystria names),
+// over the loaded values; ListOrder (the row's place, 1 for the first, a row
+// without a name counted) only when the loaded rows stand in another order,
+// and then only on rows whose number changes; each antibiotic added, inserted
+// while no stored one has its name, below the stored ones unless the order
+// changed. A row without a name is not written. One edit per listed row.
+QList<db::RowEdit> AntibioticEdits(const EditRows& loaded, const QList<ListedRow>& rows);
+// Whether the loaded antibiotics stand in another order than loaded.
+bool AntibioticsReordered(const EditRows& loaded, const QList<ListedRow>& rows);
 // How many stored sensitivity results carry the code (compared without case
 // or surrounding blanks): they are read back as names through it.
 qint64 SensitivitiesUnderCode(const QString& code);

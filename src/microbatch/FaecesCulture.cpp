@@ -1,5 +1,8 @@
 #include "microbatch/FaecesCulture.h"
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
+#include "db/TextAsTyped.h"
+#include "microbatch/BatchKit.h"
 #include "db/Transaction.h"
 
 namespace qv {
@@ -20,9 +23,6 @@ QString resultWord(const QString& stored)
                                           : QString();
 }
 
-// A blank is a reading not taken, but a bound text loses its outer blanks:
-// the five characters travel with dots for blanks and become blanks in SQL.
-const QChar NoReading = QLatin1Char('.');
 
 } // namespace FaecesCultureFile
 
@@ -112,10 +112,11 @@ QList<qint64> SaveCultureBatch(const QList<CultureBatchRow>& coli0157, const QLi
 QList<LactoseBatchRow> LoadLactoseBatch()
 {
     QList<LactoseBatchRow> out;
-    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT SampleID, Screen, lact, urea, purity FROM Faeces "
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT SampleID, Screen, lact, urea, purity, Valid FROM Faeces "
                                                        "WHERE COALESCE(Valid, 0) = 0 AND (TRIM(Pc) = 'P' OR "
                                                        "TRIM(selenite) = 'P') ORDER BY SampleID")))
-        out.append({r[0].toLongLong(), LactoseCells(r[1].trimmed(), r[2].toString(), r[3].toString(), r[4].trimmed())});
+        out.append({r[0].toLongLong(), LactoseCells(r[1].trimmed(), r[2].toString(), r[3].toString(), r[4].trimmed()),
+                    r[1].value(), r[2].value(), r[3].value(), r[4].value(), r[5].value()});
     return out;
 }
 
@@ -174,17 +175,31 @@ QString NextLactoseValue(int columnInGroup, const QString& shown)
 
 void SaveLactoseBatch(const QList<LactoseBatchRow>& rows)
 {
-    using namespace FaecesCultureFile;
     db::Transaction t;
     for (const LactoseBatchRow& r : rows) {
-        const LactoseStored s = LactoseValues(r.cells);
-        QString lact = s.lact, urea = s.urea;
-        lact.replace(QLatin1Char(' '), NoReading);
-        urea.replace(QLatin1Char(' '), NoReading);
-        addFaecesRow(r.sampleId);
-        db::exec(0, QStringLiteral("UPDATE Faeces SET lact = REPLACE(?, '.', ' '), urea = REPLACE(?, '.', ' '), "
-                                   "Screen = ?, purity = ? WHERE SampleID = ?"),
-                 {lact, urea, s.screen, s.purity, r.sampleId});
+        // What the listed readings store, against what the shown ones store:
+        // a column whose readings nobody changed is not written.
+        const LactoseStored listed = LactoseValues(LactoseCells(r.screenRead.toString().trimmed(), r.lactRead.toString(),
+                                                                r.ureaRead.toString(), r.purityRead.toString().trimmed()));
+        const LactoseStored now = LactoseValues(r.cells);
+        db::RowEdit e{QStringLiteral("Faeces"), {{QStringLiteral("SampleID"), r.sampleId}}};
+        // A blank is a reading not taken: the five characters are stored as they stand.
+        if (now.screen != listed.screen)
+            e.changes.append({QStringLiteral("Screen"), r.screenRead, now.screen});
+        if (now.lact != listed.lact)
+            e.changes.append({QStringLiteral("lact"), r.lactRead, db::asTyped(now.lact)});
+        if (now.urea != listed.urea)
+            e.changes.append({QStringLiteral("urea"), r.ureaRead, db::asTyped(now.urea)});
+        if (now.purity != listed.purity)
+            e.changes.append({QStringLiteral("purity"), r.purityRead, now.purity});
+        // A row validated since it was listed is no longer the batch's to change.
+        e.unchanged = {{QStringLiteral("Valid"), r.validRead}};
+        try {
+            db::writeEdit(t.connection(), e);
+        } catch (const db::ChangedElsewhere& changed) {
+            throw db::ChangedElsewhere(e.table, e.key, {QString::number(r.sampleId - MicroOffset())}, changed.sql(),
+                                       __LINE__);
+        }
     }
     t.commit();
 }

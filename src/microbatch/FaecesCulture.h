@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace qv {
 
@@ -44,6 +45,9 @@ inline constexpr int LactoseCellsPerGroup = 4; // screen, lactose, urea, purity
 struct LactoseBatchRow {
     qint64 sampleId = 0;
     QStringList cells; // 20 cells, group by group: "Up"/"", "Pos"/"Neg"/"", the same, "OK"/"Con"/""
+    // The row as listed: Screen, lact, urea, purity and Valid as read. A save
+    // writes over these, never over a row changed since.
+    QVariant screenRead, lactRead, ureaRead, purityRead, validRead;
 };
 
 // Faeces rows not validated whose plate (Pc) or selenite is "P", by number.
@@ -57,7 +61,11 @@ LactoseStored LactoseValues(const QStringList& cells);
 // The next value of a clicked cell of the column (1-based within its group).
 QString NextLactoseValue(int columnInGroup, const QString& shown);
 
-// The rows given (those the user changed), in one transaction.
+// The rows given (those the user changed; cells as shown, the rest as
+// listed), in one transaction: of each row only the columns whose readings
+// changed, each over the value listed. A row changed, validated or removed at
+// another workstation since it was listed raises db::ChangedElsewhere naming
+// its number as shown, with nothing stored.
 void SaveLactoseBatch(const QList<LactoseBatchRow>& rows);
 
 } // namespace qv

@@ -19,44 +19,50 @@ QList<CodeListItem> LoadMicroSites()
 {
     QList<CodeListItem> out;
     const auto rows = db::rows(0,
-                               "SELECT Code, Text, \"Default\" FROM Lists WHERE ListType = ? "
+                               "SELECT Code, Text, \"Default\", ListOrder, InUse FROM Lists WHERE ListType = ? "
                                "ORDER BY COALESCE(ListOrder, 0), Code",
                                {MicroSitesFile::Sites});
     for (const db::Row& r : rows) {
         CodeListItem item{r["Code"].trimmed(), r["Text"].trimmed(), std::nullopt};
         item.Number = r["Default"].trimmed();
+        item.stored = CodeListItem::Read{r["Code"].value(), r["Text"].value(), r["ListOrder"].value(),
+                                         r["Default"].value(), r["InUse"].value()};
         out.append(item);
     }
     return out;
 }
 
-void SaveMicroSites(const QList<CodeListItem>& rows)
+void SaveMicroSites(const CodeListGrid& grid)
 {
-    // The lower of two rows of one code prevails: keep its place for that code.
-    QHash<QString, int> lowest;
-    for (int i = 0; i < rows.size(); ++i)
-        if (!rows[i].Code.trimmed().isEmpty())
-            lowest.insert(rows[i].Code.trimmed().toUpper(), i);
-    db::Transaction t;
-    for (int i = 0; i < rows.size(); ++i) {
-        const CodeListItem& item = rows[i];
-        if (item.Code.trimmed().isEmpty() || lowest.value(item.Code.trimmed().toUpper()) != i)
+    QList<db::RowEdit> edits = grid.edits(MicroSitesFile::Sites, false);
+    if (edits.isEmpty())
+        return;
+    // A site added goes in with its number (the lower row of a code prevails).
+    QHash<QString, QString> numbers;
+    for (const CodeListItem& item : grid.rows())
+        if (!item.Code.trimmed().isEmpty())
+            numbers.insert(item.Code.trimmed().toUpper(), item.Number);
+    for (db::RowEdit& e : edits) {
+        if (e.existed)
             continue;
-        db::upsert(db::Cnxn(0), "Lists", {"ListType", "Code"},
-                   {{"ListType", MicroSitesFile::Sites},
-                    {"Code", item.Code},
-                    {"Text", item.Text},
-                    {"Default", item.Number},
-                    {"ListOrder", i + 1},
-                    {"InUse", 1}},
-                   {"Text", "Default", "ListOrder", "InUse"});
+        for (const auto& [column, value] : e.key)
+            if (column == QLatin1String("Code") && !numbers.value(value.toString()).isEmpty())
+                e.set(QStringLiteral("Default"), QVariant(), numbers.value(value.toString()));
     }
+    db::Transaction t;
+    for (const db::RowEdit& e : edits)
+        db::writeEdit(db::Cnxn(0), e);
     t.commit();
 }
 
-void DeleteMicroSite(const QString& code)
+void DeleteMicroSite(const CodeListItem& site)
 {
-    db::exec(0, "DELETE FROM Lists WHERE ListType = ? AND Code = ?", {MicroSitesFile::Sites, code});
+    const QVariant code = site.stored ? site.stored->code : QVariant(site.Code);
+    db::Values loaded;
+    if (site.stored)
+        loaded = {{QStringLiteral("Text"), site.stored->text}, {QStringLiteral("Default"), site.stored->colours}};
+    db::deleteLoaded(db::Cnxn(0), QStringLiteral("Lists"),
+                     {{QStringLiteral("ListType"), MicroSitesFile::Sites}, {QStringLiteral("Code"), code}}, loaded);
 }
 
 QStringList MicroSiteTexts()
@@ -75,17 +81,30 @@ bool SetDefaultAntibiotics(int number)
     return true;
 }
 
-std::optional<MicroTabs> LoadMicroSetup(const QString& site)
+QString MicroTabColumn(int tab)
 {
-    QStringList cols;
+    return tab >= 0 && tab < MicroTabCount ? QLatin1String(MicroSitesFile::TabColumns[tab]) : QString();
+}
+
+std::optional<db::Row> ReadMicroSetup(const QString& site)
+{
+    QStringList cols{QStringLiteral("Site")};
     for (const char* c : MicroSitesFile::TabColumns)
         cols.append(QLatin1String(c));
     const auto rows = db::rows(0, QStringLiteral("SELECT %1 FROM MicroSetup WHERE Site = ?").arg(cols.join(", ")), {site});
     if (rows.isEmpty())
         return std::nullopt;
+    return rows.first();
+}
+
+std::optional<MicroTabs> LoadMicroSetup(const QString& site)
+{
+    const auto row = ReadMicroSetup(site);
+    if (!row)
+        return std::nullopt;
     MicroTabs tabs{};
     for (int i = 0; i < MicroTabCount; ++i)
-        tabs[size_t(i)] = rows.first()[i].toBool();
+        tabs[size_t(i)] = (*row)[i + 1].toBool();
     return tabs;
 }
 
@@ -98,6 +117,19 @@ void SaveMicroSetup(const QString& site, const MicroTabs& tabs)
         update.append(QLatin1String(MicroSitesFile::TabColumns[i]));
     }
     db::upsert(db::Cnxn(0), "MicroSetup", {"Site"}, values, update);
+}
+
+void SaveMicroSetupEdit(const db::RowEdit& edit, const MicroTabs& shown)
+{
+    if (edit.existed) {
+        db::writeEdit(db::Cnxn(0), edit);
+        return;
+    }
+    // A first save stores every tab as shown, ticked or not.
+    db::RowEdit e = edit;
+    for (int i = 0; i < MicroTabCount; ++i)
+        e.set(QLatin1String(MicroSitesFile::TabColumns[i]), QVariant(), shown[size_t(i)] ? 1 : 0);
+    db::writeEdit(db::Cnxn(0), e);
 }
 
 } // namespace qv

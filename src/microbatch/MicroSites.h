@@ -12,21 +12,29 @@
 // MicroSetup holds one row per site text with a 0/1 column per tab; a site
 // without a row shows the culture and sensitivities tab alone.
 #include "definitions/CodeLists.h"
+#include "db/GuardedWrite.h"
 #include <QStringList>
 #include <array>
 #include <optional>
 
 namespace qv {
 
-// The sites in ListOrder, the number as stored (empty values as empty text).
+// The sites in ListOrder, the number as stored (empty values as empty text),
+// each with its row as read.
 QList<CodeListItem> LoadMicroSites();
-// Every row with a code, ListOrder its place from the top (1 for the first),
-// [Default] its number, InUse 1. A code listed twice writes one row: the lower
-// row's text, number and place remain, which is how a site is renamed. One
-// transaction: raises and stores nothing when a statement fails.
-void SaveMicroSites(const QList<CodeListItem>& rows);
-// Removes the site's rows at once.
-void DeleteMicroSite(const QString& code);
+// Writes what the grid changed since it read the sites (CodeListGrid::edits),
+// each row over its values as read, in one transaction: the text, the number
+// ([Default]) and, when the user put the rows in another order, ListOrder (the
+// row's place from the top, 1 for the first); a code added is inserted while
+// still absent with its number, InUse 1. A code listed twice writes one row:
+// the lower row's text, number and place, which is how a site is renamed.
+// Raises db::ChangedElsewhere, storing nothing, when a site was changed or
+// deleted at another workstation meanwhile or a code added here was stored
+// there first; any other failure stores nothing either.
+void SaveMicroSites(const CodeListGrid& grid);
+// Removes the site's row at once while it is as read (its text and number);
+// raises db::ChangedElsewhere when it was changed or deleted meanwhile.
+void DeleteMicroSite(const CodeListItem& site);
 // The site texts in ListOrder, for choosing a site.
 QStringList MicroSiteTexts();
 
@@ -41,7 +49,16 @@ using MicroTabs = std::array<bool, MicroTabCount>;
 
 // The site's row; nothing when it has none.
 std::optional<MicroTabs> LoadMicroSetup(const QString& site);
+// The site's row as read (Site and the thirteen tab columns); nothing when it has none.
+std::optional<db::Row> ReadMicroSetup(const QString& site);
+// MicroSetup's tab columns, in the entry screen's tab order.
+QString MicroTabColumn(int tab);
 // Writes all thirteen columns of the site's row, adding it when missing.
 void SaveMicroSetup(const QString& site, const MicroTabs& tabs);
+// Writes the tab set-up screen's edit of a site's row: the ticks changed, over
+// their values as read; a row read absent is inserted with all thirteen
+// columns while still absent. Raises db::ChangedElsewhere when the row is not
+// as read.
+void SaveMicroSetupEdit(const db::RowEdit& edit, const MicroTabs& shown);
 
 } // namespace qv

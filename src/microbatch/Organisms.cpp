@@ -1,4 +1,5 @@
 #include "microbatch/Organisms.h"
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include <QHash>
@@ -36,51 +37,215 @@ QStringList OrganismSites()
     return QStringList{OrganismsFile::Generic} + OrganismsFile::listTexts(QStringLiteral("SI"));
 }
 
-QList<Organism> LoadOrganisms(const QString& group)
+QList<StoredOrganism> ReadOrganisms(const QString& group)
 {
-    QList<Organism> out;
+    QList<StoredOrganism> out;
     for (const db::Row& r : db::rows(0,
-                                     "SELECT Code, Name, ShortName, ReportName, Site, MystriaName FROM Organisms "
+                                     "SELECT Code, Name, ShortName, ReportName, Site, MystriaName, ListOrder FROM Organisms "
                                      "WHERE GroupName = ? ORDER BY COALESCE(ListOrder, 0), Name",
-                                     {group}))
-        out.append(Organism{r["Code"].toString(), r["Name"].toString(), r["ShortName"].toString(),
-                            r["ReportName"].toString(), r["Site"].toString(), r["MystriaName"].toString()});
+                                     {group})) {
+        StoredOrganism o{Organism{r["Code"].toString(), r["Name"].toString(), r["ShortName"].toString(),
+                                  r["ReportName"].toString(), r["Site"].toString(), r["MystriaName"].toString()},
+                         {}};
+        for (int i = 0; i < r.count(); ++i)
+            o.read.insert(r.name(i).toLower(), r[i].value());
+        out.append(o);
+    }
     return out;
 }
 
-void SaveOrganisms(const QString& group, const QList<Organism>& rows)
+QList<Organism> LoadOrganisms(const QString& group)
 {
-    db::Transaction t;
-    QSet<QString> kept;
+    QList<Organism> out;
+    for (const StoredOrganism& o : ReadOrganisms(group))
+        out.append(o.shown);
+    return out;
+}
+
+// ---- the grid of one group ----
+
+namespace OrganismsFile {
+// The columns a row read may change in the grid, with the cell that shows each.
+const QList<std::pair<QString, int>> EditedColumns = {{QStringLiteral("Code"), OrganismGrid::Code},
+                                                     {QStringLiteral("ShortName"), OrganismGrid::ShortName},
+                                                     {QStringLiteral("ReportName"), OrganismGrid::ReportName},
+                                                     {QStringLiteral("MystriaName"), OrganismGrid::MystriaName}};
+
+QString folded(const QString& name) { return name.trimmed().toCaseFolded(); }
+QString siteOrGeneric(const QString& site) { return site.trimmed().isEmpty() ? Generic : site.trimmed(); }
+} // namespace OrganismsFile
+
+void OrganismGrid::load(const QString& group, const QList<StoredOrganism>& given)
+{
+    const QList<StoredOrganism> rows = given; // may be this grid's own
+    m_group = group;
+    m_read = rows;
+    m_stored.clear();
+    QList<std::pair<QString, BoxRule>> columns;
+    for (const auto& [column, cell] : OrganismsFile::EditedColumns)
+        columns.append({column, BoxRule::text()});
+    m_stored.setColumns(columns);
+    QList<QStringList> cells;
     for (int i = 0; i < rows.size(); ++i) {
-        const Organism& o = rows[i];
-        if (o.Name.trimmed().isEmpty())
-            continue;
-        kept.insert(o.Name);
-        const QString site = o.Site.isEmpty() ? OrganismsFile::Generic : o.Site;
-        const db::Params values{o.Code, o.ShortName, o.ReportName, site, i + 1, o.MystriaName, o.Name, group};
-        const qint64 updated = db::exec(0,
-                                        "UPDATE Organisms SET Code = ?, ShortName = ?, ReportName = ?, Site = ?, "
-                                        "ListOrder = ?, MystriaName = ? WHERE Name = ? AND GroupName = ?",
-                                        values);
-        if (updated == 0)
-            db::insert(db::Cnxn(0), "Organisms",
-                       {{"Code", o.Code},
-                        {"Name", o.Name},
-                        {"ShortName", o.ShortName},
-                        {"ReportName", o.ReportName},
-                        {"GroupName", group},
-                        {"Site", site},
-                        {"ListOrder", i + 1},
-                        {"MystriaName", o.MystriaName}});
+        const QString key = QStringLiteral("R%1").arg(i);
+        const Organism& o = rows[i].shown;
+        cells.append({o.Code, o.Name, o.ShortName, o.ReportName, o.Site, o.MystriaName, key});
+        m_stored.add(key, {{QStringLiteral("GroupName"), group}}, rows[i].read);
     }
-    // Organisms taken off the list leave the group.
-    QStringList gone;
-    for (const db::Row& r : db::rows(0, "SELECT DISTINCT Name FROM Organisms WHERE GroupName = ?", {group}))
-        if (!kept.contains(r["Name"].toString()))
-            gone.append(r["Name"].toString());
-    for (const QString& name : gone)
-        db::exec(0, "DELETE FROM Organisms WHERE GroupName = ? AND Name = ?", {group, name});
+    m_rows.load(cells);
+    m_baseOrder = m_stored.keys();
+    m_added = 0;
+}
+
+void OrganismGrid::append(const Organism& o)
+{
+    m_rows.append({o.Code, o.Name, o.ShortName, o.ReportName, o.Site, o.MystriaName,
+                   QStringLiteral("N%1").arg(++m_added)});
+}
+
+void OrganismGrid::remove(int i) { m_rows.remove(i); }
+
+void OrganismGrid::setCell(int i, int col, const QString& text)
+{
+    if (col >= 0 && col < Columns)
+        m_rows.setCell(i, col, text);
+}
+
+QStringList OrganismGrid::baseOrderNow() const
+{
+    QStringList out;
+    for (int i = 0; i < m_rows.count(); ++i)
+        if (m_stored.has(rowKey(i)))
+            out.append(rowKey(i));
+    return out;
+}
+
+void OrganismGrid::sortBy(int col)
+{
+    m_rows.sortBy(col);
+    // A view: the order a save keeps is the sorted one.
+    m_baseOrder = baseOrderNow();
+}
+
+std::function<QString(const QString&)> OrganismGrid::stateOf(int i) const
+{
+    return [this, i](const QString& column) {
+        for (const auto& [name, cell] : OrganismsFile::EditedColumns)
+            if (name == column)
+                return m_rows.cell(i, cell);
+        return QString();
+    };
+}
+
+bool OrganismGrid::changed() const { return !edits().isEmpty() || !deletes().isEmpty(); }
+
+QList<db::RowEdit> OrganismGrid::edits() const
+{
+    using OrganismsFile::folded;
+    // The lowest row of each name prevails; a nameless row keeps its place only.
+    QHash<QString, int> lowest;
+    for (int i = 0; i < m_rows.count(); ++i)
+        if (!folded(m_rows.cell(i, Name)).isEmpty())
+            lowest.insert(folded(m_rows.cell(i, Name)), i);
+    // The first row read of each name: an organism added under it writes over it.
+    QHash<QString, QString> readByName;
+    for (const QString& key : m_stored.keys()) {
+        const QString name = folded(m_stored.loaded(key, QStringLiteral("Name")).toString());
+        if (!readByName.contains(name))
+            readByName.insert(name, key);
+    }
+    // Only the rows read still listed in the order kept count as a move.
+    QStringList kept;
+    const QStringList now = baseOrderNow();
+    for (const QString& key : m_baseOrder)
+        if (now.contains(key))
+            kept.append(key);
+    const bool reordered = now != kept;
+    int highest = 0;
+    for (const QString& key : m_stored.keys())
+        highest = std::max(highest, m_stored.loaded(key, QStringLiteral("ListOrder")).toInt());
+
+    QList<db::RowEdit> out;
+    int below = 0;
+    for (int i = 0; i < m_rows.count(); ++i) {
+        const QString name = folded(m_rows.cell(i, Name));
+        if (name.isEmpty() || lowest.value(name) != i)
+            continue;
+        const int place = i + 1;
+        QString readKey = m_stored.has(rowKey(i)) ? rowKey(i) : readByName.value(name);
+        if (readKey.isEmpty()) {
+            db::RowEdit e{QStringLiteral("Organisms"),
+                          {{QStringLiteral("GroupName"), m_group}, {QStringLiteral("Name"), m_rows.cell(i, Name).trimmed()}}};
+            e.existed = false;
+            e.set(QStringLiteral("Code"), QVariant(), m_rows.cell(i, Code).trimmed());
+            e.set(QStringLiteral("ShortName"), QVariant(), m_rows.cell(i, ShortName).trimmed());
+            e.set(QStringLiteral("ReportName"), QVariant(), m_rows.cell(i, ReportName).trimmed());
+            e.set(QStringLiteral("Site"), QVariant(), OrganismsFile::siteOrGeneric(m_rows.cell(i, Site)));
+            e.set(QStringLiteral("ListOrder"), QVariant(), reordered ? place : std::max(place, highest + ++below));
+            e.set(QStringLiteral("MystriaName"), QVariant(), m_rows.cell(i, MystriaName).trimmed());
+            out.append(e);
+            continue;
+        }
+        db::RowEdit e = m_stored.edit(readKey, QStringLiteral("Organisms"), stateOf(i));
+        // Found by its name and site as read (a group may list one name at two sites).
+        e.unchanged = m_stored.loadedValues(readKey, {QStringLiteral("Name"), QStringLiteral("Site")});
+        const QVariant order = m_stored.loaded(readKey, QStringLiteral("ListOrder"));
+        if (readKey != rowKey(i)) {
+            // Added again under a name read: that row takes this one's site and place.
+            const QVariant site = m_stored.loaded(readKey, QStringLiteral("Site"));
+            if (site.toString().trimmed() != OrganismsFile::siteOrGeneric(m_rows.cell(i, Site)))
+                e.set(QStringLiteral("Site"), site, OrganismsFile::siteOrGeneric(m_rows.cell(i, Site)));
+            if (order.isNull() || order.toInt() != place)
+                e.set(QStringLiteral("ListOrder"), order, place);
+        } else if (reordered && (order.isNull() || order.toInt() != place)) {
+            e.set(QStringLiteral("ListOrder"), order, place);
+        }
+        if (e.changed())
+            out.append(e);
+    }
+    return out;
+}
+
+QList<std::pair<db::Values, db::Values>> OrganismGrid::deletes() const
+{
+    using OrganismsFile::folded;
+    QSet<QString> listed;
+    QSet<QString> addedNames;
+    for (int i = 0; i < m_rows.count(); ++i) {
+        listed.insert(rowKey(i));
+        if (!m_stored.has(rowKey(i)) && !folded(m_rows.cell(i, Name)).isEmpty())
+            addedNames.insert(folded(m_rows.cell(i, Name)));
+    }
+    QList<std::pair<db::Values, db::Values>> out;
+    QSet<QString> takenOver;
+    for (const QString& key : m_stored.keys()) {
+        const QString name = folded(m_stored.loaded(key, QStringLiteral("Name")).toString());
+        // The first row read of a name added again is written over, not deleted.
+        if (addedNames.contains(name) && !takenOver.contains(name)) {
+            takenOver.insert(name);
+            continue;
+        }
+        if (listed.contains(key))
+            continue;
+        out.append({m_stored.key(key),
+                    m_stored.loadedValues(key, {QStringLiteral("Name"), QStringLiteral("Site"), QStringLiteral("Code"),
+                                                QStringLiteral("ShortName"), QStringLiteral("ReportName"),
+                                                QStringLiteral("MystriaName")})});
+    }
+    return out;
+}
+
+void SaveOrganismEdits(const OrganismGrid& grid)
+{
+    const QList<db::RowEdit> edits = grid.edits();
+    const auto deletes = grid.deletes();
+    if (edits.isEmpty() && deletes.isEmpty())
+        return;
+    db::Transaction t;
+    for (const auto& [key, loaded] : deletes)
+        db::deleteLoaded(db::Cnxn(0), QStringLiteral("Organisms"), key, loaded);
+    for (const db::RowEdit& e : edits)
+        db::writeEdit(db::Cnxn(0), e);
     t.commit();
 }
 
@@ -152,19 +317,6 @@ QString MicroListAddCaption(int option)
         return QStringLiteral("Add New ");
     const QString caption = QLatin1String(t->caption);
     return QStringLiteral("Add New ") + caption.left(caption.size() - 1);
-}
-
-void SaveMicroCodeList(const QString& listType, QList<CodeListItem> rows)
-{
-    // An earlier row of a code listed again keeps its place but is not written.
-    QHash<QString, int> last;
-    for (int i = 0; i < rows.size(); ++i)
-        if (!rows[i].Code.trimmed().isEmpty())
-            last.insert(rows[i].Code.trimmed(), i);
-    for (int i = 0; i < rows.size(); ++i)
-        if (!rows[i].Code.trimmed().isEmpty() && last.value(rows[i].Code.trimmed()) != i)
-            rows[i] = CodeListItem{};
-    SaveCodeList(listType, rows);
 }
 
 } // namespace qv

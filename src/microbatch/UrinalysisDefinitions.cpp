@@ -15,12 +15,59 @@ const QStringList DefinitionColumns{
 const QStringList RangeColumns{QStringLiteral("test"), QStringLiteral("Low"), QStringLiteral("High"),
                                QStringLiteral("symbol")};
 
+// A switch: "Yes" when the stored value reads as true; stored 1 or 0.
+BoxRule switchRule()
+{
+    BoxRule r = BoxRule::flag();
+    r.showWith([](const QVariant& v) {
+        const QString t = v.isNull() ? QString() : v.toString().trimmed();
+        const bool on = !t.isEmpty() && t != QLatin1String("0") && t.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
+        return on ? QStringLiteral("Yes") : QStringLiteral("No");
+    });
+    r.storeWith([](const QString& state, QString*) { return QVariant(state.trimmed() == QLatin1String("Yes") ? 1 : 0); });
+    r.compareWith([](const QString& a, const QString& b) {
+        return (a.trimmed() == QLatin1String("Yes")) == (b.trimmed() == QLatin1String("Yes"));
+    });
+    return r;
+}
+
+QList<QPair<QString, BoxRule>> definitionRules()
+{
+    QList<QPair<QString, BoxRule>> out;
+    for (const QString& c : DefinitionColumns) {
+        const bool isSwitch = c == QLatin1String("Printable") || c == QLatin1String("KnownToAnalyser")
+                              || c == QLatin1String("InUse");
+        out.append({c, isSwitch ? switchRule() : BoxRule::text()});
+    }
+    return out;
+}
+
+CellColumns cellsOf(const QStringList& columns)
+{
+    CellColumns out;
+    for (int i = 0; i < columns.size(); ++i)
+        out.append({columns[i], i});
+    return out;
+}
+
 // Lists ordered as the code-list screens keep them.
 const QString ByListOrder = QStringLiteral(" ORDER BY (ListOrder IS NOT NULL), ListOrder, Text, Code");
 } // namespace UrinalysisDefinitionsFile
 
-QList<IQ200TestDefinition> LoadIQ200TestDefinitions()
+QStringList IQ200DefinitionCells(const IQ200TestDefinition& d)
 {
+    const auto yesNo = [](bool on) { return on ? QStringLiteral("Yes") : QStringLiteral("No"); };
+    return {d.Code,  d.HostCode, d.SampleType, d.LongName,          d.ShortName,         d.PrintPriority, d.DP,
+            d.Units, d.Category, yesNo(d.Printable), yesNo(d.KnownToAnalyser), yesNo(d.InUse), d.Analyser};
+}
+
+QList<IQ200TestDefinition> LoadIQ200TestDefinitions(EditRows* loaded)
+{
+    using namespace UrinalysisDefinitionsFile;
+    if (loaded) {
+        loaded->clear();
+        loaded->setColumns(definitionRules());
+    }
     QList<IQ200TestDefinition> out;
     for (const db::Row& r : db::rows(0, "SELECT DISTINCT Code, HostCode, SampleType, LongName, ShortName, "
                                         "PrintPriority, DP, Units, Category, Printable, KnownToAnalyser, InUse, "
@@ -32,24 +79,37 @@ QList<IQ200TestDefinition> LoadIQ200TestDefinitions()
                               r["Analyser"].trimmed()};
         // Rows that differ only in blanks around a text show once, as the
         // trimmed texts do.
-        if (!out.contains(d))
-            out.append(d);
+        if (out.contains(d))
+            continue;
+        if (loaded) {
+            QHash<QString, QVariant> values;
+            for (const QString& c : DefinitionColumns)
+                values.insert(c, r[c].value());
+            loaded->add(QString::number(out.size()),
+                        {{QStringLiteral("Code"), r["Code"].value()}, {QStringLiteral("HostCode"), r["HostCode"].value()}},
+                        values);
+        }
+        out.append(d);
     }
     return out;
 }
 
-void SaveIQ200TestDefinitions(const QList<IQ200TestDefinition>& rows)
+QList<db::RowEdit> IQ200DefinitionEdits(const EditRows& loaded, const QList<ListedRow>& rows)
 {
-    QList<db::Params> values;
-    for (const IQ200TestDefinition& d : rows)
-        values.append({d.Code, d.HostCode, d.SampleType, d.LongName, d.ShortName, d.PrintPriority, d.DP, d.Units,
-                       d.Category, d.Printable ? 1 : 0, d.KnownToAnalyser ? 1 : 0, d.InUse ? 1 : 0, d.Analyser});
-    db::Transaction t;
-    db::exec(0, QStringLiteral("DELETE FROM IQ200TestDefinitions"));
-    if (!values.isEmpty())
-        db::insertRows(db::Cnxn(0), QStringLiteral("IQ200TestDefinitions"),
-                       UrinalysisDefinitionsFile::DefinitionColumns, values);
-    t.commit();
+    using namespace UrinalysisDefinitionsFile;
+    QList<db::RowEdit> out = ListedRowEdits(loaded, QStringLiteral("IQ200TestDefinitions"), cellsOf(DefinitionColumns),
+                                            rows, [](const QStringList& cells) {
+                                                return db::Values{{QStringLiteral("Code"), cells.value(0).trimmed()},
+                                                                  {QStringLiteral("HostCode"), cells.value(1).trimmed()}};
+                                            });
+    for (int i = 0; i < rows.size(); ++i) {
+        bool blank = true;
+        for (const QString& c : rows[i].cells)
+            blank = blank && (c.trimmed().isEmpty() || c == QLatin1String("No"));
+        if (blank && rows[i].origin.isEmpty())
+            out[i].changes.clear();
+    }
+    return out;
 }
 
 QString IQ200DefinitionChoices::sampleTypeCode(const QString& text) const
@@ -77,11 +137,44 @@ IQ200DefinitionChoices LoadIQ200DefinitionChoices()
     return out;
 }
 
-QList<UwamRange> LoadUwamRanges()
+QList<UwamRange> LoadUwamRanges(EditRows* loaded)
 {
+    using namespace UrinalysisDefinitionsFile;
+    if (loaded) {
+        loaded->clear();
+        QList<QPair<QString, BoxRule>> rules;
+        for (const QString& c : RangeColumns)
+            rules.append({c, BoxRule::text()});
+        loaded->setColumns(rules);
+    }
     QList<UwamRange> out;
-    for (const db::Row& r : db::rows(0, "SELECT test, Low, High, symbol FROM UwamRanges ORDER BY test, Low, High"))
+    for (const db::Row& r : db::rows(0, "SELECT test, Low, High, symbol FROM UwamRanges ORDER BY test, Low, High")) {
+        if (loaded) {
+            QHash<QString, QVariant> values;
+            for (const QString& c : RangeColumns)
+                values.insert(c, r[c].value());
+            loaded->add(QString::number(out.size()),
+                        {{QStringLiteral("test"), r["test"].value()}, {QStringLiteral("Low"), r["Low"].value()},
+                         {QStringLiteral("High"), r["High"].value()}},
+                        values);
+        }
         out.append(UwamRange{r["test"].toString(), r["Low"].toString(), r["High"].toString(), r["symbol"].toString()});
+    }
+    return out;
+}
+
+QList<db::RowEdit> UwamRangeEdits(const EditRows& loaded, const QList<ListedRow>& rows)
+{
+    using namespace UrinalysisDefinitionsFile;
+    QList<db::RowEdit> out = ListedRowEdits(loaded, QStringLiteral("UwamRanges"), cellsOf(RangeColumns), rows,
+                                            [](const QStringList& cells) {
+                                                return db::Values{{QStringLiteral("test"), cells.value(0).trimmed()},
+                                                                  {QStringLiteral("Low"), cells.value(1).trimmed()},
+                                                                  {QStringLiteral("High"), cells.value(2).trimmed()}};
+                                            });
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows[i].cells.value(0).trimmed().isEmpty() && rows[i].origin.isEmpty())
+            out[i].changes.clear();
     return out;
 }
 
@@ -98,20 +191,6 @@ QString UwamRangesRefusal(const QList<UwamRange>& rows)
             return QStringLiteral("A range of %1 has its low value above its high value.").arg(r.test.trimmed());
     }
     return {};
-}
-
-void SaveUwamRanges(const QList<UwamRange>& rows)
-{
-    QList<db::Params> values;
-    for (const UwamRange& r : rows)
-        if (!r.test.trimmed().isEmpty() && !r.Low.trimmed().isEmpty() && !r.High.trimmed().isEmpty() &&
-            !r.symbol.trimmed().isEmpty())
-            values.append({r.test, r.Low, r.High, r.symbol});
-    db::Transaction t;
-    db::exec(0, QStringLiteral("DELETE FROM UwamRanges"));
-    if (!values.isEmpty())
-        db::insertRows(db::Cnxn(0), QStringLiteral("UwamRanges"), UrinalysisDefinitionsFile::RangeColumns, values);
-    t.commit();
 }
 
 } // namespace qv

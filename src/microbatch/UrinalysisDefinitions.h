@@ -4,8 +4,12 @@
 // (codes, names, sample type, units, category, print priority, decimal places,
 // three switches, the analyser) and the `UwamRanges` of the work station's
 // counts (low, high and symbol of "Crystals" and epithelial cells). No screen
-// but their own reads them; each is saved whole: its rows deleted and the
-// grid's written back, in one transaction.
+// but their own reads them. Neither table has a key: a row is found by the
+// values it was loaded with, and a save writes only the rows changed, each
+// only its changed columns over those values, and adds the rows added while
+// no stored row has their code (ranges: their test and limits), in one
+// transaction (ListedRows.h).
+#include "microbatch/ListedRows.h"
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -31,11 +35,15 @@ struct IQ200TestDefinition {
 };
 
 // Each distinct stored definition (texts trimmed; an empty switch is off), by
-// code and host code.
-QList<IQ200TestDefinition> LoadIQ200TestDefinitions();
-// Replaces every stored definition by these, in one transaction: a failure
-// leaves the table as it was.
-void SaveIQ200TestDefinitions(const QList<IQ200TestDefinition>& rows);
+// code and host code. With `loaded`, each as read too, keyed "0", "1", ... in
+// the order returned.
+QList<IQ200TestDefinition> LoadIQ200TestDefinitions(EditRows* loaded = nullptr);
+// The grid's cells of a definition: the thirteen columns in table order, the
+// switches as "Yes" or "No".
+QStringList IQ200DefinitionCells(const IQ200TestDefinition& d);
+// What a save of the definitions grid writes (one edit per listed row; a
+// blank row writes nothing).
+QList<db::RowEdit> IQ200DefinitionEdits(const EditRows& loaded, const QList<ListedRow>& rows);
 
 // The choices of the definitions screen's lists, in list order.
 struct IQ200DefinitionChoices {
@@ -55,11 +63,12 @@ struct UwamRange {
     bool operator==(const UwamRange&) const = default;
 };
 
-// Every stored range, by test and low limit.
-QList<UwamRange> LoadUwamRanges();
-// Replaces the stored ranges by those whose four cells all hold text (a row
-// with an empty cell is dropped), in one transaction.
-void SaveUwamRanges(const QList<UwamRange>& rows);
+// Every stored range, by test and low limit. With `loaded`, each as read too,
+// keyed "0", "1", ... in that order.
+QList<UwamRange> LoadUwamRanges(EditRows* loaded = nullptr);
+// What a save of the ranges grid (test, low, high, symbol) writes: one edit
+// per listed row; a row without a test writes nothing.
+QList<db::RowEdit> UwamRangeEdits(const EditRows& loaded, const QList<ListedRow>& rows);
 // Why the ranges are not saved (empty: they are): a row with its test and an
 // empty cell (the save would drop it), or a low limit above the high one when
 // both are numbers.

@@ -1,5 +1,6 @@
 #include "microreports/ConsultantReview.h"
 #include "db/Connection.h"
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/ErrorTrap.h"
@@ -184,7 +185,8 @@ void PrintThis(const QString& action, qint64 stored, int site, const QString& us
     QueuePrintRequest(p, PrintReuse::PrintRowSameAction, site);
 }
 
-ConsultantOutcome SaveConsultantComment(int site, qint64 stored, const QString& comment, const QString& user)
+ConsultantOutcome SaveConsultantComment(int site, qint64 stored, const QString& comment, const QString& user,
+                                        const std::optional<QString>& loaded)
 {
     if (stored <= 0)
         return ConsultantOutcome::NoSample;
@@ -196,6 +198,11 @@ ConsultantOutcome SaveConsultantComment(int site, qint64 stored, const QString& 
                         db::Cnxn(site).dialect().rowLock(),
                     {stored}))
         return ConsultantOutcome::NoLongerThere;
+    // Read under the sample's lock: two consultants saving one sample follow
+    // each other, and the later one finds the earlier's comment.
+    if (loaded && ConsultantComment(stored, site) != *loaded)
+        throw db::ChangedElsewhere(QStringLiteral("Observations"), {{QStringLiteral("SampleID"), stored}},
+                                   {QStringLiteral("Comment")}, QString(), __LINE__);
     if (Observations::Save(QString::number(stored), true, {{ConsultantDiscipline, comment}}, site) != 0)
         fail(QStringLiteral("The consultant's comment on %1 was not stored").arg(stored));
     RemoveReportRows(site, stored, PrintLetter::Micro, 0);

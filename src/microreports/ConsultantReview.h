@@ -12,6 +12,7 @@
 // the further sites), raises on a failure and writes what belongs together in
 // one transaction. Sample numbers are the stored numbers (with MICROOFFSET).
 // DateTimeOfRecord is never written here: the table's default fills it.
+#include <optional>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -109,7 +110,11 @@ inline const QString PrintActionFinal = QStringLiteral("PrintSaveFinal");
 // pages removed and the report queued to be rendered again ("SaveTemp"); one
 // transaction on the site, only while the sample is still with the consultant
 // (a report authorised or returned meanwhile gets no comment and no render).
-ConsultantOutcome SaveConsultantComment(int site, qint64 stored, const QString& comment, const QString& user);
+// `loaded`, when given, is the comment as the screen read it: a comment
+// stored otherwise meanwhile at another workstation is not written over
+// (db::ChangedElsewhere, nothing stored).
+ConsultantOutcome SaveConsultantComment(int site, qint64 stored, const QString& comment, const QString& user,
+                                        const std::optional<QString>& loaded = std::nullopt);
 
 // ---- the laboratory's list ----
 

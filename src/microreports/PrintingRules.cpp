@@ -1,6 +1,7 @@
 #include "microreports/PrintingRules.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
+#include <utility>
 
 namespace qv {
 
@@ -19,22 +20,40 @@ QStringList PrintingRuleNames(const QString& type)
     return out;
 }
 
+namespace printingrules {
+
+const QString kColumns = QStringLiteral("TestName, Criteria, Type, Bold, Italic, Underline");
+
+PrintingRule ruleOf(const db::Row& r)
+{
+    PrintingRule rule;
+    rule.TestName = r["TestName"].toString();
+    rule.Criteria = r["Criteria"].toString();
+    rule.Type = r["Type"].toString();
+    rule.Bold = r["Bold"].toInt() != 0;
+    rule.Italic = r["Italic"].toInt() != 0;
+    rule.Underline = r["Underline"].toInt() != 0;
+    return rule;
+}
+
+QList<db::Row> storedOfType(const QString& type)
+{
+    return db::rows(0, QStringLiteral("SELECT %1 FROM PrintingRules WHERE Type = ? ORDER BY Counter").arg(kColumns),
+                    {type});
+}
+
+QString folded(const QString& name)
+{
+    return name.trimmed().toCaseFolded();
+}
+
+} // namespace printingrules
+
 QList<PrintingRule> LoadPrintingRules(const QString& type)
 {
     QList<PrintingRule> out;
-    for (const db::Row& r :
-         db::rows(0, QStringLiteral("SELECT TestName, Criteria, Type, Bold, Italic, Underline FROM PrintingRules "
-                                    "WHERE Type = ? ORDER BY Counter"),
-                  {type})) {
-        PrintingRule rule;
-        rule.TestName = r["TestName"].toString();
-        rule.Criteria = r["Criteria"].toString();
-        rule.Type = r["Type"].toString();
-        rule.Bold = r["Bold"].toInt() != 0;
-        rule.Italic = r["Italic"].toInt() != 0;
-        rule.Underline = r["Underline"].toInt() != 0;
-        out.append(rule);
-    }
+    for (const db::Row& r : printingrules::storedOfType(type))
+        out.append(printingrules::ruleOf(r));
     return out;
 }
 
@@ -59,32 +78,126 @@ QString PrintingRuleRefusal(const PrintingRule& rule, const QList<PrintingRule>&
     return {};
 }
 
-void SavePrintingRules(const QList<PrintingRule>& rules)
+void PrintingRuleList::read(const QString& type)
 {
-    // The name is the key, compared as the table compares it (any case): of
-    // rules sharing a name the last shown is the one stored.
-    QList<db::Params> rows;
-    QStringList keys;
-    for (const PrintingRule& r : rules) {
-        const QString name = r.TestName.trimmed();
-        if (name.isEmpty())
-            continue;
-        const db::Params row{name, r.Criteria, r.Type, int(r.Bold), int(r.Italic), int(r.Underline)};
-        const qsizetype at = keys.indexOf(name.toCaseFolded());
-        if (at >= 0) {
-            rows[at] = row;
-        } else {
-            keys.append(name.toCaseFolded());
-            rows.append(row);
-        }
+    load(printingrules::storedOfType(type));
+}
+
+void PrintingRuleList::load(const QList<db::Row>& rows)
+{
+    for (const db::Row& r : rows) {
+        m_items.append({printingrules::ruleOf(r), false});
+        QHash<QString, QVariant> read;
+        for (const QString& c : printingrules::kColumns.split(QStringLiteral(", ")))
+            read.insert(c, r[c].value());
+        m_read.insert(printingrules::folded(r["TestName"].toString()), read);
     }
-    if (rows.isEmpty())
+}
+
+void PrintingRuleList::add(const PrintingRule& rule)
+{
+    m_items.append({rule, true});
+}
+
+QList<PrintingRule> PrintingRuleList::shown() const
+{
+    QList<PrintingRule> out;
+    for (const Item& i : m_items)
+        out.append(i.rule);
+    return out;
+}
+
+void PrintingRuleList::revert()
+{
+    m_items.removeIf([](const Item& i) { return i.added; });
+}
+
+QList<db::RowEdit> PrintingRuleList::edits() const
+{
+    QStringList order;
+    QHash<QString, PrintingRule> last;
+    for (const Item& i : m_items) {
+        const QString name = printingrules::folded(i.rule.TestName);
+        if (!i.added || name.isEmpty())
+            continue;
+        if (!last.contains(name))
+            order.append(name);
+        last.insert(name, i.rule);
+    }
+    QList<db::RowEdit> out;
+    for (const QString& name : order) {
+        const PrintingRule& now = last[name];
+        const auto read = m_read.constFind(name);
+        if (read == m_read.cend()) {
+            db::RowEdit e{QStringLiteral("PrintingRules"), {{QStringLiteral("TestName"), now.TestName.trimmed()}}};
+            e.existed = false;
+            e.set(QStringLiteral("Criteria"), QVariant(), now.Criteria);
+            e.set(QStringLiteral("Type"), QVariant(), now.Type);
+            e.set(QStringLiteral("Bold"), QVariant(), int(now.Bold));
+            e.set(QStringLiteral("Italic"), QVariant(), int(now.Italic));
+            e.set(QStringLiteral("Underline"), QVariant(), int(now.Underline));
+            out.append(e);
+            continue;
+        }
+        db::RowEdit e{QStringLiteral("PrintingRules"), {{QStringLiteral("TestName"), read->value(QStringLiteral("TestName"))}}};
+        for (const auto& [column, text] : {std::pair{QStringLiteral("Criteria"), now.Criteria},
+                                           std::pair{QStringLiteral("Type"), now.Type}})
+            if (read->value(column).toString() != text)
+                e.set(column, read->value(column), text);
+        // A format stored as nothing shows as not set: only a format ticked
+        // otherwise than shown is a change.
+        for (const auto& [column, on] : {std::pair{QStringLiteral("Bold"), now.Bold},
+                                         std::pair{QStringLiteral("Italic"), now.Italic},
+                                         std::pair{QStringLiteral("Underline"), now.Underline}})
+            if ((read->value(column).toInt() != 0) != on)
+                e.set(column, read->value(column), int(on));
+        if (e.changed())
+            out.append(e);
+    }
+    return out;
+}
+
+void PrintingRuleList::saved(const QList<db::RowEdit>& written)
+{
+    for (const db::RowEdit& e : written) {
+        const QString name = printingrules::folded(e.key.first().second.toString());
+        QHash<QString, QVariant>& read = m_read[name];
+        if (!e.existed)
+            read.insert(QStringLiteral("TestName"), e.key.first().second);
+        for (const db::ColumnChange& c : e.changes)
+            read.insert(c.column, c.now);
+    }
+    for (Item& i : m_items)
+        i.added = false;
+}
+
+void PrintingRuleList::rereadAddedNames()
+{
+    QStringList names;
+    for (const Item& i : m_items)
+        if (i.added)
+            names.append(printingrules::folded(i.rule.TestName));
+    for (const QString& n : names)
+        m_read.remove(n);
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT %1 FROM PrintingRules").arg(printingrules::kColumns))) {
+        const QString name = printingrules::folded(r["TestName"].toString());
+        if (!names.contains(name))
+            continue;
+        QHash<QString, QVariant> read;
+        for (const QString& c : printingrules::kColumns.split(QStringLiteral(", ")))
+            read.insert(c, r[c].value());
+        m_read.insert(name, read);
+    }
+}
+
+void SavePrintingRules(const PrintingRuleList& rules)
+{
+    const QList<db::RowEdit> edits = rules.edits();
+    if (edits.isEmpty())
         return;
     db::Transaction tx;
-    db::upsertRows(tx.connection(), QStringLiteral("PrintingRules"), {QStringLiteral("TestName")},
-                   {QStringLiteral("TestName"), QStringLiteral("Criteria"), QStringLiteral("Type"),
-                    QStringLiteral("Bold"), QStringLiteral("Italic"), QStringLiteral("Underline")},
-                   rows);
+    for (const db::RowEdit& e : edits)
+        db::writeEdit(tx.connection(), e);
     tx.commit();
 }
 

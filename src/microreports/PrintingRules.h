@@ -4,6 +4,8 @@
 // it" bold, italic and/or underlined. Table PrintingRules, one rule per test
 // name (unique, compared without regard to case); nothing in this system
 // applies the rules. Reads and the save raise on a database failure.
+#include "db/GuardedWrite.h"
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -36,10 +38,51 @@ QList<PrintingRule> LoadPrintingRules(const QString& type);
 // when it can. Raises when the stored rules cannot be read.
 QString PrintingRuleRefusal(const PrintingRule& rule, const QList<PrintingRule>& shown);
 
-// Stores every rule by its name: a stored rule of that name takes the
-// criteria, type and formats (a rule shown twice is stored once, as the last
-// of them); a new name is added. One transaction: all rules or none. A rule
-// without a name has nothing to be found by and is not stored.
-void SavePrintingRules(const QList<PrintingRule>& rules);
+// The rules a screen shows: the stored rules of each type read, kept as read,
+// and the rules added since. What changed is computed against the rules read,
+// never marked: rules are only added on the screen, so the changes are the
+// rules added.
+class PrintingRuleList {
+public:
+    // Reads the stored rules of a type and shows them below those on show
+    // (a type read twice shows its rules twice); they are kept as read.
+    void read(const QString& type);
+    // Rules as read (the columns of PrintingRules), shown below the others.
+    void load(const QList<db::Row>& rows);
+    // A rule added on the screen (checked by PrintingRuleRefusal first).
+    void add(const PrintingRule& rule);
+
+    // The rules on show, in the grid's order.
+    QList<PrintingRule> shown() const;
+    bool changed() const { return !edits().isEmpty(); }
+    // The writes a save makes, by each added rule's name (compared as the
+    // table compares it, any case; of rules added under one name the last
+    // prevails): a stored rule of that name read here takes the criteria,
+    // type and formats that differ from what was read, each over the value
+    // read (its own name stays); a new name is inserted while still absent.
+    QList<db::RowEdit> edits() const;
+    // The added rules dropped (the changes given up).
+    void revert();
+    // After a save that wrote `written`: the rules added are rules read.
+    void saved(const QList<db::RowEdit>& written);
+    // After a save refused because another workstation changed a rule: the
+    // stored rules of the names added read again, so that a second save
+    // writes the rules added over them knowingly.
+    void rereadAddedNames();
+
+private:
+    struct Item {
+        PrintingRule rule;
+        bool added = false;
+    };
+    QList<Item> m_items;
+    QHash<QString, QHash<QString, QVariant>> m_read; // name folded -> column -> value as read
+};
+
+// Writes the list's edits (PrintingRuleList::edits) in one transaction: all
+// or none. Raises db::ChangedElsewhere, storing nothing, when a rule read was
+// changed or deleted at another workstation meanwhile, or a name added here
+// was stored there first.
+void SavePrintingRules(const PrintingRuleList& rules);
 
 } // namespace qv

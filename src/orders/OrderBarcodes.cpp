@@ -194,26 +194,21 @@ QStringList EditedControlRows()
             QStringLiteral("ctlRetics"), QStringLiteral("ctlMonoSpot")};
 }
 
-QMap<QString, QString> ReadControlCodes()
+QMap<QString, db::Row> ReadControlRows()
 {
-    QMap<QString, QString> out;
+    QMap<QString, db::Row> out;
+    // A row's name as stored may carry blanks or another case (" CTLFBC "):
+    // it is that row the editor shows and writes.
     for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Text, Code FROM BarCodeControl ORDER BY Text")))
-        out.insert(r["Text"].toString().trimmed().toUpper(), r["Code"].toString());
+        out.insert(r["Text"].toString().trimmed().toUpper(), r);
     return out;
 }
 
-void SaveControlCodes(const QList<QPair<QString, QString>>& codes)
+void SaveControlCodes(const QList<db::RowEdit>& edits)
 {
     db::Transaction tx;
-    for (const auto& [row, code] : codes)
-        // A row's name as stored may carry blanks or another case (" CTLFBC "):
-        // the editor showed its code, so it is that row the code goes to.
-        if (db::exec(0, QStringLiteral("UPDATE BarCodeControl SET Code = ? WHERE upper(trim(Text)) = upper(?)"),
-                     {code, row})
-                == 0
-            && !code.trimmed().isEmpty())
-            db::insert(tx.connection(), QStringLiteral("BarCodeControl"),
-                       {{QStringLiteral("Text"), row}, {QStringLiteral("Code"), code}});
+    for (const db::RowEdit& e : edits)
+        db::writeEdit(tx.connection(), e);
     tx.commit();
 }
 

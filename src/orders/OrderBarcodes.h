@@ -3,6 +3,7 @@
 // per opening (control words, coagulation tests, the site's analyser-4 tests),
 // and the recognition of one code in the order the bench sheets rely on:
 // control and table codes first, then panels, then single tests.
+#include "db/GuardedWrite.h"
 #include "orders/OrderLists.h"
 #include <QList>
 #include <QMap>
@@ -67,12 +68,15 @@ CodeAction CheckLater(const QString& code, bool longNames);
 
 // The BarCodeControl rows the editor shows, in the order it saves them.
 QStringList EditedControlRows();
-// Each row's Code by its Text, trimmed and upper-cased; rows missing stay out.
-QMap<QString, QString> ReadControlCodes();
-// Stores each code on its row (row name, code); a missing row is made for a
-// code typed, so the code works at the order screen as the editor showed.
-// All in one transaction: a failure stores none of them.
-void SaveControlCodes(const QList<QPair<QString, QString>>& codes);
+// The BarCodeControl rows as read, by their Text trimmed and upper-cased;
+// rows missing stay out.
+QMap<QString, db::Row> ReadControlRows();
+// Writes the codes the editor changed, each over the code read (a row
+// missing when read is made for a code typed, so the code works at the order
+// screen as the editor showed, only while still missing). All in one
+// transaction: a failure, or a row changed, deleted or made at another
+// workstation meanwhile (db::ChangedElsewhere), stores none of them.
+void SaveControlCodes(const QList<db::RowEdit>& edits);
 // Why the codes cannot be stored: one code given to two functions (compared
 // as the order screen reads a scan, trimmed and upper-cased), so a scan would
 // run another than the one meant. "" when none clash.

@@ -1,5 +1,6 @@
 #include "orders/PanelStore.h"
 #include "db/Connection.h"
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/ErrorTrap.h"
@@ -188,22 +189,65 @@ QList<AllergyTest> ImmunoCapTests()
     QList<AllergyTest> out;
     for (const db::Row& r : db::rows(0, QStringLiteral("SELECT DISTINCT Code, LongName, ShortName, Method, "
                                                        "COALESCE(IsAllergy, 0) AS IsAllergy FROM ImmTestDefinitions "
-                                                       "WHERE Analyser = 'ImmunoCAP' ORDER BY Code, LongName")))
-        out.append({r["Code"].toString(), r["LongName"].toString(), r["ShortName"].toString(), r["Method"].toString(),
-                    r["IsAllergy"].toInt() != 0});
+                                                       "WHERE Analyser = 'ImmunoCAP' ORDER BY Code, LongName"))) {
+        AllergyTest t{r["Code"].toString(), r["LongName"].toString(), r["ShortName"].toString(), r["Method"].toString(),
+                      r["IsAllergy"].toInt() != 0};
+        for (const QString& c : {QStringLiteral("Code"), QStringLiteral("LongName"), QStringLiteral("ShortName"),
+                                 QStringLiteral("Method"), QStringLiteral("IsAllergy")})
+            t.read.append({c, r[c].value()});
+        out.append(t);
+    }
     return out;
 }
 
-void SaveAllergyMethods(const QList<AllergyTest>& tests)
+QStringList AllergyChange::columns() const
+{
+    QStringList out;
+    if (method != listed.method)
+        out.append(QStringLiteral("Method"));
+    if (allergy != listed.allergy)
+        out.append(QStringLiteral("IsAllergy"));
+    return out;
+}
+
+void SaveAllergyMethods(const QList<AllergyChange>& changes)
 {
     db::Transaction tx;
-    for (const AllergyTest& t : tests)
-        // Only the ImmunoCAP rows the grid lists: a test of another analyser
-        // sharing the long name keeps its own method.
-        db::exec(0,
-                 QStringLiteral("UPDATE ImmTestDefinitions SET Method = ?, IsAllergy = ? WHERE LongName = ? "
-                                "AND Analyser = 'ImmunoCAP'"),
-                 {t.method, t.allergy ? 1 : 0, t.longName});
+    db::Connection& c = tx.connection();
+    for (const AllergyChange& ch : changes) {
+        const QStringList columns = ch.columns();
+        if (columns.isEmpty())
+            continue;
+        QString sql = QStringLiteral("UPDATE ImmTestDefinitions SET ");
+        db::Params params;
+        QStringList sets;
+        if (columns.contains(QStringLiteral("Method"))) {
+            sets.append(QStringLiteral("Method = ?"));
+            params.append(ch.method);
+        }
+        if (columns.contains(QStringLiteral("IsAllergy"))) {
+            sets.append(QStringLiteral("IsAllergy = ?"));
+            params.append(ch.allergy ? 1 : 0);
+        }
+        // Only the ImmunoCAP rows of the combination listed: a test of another
+        // analyser sharing the long name keeps its own method, and a row
+        // changed since it was listed is not written over.
+        sql += sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE Analyser = 'ImmunoCAP'");
+        db::Values key;
+        for (const auto& [column, value] : ch.listed.read) {
+            sql += QStringLiteral(" AND ");
+            if (column == QLatin1String("IsAllergy")) {
+                sql += QStringLiteral("COALESCE(IsAllergy, 0) = ?");
+                params.append(value.toInt());
+            } else {
+                db::appendSameAsLoaded(c.dialect(), column, value, sql, params);
+            }
+            if (column == QLatin1String("Code") || column == QLatin1String("LongName"))
+                key.append({column, value});
+        }
+        if (db::exec(c, sql, params) < 1)
+            throw db::ChangedElsewhere(QStringLiteral("ImmTestDefinitions"), key, columns, sql, __LINE__);
+    }
     tx.commit();
 }
 

@@ -9,6 +9,7 @@
 // every site. Allergy tests are the immunology definitions of the ImmunoCAP
 // analyser; an allergy panel is an immunology definition whose code has "X"
 // as its second character.
+#include "db/Sql.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -57,14 +58,30 @@ void SetPanelBarCode(const QString& table, const QString& panel, const QString& 
 
 // ---- allergy ----
 
+// One distinct combination of the ImmunoCAP definitions, as the method
+// screen lists it, with the values read (a save finds the rows by them).
 struct AllergyTest {
     QString code, longName, shortName, method;
     bool allergy = false;
+    db::Values read{}; // Code, LongName, ShortName, Method and IsAllergy (NULL as 0) as read
 };
 QStringList ConjugateMethods();
 QList<AllergyTest> ImmunoCapTests();
-// Method and IsAllergy on every definition row of each long name, in one transaction.
-void SaveAllergyMethods(const QList<AllergyTest>& tests);
+// A listed combination and what the screen now shows for it.
+struct AllergyChange {
+    AllergyTest listed;
+    QString method;
+    bool allergy = false;
+    // The columns the change writes: Method and/or IsAllergy, where the
+    // screen differs from what was listed.
+    QStringList columns() const;
+};
+// Writes each change onto the ImmunoCAP definition rows its combination was
+// listed from (every band and site of them), only the columns changed, in one
+// transaction. Raises db::ChangedElsewhere, storing nothing, when no row
+// still holds the combination listed (changed or deleted at another
+// workstation meanwhile).
+void SaveAllergyMethods(const QList<AllergyChange>& changes);
 
 struct ImmTest {
     QString code, shortName, longName;

@@ -1,5 +1,6 @@
 #include "review/ImmunologyBatch.h"
 #include "db/Connection.h"
+#include "db/GuardedWrite.h"
 #include "db/SqlError.h"
 #include "db/Transaction.h"
 #include "frame/core/basOptions.h"
@@ -15,15 +16,15 @@ int codeIndex(const QString& code)
     return int(autoimmuneCodes().indexOf(code.trimmed().toUpper()));
 }
 
-// Adds a result row unless one of that sample and code is there already: the
-// number of rows added (0 or 1). Runs inside the caller's transaction, which
-// holds the batch lock so that two benches do not both add the first row.
-qint64 addResultIfNone(db::Connection& c, const db::Values& values, qint64 sampleId, const QString& code)
+// Writes one result over its row as listed (or adds it while still absent);
+// a row changed elsewhere is named by its sample and code.
+void writeListed(db::Connection& c, const db::RowEdit& e, const db::Values& stamps, const QString& name)
 {
-    if (db::exists(c, QStringLiteral("SELECT 1 FROM ImmResults WHERE SampleID = ? AND Code = ?"), {sampleId, code}))
-        return 0;
-    db::insert(c, QStringLiteral("ImmResults"), values);
-    return 1;
+    try {
+        db::writeEdit(c, e, stamps);
+    } catch (const db::ChangedElsewhere& changed) {
+        throw db::ChangedElsewhere(e.table, e.key, {name}, changed.sql(), __LINE__);
+    }
 }
 
 // The server's date (midnight) and time now, read once for a whole batch.
@@ -96,6 +97,9 @@ QList<AutoimmuneRow> autoimmuneRows(qint64 from, qint64 to)
         AutoimmuneCell& cell = out[*found].cells[size_t(i)];
         cell.result = r["Result"].toString();
         cell.valid = r["Valid"].toInt() != 0;
+        cell.hasRow = true;
+        cell.resultRead = r["Result"].value();
+        cell.validRead = r["Valid"].value();
     }
     return out;
 }
@@ -120,27 +124,19 @@ AutoimmuneSaved saveAutoimmune(const QList<AutoimmuneEntry>& entries, const QStr
         if (e.result.trimmed().isEmpty())
             continue;
         const QString code = e.code.trimmed().toUpper();
-        qint64 n = db::exec(c,
-                            QStringLiteral("UPDATE ImmResults SET Result = ?, Valid = 0, Printed = 0, Operator = ?, "
-                                           "SampleType = 'S', RunDate = ?, RunTime = ? "
-                                           "WHERE SampleID = ? AND Code = ? AND COALESCE(Valid, 0) = 0"),
-                            {e.result, userCode, today, now, e.sampleId, code});
-        if (n == 0)
-            n = addResultIfNone(c,
-                                {{QStringLiteral("SampleID"), e.sampleId},
-                                 {QStringLiteral("Code"), code},
-                                 {QStringLiteral("Result"), e.result},
-                                 {QStringLiteral("Valid"), 0},
-                                 {QStringLiteral("Printed"), 0},
-                                 {QStringLiteral("Operator"), userCode},
-                                 {QStringLiteral("SampleType"), QStringLiteral("S")},
-                                 {QStringLiteral("RunDate"), today},
-                                 {QStringLiteral("RunTime"), now}},
-                                e.sampleId, code);
-        if (n == 0) {
-            saved.validated << QStringLiteral("%1 %2").arg(e.sampleId).arg(code);
-            continue;
-        }
+        db::RowEdit edit{QStringLiteral("ImmResults"), {{QStringLiteral("SampleID"), e.sampleId}, {QStringLiteral("Code"), code}}};
+        edit.existed = e.listed.hasRow;
+        edit.changes = {{QStringLiteral("Result"), e.listed.resultRead, e.result}};
+        // A result validated since it was listed is not the batch's to change.
+        edit.unchanged = {{QStringLiteral("Valid"), e.listed.validRead}};
+        writeListed(c, edit,
+                    {{QStringLiteral("Valid"), 0},
+                     {QStringLiteral("Printed"), 0},
+                     {QStringLiteral("Operator"), userCode},
+                     {QStringLiteral("SampleType"), QStringLiteral("S")},
+                     {QStringLiteral("RunDate"), today},
+                     {QStringLiteral("RunTime"), now}},
+                    QStringLiteral("%1 %2").arg(e.sampleId).arg(code));
         db::exec(c, QStringLiteral("DELETE FROM ImmRequests WHERE SampleID = ? AND Code = ?"), {e.sampleId, code});
         ++saved.stored;
     }
@@ -209,17 +205,18 @@ HivSaved saveHiv(const QList<HivEntry>& entries, const QString& userCode)
             saved.noDemographics << e.sampleId;
             continue;
         }
-        const qint64 n = addResultIfNone(c,
-                                         {{QStringLiteral("SampleID"), e.sampleId},
-                                          {QStringLiteral("Code"), code},
-                                          {QStringLiteral("Result"), e.result},
-                                          {QStringLiteral("Valid"), 1},
-                                          {QStringLiteral("Printed"), 0},
-                                          {QStringLiteral("Operator"), userCode},
-                                          {QStringLiteral("SampleType"), QStringLiteral("S")},
-                                          {QStringLiteral("RunDate"), today}},
-                                         e.sampleId, code);
-        (n ? saved.stored : saved.alreadyStored) << e.sampleId;
+        // Listed without a result: added only while there is still none.
+        db::RowEdit edit{QStringLiteral("ImmResults"), {{QStringLiteral("SampleID"), e.sampleId}, {QStringLiteral("Code"), code}}};
+        edit.existed = false;
+        edit.changes = {{QStringLiteral("Result"), QVariant(), e.result}};
+        writeListed(c, edit,
+                    {{QStringLiteral("Valid"), 1},
+                     {QStringLiteral("Printed"), 0},
+                     {QStringLiteral("Operator"), userCode},
+                     {QStringLiteral("SampleType"), QStringLiteral("S")},
+                     {QStringLiteral("RunDate"), today}},
+                    QString::number(e.sampleId));
+        saved.stored << e.sampleId;
     }
     // The results stored valid keep the ranges of today's definitions.
     results::FreezeShownRanges(results::Chemistry::Imm, saved.stored);

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <array>
 #include <optional>
 
@@ -19,6 +20,11 @@ struct AutoimmuneCell {
     QString result;      // as stored, blank when there is none
     bool valid = false;  // a validated result, which the batch never changes
     bool requested = false;
+    // The result row as listed: whether there was one, and its Result and
+    // Valid as read. A save writes over these, never over a row changed since.
+    bool hasRow = false;
+    QVariant resultRead;
+    QVariant validRead;
 };
 
 struct AutoimmuneRow {
@@ -38,18 +44,20 @@ struct AutoimmuneEntry {
     qint64 sampleId = 0;
     QString code;
     QString result;
+    AutoimmuneCell listed; // the cell as listed (no row by default)
 };
 
 struct AutoimmuneSaved {
     int stored = 0;
-    QStringList validated; // "sample code" of entries left alone: already validated
 };
 
 // Stores each entry with a non-blank result in one transaction: its result
-// row updated or added (unvalidated, unprinted, the user's code as operator,
-// sample type "S", the server's date and time), then its request removed. A result
-// validated in the meantime is left as it is, with its request. Raises on a
-// database failure, with nothing stored.
+// written over the row as listed (unvalidated, unprinted, the user's code as
+// operator, sample type "S", the server's date and time), or added while there
+// is still none, then its request removed. A result changed, validated, added
+// or removed at another workstation since it was listed raises
+// db::ChangedElsewhere naming "<sample> <code>", with nothing stored. Raises
+// on a database failure, with nothing stored.
 AutoimmuneSaved saveAutoimmune(const QList<AutoimmuneEntry>& entries, const QString& userCode);
 
 // The most numbers one HIV batch lists: a mistyped range would otherwise list
@@ -81,14 +89,14 @@ struct HivEntry {
 
 struct HivSaved {
     QList<qint64> stored;
-    QList<qint64> alreadyStored;     // a result under HIVCODE was there: kept
     QList<qint64> noDemographics;    // not a registered sample: nothing stored
 };
 
 // Stores the results in one transaction, validated and unprinted, under option
-// HIVCODE with today's run date and the user's code as operator. A number that
-// has a result under that code keeps it; a number without demographics gets
-// none.
+// HIVCODE with today's run date and the user's code as operator. The numbers
+// given were listed without a result: one whose result another workstation
+// stored since raises db::ChangedElsewhere naming the number, with nothing
+// stored. A number without demographics gets none.
 // Raises when HIVCODE is empty or on a database failure, with nothing stored.
 HivSaved saveHiv(const QList<HivEntry>& entries, const QString& userCode);
 

@@ -4,6 +4,8 @@
 #include "frame/core/BoxRules.h"
 #include "db/Transaction.h"
 #include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/EditRecord.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/core/AppInfo.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/widgets/FlexGrid.h"
@@ -35,10 +37,22 @@ const QString kOption = QStringLiteral("frmOption");
 const QString kOptions = QStringLiteral("frmOptions");
 const QString kNotSaved = QStringLiteral("The options could not be saved. Nothing was changed.");
 
+const QString kDropQuestion = QStringLiteral("Cancel without Saving?");
+
 // Asked before changes that were not saved are dropped.
 bool leaveWithoutSaving()
 {
-    return iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbYes;
+    return iMsg(kDropQuestion, vbYesNo + vbQuestion) == vbYes;
+}
+
+// The editor's columns a user may change, and the Options columns they show.
+const QList<QPair<int, QString>>& editedColumns()
+{
+    static const QList<QPair<int, QString>> columns{{frmOptions::colValue, QStringLiteral("Contents")},
+                                                    {frmOptions::colDetails, QStringLiteral("Details")},
+                                                    {frmOptions::colType, QStringLiteral("OptType")},
+                                                    {frmOptions::colCategory, QStringLiteral("optCategory")}};
+    return columns;
 }
 
 // Tells the user which saved changes show only after a new start.
@@ -98,6 +112,22 @@ frmOption::frmOption(QWidget* parent) : Screen(parent)
     connect(cmdUpdate, &QPushButton::clicked, this, [this] { cmdUpdate_Click(); });
     connect(cmdAdd, &QPushButton::clicked, this, [this] { cmdAdd_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+
+    // Values changed and not updated, and a key typed and not added, are asked
+    // about on every road off the screen (Exit, Escape, the close box): Yes
+    // gives them up, No stays.
+    m_add = new EditRecord(this, QStringLiteral("The option being added"));
+    m_add->watch(txtDescription, BoxRule::text(), QStringLiteral("Description"));
+    m_add->watch(txtContent, BoxRule::text(), QStringLiteral("Content"));
+    m_add->loadAbsent();
+    leaveGuard().watch(m_add);
+    leaveGuard().watch(QStringLiteral("The option values"), [this] { return hasChanges(); },
+                       [this] {
+                           for (int r = grdOpt->fixedRows(); r < grdOpt->rows(); ++r)
+                               if (!grdOpt->textMatrix(r, 0).isEmpty())
+                                   grdOpt->setTextMatrix(r, 1, grdOpt->cellData(r, 1).toString());
+                       });
+    leaveGuard().setDropQuestion(kDropQuestion);
 
     Load_Options();
 }
@@ -197,16 +227,6 @@ bool frmOption::hasChanges() const
     return false;
 }
 
-bool frmOption::Form_QueryUnload()
-{
-    bool leave = true;
-    trap(kOption, QStringLiteral("Form_QueryUnload"), [&] {
-        if (hasChanges())
-            leave = leaveWithoutSaving();
-    });
-    return leave;
-}
-
 void frmOption::cmdAdd_Click()
 {
     trap(kOption, QStringLiteral("cmdAdd_Click"), [&] {
@@ -227,6 +247,7 @@ void frmOption::cmdAdd_Click()
             AddSystemOption(txtDescription->text(), txtContent->text());
         txtDescription->clear();
         txtContent->clear();
+        m_add->loadAbsent();
         // The list is read again with the new row; values changed and not yet
         // updated are kept on show, still to be updated.
         QHash<QString, QString> pending;
@@ -344,6 +365,21 @@ frmOptions::frmOptions(QWidget* parent) : Screen(parent)
     });
     connect(cmdUpdate, &QPushButton::clicked, this, [this] { cmdUpdate_Click(); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+
+    // Cells changed and not updated, and an option typed and not saved, are
+    // asked about on every road off the screen (Escape, the close box): Yes
+    // gives them up, No stays.
+    m_add = new EditRecord(this, QStringLiteral("The option being added"));
+    m_add->watch(txtOptionName, BoxRule::text(), QStringLiteral("Option Name"));
+    m_add->watch(txtOptionValue, BoxRule::text(), QStringLiteral("Value"));
+    m_add->watch(txtOptionDetail, BoxRule::text(), QStringLiteral("Details"));
+    m_add->watch(cmbOptionType, BoxRule::text(), QStringLiteral("Type"));
+    m_add->watch(cmbOptionCategory, BoxRule::text(), QStringLiteral("Category"));
+    m_add->loadAbsent();
+    leaveGuard().watch(m_add);
+    leaveGuard().watch(QStringLiteral("The option values"), [this] { return gridChanged(); },
+                       [this] { dropGridChanges(); });
+    leaveGuard().setDropQuestion(kDropQuestion);
 }
 
 void frmOptions::ShowDocumentControlNumbers()
@@ -407,10 +443,12 @@ void frmOptions::LoadAllOptions(const QString& type, const QString& category)
             g->setTextMatrix(n, colKey, r[QStringLiteral("Description")].toString());
             g->setCellData(n, colKey, r[QStringLiteral("OptionID")].toLongLong()); // the row an edit writes to
             g->setTextMatrix(n, colOption, r[QStringLiteral("OptionName")].toString());
-            g->setTextMatrix(n, colValue, r[QStringLiteral("Contents")].toString());
-            g->setTextMatrix(n, colDetails, r[QStringLiteral("Details")].toString());
-            g->setTextMatrix(n, colType, r[QStringLiteral("OptType")].toString());
-            g->setTextMatrix(n, colCategory, r[QStringLiteral("optCategory")].toString());
+            // Each edited column keeps the value read: what changed is found
+            // against it, and an update writes over it.
+            for (const auto& [col, column] : editedColumns()) {
+                g->setTextMatrix(n, col, r[column].toString());
+                g->setCellData(n, col, r[column].value());
+            }
             g->setTextMatrix(n, colUser, r[QStringLiteral("UserName")].toString());
             pbProgress->setValue(pbProgress->value() + 1);
             lblProgress->setText(QStringLiteral("Fetching results ... (%1 %)")
@@ -451,7 +489,13 @@ void frmOptions::LoadControls()
         auto showText = [&](int maxLength) {
             m_editRow = r;
             m_editCol = c;
-            txtText->setMaxLength(maxLength);
+            // The cell is shown whole, however long its stored value; only
+            // typing keeps within the column's length.
+            if (const QValidator* v = txtText->validator()) {
+                txtText->setValidator(nullptr);
+                delete v;
+            }
+            LimitTyping(txtText, maxLength);
             txtText->setGeometry(cell);
             txtText->setText(g->textMatrix(r, c));
             txtText->show();
@@ -554,19 +598,44 @@ void frmOptions::cmbCategories_Click()
         if (cmbCategories->currentText().isEmpty())
             return;
         // Another filter reads the rows again: edits not yet updated are asked about.
-        for (int r = g->fixedRows(); r < g->rows(); ++r)
-            if (g->textMatrix(r, colMark) == QLatin1String("*")) {
-                if (!leaveWithoutSaving()) {
-                    cmbTypes->setCurrentText(SelectedType);
-                    cmbCategories->setCurrentText(SelectedCategory);
-                    return;
-                }
-                break;
-            }
+        if (gridChanged() && !leaveWithoutSaving()) {
+            cmbTypes->setCurrentText(SelectedType);
+            cmbCategories->setCurrentText(SelectedCategory);
+            return;
+        }
         SelectedType = cmbTypes->currentText();
         SelectedCategory = cmbCategories->currentText();
         LoadAllOptions(SelectedType, SelectedCategory);
     });
+}
+
+bool frmOptions::rowChanged(int r) const
+{
+    for (const auto& [col, column] : editedColumns())
+        if (g->textMatrix(r, col) != g->cellData(r, col).toString())
+            return true;
+    return false;
+}
+
+bool frmOptions::gridChanged() const
+{
+    for (int r = g->fixedRows(); r < g->rows(); ++r)
+        if (rowChanged(r))
+            return true;
+    return false;
+}
+
+void frmOptions::dropGridChanges()
+{
+    hideEditors();
+    for (int r = g->fixedRows(); r < g->rows(); ++r)
+        if (rowChanged(r)) {
+            for (const auto& [col, column] : editedColumns()) {
+                g->setTextMatrix(r, col, g->cellData(r, col).toString());
+                g->setCellForeColor(r, col, QColor(0, 0, 0));
+            }
+            g->setTextMatrix(r, colMark, QString());
+        }
 }
 
 void frmOptions::cmdUpdate_Click()
@@ -575,9 +644,11 @@ void frmOptions::cmdUpdate_Click()
         hideEditors();
         QList<OptionLine> changed;
         try {
-            for (int r = g->fixedRows(); r < g->rows(); ++r) {
-                if (g->textMatrix(r, colMark) != QLatin1String("*"))
-                    continue;
+            QList<int> rows;
+            for (int r = g->fixedRows(); r < g->rows(); ++r)
+                if (rowChanged(r))
+                    rows.append(r);
+            for (int r : rows) {
                 const QString refused = RefusedOptionValue(g->textMatrix(r, colKey), g->textMatrix(r, colValue));
                 if (!refused.isEmpty()) {
                     iMsg(refused, vbExclamation);
@@ -592,21 +663,30 @@ void frmOptions::cmdUpdate_Click()
                 return;
             }
             // Each edited row is written to the row it shows, not to every row of
-            // its key: the same key may be listed for several users.
+            // its key (the same key may be listed for several users), and only
+            // the cells changed, over the values read.
             QList<OptionRowEdit> edits;
-            for (int r = g->fixedRows(); r < g->rows(); ++r) {
-                if (g->textMatrix(r, colMark) != QLatin1String("*"))
-                    continue;
+            for (int r : rows) {
                 const QString key = g->textMatrix(r, colKey);
-                edits.append({g->cellData(r, colKey).toLongLong(), key,
-                              StoredOptionValue(key, TypedOptionValue(key, g->textMatrix(r, colValue))),
-                              g->textMatrix(r, colDetails), g->textMatrix(r, colCategory), g->textMatrix(r, colType),
-                              r - g->fixedRows() + 1});
+                OptionRowEdit e{g->cellData(r, colKey).toLongLong(), key, {}, r - g->fixedRows() + 1};
+                for (const auto& [col, column] : editedColumns()) {
+                    const QString shown = g->textMatrix(r, col);
+                    if (shown == g->cellData(r, col).toString())
+                        continue;
+                    const QVariant now = col == colValue ? QVariant(StoredOptionValue(key, TypedOptionValue(key, shown)))
+                                                         : QVariant(shown);
+                    e.changes.append({column, g->cellData(r, col), now});
+                }
+                edits.append(e);
             }
             UpdateOptionRows(edits, UserName);
-            for (int r = g->fixedRows(); r < g->rows(); ++r)
-                if (g->textMatrix(r, colMark) == QLatin1String("*"))
-                    g->setCellForeColor(r, colMark, QColor(0, 0, 0));
+            for (int r : rows)
+                g->setCellForeColor(r, colMark, QColor(0, 0, 0));
+        } catch (const db::ChangedElsewhere& e) {
+            // A row changed or removed at another workstation is not written
+            // over: nothing is stored and the grid keeps what was typed.
+            iMsg(ChangedElsewhereText(QStringLiteral("option list"), {}, e.columns()), vbExclamation);
+            return;
         } catch (const Error& e) {
             LogError(kOptions, QStringLiteral("cmdUpdate_Click"), e.line(), e.description(), e.sql());
             iMsg(kNotSaved, vbExclamation);
@@ -615,19 +695,6 @@ void frmOptions::cmdUpdate_Click()
         LoadAllOptions(SelectedType, SelectedCategory);
         showRestartNotes(changed);
     });
-}
-
-bool frmOptions::Form_QueryUnload()
-{
-    bool leave = true;
-    trap(kOptions, QStringLiteral("Form_QueryUnload"), [&] {
-        for (int r = g->fixedRows(); r < g->rows(); ++r)
-            if (g->textMatrix(r, colMark) == QLatin1String("*")) {
-                leave = leaveWithoutSaving();
-                return;
-            }
-    });
-    return leave;
 }
 
 void frmOptions::cmdSave_Click()
@@ -651,9 +718,11 @@ void frmOptions::cmdSave_Click()
         }
         if (SaveOptionSettingFull(key, StoredOptionValue(key, TypedOptionValue(key, txtOptionValue->text())),
                                   txtOptionDetail->text(), cmbOptionCategory->currentText(),
-                                  cmbOptionType->currentText(), 0))
+                                  cmbOptionType->currentText(), 0)) {
+            // What was added is no longer work to ask about on leaving.
+            m_add->takeState();
             showRestartNotes({{key, QString()}});
-        else
+        } else
             iMsg(QStringLiteral("The option could not be saved."), vbExclamation);
     });
 }

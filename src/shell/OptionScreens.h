@@ -24,6 +24,7 @@ class QRadioButton;
 
 namespace qv {
 
+class EditRecord;
 class FlexGrid;
 
 // A combo box that tells when its list is about to drop down.
@@ -59,12 +60,10 @@ public:
     void cmdUpdate_Click();
     void cmdAdd_Click();
 
-protected:
-    // Values changed and not updated are asked about however the screen is left.
-    bool Form_QueryUnload() override;
-
 private:
+    // A value in the grid that differs from the one read.
     bool hasChanges() const;
+    EditRecord* m_add = nullptr; // the key and contents typed to add
 };
 
 class frmOptions : public Screen {
@@ -120,15 +119,18 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
-    // Rows edited ("*") and not updated are asked about on leaving.
-    bool Form_QueryUnload() override;
 
 private:
+    // A row whose edited cells differ from the values read ("*" only shows it).
+    bool rowChanged(int r) const;
+    bool gridChanged() const;
+    void dropGridChanges();
     void hideEditors();
     void copyEditorText(const QString& text);
     bool m_loaded = false;
     int m_editRow = -1;
     int m_editCol = -1;
+    EditRecord* m_add = nullptr; // the option typed to add
 };
 
 } // namespace qv

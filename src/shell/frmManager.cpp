@@ -1,6 +1,9 @@
 #include "shell/frmManager.h"
 #include "db/Connection.h"
 #include "frame/widgets/BoxHook.h"
+#include "frame/widgets/EditRecord.h"
+#include "frame/widgets/LeaveGuard.h"
+#include "db/GuardedWrite.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/widgets/FlexGrid.h"
@@ -204,6 +207,20 @@ frmManager::frmManager(QWidget* parent) : Screen(parent)
     cmbMemberOf->setCurrentIndex(-1);
     txtPassword->clear();
     showCompact();
+
+    // A user typed into the add panel and not saved is asked about on every
+    // road off it (Exit, Escape, the close box, Cancel): Yes gives it up, No
+    // stays. The log-on boxes hold nothing to keep.
+    m_add = new EditRecord(this, QStringLiteral("The new operator"));
+    m_add->watch(txtName, BoxRule::text(), QStringLiteral("Name"));
+    m_add->watch(txtCode, BoxRule::text(), QStringLiteral("Code"));
+    m_add->watch(txtPass, BoxRule::asTyped(), QStringLiteral("Password"));
+    m_add->watch(txtConfirm, BoxRule::asTyped(), QStringLiteral("Confirm Password"));
+    m_add->watch(cmbMemberOf, BoxRule::text(), QStringLiteral("Member Of"));
+    m_add->watch(txtLogOff, BoxRule::text(), QStringLiteral("Auto Log Off in"));
+    m_add->loadAbsent();
+    leaveGuard().watch(m_add);
+    leaveGuard().setDropQuestion(QStringLiteral("Cancel without Saving?"));
 
     // ---- events
     cmbUserName->installEventFilter(this);
@@ -479,6 +496,8 @@ void frmManager::cmdHide_Click()
 
 void frmManager::cmdCancel_Click()
 {
+    if (!leaveGuard().mayLeave())
+        return;
     trap(frmmanager::kModule, QStringLiteral("cmdCancel_Click"), [&] {
         FillCombo();
         cmbUserName->setCurrentIndex(-1);
@@ -514,6 +533,10 @@ void frmManager::FillG()
             const int r = g->rows() - 1;
             // The stored value guards a password reset; it is never shown.
             g->setCellData(r, colGuard, u.PassWord);
+            // The values read, which a click writes over.
+            g->setCellData(r, colInUse, u.InUseRead);
+            g->setCellData(r, colMemberOf, u.MemberOfRead);
+            g->setCellData(r, colLogOffDelay, u.LogOffDelayRead);
             setRowTips(r);
         }
         FixG(g);
@@ -547,13 +570,20 @@ void frmManager::g_Click()
         const QString name = g->textMatrix(r, colName);
         if (name.isEmpty())
             return;
+        // Each click writes its cell over the value read with the grid: a user
+        // changed at another workstation since is refused in one sentence and
+        // the grid shows what is stored.
+        auto write = [&](const QString& column, const QVariant& now) {
+            return SaveOrTell(frmmanager::kModule, QStringLiteral("g_Click"), QStringLiteral("user list"), QString(),
+                              [&] { SetUserColumnOverRead(name, column, g->cellData(r, c), now); });
+        };
         switch (c) {
         case colInUse: {
             if (name.compare(QStringLiteral("Administrator"), Qt::CaseInsensitive) == 0)
                 break;
             const bool inUse = g->textMatrix(r, colInUse) != QLatin1String("Yes");
             g->setTextMatrix(r, colInUse, inUse ? QStringLiteral("Yes") : QStringLiteral("No"));
-            SetUserInUse(name, inUse);
+            write(QStringLiteral("InUse"), inUse ? 1 : 0);
             break;
         }
         case colMemberOf: {
@@ -562,7 +592,7 @@ void frmManager::g_Click()
             if (next == now)
                 break;
             g->setTextMatrix(r, colMemberOf, next);
-            SetUserGroup(name, next);
+            write(QStringLiteral("MemberOf"), next);
             break;
         }
         case colLogOffDelay: {
@@ -573,7 +603,7 @@ void frmManager::g_Click()
                 break;
             const int minutes = int(CLng(Val(answer)));
             g->setTextMatrix(r, colLogOffDelay, QString::number(minutes));
-            SetUserLogOffDelay(name, minutes);
+            write(QStringLiteral("LogOffDelay"), minutes);
             break;
         }
         case colPassword: {
@@ -626,10 +656,14 @@ void frmManager::g_MouseMove(Qt::MouseButtons buttons)
         const int r = g->mouseRow();
         if (r < g->fixedRows() || r >= g->rows() || r == m_dragRow)
             return;
-        const QVariant guard = g->cellData(m_dragRow, colGuard);
+        // The values read travel with the row.
+        QList<QVariant> read;
+        for (int c = 0; c < g->cols(); ++c)
+            read.append(g->cellData(m_dragRow, c));
         g->removeItem(m_dragRow);
         g->addItem(m_dragText, r);
-        g->setCellData(r, colGuard, guard);
+        for (int c = 0; c < g->cols(); ++c)
+            g->setCellData(r, c, read.value(c));
         setRowTips(r);
         m_dragRow = r;
         g->setRow(r);
@@ -713,6 +747,7 @@ void frmManager::cmdSave_Click()
         txtConfirm->clear();
         cmbMemberOf->setCurrentIndex(-1);
         txtLogOff->setText(QStringLiteral("5"));
+        m_add->loadAbsent();
     });
 }
 
@@ -757,6 +792,17 @@ frmFirstAdministrator::frmFirstAdministrator(QWidget* parent) : Screen(parent)
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+
+    // What was typed is asked about on Cancel, Escape and the close box: Yes
+    // gives it up, No stays.
+    m_typed = new EditRecord(this, QStringLiteral("The first administrator"));
+    m_typed->watch(txtName, BoxRule::text(), QStringLiteral("Name"));
+    m_typed->watch(txtCode, BoxRule::text(), QStringLiteral("Code"));
+    m_typed->watch(txtPass, BoxRule::asTyped(), QStringLiteral("Password"));
+    m_typed->watch(txtConfirm, BoxRule::asTyped(), QStringLiteral("Confirm Password"));
+    m_typed->loadAbsent();
+    leaveGuard().watch(m_typed);
+    leaveGuard().setDropQuestion(QStringLiteral("Cancel without Saving?"));
 }
 
 void frmFirstAdministrator::cmdOK_Click()
@@ -782,12 +828,15 @@ void frmFirstAdministrator::cmdOK_Click()
             iMsg(QStringLiteral("Password must be at least six Characters."), vbCritical, kCaption);
             return;
         }
+        // Either way nothing typed is left to ask about as the form closes.
         if (!CreateFirstAdministrator(txtName->text(), txtCode->text(), txtPass->text(), 5)) {
             iMsg(QStringLiteral("An administrator has been set up already."), vbExclamation, kCaption);
+            m_typed->takeState();
             unload();
             return;
         }
         CreatedName = initial2upper(txtName->text());
+        m_typed->takeState();
         unload();
     });
 }

@@ -14,6 +14,7 @@ class QToolButton;
 
 namespace qv {
 
+class EditRecord;
 class FlexGrid;
 
 class frmManager : public Screen {
@@ -108,6 +109,7 @@ private:
     int m_pressRow = -1;
     QString m_dragText;
     int m_dragRow = -1;
+    EditRecord* m_add = nullptr; // the add panel's boxes
 };
 
 // Sets up the first administrator of a database that has none: name, code and
@@ -129,6 +131,9 @@ public:
     QString CreatedName;
 
     void cmdOK_Click();
+
+private:
+    EditRecord* m_typed = nullptr;
 };
 
 } // namespace qv

@@ -1,4 +1,5 @@
 #include "shell/frmSystemFunctions.h"
+#include "frame/widgets/TypedDateBox.h"
 #include "frame/core/Clock.h"
 #include "frame/core/DefIndexRebuild.h"
 #include "frame/core/ErrorTrap.h"
@@ -28,7 +29,7 @@ frmSystemFunctions::frmSystemFunctions(QWidget* parent) : Screen(parent)
     setWindowTitle(QStringLiteral("System Functions"));
 
     auto date = [this](const char* name) {
-        auto* d = new QDateEdit(Clock::now().date(), this);
+        auto* d = new TypedDateBox(Clock::now().date(), this);
         d->setObjectName(QLatin1String(name));
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

@@ -47,15 +47,7 @@ namespace tst_editroads {
 // Screens of the screen table that hold edits and are not yet on the edit
 // model (by objectName). Take a screen off when it adopts it; never add one.
 const QStringList notAdopted = {
-    QStringLiteral("frmAntibioticLists"), QStringLiteral("frmBarCodes"), QStringLiteral("frmBioChart"),
-    QStringLiteral("frmConsultantListView"),
-    QStringLiteral("frmFastings"), QStringLiteral("frmFirstAdministrator"), QStringLiteral("frmGetDoB"),
-    QStringLiteral("frmHistList"), QStringLiteral("frmIQ200TestDefinition"), QStringLiteral("frmManager"),
-    QStringLiteral("frmMicroLists"), QStringLiteral("frmMicroSites"),
-    QStringLiteral("frmNewAntibiotics"), QStringLiteral("frmOption"), QStringLiteral("frmOptions"),
-    QStringLiteral("frmOrganisms"), QStringLiteral("frmPrinters"), QStringLiteral("frmPrintingRules"),
-    QStringLiteral("frmPrintPriorities"), QStringLiteral("frmReagentSet"), QStringLiteral("frmTestCodeMapping"),
-    QStringLiteral("frmUwamRanges"),
+    QStringLiteral("frmTestCodeMapping"),
 };
 
 // The user administration opens as the first administrator's form on a site

@@ -649,6 +649,70 @@ private slots:
         QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1 writes, listed above").arg(found.size())));
     }
 
+    // A date typed by keys into a date box showing day, month and year in
+    // figures is the date typed on every screen: the box is the toolkit's,
+    // whose typing is the same everywhere (a plain date box turns 15/11/2026
+    // typed into 15/12/2026). The screens' own date boxes not yet made by the
+    // toolkit stand on a list that may only shrink.
+    void everyFiguresDateBoxTakesTheDayTyped()
+    {
+        static const QStringList notYetTheToolkits = {QStringLiteral("frmMicroGeneral"),
+                                                      QStringLiteral("frmEditMicrobiologyNew")};
+        QStringList found;
+        QStringList exempted;
+        const QDate typedDay(2026, 11, 15);
+        auto check = [&](QDialog& d) {
+            QApplication::processEvents();
+            for (QDateEdit* box : d.findChildren<QDateEdit*>()) {
+                if (box->window() != &d || !box->isVisible() || !box->isEnabled() || box->isReadOnly()
+                    || box->displayFormat() != QLatin1String("dd/MM/yyyy"))
+                    continue;
+                const QPointer<QDateEdit> alive(box);
+                box->setDate(QDate(2026, 1, 1));
+                box->setFocus();
+                box->setCurrentSection(QDateTimeEdit::DaySection);
+                BoxHook::reset();
+                QTest::keyClicks(box, QStringLiteral("15/11/2026"));
+                if (alive)
+                    QTest::keyClick(box, Qt::Key_Tab);
+                BoxHook::reset();
+                if (!alive)
+                    continue;
+                if (box->date() != typedDay) {
+                    const QString fault = QStringLiteral("%1: %2 typed 15/11/2026 holds %3")
+                                              .arg(d.objectName(), box->objectName(),
+                                                   box->date().toString(QStringLiteral("dd/MM/yyyy")));
+                    (notYetTheToolkits.contains(d.objectName()) ? exempted : found).append(fault);
+                }
+            }
+            if (auto* s = qobject_cast<Screen*>(&d)) {
+                if (s->leaveGuardIfAny())
+                    s->leaveGuard().drop();
+                s->unload();
+            } else {
+                d.reject();
+            }
+        };
+        for (const QString& item : screenOpenerItems()) {
+            BoxHook::reset();
+            for (int i = 0; i < 6; ++i)
+                BoxHook::pushAction(check);
+            openScreen(item);
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* s = qobject_cast<Screen*>(w); s && s->isVisible()) {
+                    if (s->leaveGuardIfAny())
+                        s->leaveGuard().drop();
+                    s->unload();
+                }
+            BoxHook::reset();
+        }
+        for (const QString& e : exempted)
+            qInfo("not yet the toolkit's date box: %s", qPrintable(e));
+        for (const QString& f : found)
+            qInfo("%s", qPrintable(f));
+        QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1 date boxes, listed above").arg(found.size())));
+    }
+
     // The box check itself: what a user would see cut is found, an empty
     // free-entry box, an up-down beside its buddy and a cell of a grid whose
     // columns fill it are not.

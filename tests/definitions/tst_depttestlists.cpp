@@ -56,33 +56,40 @@ private slots:
         QVERIFY(refused);
     }
 
-    // A new high limit and the low cell's number reach every current row of
-    // the short name; the retired version keeps its limits.
-    void plausibleReachesEveryCurrentRowOfTheName()
+    // An answer reaches every current row of its line (each band and site of
+    // the name with the limits listed), never the name's other variant nor
+    // a retired version, and only the limit answered.
+    void plausibleReachesTheCurrentRowsOfItsLine()
     {
         tst_depttestlists::sodium();
-        QCOMPARE(limitRows(LoadLimitRows("Bio", LimitKind::Plausible, true)),
-                 (QStringList{"Na/1/200", "Na/1/300"}));
-        QVERIFY(SaveLimits("Bio", LimitKind::Plausible, "Na", "1", "500"));
-        QCOMPARE(values("SELECT PlausibleLow, PlausibleHigh FROM BioTestDefinitions WHERE ActiveToDate IS NULL"),
-                 (QStringList{"1/500", "1/500", "1/500", "1/500"}));
+        const QList<LimitRow> lines = LoadLimitRows("Bio", LimitKind::Plausible, true);
+        QCOMPARE(limitRows(lines), (QStringList{"Na/1/200", "Na/1/300"}));
+        QVERIFY(SaveLimitEdit("Bio", LimitKind::Plausible, lines[0], true, true, "500"));
+        QCOMPARE(values("SELECT PlausibleLow, PlausibleHigh FROM BioTestDefinitions WHERE ActiveToDate IS NULL "
+                        "ORDER BY PlausibleHigh"),
+                 (QStringList{"1/300", "1/500", "1/500", "1/500"}));
         QCOMPARE(values("SELECT PlausibleLow, PlausibleHigh FROM BioTestDefinitions WHERE ActiveToDate IS NOT NULL"),
                  QStringList{"2/100"});
-        QCOMPARE(limitRows(LoadLimitRows("Bio", LimitKind::Plausible, true)), QStringList{"Na/1/500"});
+        QCOMPARE(limitRows(LoadLimitRows("Bio", LimitKind::Plausible, true)), (QStringList{"Na/1/300", "Na/1/500"}));
     }
 
     void refusedAndEmptyLimits()
     {
         tst_depttestlists::sodium();
+        const QList<LimitRow> lines = LoadLimitRows("Bio", LimitKind::Plausible, true);
         const QStringList before = values("SELECT PlausibleLow, PlausibleHigh FROM BioTestDefinitions ORDER BY SampleType, AgeFromDays, Hospital, InUse");
-        QVERIFY(!SaveLimits("Bio", LimitKind::Plausible, "Na", "1", "abc"));
-        QVERIFY(!SaveLimits("Bio", LimitKind::Plausible, "Na", "12abc", "300"));
+        QVERIFY(!SaveLimitEdit("Bio", LimitKind::Plausible, lines[0], true, true, "abc"));
+        QVERIFY(!SaveLimitEdit("Bio", LimitKind::Plausible, lines[0], true, false, "12abc"));
         QCOMPARE(values("SELECT PlausibleLow, PlausibleHigh FROM BioTestDefinitions ORDER BY SampleType, AgeFromDays, Hospital, InUse"), before);
-        // An empty cell is no limit, not 0.
-        QVERIFY(SaveLimits("Bio", LimitKind::Plausible, "Na", "", "250"));
-        QCOMPARE(values("SELECT DISTINCT PlausibleLow, PlausibleHigh FROM BioTestDefinitions WHERE InUse = 1"),
-                 QStringList{"null/250"});
-        QCOMPARE(limitRows(LoadLimitRows("Bio", LimitKind::Plausible, true)), QStringList{"Na//250"});
+        // An empty answer is no limit, not 0.
+        QVERIFY(SaveLimitEdit("Bio", LimitKind::Plausible, lines[0], true, false, ""));
+        QCOMPARE(values("SELECT DISTINCT PlausibleLow, PlausibleHigh FROM BioTestDefinitions WHERE InUse = 1 "
+                        "ORDER BY PlausibleHigh"),
+                 (QStringList{"null/200", "1/300"}));
+        // Where a missing limit sorts is the engine's.
+        QStringList listed = limitRows(LoadLimitRows("Bio", LimitKind::Plausible, true));
+        listed.sort();
+        QCOMPARE(listed, (QStringList{"Na//200", "Na/1/300"}));
     }
 
     // Immunology and endocrinology list a name once, with its first row's
@@ -95,15 +102,65 @@ private slots:
         QCOMPARE(limitRows(LoadLimitRows("Imm", LimitKind::Plausible, false)), (QStringList{"IgG/1/30", "IgA//"}));
     }
 
-    // An edit of one line of a name listed twice writes the rows of both lines.
-    void autoValidationWritesEveryLineOfTheName()
+    // An edit of one line of a name listed twice writes that line's rows only.
+    void autoValidationWritesOnlyItsLine()
     {
         bio({{"AutoValLow", 1}, {"AutoValHigh", 10}});
         bio({{"SampleType", "U"}, {"AutoValLow", 2}, {"AutoValHigh", 20}});
-        QCOMPARE(limitRows(LoadLimitRows("Bio", LimitKind::AutoVal, true)), (QStringList{"Na/1/10", "Na/2/20"}));
-        QVERIFY(SaveLimits("Bio", LimitKind::AutoVal, "Na", "3", "30"));
-        QCOMPARE(values("SELECT AutoValLow, AutoValHigh, PlausibleHigh FROM BioTestDefinitions"),
-                 (QStringList{"3/30/null", "3/30/null"}));
+        const QList<LimitRow> lines = LoadLimitRows("Bio", LimitKind::AutoVal, true);
+        QCOMPARE(limitRows(lines), (QStringList{"Na/1/10", "Na/2/20"}));
+        QVERIFY(SaveLimitEdit("Bio", LimitKind::AutoVal, lines[1], true, false, "3"));
+        QCOMPARE(values("SELECT AutoValLow, AutoValHigh, PlausibleHigh FROM BioTestDefinitions ORDER BY AutoValHigh"),
+                 (QStringList{"1/10/null", "3/20/null"}));
+    }
+
+    // An answer is written over the limits listed: a line whose rows another
+    // workstation changed meanwhile is refused and nothing is written; a
+    // change to another line of the name is no hindrance and stays.
+    void answerWrittenOverTheLimitsListed_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<bool>("perVariant");
+        QTest::addColumn<QString>("elsewhere"); // run after the list was read
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QStringList>("after"); // low/high of every row, by print priority
+        QTest::newRow("another line of the name changed meanwhile stays")
+            << "Bio" << true << "UPDATE BioTestDefinitions SET PlausibleHigh = 77 WHERE PrintPriority = 9" << false
+            << QStringList{"1/500", "0/77"};
+        QTest::newRow("the line's own limit changed meanwhile is refused")
+            << "Bio" << true << "UPDATE BioTestDefinitions SET PlausibleHigh = 77 WHERE PrintPriority = 2" << true
+            << QStringList{"1/77", "0/50"};
+        QTest::newRow("the line's other limit changed meanwhile is refused")
+            << "Bio" << true << "UPDATE BioTestDefinitions SET PlausibleLow = 7 WHERE PrintPriority = 2" << true
+            << QStringList{"7/30", "0/50"};
+        QTest::newRow("the line's rows deleted meanwhile is refused")
+            << "Bio" << true << "DELETE FROM BioTestDefinitions WHERE PrintPriority = 2" << true << QStringList{"0/50"};
+        QTest::newRow("a name listed once writes only the rows of the limits listed")
+            << "Imm" << false << "" << false << QStringList{"1/500", "0/50"};
+    }
+    void answerWrittenOverTheLimitsListed()
+    {
+        QFETCH(QString, prefix);
+        QFETCH(bool, perVariant);
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, refused);
+        QFETCH(QStringList, after);
+        const QString table = DeptDefinitionTable(prefix);
+        def(table, {{"PrintPriority", 2}, {"PlausibleLow", 1}, {"PlausibleHigh", 30}});
+        def(table, {{"PrintPriority", 9}, {"PlausibleLow", 0}, {"PlausibleHigh", 50}});
+        const QList<LimitRow> lines = LoadLimitRows(prefix, LimitKind::Plausible, perVariant);
+        QCOMPARE(limitRows(lines).first(), QString("Na/1/30"));
+        if (!elsewhere.isEmpty())
+            db::exec(0, elsewhere);
+        bool wasRefused = false;
+        try {
+            QVERIFY(SaveLimitEdit(prefix, LimitKind::Plausible, lines.first(), perVariant, true, "500"));
+        } catch (const db::ChangedElsewhere&) {
+            wasRefused = true;
+        }
+        QCOMPARE(wasRefused, refused);
+        // The table name comes from the fixed list.
+        QCOMPARE(values("SELECT PlausibleLow, PlausibleHigh FROM " + table + " ORDER BY PrintPriority"), after);
     }
 
     void splitsByNameAndSampleType()
@@ -245,6 +302,44 @@ private slots:
         QCOMPARE(values("SELECT ShortName, PrintPriority, DP, Units FROM BioTestDefinitions WHERE ActiveToDate IS NULL "
                         "ORDER BY ShortName, SampleType"),
                  (QStringList{"K/2/1/", "Na/1/1/umol/L", "Na/1/1/umol/L"}));
+    }
+
+    // A save writes only the lines whose number changed, each over the
+    // priority listed: a line left at its place keeps what another
+    // workstation stored; a moved line changed meanwhile refuses the save.
+    void prioritySaveWritesOnlyTheLinesMoved_data()
+    {
+        QTest::addColumn<QString>("elsewhere"); // run after the list was read
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("nothing meanwhile") << "" << false << QStringList{"A1/1", "B2/2", "C3/4", "D4/3"};
+        QTest::newRow("a line left at its place keeps a change made meanwhile")
+            << "UPDATE BioTestDefinitions SET PrintPriority = 7 WHERE Code = 'A1'" << false
+            << QStringList{"A1/7", "B2/2", "C3/4", "D4/3"};
+        QTest::newRow("a moved line changed meanwhile is refused")
+            << "UPDATE BioTestDefinitions SET PrintPriority = 9 WHERE Code = 'D4'" << true
+            << QStringList{"A1/1", "B2/2", "C3/3", "D4/9"};
+    }
+    void prioritySaveWritesOnlyTheLinesMoved()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, refused);
+        QFETCH(QStringList, after);
+        int pp = 0;
+        for (const char* code : {"A1", "B2", "C3", "D4"})
+            bio({{"Code", code}, {"PrintPriority", ++pp}});
+        QList<PriorityRow> rows = LoadPriorityRows("Bio");
+        rows.move(3, 2);
+        if (!elsewhere.isEmpty())
+            db::exec(0, elsewhere);
+        bool wasRefused = false;
+        try {
+            SavePriorities("Bio", rows);
+        } catch (const db::ChangedElsewhere&) {
+            wasRefused = true;
+        }
+        QCOMPARE(wasRefused, refused);
+        QCOMPARE(values("SELECT Code, PrintPriority FROM BioTestDefinitions ORDER BY Code"), after);
     }
 
     // A save stopped half-way leaves every row as it was.

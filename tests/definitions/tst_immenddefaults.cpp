@@ -3,6 +3,7 @@
 #include "db/Sql.h"
 #include "definitions/BgaDefinitions.h"
 #include "definitions/ImmEndDefaults.h"
+#include "frame/core/BoxRules.h"
 #include "frame/core/Globals.h"
 #include "support/TestSupport.h"
 #include <QTest>
@@ -46,9 +47,18 @@ private slots:
         }
         const ImmEndKey key{ImmEndDepartment::Immunology, "IgG", "S", "Default", "1", 0};
         QCOMPARE(ImmEndBands(key).size(), 1);
-        QVERIFY(SaveImmEndFlags(key, {0, 43830}, {"5", "1", "5", "1"}, {}));
-        QVERIFY(!SaveImmEndFlags(key, {0, 43830}, {"x", "1", "5", "1"}, {}));
-        SaveImmEndSwitch(key, "IGG", ImmEndSwitch::EndOfDay, true);
+        // The band's row is the current one, never the retired version.
+        const auto current = ImmEndSiteBandRow(key, {0, 43830});
+        QVERIFY(current);
+        QVERIFY((*current)["ActiveToDate"].isNull());
+        db::RowEdit flag{"ImmTestDefinitions", {{"rowguid", (*current)["rowguid"].value()}}};
+        flag.set("FlagMaleHigh", QVariant(), 5.0);
+        QVERIFY(SaveImmEndBandEdit(key, {0, 43830}, flag, {}));
+        // Nothing changed: nothing written.
+        QVERIFY(!SaveImmEndBandEdit(key, {0, 43830}, {"ImmTestDefinitions", flag.key}, {}));
+        db::RowEdit eod{"ImmTestDefinitions", flag.key};
+        eod.set("Eod", QVariant(), 1);
+        SaveImmEndSwitchEdit(key, "IGG", eod);
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ImmTestDefinitions WHERE FlagMaleHigh = 5 AND Eod = 1").toInt(), 1);
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ImmTestDefinitions WHERE ActiveToDate IS NOT NULL "
                                "AND FlagMaleHigh IS NULL AND Eod IS NULL")
@@ -95,8 +105,15 @@ private slots:
         ImmEndNewRow added;
         added.code = "IGG";
         added.shortName = "IgG";
-        const bool saved = flags ? SaveImmEndFlags(key, {0, 43830}, {typed, typed, typed, typed}, added)
-                                 : SaveImmEndNormals(key, {0, 43830}, {typed, typed, typed, typed}, added);
+        // The screen stores a typed limit only as the number it shows.
+        const QVariant limit = BoxRule::number().store(typed);
+        db::RowEdit e{table, {}, false};
+        const QStringList columns = flags ? QStringList{"FlagMaleLow", "FlagMaleHigh", "FlagFemaleLow", "FlagFemaleHigh"}
+                                          : QStringList{"MaleLow", "MaleHigh", "FemaleLow", "FemaleHigh"};
+        if (limit.isValid())
+            for (const QString& c : columns)
+                e.set(c, QVariant(), limit);
+        const bool saved = limit.isValid() && SaveImmEndBandEdit(key, {0, 43830}, e, added);
         QCOMPARE(saved, written);
         const auto rows = db::rows(0, "SELECT * FROM " + table + " WHERE Hospital = ?", {HospName[0]});
         QCOMPARE(int(rows.size()), written ? 1 : 0);
@@ -148,13 +165,20 @@ private slots:
                 e.set("PlausibleHigh", 50.0, limit);
                 SaveBioTestEdit({"IgG", "S", 0}, e);
             }
-        } else if (table.startsWith("Bga")) {
-            written = SaveBgaPlausible("IgG", true, typed, 0, &why);
         } else {
-            written = SaveImmEndPlausible(
-                {table.startsWith("Imm") ? ImmEndDepartment::Immunology : ImmEndDepartment::Endocrinology, "IgG", "S",
-                 "Default", "", 0},
-                "IGG", true, typed, &why);
+            const QVariant limit = PlausibleLimitOf(typed, &why);
+            written = limit.isValid();
+            if (written) {
+                db::RowEdit e{table, {{"rowguid", db::scalar(0, "SELECT rowguid FROM " + table).value()}}};
+                e.set("PlausibleHigh", 50.0, limit);
+                if (table.startsWith("Bga"))
+                    SaveBgaPlausibleEdit("IgG", e);
+                else
+                    SaveImmEndPlausibleEdit({table.startsWith("Imm") ? ImmEndDepartment::Immunology
+                                                                     : ImmEndDepartment::Endocrinology,
+                                             "IgG", "S", "Default", "", 0},
+                                            "IGG", e);
+            }
         }
         // A text is refused with a word, never stored as the number it begins with or as 0.
         QCOMPARE(written, why.isEmpty());

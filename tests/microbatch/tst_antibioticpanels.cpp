@@ -1,7 +1,9 @@
 // The antibiotic panels as stored and the rules of their lists.
 #include "MicroBatchFixture.h"
 #include "PanelFixture.h"
+#include "db/GuardedWrite.h"
 #include "db/SqlError.h"
+#include "db/StatementCount.h"
 #include "microbatch/AntibioticPanels.h"
 #include "support/RefuseWrites.h"
 #include <QTest>
@@ -145,15 +147,20 @@ private slots:
         QStringList available = AvailableAntibiotics();
         TakeOutOfAvailable(available, panel.Listed);
         QVERIFY(available.isEmpty());
+        // Saved unchanged: nothing is written, the rows of neither list stay.
         SaveAntibioticPanel("Coliforms", "Generic", panel);
-        QCOMPARE(storedPanel("Coliforms", "Generic"), QStringList{"P|1|Penicillin|1|R|1"});
+        QCOMPARE(int(storedPanel("Coliforms", "Generic").size()), 3);
+        // A save that writes something drops them; the row kept keeps its place.
+        panel.Primary[0].AutoReportIf = "S";
+        SaveAntibioticPanel("Coliforms", "Generic", panel);
+        QCOMPARE(storedPanel("Coliforms", "Generic"), QStringList{"P|3|Penicillin|1|S|1"});
     }
 
     void aSaveReplacesThePanelWithBothListsCountedFromOne()
     {
         addPanelRow("Coliforms", "Wound", "Nitrofurantoin", 7);
         addPanelRow("Coliforms", "Generic", "Amoxicillin", 1);
-        AntibioticPanel panel;
+        AntibioticPanel panel = LoadAntibioticPanel("Coliforms", "Wound");
         panel.Primary = {PanelRow{"Gentamicin", true, "S", 2}, PanelRow{"Amoxicillin", false, "R", 1}};
         panel.Secondary = {PanelRow{"Vancomycin", false, "", 0}};
         SaveAntibioticPanel("Coliforms", "Wound", panel);
@@ -175,7 +182,11 @@ private slots:
         addPanelRow("Coliforms", QVariant(), "Penicillin", 1);
         addPanelRow("Staphylococci", QVariant(), "Penicillin", 1);
         QFETCH(QString, site);
-        SaveAntibioticPanel("Coliforms", site, AntibioticPanel{});
+        // Shown as the default panel, every row taken out, saved.
+        AntibioticPanel panel = LoadAntibioticPanel("Coliforms", site);
+        QCOMPARE(int(panel.Primary.size()), 1);
+        panel.Primary.clear();
+        SaveAntibioticPanel("Coliforms", site, panel);
         QTEST(int(storedPanel("Coliforms", QVariant()).size()), "siteLess");
         QCOMPARE(int(storedPanel("Staphylococci", QVariant()).size()), 1);
     }
@@ -183,13 +194,96 @@ private slots:
     void aFailedSaveLeavesTheStoredPanel()
     {
         addPanelRow("Coliforms", "Wound", "Amoxicillin", 1);
-        AntibioticPanel panel;
+        AntibioticPanel panel = LoadAntibioticPanel("Coliforms", "Wound");
         panel.Primary = {PanelRow{"Gentamicin", false, "", 0}, PanelRow{"Vancomycin", false, "", 0}};
         {
             RefuseWrites refuse("ABDefinitions", "INSERT");
             QVERIFY_THROWS_EXCEPTION(db::SqlError, SaveAntibioticPanel("Coliforms", "Wound", panel));
         }
         QCOMPARE(storedPanel("Coliforms", "Wound"), QStringList{"P|1|Amoxicillin|0|-|-"});
+    }
+
+    // A save writes only what changed in the panel since it was read, each
+    // row over its values as read; another workstation's change to a row
+    // changed here (or its delete, or the antibiotic added there first)
+    // refuses the save whole.
+    void saveWritesOnlyWhatChanged_data()
+    {
+        QTest::addColumn<QString>("edit");      // what this workstation does
+        QTest::addColumn<QString>("elsewhere"); // what another one stored meanwhile
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QStringList>("after");
+        const QString amx = "P|1|Amoxicillin|1|R|1", gen = "P|2|Gentamicin|0|-|-", pen = "S|1|Penicillin|0|-|-";
+        QTest::newRow("nothing changed: nothing written") << "" << "" << false << QStringList{amx, gen, pen};
+        QTest::newRow("a criterion changed: that row's criterion only")
+            << "criterion Amoxicillin" << "" << false << QStringList{"P|1|Amoxicillin|1|S|1", gen, pen};
+        QTest::newRow("another row changed elsewhere is kept")
+            << "criterion Amoxicillin" << "order Penicillin" << false
+            << QStringList{"P|1|Amoxicillin|1|S|1", gen, "S|5|Penicillin|0|-|-"};
+        QTest::newRow("the same row changed elsewhere: refused")
+            << "criterion Amoxicillin" << "criterion Amoxicillin" << true << QStringList{"P|1|Amoxicillin|1|I|1", gen, pen};
+        QTest::newRow("the row deleted elsewhere: refused")
+            << "criterion Amoxicillin" << "delete Amoxicillin" << true << QStringList{gen, pen};
+        QTest::newRow("a row taken out: deleted, the others untouched")
+            << "remove Gentamicin" << "criterion Amoxicillin" << false << QStringList{"P|1|Amoxicillin|1|I|1", pen};
+        QTest::newRow("AR switched off: no criterion and no priority stored")
+            << "untick Amoxicillin" << "" << false << QStringList{"P|1|Amoxicillin|0|-|-", gen, pen};
+        QTest::newRow("moved: the places written") << "swap" << "" << false
+                                                   << QStringList{"P|1|Gentamicin|0|-|-", "P|2|Amoxicillin|1|R|1", pen};
+        QTest::newRow("an antibiotic added: below the list")
+            << "add Vancomycin" << "" << false << QStringList{amx, gen, pen, "S|2|Vancomycin|0|-|-"};
+        QTest::newRow("an antibiotic added, stored elsewhere first: refused")
+            << "add Vancomycin" << "add Vancomycin" << true << QStringList{amx, gen, pen, "S|9|Vancomycin|0|-|-"};
+    }
+    void saveWritesOnlyWhatChanged()
+    {
+        addPanelRow("Coliforms", "Wound", "Amoxicillin", 1, "P", 1, "R", 1);
+        addPanelRow("Coliforms", "Wound", "Gentamicin", 2);
+        addPanelRow("Coliforms", "Wound", "Penicillin", 1, "S");
+        AntibioticPanel panel = LoadAntibioticPanel("Coliforms", "Wound");
+        QFETCH(QString, edit);
+        if (edit == "criterion Amoxicillin")
+            panel.Primary[0].AutoReportIf = "S";
+        else if (edit == "remove Gentamicin")
+            panel.Primary.removeAt(1);
+        else if (edit == "untick Amoxicillin")
+            ToggleAutoReport(panel.Primary[0], true);
+        else if (edit == "swap")
+            panel.Primary.swapItemsAt(0, 1);
+        else if (edit == "add Vancomycin")
+            panel.Secondary.append(PanelRow{"Vancomycin", false, "", 0});
+        QCOMPARE(AntibioticPanelChanged(panel, "Wound"), !edit.isEmpty());
+
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        QFETCH(QString, elsewhere);
+        if (elsewhere == "order Penicillin")
+            db::exec(other, "UPDATE ABDefinitions SET ListOrder = 5 WHERE AntibioticName = 'Penicillin'");
+        else if (elsewhere == "criterion Amoxicillin")
+            db::exec(other, "UPDATE ABDefinitions SET AutoReportIf = 'I' WHERE AntibioticName = 'Amoxicillin'");
+        else if (elsewhere == "delete Amoxicillin")
+            db::exec(other, "DELETE FROM ABDefinitions WHERE AntibioticName = 'Amoxicillin'");
+        else if (elsewhere == "add Vancomycin")
+            db::insert(other, "ABDefinitions",
+                       {{"OrganismGroup", "Coliforms"}, {"Site", "Wound"}, {"AntibioticName", "Vancomycin"},
+                        {"ListOrder", 9}, {"PriSec", "S"}, {"AutoReport", 0}});
+
+        int writes = 0;
+        db::recordStatements([&](const QString& sql, const QList<QVariant>&) {
+            if (!sql.trimmed().startsWith("SELECT", Qt::CaseInsensitive))
+                ++writes;
+        });
+        bool threw = false;
+        try {
+            SaveAntibioticPanel("Coliforms", "Wound", panel);
+        } catch (const db::ChangedElsewhere&) {
+            threw = true;
+        }
+        db::recordStatements({});
+        QTEST(threw, "refused");
+        if (edit.isEmpty())
+            QCOMPARE(writes, 0);
+        QTEST(storedPanel("Coliforms", "Wound"), "after");
     }
 
     void aSaveIsRefused_data()

@@ -6,6 +6,7 @@
 #include "microbatch/MicroSites.h"
 #include "support/RefuseWrites.h"
 #include <QTest>
+#include <array>
 
 using namespace qv;
 using microbatchtest::addSite;
@@ -13,11 +14,17 @@ using microbatchtest::storedSites;
 
 namespace tst_microsites {
 
-CodeListItem site(const QString& code, const QString& text, const QString& number)
+// The sites as read, with rows added as the screen adds them (code, text, number).
+CodeListGrid gridWith(const QList<std::array<QString, 3>>& added)
 {
-    CodeListItem item{code, text, std::nullopt};
-    item.Number = number;
-    return item;
+    CodeListGrid g;
+    g.load(LoadMicroSites());
+    for (const auto& [code, text, number] : added) {
+        QString c = code, t = text;
+        g.add(c, t);
+        g.setNumber(g.count() - 1, number);
+    }
+    return g;
 }
 
 class TestMicroSites : public QObject {
@@ -28,8 +35,8 @@ private slots:
     void aCodeListedTwiceKeepsTheLowerRow()
     {
         addSite("SW", "Swab", 1, "2");
-        SaveMicroSites({site("EAR", "Ear", "3"), site("SW", "Swab", "2"), site("SW", "Wound Swab", "4")});
-        QCOMPARE(storedSites(), (QStringList{"EAR|Ear|3|1", "SW|Wound Swab|4|3"}));
+        SaveMicroSites(gridWith({{"EAR", "Ear", "3"}, {"SW", "Wound Swab", "4"}}));
+        QCOMPARE(storedSites(), (QStringList{"EAR|Ear|3|2", "SW|Wound Swab|4|3"}));
         const auto loaded = LoadMicroSites();
         QCOMPARE(loaded.size(), 2);
         QCOMPARE(loaded[1].Text, QString("Wound Swab"));
@@ -39,23 +46,93 @@ private slots:
     void aFailedSaveStoresNothing()
     {
         addSite("EAR", "Ear", 1, "3");
+        CodeListGrid g;
+        g.load(LoadMicroSites());
+        g.setNumber(0, "1");
+        QString code = "NEW", text = "New Site";
+        g.add(code, text);
+        g.setNumber(1, "2");
         {
             // The second row fails after the first has been written.
             RefuseWrites refuse("Lists", "INSERT", "new.Code = 'NEW'");
-            QVERIFY_THROWS_EXCEPTION(std::exception,
-                                     SaveMicroSites({site("EAR", "Ear", "1"), site("NEW", "New Site", "2")}));
+            QVERIFY_THROWS_EXCEPTION(std::exception, SaveMicroSites(g));
         }
         QCOMPARE(storedSites(), (QStringList{"EAR|Ear|3|1"}));
     }
 
-    void deleteRemovesOnlyTheSiteRow()
+    // Each site is written over what was read: a change made at another
+    // workstation to what the save writes refuses it, storing nothing.
+    void theSaveWritesOnlyWhatChangedOverWhatWasRead_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QStringList>("stored");
+        const QString none;
+        QTest::newRow("nothing changed writes nothing")
+            << "none" << "UPDATE Lists SET Text = 'Ear swab' WHERE Code = 'EAR'" << false
+            << QStringList{"EAR|Ear swab|3|1", "SW|Swab|2|2"};
+        QTest::newRow("a number changed")
+            << "number" << none << false << QStringList{"EAR|Ear|3|1", "SW|Swab|4|2"};
+        QTest::newRow("another site changed elsewhere is kept")
+            << "number" << "UPDATE Lists SET Text = 'Ear swab' WHERE Code = 'EAR'" << false
+            << QStringList{"EAR|Ear swab|3|1", "SW|Swab|4|2"};
+        QTest::newRow("the same number changed elsewhere is refused")
+            << "number" << "UPDATE Lists SET \"Default\" = '1' WHERE Code = 'SW'" << true
+            << QStringList{"EAR|Ear|3|1", "SW|Swab|1|2"};
+        QTest::newRow("the site deleted elsewhere is refused")
+            << "number" << "DELETE FROM Lists WHERE Code = 'SW'" << true << QStringList{"EAR|Ear|3|1"};
+        QTest::newRow("a site added")
+            << "add" << none << false << QStringList{"EAR|Ear|3|1", "NEW|New Site|2|3", "SW|Swab|2|2"};
+        QTest::newRow("a site added and stored elsewhere first is refused")
+            << "add"
+            << "INSERT INTO Lists (ListType, Code, Text, ListOrder, InUse) VALUES ('SI', 'NEW', 'Theirs', 7, 1)"
+            << true << QStringList{"EAR|Ear|3|1", "NEW|Theirs||7", "SW|Swab|2|2"};
+        QTest::newRow("moved rows write only their places")
+            << "move" << "UPDATE Lists SET Text = 'Ear swab' WHERE Code = 'EAR'" << false
+            << QStringList{"EAR|Ear swab|3|2", "SW|Swab|2|1"};
+    }
+    void theSaveWritesOnlyWhatChangedOverWhatWasRead()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, elsewhere);
+        addSite("EAR", "Ear", 1, "3");
+        addSite("SW", "Swab", 2, "2");
+        CodeListGrid g = gridWith({});
+        if (edit == "number")
+            g.setNumber(1, "4");
+        else if (edit == "add")
+            g = gridWith({{"NEW", "New Site", "2"}});
+        else if (edit == "move")
+            g.moveUp(1);
+        QCOMPARE(g.changed(), edit != "none");
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        if (!elsewhere.isEmpty())
+            db::exec(other, elsewhere);
+        bool refused = false;
+        try {
+            SaveMicroSites(g);
+        } catch (const db::ChangedElsewhere&) {
+            refused = true;
+        }
+        QTEST(refused, "refused");
+        QTEST(storedSites(), "stored");
+    }
+
+    void deleteRemovesOnlyTheSiteRowWhileItIsAsRead()
     {
         addSite("EAR", "Ear", 1);
         addSite("SW", "Swab", 2);
         SaveMicroSetup("Ear", MicroTabs{});
-        DeleteMicroSite("EAR");
+        const QList<CodeListItem> read = LoadMicroSites();
+        DeleteMicroSite(read[0]);
         QCOMPARE(storedSites(), (QStringList{"SW|Swab|3|2"}));
         QVERIFY(LoadMicroSetup("Ear").has_value());
+        // Renamed at another workstation after it was read: not deleted.
+        db::exec(0, "UPDATE Lists SET Text = 'Wound Swab' WHERE Code = 'SW'");
+        QVERIFY_THROWS_EXCEPTION(db::ChangedElsewhere, DeleteMicroSite(read[1]));
+        QCOMPARE(storedSites(), (QStringList{"SW|Wound Swab|3|2"}));
     }
 
     void theDefaultIsStoredWhenItsOptionRowIsMissing()

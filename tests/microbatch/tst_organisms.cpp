@@ -20,11 +20,6 @@ Organism organism(const QString& code, const QString& name, const QString& site 
     return Organism{code, name, QString(), QString(), site, QString()};
 }
 
-CodeListItem item(const QString& code, const QString& text)
-{
-    return CodeListItem{code, text, std::nullopt};
-}
-
 class TestOrganisms : public QObject {
     Q_OBJECT
 private slots:
@@ -44,16 +39,25 @@ private slots:
     {
         addOrganism("GP", "SA", "Staph aureus", "Urine", 5, "S. aur");
         addOrganism("GN", "SA", "Staph aureus", "Ear", 1);
+        OrganismGrid g;
+        g.load("GP", ReadOrganisms("GP"));
+        g.remove(0);
         Organism o = organism("SA2", "Staph aureus", "Ear");
         o.ShortName = "S.A.";
-        SaveOrganisms("GP", {o});
-        QCOMPARE(storedOrganisms("GP"), QStringList{"SA2|Staph aureus|S.A.|Ear|1"});
+        g.append(o);
+        SaveOrganismEdits(g);
+        QCOMPARE(storedOrganisms("GP"), QStringList{"SA2|Staph aureus|S.A.|Ear|2"});
         QCOMPARE(storedOrganisms("GN"), QStringList{"SA|Staph aureus||Ear|1"});
     }
 
     void blankRowsKeepTheirPlaceAndEmptySitesAreGeneric()
     {
-        SaveOrganisms("GP", {organism("", ""), organism("EC", "E. coli"), organism("KL", "Klebsiella", "Urine")});
+        OrganismGrid g;
+        g.load("GP", ReadOrganisms("GP"));
+        QCOMPARE(g.count(), 1);
+        g.append(organism("EC", "E. coli"));
+        g.append(organism("KL", "Klebsiella", "Urine"));
+        SaveOrganismEdits(g);
         QCOMPARE(storedOrganisms("GP"), (QStringList{"EC|E. coli||Generic|2", "KL|Klebsiella||Urine|3"}));
     }
 
@@ -62,7 +66,10 @@ private slots:
         addOrganism("GP", "SA", "Staph aureus", "Generic", 1);
         addOrganism("GP", "EC", "E. coli", "Generic", 2);
         addOrganism("GN", "EC", "E. coli", "Generic", 1);
-        SaveOrganisms("GP", {organism("SA", "Staph aureus", "Generic")});
+        OrganismGrid g;
+        g.load("GP", ReadOrganisms("GP"));
+        g.remove(1);
+        SaveOrganismEdits(g);
         QCOMPARE(storedOrganisms("GP"), QStringList{"SA|Staph aureus||Generic|1"});
         QCOMPARE(storedOrganisms("GN").size(), 1);
     }
@@ -70,12 +77,97 @@ private slots:
     void aFailedSaveStoresNothing()
     {
         addOrganism("GP", "SA", "Staph aureus", "Generic", 1);
+        OrganismGrid g;
+        g.load("GP", ReadOrganisms("GP"));
+        g.append(organism("KL", "Klebsiella"));
+        g.append(organism("EC", "E. coli"));
         {
             RefuseWrites refuse("Organisms", "INSERT", "new.Code = 'EC'");
-            QVERIFY_THROWS_EXCEPTION(std::exception,
-                                     SaveOrganisms("GP", {organism("KL", "Klebsiella"), organism("EC", "E. coli")}));
+            QVERIFY_THROWS_EXCEPTION(std::exception, SaveOrganismEdits(g));
         }
         QCOMPARE(storedOrganisms("GP"), QStringList{"SA|Staph aureus||Generic|1"});
+    }
+
+    // What a save of the group writes: only the rows changed, each only its
+    // changed columns over what was read; a change another workstation made
+    // to anything the save writes (or deletes) refuses it, storing nothing.
+    void theSaveWritesOnlyWhatChangedOverWhatWasRead_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QStringList>("stored");
+        const QString none;
+        const QString ec = "EC|E. coli||Generic|2", kl = "KL|Klebsiella||Urine|3", sa = "SA|Staph aureus|S. aur|Generic|1";
+        QTest::newRow("nothing changed writes nothing")
+            << "none" << "UPDATE Organisms SET ShortName = 'K.' WHERE Name = 'Klebsiella'" << false
+            << QStringList{ec, "KL|Klebsiella|K.|Urine|3", sa};
+        QTest::newRow("a short name edited") << "short name" << none << false
+                                             << QStringList{ec, kl, "SA|Staph aureus|S.A.|Generic|1"};
+        QTest::newRow("another row changed elsewhere is kept")
+            << "short name" << "UPDATE Organisms SET ShortName = 'K.' WHERE Name = 'Klebsiella'" << false
+            << QStringList{ec, "KL|Klebsiella|K.|Urine|3", "SA|Staph aureus|S.A.|Generic|1"};
+        QTest::newRow("another column of the row changed elsewhere is kept")
+            << "short name" << "UPDATE Organisms SET Code = 'SAU' WHERE Name = 'Staph aureus'" << false
+            << QStringList{ec, kl, "SAU|Staph aureus|S.A.|Generic|1"};
+        QTest::newRow("the same column changed elsewhere is refused")
+            << "short name" << "UPDATE Organisms SET ShortName = 'Staph' WHERE Name = 'Staph aureus'" << true
+            << QStringList{ec, kl, "SA|Staph aureus|Staph|Generic|1"};
+        QTest::newRow("the row deleted elsewhere is refused")
+            << "short name" << "DELETE FROM Organisms WHERE Name = 'Staph aureus'" << true << QStringList{ec, kl};
+        QTest::newRow("a row taken off is deleted") << "remove" << none << false << QStringList{kl, sa};
+        QTest::newRow("a row taken off and changed elsewhere is refused")
+            << "remove" << "UPDATE Organisms SET ShortName = 'E.' WHERE Name = 'E. coli'" << true
+            << QStringList{"EC|E. coli|E.|Generic|2", kl, sa};
+        QTest::newRow("moved rows write only their places")
+            << "move" << "UPDATE Organisms SET ShortName = 'S' WHERE Name = 'Staph aureus'" << false
+            << QStringList{"EC|E. coli||Generic|3", "KL|Klebsiella||Urine|2", "SA|Staph aureus|S|Generic|1"};
+        QTest::newRow("a heading sort is only a view")
+            << "sort" << "UPDATE Organisms SET ListOrder = 7 WHERE Name = 'Klebsiella'" << false
+            << QStringList{ec, "KL|Klebsiella||Urine|7", sa};
+        QTest::newRow("an organism added goes below the stored rows")
+            << "add" << none << false << QStringList{ec, kl, "PA|Pseudomonas||Urine|4", sa};
+        QTest::newRow("an organism added and stored elsewhere first is refused")
+            << "add"
+            << "INSERT INTO Organisms (GroupName, Code, Name, Site, ListOrder) VALUES ('GP', 'PS', 'Pseudomonas', 'Ear', 9)"
+            << true << QStringList{ec, kl, "PS|Pseudomonas||Ear|9", sa};
+        QTest::newRow("a name added again writes over its row")
+            << "add again" << none << false << QStringList{"EC2|E. coli|E.c.|Urine|4", kl, sa};
+    }
+    void theSaveWritesOnlyWhatChangedOverWhatWasRead()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, elsewhere);
+        addOrganism("GP", "SA", "Staph aureus", "Generic", 1, "S. aur");
+        addOrganism("GP", "EC", "E. coli", "Generic", 2);
+        addOrganism("GP", "KL", "Klebsiella", "Urine", 3);
+        OrganismGrid g;
+        g.load("GP", ReadOrganisms("GP"));
+        if (edit == "short name")
+            g.setCell(0, OrganismGrid::ShortName, "S.A.");
+        else if (edit == "remove")
+            g.remove(1);
+        else if (edit == "move")
+            g.moveUp(2);
+        else if (edit == "sort")
+            g.sortBy(OrganismGrid::Name);
+        else if (edit == "add")
+            g.append(organism("PA", "Pseudomonas", "Urine"));
+        else if (edit == "add again")
+            g.append(Organism{"EC2", "E. coli", "E.c.", "", "Urine", ""});
+        QCOMPARE(g.changed(), edit != "none" && edit != "sort");
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        if (!elsewhere.isEmpty())
+            db::exec(other, elsewhere);
+        bool refused = false;
+        try {
+            SaveOrganismEdits(g);
+        } catch (const db::ChangedElsewhere&) {
+            refused = true;
+        }
+        QTEST(refused, "refused");
+        QTEST(storedOrganisms("GP"), "stored");
     }
 
     void aCodeAddedAgainAtTheSiteReplacesItsWordingAtTheEnd()
@@ -127,7 +219,11 @@ private slots:
     {
         addListRow("CR", "UA", "Uric acid", 1, 0);
         addListRow("CR", "CO", "Calcium oxalate", 2);
-        SaveMicroCodeList("CR", {item("UA", "Uric acid"), item("CO", "Calcium oxalate"), item("UA", "Uric Acid Crystals")});
+        CodeListGrid g;
+        g.load(LoadCodeList("CR"));
+        QString code = "UA", text = "Uric Acid Crystals";
+        QVERIFY(g.add(code, text));
+        SaveCodeList("CR", g);
         QCOMPARE(storedList("CR"), (QStringList{"CO|Calcium oxalate|2|1", "UA|Uric Acid Crystals|3|1"}));
     }
 

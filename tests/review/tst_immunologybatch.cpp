@@ -3,6 +3,8 @@
 #include "ReviewFixture.h"
 #include "results/ResultSupport.h"
 #include "review/ImmunologyBatch.h"
+#include "db/GuardedWrite.h"
+#include "db/TextAsTyped.h"
 #include <QTest>
 
 using namespace qv::review;
@@ -75,12 +77,13 @@ private slots:
         ib::request(100, "ANA");
         ib::request(100, "AMA");
         ib::immResult(100, "ASMA", "Old", 0);
-        ib::immResult(100, "AMA", "1/40", 1); // validated meanwhile
-        const AutoimmuneSaved s = saveAutoimmune({{100, "ANA", "1/80+"}, {100, "ASMA", "Negative"},
-                                                  {100, "AMA", "Negative"}, {100, "GPC", "  "}},
+        ib::immResult(100, "AMA", "1/40", 1); // validated: the batch never offers it
+        const AutoimmuneRow listed = autoimmuneRows(100, 100).value(0);
+        const AutoimmuneSaved s = saveAutoimmune({{100, "ANA", "1/80+", listed.cells[0]},
+                                                  {100, "ASMA", "Negative", listed.cells[1]},
+                                                  {100, "GPC", "  ", listed.cells[3]}},
                                                  qv::UserCode);
         QCOMPARE(s.stored, 2);
-        QCOMPARE(s.validated, QStringList{"100 AMA"});
         const db::Row ana = ib::stored(100, "ANA");
         QCOMPARE(ana["Result"].toString(), QStringLiteral("1/80+"));
         QCOMPARE(ana["Valid"].toInt(), 0);
@@ -90,6 +93,7 @@ private slots:
         QCOMPARE(ana["RunDate"].toDateTime().time(), QTime(0, 0));
         QCOMPARE(ana["RunDate"].toDate(), ana["RunTime"].toDate());
         QCOMPARE(ib::stored(100, "ASMA")["Result"].toString(), QStringLiteral("Negative"));
+        QCOMPARE(ib::stored(100, "ASMA")["Operator"].toString(), qv::UserCode);
         QCOMPARE(ib::stored(100, "AMA")["Result"].toString(), QStringLiteral("1/40"));
         QCOMPARE(ib::stored(100, "AMA")["Operator"].toString(), QStringLiteral("OLD"));
         QVERIFY(ib::stored(100, "GPC").count() == 0);
@@ -97,6 +101,58 @@ private slots:
         QCOMPARE(ib::count("SELECT COUNT(*) FROM ImmRequests WHERE SampleID = 100 AND Code = 'ANA'"), 0);
         QCOMPARE(ib::count("SELECT COUNT(*) FROM ImmRequests WHERE SampleID = 100 AND Code = 'AMA'"), 1);
         QCOMPARE(ib::count("SELECT COUNT(*) FROM ImmResults WHERE SampleID = 100"), 3);
+    }
+
+    // A result is written over the one listed: a result changed, validated,
+    // added or removed at another workstation since the list was read refuses
+    // the save, naming the sample and test, and nothing of it is stored; a
+    // change elsewhere to a result the save does not touch stays.
+    void autoimmuneSaveOverAResultChangedElsewhere_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("the result changed") << "UPDATE ImmResults SET Result = 'Weak' WHERE SampleID = 100 AND Code = 'ASMA'"
+                                            << "100 ASMA";
+        QTest::newRow("the result validated") << "UPDATE ImmResults SET Valid = 1 WHERE SampleID = 100 AND Code = 'ASMA'"
+                                              << "100 ASMA";
+        QTest::newRow("the result removed") << "DELETE FROM ImmResults WHERE SampleID = 100 AND Code = 'ASMA'"
+                                            << "100 ASMA";
+        QTest::newRow("a result added where none was listed")
+            << "INSERT INTO ImmResults (SampleID, Code, Result, Valid) VALUES (100, 'ANA', 'Pos', 0)" << "100 ANA";
+        QTest::newRow("another test's result changed") << "UPDATE ImmResults SET Result = 'Weak' WHERE SampleID = 100 "
+                                                          "AND Code = 'AMA'"
+                                                       << "";
+        QTest::newRow("a result stored with an outer blank, untouched elsewhere") << "" << "";
+    }
+    void autoimmuneSaveOverAResultChangedElsewhere()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, named);
+        ib::request(100, "ANA");
+        ib::immResult(100, "ASMA", " Old", 0);
+        ib::immResult(100, "AMA", "1/40", 0);
+        db::exec(0, "UPDATE ImmResults SET Result = ? WHERE SampleID = 100 AND Code = 'ASMA'", {db::asTyped(" Old")});
+        const AutoimmuneRow listed = autoimmuneRows(100, 100).value(0);
+        if (!elsewhere.isEmpty())
+            db::exec(0, elsewhere);
+        const int before = ib::count("SELECT COUNT(*) FROM ImmResults WHERE Operator = ?", {qv::UserCode});
+        const QList<AutoimmuneEntry> entries{{100, "ANA", "1/80+", listed.cells[0]},
+                                             {100, "ASMA", "Negative", listed.cells[1]}};
+        if (named.isEmpty()) {
+            QCOMPARE(saveAutoimmune(entries, qv::UserCode).stored, 2);
+            QCOMPARE(ib::stored(100, "ASMA")["Result"].toString(), QStringLiteral("Negative"));
+            QCOMPARE(ib::stored(100, "AMA")["Result"].toString(),
+                     elsewhere.isEmpty() ? QStringLiteral("1/40") : QStringLiteral("Weak"));
+            return;
+        }
+        try {
+            saveAutoimmune(entries, qv::UserCode);
+            QFAIL("saved over a result changed elsewhere");
+        } catch (const db::ChangedElsewhere& e) {
+            QCOMPARE(e.columns(), QStringList{named});
+        }
+        QCOMPARE(ib::count("SELECT COUNT(*) FROM ImmResults WHERE Operator = ?", {qv::UserCode}), before);
+        QCOMPARE(ib::count("SELECT COUNT(*) FROM ImmRequests WHERE SampleID = 100 AND Code = 'ANA'"), 1);
     }
 
     void immunologyListText()
@@ -146,9 +202,9 @@ private slots:
         QVERIFY(!rows[3].hasDemographics);
         QCOMPARE(rows[3].stored, std::nullopt);
 
-        const HivSaved s = saveHiv({{100, "Neg"}, {101, "Pos"}, {102, "Neg"}, {103, "Neg"}, {104, "Neg"}}, qv::UserCode);
+        // The screen offers only the numbers listed without a result.
+        const HivSaved s = saveHiv({{100, "Neg"}, {101, "Pos"}, {103, "Neg"}, {104, "Neg"}}, qv::UserCode);
         QCOMPARE(s.stored, (QList<qint64>{100, 101, 104}));
-        QCOMPARE(s.alreadyStored, QList<qint64>{102});
         QCOMPARE(s.noDemographics, QList<qint64>{103});
         QCOMPARE(ib::stored(102, "HIV")["Result"].toString(), QStringLiteral("Pos"));
         QCOMPARE(ib::stored(101, "HIV")["Result"].toString(), QStringLiteral("Pos"));
@@ -163,6 +219,26 @@ private slots:
 
         qv::HIVCODE.setAll(QString());
         QVERIFY_THROWS_EXCEPTION(qv::Error, saveHiv({{104, "Neg"}}, qv::UserCode));
+    }
+
+    // A number listed without a result whose result another workstation stored
+    // since refuses the save, naming the number; nothing of it is stored.
+    void hivResultStoredElsewhereSinceTheListing()
+    {
+        qv::HIVCODE.setAll(QStringLiteral("HIV"));
+        for (qint64 n : {100, 101})
+            addPatient(n, QStringLiteral("PAT %1").arg(n));
+        QCOMPARE(hivRows(100, 101).value(1).stored, std::nullopt);
+        ib::immResult(101, "HIV", "Pos", 1);
+        try {
+            saveHiv({{100, "Neg"}, {101, "Neg"}}, qv::UserCode);
+            QFAIL("stored over a result stored elsewhere");
+        } catch (const db::ChangedElsewhere& e) {
+            QCOMPARE(e.columns(), QStringList{"101"});
+        }
+        QCOMPARE(ib::stored(100, "HIV").count(), 0);
+        QCOMPARE(ib::stored(101, "HIV")["Result"].toString(), QStringLiteral("Pos"));
+        QCOMPARE(ib::stored(101, "HIV")["Operator"].toString(), QStringLiteral("OLD"));
     }
 };
 

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
+#include <QToolButton>
 
 using qv::BoxHook;
 
@@ -646,6 +647,57 @@ private slots:
         f2.activate();
         QVERIFY(!db::exists(0, QStringLiteral("SELECT 1 FROM Users")));
     }
+
+    // What was typed for the first administrator is not dropped without a
+    // question: No stays with it, Yes gives it up and creates nobody.
+    void firstAdministratorTypedAndLeftAsks_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("Cancel") << "Cancel";
+        QTest::newRow("Escape") << "Escape";
+        QTest::newRow("the close box") << "close box";
+    }
+    void firstAdministratorTypedAndLeftAsks()
+    {
+        QFETCH(QString, road);
+        db::exec(0, QStringLiteral("DELETE FROM Users"));
+        qv::frmFirstAdministrator a;
+        a.show();
+        auto leave = [&] {
+            if (road == "Cancel")
+                a.cmdCancel->click();
+            else if (road == "Escape")
+                QTest::keyClick(a.txtCode, Qt::Key_Escape);
+            else
+                a.close();
+        };
+        // Nothing typed: nothing asked.
+        leave();
+        QVERIFY(BoxHook::shown().isEmpty());
+        QVERIFY(a.isUnloaded());
+
+        qv::frmFirstAdministrator b;
+        b.show();
+        b.txtCode->setText(QStringLiteral("po"));
+        auto leaveB = [&] {
+            if (road == "Cancel")
+                b.cmdCancel->click();
+            else if (road == "Escape")
+                QTest::keyClick(b.txtCode, Qt::Key_Escape);
+            else
+                b.close();
+        };
+        BoxHook::push(qv::vbNo);
+        leaveB();
+        QCOMPARE(BoxHook::last().text, QStringLiteral("Cancel without Saving?"));
+        QVERIFY(!b.isUnloaded());
+        QCOMPARE(b.txtCode->text(), QStringLiteral("po"));
+        BoxHook::push(qv::vbYes);
+        leaveB();
+        QVERIFY(b.isUnloaded());
+        QVERIFY(!db::exists(0, QStringLiteral("SELECT 1 FROM Users")));
+        QVERIFY(b.CreatedName.isEmpty());
+    }
 };
 
 // ---------------------------------------------------------------- administration
@@ -748,6 +800,62 @@ private slots:
         BoxHook::push("soon");
         g->clickCell(ann, M::colLogOffDelay);
         QCOMPARE(field(QStringLiteral("Ann Lee"), "LogOffDelay").toInt(), 0);
+        QVERIFY(g->isEnabled());
+    }
+
+    // A click writes its cell over the value the grid read: a user changed at
+    // another workstation since is refused in one sentence, and the grid
+    // shows what is stored; another user's change is no bar.
+    void gridClickOverAUserChangedElsewhere_data()
+    {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored");
+        using M = qv::frmManager;
+        QTest::newRow("in use, taken out of use there")
+            << int(M::colInUse) << "UPDATE Users SET InUse = 0 WHERE Name = 'Ann Lee'" << true << "InUse" << "0";
+        QTest::newRow("group, changed there") << int(M::colMemberOf)
+                                              << "UPDATE Users SET MemberOf = 'Secretarys' WHERE Name = 'Ann Lee'" << true
+                                              << "MemberOf" << "Secretarys";
+        QTest::newRow("log-off delay, changed there")
+            << int(M::colLogOffDelay) << "UPDATE Users SET LogOffDelay = 30 WHERE Name = 'Ann Lee'" << true
+            << "LogOffDelay" << "30";
+        QTest::newRow("group, another user changed there")
+            << int(M::colMemberOf) << "UPDATE Users SET MemberOf = 'Secretarys' WHERE Name = 'Bob Roe'" << false
+            << "MemberOf" << "Managers";
+        QTest::newRow("group, the user removed there")
+            << int(M::colMemberOf) << "DELETE FROM Users WHERE Name = 'Ann Lee'" << true << "MemberOf" << "";
+    }
+    void gridClickOverAUserChangedElsewhere()
+    {
+        QFETCH(int, col);
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, refused);
+        QFETCH(QString, column);
+        QFETCH(QString, stored);
+        qv::FlexGrid* g = f->g;
+        db::exec(0, elsewhere);
+        if (col == qv::frmManager::colLogOffDelay)
+            BoxHook::push("12");
+        if (refused)
+            BoxHook::push(qv::vbOK);
+        g->clickCell(rowOf(g, QStringLiteral("ANN LEE")), col);
+        const QString now = db::scalar(0, QStringLiteral("SELECT %1 FROM Users WHERE Name = 'Ann Lee'").arg(column)).toString();
+        if (refused) {
+            QCOMPARE(BoxHook::last().text,
+                     QStringLiteral("The user list was changed at another workstation after you opened it (ANN LEE). "
+                                    "Nothing was saved; your entries are still on the screen."));
+            QCOMPARE(now, stored);
+            if (rowOf(g, QStringLiteral("ANN LEE")) > 0)
+                QCOMPARE(g->textMatrix(rowOf(g, QStringLiteral("ANN LEE")), col),
+                         col == qv::frmManager::colInUse ? QStringLiteral("No") : stored);
+        } else {
+            QCOMPARE(now, stored);
+            QCOMPARE(db::scalar(0, QStringLiteral("SELECT MemberOf FROM Users WHERE Name = 'Bob Roe'")).toString(),
+                     QStringLiteral("Secretarys"));
+        }
         QVERIFY(g->isEnabled());
     }
 
@@ -937,6 +1045,78 @@ private slots:
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT Name FROM Users WHERE Code = 'ER'")).toString(),
                  QStringLiteral("Eli Roe"));
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM Users WHERE Code = 'ER'")).toInt(), 1);
+    }
+
+    // A user typed into the add panel and not saved is asked about on every
+    // road off the panel; with nothing typed nothing is asked. No stays with
+    // the typing; Yes gives it up and stores nothing.
+    void addPanelTypedAndLeftAsks_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("Exit, a name typed") << "Exit" << "name";
+        QTest::newRow("Escape, a password typed") << "Escape" << "password";
+        QTest::newRow("the close box, a group chosen") << "close box" << "group";
+        QTest::newRow("Cancel back to the log-on, a code typed") << "Cancel" << "code";
+        QTest::newRow("Exit, the log-off minutes changed") << "Exit" << "minutes";
+    }
+    void addPanelTypedAndLeftAsks()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, typed);
+        auto left = [&] { return road == "Cancel" ? !f->adminView() : f->isUnloaded(); };
+        auto leave = [&] {
+            if (road == "Exit")
+                f->cmdHide->click();
+            else if (road == "Escape")
+                QTest::keyClick(f->txtName, Qt::Key_Escape);
+            else if (road == "close box")
+                f->close();
+            else
+                f->cmdCancel->click();
+        };
+        if (typed == "name")
+            QTest::keyClicks(f->txtName, "eve");
+        else if (typed == "password")
+            QTest::keyClicks(f->txtPass, "secret1");
+        else if (typed == "group")
+            f->cmbMemberOf->setCurrentIndex(2);
+        else if (typed == "code")
+            QTest::keyClicks(f->txtCode, "ev");
+        else
+            f->udLogOffUp->click();
+        BoxHook::push(qv::vbNo);
+        leave();
+        QCOMPARE(BoxHook::texts(), QStringList{QStringLiteral("Cancel without Saving?")});
+        QVERIFY(!left());
+        QVERIFY(f->adminView());
+        BoxHook::push(qv::vbYes);
+        leave();
+        QVERIFY(left());
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM Users")).toInt(), 5);
+    }
+
+    void addPanelUntouchedOrSavedAsksNothing()
+    {
+        // Typed and typed back: nothing to ask about.
+        QTest::keyClicks(f->txtName, "x");
+        QTest::keyClick(f->txtName, Qt::Key_Backspace);
+        f->cmdCancel->click();
+        QVERIFY(BoxHook::shown().isEmpty());
+        QVERIFY(!f->adminView());
+
+        // A user added: the emptied panel is nothing to ask about either.
+        openAsAdministrator();
+        f->txtName->setText(QStringLiteral("eve ryan"));
+        f->txtCode->setText(QStringLiteral("er"));
+        f->txtPass->setText(QStringLiteral("evespass"));
+        f->txtConfirm->setText(QStringLiteral("evespass"));
+        f->cmbMemberOf->setCurrentIndex(4);
+        f->cmdSave->click();
+        QVERIFY(db::exists(0, QStringLiteral("SELECT 1 FROM Users WHERE Code = 'ER'")));
+        f->cmdHide->click();
+        QVERIFY(BoxHook::shown().isEmpty());
+        QVERIFY(f->isUnloaded());
     }
 
     void addedUserChangesPasswordAtFirstLogOn()

@@ -2,6 +2,7 @@
 #include "db/Sql.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/core/Globals.h"
 #include "frame/core/OptionEdits.h"
 #include "frame/core/OptionPasswords.h"
@@ -432,7 +433,10 @@ private slots:
             f.g->setRow(3);
             f.g->setCol(qv::frmOptions::colValue);
             QVERIFY(f.txtText->isVisible());
-            QCOMPARE(f.txtText->maxLength(), 50);
+            // Typing keeps within the value's 50 characters.
+            QTest::keyClicks(f.txtText, QString(51, QLatin1Char('x')));
+            QCOMPARE(f.g->textMatrix(3, qv::frmOptions::colValue), QString(50, QLatin1Char('x')));
+            f.txtText->clear();
             QTest::keyClicks(f.txtText, "C-4");
             QCOMPARE(f.g->textMatrix(3, qv::frmOptions::colValue), QStringLiteral("C-4"));
             QCOMPARE(f.g->textMatrix(3, qv::frmOptions::colMark), QStringLiteral("*"));
@@ -581,6 +585,139 @@ private slots:
         QVERIFY(s->isUnloaded());
         QCOMPARE(table(), before);
         qv::RegisterFormControls("frmEditAll", {});
+    }
+
+    // The editor writes only the cells changed, each over the value it read:
+    // what another workstation stored in another cell stays, and a cell
+    // changed there too refuses the update in one sentence, keeping the typing.
+    void optionEditorWritesOnlyTheCellsChangedOverWhatItRead_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("details");
+        QTest::newRow("the details changed elsewhere are kept")
+            << "UPDATE Options SET Details = 'Changed there' WHERE OptionID = ?" << false << "Changed there";
+        QTest::newRow("the value changed elsewhere is refused")
+            << "UPDATE Options SET Contents = 'B-9' WHERE OptionID = ?" << true << "Form number";
+        QTest::newRow("the row removed elsewhere is refused") << "DELETE FROM Options WHERE OptionID = ?" << true << "";
+        QTest::newRow("nothing changed elsewhere") << "" << false << "Form number";
+    }
+    void optionEditorWritesOnlyTheCellsChangedOverWhatItRead()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, refused);
+        QFETCH(QString, details);
+        qv::UserName = "Ann";
+        const qint64 id = tst_optionscreens::option("DCN1", " A-1", "Zed", "User", "Document Control Numbers", 1);
+        const qint64 other = tst_optionscreens::option("DCN2", "B-2", "Zed", "User", "Document Control Numbers", 2);
+        db::exec(0, "UPDATE Options SET Details = 'Form number' WHERE OptionID IN (?, ?)", {id, other});
+        qv::frmOptions f;
+        f.SelectedType = "User";
+        f.SelectedCategory = "Document Control Numbers";
+        f.show();
+        f.g->setRow(1);
+        f.g->setCol(qv::frmOptions::colValue);
+        QTest::keyClicks(f.txtText, "A-2");
+        if (!elsewhere.isEmpty())
+            db::exec(0, elsewhere, {id});
+        auto storedNow = [&] {
+            return db::scalar(0, "SELECT COUNT(*) || '/' || COALESCE(MAX(Contents), '') FROM Options WHERE OptionID = ?",
+                              {id})
+                .toString();
+        };
+        const QString before = storedNow();
+        qv::BoxHook::push(qv::vbOK);
+        f.cmdUpdate->click();
+        if (refused) {
+            QCOMPARE(qv::BoxHook::last().text,
+                     QStringLiteral("The option list was changed at another workstation after you opened it (DCN1). "
+                                    "Nothing was saved; your entries are still on the screen."));
+            QCOMPARE(storedNow(), before);
+            QCOMPARE(f.g->textMatrix(1, qv::frmOptions::colValue), QStringLiteral("A-2"));
+        } else {
+            QCOMPARE(contentsOf(id), QStringLiteral("A-2"));
+            QCOMPARE(optionRow(id)["Details"].toString(), details);
+            QCOMPARE(optionRow(id)["UserName"].toString(), QStringLiteral("Ann"));
+        }
+        // The row nobody edited is not written: it keeps its user.
+        QCOMPARE(optionRow(other)["UserName"].toString(), QStringLiteral("Zed"));
+        QCOMPARE(contentsOf(other), QStringLiteral("B-2"));
+        QCOMPARE(f.leaveGuard().changed(), refused);
+        if (refused)
+            qv::BoxHook::push(qv::vbYes);
+        QVERIFY(f.unload());
+    }
+
+    // A value stored longer than the cell's 50 characters is shown whole in
+    // the cell's editor and never cut; a cell put back as it was is no change.
+    void optionEditorShowsAValueWholeAndKnowsATypedBack()
+    {
+        const QString longValue = QStringLiteral("Stored ") + QString(60, QLatin1Char('w'));
+        const qint64 id = tst_optionscreens::option("DCN1", longValue, "Zed", "User", "Document Control Numbers", 1);
+        qv::frmOptions f;
+        f.SelectedType = "User";
+        f.SelectedCategory = "Document Control Numbers";
+        f.show();
+        f.g->setRow(1);
+        f.g->setCol(qv::frmOptions::colValue);
+        QCOMPARE(f.txtText->text(), longValue);
+        // It may be shortened, not grown: a key typed at its end is refused.
+        QTest::keyClick(f.txtText, Qt::Key_End);
+        QTest::keyClicks(f.txtText, "w");
+        QCOMPARE(f.g->textMatrix(1, qv::frmOptions::colValue), longValue);
+        QVERIFY(!f.leaveGuard().changed());
+        QTest::keyClick(f.txtText, Qt::Key_Backspace);
+        QVERIFY(f.leaveGuard().changed());
+        f.txtText->setText(longValue);
+        emit f.txtText->textEdited(longValue);
+        QVERIFY(!f.leaveGuard().changed());
+        f.cmdUpdate->click();
+        QVERIFY(f.unload());
+        QVERIFY(qv::BoxHook::shown().isEmpty());
+        QCOMPARE(contentsOf(id), longValue);
+        QCOMPARE(optionRow(id)["UserName"].toString(), QStringLiteral("Zed"));
+    }
+
+    // An option typed to add and not added is asked about on leaving either
+    // screen: No stays with it, Yes gives it up.
+    void anOptionTypedToAddIsAskedAbout_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("system options, by Escape") << "frmOption";
+        QTest::newRow("option editor, by the close box") << "frmOptions";
+    }
+    void anOptionTypedToAddIsAskedAbout()
+    {
+        QFETCH(QString, screen);
+        qv::UserName = "Ann";
+        std::unique_ptr<qv::Screen> s;
+        QLineEdit* typed = nullptr;
+        if (screen == "frmOption") {
+            auto* f = new qv::frmOption;
+            s.reset(f);
+            typed = f->txtContent;
+        } else {
+            auto* f = new qv::frmOptions;
+            s.reset(f);
+            typed = f->txtOptionValue;
+        }
+        s->show();
+        auto leave = [&] {
+            if (screen == "frmOption")
+                QTest::keyClick(typed, Qt::Key_Escape);
+            else
+                s->close();
+        };
+        QTest::keyClicks(typed, "5");
+        qv::BoxHook::push(qv::vbNo);
+        leave();
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Cancel without Saving?")});
+        QVERIFY(!s->isUnloaded());
+        QCOMPARE(typed->text(), QStringLiteral("5"));
+        qv::BoxHook::push(qv::vbYes);
+        leave();
+        QVERIFY(s->isUnloaded());
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Options").toInt(), 0);
     }
 
     // An option added in the editor that is not stored says so.

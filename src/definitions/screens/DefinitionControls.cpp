@@ -7,9 +7,12 @@
 #include "frame/widgets/basBoxes.h"
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 
 namespace qv {
@@ -145,6 +148,58 @@ std::optional<FlagRange> typeFlagLimit(const std::array<QLineEdit*, 4>& boxes, i
     boxes[0]->setText(r.maleHigh);
     boxes[1]->setText(r.maleLow);
     return r;
+}
+
+namespace definitioncontrols {
+
+class SaveWhenLeft : public QObject {
+public:
+    SaveWhenLeft(QLineEdit* box, QObject* owner, std::function<void()> save)
+        : QObject(box), m_owner(owner), m_ownerType(owner->metaObject()), m_save(std::move(save))
+    {
+        box->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        // A box or a screen being taken down (the focus leaves a box as it
+        // goes) saves nothing: the screen's own part is gone already.
+        if (!qobject_cast<QLineEdit*>(watched) || !m_owner || !m_owner->metaObject()->inherits(m_ownerType))
+            return false;
+        if (e->type() == QEvent::FocusOut) {
+            const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+            if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason)
+                run();
+        } else if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                run();
+        }
+        return false;
+    }
+
+private:
+    // A refusal's message box takes the focus from the box: no second save.
+    void run()
+    {
+        if (m_running)
+            return;
+        m_running = true;
+        m_save();
+        m_running = false;
+    }
+
+    QPointer<QObject> m_owner;
+    const QMetaObject* m_ownerType;
+    std::function<void()> m_save;
+    bool m_running = false;
+};
+
+} // namespace definitioncontrols
+
+void saveWhenLeft(QLineEdit* box, QObject* owner, std::function<void()> save)
+{
+    new definitioncontrols::SaveWhenLeft(box, owner, std::move(save));
 }
 
 QString pickedText(const QListWidget* list)

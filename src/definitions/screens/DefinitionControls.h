@@ -5,6 +5,7 @@
 #include "definitions/BioDefaults.h"
 #include <QString>
 #include <array>
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -12,6 +13,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QObject;
 class QPushButton;
 class QWidget;
 
@@ -58,6 +60,14 @@ int clickedBand(const FlexGrid* g, int bandCount);
 // male one of the same side) and gives the range to write. With numbersOnly
 // anything but a number is refused with a message and nothing changes.
 std::optional<FlagRange> typeFlagLimit(const std::array<QLineEdit*, 4>& boxes, int index, bool numbersOnly);
+
+// Runs `save` when the user leaves the box (a click or Tab to another
+// control, Enter), never at each key: a number typed key by key would
+// otherwise be stored at each of its beginnings ("4,5" stored as 4 before the
+// comma is refused, "2OO" as 2). A message box or a list opening over the
+// screen is no leaving; what waits in a box not yet left is the guard's.
+// `owner` is the screen whose part `save` runs (its constructor's `this`).
+void saveWhenLeft(QLineEdit* box, QObject* owner, std::function<void()> save);
 
 // The text of the list's current item while it is selected; empty otherwise.
 QString pickedText(const QListWidget* list);

@@ -9,6 +9,8 @@
 #include "frame/core/basShared.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/LeaveGuard.h"
+#include "frame/widgets/RecordEdits.h"
 #include "frame/widgets/basBoxes.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,6 +28,37 @@
 #include <QVBoxLayout>
 
 namespace qv {
+
+namespace immenddefaultsscreen {
+
+// An empty check time is stored as one day, as the common details always did.
+BoxRule checkTimeRule()
+{
+    BoxRule r = BoxRule::integer();
+    r.storeWith([](const QString& s, QString* why) {
+        return s.trimmed().isEmpty() ? QVariant(1) : BoxRule::integer().store(s, why, QStringLiteral("Check time"));
+    });
+    return r;
+}
+
+QString tableOf(ImmEndDepartment d)
+{
+    return d == ImmEndDepartment::Immunology ? QStringLiteral("ImmTestDefinitions") : QStringLiteral("EndTestDefinitions");
+}
+
+// Takes a row as the one a record's boxes were painted from (the screen paints
+// them itself, as each column's own rule for blanks says): its values are
+// what a save writes over, and the boxes' states what "changed" compares with.
+void takeRow(EditRecord* rec, const QString& table, const db::Row& row)
+{
+    rec->clear();
+    rec->setSource(table, {{QStringLiteral("rowguid"), row["rowguid"].value()}});
+    for (int i = 0; i < row.count(); ++i)
+        rec->keepLoaded(row.name(i), row[i].value());
+    rec->takeState();
+}
+
+} // namespace immenddefaultsscreen
 
 ImmEndDefaultsScreen::ImmEndDefaultsScreen(ImmEndDepartment department, QWidget* parent)
     : Screen(parent), m_department(department),
@@ -57,7 +90,6 @@ ImmEndDefaultsScreen::ImmEndDefaultsScreen(ImmEndDepartment department, QWidget*
     SSTab1->addTab(flagLimitPage(tfr), QStringLiteral("Flag Range"));
     SSTab1->addTab(maskPage(*this, QStringLiteral("Jaundiced")), QStringLiteral("Masks"));
     SSTab1->addTab(plausiblePage(tPlausibleLow, tPlausibleHigh), QStringLiteral("Plausible"));
-    SSTab1->setEnabled(false);
 
     QFormLayout* attributes = commonDetailRows(this, *this);
     tUnits = namedWidget<QLineEdit>(this, "tUnits");
@@ -114,20 +146,72 @@ ImmEndDefaultsScreen::ImmEndDefaultsScreen(ImmEndDepartment department, QWidget*
     main->addLayout(right, 1);
     setCancelButton(bexit);
 
+    m_limits = new EditRecord(this, QStringLiteral("The age band's ranges"));
+    const std::pair<QLineEdit*, const char*> limits[] = {
+        {tMaleLow, "MaleLow"},       {tMaleHigh, "MaleHigh"},       {tFemaleLow, "FemaleLow"},
+        {tFemaleHigh, "FemaleHigh"}, {tfr[0], "FlagMaleHigh"},       {tfr[1], "FlagMaleLow"},
+        {tfr[2], "FlagFemaleHigh"},  {tfr[3], "FlagFemaleLow"}};
+    for (const auto& [box, column] : limits)
+        m_limits->bind(box, QLatin1String(column), BoxRule::number(), QLatin1String(column));
+    m_common = new EditRecord(this, QStringLiteral("The test's details"));
+    const std::pair<QCheckBox*, const char*> ticks[] = {{cH, "H"}, {cS, "S"}, {cL, "L"}, {cO, "O"}, {cG, "G"},
+                                                        {cJ, "J"}, {oDelta, "DoDelta"}, {cKnown, "KnownToAnalyser"}};
+    for (const auto& [box, column] : ticks)
+        m_common->bind(box, QLatin1String(column), BoxRule::flag());
+    m_common->bind(tPriority, QStringLiteral("PrintPriority"), BoxRule::integer(), QStringLiteral("Print Priority"));
+    m_common->bind(tDP, QStringLiteral("DP"), BoxRule::integer(), QStringLiteral("Number of Decimal Places"));
+    m_common->bind(tdelta, QStringLiteral("DeltaLimit"), BoxRule::number(), QStringLiteral("Delta Value"));
+    m_common->bind(tUnits, QStringLiteral("Units"), BoxRule::text(), QStringLiteral("Units"));
+    m_common->bind(txtCheckTime, QStringLiteral("CheckTime"), immenddefaultsscreen::checkTimeRule(),
+                   QStringLiteral("Check time"));
+    m_common->bindCustom(
+        QStringLiteral("lblBarCode"), [this] { return lblBarCode->text(); },
+        [this](const QString& v) { lblBarCode->setText(v); }, QStringLiteral("BarCode"), BoxRule::text(),
+        QStringLiteral("Bar Code"));
+    m_print = new EditRecord(this, QStringLiteral("The range printing"));
+    if (chkLowLess) {
+        m_print->bind(chkLowLess, QStringLiteral("ShowLessThan"), BoxRule::flag());
+        m_print->bind(chkHighGreater, QStringLiteral("ShowMoreThan"), BoxRule::flag());
+    }
+    m_plausible = new EditRecord(this, QStringLiteral("The plausible range"));
+    m_plausible->bind(tPlausibleLow, QStringLiteral("PlausibleLow"), BoxRule::number(), QStringLiteral("Plausible Low"));
+    m_plausible->bind(tPlausibleHigh, QStringLiteral("PlausibleHigh"), BoxRule::number(), QStringLiteral("Plausible High"));
+    m_immulite = new EditRecord(this, QStringLiteral("The Immulite code"));
+    m_immulite->bind(tImmuliteCode, QStringLiteral("ImmunoCode"), BoxRule::text(), QStringLiteral("Immulite Code"));
+    m_switches = new EditRecord(this, QStringLiteral("The switches"));
+    // A blank View on Ward or Print Ref Range shows ticked.
+    BoxRule blankTicked = BoxRule::flag();
+    blankTicked.showWith([](const QVariant& v) {
+        return db::Field(v).isNull() || db::Field(v).toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    });
+    const std::pair<QCheckBox*, const char*> switches[] = {{cInUse, "InUse"},      {cEOD, "Eod"},   {chkPrintable, "Printable"},
+                                                           {chkVward, "vward"},     {chkHaem, "Haem"}, {cRR, "PrnRR"}};
+    for (const auto& [box, column] : switches)
+        if (box)
+            m_switches->bind(box, QLatin1String(column),
+                             box == chkVward || box == cRR ? blankTicked : BoxRule::flag());
+    leaveGuard().watch(m_limits, [this] { return saveLeft(m_limits, QStringLiteral("SaveNormals")); });
+    leaveGuard().watch(m_plausible, [this] { return saveLeft(m_plausible, QStringLiteral("SavePlausible")); });
+    leaveGuard().watch(m_immulite, [this] { return saveLeft(m_immulite, QStringLiteral("tImmuliteCode_KeyUp")); });
+    leaveGuard().watch(m_switches, [this] { return saveLeft(m_switches, QStringLiteral("SaveSwitch")); });
+    leaveGuard().watch(m_common);
+    leaveGuard().watch(m_print);
+    leaveGuard().setSave([this] { return saveCommon(); });
+    for (EditRecord* r : {m_limits, m_common, m_print, m_plausible, m_immulite, m_switches})
+        r->loadAbsent();
+    enableDetails(false);
+
     connect(cmbSample, &QComboBox::activated, this, &ImmEndDefaultsScreen::FilllParameter);
     connect(cCat, &QComboBox::activated, this, &ImmEndDefaultsScreen::cCat_Click);
     connect(lstParameter, &QListWidget::itemClicked, this, &ImmEndDefaultsScreen::lstParameter_Click);
     connect(g, &FlexGrid::clicked, this, &ImmEndDefaultsScreen::g_Click);
-    saveRangesAsTyped(this);
-    connect(tImmuliteCode, &QLineEdit::textEdited, this, &ImmEndDefaultsScreen::SaveImmulite);
-    const std::pair<QCheckBox*, ImmEndSwitch> switches[] = {
-        {cInUse, ImmEndSwitch::InUse},        {cEOD, ImmEndSwitch::EndOfDay},         {chkPrintable, ImmEndSwitch::Printable},
-        {chkVward, ImmEndSwitch::ViewOnWard}, {chkHaem, ImmEndSwitch::Immunohaem}, {cRR, ImmEndSwitch::PrintRefRange}};
-    for (const auto& [box, which] : switches)
-        if (box)
-            connect(box, &QCheckBox::clicked, this, [this, w = which](bool on) { SaveSwitch(w, on); });
+    saveRangesWhenLeft(this);
+    saveWhenLeft(tImmuliteCode, this, [this] { SaveImmulite(); });
+    for (QCheckBox* c : {cInUse, cEOD, chkPrintable, chkVward, chkHaem, cRR})
+        if (c)
+            connect(c, &QCheckBox::clicked, this, &ImmEndDefaultsScreen::SaveSwitch);
     for (QLineEdit* e : {txtCheckTime, tdelta, tDP, tPriority, tUnits})
-        connect(e, &QLineEdit::textEdited, this, &ImmEndDefaultsScreen::SaveCommonDetails);
+        saveWhenLeft(e, this, [this] { SaveCommonDetails(); });
     for (QCheckBox* c : {oDelta, cKnown, cH, cS, cL, cO, cG, cJ, oRM, chkLowLess, chkHighGreater})
         if (c)
             connect(c, &QCheckBox::clicked, this, &ImmEndDefaultsScreen::SaveCommonDetails);
@@ -212,14 +296,41 @@ void ImmEndDefaultsScreen::emptyGrid()
 
 void ImmEndDefaultsScreen::optAnalyser_Click(int index)
 {
+    // The band grid is emptied: what waits on the band shown is saved or
+    // given up first.
+    if (!leaveGuard().mayLeave()) {
+        for (int i = 0; i < optAnalyser.size(); ++i)
+            if ((immunology() ? ImmAnalyserCode(i) : EndAnalyserCode(i, optAnalyser[i]->text())) == m_shown.analyser
+                && !m_shown.longName.isEmpty())
+                optAnalyser[i]->setChecked(true);
+        return;
+    }
     FilllParameter();
     emptyGrid();
     fraImmulite->setVisible(index == 1);
 }
 
+// Nothing can be typed before a test is picked: there is no row to write to.
+void ImmEndDefaultsScreen::enableDetails(bool on)
+{
+    SSTab1->setEnabled(on);
+    for (QWidget* w : std::initializer_list<QWidget*>{tPriority, tDP, UpDown1, oDelta, tdelta, cKnown, oRM, txtCheckTime,
+                                                     tUnits, lblBarCode, cInUse, cEOD, chkPrintable, chkVward, chkHaem,
+                                                     cRR, tImmuliteCode})
+        if (w)
+            w->setEnabled(on);
+}
+
 void ImmEndDefaultsScreen::lstParameter_Click()
 {
-    SSTab1->setEnabled(true);
+    if (!leaveGuard().mayLeave()) {
+        // The test shown stays picked.
+        for (int i = 0; i < lstParameter->count(); ++i)
+            if (lstParameter->item(i)->text() == m_shown.longName)
+                lstParameter->setCurrentRow(i);
+        return;
+    }
+    enableDetails(true);
     FillAges();
     FillAllDetails();
     bAmendAgeRange->setEnabled(true);
@@ -231,6 +342,10 @@ void ImmEndDefaultsScreen::cCat_Click()
     // typed limit lands on that category's band.
     if (key().longName.isEmpty())
         return;
+    if (!leaveGuard().mayLeave()) {
+        cCat->setCurrentIndex(cCat->findText(m_shown.category, Qt::MatchFixedString));
+        return;
+    }
     FillAges();
     FillAllDetails();
 }
@@ -240,7 +355,8 @@ void ImmEndDefaultsScreen::FillAges()
     trap(m_module, QStringLiteral("FillAges"), [&] {
         emptyGrid();
         m_bands.clear();
-        m_bands = ImmEndBands(key());
+        m_shown = key();
+        m_bands = ImmEndBands(m_shown);
         m_selected = showRangeBands(g, m_bands, false);
     });
 }
@@ -265,6 +381,21 @@ void ImmEndDefaultsScreen::fillBand(const db::Row& r)
     lblBarCode->setText(r["BarCode"].toString());
 }
 
+void ImmEndDefaultsScreen::takeLimits(int band)
+{
+    const QString table = immenddefaultsscreen::tableOf(m_department);
+    const auto row = m_shown.longName.isEmpty() || band < 0 || band >= m_bands.size()
+                         ? std::nullopt
+                         : ImmEndSiteBandRow(m_shown, m_bands[band]);
+    if (row) {
+        m_limits->setSource(table, {{QStringLiteral("rowguid"), (*row)["rowguid"].value()}});
+        m_limits->load(*row);
+    } else {
+        m_limits->setSource(table, {});
+        m_limits->loadAbsent();
+    }
+}
+
 void ImmEndDefaultsScreen::FillAllDetails()
 {
     m_filling = true;
@@ -281,12 +412,17 @@ void ImmEndDefaultsScreen::FillAllDetails()
             l->clear();
     if (cCat->currentText().isEmpty())
         cCat->setCurrentIndex(cCat->findText(QStringLiteral("Default"), Qt::MatchFixedString));
+    // Nothing shown is no row: nothing typed can be written until one is.
+    for (EditRecord* r : {m_limits, m_common, m_print, m_plausible, m_immulite, m_switches})
+        r->loadAbsent();
     trap(m_module, QStringLiteral("FillAllDetails"), [&] {
         if (m_bands.isEmpty())
             return;
-        const ImmEndKey k = key();
-        if (const auto row = ImmEndDefaultRow(k, m_bands[0])) {
-            const db::Row& r = *row;
+        const ImmEndKey& k = m_shown;
+        const QString table = immenddefaultsscreen::tableOf(m_department);
+        const auto first = ImmEndDefaultRow(k, m_bands[0]);
+        if (first) {
+            const db::Row& r = *first;
             fillBand(r);
             tPlausibleLow->setText(r["PlausibleLow"].toString());
             tPlausibleHigh->setText(r["PlausibleHigh"].toString());
@@ -307,8 +443,9 @@ void ImmEndDefaultsScreen::FillAllDetails()
                 chkHighGreater->setChecked(r["ShowMoreThan"].toBool());
             }
         }
-        if (const auto row = ImmEndCategoryRow(k, m_bands[0])) {
-            const db::Row& r = *row;
+        const auto category = ImmEndCategoryRow(k, m_bands[0]);
+        if (category) {
+            const db::Row& r = *category;
             showBandRanges(*this, r);
             tPlausibleLow->setText(r["PlausibleLow"].toString());
             tPlausibleHigh->setText(r["PlausibleHigh"].toString());
@@ -317,6 +454,14 @@ void ImmEndDefaultsScreen::FillAllDetails()
                 chkHighGreater->setChecked(r["ShowMoreThan"].toBool());
             }
         }
+        // Each part of the boxes is written over the row it was shown from.
+        if (first)
+            for (EditRecord* rec : {m_common, m_immulite, m_switches})
+                immenddefaultsscreen::takeRow(rec, table, *first);
+        if (const auto& ranges = category ? category : first)
+            for (EditRecord* rec : {m_print, m_plausible})
+                immenddefaultsscreen::takeRow(rec, table, *ranges);
+        takeLimits(0);
     });
     m_filling = false;
 }
@@ -324,11 +469,12 @@ void ImmEndDefaultsScreen::FillAllDetails()
 void ImmEndDefaultsScreen::FillDetails(int band)
 {
     trap(m_module, QStringLiteral("FillDetails"), [&] {
-        const auto row = ImmEndBandRow(key(), m_bands.value(band));
-        if (!row)
-            return;
         m_filling = true;
-        fillBand(*row);
+        if (const auto row = ImmEndBandRow(m_shown, m_bands.value(band))) {
+            fillBand(*row);
+            immenddefaultsscreen::takeRow(m_common, immenddefaultsscreen::tableOf(m_department), *row);
+        }
+        takeLimits(band);
     });
     m_filling = false;
 }
@@ -338,20 +484,118 @@ void ImmEndDefaultsScreen::g_Click()
     const int band = clickedBand(g, m_bands.size());
     if (band < 0 || g->textMatrix(band + 1, 0).isEmpty())
         return;
+    if (band != m_selected && !leaveGuard().mayLeave())
+        return;
     m_selected = band;
     paintRangeBand(g, m_selected, false);
     FillDetails(m_selected);
 }
 
+bool ImmEndDefaultsScreen::saveLeft(EditRecord* rec, const QString& procedure)
+{
+    if (m_filling || !rec->changed())
+        return true;
+    const bool limits = rec == m_limits;
+    if (limits && !bandSelected(m_selected, m_bands.size()))
+        return false;
+    // Nothing shown: no row to write over (a limit of a band the site lacks adds one).
+    if (m_shown.longName.isEmpty() || (!limits && !rec->existed()))
+        return true;
+    if (const QString why = rec->refusal(); !why.isEmpty()) {
+        iMsg(why);
+        return false;
+    }
+    const QString code = lblHost->text().trimmed();
+    if (rec == m_switches && code.isEmpty())
+        return true;
+    // A band row the site lacks is added with the limits as shown.
+    const db::RowEdit e = RowEditOf(*rec, limits && !rec->existed());
+    const bool added = limits && !e.existed;
+    const bool saved = SaveOrTell(
+        m_module, procedure, QStringLiteral("definition of %1").arg(m_shown.longName), {},
+        [&] {
+            if (limits)
+                SaveImmEndBandEdit(m_shown, m_bands[m_selected], e, newRow());
+            else if (rec == m_plausible)
+                SaveImmEndPlausibleEdit(m_shown, code, e);
+            else if (rec == m_immulite)
+                SaveImmEndImmunoCodeEdit(m_shown, code, e);
+            else
+                SaveImmEndSwitchEdit(m_shown, code, e);
+        },
+        [this] { reloadKeepingTyped(); }, {rec});
+    if (!saved)
+        return false;
+    if (added)
+        takeLimits(m_selected);
+    else
+        rec->takeWritten(e);
+    return true;
+}
+
+bool ImmEndDefaultsScreen::saveCommon()
+{
+    if (m_filling || (!m_common->changed() && !m_print->changed()) || m_shown.longName.isEmpty())
+        return true;
+    QList<db::RowEdit> edits;
+    QList<EditRecord*> from;
+    for (EditRecord* rec : {m_common, m_print}) {
+        if (!rec->changed() || !rec->existed())
+            continue;
+        if (const QString why = rec->refusal(); !why.isEmpty()) {
+            iMsg(why);
+            return false;
+        }
+        edits.append(rec->edit());
+        from.append(rec);
+    }
+    if (edits.isEmpty())
+        return true;
+    const bool saved = SaveOrTell(
+        m_module, QStringLiteral("SaveCommonDetails"), QStringLiteral("definition of %1").arg(m_shown.longName), {},
+        [&] { SaveImmEndCommonEdits(m_shown, edits); }, [this] { reloadKeepingTyped(); }, {m_common, m_print});
+    if (saved)
+        for (qsizetype i = 0; i < edits.size(); ++i)
+            from[i]->takeWritten(edits[i]);
+    return saved;
+}
+
+// A save refused because another workstation changed the test: the boxes
+// nobody touched show what is stored now, the typed ones keep their text.
+void ImmEndDefaultsScreen::reloadKeepingTyped()
+{
+    if (m_bands.isEmpty())
+        return;
+    m_filling = true;
+    const auto reread = [](EditRecord* rec) -> std::optional<db::Row> {
+        const db::Values& key = rec->key();
+        if (rec->table().isEmpty() || key.isEmpty())
+            return std::nullopt;
+        const auto found = db::rows(0, QStringLiteral("SELECT * FROM %1 WHERE rowguid = ?").arg(rec->table()),
+                                    {key.first().second});
+        if (found.isEmpty())
+            return std::nullopt;
+        return found.first();
+    };
+    for (EditRecord* rec : {m_common, m_print, m_plausible, m_immulite, m_switches})
+        if (const auto row = reread(rec))
+            rec->reloadKeepingTyped(*row);
+    if (m_selected >= 0 && m_selected < m_bands.size()) {
+        if (const auto row = ImmEndSiteBandRow(m_shown, m_bands[m_selected])) {
+            m_limits->setSource(immenddefaultsscreen::tableOf(m_department),
+                                {{QStringLiteral("rowguid"), (*row)["rowguid"].value()}});
+            m_limits->reloadKeepingTyped(*row);
+        }
+    }
+    m_filling = false;
+}
+
 void ImmEndDefaultsScreen::SaveNormals()
 {
-    if (!bandSelected(m_selected, m_bands.size()))
+    if (!m_limits->changed())
         return;
-    trap(m_module, QStringLiteral("SaveNormals"), [&] {
-        SaveImmEndNormals(key(), m_bands[m_selected],
-                          {tMaleLow->text(), tMaleHigh->text(), tFemaleLow->text(), tFemaleHigh->text()}, newRow());
-    });
-    SaveCommonDetails();
+    if (saveLeft(m_limits, QStringLiteral("SaveNormals")))
+        saveCommon();
 }
 
 ImmEndNewRow ImmEndDefaultsScreen::newRow() const
@@ -369,58 +613,43 @@ ImmEndNewRow ImmEndDefaultsScreen::newRow() const
     return added;
 }
 
-void ImmEndDefaultsScreen::tfr_KeyUp(int index)
+void ImmEndDefaultsScreen::tfr_KeyUp(int index) { typeFlagLimit(tfr, index, true); }
+
+void ImmEndDefaultsScreen::SaveFlags()
 {
-    const auto r = typeFlagLimit(tfr, index, true);
-    if (!r)
-        return;
-    if (!bandSelected(m_selected, m_bands.size()))
-        return;
-    trap(m_module, QStringLiteral("tfr_KeyUp"), [&] { SaveImmEndFlags(key(), m_bands[m_selected], *r, newRow()); });
+    if (m_limits->changed())
+        saveLeft(m_limits, QStringLiteral("tfr_KeyUp"));
 }
 
 void ImmEndDefaultsScreen::SavePlausible(bool high)
 {
-    trap(m_module, high ? QStringLiteral("tPlausibleHigh_KeyUp") : QStringLiteral("tPlausibleLow_KeyUp"), [&] {
-        QString why;
-        if (!SaveImmEndPlausible(key(), lblHost->text().trimmed(), high, (high ? tPlausibleHigh : tPlausibleLow)->text(),
-                                 &why))
-            iMsg(why);
-    });
+    saveLeft(m_plausible, high ? QStringLiteral("tPlausibleHigh_KeyUp") : QStringLiteral("tPlausibleLow_KeyUp"));
 }
 
-void ImmEndDefaultsScreen::SaveSwitch(ImmEndSwitch which, bool on)
-{
-    if (m_filling || lblHost->text().trimmed().isEmpty())
-        return;
-    trap(m_module, QStringLiteral("SaveSwitch"), [&] { SaveImmEndSwitch(key(), lblHost->text().trimmed(), which, on); });
-}
+void ImmEndDefaultsScreen::SaveSwitch() { saveLeft(m_switches, QStringLiteral("SaveSwitch")); }
 
-void ImmEndDefaultsScreen::SaveImmulite()
-{
-    trap(m_module, QStringLiteral("tImmuliteCode_KeyUp"),
-         [&] { SaveImmEndImmunoCode(key(), lblHost->text().trimmed(), tImmuliteCode->text()); });
-}
+void ImmEndDefaultsScreen::SaveImmulite() { saveLeft(m_immulite, QStringLiteral("tImmuliteCode_KeyUp")); }
 
 void ImmEndDefaultsScreen::SaveCommonDetails()
 {
     if (m_filling)
         return;
-    trap(m_module, QStringLiteral("SaveCommonDetails"), [&] {
-        const BioCommonDetails d = shownCommonDetails(*this, tUnits->text());
-        // A number box holding a text is refused with a word, never stored as
-        // the number it begins with or as 0.
-        for (const QString& typed : {d.priority, d.dp, d.deltaLimit, d.checkTime})
-            if (!typed.trimmed().isEmpty() && !IsPlainNumber(typed)) {
-                iMsg(QStringLiteral("%1 is not a number").arg(typed.trimmed()));
-                return;
-            }
-        SaveImmEndCommonDetails(key(), d, lblShortName->text());
-    });
+    // A number box holding a text is refused with a word, never stored as
+    // the number it begins with or as 0.
+    for (QLineEdit* e : {tPriority, tDP, tdelta, txtCheckTime})
+        if (m_common->boxChanged(e) && !e->text().trimmed().isEmpty() && !IsPlainNumber(e->text())) {
+            iMsg(QStringLiteral("%1 is not a number").arg(e->text().trimmed()));
+            return;
+        }
+    saveCommon();
 }
 
 void ImmEndDefaultsScreen::bAmendAgeRange_Click()
 {
+    // The editor's bands replace the ones shown: what waits is saved or
+    // given up first.
+    if (!leaveGuard().mayLeave())
+        return;
     const ImmEndKey k = key();
     auto& f = Screen::instance<frmAges>();
     f.Analyte = k.longName;

@@ -1,11 +1,14 @@
 #pragma once
 // The immunology and endocrinology parameter screens: a test picked by sample
 // type and analyser, its bands in the chosen category, and boxes that write
-// at once as they are typed or clicked. The first band's details come from
-// the "Default" category with the chosen category's ranges over them; a
-// category change lists that category's bands first.
+// when they are left or clicked, each only what the user changed over what it
+// showed. The first band's details come from the "Default" category with the
+// chosen category's ranges over them; a category change lists that category's
+// bands first. Another test, band, category or analyser, the age-band editor
+// and Exit ask about a box whose change could not be stored.
 #include "definitions/ImmEndDefaults.h"
 #include "definitions/screens/ParameterPages.h"
+#include "frame/widgets/EditRecord.h"
 #include "frame/widgets/Screen.h"
 #include <array>
 
@@ -74,8 +77,9 @@ public:
     // What a band row added for the working site carries from the boxes.
     ImmEndNewRow newRow() const;
     void tfr_KeyUp(int index);
+    void SaveFlags();
     void SavePlausible(bool high);
-    void SaveSwitch(ImmEndSwitch which, bool on);
+    void SaveSwitch();
     void SaveImmulite();
     void SaveCommonDetails();
     void bAmendAgeRange_Click();
@@ -91,7 +95,24 @@ private:
     bool immunology() const { return m_department == ImmEndDepartment::Immunology; }
     void FillDetails(int band);
     void fillBand(const db::Row& r);
+    void enableDetails(bool on);
     void emptyGrid();
+    // The band's limits as the working site's row holds them, or as shown
+    // when the site has none (a first save adds it).
+    void takeLimits(int band);
+    // Writes a record saved when its box is left or clicked; false when refused.
+    bool saveLeft(EditRecord* rec, const QString& procedure);
+    bool saveCommon();
+    void reloadKeepingTyped();
+    // The keys of the test the boxes show, taken when it was filled: a later
+    // choice of sample type or analyser only refills the list.
+    ImmEndKey m_shown;
+    EditRecord* m_limits;    // the band shown: normal and flag ranges
+    EditRecord* m_common;    // masks, print and delta attributes, units, bar code, check time
+    EditRecord* m_print;     // endocrinology: the "< high" and "> low" ticks
+    EditRecord* m_plausible; // the first band (category over Default): plausible range
+    EditRecord* m_immulite;  // the first band's Immulite code
+    EditRecord* m_switches;  // the first band's switches
 
     ImmEndDepartment m_department;
     QString m_module;

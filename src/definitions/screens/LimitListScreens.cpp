@@ -6,6 +6,7 @@
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/LinePrinter.h"
 #include "frame/widgets/basBoxes.h"
 #include <QComboBox>
@@ -64,9 +65,13 @@ void LimitListScreen::FillG()
 {
     trap(m_design.module, QStringLiteral("FillG"), [&] {
         ClearFGrid(grid);
-        const QList<LimitRow> rows = LoadLimitRows(prefix(), m_design.kind, m_design.perVariant);
-        for (const LimitRow& r : rows)
+        m_rows = LoadLimitRows(prefix(), m_design.kind, m_design.perVariant);
+        for (qsizetype i = 0; i < m_rows.size(); ++i) {
+            const LimitRow& r = m_rows[i];
             grid->addItem(r.shortName + QLatin1Char('\t') + r.low + QLatin1Char('\t') + r.high);
+            // The line's own rows, whatever order a heading click sorts it into.
+            grid->setRowData(grid->rows() - 1, int(i));
+        }
         FixG(grid);
     });
 }
@@ -92,19 +97,31 @@ void LimitListScreen::grid_Click()
 
 void LimitListScreen::editLimit(int row, int col)
 {
-    const QString name = grid->textMatrix(row, 0);
+    const QVariant index = grid->rowData(row);
+    if (!index.isValid() || index.toInt() < 0 || index.toInt() >= m_rows.size())
+        return;
+    LimitRow& shown = m_rows[index.toInt()];
+    const bool high = col == 2;
     grid->setEnabled(false);
-    const auto answer = iBOXOrCancel(prompt(name, col == 2), QStringLiteral("Quorvane"), grid->textMatrix(row, col));
+    const auto answer = iBOXOrCancel(prompt(shown.shortName, high), QStringLiteral("Quorvane"), grid->textMatrix(row, col));
     // A cancelled or emptied box keeps the limit; an answer that is not a
     // number is refused, as storing it as 0 would make every result fall
-    // outside the range.
+    // outside the range. Only this line's rows take the answer, over the
+    // limits listed.
     if (answer && !answer->trimmed().isEmpty() && LimitValue(*answer)) {
-        trap(m_design.module, QStringLiteral("SaveG"), [&] {
-            const QString low = col == 1 ? answer->trimmed() : grid->textMatrix(row, 1);
-            const QString high = col == 2 ? answer->trimmed() : grid->textMatrix(row, 2);
-            if (SaveLimits(prefix(), m_design.kind, name, low, high))
-                grid->setTextMatrix(row, col, answer->trimmed());
-        });
+        bool changedElsewhere = false;
+        const bool saved = SaveOrTell(
+            m_design.module, QStringLiteral("SaveG"), QStringLiteral("range of %1").arg(shown.shortName.trimmed()), {},
+            [&] { SaveLimitEdit(prefix(), m_design.kind, shown, m_design.perVariant, high, *answer); },
+            [&] { changedElsewhere = true; });
+        if (saved) {
+            (high ? shown.highStored : shown.lowStored) = *LimitValue(*answer);
+            grid->setTextMatrix(row, col, answer->trimmed());
+        } else if (changedElsewhere) {
+            // What the other workstation stored is listed again.
+            grid->setEnabled(true);
+            FillG();
+        }
     }
     grid->setEnabled(true);
 }

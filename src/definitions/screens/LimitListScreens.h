@@ -2,7 +2,7 @@
 // The lists of one pair of limits of a department's tests by short name: the
 // plausible ranges of biochemistry, immunology and endocrinology, and the
 // auto-validation ranges. A click on a limit asks for the new value and
-// writes both limits of the row to every current row of its short name.
+// writes it to the rows of that line alone, over the limits listed.
 #include "definitions/DeptTestLists.h"
 #include "frame/widgets/Screen.h"
 
@@ -54,6 +54,7 @@ protected:
 private:
     void editLimit(int row, int col);
 
+    QList<LimitRow> m_rows; // the lines as listed, by the index each grid row holds
     bool m_loaded = false;
     bool m_ascending = false;
 };

@@ -175,9 +175,4 @@ bool amendNamedTestBands(const QString& test, const QString& department)
     return true;
 }
 
-bool leaveUnsavedDetails(const QPushButton* update)
-{
-    return !update->isEnabled() || iMsg(QStringLiteral("Cancel without saving?"), vbYesNo + vbQuestion) == vbYes;
-}
-
 } // namespace qv

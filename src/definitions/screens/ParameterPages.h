@@ -5,6 +5,7 @@
 // test and the age-range frame. Each builder names its controls as the
 // screens and their tests know them; what a screen does with them stays in
 // the screen.
+#include "definitions/screens/DefinitionControls.h"
 #include <QLineEdit>
 #include <QString>
 #include <array>
@@ -61,21 +62,21 @@ struct MaskTicks {
 QWidget* maskPage(MaskTicks& ticks, const QString& lastCaption);
 
 // Writes what is typed into a band's normal range (SaveNormals), its flag
-// limits (tfr_KeyUp) and the plausible limits (SavePlausible) at once.
+// limits (SaveFlags) and the plausible limits (SavePlausible) when the box is
+// left; a female flag limit is copied into the male box as it is typed
+// (tfr_KeyUp).
 template <class Form>
-void saveRangesAsTyped(Form* s)
+void saveRangesWhenLeft(Form* s)
 {
     for (QLineEdit* e : {s->tMaleLow, s->tMaleHigh, s->tFemaleLow, s->tFemaleHigh})
-        QObject::connect(e, &QLineEdit::textEdited, s, &Form::SaveNormals);
-    for (size_t i = 0; i < s->tfr.size(); ++i)
+        saveWhenLeft(e, s, [s] { s->SaveNormals(); });
+    for (size_t i = 0; i < s->tfr.size(); ++i) {
         QObject::connect(s->tfr[i], &QLineEdit::textEdited, s, [s, i] { s->tfr_KeyUp(int(i)); });
-    QObject::connect(s->tPlausibleLow, &QLineEdit::textEdited, s, [s] { s->SavePlausible(false); });
-    QObject::connect(s->tPlausibleHigh, &QLineEdit::textEdited, s, [s] { s->SavePlausible(true); });
+        saveWhenLeft(s->tfr[i], s, [s] { s->SaveFlags(); });
+    }
+    saveWhenLeft(s->tPlausibleLow, s, [s] { s->SavePlausible(false); });
+    saveWhenLeft(s->tPlausibleHigh, s, [s] { s->SavePlausible(true); });
 }
-
-// Closing a parameter screen while "Update" still holds edits of the common
-// details: true (close) when there are none or the user gives them up.
-bool leaveUnsavedDetails(const QPushButton* update);
 
 // A box of whole days (the check time): digits only.
 QLineEdit* checkTimeBox(QWidget* parent);

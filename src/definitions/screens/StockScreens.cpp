@@ -5,6 +5,7 @@
 #include "frame/core/basShared.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/basBoxes.h"
 #include <QComboBox>
 #include <QFormLayout>
@@ -148,6 +149,22 @@ frmReagentSet::frmReagentSet(QWidget* parent) : Screen(parent)
     connect(cmbReagents, &QComboBox::currentTextChanged, this, [this] { cmdAdd->setEnabled(true); });
     connect(cmdAdd, &QPushButton::clicked, this, &frmReagentSet::cmdAdd_Click);
     connect(cmdExit, &QPushButton::clicked, this, [this] { unload(); });
+
+    // Nothing here is stored: the boxes typed into and the lines added are
+    // asked about before Exit, Escape or the close box give them up.
+    m_add = new EditRecord(this, QStringLiteral("The reagent boxes"));
+    m_add->watch(cmbReagents, BoxRule::text(), QStringLiteral("Reagent Name"));
+    m_add->watch(cmbTest, BoxRule::text(), QStringLiteral("Test Name"));
+    m_add->watch(txtAmount, BoxRule::text(), QStringLiteral("Amount"));
+    m_add->loadAbsent();
+    leaveGuard().watch(m_add);
+    leaveGuard().watch(
+        QStringLiteral("The reagent lines"), [this] { return grdReg->rows() > 1 && !grdReg->textMatrix(1, 0).isEmpty(); },
+        [this] {
+            ClearFGrid(grdReg);
+            FixG(grdReg);
+        });
+    leaveGuard().setDropQuestion(QStringLiteral("Cancel without Saving?"));
 }
 
 void frmReagentSet::Form_Activate()
@@ -160,6 +177,7 @@ void frmReagentSet::Form_Activate()
     FillTests(QStringLiteral("Bio"));
     FillReagents();
     cmdAdd->setEnabled(false);
+    m_add->takeState();
 }
 
 void frmReagentSet::FillTests(const QString& prefix)

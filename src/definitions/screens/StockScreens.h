@@ -1,6 +1,8 @@
 #pragma once
 // Screens prepared for delta checking and reagent stock that store nothing:
-// the delta set-up, the reagent amounts per test and the stock view.
+// the delta set-up, the reagent amounts per test and the stock view. What is
+// typed or added on the reagent amounts is asked about before it is given up.
+#include "frame/widgets/EditRecord.h"
 #include "frame/widgets/Screen.h"
 #include <array>
 
@@ -59,6 +61,7 @@ protected:
     void Form_Activate() override;
 
 private:
+    EditRecord* m_add = nullptr; // the boxes of a line to add, watched for typing
     bool m_loaded = false;
 };
 

@@ -124,14 +124,27 @@ frmBgaDefaults::frmBgaDefaults(QWidget* parent) : Screen(parent)
         QStringLiteral("lblBarCode"), [this] { return lblBarCode->text(); },
         [this](const QString& s) { lblBarCode->setText(s); }, QStringLiteral("BarCode"), BoxRule::text(),
         QStringLiteral("Bar Code"));
+    m_limits = new EditRecord(this, QStringLiteral("The age band's ranges"));
+    const std::pair<QLineEdit*, const char*> limits[] = {
+        {tMaleLow, "MaleLow"},       {tMaleHigh, "MaleHigh"},       {tFemaleLow, "FemaleLow"},
+        {tFemaleHigh, "FemaleHigh"}, {tfr[0], "FlagMaleHigh"},       {tfr[1], "FlagMaleLow"},
+        {tfr[2], "FlagFemaleHigh"},  {tfr[3], "FlagFemaleLow"}};
+    for (const auto& [box, column] : limits)
+        m_limits->bind(box, QLatin1String(column), BoxRule::number(), QLatin1String(column));
+    m_plausible = new EditRecord(this, QStringLiteral("The plausible range"));
+    m_plausible->bind(tPlausibleLow, QStringLiteral("PlausibleLow"), BoxRule::number(), QStringLiteral("Plausible Low"));
+    m_plausible->bind(tPlausibleHigh, QStringLiteral("PlausibleHigh"), BoxRule::number(), QStringLiteral("Plausible High"));
+    leaveGuard().watch(m_limits, [this] { return saveLeft(m_limits, QStringLiteral("SaveNormals")); });
+    leaveGuard().watch(m_plausible, [this] { return saveLeft(m_plausible, QStringLiteral("SavePlausible")); });
     leaveGuard().watch(m_common);
     leaveGuard().setSave([this] { return saveCommon(); });
-    m_common->loadAbsent();
+    for (EditRecord* r : {m_common, m_limits, m_plausible})
+        r->loadAbsent();
     enableDetails(false);
 
     connect(lstParameter, &QListWidget::itemClicked, this, &frmBgaDefaults::lstParameter_Click);
     connect(grdAge, &FlexGrid::clicked, this, &frmBgaDefaults::grdAge_Click);
-    saveRangesAsTyped(this);
+    saveRangesWhenLeft(this);
     connect(cInUse, &QCheckBox::clicked, this, [this](bool on) { SaveSwitch(false, on); });
     connect(cEOD, &QCheckBox::clicked, this, [this](bool on) { SaveSwitch(true, on); });
     for (QLineEdit* e : {tPriority, tDP, tdelta})
@@ -233,7 +246,8 @@ void frmBgaDefaults::FillAllDetails()
     cmbUnits->setCurrentIndex(-1);
     m_filling = false;
     // Nothing shown is no row: nothing typed can be written until a band is.
-    m_common->loadAbsent();
+    for (EditRecord* r : {m_common, m_limits, m_plausible})
+        r->loadAbsent();
     m_bandRow.reset();
     if (!m_bands.bands.isEmpty())
         FillDetails(0, true);
@@ -253,10 +267,12 @@ void frmBgaDefaults::FillDetails(int band, bool whole)
                             {{QStringLiteral("rowguid"), r["rowguid"].value()}});
         m_common->load(r);
         UpDown1->setValue(qBound(0, r["DP"].toInt(), 4));
-        showBandRanges(*this, r);
+        m_limits->setSource(QStringLiteral("BgaTestDefinitions"), {{QStringLiteral("rowguid"), r["rowguid"].value()}});
+        m_limits->load(r);
         if (whole) {
-            tPlausibleHigh->setText(r["PlausibleHigh"].toString());
-            tPlausibleLow->setText(r["PlausibleLow"].toString());
+            m_plausible->setSource(QStringLiteral("BgaTestDefinitions"),
+                                   {{QStringLiteral("rowguid"), r["rowguid"].value()}});
+            m_plausible->load(r);
             lblHost->setText(r["Code"].trimmed());
             cInUse->setChecked(r["InUse"].toBool());
             cEOD->setChecked(r["Eod"].toBool());
@@ -280,32 +296,76 @@ void frmBgaDefaults::grdAge_Click()
 
 void frmBgaDefaults::SaveNormals()
 {
-    if (!bandSelected(m_selected, m_bands.bands.size()))
+    if (!m_limits->changed() || !bandSelected(m_selected, m_bands.bands.size()))
         return;
-    trap(frmBgaDefaultsFile::kModule, QStringLiteral("SaveNormals"), [&] {
-        SaveBgaNormals(testName(), m_bands.sampleType, m_bands.bands[m_selected],
-                       {tMaleLow->text(), tMaleHigh->text(), tFemaleLow->text(), tFemaleHigh->text()});
-    });
+    saveLeft(m_limits, QStringLiteral("SaveNormals"));
 }
 
-void frmBgaDefaults::tfr_KeyUp(int index)
+void frmBgaDefaults::tfr_KeyUp(int index) { typeFlagLimit(tfr, index, false); }
+
+void frmBgaDefaults::SaveFlags()
 {
-    const FlagRange r = *typeFlagLimit(tfr, index, false);
-    if (!bandSelected(m_selected, m_bands.bands.size()))
+    if (!m_limits->changed() || !bandSelected(m_selected, m_bands.bands.size()))
         return;
-    trap(frmBgaDefaultsFile::kModule, QStringLiteral("tfr_KeyUp"),
-         [&] { SaveBgaFlags(testName(), m_bands.sampleType, m_bands.bands[m_selected], r); });
+    saveLeft(m_limits, QStringLiteral("tfr_KeyUp"));
 }
 
 void frmBgaDefaults::SavePlausible(bool high)
 {
-    trap(frmBgaDefaultsFile::kModule,
-         high ? QStringLiteral("tPlausibleHigh_KeyUp") : QStringLiteral("tPlausibleLow_KeyUp"),
-         [&] {
-             QString why;
-             if (!SaveBgaPlausible(testName(), high, (high ? tPlausibleHigh : tPlausibleLow)->text(), 0, &why))
-                 iMsg(why);
-         });
+    saveLeft(m_plausible, high ? QStringLiteral("tPlausibleHigh_KeyUp") : QStringLiteral("tPlausibleLow_KeyUp"));
+}
+
+bool frmBgaDefaults::saveLeft(EditRecord* rec, const QString& procedure)
+{
+    if (!rec->changed() || !m_bandRow)
+        return true;
+    if (const QString why = rec->refusal(); !why.isEmpty()) {
+        iMsg(why);
+        return false;
+    }
+    const db::RowEdit e = rec->edit();
+    const bool atSite = BgaRowAtSite(*m_bandRow);
+    const bool saved = SaveOrTell(
+        frmBgaDefaultsFile::kModule, procedure, QStringLiteral("definition of %1").arg(testName()), {},
+        [&] {
+            if (rec == m_limits)
+                SaveBgaBandEdit(testName(), m_bands.sampleType, m_bands.bands.value(m_selected), e, atSite);
+            else
+                SaveBgaPlausibleEdit(testName(), e);
+        },
+        [this] { reloadKeepingTyped(); }, {rec});
+    if (!saved)
+        return false;
+    if (rec == m_limits && !atSite) {
+        // The band now has the working site's own row: later edits go to it.
+        m_filling = true;
+        if (const auto row = BgaBandRow(testName(), m_shownSample, m_bands.bands.value(m_selected))) {
+            m_bandRow = row;
+            m_limits->setSource(QStringLiteral("BgaTestDefinitions"), {{QStringLiteral("rowguid"), (*row)["rowguid"].value()}});
+            m_limits->reloadKeepingTyped(*row);
+        }
+        m_filling = false;
+    }
+    rec->takeWritten(e);
+    return true;
+}
+
+// A save refused because another workstation changed the test: the boxes
+// nobody touched show what is stored now, the typed ones keep their text.
+void frmBgaDefaults::reloadKeepingTyped()
+{
+    m_filling = true;
+    if (m_selected >= 0 && m_selected < m_bands.bands.size())
+        if (const auto row = BgaBandRow(testName(), m_shownSample, m_bands.bands.value(m_selected))) {
+            m_bandRow = row;
+            m_limits->setSource(QStringLiteral("BgaTestDefinitions"), {{QStringLiteral("rowguid"), (*row)["rowguid"].value()}});
+            m_limits->reloadKeepingTyped(*row);
+            m_common->reloadKeepingTyped(*row);
+        }
+    if (!m_bands.bands.isEmpty())
+        if (const auto row = BgaBandRow(testName(), m_shownSample, m_bands.bands.first()))
+            m_plausible->reloadKeepingTyped(*row);
+    m_filling = false;
 }
 
 void frmBgaDefaults::SaveSwitch(bool endOfDay, bool on)
@@ -339,15 +399,7 @@ bool frmBgaDefaults::saveCommon()
     const bool saved = SaveOrTell(
         frmBgaDefaultsFile::kModule, QStringLiteral("SaveCommonDetails"),
         QStringLiteral("definition of %1").arg(testName()), {}, [&] { SaveBgaCommonDetails(testName(), e); },
-        [this] {
-            m_filling = true;
-            if (const auto row = BgaBandRow(testName(), m_shownSample, m_bands.bands.value(m_selected))) {
-                m_bandRow = row;
-                m_common->reloadKeepingTyped(*row);
-            }
-            m_filling = false;
-        },
-        {m_common});
+        [this] { reloadKeepingTyped(); }, {m_common});
     if (saved) {
         m_common->takeWritten(e);
         pendingEdit();

@@ -1,8 +1,9 @@
 #pragma once
 // The blood gas parameters of one test under a sample condition (Serum, Urine
 // or CSF/Other): its bands at every site, each band's normal and flag ranges
-// written as typed at this site, the plausible range and switches at once, and
-// the common details on "Update". frmAddBgaCode adds a test.
+// written at this site when their box is left, the plausible range alike, the
+// switches at once, and the common details on "Update"; each over the values
+// shown. frmAddBgaCode adds a test.
 #include "definitions/BgaDefinitions.h"
 #include "frame/widgets/EditRecord.h"
 #include "frame/widgets/Screen.h"
@@ -64,6 +65,7 @@ public:
     void grdAge_Click();
     void SaveNormals();
     void tfr_KeyUp(int index);
+    void SaveFlags();
     void SavePlausible(bool high);
     void SaveSwitch(bool endOfDay, bool on);
     void cmdUpdate_Click();
@@ -78,8 +80,15 @@ private:
     BgaSample sample() const;
     void enableDetails(bool on);
     bool saveCommon();
+    // Writes a record of boxes saved when left (the band's ranges, the
+    // plausible range); false when refused.
+    bool saveLeft(EditRecord* rec, const QString& procedure);
+    void reloadKeepingTyped();
     // What "Update" writes to every band of the test: the band shown's row.
     EditRecord* m_common;
+    // The band shown's normal and flag ranges, and the first band's plausible range.
+    EditRecord* m_limits;
+    EditRecord* m_plausible;
     std::optional<db::Row> m_bandRow;
     // The test and sample condition the boxes show, taken when the test is
     // picked: choosing another sample condition only refills the list.

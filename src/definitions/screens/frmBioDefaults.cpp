@@ -155,8 +155,8 @@ frmBioDefaults::frmBioDefaults(QWidget* parent) : Screen(parent)
     connect(cmbSample, &QComboBox::activated, this, &frmBioDefaults::FillParameters);
     connect(lstParameter, &QListWidget::itemClicked, this, &frmBioDefaults::lstParameter_Click);
     connect(grdAge, &FlexGrid::clicked, this, &frmBioDefaults::grdAge_Click);
-    saveRangesAsTyped(this);
-    connect(tImmuliteCode, &QLineEdit::textEdited, this, &frmBioDefaults::SaveImmulite);
+    saveRangesWhenLeft(this);
+    saveWhenLeft(tImmuliteCode, this, [this] { SaveImmulite(); });
     for (QCheckBox* c : {cInUse, cEOD, chkPrintable})
         connect(c, &QCheckBox::clicked, this, &frmBioDefaults::SaveSwitch);
     for (QLineEdit* e : {tPriority, tDP, tdelta, txtCheckTime})
@@ -405,16 +405,16 @@ void frmBioDefaults::reloadKeepingTyped()
 
 void frmBioDefaults::SaveNormals()
 {
-    if (!bandSelected(m_selected, m_bands.size()))
+    if (!m_limits->changed() || !bandSelected(m_selected, m_bands.size()))
         return;
     saveAtOnce(m_limits, QStringLiteral("SaveNormals"));
 }
 
-void frmBioDefaults::tfr_KeyUp(int index)
+void frmBioDefaults::tfr_KeyUp(int index) { typeFlagLimit(tfr, index, true); }
+
+void frmBioDefaults::SaveFlags()
 {
-    if (!typeFlagLimit(tfr, index, true))
-        return;
-    if (!bandSelected(m_selected, m_bands.size()))
+    if (!m_limits->changed() || !bandSelected(m_selected, m_bands.size()))
         return;
     saveAtOnce(m_limits, QStringLiteral("tfr_KeyUp"));
 }

@@ -2,8 +2,8 @@
 // The biochemistry parameters of one test name and sample type: the bands,
 // each band's normal and flag ranges, and the name's common attributes. The
 // ranges, plausible limits, Immulite code and the In use, End of day and
-// Printable boxes are written as they are typed, each box alone over the value
-// it showed; the other attributes wait for "Update", and the test list stays
+// Printable boxes are written when the box is left or clicked, each box alone
+// over the value it showed; the other attributes wait for "Update", and the test list stays
 // locked until then. Another band, another test, the age-band editor and Exit
 // ask about what waits.
 #include "definitions/BioDefaults.h"
@@ -65,6 +65,7 @@ public:
     void grdAge_Click();
     void SaveNormals();
     void tfr_KeyUp(int index);
+    void SaveFlags();
     void SavePlausible(bool high);
     void SaveSwitch();
     void SaveImmulite();

@@ -169,10 +169,10 @@ frmCoagDefinitions::frmCoagDefinitions(QWidget* parent) : Screen(parent)
     connect(grdAge, &FlexGrid::clicked, this, &frmCoagDefinitions::grdAge_Click);
     for (QLineEdit* e : {tMaleLow, tMaleHigh, tFemaleLow, tFemaleHigh, tFlagMaleLow, tFlagMaleHigh, tFlagFemaleLow,
                          tFlagFemaleHigh, tPlausibleLow, tPlausibleHigh, tdelta, txtCheckTime, tCode})
-        connect(e, &QLineEdit::textEdited, this, &frmCoagDefinitions::SaveDetails);
-    // Typed or chosen from the list, units are saved at once: every change on
-    // this screen is, and nothing else would save a choice before Exit.
-    connect(cmbUnits->lineEdit(), &QLineEdit::textEdited, this, &frmCoagDefinitions::SaveDetails);
+        saveWhenLeft(e, this, [this] { SaveDetails(); });
+    // Typed or chosen from the list, units are saved when left or chosen: what
+    // waits in a box not left is asked about on leaving the test.
+    saveWhenLeft(cmbUnits->lineEdit(), this, [this] { SaveDetails(); });
     connect(cmbUnits, &QComboBox::activated, this, &frmCoagDefinitions::SaveDetails);
     for (QCheckBox* c : {oDelta, cPrintable, chkInuse})
         connect(c, &QCheckBox::clicked, this, &frmCoagDefinitions::SaveDetails);
@@ -182,9 +182,6 @@ frmCoagDefinitions::frmCoagDefinitions(QWidget* parent) : Screen(parent)
         lblPrint->setText(QString::number(v));
         SaveDetails();
     });
-    // Each key saves the print priority as it does every box here, so Exit or
-    // Escape straight from the box loses nothing.
-    connect(lblPrint, &QLineEdit::textEdited, this, &frmCoagDefinitions::SaveDetails);
     connect(lblPrint, &QLineEdit::editingFinished, this, [this] {
         if (lblPrint->text().trimmed().isEmpty())
             lblPrint->setText(QStringLiteral("0"));

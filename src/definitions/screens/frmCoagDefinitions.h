@@ -1,8 +1,8 @@
 #pragma once
 // The coagulation tests: per band of this site the normal, flag and plausible
 // ranges, for the test its specifics (code, units, decimals, delta rule, print
-// priority, bar code, switches), all saved at every change; and the screen that
-// adds a test with its analyser code.
+// priority, bar code, switches), each saved when its box is left or clicked;
+// and the screen that adds a test with its analyser code.
 #include "definitions/HaemCoagDefinitions.h"
 #include "frame/widgets/EditRecord.h"
 #include "frame/widgets/Screen.h"

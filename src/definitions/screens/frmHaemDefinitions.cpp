@@ -139,7 +139,7 @@ frmHaemDefinitions::frmHaemDefinitions(QWidget* parent) : Screen(parent)
     });
     connect(g, &FlexGrid::clicked, this, &frmHaemDefinitions::g_Click);
     for (QLineEdit* e : {tMaleLow, tMaleHigh, tFemaleLow, tFemaleHigh, tPlausibleLow, tPlausibleHigh, tdelta, txtCheckTime})
-        connect(e, &QLineEdit::textEdited, this, &frmHaemDefinitions::SaveDetails);
+        saveWhenLeft(e, this, [this] { SaveDetails(); });
     for (QCheckBox* c : {oDelta, chkWard})
         connect(c, &QCheckBox::clicked, this, &frmHaemDefinitions::SaveDetails);
     connect(bAmendAgeRange, &QPushButton::clicked, this, &frmHaemDefinitions::bAmendAgeRange_Click);

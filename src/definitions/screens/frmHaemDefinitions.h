@@ -1,7 +1,8 @@
 #pragma once
 // The haematology analytes of this site: per band the normal and plausible
 // ranges and the delta rule, for the analyte its decimals and View on Ward.
-// Every change is saved at once and stamped for the programs outside.
+// Every change is saved when its box is left or clicked, and stamped for the
+// programs outside.
 #include "definitions/HaemCoagDefinitions.h"
 #include "frame/widgets/EditRecord.h"
 #include "frame/widgets/Screen.h"

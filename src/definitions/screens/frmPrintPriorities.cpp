@@ -4,6 +4,7 @@
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/basBoxes.h"
 #include <QApplication>
 #include <QGroupBox>
@@ -76,7 +77,39 @@ frmPrintPriorities::frmPrintPriorities(QWidget* parent) : Screen(parent)
     connect(cmdMoveDown, &QPushButton::clicked, this, [this] { cmdMove_Click(1); });
     connect(cmdSave, &QPushButton::clicked, this, &frmPrintPriorities::SavePriorities);
     connect(cmdExit, &QPushButton::clicked, this, [this] { unload(); });
+
+    // A position typed and not applied by Update, and the order on show
+    // against the order read (moves and moves back are no change).
+    m_position = new EditRecord(this, QStringLiteral("The print priority typed"));
+    m_position->watch(txtPrintPriority, BoxRule::integer(), QStringLiteral("Print Priority"));
+    m_position->loadAbsent();
+    leaveGuard().watch(m_position);
+    leaveGuard().watch(
+        QStringLiteral("The print order"), [this] { return orderChanged(); },
+        [this] {
+            m_rows = m_listed;
+            RenumberRows(m_rows.isEmpty() ? 0 : 1);
+            showPending();
+        });
+    leaveGuard().setDropQuestion(QStringLiteral("Changes are not saved. Are you sure you wish to exit without saving"));
 }
+
+bool frmPrintPriorities::orderChanged() const
+{
+    if (m_rows.size() != m_listed.size())
+        return true;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const PriorityRow& a = m_rows[i];
+        const PriorityRow& b = m_listed[i];
+        if (a.code != b.code || a.analyser != b.analyser || a.longName != b.longName || a.shortName != b.shortName
+            || a.printPriority != b.printPriority)
+            return true;
+    }
+    return false;
+}
+
+// Save is shown while the order differs from the one read.
+void frmPrintPriorities::showPending() { cmdSave->setVisible(orderChanged()); }
 
 void frmPrintPriorities::Form_Activate()
 {
@@ -98,13 +131,12 @@ void frmPrintPriorities::departmentChosen(int index)
         return;
     // Moves not yet saved belong to the department on show: they are never
     // dropped unasked, nor saved as another department's order.
-    if (!cmdSave->isHidden()
+    if ((orderChanged() || m_position->changed())
         && iMsg(QStringLiteral("Changes are not saved. Are you sure you wish to change the department without saving"),
                 vbYesNo) != vbYes) {
         optDepartment[size_t(m_shown)]->setChecked(true);
         return;
     }
-    cmdSave->hide();
     LoadTestDefinitions(kDepartmentNumbers[index]);
 }
 
@@ -117,8 +149,10 @@ void frmPrintPriorities::LoadTestDefinitions(int department)
         m_rows.clear();
         m_rows = LoadPriorityRows(QLatin1String(frmprintpriorities::kPrefixes[i]));
     });
+    m_listed = m_rows;
     QApplication::restoreOverrideCursor();
     RenumberRows(m_rows.isEmpty() ? 0 : 1);
+    showPending();
 }
 
 // The rows as held, numbered 1 to N, and the current row put back.
@@ -158,6 +192,9 @@ void frmPrintPriorities::enterRow()
     txtPrintPriority->setEnabled(data);
     cmdMoveUp->setEnabled(data && r > 1);
     cmdMoveDown->setEnabled(data && r < g->rows() - 1);
+    // The row's own place is no typing.
+    if (m_position)
+        m_position->takeState();
 }
 
 void frmPrintPriorities::cmdUpdate_Click()
@@ -177,7 +214,7 @@ void frmPrintPriorities::cmdUpdate_Click()
     const int target = typed.toInt();
     m_rows.move(current - 1, target - 1);
     RenumberRows(target);
-    cmdSave->show();
+    showPending();
 }
 
 void frmPrintPriorities::cmdMove_Click(int step)
@@ -188,25 +225,27 @@ void frmPrintPriorities::cmdMove_Click(int step)
         return;
     m_rows.move(current - 1, target - 1);
     RenumberRows(target);
-    cmdSave->show();
+    showPending();
 }
 
 void frmPrintPriorities::SavePriorities()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool saved = trap(frmprintpriorities::kModule, QStringLiteral("SavePriorities"), [&] { qv::SavePriorities(prefix(), m_rows); });
+    // Only the lines whose number changed are written, each over the
+    // priority listed; an order changed elsewhere meanwhile is read again.
+    const bool saved = SaveOrTell(
+        frmprintpriorities::kModule, QStringLiteral("SavePriorities"), QStringLiteral("print order"), {},
+        [&] { qv::SavePriorities(prefix(), m_rows); },
+        [this] { LoadTestDefinitions(kDepartmentNumbers[m_shown]); });
     QApplication::restoreOverrideCursor();
     if (!saved)
         return;
-    cmdSave->hide();
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        m_rows[i].printPriority = int(i + 1);
+    m_listed = m_rows;
+    RenumberRows(g->row());
+    showPending();
     iMsg(QStringLiteral("Print priorities saved sucessfully"));
-}
-
-bool frmPrintPriorities::Form_QueryUnload()
-{
-    if (cmdSave->isHidden())
-        return true;
-    return iMsg(QStringLiteral("Changes are not saved. Are you sure you wish to exit without saving"), vbYesNo) == vbYes;
 }
 
 } // namespace qv

@@ -1,8 +1,10 @@
 #pragma once
 // The order of a chemistry department's tests: one row per code, names,
 // analyser and stored priority, rearranged by position or by moves, and
-// saved as priorities 1 to N by code and analyser.
+// saved as priorities 1 to N by code and analyser: only the lines whose
+// number changed, each over the priority listed.
 #include "definitions/DeptTestLists.h"
+#include "frame/widgets/EditRecord.h"
 #include "frame/widgets/Screen.h"
 #include <array>
 
@@ -38,15 +40,18 @@ public:
 
 protected:
     void Form_Activate() override;
-    bool Form_QueryUnload() override;
 
 private:
     QString prefix() const;
     void departmentChosen(int index);
     void RenumberRows(int current);
     void enterRow();
+    bool orderChanged() const;
+    void showPending();
 
     QList<PriorityRow> m_rows;
+    QList<PriorityRow> m_listed; // the order as read
+    EditRecord* m_position = nullptr;
     bool m_loaded = false;
     bool m_painting = false;
     int m_shown = 0; // the department on show: 0 Bio, 1 End, 2 Imm

@@ -4,9 +4,11 @@
 #include "frame/core/modDbDesign.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/basSharedScreen.h"
 #include <QComboBox>
+#include <QHash>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -66,6 +68,30 @@ frmTestCodeMapping::frmTestCodeMapping(QWidget* parent) : Screen(parent)
     connect(txtText, &QLineEdit::editingFinished, this, &frmTestCodeMapping::hideBox);
     connect(cmdSave, &QPushButton::clicked, this, &frmTestCodeMapping::cmdSave_Click);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+
+    // Every road off the analyser shown (another analyser, Exit, Escape, the
+    // close box) asks about codes that differ from those read.
+    leaveGuard().watch(
+        QStringLiteral("The analyser codes"), [this] { return codesChanged(); },
+        [this] {
+            if (!cmbAnalyser->currentText().isEmpty())
+                FillGrid();
+        },
+        [this] { return save(m_previous); });
+    leaveGuard().setQuestion(QStringLiteral("Do you want to save changes?"));
+}
+
+bool frmTestCodeMapping::lineChanged(int row) const
+{
+    return g->textMatrix(row, CodeCol).trimmed() != g->rowData(row).toString().trimmed();
+}
+
+bool frmTestCodeMapping::codesChanged() const
+{
+    for (int r = 1; r < g->rows(); ++r)
+        if (!g->textMatrix(r, 0).isEmpty() && lineChanged(r))
+            return true;
+    return false;
 }
 
 void frmTestCodeMapping::Form_Activate()
@@ -103,18 +129,23 @@ void frmTestCodeMapping::FillGrid()
         const QList<MappingLine> lines = LoadMappingLines(Discipline, analyser);
         cmdSave->hide();
         setUpGrid();
-        for (const MappingLine& l : lines)
+        for (const MappingLine& l : lines) {
             g->addItem(l.code + QLatin1Char('\t') + l.longName + QLatin1Char('\t') + l.shortName + QLatin1Char('\t') +
                        l.analyserCode);
+            // The code as read travels with its line when the grid sorts.
+            g->setRowData(g->rows() - 1, l.analyserCode);
+        }
         g->setTextMatrix(0, CodeCol, analyser + QStringLiteral(" Code"));
     });
 }
 
 void frmTestCodeMapping::cmbAnalyser_Click()
 {
-    if (!cmdSave->isHidden()
-        && iMsg(QStringLiteral("Do you want to save changes?"), vbYesNo + vbQuestion) == vbYes)
-        save(m_previous);
+    hideBox();
+    if (!leaveGuard().mayLeave()) {
+        cmbAnalyser->setCurrentText(m_previous);
+        return;
+    }
     cmdSave->hide();
     m_previous = cmbAnalyser->currentText();
     if (!cmbAnalyser->currentText().isEmpty())
@@ -167,22 +198,45 @@ void frmTestCodeMapping::hideBox()
     txtText->hide();
 }
 
-void frmTestCodeMapping::save(const QString& analyser)
+bool frmTestCodeMapping::save(const QString& analyser)
 {
-    trap(frmtestcodemapping::kModule, QStringLiteral("Save"), [&] {
-        QList<MappingLine> lines;
-        for (int r = 1; r < g->rows(); ++r)
-            if (!g->textMatrix(r, 0).isEmpty())
-                lines << MappingLine{g->textMatrix(r, 0), g->textMatrix(r, 1), g->textMatrix(r, 2),
-                                     g->textMatrix(r, CodeCol), g->cellData(r, CodeCol).toInt()};
-        SaveMapping(Discipline, analyser, lines);
-    });
+    // Only the lines typed into are written (and stamped), each over the
+    // code read; a line left as read keeps what is stored for it.
+    QList<MappingLine> lines;
+    for (int r = 1; r < g->rows(); ++r)
+        if (!g->textMatrix(r, 0).isEmpty() && lineChanged(r))
+            lines << MappingLine{g->textMatrix(r, 0), g->textMatrix(r, 1), g->textMatrix(r, 2),
+                                 g->textMatrix(r, CodeCol), g->cellData(r, CodeCol).toInt(), g->rowData(r).toString()};
+    if (lines.isEmpty())
+        return true;
+    return SaveOrTell(
+        frmtestcodemapping::kModule, QStringLiteral("Save"), QStringLiteral("list of %1 codes").arg(analyser), {},
+        [&] { SaveMapping(Discipline, analyser, lines); }, [this] { takeStored(); });
+}
+
+// After a save refused because another workstation changed the codes: each
+// line takes the code stored now as read, and shows it unless typed into.
+void frmTestCodeMapping::takeStored()
+{
+    QHash<QString, QString> stored;
+    for (const MappingLine& l : LoadMappingLines(Discipline, m_previous))
+        stored.insert(l.code, l.analyserCode);
+    for (int r = 1; r < g->rows(); ++r) {
+        const QString code = g->textMatrix(r, 0);
+        if (code.isEmpty() || !stored.contains(code))
+            continue;
+        const bool typed = lineChanged(r);
+        g->setRowData(r, stored.value(code));
+        if (!typed)
+            g->setTextMatrix(r, CodeCol, stored.value(code));
+    }
 }
 
 void frmTestCodeMapping::cmdSave_Click()
 {
     hideBox();
-    save(cmbAnalyser->currentText());
+    if (!save(m_previous))
+        return;
     FillGrid();
     cmdSave->hide();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Each analyser's codes for a department's tests: the tests with the chosen
 // analyser's code, typed into the fourth column, saved as one mapping row
-// per test, analyser and department.
+// per test, analyser and department: only the lines typed into. Another
+// analyser, Exit, Escape and the close box ask about codes not saved.
 #include "definitions/SourceSets.h"
 #include "frame/widgets/Screen.h"
 
@@ -38,8 +39,12 @@ protected:
 
 private:
     void setUpGrid();
-    void save(const QString& analyser);
+    // The lines typed into, written for the analyser; false when the save failed.
+    bool save(const QString& analyser);
     void hideBox();
+    bool lineChanged(int row) const;
+    void takeStored();
+    bool codesChanged() const;
 
     QString m_previous; // the analyser shown before the last change
     int m_editRow = -1;

@@ -182,12 +182,14 @@ void UpdateOptionRows(const QList<OptionRowEdit>& rows, const QString& editor)
 {
     db::Transaction tx(db::Cnxn(0));
     for (const OptionRowEdit& r : rows) {
-        const qint64 n = db::exec(0,
-                                  QStringLiteral("UPDATE Options SET Contents = ?, UserName = ?, ListOrder = ?, OptType = ?, "
-                                                 "Details = ?, optCategory = ? WHERE OptionID = ?"),
-                                  {r.contents, editor, r.listOrder, r.type, r.details, r.category, r.optionId});
-        if (n == 0)
-            fail(QStringLiteral("The option %1 is no longer stored").arg(r.key));
+        db::RowEdit e{QStringLiteral("Options"), {{QStringLiteral("OptionID"), r.optionId}}};
+        e.changes = r.changes;
+        try {
+            db::writeEdit(tx.connection(), e,
+                          {{QStringLiteral("UserName"), editor}, {QStringLiteral("ListOrder"), r.listOrder}});
+        } catch (const db::ChangedElsewhere& changed) {
+            throw db::ChangedElsewhere(QStringLiteral("Options"), e.key, {normalKey(r.key)}, changed.sql(), __LINE__);
+        }
     }
     tx.commit();
 }

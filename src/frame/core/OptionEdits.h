@@ -2,6 +2,7 @@
 // The writes and reads of the option screens: the system option list (rows
 // without a user name), the filtered option editor, the user's own rows, the
 // tab-order rows and the change stamp.
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include <QList>
 #include <QString>
@@ -66,20 +67,19 @@ void StampOptionChange();
 // Rows of Options with the filters that apply: by type, by category (the
 // category filter orders by ListOrder).
 QList<db::Row> ReadOptionsFiltered(bool byType, const QString& type, bool byCategory, const QString& category);
-// One row as the editor shows it, edited in its cells.
+// One row of the editor whose cells the user changed.
 struct OptionRowEdit {
-    qint64 optionId = 0;  // the row shown, as read
-    QString key;
-    QString contents;     // as stored (a switch or password already in its stored form)
-    QString details;
-    QString category;
-    QString type;
-    int listOrder = 0;
+    qint64 optionId = 0;     // the row shown, as read
+    QString key;             // names the row in a refusal
+    db::ColumnChanges changes; // Contents (in its stored form), Details, OptType, optCategory: as read and now
+    int listOrder = 0;       // the row's place in the grid
 };
-// Writes each edited row to the row it was read from, by its OptionID, with
-// the editor's name: other rows of the same key (other users' own settings)
-// keep theirs. A row no longer stored (removed meanwhile at another
-// workstation) fails the whole write. One transaction: all rows or none.
+// Writes each edited row's changed columns to the row it was read from, by its
+// OptionID, each only while it still holds the value read, with the editor's
+// name and the row's place as ListOrder: other rows of the same key (other
+// users' own settings) keep theirs. A row changed or removed meanwhile at
+// another workstation raises db::ChangedElsewhere naming its key, and nothing
+// is written. One transaction: all rows or none.
 void UpdateOptionRows(const QList<OptionRowEdit>& rows, const QString& editor);
 
 // The distinct types and categories in use, sorted.

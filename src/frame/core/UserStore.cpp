@@ -1,4 +1,5 @@
 #include "frame/core/UserStore.h"
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Clock.h"
@@ -29,6 +30,9 @@ UserRecord fromRow(const db::Row& r)
     u.LogOffDelay = int(CLng(r[QStringLiteral("LogOffDelay")].toDouble()));
     u.PassDate = r[QStringLiteral("PassDate")].toDateTime();
     u.ListOrder = r[QStringLiteral("ListOrder")].toInt();
+    u.InUseRead = r[QStringLiteral("InUse")].value();
+    u.MemberOfRead = r[QStringLiteral("MemberOf")].value();
+    u.LogOffDelayRead = r[QStringLiteral("LogOffDelay")].value();
     return u;
 }
 
@@ -263,6 +267,17 @@ void SetUserGroup(const QString& name, const QString& group)
 void SetUserLogOffDelay(const QString& name, int minutes)
 {
     db::exec(0, QStringLiteral("UPDATE Users SET LogOffDelay = ? WHERE Name = ?"), {minutes, name});
+}
+
+void SetUserColumnOverRead(const QString& name, const QString& column, const QVariant& read, const QVariant& now)
+{
+    db::RowEdit e{QStringLiteral("Users"), {{QStringLiteral("Name"), name}}};
+    e.changes = {{column, read, now}};
+    try {
+        db::writeEdit(db::Cnxn(0), e);
+    } catch (const db::ChangedElsewhere& changed) {
+        throw db::ChangedElsewhere(e.table, e.key, {name}, changed.sql(), __LINE__);
+    }
 }
 
 QDate AdministratorPassDate(double expiryDays, const QDate& today)

@@ -38,6 +38,8 @@ struct UserRecord {
     int LogOffDelay = 0; // minutes
     QDateTime PassDate;  // invalid when the row has none
     int ListOrder = 0;
+    // As read, for a write over them: InUse, MemberOf and LogOffDelay.
+    QVariant InUseRead, MemberOfRead, LogOffDelayRead;
 };
 
 // ---- log-on
@@ -107,6 +109,11 @@ QString NextGroup(const QString& group);
 void SetUserInUse(const QString& name, bool inUse);
 void SetUserGroup(const QString& name, const QString& group);
 void SetUserLogOffDelay(const QString& name, int minutes);
+// Writes one column of the named user's row (InUse, MemberOf or LogOffDelay:
+// a name from code) only while it still holds the value the administration
+// grid read: a row changed or removed at another workstation since raises
+// db::ChangedElsewhere naming the user, and nothing is written.
+void SetUserColumnOverRead(const QString& name, const QString& column, const QVariant& read, const QVariant& now);
 // The PassDate given to a password an administrator sets: today less (expiry
 // days + 5), so that it is due at the user's next log-on whenever expiry is on.
 QDate AdministratorPassDate(double expiryDays, const QDate& today);

@@ -132,10 +132,11 @@ bool LeaveGuard::mayLeave()
     m_asking = true;
     if (asksToDrop()) {
         const bool give = iMsg(m_dropQuestion, vbYesNo + vbQuestion) == vbYes;
-        m_asking = false;
         if (give)
             drop();
-        return give;
+        const bool leave = give || (m_onNo && m_onNo());
+        m_asking = false;
+        return leave;
     }
     const long answer = iMsg(question(), vbYesNoCancel + vbQuestion);
     m_asking = false;

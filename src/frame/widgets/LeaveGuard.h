@@ -52,6 +52,14 @@ public:
     // Saving?"): Yes drops them and the road is taken, No stays. Nothing is
     // saved on leaving; the screen's own Save stores.
     void setDropQuestion(const QString& question) { m_dropQuestion = question; }
+    // The same, where No does something else than staying (the organisms'
+    // No saves and closes): `onNo` runs, and the road is taken when it
+    // answers true.
+    void setDropQuestion(const QString& question, std::function<bool()> onNo)
+    {
+        m_dropQuestion = question;
+        m_onNo = std::move(onNo);
+    }
     bool asksToDrop() const { return !m_dropQuestion.isEmpty(); }
 
     bool changed() const;
@@ -86,6 +94,7 @@ private:
     std::function<bool()> m_save;
     QString m_question;
     QString m_dropQuestion;
+    std::function<bool()> m_onNo;
     bool m_asking = false;
 };
 

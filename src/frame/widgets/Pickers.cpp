@@ -1,6 +1,8 @@
 #include "frame/core/basDates.h"
 #include "frame/widgets/Pickers.h"
 #include "frame/core/ErrorTrap.h"
+#include "frame/widgets/EditRecord.h"
+#include "frame/widgets/LeaveGuard.h"
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDate>
@@ -172,8 +174,39 @@ frmGetDoB::frmGetDoB(QWidget* parent) : Screen(parent)
         lblWithin->setText(QString::number(v));
         lblYears->setText(v == 1 ? QStringLiteral("Year") : QStringLiteral("Years"));
     });
-    connect(cmdOK, &QPushButton::clicked, this, [this] { hideScreen(); });
+    // A date of birth typed as "Ok" takes it is asked about when the dialog is
+    // left another way (Cancel, Escape, the close box): Yes searches with it,
+    // No gives it up, Cancel stays. Nothing typed: nothing is asked.
+    m_typed = new EditRecord(this, QStringLiteral("The date of birth typed"));
+    m_typed->bindCustom(
+        QStringLiteral("txtDoB"), [this] { return m_ready; },
+        [this](const QString& date) {
+            const QSignalBlocker block(txtDoB);
+            txtDoB->setText(date);
+            m_ready = date;
+            cmdOK->setEnabled(!date.isEmpty());
+        },
+        {}, BoxRule::asTyped(), QStringLiteral("Date of Birth"));
+    m_typed->takeState();
+    leaveGuard().watch(m_typed);
+    leaveGuard().setQuestion(QStringLiteral("Search with the date of birth typed?"));
+    leaveGuard().setSave([this] {
+        m_typed->takeState();
+        return true;
+    });
+
+    connect(cmdOK, &QPushButton::clicked, this, [this] {
+        m_typed->takeState();
+        hideScreen();
+    });
     connect(cmdCancel, &QPushButton::clicked, this, [this] {
+        if (!leaveGuard().mayLeave())
+            return;
+        // Yes kept the date typed: the search goes on with it.
+        if (!m_ready.isEmpty()) {
+            hideScreen();
+            return;
+        }
         txtDoB->clear();
         Q_EMIT cancelled();
         hideScreen();
@@ -186,6 +219,7 @@ void frmGetDoB::txtDoB_Change()
 {
     trap(QStringLiteral("frmGetDoB"), QStringLiteral("txtDoB_Change"), [&] {
         cmdOK->setEnabled(false);
+        m_ready.clear();
         const QString t = txtDoB->text();
         if (t.size() == 6) {
             const QString converted = Convert62Date(t, 2);
@@ -193,6 +227,7 @@ void frmGetDoB::txtDoB_Change()
                 const QSignalBlocker block(txtDoB);
                 txtDoB->setText(converted);
             }
+            m_ready = txtDoB->text();
             cmdOK->setEnabled(true);
         }
     });

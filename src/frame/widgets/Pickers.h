@@ -18,6 +18,8 @@ class QTimeEdit;
 
 namespace qv {
 
+class EditRecord;
+
 // A pick list. The caller creates it, fills it, shows it modally and reads
 // ReturnValue. A queued text answer (BoxHook::push("text")) is taken as the
 // entry chosen.
@@ -73,6 +75,11 @@ Q_SIGNALS:
 private:
     void txtDoB_Change();
     void setFuzzy(bool fuzzy);
+
+    // The date "Ok" would give back: the box's text after six figures were
+    // typed, else empty.
+    QString m_ready;
+    EditRecord* m_typed = nullptr;
 };
 
 // A date and time (DateVal in and out, "dd/mm/yyyy hh:mm").

@@ -1,10 +1,11 @@
 #include "frame/widgets/Printers.h"
-#include "db/Sql.h"
-#include "db/SqlError.h"
-#include "db/Transaction.h"
+#include "db/GuardedWrite.h"
+#include "frame/core/BoxRules.h"
 #include "frame/core/ErrorTrap.h"
+#include "frame/widgets/EditRecord.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/LinePrinter.h"
 #include "frame/widgets/basBoxes.h"
 #include <QGridLayout>
@@ -64,11 +65,7 @@ void frmForcePrinter::Form_Load()
         lstPrinters->clear();
         lstPrinters->addItem(QStringLiteral("Automatic Selection"));
         lstPrinters->addItem(QString());
-        const auto rows = db::rows(0, QStringLiteral("SELECT PrinterName FROM InstalledPrinters WHERE Location = ? "
-                                                     "ORDER BY PrinterName"),
-                                   {QStringLiteral("Lab")});
-        for (const db::Row& r : rows)
-            lstPrinters->addItem(r[QStringLiteral("PrinterName")].toString());
+        lstPrinters->addItems(LaboratoryPrinters());
     });
 }
 
@@ -158,6 +155,21 @@ frmPrinters::frmPrinters(QWidget* parent) : Screen(parent)
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(cmdCheck, &QPushButton::clicked, this, [this] { cmdCheck_Click(); });
     connect(cmdExit, &QPushButton::clicked, this, [this] { unload(); });
+
+    // Every road off the screen (Exit, Escape, the close box) asks only while
+    // the list differs from what was read or the add boxes hold typing; Yes
+    // gives the changes up, No stays. Save is the screen's own button.
+    m_addBoxes = new EditRecord(this, QStringLiteral("the printer being added"));
+    m_addBoxes->watch(txtMappedTo, BoxRule::text(), QStringLiteral("Mapped To"));
+    m_addBoxes->watch(txtPrinterName, BoxRule::text(), QStringLiteral("Printer Name"));
+    m_addBoxes->loadAbsent();
+    leaveGuard().watch(m_addBoxes);
+    leaveGuard().watch(QStringLiteral("the printer list"), [this] { return m_list.changed(); },
+                       [this] {
+                           m_list.revert();
+                           showList();
+                       });
+    leaveGuard().setDropQuestion(QStringLiteral("Cancel without saving?"));
     Form_Load();
 }
 
@@ -190,20 +202,26 @@ void frmPrinters::Form_Activate()
 void frmPrinters::FillG()
 {
     trap(QStringLiteral("frmPrinters"), QStringLiteral("FillG"), [&] {
-        ClearFGrid(grdPrinters);
-        const auto rows = db::rows(0, QStringLiteral("SELECT MappedTo, PrinterName FROM printers ORDER BY MappedTo"));
-        for (const db::Row& r : rows)
-            grdPrinters->addItem(r[QStringLiteral("MappedTo")].trimmed() + QLatin1Char('\t') +
-                                 r[QStringLiteral("PrinterName")].trimmed());
-        FixG(grdPrinters);
+        m_list.read();
+        showList();
     });
+}
+
+void frmPrinters::showList()
+{
+    ClearFGrid(grdPrinters);
+    for (const PrinterMapping& m : m_list.rows())
+        grdPrinters->addItem(m.MappedTo + QLatin1Char('\t') + m.PrinterName);
+    FixG(grdPrinters);
+    cmdSave->setEnabled(m_list.changed());
 }
 
 void frmPrinters::grdPrinters_Click()
 {
     trap(QStringLiteral("frmPrinters"), QStringLiteral("grdPrinters_Click"), [&] {
         const int r = grdPrinters->mouseRow(), c = grdPrinters->mouseCol();
-        if (r < grdPrinters->fixedRows() || c < 1)
+        const int i = r - grdPrinters->fixedRows();
+        if (r < grdPrinters->fixedRows() || c < 1 || i >= m_list.count())
             return;
         const QString old = grdPrinters->textMatrix(r, 1);
         const QString answer = iBOX(QStringLiteral("PROCEED WITH CAUTION\n\nNew Printer Name?"),
@@ -211,8 +229,9 @@ void frmPrinters::grdPrinters_Click()
         if (answer.trimmed().isEmpty())
             return;
         if (iMsg(QStringLiteral("Change \n") + old + QStringLiteral("\nto\n") + answer, vbYesNo + vbQuestion) == vbYes) {
+            m_list.setPrinter(i, answer);
             grdPrinters->setTextMatrix(r, 1, answer);
-            cmdSave->setEnabled(true);
+            cmdSave->setEnabled(m_list.changed());
         }
     });
 }
@@ -241,40 +260,41 @@ void frmPrinters::cmdAdd_Click()
         txtPrinterName->setText(txtPrinterName->text().trimmed().toUpper());
         if (txtMappedTo->text().isEmpty() || txtPrinterName->text().isEmpty())
             return;
-        grdPrinters->addItem(txtMappedTo->text() + QLatin1Char('\t') + txtPrinterName->text());
+        m_list.add(txtMappedTo->text(), txtPrinterName->text());
+        showList();
         txtMappedTo->clear();
         txtPrinterName->clear();
-        cmdSave->setEnabled(true);
+        m_addBoxes->loadAbsent();
     });
 }
 
 void frmPrinters::cmdSave_Click()
 {
-    trap(QStringLiteral("frmPrinters"), QStringLiteral("cmdSave_Click"), [&] {
+    // Only the printer names changed and the logical names added are written,
+    // each over what was read, all or nothing. A mapping changed or deleted at
+    // another workstation meanwhile refuses the save in one sentence and the
+    // list keeps the edits; another failure says the list was not saved.
+    bool refused = false;
+    const bool saved = trap(QStringLiteral("frmPrinters"), QStringLiteral("cmdSave_Click"), [&] {
         try {
-            db::Transaction t(db::Cnxn(0));
-            for (int r = grdPrinters->fixedRows(); r < grdPrinters->rows(); ++r) {
-                const QString mapped = grdPrinters->textMatrix(r, 0).trimmed().toUpper();
-                if (mapped.isEmpty())
-                    continue; // the empty row of an empty list is no mapping
-                db::upsert(db::Cnxn(0), QStringLiteral("printers"), {QStringLiteral("MappedTo")},
-                           {{QStringLiteral("MappedTo"), mapped},
-                            {QStringLiteral("PrinterName"), grdPrinters->textMatrix(r, 1).trimmed().toUpper()}});
-            }
-            t.commit();
-        } catch (const Error& e) {
-            // The mappings stay on show, still to be saved: the user is told, not
-            // left to think the printing goes where the list says.
-            LogError(QStringLiteral("frmPrinters"), QStringLiteral("cmdSave_Click"), e.line(), e.description(), e.sql());
-            iMsg(QStringLiteral("The printers could not be saved. Nothing was changed."), vbExclamation);
+            SavePrinterList(m_list);
+        } catch (const db::ChangedElsewhere& e) {
+            refused = true;
+            iMsg(ChangedElsewhereText(QStringLiteral("printer list"), QString(), e.columns()), vbExclamation);
+            m_list.rereadKeepingChanges();
+            showList();
             return;
         }
         FillG();
         txtMappedTo->clear();
         txtPrinterName->clear();
+        m_addBoxes->loadAbsent();
         txtMappedTo->setFocus();
-        cmdSave->setEnabled(false);
     });
+    // The mappings stay on show, still to be saved: the user is told, not
+    // left to think the printing goes where the list says.
+    if (!saved && !refused)
+        iMsg(QStringLiteral("The printers could not be saved. Nothing was changed."), vbExclamation);
 }
 
 void frmPrinters::cmdCheck_Click()
@@ -301,16 +321,6 @@ void frmPrinters::cmdCheck_Click()
         }
         lblDefaultPrinter->setText(p.deviceName());
     });
-}
-
-bool frmPrinters::Form_QueryUnload()
-{
-    bool leave = true;
-    trap(QStringLiteral("frmPrinters"), QStringLiteral("Form_QueryUnload"), [&] {
-        if (cmdSave->isEnabled())
-            leave = iMsg(QStringLiteral("Cancel without saving?"), vbYesNo + vbQuestion) == vbYes;
-    });
-    return leave;
 }
 
 void ChooseForcedPrinter(PrinterForcing& screen)

@@ -2,6 +2,7 @@
 // The printer screens: the list of logical printer names and the printers
 // they map to (frmPrinters), and the forced printer of an entry screen
 // (frmForcePrinter).
+#include "frame/core/PrinterList.h"
 #include "frame/widgets/Screen.h"
 
 class QLabel;
@@ -11,6 +12,7 @@ class QPushButton;
 
 namespace qv {
 
+class EditRecord;
 class FlexGrid;
 
 // A screen whose reports may be forced to one printer. "Automatic Selection"
@@ -57,6 +59,12 @@ private:
     bool m_loaded = false;
 };
 
+// The printer list: the grid shows the mappings as read and as edited (a
+// printer name changed in place, rows added); Save writes only what changed,
+// over what was read (frame/core/PrinterList.h); refused because another
+// workstation changed the list, it shows the list read again with the edits
+// on top, so that a second Save writes knowingly. Leaving while the list or
+// the add boxes hold changes asks "Cancel without saving?".
 class frmPrinters : public Screen {
     Q_OBJECT
 public:
@@ -82,11 +90,14 @@ public:
 
 protected:
     void Form_Activate() override;
-    bool Form_QueryUnload() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void FillG();
+    // Draws the list as it stands; Save is lit while it holds changes.
+    void showList();
+    PrinterList m_list;
+    EditRecord* m_addBoxes = nullptr;
     bool m_activated = false;
 };
 

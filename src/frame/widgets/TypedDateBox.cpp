@@ -50,6 +50,11 @@ TypedDateBox::TypedDateBox(QWidget* parent) : QDateEdit(parent)
     setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
 }
 
+TypedDateBox::TypedDateBox(const QDate& date, QWidget* parent) : TypedDateBox(parent)
+{
+    setDate(date);
+}
+
 QString TypedDateBox::typedText() const
 {
     return m_parts[0] + QLatin1Char('/') + m_parts[1] + QLatin1Char('/') + m_parts[2];

@@ -28,6 +28,7 @@ namespace qv {
 class TypedDateBox : public QDateEdit {
 public:
     explicit TypedDateBox(QWidget* parent = nullptr);
+    explicit TypedDateBox(const QDate& date, QWidget* parent = nullptr);
 
     // True while typed sections wait to be taken.
     bool typing() const { return m_typing; }

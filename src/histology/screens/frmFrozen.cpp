@@ -1,4 +1,5 @@
 #include "histology/screens/frmFrozen.h"
+#include "frame/widgets/TypedDateBox.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
@@ -33,8 +34,8 @@ frmFrozen::frmFrozen(QWidget* parent) : Screen(parent)
 {
     setWindowTitle(QStringLiteral("Quorvane - Frozen Section Count"));
     const QDate today = Clock::now().date();
-    CalFrom = named(new QDateEdit(today.addMonths(-1)), QStringLiteral("CalFrom"));
-    CalTo = named(new QDateEdit(today), QStringLiteral("CalTo"));
+    CalFrom = named(new TypedDateBox(today.addMonths(-1)), QStringLiteral("CalFrom"));
+    CalTo = named(new TypedDateBox(today), QStringLiteral("CalTo"));
     for (QDateEdit* d : {CalFrom, CalTo}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

@@ -1,5 +1,9 @@
 #include "histology/screens/frmHistList.h"
+#include "db/GuardedWrite.h"
+#include "frame/core/BoxRules.h"
 #include "frame/core/ErrorTrap.h"
+#include "frame/widgets/EditRecord.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/LinePrinter.h"
 #include "frame/widgets/basBoxes.h"
@@ -92,6 +96,22 @@ frmHistList::frmHistList(QWidget* parent) : Screen(parent)
     connect(bSave, &QPushButton::clicked, this, [this] { bSave_Click(); });
     connect(bPrint, &QPushButton::clicked, this, [this] { bPrint_Click(); });
     connect(bCancel, &QPushButton::clicked, this, [this] { unload(); });
+
+    // Every road off the list (another list type, Exit, Escape, the close box)
+    // asks only while the rows differ from what was read or the add boxes
+    // hold typing; Yes gives the changes up, No stays.
+    m_addBoxes = new EditRecord(this, QStringLiteral("the row being added"));
+    m_addBoxes->watch(tCode, BoxRule::text(), QStringLiteral("Code"));
+    m_addBoxes->watch(tText, BoxRule::text(), QStringLiteral("Text"));
+    m_addBoxes->loadAbsent();
+    leaveGuard().watch(m_addBoxes);
+    leaveGuard().watch(QStringLiteral("the list"), [this] { return m_model.changed(); },
+                       [this] {
+                           m_model.revert();
+                           showRows();
+                           bSave->setVisible(m_model.changed());
+                       });
+    leaveGuard().setDropQuestion(QStringLiteral("Cancel without Saving?"));
     showRows();
 }
 
@@ -111,30 +131,19 @@ void frmHistList::Form_Activate()
     FillG();
 }
 
-bool frmHistList::Form_QueryUnload()
-{
-    if (bSave->isHidden())
-        return true;
-    return iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbYes;
-}
-
 void frmHistList::o_MouseUp(int index)
 {
     // Another list is read in place of the rows on show: rows added or moved
-    // and not saved would go without a word, and Save would then store the
-    // other list.
-    if (index != m_shownType && !bSave->isHidden()) {
-        if (iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) != vbYes) {
-            if (m_shownType >= 0) {
-                o[m_shownType]->setChecked(true);
-            } else {
-                o[index]->setAutoExclusive(false);
-                o[index]->setChecked(false);
-                o[index]->setAutoExclusive(true);
-            }
-            return;
+    // and not saved, or typing in the add boxes, are asked about first.
+    if (index != m_shownType && !leaveGuard().mayLeave()) {
+        if (m_shownType >= 0) {
+            o[m_shownType]->setChecked(true);
+        } else {
+            o[index]->setAutoExclusive(false);
+            o[index]->setChecked(false);
+            o[index]->setAutoExclusive(true);
         }
-        bSave->hide();
+        return;
     }
     m_shownType = index;
     o[index]->setChecked(true);
@@ -143,9 +152,15 @@ void frmHistList::o_MouseUp(int index)
     if (caption.endsWith(QLatin1Char('s')))
         caption.chop(1);
     FrameAdd->setTitle(QStringLiteral("Add New ") + caption);
+    clearBoxes();
+    tCode->setFocus();
+}
+
+void frmHistList::clearBoxes()
+{
     tCode->clear();
     tText->clear();
-    tCode->setFocus();
+    m_addBoxes->loadAbsent();
 }
 
 void frmHistList::FillG()
@@ -154,6 +169,7 @@ void frmHistList::FillG()
         const QString type = listType();
         m_model.load(type.isEmpty() ? QList<CodeListItem>{} : LoadCodeList(type));
         showRows();
+        bSave->setVisible(m_model.changed());
     });
 }
 
@@ -181,9 +197,8 @@ void frmHistList::bAdd_Click()
     tText->setText(text);
     if (!added)
         return;
-    tCode->clear();
-    tText->clear();
-    bSave->show();
+    clearBoxes();
+    bSave->setVisible(m_model.changed());
     showRows();
 }
 
@@ -227,7 +242,7 @@ void frmHistList::bMoveUp_Click()
     const int to = m_model.moveUp(i);
     if (to < 0)
         return;
-    bSave->show();
+    bSave->setVisible(m_model.changed());
     showRows(to);
 }
 
@@ -239,24 +254,35 @@ void frmHistList::bMoveDown_Click()
     const int to = m_model.moveDown(i);
     if (to < 0)
         return;
-    bSave->show();
+    bSave->setVisible(m_model.changed());
     showRows(to);
 }
 
 void frmHistList::bSave_Click()
 {
+    // Only the rows changed are written, each over what was read, all or
+    // nothing. A row changed or deleted at another workstation meanwhile, or
+    // a code stored there first, refuses the save in one sentence and the
+    // grid keeps the edits.
     const QString type = listType();
     if (type.isEmpty())
         return;
-    if (!trap(frmhistlist::kModule, QStringLiteral("bSave_Click"), [&] { SaveHistoList(type, m_model.rows()); }))
+    bool refused = false;
+    if (!trap(frmhistlist::kModule, QStringLiteral("bSave_Click"), [&] {
+            try {
+                SaveCodeList(type, m_model);
+            } catch (const db::ChangedElsewhere& e) {
+                refused = true;
+                iMsg(ChangedElsewhereText(QStringLiteral("list"), QString(), e.columns()), vbExclamation);
+            }
+        })
+        || refused)
         return;
     FillG();
-    tCode->clear();
-    tText->clear();
+    clearBoxes();
     tCode->setFocus();
     bMoveUp->setEnabled(false);
     bMoveDown->setEnabled(false);
-    bSave->hide();
 }
 
 void frmHistList::bPrint_Click()

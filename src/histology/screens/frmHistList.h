@@ -1,6 +1,9 @@
 #pragma once
 // The histology department's code lists: stains ("SH"), natures of specimen
 // ("NA") and report phrases ("PH"); rows added, reordered and saved in order.
+// The grid keeps the rows as read; a save writes only what changed, over what
+// was read, and leaving while the rows or the add boxes hold changes asks
+// "Cancel without Saving?".
 #include "definitions/CodeLists.h"
 #include "frame/widgets/Screen.h"
 
@@ -11,6 +14,7 @@ class QRadioButton;
 
 namespace qv {
 
+class EditRecord;
 class FlexGrid;
 
 class frmHistList : public Screen {
@@ -46,10 +50,12 @@ public:
 
 protected:
     void Form_Activate() override;
-    bool Form_QueryUnload() override;
 
 private:
     void showRows(int current = -1);
+    // Empties the add boxes and takes them as empty (nothing typed).
+    void clearBoxes();
+    EditRecord* m_addBoxes = nullptr;
 
     CodeListGrid m_model;
     bool m_activated = false;

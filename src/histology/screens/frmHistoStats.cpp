@@ -1,4 +1,5 @@
 #include "histology/screens/frmHistoStats.h"
+#include "frame/widgets/TypedDateBox.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Installation.h"
@@ -52,8 +53,8 @@ CaseCountScreen::CaseCountScreen(CaseDept dept, const QString& caption, bool wit
     List1 = named(new QListWidget, QStringLiteral("List1"));
     List1->hide();
     const QDate today = Clock::now().date();
-    calFrom = named(new QDateEdit(today.addDays(-7)), QStringLiteral("calFrom"));
-    calTo = named(new QDateEdit(today), QStringLiteral("calTo"));
+    calFrom = named(new TypedDateBox(today.addDays(-7)), QStringLiteral("calFrom"));
+    calTo = named(new TypedDateBox(today), QStringLiteral("calTo"));
     for (QDateEdit* d : {calFrom, calTo}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

@@ -1,4 +1,5 @@
 #include "histology/screens/frmHistoWork.h"
+#include "frame/widgets/TypedDateBox.h"
 #include "frame/widgets/LeaveGuard.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
@@ -36,7 +37,7 @@ frmHistoWork::frmHistoWork(QWidget* parent) : Screen(parent)
     opt[0] = named(new QRadioButton(QStringLiteral("Pieces")), QStringLiteral("opt_0"));
     opt[1] = named(new QRadioButton(QStringLiteral("Stain")), QStringLiteral("opt_1"));
     opt[0]->setChecked(true);
-    dtRunDate = named(new QDateEdit, QStringLiteral("dtRunDate"));
+    dtRunDate = named(new TypedDateBox, QStringLiteral("dtRunDate"));
     dtRunDate->setCalendarPopup(true);
     dtRunDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     dtRunDate->setDate(Clock::now().date());

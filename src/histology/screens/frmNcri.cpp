@@ -1,4 +1,5 @@
 #include "histology/screens/frmNcri.h"
+#include "frame/widgets/TypedDateBox.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
@@ -32,8 +33,8 @@ frmNcri::frmNcri(QWidget* parent) : Screen(parent)
 {
     setWindowTitle(QStringLiteral("Quorvane - NCRI Report"));
     const QDate today = Clock::now().date();
-    dtFrom = named(new QDateEdit(today.addDays(-7)), QStringLiteral("dtFrom"));
-    dtTo = named(new QDateEdit(today), QStringLiteral("dtTo"));
+    dtFrom = named(new TypedDateBox(today.addDays(-7)), QStringLiteral("dtFrom"));
+    dtTo = named(new TypedDateBox(today), QStringLiteral("dtTo"));
     for (QDateEdit* d : {dtFrom, dtTo}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

@@ -1,4 +1,5 @@
 #include "history/screens/CumulativeHistory.h"
+#include "frame/widgets/TypedDateBox.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Colours.h"
 #include "frame/core/ErrorTrap.h"
@@ -165,10 +166,10 @@ CumulativeHistory::CumulativeHistory(QWidget* parent) : Screen(parent)
     cmbResultCount->setEditText(QStringLiteral("All"));
     chkChartNumber = new QCheckBox(QStringLiteral("Ignore chart number"), this);
     chkChartNumber->setObjectName(QStringLiteral("chkChartNumber"));
-    dtFrom = new QDateEdit(this);
+    dtFrom = new TypedDateBox(this);
     dtFrom->setObjectName(QStringLiteral("dtFrom"));
     dtFrom->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    dtTo = new QDateEdit(this);
+    dtTo = new TypedDateBox(this);
     dtTo->setObjectName(QStringLiteral("dtTo"));
     dtTo->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     const QDate today = Clock::now().date();

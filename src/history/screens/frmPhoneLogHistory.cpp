@@ -1,4 +1,5 @@
 #include "history/screens/frmPhoneLogHistory.h"
+#include "frame/widgets/TypedDateBox.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
@@ -41,10 +42,10 @@ frmPhoneLogHistory::frmPhoneLogHistory(QWidget* parent) : Screen(parent)
     optDate = new QRadioButton(QStringLiteral("Date to Date"), fra);
     optDate->setObjectName(QStringLiteral("optDate"));
     optDate->setChecked(true);
-    dtFrom = new QDateEdit(fra);
+    dtFrom = new TypedDateBox(fra);
     dtFrom->setObjectName(QStringLiteral("dtFrom"));
     dtFrom->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    dtTo = new QDateEdit(fra);
+    dtTo = new TypedDateBox(fra);
     dtTo->setObjectName(QStringLiteral("dtTo"));
     dtTo->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     optSampleID = new QRadioButton(QStringLiteral("Sample ID"), fra);

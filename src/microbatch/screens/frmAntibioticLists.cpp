@@ -1,6 +1,9 @@
 #include "microbatch/screens/frmAntibioticLists.h"
 #include "frame/core/Colours.h"
+#include "frame/core/BoxRules.h"
 #include "frame/core/ErrorTrap.h"
+#include "frame/widgets/EditRecord.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/Openers.h"
@@ -194,12 +197,39 @@ frmAntibioticLists::frmAntibioticLists(QWidget* parent) : Screen(parent)
     connect(cmdNewSite, &QPushButton::clicked, this, &frmAntibioticLists::cmdNewSite_Click);
     connect(cmdNewAntibiotic, &QPushButton::clicked, this, &frmAntibioticLists::cmdNewAntibiotic_Click);
 
+    // Every road off the screen asks "Cancel without Saving?" while the
+    // lists differ from those read or a site was typed since: Yes gives the
+    // changes up, No stays; Save stores.
+    m_siteBox = new EditRecord(this, QStringLiteral("the site"));
+    m_siteBox->watch(cmbSite, BoxRule::text(), QStringLiteral("Site"));
+    leaveGuard().watch(m_siteBox);
+    leaveGuard().watch(QStringLiteral("the antibiotic panel"), [this] { return panelChanged(); },
+                       [this] { reloadPanel(); });
+    leaveGuard().setDropQuestion(QStringLiteral("Cancel without Saving?"));
+
     ClearLists();
     FillAvailable();
     FillOrganismGroups();
     FillSites();
     cmbSite->setEditText(GenericPanelSite);
+    m_siteBox->loadAbsent();
     EnableSave(false);
+}
+
+bool frmAntibioticLists::panelChanged() const
+{
+    return AntibioticPanelChanged(m_panel, m_panel.Site);
+}
+
+void frmAntibioticLists::reloadPanel()
+{
+    trap(frmAntibioticListsFile::Module, QStringLiteral("FillLists"), [&] {
+        ClearLists();
+        FillAvailable();
+        if (cmbOrganismGroup->currentIndex() >= 0)
+            FillLists();
+        EnableSave(false);
+    });
 }
 
 bool frmAntibioticLists::eventFilter(QObject* watched, QEvent* event)
@@ -254,6 +284,7 @@ void frmAntibioticLists::FillLists()
 {
     trap(frmAntibioticListsFile::Module, QStringLiteral("FillLists"), [&] {
         m_panel = LoadAntibioticPanel(cmbOrganismGroup->currentText(), cmbSite->currentText());
+        m_siteBox->loadAbsent();
         TakeOutOfAvailable(m_available, m_panel.Listed);
         for (Side& s : m_sides) {
             s.current = listOf(s).isEmpty() ? -1 : 0;
@@ -265,7 +296,6 @@ void frmAntibioticLists::FillLists()
 
 void frmAntibioticLists::EnableSave(bool on)
 {
-    m_changed = on;
     cmdSave->setEnabled(on);
     fraOrg->setEnabled(!on);
     for (QPushButton* b : {cmdNewOrganismGroup, cmdOrganisms, cmdNewSite, cmdNewAntibiotic})
@@ -342,7 +372,7 @@ void frmAntibioticLists::transfer(Side& s)
                  showGrid(s);
                  showAvailable();
              }
-             EnableSave(true);
+             EnableSave(AntibioticPanelChanged(m_panel, cmbSite->currentText()));
          });
 }
 
@@ -361,7 +391,7 @@ void frmAntibioticLists::removeFrom(Side& s)
              s.priority->hide();
              showGrid(s);
              showAvailable();
-             EnableSave(true);
+             EnableSave(AntibioticPanelChanged(m_panel, cmbSite->currentText()));
          });
 }
 
@@ -382,7 +412,7 @@ void frmAntibioticLists::move(Side& s, bool up)
         s.current = to;
         s.priority->hide();
         showGrid(s);
-        EnableSave(true);
+        EnableSave(AntibioticPanelChanged(m_panel, cmbSite->currentText()));
     });
 }
 
@@ -402,10 +432,10 @@ void frmAntibioticLists::grid_Click(Side& s)
              const int col = s.grid->mouseCol();
              if (col == ArCol) {
                  ToggleAutoReport(row, s.primary);
-                 EnableSave(true);
+                 EnableSave(AntibioticPanelChanged(m_panel, cmbSite->currentText()));
              } else if (col == RcCol) {
                  row.AutoReportIf = NextReportCriterion(row.AutoReportIf);
-                 EnableSave(true);
+                 EnableSave(AntibioticPanelChanged(m_panel, cmbSite->currentText()));
              }
              showGrid(s);
              if (col == ArpCol && row.AutoReport) {
@@ -415,7 +445,7 @@ void frmAntibioticLists::grid_Click(Side& s)
                  s.priority->setCurrentIndex(-1);
                  s.priority->show();
                  s.priority->setFocus();
-                 EnableSave(true);
+                 EnableSave(AntibioticPanelChanged(m_panel, cmbSite->currentText()));
              }
          });
 }
@@ -429,6 +459,7 @@ void frmAntibioticLists::cmbPriority_Click(Side& s, int index)
                  ChoosePriority(listOf(s), s.current, n);
              s.priority->hide();
              showGrid(s);
+             EnableSave(AntibioticPanelChanged(m_panel, cmbSite->currentText()));
          });
 }
 
@@ -446,8 +477,14 @@ void frmAntibioticLists::cmdSave_Click()
             iMsg(refusal, vbOKOnly, QStringLiteral("Quorvane"));
             return;
         }
-        SaveAntibioticPanel(group, cmbSite->currentText(), m_panel);
-        EnableSave(false);
+        try {
+            SaveAntibioticPanel(group, cmbSite->currentText(), m_panel);
+        } catch (const db::ChangedElsewhere& e) {
+            iMsg(ChangedElsewhereText(QStringLiteral("antibiotic panel"), QString(), e.columns()), vbExclamation);
+            return;
+        }
+        // The panel as stored is the one loaded now: a later save writes over it.
+        reloadPanel();
     });
 }
 
@@ -489,13 +526,6 @@ void frmAntibioticLists::cmdNewAntibiotic_Click()
         TakeOutOfAvailable(m_available, shown);
         showAvailable();
     });
-}
-
-bool frmAntibioticLists::Form_QueryUnload()
-{
-    if (!m_changed)
-        return true;
-    return iMsg(QStringLiteral("Cancel without Saving?"), vbQuestion + vbYesNo, QStringLiteral("Quorvane")) == vbYes;
 }
 
 } // namespace qv

@@ -2,8 +2,8 @@
 // The antibiotic reporting panels: one organism group's panel at one site at a
 // time, its primary and secondary lists built from the available antibiotics,
 // ordered, and marked for automatic report with a criterion and a priority;
-// all waits for Save. While changes wait, the group, the site and the screens
-// opened from here are locked.
+// all waits for Save, which writes only what changed. While changes wait, the
+// group, the site and the screens opened from here are locked.
 #include "microbatch/AntibioticPanels.h"
 #include "frame/widgets/Screen.h"
 #include <array>
@@ -15,6 +15,7 @@ class QPushButton;
 
 namespace qv {
 
+class EditRecord;
 class FlexGrid;
 
 class frmAntibioticLists : public Screen {
@@ -49,6 +50,8 @@ public:
     // The lists as shown.
     const AntibioticPanel& panel() const { return m_panel; }
     const QStringList& available() const { return m_available; }
+    // Whether the lists differ from those read (computed, never marked).
+    bool panelChanged() const;
 
     void ClearLists();
     void FillAvailable();
@@ -60,7 +63,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    bool Form_QueryUnload() override;
 
 private:
     // Each list with its grid, move buttons and priority drop-down.
@@ -86,11 +88,15 @@ private:
     void cmdNewAntibiotic_Click();
     void showGrid(Side& s);
     void showAvailable();
+    // The panel read again for the group and site shown.
+    void reloadPanel();
 
     AntibioticPanel m_panel;
     QStringList m_available;
     std::array<Side, 2> m_sides;
-    bool m_changed = false;
+    // The site box as the panel on show was read for: a site typed since is
+    // asked about on leaving.
+    EditRecord* m_siteBox = nullptr;
 };
 
 } // namespace qv

@@ -4,6 +4,8 @@
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/LeaveGuard.h"
+#include "db/GuardedWrite.h"
+#include <QHash>
 #include "microbatch/BatchKit.h"
 #include "microbatch/screens/BatchScreenKit.h"
 #include <QGridLayout>
@@ -117,7 +119,8 @@ QList<LactoseBatchRow> frmBatLactose::changedRows() const
 {
     QList<LactoseBatchRow> out;
     for (int i = 0; i < m_listed.size(); ++i) {
-        LactoseBatchRow shown{m_listed[i].sampleId, {}};
+        LactoseBatchRow shown = m_listed[i];
+        shown.cells.clear();
         for (int c = 1; c < grdLact->cols(); ++c)
             shown.cells << grdLact->textMatrix(grdLact->fixedRows() + i, c);
         if (shown.cells != m_listed[i].cells)
@@ -135,16 +138,67 @@ void frmBatLactose::cmdSave_Click()
 bool frmBatLactose::saveRows()
 {
     const QList<LactoseBatchRow> rows = changedRows();
-    if (!trap(frmBatLactoseFile::Module, QStringLiteral("cmdSave_Click"), [&] { SaveLactoseBatch(rows); })) {
-        TellBatchNotSaved();
+    if (rows.isEmpty())
+        return true;
+    // A row changed at another workstation since it was listed refuses the
+    // save in one sentence; the list is read again under the readings set.
+    bool refused = false;
+    const bool saved = SaveOrTell(
+        frmBatLactoseFile::Module, QStringLiteral("cmdSave_Click"), QStringLiteral("list of lactose and urea readings"),
+        QString(),
+        [&] {
+            try {
+                SaveLactoseBatch(rows);
+            } catch (const db::ChangedElsewhere&) {
+                refused = true;
+                throw;
+            }
+        },
+        [this] { relistKeepingTyped(); });
+    if (!saved) {
+        if (!refused)
+            TellBatchNotSaved();
         return false;
     }
     // What was saved is now what the list holds: leaving asks nothing more.
-    for (const LactoseBatchRow& saved : rows)
+    for (const LactoseBatchRow& done : rows)
         for (LactoseBatchRow& r : m_listed)
-            if (r.sampleId == saved.sampleId)
-                r.cells = saved.cells;
+            if (r.sampleId == done.sampleId) {
+                const LactoseStored was = LactoseValues(r.cells);
+                const LactoseStored now = LactoseValues(done.cells);
+                if (now.screen != was.screen)
+                    r.screenRead = now.screen;
+                if (now.lact != was.lact)
+                    r.lactRead = now.lact;
+                if (now.urea != was.urea)
+                    r.ureaRead = now.urea;
+                if (now.purity != was.purity)
+                    r.purityRead = now.purity;
+                r.cells = done.cells;
+            }
     return true;
+}
+
+void frmBatLactose::relistKeepingTyped()
+{
+    // The cells the user set, by sample and cell: they go back over the
+    // readings now stored; the others show what is stored now.
+    QHash<qint64, QHash<int, QString>> typed;
+    const QList<LactoseBatchRow> changed = changedRows();
+    for (const LactoseBatchRow& r : changed)
+        for (const LactoseBatchRow& was : m_listed)
+            if (was.sampleId == r.sampleId)
+                for (int k = 0; k < r.cells.size(); ++k)
+                    if (r.cells[k] != was.cells.value(k))
+                        typed[r.sampleId].insert(k, r.cells[k]);
+    FillG();
+    for (int i = 0; i < m_listed.size(); ++i) {
+        const auto it = typed.constFind(m_listed[i].sampleId);
+        if (it == typed.cend())
+            continue;
+        for (auto cell = it->cbegin(); cell != it->cend(); ++cell)
+            grdLact->setTextMatrix(grdLact->fixedRows() + i, cell.key() + 1, cell.value());
+    }
 }
 
 } // namespace qv

@@ -38,6 +38,9 @@ private:
     bool saveRows();
     // The cells back as listed (No to the guard's question).
     void showListed();
+    // After a save refused because a row changed elsewhere: the rows listed
+    // again, the cells the user set put back over them.
+    void relistKeepingTyped();
 
     QList<LactoseBatchRow> m_listed; // as listed, or as last saved
 };

@@ -1,5 +1,8 @@
 #include "microbatch/screens/frmIQ200TestDefinition.h"
+#include "frame/core/BoxRules.h"
 #include "frame/core/ErrorTrap.h"
+#include "frame/widgets/EditRecord.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/basBoxes.h"
@@ -25,37 +28,19 @@ const QString Heading = QStringLiteral(
 constexpr int FirstSwitch = 9;
 constexpr int LastSwitch = 11;
 constexpr int ColAnalyser = 12;
+constexpr int Shown = 13;
+constexpr int Origin = 13;
 
 QString yesNo(bool on)
 {
     return on ? QStringLiteral("Yes") : QStringLiteral("No");
 }
 
-QStringList cells(const IQ200TestDefinition& d)
-{
-    return {d.Code,  d.HostCode, d.SampleType, d.LongName, d.ShortName, d.PrintPriority, d.DP,
-            d.Units, d.Category, yesNo(d.Printable), yesNo(d.KnownToAnalyser), yesNo(d.InUse), d.Analyser};
-}
-
-IQ200TestDefinition definition(const QStringList& c)
-{
-    const auto on = [&](int i) { return c.value(i) == QLatin1String("Yes"); };
-    return IQ200TestDefinition{c.value(0), c.value(1), c.value(2), c.value(3), c.value(4), c.value(5), c.value(6),
-                               c.value(7), c.value(8), on(9),      on(10),     on(11),     c.value(12)};
-}
-
-bool isBlank(const QStringList& row)
-{
-    for (int c = 0; c < row.size(); ++c)
-        if (!row[c].trimmed().isEmpty() && (c < FirstSwitch || c > LastSwitch))
-            return false;
-    return true;
-}
-
 QLineEdit* box(QWidget* parent, const char* name, int length)
 {
     auto* t = named(new QLineEdit(parent), QLatin1String(name));
-    t->setMaxLength(length);
+    LimitTyping(t, length);
+    t->setProperty("qvWidth", length);
     return t;
 }
 
@@ -134,6 +119,19 @@ frmIQ200TestDefinition::frmIQ200TestDefinition(QWidget* parent) : Screen(parent)
     setCancelButton(bcancel);
 
     cCat->installEventFilter(this);
+    // A definition typed and not added is work the roads off the screen ask
+    // about, as the grid's changes are; Yes gives them up, No stays.
+    m_addBoxes = new EditRecord(this, QStringLiteral("the definition being added"));
+    const std::pair<QLineEdit*, const char*> boxes[] = {
+        {tcode, "Code"},           {txtHost, "Host Code"}, {tLongName, "Long Name"},        {tShortName, "Short Name"},
+        {txtPrintPriority, "Print Priority"}, {txtDP, "DP"}, {txtAnalyserName, "Analyser Name"}};
+    for (const auto& [b, label] : boxes)
+        m_addBoxes->watch(b, BoxRule::text(b->property("qvWidth").toInt()), QLatin1String(label));
+    m_addBoxes->loadAbsent();
+    leaveGuard().watch(m_addBoxes);
+    leaveGuard().watch(QStringLiteral("the definitions"), [this] { return listChanged(); }, [this] { FillGrid(); });
+    leaveGuard().setDropQuestion(QStringLiteral("Cancel without Saving?"));
+
     connect(cmdAdd, &QPushButton::clicked, this, &frmIQ200TestDefinition::cmdAdd_Click);
     connect(grdEnd, &FlexGrid::doubleClicked, this, &frmIQ200TestDefinition::grdEnd_DblClick);
     connect(bsave, &QPushButton::clicked, this, &frmIQ200TestDefinition::bsave_Click);
@@ -182,8 +180,9 @@ void frmIQ200TestDefinition::FillGrid()
 {
     trap(frmIQ200TestDefinitionFile::Module, QStringLiteral("FillGrid"), [&] {
         QList<QStringList> rows;
-        for (const IQ200TestDefinition& d : LoadIQ200TestDefinitions())
-            rows.append(frmIQ200TestDefinitionFile::cells(d));
+        const QList<IQ200TestDefinition> defs = LoadIQ200TestDefinitions(&m_loaded);
+        for (int i = 0; i < defs.size(); ++i)
+            rows.append(IQ200DefinitionCells(defs[i]) << QString::number(i));
         m_rows.load(rows);
         showGrid(-1);
     });
@@ -191,9 +190,28 @@ void frmIQ200TestDefinition::FillGrid()
 
 void frmIQ200TestDefinition::showGrid(int current)
 {
-    ShowListRows(grdEnd, m_rows.rows(), -1);
+    QList<QStringList> shown;
+    for (const QStringList& r : m_rows.rows())
+        shown.append(r.mid(0, frmIQ200TestDefinitionFile::Shown));
+    ShowListRows(grdEnd, shown, -1);
     if (current >= 0 && current + 1 < grdEnd->rows())
         grdEnd->setRow(current + 1);
+}
+
+QList<ListedRow> frmIQ200TestDefinition::listed() const
+{
+    QList<ListedRow> out;
+    for (const QStringList& r : m_rows.rows())
+        out.append(ListedRow{r.mid(0, frmIQ200TestDefinitionFile::Shown), r.value(frmIQ200TestDefinitionFile::Origin)});
+    return out;
+}
+
+bool frmIQ200TestDefinition::listChanged() const
+{
+    for (const db::RowEdit& e : IQ200DefinitionEdits(m_loaded, listed()))
+        if (e.changed())
+            return true;
+    return false;
 }
 
 void frmIQ200TestDefinition::clearEntries()
@@ -204,6 +222,7 @@ void frmIQ200TestDefinition::clearEntries()
         c->setCurrentIndex(-1);
     for (QCheckBox* c : {chkPrintAble, chkKnownToAnalyser, chkInUse})
         c->setChecked(false);
+    m_addBoxes->loadAbsent();
 }
 
 void frmIQ200TestDefinition::cmdAdd_Click()
@@ -239,11 +258,11 @@ void frmIQ200TestDefinition::cmdAdd_Click()
                               yesNo(chkPrintAble->isChecked()),
                               yesNo(chkKnownToAnalyser->isChecked()),
                               yesNo(chkInUse->isChecked()),
-                              txtAnalyserName->text()};
+                              txtAnalyserName->text(),
+                              QString()};
         QList<QStringList> rows = m_rows.isEmptyList() ? QList<QStringList>{} : m_rows.rows();
         rows.append(row);
         m_rows.load(rows);
-        m_rows.setChanged(true);
         clearEntries();
         showGrid(-1);
     });
@@ -286,22 +305,22 @@ void frmIQ200TestDefinition::grdEnd_DblClick()
 
 void frmIQ200TestDefinition::bsave_Click()
 {
-    if (!trap(frmIQ200TestDefinitionFile::Module, QStringLiteral("bsave_Click"), [&] {
-            QList<IQ200TestDefinition> rows;
-            for (const QStringList& cells : m_rows.rows())
-                if (!frmIQ200TestDefinitionFile::isBlank(cells))
-                    rows.append(frmIQ200TestDefinitionFile::definition(cells));
-            SaveIQ200TestDefinitions(rows);
-            FillGrid();
-        }))
+    // Only the definitions changed or added are written, each over what was
+    // loaded, all or nothing; one changed at another workstation meanwhile
+    // refuses the save in one sentence, the grid keeping the edits.
+    bool changedElsewhere = false;
+    const bool saved = trap(frmIQ200TestDefinitionFile::Module, QStringLiteral("bsave_Click"), [&] {
+        try {
+            SaveListedEdits(IQ200DefinitionEdits(m_loaded, listed()));
+        } catch (const db::ChangedElsewhere& e) {
+            changedElsewhere = true;
+            iMsg(ChangedElsewhereText(QStringLiteral("list of test definitions"), QString(), e.columns()), vbExclamation);
+            return;
+        }
+        FillGrid();
+    });
+    if (!saved && !changedElsewhere)
         TellListNotSaved();
-}
-
-bool frmIQ200TestDefinition::Form_QueryUnload()
-{
-    if (!m_rows.changed())
-        return true;
-    return iMsg(QStringLiteral("Cancel without Saving?"), vbQuestion + vbYesNo, QStringLiteral("Quorvane")) == vbYes;
 }
 
 } // namespace qv

@@ -1,7 +1,10 @@
 #pragma once
 // The urinalysis analyser's test definitions: the whole table in a grid,
-// added to and changed there, and saved whole.
+// added to and changed there; Save writes only the definitions changed or
+// added.
+#include "frame/core/EditRows.h"
 #include "frame/widgets/Screen.h"
+#include "microbatch/ListedRows.h"
 #include "microbatch/MicroGridRows.h"
 #include "microbatch/UrinalysisDefinitions.h"
 
@@ -12,6 +15,7 @@ class QPushButton;
 
 namespace qv {
 
+class EditRecord;
 class FlexGrid;
 
 class frmIQ200TestDefinition : public Screen {
@@ -40,8 +44,12 @@ public:
     QPushButton* bsave;
     QPushButton* bcancel;
 
-    // The grid's cells in column order, the switches as "Yes" or "No".
+    // The grid's cells in column order, the switches as "Yes" or "No"; then,
+    // not shown, the key of the definition it was loaded as (empty for one
+    // added here).
     const MicroGridRows& model() const { return m_rows; }
+    // Whether Save has anything to store (a sort stores nothing).
+    bool listChanged() const;
 
     void FillLists();
     void FillGrid();
@@ -49,7 +57,6 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
-    bool Form_QueryUnload() override;
 
 private:
     void cmdAdd_Click();
@@ -58,7 +65,11 @@ private:
     void clearEntries();
     void showGrid(int current);
 
-    MicroGridRows m_rows{13};
+    QList<ListedRow> listed() const;
+
+    MicroGridRows m_rows{14};
+    EditRows m_loaded;
+    EditRecord* m_addBoxes = nullptr;
     IQ200DefinitionChoices m_choices;
 };
 

@@ -4,7 +4,10 @@
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/basText.h"
 #include "frame/widgets/ControlUtils.h"
+#include "db/GuardedWrite.h"
+#include "frame/widgets/EditRecord.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/LinePrinter.h"
 #include "frame/widgets/basBoxes.h"
 #include "microbatch/Organisms.h"
@@ -56,9 +59,11 @@ frmMicroLists::frmMicroLists(QWidget* parent) : Screen(parent)
 
     fraAdd = named(new QGroupBox(QStringLiteral("Add New Organism Group"), this), QStringLiteral("fraAdd"));
     txtCode = named(new QLineEdit(fraAdd), QStringLiteral("txtCode"));
-    txtCode->setMaxLength(5);
     txtText = named(new QLineEdit(fraAdd), QStringLiteral("txtText"));
-    txtText->setMaxLength(50);
+    m_addBoxes = new EditRecord(this, QStringLiteral("the entry being added"));
+    m_addBoxes->watch(txtCode, BoxRule::text(5), QStringLiteral("Code"));
+    m_addBoxes->watch(txtText, BoxRule::text(50), QStringLiteral("Text"));
+    m_addBoxes->loadAbsent();
     cmdAdd = button(fraAdd, "cmdAdd", QStringLiteral("Add"));
     auto* addRow = new QHBoxLayout(fraAdd);
     addRow->addWidget(new QLabel(QStringLiteral("Code"), fraAdd));
@@ -95,6 +100,22 @@ frmMicroLists::frmMicroLists(QWidget* parent) : Screen(parent)
     cmdMoveUp->setEnabled(false);
     cmdMoveDown->setEnabled(false);
     cmdSave->setVisible(false);
+
+    const auto gridChanged = [this] { return m_model.changed(); };
+    const auto dropGrid = [this] {
+        m_model.revert();
+        showGrid();
+    };
+    // Leaving (Exit, Escape, the close box) asks only while the grid differs
+    // from what was read or the add boxes hold typing: Yes gives the changes
+    // up, No stays.
+    leaveGuard().watch(m_addBoxes);
+    leaveGuard().watch(QStringLiteral("the list"), gridChanged, dropGrid);
+    leaveGuard().setDropQuestion(QStringLiteral("Cancel without Saving?"));
+    // Another list replaces the grid only: what the add boxes hold stays.
+    m_listGuard = new LeaveGuard(this);
+    m_listGuard->watch(QStringLiteral("the list"), gridChanged, dropGrid, [this] { return save(); });
+    m_listGuard->setQuestion(QStringLiteral("Save Changes?"));
 
     new HeldRepeat(cmdMoveUp, [this] { FireUp(); });
     new HeldRepeat(cmdMoveDown, [this] { FireDown(); });
@@ -163,18 +184,16 @@ void frmMicroLists::optList_MouseUp(int option)
 {
     trap(frmMicroListsFile::Module, QStringLiteral("optList_MouseUp"), [&] {
         // Unsaved additions and moves of the list shown are offered for saving
-        // before another list replaces them.
-        if (m_model.changed() && option != m_shown) {
-            if (iMsg(QStringLiteral("Save Changes?"), vbQuestion + vbYesNo, QStringLiteral("Quorvane")) == vbYes &&
-                !save()) {
-                choose(m_shown);
-                return;
-            }
+        // before another list replaces them (Cancel, or a refused save, stays).
+        if (option != m_shown && !m_listGuard->mayLeave()) {
+            choose(m_shown);
+            return;
         }
         choose(option);
         FillG();
-        txtCode->clear();
-        txtText->clear();
+        // Typing not yet added stays in the boxes, for this list.
+        if (!m_addBoxes->changed())
+            clearAddBoxes();
         cmdMoveUp->setEnabled(false);
         cmdMoveDown->setEnabled(false);
         if (txtCode->isVisible())
@@ -203,10 +222,16 @@ void frmMicroLists::cmdAdd_Click()
         txtText->setText(text);
         if (!added)
             return;
-        txtCode->clear();
-        txtText->clear();
+        clearAddBoxes();
         showGrid();
     });
+}
+
+void frmMicroLists::clearAddBoxes()
+{
+    txtCode->clear();
+    txtText->clear();
+    m_addBoxes->loadAbsent();
 }
 
 void frmMicroLists::grdList_Click()
@@ -253,20 +278,29 @@ void frmMicroLists::move(bool up)
 
 bool frmMicroLists::save()
 {
+    // Only what changed is written, over what was read, all or nothing. An
+    // entry changed or deleted at another workstation meanwhile refuses the
+    // save in one sentence and the grid keeps the edits; the add boxes keep
+    // what they hold.
+    bool changedElsewhere = false;
     const bool saved = trap(frmMicroListsFile::Module, QStringLiteral("cmdSave_Click"), [&] {
         const MicroListType* type = microListType(m_shown);
         if (!type)
             return;
-        SaveMicroCodeList(QLatin1String(type->listType), m_model.rows());
+        try {
+            SaveCodeList(QLatin1String(type->listType), m_model);
+        } catch (const db::ChangedElsewhere& e) {
+            changedElsewhere = true;
+            iMsg(ChangedElsewhereText(QStringLiteral("list"), QString(), e.columns()), vbExclamation);
+            return;
+        }
         FillG();
-        txtCode->clear();
-        txtText->clear();
         cmdMoveUp->setEnabled(false);
         cmdMoveDown->setEnabled(false);
     });
-    if (!saved)
+    if (!saved && !changedElsewhere)
         TellListNotSaved();
-    return saved;
+    return saved && !changedElsewhere;
 }
 
 void frmMicroLists::cmdPrint_Click()
@@ -285,13 +319,6 @@ void frmMicroLists::cmdPrint_Click()
         }
         p.endDoc();
     });
-}
-
-bool frmMicroLists::Form_QueryUnload()
-{
-    if (!m_model.changed())
-        return true;
-    return iMsg(QStringLiteral("Cancel without Saving?"), vbQuestion + vbYesNo, QStringLiteral("Quorvane")) == vbYes;
 }
 
 } // namespace qv

@@ -2,7 +2,10 @@
 // The microbiology code lists (organism groups, ova, Gram stains, wet preps,
 // casts, crystals, miscellaneous findings, qualifiers): adding entries and
 // putting them in order; entries are never removed here. The opener chooses
-// the list with choose() before showing the screen.
+// the list with choose() before showing the screen. Save writes only what
+// changed over what was read (SaveCodeList); another list asks "Save
+// Changes?" about the grid first, and leaving while the grid or the add boxes
+// hold changes asks "Cancel without Saving?".
 #include "definitions/CodeLists.h"
 #include "frame/widgets/Screen.h"
 #include <array>
@@ -14,7 +17,9 @@ class QRadioButton;
 
 namespace qv {
 
+class EditRecord;
 class FlexGrid;
+class LeaveGuard;
 
 class frmMicroLists : public Screen {
     Q_OBJECT
@@ -40,6 +45,8 @@ public:
     // The option shown in the grid (0 before the first fill).
     int shownOption() const { return m_shown; }
     const CodeListGrid& model() const { return m_model; }
+    // The add boxes as an edited record: typing there is work the screen asks about.
+    EditRecord* addBoxes() const { return m_addBoxes; }
 
     void FillG();
     void FireUp();
@@ -47,7 +54,6 @@ public:
 
 protected:
     void Form_Activate() override;
-    bool Form_QueryUnload() override;
 
 private:
     int selectedOption() const;
@@ -59,7 +65,12 @@ private:
     void showGrid();
     void move(bool up);
 
+    void clearAddBoxes();
+
     CodeListGrid m_model;
+    EditRecord* m_addBoxes = nullptr;
+    // Asks "Save Changes?" about the grid before another list replaces it.
+    LeaveGuard* m_listGuard = nullptr;
     int m_shown = 0;
     bool m_filled = false;
 };

@@ -1,6 +1,9 @@
 #include "microbatch/screens/frmMicroSetUp.h"
 #include "microbatch/screens/BatchScreenKit.h"
+#include "db/GuardedWrite.h"
 #include "frame/core/ErrorTrap.h"
+#include "frame/widgets/EditRecord.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/basBoxes.h"
 #include <QCheckBox>
@@ -26,6 +29,11 @@ constexpr Box Boxes[MicroTabCount] = {
     {"chkFob", "FOB"},       {"chkRA", "Rota/Adeno"},        {"chkRedSub", "Red/Sub"}, {"chkRSV", "RSV"},
     {"chkFluids", "Fluids"}, {"chkCdiff", "C Diff"},         {"chkOP", "O/P"},        {"chkBC", "Blood Culture"},
     {"chkHPylori", "H.Pylori"}};
+// A box's caption as the user reads it ("C & S").
+QString label(int i)
+{
+    return QString::fromLatin1(Boxes[i].caption).replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
 } // namespace frmMicroSetUpFile
 
 frmMicroSetUp::frmMicroSetUp(QWidget* parent) : Screen(parent)
@@ -39,9 +47,14 @@ frmMicroSetUp::frmMicroSetUp(QWidget* parent) : Screen(parent)
         const auto& b = frmMicroSetUpFile::Boxes[i];
         chk[i] = named(new QCheckBox(QString::fromLatin1(b.caption), this), QLatin1String(b.name));
         boxes->addWidget(chk[i], i / 2, i % 2);
-        // A tick by mouse or by the space bar is an edit to save.
+        // Lit by a tick, by mouse or by the space bar; what is saved is what
+        // differs from the row read.
         connect(chk[i], &QCheckBox::clicked, this, [this] { cmdSave->setEnabled(true); });
     }
+    m_ticks = new EditRecord(this, QStringLiteral("the tabs of the site"));
+    for (int i = 0; i < MicroTabCount; ++i)
+        m_ticks->bind(chk[i], MicroTabColumn(i), BoxRule::flag(), frmMicroSetUpFile::label(i));
+    m_ticks->loadAbsent();
     cmdSave = named(new QPushButton(QStringLiteral("Save"), this), QStringLiteral("cmdSave"));
     cmdSave->setEnabled(false);
     bcancel = named(new QPushButton(QStringLiteral("Exit"), this), QStringLiteral("bcancel"));
@@ -58,6 +71,10 @@ frmMicroSetUp::frmMicroSetUp(QWidget* parent) : Screen(parent)
     main->addLayout(boxes);
     main->addLayout(buttons);
     setCancelButton(bcancel);
+
+    // Leaving with changed ticks: Yes gives them up, No stays.
+    leaveGuard().watch(m_ticks);
+    leaveGuard().setDropQuestion(QStringLiteral("Cancel without Saving?"));
 
     connect(cmbSite, &QComboBox::activated, this, &frmMicroSetUp::cmbSite_Click);
     connect(cmdSave, &QPushButton::clicked, this, &frmMicroSetUp::cmdSave_Click);
@@ -88,32 +105,68 @@ void frmMicroSetUp::cmbSite_Click()
 {
     trap(frmMicroSetUpFile::Module, QStringLiteral("cmbSite_Click"), [&] {
         const QString chosen = cmbSite->currentText();
-        if (chosen == m_shown && cmdSave->isEnabled())
+        if (chosen == m_shown)
             return;
-        if (cmdSave->isEnabled() && !m_shown.isEmpty() && chosen != m_shown) {
-            // The ticks shown belong to the site chosen before: keep them only on Yes.
-            if (iMsg(QStringLiteral("Save Changes?"), vbYesNo + vbQuestion) == vbYes && !saveShown(m_shown))
+        // The ticks shown belong to the site chosen before: saved on Yes,
+        // dropped on No; Cancel, or a refused save, stays on that site.
+        // Ticks made before any site was chosen stay, for the site chosen.
+        if (m_shown.isEmpty()) {
+            loadSite(chosen, true);
+            return;
+        }
+        if (m_ticks->changed()) {
+            const long answer = iMsg(QStringLiteral("Save Changes?"), vbYesNoCancel + vbQuestion);
+            if (answer == vbCancel || (answer == vbYes && !saveShown())) {
+                cmbSite->setCurrentIndex(cmbSite->findText(m_shown));
                 return;
+            }
             cmdSave->setEnabled(false);
         }
-        for (QCheckBox* b : chk)
-            b->setChecked(false);
-        m_shown = chosen;
-        if (const auto stored = LoadMicroSetup(chosen))
-            for (int i = 0; i < MicroTabCount; ++i)
-                chk[i]->setChecked((*stored)[size_t(i)]);
+        loadSite(chosen);
     });
 }
 
-bool frmMicroSetUp::saveShown(const QString& site)
+void frmMicroSetUp::loadSite(const QString& site, bool keepTyped)
 {
+    m_shown = site;
+    m_ticks->setSource(QStringLiteral("MicroSetup"), {{QStringLiteral("Site"), site}});
+    const auto stored = ReadMicroSetup(site);
+    if (keepTyped) {
+        stored ? m_ticks->reloadKeepingTyped(*stored) : m_ticks->reloadKeepingTyped(db::Row(), false);
+        return;
+    }
+    for (QCheckBox* b : chk)
+        b->setChecked(false);
+    stored ? m_ticks->load(*stored) : m_ticks->loadAbsent();
+}
+
+bool frmMicroSetUp::saveShown()
+{
+    bool changedElsewhere = false;
     const bool saved = trap(frmMicroSetUpFile::Module, QStringLiteral("cmdSave_Click"), [&] {
-        SaveMicroSetup(site, ticks());
+        try {
+            SaveMicroSetupEdit(m_ticks->edit(), ticks());
+        } catch (const db::ChangedElsewhere& e) {
+            changedElsewhere = true;
+            QStringList labels;
+            for (const QString& c : e.columns())
+                for (int i = 0; i < MicroTabCount; ++i)
+                    if (MicroTabColumn(i).compare(c, Qt::CaseInsensitive) == 0)
+                        labels.append(frmMicroSetUpFile::label(i));
+            iMsg(ChangedElsewhereText(QStringLiteral("tab set-up of %1").arg(m_shown), QString(), labels),
+                 vbExclamation);
+            // The ticks nobody changed show the row as stored now; the changed ones stay.
+            const auto stored = ReadMicroSetup(m_shown);
+            stored ? m_ticks->reloadKeepingTyped(*stored) : m_ticks->reloadKeepingTyped(db::Row(), false);
+            return;
+        }
+        if (const auto stored = ReadMicroSetup(m_shown))
+            m_ticks->load(*stored);
         cmdSave->setEnabled(false);
     });
-    if (!saved)
+    if (!saved && !changedElsewhere)
         TellListNotSaved();
-    return saved;
+    return saved && !changedElsewhere;
 }
 
 void frmMicroSetUp::cmdSave_Click()
@@ -130,14 +183,10 @@ void frmMicroSetUp::cmdSave_Click()
         iMsg(QStringLiteral("No tab is ticked: samples of %1 will show no results. Save?").arg(site),
              vbYesNo + vbQuestion) != vbYes)
         return;
-    saveShown(site);
-}
-
-bool frmMicroSetUp::Form_QueryUnload()
-{
-    if (!cmdSave->isEnabled())
-        return true;
-    return iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbYes;
+    // A site put in the box without choosing it: its row is read, the ticks kept.
+    if (m_shown != site && !trap(frmMicroSetUpFile::Module, QStringLiteral("cmdSave_Click"), [&] { loadSite(site, true); }))
+        return;
+    saveShown();
 }
 
 } // namespace qv

@@ -1,6 +1,9 @@
 #pragma once
 // The tab set-up: for each specimen site, which test tabs the microbiology
-// entry screen shows for its samples.
+// entry screen shows for its samples. The ticks are a record of the site's
+// MicroSetup row: Save writes only the ticks changed over what was read;
+// another site asks "Save Changes?" first, and leaving with changed ticks asks
+// "Cancel without Saving?".
 #include "microbatch/MicroSites.h"
 #include "frame/widgets/Screen.h"
 
@@ -9,6 +12,8 @@ class QComboBox;
 class QPushButton;
 
 namespace qv {
+
+class EditRecord;
 
 class frmMicroSetUp : public Screen {
     Q_OBJECT
@@ -23,17 +28,19 @@ public:
     QPushButton* bcancel;
 
     void FillSites();
-
-protected:
-    bool Form_QueryUnload() override;
+    EditRecord* ticksRecord() const { return m_ticks; }
 
 private:
     void cmbSite_Click();
     void cmdSave_Click();
-    // Writes the boxes under the site; false when refused or failed.
-    bool saveShown(const QString& site);
+    // Writes the boxes under the site shown; false when refused or failed.
+    bool saveShown();
+    // Reads the site's row into the boxes (none: every box cleared); with
+    // keepTyped, the ticks changed stay on top of it.
+    void loadSite(const QString& site, bool keepTyped = false);
     MicroTabs ticks() const;
 
+    EditRecord* m_ticks = nullptr;
     QString m_shown; // the site whose states the boxes show
 };
 

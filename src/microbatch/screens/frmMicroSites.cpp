@@ -4,7 +4,10 @@
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/basOptions.h"
 #include "frame/widgets/ControlUtils.h"
+#include "db/GuardedWrite.h"
+#include "frame/widgets/EditRecord.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/LinePrinter.h"
 #include "frame/widgets/basBoxes.h"
 #include "microbatch/MicroSites.h"
@@ -44,9 +47,13 @@ frmMicroSites::frmMicroSites(QWidget* parent) : Screen(parent)
 
     auto* fraAdd = named(new QGroupBox(QStringLiteral("Add New Site"), this), QStringLiteral("fraAdd"));
     txtCode = named(new QLineEdit(fraAdd), QStringLiteral("txtCode"));
-    txtCode->setMaxLength(5);
     txtText = named(new QLineEdit(fraAdd), QStringLiteral("txtText"));
-    txtText->setMaxLength(50);
+    // Typing in the add boxes is work the screen asks about; the number is a
+    // choice the next add takes.
+    m_addBoxes = new EditRecord(this, QStringLiteral("the site being added"));
+    m_addBoxes->watch(txtCode, BoxRule::text(5), QStringLiteral("Code"));
+    m_addBoxes->watch(txtText, BoxRule::text(50), QStringLiteral("Text"));
+    m_addBoxes->loadAbsent();
     cmdAdd = button(fraAdd, "cmdAdd", QStringLiteral("Add"));
     auto* numbers = new QHBoxLayout;
     numbers->addWidget(new QLabel(QStringLiteral("Number of Antibiotics to Report"), fraAdd));
@@ -93,6 +100,17 @@ frmMicroSites::frmMicroSites(QWidget* parent) : Screen(parent)
 
     setChosenEnabled(false);
     cmdSave->setVisible(false);
+
+    // Every road off the screen (Exit, Escape, the close box) asks only while
+    // the grid differs from what was read or the add boxes hold typing; Yes
+    // gives the changes up, No stays.
+    leaveGuard().watch(m_addBoxes);
+    leaveGuard().watch(QStringLiteral("the site list"), [this] { return m_model.changed(); },
+                       [this] {
+                           m_model.revert();
+                           showGrid();
+                       });
+    leaveGuard().setDropQuestion(QStringLiteral("Cancel without Saving?"));
 
     new HeldRepeat(cmdMoveUp, [this] { FireUp(); });
     new HeldRepeat(cmdMoveDown, [this] { FireDown(); });
@@ -169,13 +187,19 @@ void frmMicroSites::cmdAdd_Click()
             if (optABs[i]->isChecked())
                 number = QString::number(i + 1);
         m_model.setNumber(m_model.count() - 1, number);
-        txtCode->clear();
-        txtText->clear();
+        clearAddBoxes();
         const int byDefault = DEFAULTABS;
         if (byDefault >= 1 && byDefault <= 4)
             optABs[byDefault - 1]->setChecked(true);
         showGrid();
     });
+}
+
+void frmMicroSites::clearAddBoxes()
+{
+    txtCode->clear();
+    txtText->clear();
+    m_addBoxes->loadAbsent();
 }
 
 void frmMicroSites::optABs_MouseUp(int index)
@@ -261,7 +285,12 @@ void frmMicroSites::cmdDelete_Click()
         const CodeListItem site = m_model.at(i);
         if (iMsg(QStringLiteral("Delete site %1?").arg(site.Text), vbYesNo + vbQuestion) != vbYes)
             return;
-        DeleteMicroSite(site.Code);
+        try {
+            DeleteMicroSite(site);
+        } catch (const db::ChangedElsewhere&) {
+            iMsg(ChangedElsewhereText(QStringLiteral("site %1").arg(site.Text), QString(), {}), vbExclamation);
+            return;
+        }
         // Only that row leaves the grid: the other edits still wait for Save.
         m_model.drop(i);
         showGrid();
@@ -271,14 +300,24 @@ void frmMicroSites::cmdDelete_Click()
 
 void frmMicroSites::cmdSave_Click()
 {
-    if (!trap(frmMicroSitesFile::Module, QStringLiteral("cmdSave_Click"), [&] {
-            SaveMicroSites(m_model.rows());
-            FillG();
-            txtCode->clear();
-            txtText->clear();
-            txtCode->setFocus();
-            setChosenEnabled(false);
-        }))
+    // Only what changed is written, over what was read, all or nothing. A
+    // site changed or deleted at another workstation meanwhile refuses the
+    // save in one sentence and the grid keeps the edits; the add boxes keep
+    // what they hold.
+    bool changedElsewhere = false;
+    const bool saved = trap(frmMicroSitesFile::Module, QStringLiteral("cmdSave_Click"), [&] {
+        try {
+            SaveMicroSites(m_model);
+        } catch (const db::ChangedElsewhere& e) {
+            changedElsewhere = true;
+            iMsg(ChangedElsewhereText(QStringLiteral("site list"), QString(), e.columns()), vbExclamation);
+            return;
+        }
+        FillG();
+        txtCode->setFocus();
+        setChosenEnabled(false);
+    });
+    if (!saved && !changedElsewhere)
         TellListNotSaved();
 }
 
@@ -292,13 +331,6 @@ void frmMicroSites::cmdPrint_Click()
             p.printRow({1, 10, 64}, {item.Code, item.Text, item.Number});
         p.endDoc();
     });
-}
-
-bool frmMicroSites::Form_QueryUnload()
-{
-    if (!m_model.changed())
-        return true;
-    return iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbYes;
 }
 
 } // namespace qv

@@ -1,7 +1,9 @@
 #pragma once
 // The microbiology specimen sites: their codes, texts, order and number of
 // antibiotics to report, and the laboratory's default number. Edits wait for
-// Save; a delete and the default number are stored at once.
+// Save, which writes only what changed over what was read; a delete and the
+// default number are stored at once. Leaving while the grid or the add boxes
+// hold changes asks "Cancel without Saving?".
 #include "definitions/CodeLists.h"
 #include "frame/widgets/Screen.h"
 
@@ -11,6 +13,7 @@ class QRadioButton;
 
 namespace qv {
 
+class EditRecord;
 class FlexGrid;
 
 class frmMicroSites : public Screen {
@@ -31,6 +34,8 @@ public:
     QPushButton* cmdCancel;
 
     const CodeListGrid& model() const { return m_model; }
+    // The add boxes as an edited record: typing there is work the screen asks about.
+    EditRecord* addBoxes() const { return m_addBoxes; }
 
     void FillG();
     void FireUp();
@@ -38,7 +43,6 @@ public:
 
 protected:
     void Form_Activate() override;
-    bool Form_QueryUnload() override;
 
 private:
     void cmdAdd_Click();
@@ -51,8 +55,10 @@ private:
     void move(bool up);
     void setChosenEnabled(bool on);
     void askNumber(int index);
+    void clearAddBoxes();
 
     CodeListGrid m_model;
+    EditRecord* m_addBoxes = nullptr;
     bool m_filled = false;
 };
 

@@ -1,4 +1,6 @@
 #include "microbatch/screens/frmNegativeResults.h"
+#include "db/GuardedWrite.h"
+#include "frame/core/BoxRules.h"
 #include "frame/widgets/LeaveGuard.h"
 #include "microbatch/screens/BatchScreenKit.h"
 #include "frame/core/Colours.h"
@@ -155,8 +157,9 @@ void frmNegativeResults::FillG()
 {
     trap(frmNegativeResultsFile::Module, QStringLiteral("FillG"), [&] {
         QList<QStringList> rows;
-        for (const NegativeResult& n : LoadNegativeResults(cmbSite->currentText()))
-            rows.append({n.Code, n.Name});
+        m_read = ReadNegativeResults(cmbSite->currentText());
+        for (const ReadNegativeResult& n : m_read)
+            rows.append({n.code.toString(), n.name.toString()});
         m_rows.load(rows);
         m_site = cmbSite->currentText();
         m_loadedOrder = namesShown();
@@ -290,13 +293,22 @@ bool frmNegativeResults::orderChanged() const
 
 bool frmNegativeResults::saveOrder()
 {
-    return trap(frmNegativeResultsFile::Module, QStringLiteral("cmdSave_Click"), [&] {
-        const QStringList names = namesShown();
-        SaveNegativeResultOrder(m_site, names);
-        m_loadedOrder = names;
+    // Only the wordings whose place changed are written, over their places as
+    // read; a list changed at another workstation meanwhile refuses the
+    // order in one sentence and keeps it on show.
+    bool refused = false;
+    const bool saved = trap(frmNegativeResultsFile::Module, QStringLiteral("cmdSave_Click"), [&] {
+        try {
+            SaveNegativeResultOrder(m_read, namesShown());
+        } catch (const db::ChangedElsewhere& e) {
+            refused = true;
+            iMsg(ChangedElsewhereText(QStringLiteral("list of negative results"), QString(), e.columns()), vbExclamation);
+            return;
+        }
         m_rows.setChanged(false);
-        cmdSave->setVisible(false);
+        FillG();
     });
+    return saved && !refused;
 }
 
 } // namespace qv

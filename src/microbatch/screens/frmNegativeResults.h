@@ -2,6 +2,7 @@
 // The wordings offered for a culture without growth, per site: an addition or
 // a delete is stored at once; only a new order waits for Save.
 #include "microbatch/MicroGridRows.h"
+#include "microbatch/NegativeResultOrder.h"
 #include "frame/widgets/Screen.h"
 
 class QComboBox;
@@ -58,6 +59,7 @@ private:
 
     MicroGridRows m_rows{2};
     QStringList m_loadedOrder; // the site's wordings as read
+    QList<ReadNegativeResult> m_read; // and as stored, for a save over them
     QString m_site;            // the site whose list is shown
 };
 

@@ -2,7 +2,10 @@
 #include "microbatch/screens/BatchScreenKit.h"
 #include "frame/core/Colours.h"
 #include "frame/core/ErrorTrap.h"
+#include "frame/core/BoxRules.h"
 #include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/EditRecord.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/basBoxes.h"
 #include "microbatch/Antibiotics.h"
@@ -20,6 +23,8 @@ namespace frmNewAntibioticsFile {
 const QString Module = QStringLiteral("frmNewAntibiotics");
 constexpr int FirstRestriction = 2;
 constexpr int LastRestriction = 5;
+constexpr int Shown = 8;
+constexpr int Origin = 8;
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 {
@@ -29,18 +34,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 QString flag(bool on)
 {
     return on ? QStringLiteral("1") : QStringLiteral("0");
-}
-
-QStringList cells(const Antibiotic& a)
-{
-    return {a.Code, a.AntibioticName, flag(a.AllowIfPregnant), flag(a.AllowIfOutPatient), flag(a.AllowIfChild),
-            flag(a.AllowIfPenAll), a.ReportName, a.MystriaName};
-}
-
-Antibiotic antibiotic(const QStringList& c)
-{
-    const auto on = [&](int i) { return c.value(i) != QLatin1String("0"); };
-    return Antibiotic{c.value(0), c.value(1), on(2), on(3), on(4), on(5), c.value(6), c.value(7)};
 }
 
 // One restriction's frame with its "Allow" and "Exclude" buttons.
@@ -112,6 +105,16 @@ frmNewAntibiotics::frmNewAntibiotics(QWidget* parent) : Screen(parent)
 
     new HeldRepeat(cmdMoveUp, [this] { FireUp(); });
     new HeldRepeat(cmdMoveDown, [this] { FireDown(); });
+    // Typing in the add boxes is work the roads off the screen ask about, as
+    // the list's changes are; Yes gives them up, No stays.
+    m_addBoxes = new EditRecord(this, QStringLiteral("the antibiotic being added"));
+    m_addBoxes->watch(txtCode, BoxRule::text(), QStringLiteral("Code"));
+    m_addBoxes->watch(txtAntibiotic, BoxRule::text(), QStringLiteral("Antibiotic"));
+    m_addBoxes->loadAbsent();
+    leaveGuard().watch(m_addBoxes);
+    leaveGuard().watch(QStringLiteral("the antibiotic list"), [this] { return listChanged(); }, [this] { FillG(); });
+    leaveGuard().setDropQuestion(QStringLiteral("Cancel without Saving?"));
+
     connect(cmdAdd, &QPushButton::clicked, this, &frmNewAntibiotics::cmdAdd_Click);
     connect(grdAB, &FlexGrid::clicked, this, &frmNewAntibiotics::grdAB_Click);
     connect(cmdSave, &QPushButton::clicked, this, &frmNewAntibiotics::cmdSave_Click);
@@ -124,9 +127,10 @@ void frmNewAntibiotics::FillG()
 {
     trap(frmNewAntibioticsFile::Module, QStringLiteral("FillG"), [&] {
         QList<QStringList> rows;
-        for (const Antibiotic& a : LoadAntibiotics())
-            rows.append(frmNewAntibioticsFile::cells(a));
+        for (const Antibiotic& a : LoadAntibiotics(&m_loaded))
+            rows.append(AntibioticCells(a) << AntibioticsLoadedKey(a));
         m_rows.load(rows);
+        m_sortedNames.clear();
         m_current = -1;
         showGrid();
     });
@@ -139,7 +143,7 @@ void frmNewAntibiotics::showGrid()
     const int top = grdAB->topRow();
     grdAB->setRows(1);
     for (int i = 0; i < m_rows.count(); ++i) {
-        QStringList shown = m_rows.at(i);
+        QStringList shown = m_rows.at(i).mid(0, Shown);
         const bool blank = shown.value(1).isEmpty() && shown.value(0).isEmpty();
         for (int c = FirstRestriction; c <= LastRestriction; ++c)
             shown[c].clear();
@@ -157,7 +161,33 @@ void frmNewAntibiotics::showGrid()
         grdAB->setTopRow(top);
     if (m_current >= 0)
         grdAB->setRow(m_current + 1);
-    cmdSave->setEnabled(m_rows.changed());
+    cmdSave->setEnabled(listChanged());
+}
+
+QList<ListedRow> frmNewAntibiotics::listed() const
+{
+    QList<ListedRow> out;
+    for (const QStringList& r : m_rows.rows())
+        out.append(ListedRow{r.mid(0, frmNewAntibioticsFile::Shown), r.value(frmNewAntibioticsFile::Origin)});
+    return out;
+}
+
+QStringList frmNewAntibiotics::names() const
+{
+    QStringList out;
+    for (const QStringList& r : m_rows.rows())
+        out.append(r.value(1));
+    return out;
+}
+
+bool frmNewAntibiotics::listChanged() const
+{
+    const QList<ListedRow> rows = listed();
+    for (const db::RowEdit& e : AntibioticEdits(m_loaded, rows))
+        if (!e.existed ? e.changed() : (e.changed() && (e.changes.size() > 1 || !e.change(QStringLiteral("ListOrder")))))
+            return true;
+    // Rows in another order: a change unless a heading sort put them so.
+    return AntibioticsReordered(m_loaded, rows) && names() != m_sortedNames;
 }
 
 void frmNewAntibiotics::cmdAdd_Click()
@@ -184,9 +214,11 @@ void frmNewAntibiotics::cmdAdd_Click()
                 return;
             }
         m_rows.append({code, name, flag(optPreg[0]->isChecked()), flag(optOP[0]->isChecked()),
-                       flag(optChildren[0]->isChecked()), flag(optPenAll[0]->isChecked()), QString(), QString()});
+                       flag(optChildren[0]->isChecked()), flag(optPenAll[0]->isChecked()), QString(), QString(),
+                       QString()});
         txtCode->clear();
         txtAntibiotic->clear();
+        m_addBoxes->loadAbsent();
         showGrid();
     });
 }
@@ -201,6 +233,7 @@ void frmNewAntibiotics::grdAB_Click()
         m_rows.mark(-1);
         if (r == 0) {
             m_rows.sortBy(std::max(0, c));
+            m_sortedNames = names();
             m_current = -1;
             showGrid();
             return;
@@ -295,24 +328,23 @@ void frmNewAntibiotics::move(bool up)
 
 void frmNewAntibiotics::cmdSave_Click()
 {
-    // A failed save stores nothing, leaves Save enabled and says so.
-    if (!trap(frmNewAntibioticsFile::Module, QStringLiteral("cmdSave_Click"), [&] {
-            QList<Antibiotic> rows;
-            for (const QStringList& cells : m_rows.rows())
-                rows.append(frmNewAntibioticsFile::antibiotic(cells));
-            SaveAntibiotics(rows);
-            m_rows.setChanged(false);
-            cmdSave->setEnabled(false);
-        }))
+    // Only what changed is written, each antibiotic over what was loaded, all
+    // or nothing. One changed or stored at another workstation meanwhile
+    // refuses the save in one sentence and the grid keeps the edits; another
+    // failure says the list was not saved, Save staying enabled.
+    bool changedElsewhere = false;
+    const bool saved = trap(frmNewAntibioticsFile::Module, QStringLiteral("cmdSave_Click"), [&] {
+        try {
+            SaveListedEdits(AntibioticEdits(m_loaded, listed()));
+        } catch (const db::ChangedElsewhere& e) {
+            changedElsewhere = true;
+            iMsg(ChangedElsewhereText(QStringLiteral("antibiotic list"), QString(), e.columns()), vbExclamation);
+            return;
+        }
+        FillG();
+    });
+    if (!saved && !changedElsewhere)
         TellListNotSaved();
-}
-
-bool frmNewAntibiotics::Form_QueryUnload()
-{
-    // The close box asks as Exit does.
-    if (!m_rows.changed())
-        return true;
-    return iMsg(QStringLiteral("Cancel without Saving?"), vbQuestion + vbYesNo, QStringLiteral("Quorvane")) == vbYes;
 }
 
 } // namespace qv

@@ -2,6 +2,8 @@
 // The antibiotic dictionary: adding antibiotics, changing their codes, report
 // and Mystria names and restrictions, putting them in order; all waits for
 // Save. Antibiotics are never deleted or renamed here.
+#include "frame/core/EditRows.h"
+#include "microbatch/ListedRows.h"
 #include "microbatch/MicroGridRows.h"
 #include "frame/widgets/Screen.h"
 #include <array>
@@ -12,6 +14,7 @@ class QRadioButton;
 
 namespace qv {
 
+class EditRecord;
 class FlexGrid;
 
 class frmNewAntibiotics : public Screen {
@@ -34,15 +37,16 @@ public:
     QPushButton* cmdCancel;
 
     // The grid's cells: code, name, the four restrictions ("1" allowed, "0"
-    // excluded), report name, Mystria name.
+    // excluded), report name, Mystria name; then, not shown, the name the row
+    // was loaded under (empty for an antibiotic added here).
     const MicroGridRows& model() const { return m_rows; }
+    // Whether Save has anything to store: a cell changed, an antibiotic added,
+    // or the rows moved. A heading sort alone is a view, not a change.
+    bool listChanged() const;
 
     void FillG();
     void FireUp();
     void FireDown();
-
-protected:
-    bool Form_QueryUnload() override;
 
 private:
     void cmdAdd_Click();
@@ -53,7 +57,14 @@ private:
     void showGrid();
     void move(bool up);
 
-    MicroGridRows m_rows{8};
+    QList<ListedRow> listed() const;
+    QStringList names() const;
+
+    MicroGridRows m_rows{9};
+    EditRows m_loaded;
+    // The names in the order the last heading sort left them.
+    QStringList m_sortedNames;
+    EditRecord* m_addBoxes = nullptr;
     int m_current = -1;
 };
 

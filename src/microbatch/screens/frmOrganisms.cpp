@@ -3,7 +3,10 @@
 #include "frame/core/Colours.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/widgets/ControlUtils.h"
+#include "db/GuardedWrite.h"
+#include "frame/widgets/EditRecord.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/Openers.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/modExportExcel.h"
@@ -11,7 +14,9 @@
 #include "microbatch/screens/MicroBatchSideScreens.h"
 #include "microbatch/screens/frmMicroSites.h"
 #include <QComboBox>
+#include <QHash>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -31,22 +36,9 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
     return named(new QPushButton(caption, parent), QLatin1String(name));
 }
 
-QLineEdit* box(QWidget* parent, const char* name, int maxLength = 0)
+QLineEdit* box(QWidget* parent, const char* name)
 {
-    auto* e = named(new QLineEdit(parent), QLatin1String(name));
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
-}
-
-// The grid's columns: Code, Name, ShortName, ReportName, Site, MystriaName.
-QStringList cells(const Organism& o)
-{
-    return {o.Code, o.Name, o.ShortName, o.ReportName, o.Site, o.MystriaName};
-}
-Organism organism(const QStringList& c)
-{
-    return Organism{c.value(0), c.value(1), c.value(2), c.value(3), c.value(4), c.value(5)};
+    return named(new QLineEdit(parent), QLatin1String(name));
 }
 } // namespace frmOrganismsFile
 
@@ -74,8 +66,8 @@ frmOrganisms::frmOrganisms(QWidget* parent) : Screen(parent)
 
     auto* fraAdd = named(new QGroupBox(QStringLiteral("New Organism"), this), QStringLiteral("fraAdd"));
     txtCode = box(fraAdd, "txtCode");
-    txtNewOrg = box(fraAdd, "txtNewOrg", 100);
-    txtShortName = box(fraAdd, "txtShortName", 15);
+    txtNewOrg = box(fraAdd, "txtNewOrg");
+    txtShortName = box(fraAdd, "txtShortName");
     txtReportName = box(fraAdd, "txtReportName");
     cmbSite = named(new QComboBox(fraAdd), QStringLiteral("cmbSite"));
     txtMystriaName = box(fraAdd, "txtMystriaName");
@@ -130,6 +122,32 @@ frmOrganisms::frmOrganisms(QWidget* parent) : Screen(parent)
     main->addWidget(fraAdd);
     setCancelButton(cmdCancel);
 
+    // Typing in the add boxes is work the screen asks about; the site is a
+    // choice the next add takes, not typing.
+    m_addBoxes = new EditRecord(this, QStringLiteral("the organism being added"));
+    m_addBoxes->watch(txtCode, BoxRule::text(), QStringLiteral("Code"));
+    m_addBoxes->watch(txtNewOrg, BoxRule::text(100), QStringLiteral("New Organism"));
+    m_addBoxes->watch(txtShortName, BoxRule::text(15), QStringLiteral("Short Name"));
+    m_addBoxes->watch(txtReportName, BoxRule::text(), QStringLiteral("Report Name"));
+    m_addBoxes->watch(txtMystriaName, BoxRule::text(), QStringLiteral("Mystria"));
+    m_addBoxes->loadAbsent();
+    const auto gridChanged = [this] { return m_rows.changed(); };
+    const auto dropGrid = [this] {
+        m_rows.revert();
+        showGrid();
+    };
+    // Leaving: Yes gives everything up; No saves the grid and closes, unless
+    // the add boxes still hold typing to add.
+    leaveGuard().watch(m_addBoxes);
+    leaveGuard().watch(QStringLiteral("the organisms of the group"), gridChanged, dropGrid);
+    leaveGuard().setDropQuestion(QStringLiteral("Cancel without Saving?"),
+                                 [this] { return SaveDetails() && !m_addBoxes->changed(); });
+    // Another group replaces the grid only: the add boxes stay for it.
+    m_groupGuard = new LeaveGuard(this);
+    m_groupGuard->watch(QStringLiteral("the organisms of the group"), gridChanged, dropGrid,
+                        [this] { return SaveDetails(); });
+    m_groupGuard->setQuestion(QStringLiteral("Save Changes?"));
+
     cmdAdd->setVisible(false);
     bMoveUp->setEnabled(false);
     bMoveDown->setEnabled(false);
@@ -140,7 +158,7 @@ frmOrganisms::frmOrganisms(QWidget* parent) : Screen(parent)
     new HeldRepeat(bMoveUp, [this] { FireUp(); });
     new HeldRepeat(bMoveDown, [this] { FireDown(); });
     cmbGroups->installEventFilter(this);
-    connect(cmbGroups, qOverload<int>(&QComboBox::activated), this, [this] { FillList(); });
+    connect(cmbGroups, qOverload<int>(&QComboBox::activated), this, &frmOrganisms::groupChosen);
     connect(grdOrg, &FlexGrid::clicked, this, &frmOrganisms::grdOrg_Click);
     connect(txtCode, &QLineEdit::textChanged, this, &frmOrganisms::showAddButton);
     connect(txtNewOrg, &QLineEdit::textChanged, this, &frmOrganisms::showAddButton);
@@ -161,8 +179,13 @@ frmOrganisms::frmOrganisms(QWidget* parent) : Screen(parent)
 
 bool frmOrganisms::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == cmbGroups && event->type() == QEvent::FocusIn)
-        cmbGroups_GotFocus();
+    // Not when the focus only comes back with the window (after the
+    // question's own box closes): Cancel would be asked again at once.
+    if (watched == cmbGroups && event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason)
+            cmbGroups_GotFocus();
+    }
     return Screen::eventFilter(watched, event);
 }
 
@@ -188,10 +211,8 @@ void frmOrganisms::FillSites()
 void frmOrganisms::FillList()
 {
     trap(frmOrganismsFile::Module, QStringLiteral("FillList"), [&] {
-        QList<QStringList> rows;
-        for (const Organism& o : LoadOrganisms(cmbGroups->currentText()))
-            rows.append(frmOrganismsFile::cells(o));
-        m_rows.load(rows);
+        m_rows.load(cmbGroups->currentText(), ReadOrganisms(cmbGroups->currentText()));
+        m_shownGroup = cmbGroups->currentText();
         showGrid();
         bMoveUp->setEnabled(false);
         bMoveDown->setEnabled(false);
@@ -212,14 +233,22 @@ void frmOrganisms::showGrid()
 
 void frmOrganisms::cmbGroups_GotFocus()
 {
+    // Asked as the list is entered; asked again at the choice if the changes
+    // are still there (Cancel, or a save refused).
     trap(frmOrganismsFile::Module, QStringLiteral("cmbGroups_GotFocus"), [&] {
-        if (!m_rows.changed())
-            return;
-        if (iMsg(QStringLiteral("Save Changes?"), vbQuestion + vbYesNo, QStringLiteral("Quorvane")) == vbYes)
-            SaveDetails();
-        m_rows.setChanged(false);
-        cmdSave->setVisible(false);
+        m_groupGuard->mayLeave();
+        showGrid();
     });
+}
+
+void frmOrganisms::groupChosen()
+{
+    if (cmbGroups->currentText() != m_shownGroup && m_rows.changed() && !m_groupGuard->mayLeave()) {
+        cmbGroups->setCurrentIndex(cmbGroups->findText(m_shownGroup));
+        showGrid();
+        return;
+    }
+    FillList();
 }
 
 void frmOrganisms::showAddButton()
@@ -230,13 +259,19 @@ void frmOrganisms::showAddButton()
 void frmOrganisms::cmdAdd_Click()
 {
     trap(frmOrganismsFile::Module, QStringLiteral("cmdAdd_Click"), [&] {
-        m_rows.append({txtCode->text().toUpper(), txtNewOrg->text(), txtShortName->text(), txtReportName->text(),
-                       cmbSite->currentText(), txtMystriaName->text()});
-        for (QLineEdit* e : {txtCode, txtNewOrg, txtShortName, txtReportName, txtMystriaName})
-            e->clear();
+        m_rows.append({txtCode->text().trimmed().toUpper(), txtNewOrg->text().trimmed(), txtShortName->text().trimmed(),
+                       txtReportName->text().trimmed(), cmbSite->currentText(), txtMystriaName->text().trimmed()});
+        clearAddBoxes();
         showGrid();
         txtNewOrg->setFocus();
     });
+}
+
+void frmOrganisms::clearAddBoxes()
+{
+    for (QLineEdit* e : {txtCode, txtNewOrg, txtShortName, txtReportName, txtMystriaName})
+        e->clear();
+    m_addBoxes->loadAbsent();
 }
 
 void frmOrganisms::grdOrg_Click()
@@ -319,16 +354,34 @@ bool frmOrganisms::SaveDetails()
 {
     if (!m_rows.changed())
         return true;
+    // Only what changed is written, over what was read, all or nothing. A
+    // row changed or deleted at another workstation meanwhile refuses the
+    // save in one sentence and the grid keeps the edits.
+    bool changedElsewhere = false;
     const bool saved = trap(frmOrganismsFile::Module, QStringLiteral("SaveDetails"), [&] {
-        QList<Organism> rows;
-        for (const QStringList& cells : m_rows.rows())
-            rows.append(frmOrganismsFile::organism(cells));
-        SaveOrganisms(cmbGroups->currentText(), rows);
+        try {
+            SaveOrganismEdits(m_rows);
+        } catch (const db::ChangedElsewhere& e) {
+            changedElsewhere = true;
+            // Named by the grid's headings; the name and site only find the row.
+            static const QHash<QString, QString> headings = {
+                {QStringLiteral("code"), QStringLiteral("Code")},
+                {QStringLiteral("shortname"), QStringLiteral("Short Name")},
+                {QStringLiteral("reportname"), QStringLiteral("Report Name")},
+                {QStringLiteral("mystrianame"), QStringLiteral("Mystria Name")},
+                {QStringLiteral("listorder"), QStringLiteral("the order")}};
+            QStringList named;
+            for (const QString& c : e.columns())
+                if (const QString h = headings.value(c.toLower()); !h.isEmpty() && !named.contains(h))
+                    named.append(h);
+            iMsg(ChangedElsewhereText(QStringLiteral("organism list"), QString(), named), vbExclamation);
+            return;
+        }
         FillList();
     });
-    if (!saved)
+    if (!saved && !changedElsewhere)
         TellListNotSaved();
-    return saved;
+    return saved && !changedElsewhere;
 }
 
 void frmOrganisms::cmdNewGroup_Click()
@@ -346,17 +399,6 @@ void frmOrganisms::cmdAddSite_Click()
         Screen::instance<frmMicroSites>().showModal();
         FillSites();
     });
-}
-
-bool frmOrganisms::Form_QueryUnload()
-{
-    if (!m_rows.changed())
-        return true;
-    // No saves before closing; a save that failed keeps the screen open.
-    if (iMsg(QStringLiteral("Cancel without Saving?"), vbQuestion + vbYesNo) == vbNo && !SaveDetails())
-        return false;
-    m_rows.setChanged(false);
-    return true;
 }
 
 } // namespace qv

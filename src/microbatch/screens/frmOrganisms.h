@@ -1,7 +1,10 @@
 #pragma once
 // The organisms of one group: adding them, changing their short, report and
-// Mystria names, putting them in order; all waits for "&Save Details".
-#include "microbatch/MicroGridRows.h"
+// Mystria names, putting them in order; all waits for "&Save Details", which
+// writes only what changed over what was read (OrganismGrid). Leaving while
+// the grid or the add boxes hold changes asks "Cancel without Saving?" (No
+// saves the grid and closes); another group asks "Save Changes?" first.
+#include "microbatch/Organisms.h"
 #include "frame/widgets/Screen.h"
 
 class QComboBox;
@@ -11,7 +14,9 @@ class QPushButton;
 
 namespace qv {
 
+class EditRecord;
 class FlexGrid;
+class LeaveGuard;
 
 class frmOrganisms : public Screen {
     Q_OBJECT
@@ -37,7 +42,9 @@ public:
     QPushButton* cmdCancel;
     QLabel* lblExcelInfo;
 
-    const MicroGridRows& model() const { return m_rows; }
+    const OrganismGrid& model() const { return m_rows; }
+    // The add boxes as an edited record: typing there is work the screen asks about.
+    EditRecord* addBoxes() const { return m_addBoxes; }
 
     void FillGroups();
     void FillSites();
@@ -49,7 +56,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    bool Form_QueryUnload() override;
 
 private:
     void cmbGroups_GotFocus();
@@ -62,8 +68,14 @@ private:
     void showGrid();
     void move(bool up);
     void editCell(int index, int col);
+    void groupChosen();
+    void clearAddBoxes();
 
-    MicroGridRows m_rows{6};
+    OrganismGrid m_rows;
+    EditRecord* m_addBoxes = nullptr;
+    // Asks "Save Changes?" about the grid before another group replaces it.
+    LeaveGuard* m_groupGuard = nullptr;
+    QString m_shownGroup;
 };
 
 } // namespace qv

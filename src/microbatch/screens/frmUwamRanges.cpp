@@ -1,5 +1,8 @@
 #include "microbatch/screens/frmUwamRanges.h"
+#include "frame/core/BoxRules.h"
 #include "frame/core/ErrorTrap.h"
+#include "frame/widgets/EditRecord.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/basBoxes.h"
@@ -17,11 +20,13 @@ namespace qv {
 
 namespace frmUwamRangesFile {
 const QString Module = QStringLiteral("frmUwamRanges");
+constexpr int Shown = 4;
+constexpr int Origin = 4;
 
 QLineEdit* box(QWidget* parent, const char* name)
 {
     auto* t = named(new QLineEdit(parent), QLatin1String(name));
-    t->setMaxLength(5);
+    LimitTyping(t, 5);
     return t;
 }
 } // namespace frmUwamRangesFile
@@ -69,6 +74,17 @@ frmUwamRanges::frmUwamRanges(QWidget* parent) : Screen(parent)
     main->addLayout(buttons);
     setCancelButton(cmdCancel);
 
+    // A range typed and not added is work the roads off the screen ask
+    // about, as the grid's changes are; Yes gives them up, No stays.
+    m_addBoxes = new EditRecord(this, QStringLiteral("the range being added"));
+    m_addBoxes->watch(txtLow, BoxRule::text(5), QStringLiteral("Low"));
+    m_addBoxes->watch(txtHigh, BoxRule::text(5), QStringLiteral("High"));
+    m_addBoxes->watch(txtSymbol, BoxRule::text(5), QStringLiteral("Symbol"));
+    m_addBoxes->loadAbsent();
+    leaveGuard().watch(m_addBoxes);
+    leaveGuard().watch(QStringLiteral("the ranges"), [this] { return listChanged(); }, [this] { FillG(); });
+    leaveGuard().setDropQuestion(QStringLiteral("Cancel without Saving?"));
+
     connect(cmdAdd, &QPushButton::clicked, this, &frmUwamRanges::cmdAdd_Click);
     connect(g, &FlexGrid::doubleClicked, this, &frmUwamRanges::g_DblClick);
     connect(cmdSave, &QPushButton::clicked, this, &frmUwamRanges::cmdSave_Click);
@@ -81,8 +97,11 @@ void frmUwamRanges::FillG()
 {
     trap(frmUwamRangesFile::Module, QStringLiteral("FillG"), [&] {
         QList<QStringList> rows;
-        for (const UwamRange& r : LoadUwamRanges())
-            rows.append({r.test, r.Low, r.High, r.symbol});
+        const QList<UwamRange> ranges = LoadUwamRanges(&m_loaded);
+        for (int i = 0; i < ranges.size(); ++i) {
+            const UwamRange& r = ranges[i];
+            rows.append({r.test, r.Low, r.High, r.symbol, QString::number(i)});
+        }
         m_rows.load(rows);
         showGrid(-1);
     });
@@ -90,10 +109,29 @@ void frmUwamRanges::FillG()
 
 void frmUwamRanges::showGrid(int current)
 {
-    ShowListRows(g, m_rows.rows(), -1);
+    QList<QStringList> shown;
+    for (const QStringList& r : m_rows.rows())
+        shown.append(r.mid(0, frmUwamRangesFile::Shown));
+    ShowListRows(g, shown, -1);
     if (current >= 0 && current + 1 < g->rows())
         g->setRow(current + 1);
-    cmdSave->setVisible(m_rows.changed());
+    cmdSave->setVisible(listChanged());
+}
+
+QList<ListedRow> frmUwamRanges::listed() const
+{
+    QList<ListedRow> out;
+    for (const QStringList& r : m_rows.rows())
+        out.append(ListedRow{r.mid(0, frmUwamRangesFile::Shown), r.value(frmUwamRangesFile::Origin)});
+    return out;
+}
+
+bool frmUwamRanges::listChanged() const
+{
+    for (const db::RowEdit& e : UwamRangeEdits(m_loaded, listed()))
+        if (e.changed())
+            return true;
+    return false;
 }
 
 void frmUwamRanges::clearEntries()
@@ -101,15 +139,15 @@ void frmUwamRanges::clearEntries()
     cmbTest->setCurrentIndex(-1);
     for (QLineEdit* t : {txtLow, txtHigh, txtSymbol})
         t->clear();
+    m_addBoxes->loadAbsent();
 }
 
 void frmUwamRanges::cmdAdd_Click()
 {
     trap(frmUwamRangesFile::Module, QStringLiteral("cmdAdd_Click"), [&] {
         QList<QStringList> rows = m_rows.isEmptyList() ? QList<QStringList>{} : m_rows.rows();
-        rows.append({cmbTest->currentText(), txtLow->text(), txtHigh->text(), txtSymbol->text()});
+        rows.append({cmbTest->currentText(), txtLow->text(), txtHigh->text(), txtSymbol->text(), QString()});
         m_rows.load(rows);
-        m_rows.setChanged(true);
         clearEntries();
         showGrid(-1);
     });
@@ -124,7 +162,6 @@ void frmUwamRanges::g_DblClick()
             return;
         if (r == 0) {
             m_rows.sortBy(c);
-            m_rows.setChanged(true);
             showGrid(-1);
             return;
         }
@@ -145,13 +182,16 @@ void frmUwamRanges::g_DblClick()
             if (answer)
                 m_rows.setCell(i, c, *answer);
         }
-        m_rows.setChanged(true);
         showGrid(i);
     });
 }
 
 void frmUwamRanges::cmdSave_Click()
 {
+    // Only the ranges changed or added are written, each over what was
+    // loaded, all or nothing; a range changed at another workstation
+    // meanwhile refuses the save in one sentence, the grid keeping the edits.
+    bool changedElsewhere = false;
     const bool saved = trap(frmUwamRangesFile::Module, QStringLiteral("cmdSave_Click"), [&] {
         QList<UwamRange> rows;
         for (const QStringList& c : m_rows.rows())
@@ -162,19 +202,18 @@ void frmUwamRanges::cmdSave_Click()
             iMsg(refusal, vbExclamation);
             return;
         }
-        SaveUwamRanges(rows);
+        try {
+            SaveListedEdits(UwamRangeEdits(m_loaded, listed()));
+        } catch (const db::ChangedElsewhere& e) {
+            changedElsewhere = true;
+            iMsg(ChangedElsewhereText(QStringLiteral("list of ranges"), QString(), e.columns()), vbExclamation);
+            return;
+        }
         FillG();
         clearEntries();
     });
-    if (!saved)
+    if (!saved && !changedElsewhere)
         TellListNotSaved();
-}
-
-bool frmUwamRanges::Form_QueryUnload()
-{
-    if (!m_rows.changed())
-        return true;
-    return iMsg(QStringLiteral("Cancel without Saving?"), vbQuestion + vbYesNo, QStringLiteral("Quorvane")) == vbYes;
 }
 
 } // namespace qv

@@ -1,4 +1,5 @@
 #include "microreports/screens/CountWidgets.h"
+#include "frame/widgets/TypedDateBox.h"
 #include "frame/widgets/ControlUtils.h"
 #include <QDateEdit>
 #include <QLabel>
@@ -16,7 +17,7 @@ QLabel* CountLabel(const QString& name)
 
 QDateEdit* CountDatePicker(const QString& name, const QDate& date)
 {
-    auto* d = named(new QDateEdit(date), name);
+    auto* d = named(new TypedDateBox(date), name);
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     return d;

@@ -1,5 +1,7 @@
 #include "microreports/screens/frmConsultantListView.h"
 #include "db/Connection.h"
+#include "db/GuardedWrite.h"
+#include "frame/core/BoxRules.h"
 #include "frame/core/ClockTimer.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
@@ -9,7 +11,9 @@
 #include "frame/core/modErrorHandler.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/EditRecord.h"
 #include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/basBoxes.h"
 #include "results/EntrySideButtons.h"
 #include <QComboBox>
@@ -201,6 +205,10 @@ void frmConsultantListView::buildTab(int site)
     t.comment = named(new QTextEdit, QLatin1String(n.comment));
     t.comment->setAcceptRichText(false);
     t.comment->setMaximumHeight(90);
+    t.commentEdit = new EditRecord(this, QStringLiteral("The consultant's comment"));
+    t.commentEdit->watch(t.comment, BoxRule::lines(), QStringLiteral("Comment"));
+    t.commentEdit->loadAbsent();
+    leaveGuard().watch(t.commentEdit, [this, site] { return saveComment(site); });
     t.pick = named(new QComboBox, QLatin1String(n.pick));
     t.pick->setEditable(true);
     t.pick->setVisible(false);
@@ -273,6 +281,7 @@ void frmConsultantListView::FillReadyGrid(int site)
             t.pageSet.clear();
             t.pages->clear();
             t.comment->clear();
+            takeComment(site, QString());
             return;
         }
         t.current = t.previous = 1;
@@ -311,6 +320,7 @@ void frmConsultantListView::GetReport(int site)
     SiteTab& t = tabs[size_t(site)];
     t.report->clear();
     t.comment->clear();
+    QString read;
     trap(frmconsultantlistview::kModule, QStringLiteral("GetReport"), [&] {
         t.shown = selectedSample(site);
         if (t.shown == 0)
@@ -322,9 +332,18 @@ void frmConsultantListView::GetReport(int site)
             showPage(site);
         else
             t.pages->clear();
-        t.comment->setPlainText(ConsultantComment(t.shown, site));
+        read = ConsultantComment(t.shown, site);
+        t.comment->setPlainText(read);
         t.report->moveCursor(QTextCursor::End);
     });
+    takeComment(site, read);
+}
+
+void frmConsultantListView::takeComment(int site, const QString& read)
+{
+    SiteTab& t = tabs[size_t(site)];
+    t.commentRead = read;
+    t.commentEdit->takeState();
 }
 
 void frmConsultantListView::showPage(int site)
@@ -382,6 +401,12 @@ void frmConsultantListView::chooseRow(int site, int row)
         SiteTab& t = tabs[size_t(site)];
         if (row < 1 || row >= t.ready->rows())
             return;
+        // Another sample: a comment typed for this one is asked about first.
+        if (row != t.current && !leaveGuard().mayLeave()) {
+            if (t.current >= 1 && t.current < t.ready->rows())
+                t.ready->setRow(t.current);
+            return;
+        }
         t.previous = t.current;
         t.current = row;
         highlight(site, t.previous, QColor());
@@ -426,7 +451,18 @@ void frmConsultantListView::cmdMove_Click(int site, int index)
 
 void frmConsultantListView::cmdRefresh_Click(int site)
 {
-    refillLists(site);
+    if (mayActOn(site))
+        refillLists(site);
+}
+
+bool frmConsultantListView::mayActOn(int site)
+{
+    Q_UNUSED(site);
+    if (!leaveGuard().changed())
+        return true;
+    // Yes saves the comment and waits for the pages rendered again: the
+    // action waits for the user too.
+    return leaveGuard().mayLeave() && !waiting();
 }
 
 void frmConsultantListView::refillLists(int site)
@@ -494,6 +530,12 @@ bool frmConsultantListView::eventFilter(QObject* watched, QEvent* event)
 
 void frmConsultantListView::cmdSaveC_Click(int site)
 {
+    saveComment(site);
+}
+
+bool frmConsultantListView::saveComment(int site)
+{
+    bool saved = true;
     trap(frmconsultantlistview::kModule, QStringLiteral("cmdSaveC_Click"), [&] {
         SiteTab& t = tabs[size_t(site)];
         const qint64 stored = t.shown;
@@ -503,10 +545,26 @@ void frmConsultantListView::cmdSaveC_Click(int site)
         // An empty box after a cancelled wait is not a wish to delete: a
         // stored comment goes only when the consultant says so.
         if (comment.isEmpty() && !ConsultantComment(stored, site).isEmpty() &&
-            iMsg(DeleteConsultantComment, vbYesNo + vbQuestion) != vbYes)
+            iMsg(DeleteConsultantComment, vbYesNo + vbQuestion) != vbYes) {
+            saved = false;
             return;
-        if (SaveConsultantComment(site, stored, comment, UserName) == ConsultantOutcome::NoLongerThere) {
+        }
+        ConsultantOutcome done;
+        try {
+            done = SaveConsultantComment(site, stored, comment, UserName, t.commentRead);
+        } catch (const db::ChangedElsewhere& e) {
+            // The comment stays on show over the one stored meanwhile; a
+            // second Save writes knowingly.
+            saved = false;
+            const QString number = t.current >= 1 && t.current < t.ready->rows() ? t.ready->textMatrix(t.current, 0)
+                                                                                   : QString::number(stored);
+            iMsg(ChangedElsewhereText(QStringLiteral("consultant's comment"), number, e.columns()), vbExclamation);
+            t.commentRead = ConsultantComment(stored, site);
+            return;
+        }
+        if (done == ConsultantOutcome::NoLongerThere) {
             iMsg(NoLongerWithConsultant, vbInformation);
+            takeComment(site, t.commentRead);
             refillLists(site);
             return;
         }
@@ -514,12 +572,18 @@ void frmConsultantListView::cmdSaveC_Click(int site)
             FillReadyGrid(site);
         t.report->clear();
         t.comment->clear();
+        // The box stands empty while the pages are rendered again; the
+        // comment stored is what a later save writes over.
+        takeComment(site, ConsultantComment(stored, site));
         waitForPages(site, stored);
     });
+    return saved;
 }
 
 void frmConsultantListView::cmdReleaseReport_Click(int site)
 {
+    if (!mayActOn(site))
+        return;
     trap(frmconsultantlistview::kModule, QStringLiteral("cmdReleaseReport_Click"), [&] {
         switch (AuthenticateConsultantList(site, tabs[size_t(site)].shown, UserName)) {
         case ConsultantOutcome::NoSample: return;
@@ -535,6 +599,8 @@ void frmConsultantListView::cmdReleaseReport_Click(int site)
 
 void frmConsultantListView::cmdRevertToLab_Click(int site)
 {
+    if (!mayActOn(site))
+        return;
     trap(frmconsultantlistview::kModule, QStringLiteral("cmdRevertToLab_Click"), [&] {
         const ConsultantOutcome done = RevertToLab(site, tabs[size_t(site)].shown);
         if (done == ConsultantOutcome::NoSample)
@@ -547,6 +613,8 @@ void frmConsultantListView::cmdRevertToLab_Click(int site)
 
 void frmConsultantListView::cmdAck_Click(int site)
 {
+    if (!mayActOn(site))
+        return;
     trap(frmconsultantlistview::kModule, QStringLiteral("cmdAck_Click"), [&] {
         const qint64 stored = tabs[size_t(site)].shown;
         if (stored == 0)

@@ -3,7 +3,10 @@
 // held for the consultant and the returned ones the laboratory acknowledged,
 // the rendered pages of the chosen sample, the consultant's comment, and the
 // consultant's actions (save the comment and wait for the pages rendered
-// again, authorise, return to the laboratory, acknowledge).
+// again, authorise, return to the laboratory, acknowledge). A comment typed
+// and not saved is asked about at every road off its sample (another row,
+// Refresh, an action, Exit, Escape, the close box), and a save is refused
+// when another workstation stored the sample's comment meanwhile.
 #include "frame/widgets/Screen.h"
 #include "microreports/ConsultantReview.h"
 #include <array>
@@ -19,6 +22,7 @@ class QTextEdit;
 namespace qv {
 
 class ClockTimer;
+class EditRecord;
 class FlexGrid;
 
 class frmConsultantListView : public Screen {
@@ -44,6 +48,8 @@ public:
         QPushButton* refresh = nullptr;
         std::array<QPushButton*, 4> move{}; // ">", ">>", "<", "<<"
 
+        EditRecord* commentEdit = nullptr; // the comment box as read for the shown sample
+        QString commentRead;               // the comment as read, for a save over it
         qint64 shown = 0;                  // the sample whose report is in the box; 0 none
         bool pagesOpen = false;            // a page set was loaded
         QList<ConsultantPage> pageSet;
@@ -99,6 +105,15 @@ private:
     // report and comment shown.
     void chooseRow(int site, int row);
     void refillLists(int site);
+    // The comment box of the site's shown sample stored over what was read;
+    // false when the save was refused (the comment stays on show).
+    bool saveComment(int site);
+    // Before an action that reads the lists again: a changed comment is asked
+    // about first. False when the action must not go on (Cancel, a refused
+    // save, or a save now waiting for the pages).
+    bool mayActOn(int site);
+    // The comment box as it now stands is the comment as read.
+    void takeComment(int site, const QString& read);
     void waitForPages(int site, qint64 stored);
     void endWait();
     void pollPages();

@@ -1,5 +1,9 @@
 #include "microreports/screens/frmPrintingRules.h"
+#include "db/GuardedWrite.h"
+#include "frame/core/BoxRules.h"
 #include "frame/core/ErrorTrap.h"
+#include "frame/widgets/EditRecord.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/basBoxes.h"
@@ -81,12 +85,30 @@ frmPrintingRules::frmPrintingRules(QWidget* parent) : Screen(parent)
     main->addLayout(buttons);
     setCancelButton(cmdExit);
 
+    // Every road off the screen (Exit, Escape, the close box) asks only while
+    // rules were added and not saved or the rule boxes hold typing; Yes gives
+    // them up, No stays. Save is the screen's own button.
+    m_ruleBoxes = new EditRecord(this, QStringLiteral("the rule being added"));
+    m_ruleBoxes->watch(cmbTestName, BoxRule::text(), QStringLiteral("Name"));
+    m_ruleBoxes->watch(txtCriteria, BoxRule::asTyped(), QStringLiteral("Criteria"));
+    m_ruleBoxes->watch(chkBold, BoxRule::flag(), QStringLiteral("Bold"));
+    m_ruleBoxes->watch(chkItalic, BoxRule::flag(), QStringLiteral("Italic"));
+    m_ruleBoxes->watch(chkUnderline, BoxRule::flag(), QStringLiteral("Underline"));
+    leaveGuard().watch(m_ruleBoxes);
+    leaveGuard().watch(QStringLiteral("the rules added"), [this] { return m_rules.changed(); },
+                       [this] {
+                           m_rules.revert();
+                           showRules();
+                       });
+    leaveGuard().setDropQuestion(QStringLiteral("Cancel without Saving?"));
+
     trap(Module, QStringLiteral("Form_Load"), [&] {
         cmbType->setCurrentIndex(0);
         PopulateTestNames();
         SetComboDropWidth(cmbTestName);
         FillGrid();
     });
+    m_ruleBoxes->loadAbsent();
 
     connect(cmbType, &QComboBox::activated, this, &frmPrintingRules::cmbType_Click);
     connect(cmdAddRule, &QPushButton::clicked, this, &frmPrintingRules::cmdAddRule_Click);
@@ -108,16 +130,17 @@ void frmPrintingRules::FillGrid()
 {
     trap(Module, QStringLiteral("FillGrid"), [&] {
         // The stored rules of the chosen type join those already shown.
-        for (const PrintingRule& r : LoadPrintingRules(cmbType->currentText()))
-            showRule(r);
+        m_rules.read(cmbType->currentText());
+        showRules();
     });
 }
 
-void frmPrintingRules::showRule(const PrintingRule& r)
+void frmPrintingRules::showRules()
 {
-    m_rules.append(r);
-    g->addItem(QStringList{r.TestName, r.Criteria, word(r.Bold), word(r.Italic), word(r.Underline), r.Type}.join(
-        QLatin1Char('\t')));
+    g->setRows(1);
+    for (const PrintingRule& r : m_rules.shown())
+        g->addItem(QStringList{r.TestName, r.Criteria, word(r.Bold), word(r.Italic), word(r.Underline), r.Type}.join(
+            QLatin1Char('\t')));
 }
 
 void frmPrintingRules::cmbType_Click()
@@ -136,7 +159,7 @@ void frmPrintingRules::cmdAddRule_Click()
         r.Bold = chkBold->isChecked();
         r.Italic = chkItalic->isChecked();
         r.Underline = chkUnderline->isChecked();
-        const QString refusal = PrintingRuleRefusal(r, m_rules);
+        const QString refusal = PrintingRuleRefusal(r, m_rules.shown());
         if (!refusal.isEmpty()) {
             iMsg(refusal, vbOKOnly, QStringLiteral("Quorvane"));
             if (r.TestName.isEmpty())
@@ -145,21 +168,30 @@ void frmPrintingRules::cmdAddRule_Click()
                 txtCriteria->setFocus();
             return;
         }
-        showRule(r);
-        m_added = true;
+        m_rules.add(r);
+        showRules();
+        // What was typed is in the grid now: the rule boxes hold nothing of their own.
+        m_ruleBoxes->takeState();
     });
 }
 
 void frmPrintingRules::cmdSave_Click()
 {
-    if (trap(Module, QStringLiteral("cmdSave_Click"), [&] { SavePrintingRules(m_rules); }))
-        m_added = false;
-}
-
-// Rules added and not saved are not dropped without a question.
-bool frmPrintingRules::Form_QueryUnload()
-{
-    return !m_added || iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbYes;
+    // Only the rules added are written, each over the stored rule of its name
+    // as read, all or nothing. A rule changed or deleted at another
+    // workstation meanwhile, or a name stored there first, refuses the save
+    // in one sentence and the grid keeps the rules added.
+    trap(Module, QStringLiteral("cmdSave_Click"), [&] {
+        const QList<db::RowEdit> edits = m_rules.edits();
+        try {
+            SavePrintingRules(m_rules);
+        } catch (const db::ChangedElsewhere& e) {
+            iMsg(ChangedElsewhereText(QStringLiteral("list of print formatting rules"), QString(), e.columns()), vbExclamation);
+            m_rules.rereadAddedNames();
+            return;
+        }
+        m_rules.saved(edits);
+    });
 }
 
 } // namespace qv

@@ -1,7 +1,9 @@
 #pragma once
 // The print formatting rules: "If" a name "contains" a text "then make it"
 // bold, italic and/or underlined. The grid is the working copy: the stored
-// rules of each type chosen, and the rules added, until Save stores them all.
+// rules of each type chosen, kept as read, and the rules added, until Save
+// stores what was added over what was read. Leaving while rules were added or
+// the rule boxes hold typing asks "Cancel without Saving?".
 #include "frame/widgets/Screen.h"
 #include "microreports/PrintingRules.h"
 
@@ -12,6 +14,7 @@ class QPushButton;
 
 namespace qv {
 
+class EditRecord;
 class FlexGrid;
 
 class frmPrintingRules : public Screen {
@@ -20,7 +23,7 @@ public:
     explicit frmPrintingRules(QWidget* parent = nullptr);
 
     // The rules the grid shows, in its order.
-    const QList<PrintingRule>& rules() const { return m_rules; }
+    QList<PrintingRule> rules() const { return m_rules.shown(); }
 
     void PopulateTestNames();
     void FillGrid();
@@ -36,17 +39,17 @@ public:
     QPushButton* cmdExit;
     FlexGrid* g;
 
-protected:
-    bool Form_QueryUnload() override;
-
 private:
     void cmbType_Click();
     void cmdAddRule_Click();
     void cmdSave_Click();
-    void showRule(const PrintingRule& r);
+    // Draws the rules as they stand.
+    void showRules();
+    // Empties the rule boxes and takes them as empty (nothing typed).
+    void clearRuleBoxes();
 
-    QList<PrintingRule> m_rules;
-    bool m_added = false; // a rule added since the rules were last saved
+    PrintingRuleList m_rules;
+    EditRecord* m_ruleBoxes = nullptr;
 };
 
 } // namespace qv

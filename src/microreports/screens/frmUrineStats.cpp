@@ -1,4 +1,5 @@
 #include "microreports/screens/frmUrineStats.h"
+#include "frame/widgets/TypedDateBox.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/basDates.h"
@@ -28,7 +29,7 @@ const char* const PeriodCaptions[7] = {"Last Week",         "Last Month",   "Las
 
 QDateEdit* datePicker(const QString& name)
 {
-    auto* d = named(new QDateEdit(Clock::now().date()), name);
+    auto* d = named(new TypedDateBox(Clock::now().date()), name);
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     return d;

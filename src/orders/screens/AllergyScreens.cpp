@@ -1,6 +1,10 @@
 #include "orders/screens/AllergyScreens.h"
 #include "orders/screens/OrderControls.h"
+#include "db/GuardedWrite.h"
+#include "frame/core/BoxRules.h"
 #include "frame/core/ErrorTrap.h"
+#include "frame/widgets/EditRecord.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/Openers.h"
@@ -65,6 +69,13 @@ frmAllergyMethods::frmAllergyMethods(QWidget* parent) : Screen(parent)
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
 
+    // Every road off the screen (Exit, Escape, the close box) asks only while
+    // a method or an allergy mark differs from what was listed; Yes gives the
+    // changes up, No stays. Save is the screen's own button.
+    leaveGuard().watch(QStringLiteral("the allergy methods"), [this] { return !changes().isEmpty(); },
+                       [this] { showTests(); });
+    leaveGuard().setDropQuestion(QStringLiteral("Cancel without Saving?"));
+
     FillList();
     FillG();
 }
@@ -80,13 +91,63 @@ void frmAllergyMethods::FillList()
 void frmAllergyMethods::FillG()
 {
     trap(QStringLiteral("frmAllergyMethods"), QStringLiteral("FillG"), [&] {
-        ClearFGrid(g);
-        for (const orders::AllergyTest& t : orders::ImmunoCapTests())
-            g->addItem(QStringList{t.code, t.longName, t.shortName, t.method,
-                                   t.allergy ? QStringLiteral("Yes") : QStringLiteral("No")}
-                           .join(QLatin1Char('\t')));
-        FixG(g);
+        m_listed = orders::ImmunoCapTests();
+        showTests();
     });
+}
+
+void frmAllergyMethods::showTests()
+{
+    ClearFGrid(g);
+    for (int i = 0; i < m_listed.size(); ++i) {
+        const orders::AllergyTest& t = m_listed[i];
+        g->addItem(QStringList{t.code, t.longName, t.shortName, t.method,
+                               t.allergy ? QStringLiteral("Yes") : QStringLiteral("No")}
+                       .join(QLatin1Char('\t')));
+        // The combination listed travels with its row when the grid sorts.
+        g->setCellData(g->rows() - 1, 0, i);
+    }
+    FixG(g);
+    cmdSave->setEnabled(false);
+}
+
+void frmAllergyMethods::relistKeeping(const QList<orders::AllergyChange>& mine)
+{
+    FillG();
+    // The test's rows as listed now (by code and names) take the method or
+    // mark the user changed; the rest show what is stored.
+    for (int r = 1; r < g->rows(); ++r) {
+        bool ok = false;
+        const int i = g->cellData(r, 0).toInt(&ok);
+        if (!ok || i < 0 || i >= m_listed.size())
+            continue;
+        const orders::AllergyTest& t = m_listed[i];
+        for (const orders::AllergyChange& ch : mine) {
+            if (ch.listed.code != t.code || ch.listed.longName != t.longName || ch.listed.shortName != t.shortName)
+                continue;
+            const QStringList columns = ch.columns();
+            if (columns.contains(QStringLiteral("Method")))
+                g->setTextMatrix(r, 3, ch.method);
+            if (columns.contains(QStringLiteral("IsAllergy")))
+                g->setTextMatrix(r, 4, ch.allergy ? QStringLiteral("Yes") : QStringLiteral("No"));
+        }
+    }
+    cmdSave->setEnabled(!changes().isEmpty());
+}
+
+QList<orders::AllergyChange> frmAllergyMethods::changes() const
+{
+    QList<orders::AllergyChange> out;
+    for (int r = 1; r < g->rows(); ++r) {
+        bool ok = false;
+        const int i = g->cellData(r, 0).toInt(&ok);
+        if (!ok || i < 0 || i >= m_listed.size() || g->textMatrix(r, 1).isEmpty())
+            continue;
+        orders::AllergyChange ch{m_listed[i], g->textMatrix(r, 3), g->textMatrix(r, 4) == QLatin1String("Yes")};
+        if (!ch.columns().isEmpty())
+            out.append(ch);
+    }
+    return out;
 }
 
 bool frmAllergyMethods::isMarked(int row) const
@@ -113,7 +174,7 @@ void frmAllergyMethods::g_Click()
         if (g->mouseCol() == 4) {
             g->setTextMatrix(row, 4, g->textMatrix(row, 4) == QLatin1String("Yes") ? QStringLiteral("No")
                                                                                      : QStringLiteral("Yes"));
-            cmdSave->setEnabled(true);
+            cmdSave->setEnabled(!changes().isEmpty());
             return;
         }
         for (int r = 1; r < g->rows(); ++r)
@@ -131,7 +192,7 @@ void frmAllergyMethods::cmdAssign_Click()
             if (isMarked(r)) {
                 g->setTextMatrix(r, 3, chosen.first()->text());
                 mark(r, false);
-                cmdSave->setEnabled(true);
+                cmdSave->setEnabled(!changes().isEmpty());
                 return;
             }
     });
@@ -148,22 +209,23 @@ void frmAllergyMethods::cmdAddMethod_Click()
 
 void frmAllergyMethods::cmdSave_Click()
 {
+    // Only the methods and marks changed are written, each onto the rows its
+    // combination was listed from, all or nothing. A combination changed or
+    // deleted at another workstation meanwhile refuses the save in one
+    // sentence and the grid keeps the changes.
     trap(QStringLiteral("frmAllergyMethods"), QStringLiteral("cmdSave_Click"), [&] {
-        QList<orders::AllergyTest> tests;
-        for (int r = 1; r < g->rows(); ++r)
-            if (!g->textMatrix(r, 1).isEmpty())
-                tests.append({g->textMatrix(r, 0), g->textMatrix(r, 1), g->textMatrix(r, 2), g->textMatrix(r, 3),
-                              g->textMatrix(r, 4) == QLatin1String("Yes")});
-        orders::SaveAllergyMethods(tests);
-        cmdSave->setEnabled(false);
+        const QList<orders::AllergyChange> edits = changes();
+        if (edits.isEmpty())
+            return;
+        try {
+            orders::SaveAllergyMethods(edits);
+        } catch (const db::ChangedElsewhere& e) {
+            iMsg(ChangedElsewhereText(QStringLiteral("allergy method list"), QString(), e.columns()), vbExclamation);
+            relistKeeping(edits);
+            return;
+        }
+        FillG();
     });
-}
-
-bool frmAllergyMethods::Form_QueryUnload()
-{
-    if (!cmdSave->isEnabled())
-        return true;
-    return iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) != vbNo;
 }
 
 // ---------------------------------------------------------------- frmAllergyPanels

@@ -1,10 +1,12 @@
 #pragma once
 // The allergy editors (orders/PanelStore.h): frmAllergyMethods gives each
-// ImmunoCAP test its conjugate and allergy mark; frmAllergyPanels fills the
+// ImmunoCAP test its conjugate and allergy mark, keeping the combinations it
+// listed and saving only those changed; frmAllergyPanels fills the
 // allergy panels. A marked grid row is kept as the row's data; its yellow
 // back colour is only the look.
 #include "frame/core/Doors.h"
 #include "frame/widgets/Screen.h"
+#include "orders/PanelStore.h"
 #include <QString>
 #include <functional>
 
@@ -43,12 +45,19 @@ public:
     void cmdAddMethod_Click();
     void cmdSave_Click();
     bool isMarked(int row) const;
-
-protected:
-    bool Form_QueryUnload() override;
+    // The rows whose method or allergy mark differ from what was listed.
+    // Computed, never marked.
+    QList<orders::AllergyChange> changes() const;
 
 private:
     void mark(int row, bool on);
+    // Draws the combinations as listed.
+    void showTests();
+    // After a save refused because another workstation changed a test: the
+    // tests listed again with the user's changes on top, so that a second
+    // save writes knowingly.
+    void relistKeeping(const QList<orders::AllergyChange>& mine);
+    QList<orders::AllergyTest> m_listed;
     bool m_descendingNext = true;
 };
 

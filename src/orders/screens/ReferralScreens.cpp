@@ -1,4 +1,5 @@
 #include "orders/screens/ReferralScreens.h"
+#include "frame/widgets/TypedDateBox.h"
 #include "db/Sql.h"
 #include "frame/widgets/LeaveGuard.h"
 #include "orders/screens/ExternalScreens.h"
@@ -400,8 +401,8 @@ void frmExternalBatch::cmdCancel_Click()
 frmExtOut::frmExtOut(QWidget* parent) : Screen(parent)
 {
     setWindowTitle(QStringLiteral("Quorvane - Outstanding External Tests "));
-    dtFrom = named(new QDateEdit, QStringLiteral("dtFrom"));
-    dtTo = named(new QDateEdit, QStringLiteral("dtTo"));
+    dtFrom = named(new TypedDateBox, QStringLiteral("dtFrom"));
+    dtTo = named(new TypedDateBox, QStringLiteral("dtTo"));
     for (QDateEdit* d : {dtFrom, dtTo}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

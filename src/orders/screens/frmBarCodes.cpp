@@ -1,5 +1,10 @@
 #include "orders/screens/frmBarCodes.h"
+#include "db/GuardedWrite.h"
+#include "frame/core/BoxRules.h"
 #include "frame/core/ErrorTrap.h"
+#include "frame/widgets/EditRecord.h"
+#include "frame/widgets/LeaveGuard.h"
+#include "frame/widgets/RecordEdits.h"
 #include "frame/core/basOptions.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/basBoxes.h"
@@ -42,7 +47,6 @@ frmBarCodes::frmBarCodes(QWidget* parent) : Screen(parent)
     for (const auto& [slot, names] : boxes) {
         *slot = named(new QLineEdit, QString::fromLatin1(names.first));
         form->addRow(QString::fromLatin1(names.second), *slot);
-        connect(*slot, &QLineEdit::textEdited, this, [this] { cmdSave->show(); });
     }
     root->addLayout(form);
     cmdSave = button(QStringLiteral("cmdSave"), QStringLiteral("&Save"));
@@ -54,6 +58,20 @@ frmBarCodes::frmBarCodes(QWidget* parent) : Screen(parent)
     setCancelButton(cmdCancel);
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+
+    // Each box is the code of its row. Every road off the screen (Exit,
+    // Escape, the close box) asks only while a box differs from the code
+    // read; Yes gives the changes up, No stays.
+    const QStringList rows = orders::EditedControlRows();
+    const QList<QLineEdit*> inOrder = boxesInSavingOrder();
+    for (int i = 0; i < rows.size(); ++i) {
+        auto* r = new EditRecord(this, rows[i].mid(3));
+        r->bind(inOrder[i], QStringLiteral("Code"), BoxRule::text(), rows[i].mid(3));
+        leaveGuard().watch(r);
+        m_rows.append(r);
+        connect(inOrder[i], &QLineEdit::textChanged, this, [this] { cmdSave->setVisible(leaveGuard().changed()); });
+    }
+    leaveGuard().setDropQuestion(QStringLiteral("Cancel without Saving?"));
     Form_Load();
 }
 
@@ -67,17 +85,27 @@ void frmBarCodes::Form_Load()
     trap(frmbarcodes::kModule, QStringLiteral("Form_Load"), [&] {
         Set_Font(this, FONT());
         const QStringList rows = orders::EditedControlRows();
-        const QList<QLineEdit*> boxes = boxesInSavingOrder();
-        const QMap<QString, QString> codes = orders::ReadControlCodes();
-        for (int i = 0; i < rows.size(); ++i)
-            boxes[i]->setText(codes.value(rows[i].toUpper()));
+        const QMap<QString, db::Row> stored = orders::ReadControlRows();
+        for (int i = 0; i < rows.size(); ++i) {
+            EditRecord* r = m_rows[i];
+            const auto row = stored.constFind(rows[i].toUpper());
+            if (row != stored.cend()) {
+                r->setSource(QStringLiteral("BarCodeControl"), {{QStringLiteral("Text"), (*row)["Text"].value()}});
+                r->load(*row);
+            } else {
+                // A box whose row is missing stays empty; a code typed there makes the row.
+                r->setSource(QStringLiteral("BarCodeControl"), {{QStringLiteral("Text"), rows[i]}});
+                boxesInSavingOrder()[i]->clear();
+                r->loadAbsent();
+            }
+        }
         cmdSave->hide();
     });
 }
 
 void frmBarCodes::cmdSave_Click()
 {
-    bool clashed = false;
+    bool clashed = false, refused = false;
     const bool saved = trap(frmbarcodes::kModule, QStringLiteral("cmdSave_Click"), [&] {
         const QStringList rows = orders::EditedControlRows();
         const QList<QLineEdit*> boxes = boxesInSavingOrder();
@@ -89,22 +117,43 @@ void frmBarCodes::cmdSave_Click()
             clashed = true;
             return;
         }
-        orders::SaveControlCodes(codes);
+        QList<db::RowEdit> edits;
+        for (EditRecord* r : m_rows)
+            if (r->changed())
+                edits.append(RowEditOf(*r, !r->existed()));
+        try {
+            orders::SaveControlCodes(edits);
+        } catch (const db::ChangedElsewhere& e) {
+            refused = true;
+            // Named by its function, as the boxes are labelled.
+            const QString function = e.key().isEmpty() ? QString() : e.key().first().second.toString().trimmed().mid(3);
+            iMsg(ChangedElsewhereText(QStringLiteral("list of control codes"), QString(),
+                                      function.isEmpty() ? e.columns() : QStringList{function}),
+                 vbExclamation);
+            // The codes read again under the ones typed: a second Save writes knowingly.
+            const QMap<QString, db::Row> now = orders::ReadControlRows();
+            for (int i = 0; i < rows.size(); ++i) {
+                EditRecord* r = m_rows[i];
+                QLineEdit* box = boxes[i];
+                const auto row = now.constFind(rows[i].toUpper());
+                if (row != now.cend()) {
+                    r->setSource(QStringLiteral("BarCodeControl"), {{QStringLiteral("Text"), (*row)["Text"].value()}});
+                    r->reloadKeepingTyped(*row);
+                } else {
+                    r->setSource(QStringLiteral("BarCodeControl"), {{QStringLiteral("Text"), rows[i]}});
+                    r->reloadKeepingTyped(db::Row(), false, [box] { box->clear(); });
+                }
+            }
+        }
     });
-    if (clashed)
+    if (clashed || refused)
         return;
     if (saved) {
-        cmdSave->hide();
+        // The codes written are now the codes read.
+        Form_Load();
         return;
     }
     iMsg(QStringLiteral("The codes were not saved."), vbExclamation + vbOKOnly);
-}
-
-bool frmBarCodes::Form_QueryUnload()
-{
-    if (cmdSave->isHidden())
-        return true;
-    return iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) != vbNo;
 }
 
 } // namespace qv

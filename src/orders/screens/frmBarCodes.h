@@ -1,13 +1,17 @@
 #pragma once
 // The control barcode editor: new codes scanned for eleven of the order
-// screen's control words (orders/OrderBarcodes.h). Only rows that exist are
-// changed; Save shows once a box is typed into.
+// screen's control words (orders/OrderBarcodes.h). Each box is the Code of
+// its row as read; Save shows while a box differs from it and writes only
+// those, over the codes read. Leaving with such a box asks "Cancel without
+// Saving?".
 #include "frame/widgets/Screen.h"
 
 class QLineEdit;
 class QPushButton;
 
 namespace qv {
+
+class EditRecord;
 
 class frmBarCodes : public Screen {
     Q_OBJECT
@@ -31,12 +35,11 @@ public:
     void Form_Load();
     void cmdSave_Click();
 
-protected:
-    bool Form_QueryUnload() override;
-
 private:
     // The box of each edited row, in saving order.
     QList<QLineEdit*> boxesInSavingOrder() const;
+    // Each box's row, in saving order.
+    QList<EditRecord*> m_rows;
 };
 
 } // namespace qv

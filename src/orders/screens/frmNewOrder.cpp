@@ -387,6 +387,7 @@ void frmNewOrder::FillCoagAnalyser()
         m_coagAnalysers = orders::CoagAnalyserNames();
         lblCoagAnalyserName->setText(orders::CoagAnalyserShown(m_coagAnalysers));
         lblCoagAnalyserName->setVisible(!m_coagAnalysers.isEmpty());
+        m_coagAnalyserOpened = lblCoagAnalyserName->text();
     });
 }
 
@@ -429,7 +430,9 @@ void frmNewOrder::Form_Unload()
         m_activated = false;
         m_sampleLoaded = false;
         SampleID.clear();
-        if (!m_coagAnalysers.isEmpty())
+        // The analyser the user stepped to is the next opening's; a screen
+        // opened and left on the analyser it showed writes nothing.
+        if (!m_coagAnalysers.isEmpty() && lblCoagAnalyserName->text() != m_coagAnalyserOpened)
             orders::StoreCoagAnalyser(lblCoagAnalyserName->text());
     });
 }

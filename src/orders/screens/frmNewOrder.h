@@ -157,6 +157,7 @@ private:
     bool m_emptying = false;
     bool m_sampleLoaded = false;            // SampleID's orders are on show
     QStringList m_coagAnalysers;
+    QString m_coagAnalyserOpened; // the analyser shown when the screen opened
     QList<orders::BarCodeEntry> m_barCodes;
     bool m_runningCode = false;
     bool m_activated = false;

@@ -1,4 +1,5 @@
 #include "review/screens/GlucoseScreens.h"
+#include "frame/widgets/TypedDateBox.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Colours.h"
 #include "frame/core/ErrorTrap.h"
@@ -173,7 +174,7 @@ frmGlucose::frmGlucose(QWidget* parent)
     auto* left = new QVBoxLayout;
     auto* dateBox = new QGroupBox(QStringLiteral("Run Date"), this);
     auto* dateRow = new QHBoxLayout(dateBox);
-    dtRun = named(new QDateEdit(dateBox), QStringLiteral("dtRun"));
+    dtRun = named(new TypedDateBox(dateBox), QStringLiteral("dtRun"));
     dtRun->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     dtRun->setCalendarPopup(true);
     dateRow->addWidget(dtRun);
@@ -275,8 +276,8 @@ frmGluByName::frmGluByName(QWidget* parent)
     left->addLayout(nameRow);
     auto* between = new QGroupBox(QStringLiteral("Between Dates"), this);
     auto* betweenRow = new QHBoxLayout(between);
-    dtFrom = named(new QDateEdit(between), QStringLiteral("dtFrom"));
-    dtTo = named(new QDateEdit(between), QStringLiteral("dtTo"));
+    dtFrom = named(new TypedDateBox(between), QStringLiteral("dtFrom"));
+    dtTo = named(new TypedDateBox(between), QStringLiteral("dtTo"));
     for (QDateEdit* d : {dtFrom, dtTo}) {
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         d->setCalendarPopup(true);

@@ -191,21 +191,52 @@ void frmImmBatch::cmdCo_Click()
         const std::optional<qint64> to = results::sampleNumber(txtTo->text());
         if (!from || !to)
             return;
-        const QList<AutoimmuneRow> rows = autoimmuneRows(*from, *to);
-        for (const AutoimmuneRow& r : rows) {
-            QStringList cells{r.name, QString::number(r.sampleId)};
-            for (const AutoimmuneCell& c : r.cells)
-                cells << c.result;
-            gBio->addItem(cells.join(QLatin1Char('\t')));
-        }
-        m_rows = rows;
-        FixG(gBio);
-        for (int i = 0; i < m_rows.size(); ++i)
-            for (int t = 0; t < 4; ++t)
-                if (m_rows[i].cells[size_t(t)].valid)
-                    gBio->setCellBackColor(i + 1, FirstTest + t, lockedBack());
+        fill(*from, *to);
     });
     m_results->takeState();
+}
+
+void frmImmBatch::fill(qint64 from, qint64 to)
+{
+    ClearFGrid(gBio);
+    gBio->setVisible(true);
+    m_rows.clear();
+    m_from = from;
+    m_to = to;
+    const QList<AutoimmuneRow> rows = autoimmuneRows(from, to);
+    for (const AutoimmuneRow& r : rows) {
+        QStringList cells{r.name, QString::number(r.sampleId)};
+        for (const AutoimmuneCell& c : r.cells)
+            cells << c.result;
+        gBio->addItem(cells.join(QLatin1Char('\t')));
+    }
+    m_rows = rows;
+    FixG(gBio);
+    for (int i = 0; i < m_rows.size(); ++i)
+        for (int t = 0; t < 4; ++t)
+            if (m_rows[i].cells[size_t(t)].valid)
+                gBio->setCellBackColor(i + 1, FirstTest + t, lockedBack());
+}
+
+void frmImmBatch::relistKeepingTyped()
+{
+    QHash<QString, QString> typed; // "sample code" -> what the cell shows
+    for (int i = 0; i < m_rows.size(); ++i)
+        for (int t = 0; t < 4; ++t) {
+            const QString shown = gBio->textMatrix(i + 1, FirstTest + t);
+            if (editable(i + 1, FirstTest + t) && shown != m_rows[i].cells[size_t(t)].result)
+                typed.insert(QStringLiteral("%1 %2").arg(m_rows[i].sampleId).arg(t), shown);
+        }
+    Placing placing(m_placing);
+    tInput->hide();
+    m_boxRow = m_boxCol = -1;
+    fill(m_from, m_to);
+    m_results->takeState();
+    for (int i = 0; i < m_rows.size(); ++i)
+        for (int t = 0; t < 4; ++t)
+            if (const auto it = typed.constFind(QStringLiteral("%1 %2").arg(m_rows[i].sampleId).arg(t));
+                it != typed.cend())
+                enter(i + 1, FirstTest + t, *it);
 }
 
 bool frmImmBatch::editable(int row, int col) const
@@ -315,46 +346,44 @@ void frmImmBatch::cmdSave_Click()
 
 bool frmImmBatch::saveResults()
 {
-    return trap(ImmModule, QStringLiteral("cmdSave_Click"), [&] {
-        if (m_rows.isEmpty())
-            return;
-        // Only the results that differ from those listed (or last saved) are
-        // written, so a second Save neither credits the results to another
-        // user nor marks them unprinted.
-        QList<AutoimmuneEntry> entries;
-        QList<QPair<int, int>> cells;
-        for (int i = 0; i < m_rows.size(); ++i)
-            for (int t = 0; t < 4; ++t) {
-                const int row = i + 1, col = FirstTest + t;
-                if (!editable(row, col))
-                    continue;
-                const QString text = cellToStore(row, col);
-                if (text.trimmed().isEmpty() || text == m_rows[i].cells[size_t(t)].result)
-                    continue;
-                entries.append({m_rows[i].sampleId, autoimmuneCodes()[t], text});
-                cells.append({row, col});
-            }
-        if (entries.isEmpty())
-            return;
-        const AutoimmuneSaved saved = saveAutoimmune(entries, UserCode);
-        for (int k = 0; k < entries.size(); ++k) {
-            const auto [row, col] = cells[k];
-            AutoimmuneCell& cell = m_rows[row - 1].cells[size_t(col - FirstTest)];
-            const QString key = QStringLiteral("%1 %2").arg(entries[k].sampleId).arg(entries[k].code);
-            if (saved.validated.contains(key)) {
-                cell.valid = true;
-                gBio->setCellBackColor(row, col, lockedBack());
-            } else {
-                cell.result = entries[k].result;
-                cell.requested = false;
-            }
+    if (m_rows.isEmpty())
+        return true;
+    // Only the results that differ from those listed (or last saved) are
+    // written, each over the result listed, so a second Save neither credits
+    // the results to another user nor marks them unprinted.
+    QList<AutoimmuneEntry> entries;
+    QList<QPair<int, int>> cells;
+    for (int i = 0; i < m_rows.size(); ++i)
+        for (int t = 0; t < 4; ++t) {
+            const int row = i + 1, col = FirstTest + t;
+            if (!editable(row, col))
+                continue;
+            const QString text = cellToStore(row, col);
+            const AutoimmuneCell& listed = m_rows[i].cells[size_t(t)];
+            if (text.trimmed().isEmpty() || text == listed.result)
+                continue;
+            entries.append({m_rows[i].sampleId, autoimmuneCodes()[t], text, listed});
+            cells.append({row, col});
         }
-        m_results->takeState();
-        if (!saved.validated.isEmpty())
-            iMsg(QStringLiteral("These results were validated meanwhile and were not changed:\n") +
-                     saved.validated.join(QLatin1Char('\n')),
-                 vbExclamation);
-    });
+    if (entries.isEmpty())
+        return true;
+    // A result changed at another workstation since it was listed refuses the
+    // save in one sentence; the range is listed again under the typing.
+    if (!SaveOrTell(ImmModule, QStringLiteral("cmdSave_Click"), QStringLiteral("list of autoimmune results"), QString(),
+                    [&] { saveAutoimmune(entries, UserCode); }, [this] { relistKeepingTyped(); }))
+        return false;
+    for (int k = 0; k < entries.size(); ++k) {
+        const auto [row, col] = cells[k];
+        AutoimmuneCell& cell = m_rows[row - 1].cells[size_t(col - FirstTest)];
+        cell.result = entries[k].result;
+        cell.requested = false;
+        // As written: a bound text loses its outer blanks; the batch stores it unvalidated.
+        cell.hasRow = true;
+        cell.resultRead = entries[k].result.trimmed();
+        cell.validRead = 0;
+    }
+    m_results->takeState();
+    return true;
 }
 
 bool frmImmBatch::eventFilter(QObject* watched, QEvent* e)
@@ -453,19 +482,39 @@ void frmBatchHiv::cmdSet_Click()
             iMsg(refusal);
             return;
         }
-        empty();
-        const QList<HivRow> rows = hivRows(*from, *to);
-        for (const HivRow& r : rows)
-            grdHiv->addItem(QStringList{QString::number(r.sampleId), r.chart, r.name, r.stored.value_or(QStringLiteral("Neg"))}
-                                .join(QLatin1Char('\t')));
-        m_rows = rows;
-        FixG(grdHiv);
-        for (int i = 0; i < m_rows.size(); ++i)
-            if (m_rows[i].stored || !m_rows[i].hasDemographics)
-                grdHiv->setRowBackColor(i + 1, lockedBack());
+        fill(*from, *to);
         cmdSave->setEnabled(true);
     });
     m_results->takeState();
+}
+
+void frmBatchHiv::fill(qint64 from, qint64 to)
+{
+    empty();
+    m_from = from;
+    m_to = to;
+    const QList<HivRow> rows = hivRows(from, to);
+    for (const HivRow& r : rows)
+        grdHiv->addItem(QStringList{QString::number(r.sampleId), r.chart, r.name, r.stored.value_or(QStringLiteral("Neg"))}
+                            .join(QLatin1Char('\t')));
+    m_rows = rows;
+    FixG(grdHiv);
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].stored || !m_rows[i].hasDemographics)
+            grdHiv->setRowBackColor(i + 1, lockedBack());
+}
+
+void frmBatchHiv::relistKeepingTyped()
+{
+    QHash<qint64, QString> shown;
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (!m_rows[i].stored && m_rows[i].hasDemographics)
+            shown.insert(m_rows[i].sampleId, grdHiv->textMatrix(i + 1, HivCol));
+    fill(m_from, m_to);
+    m_results->takeState();
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (!m_rows[i].stored && m_rows[i].hasDemographics && shown.contains(m_rows[i].sampleId))
+            grdHiv->setTextMatrix(i + 1, HivCol, shown.value(m_rows[i].sampleId));
 }
 
 void frmBatchHiv::grdHiv_Click()
@@ -514,7 +563,13 @@ bool frmBatchHiv::saveResults()
             iMsg(QStringLiteral("The following numbers were positive : \n") + positives.join(QLatin1Char('\n')),
                  vbYesNo + vbQuestion) != vbYes)
             return;
-        const HivSaved saved = saveHiv(entries, UserCode);
+        HivSaved saved;
+        // A result stored at another workstation since the range was listed
+        // refuses the save in one sentence; the range is listed again under
+        // the results switched.
+        if (!SaveOrTell(HivModule, QStringLiteral("cmdSave_Click"), QStringLiteral("list of HIV results"), QString(),
+                        [&] { saved = saveHiv(entries, UserCode); }, [this] { relistKeepingTyped(); }))
+            return;
         auto numbers = [](const QList<qint64>& list) {
             QStringList out;
             for (qint64 n : list)
@@ -522,7 +577,7 @@ bool frmBatchHiv::saveResults()
             return out.join(QStringLiteral(", "));
         };
         QString report = QStringLiteral("%1 result(s) stored.").arg(saved.stored.size());
-        QList<qint64> kept = saved.alreadyStored;
+        QList<qint64> kept;
         for (const HivRow& r : m_rows)
             if (r.stored)
                 kept << r.sampleId;

@@ -54,7 +54,14 @@ private:
     // The results the batch may change, one line per cell, for the guard.
     QString resultsState() const;
     void paintResults(const QString& state);
+    // Lists the samples of the range with their stored results.
+    void fill(qint64 from, qint64 to);
+    // After a save refused because a result changed elsewhere: the range
+    // listed again, the results the user typed put back where they may still
+    // be entered.
+    void relistKeepingTyped();
 
+    qint64 m_from = 0, m_to = 0; // the range listed
     QList<review::AutoimmuneRow> m_rows; // as listed (or last saved), one per data row
     // The results typed, against the list as filled or last saved.
     EditRecord* m_results = nullptr;
@@ -80,8 +87,15 @@ public:
 
 private:
     void empty();
+    // Lists every number of the range (which passed hivRangeRefusal).
+    void fill(qint64 from, qint64 to);
+    // After a save refused because a result was stored elsewhere: the range
+    // listed again, each result the user switched kept where it may still be
+    // entered.
+    void relistKeepingTyped();
     // Save and Yes to the guard's question: false when nothing was stored.
     bool saveResults();
+    qint64 m_from = 0, m_to = 0; // the range listed
     QList<review::HivRow> m_rows; // as listed, one per data row
     // The results switched, against the range as listed.
     EditRecord* m_results = nullptr;

@@ -1,4 +1,7 @@
 #include "review/screens/QualityControlScreens.h"
+#include "frame/core/BoxRules.h"
+#include "frame/widgets/EditRecord.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/TextWidths.h"
@@ -94,6 +97,16 @@ frmBioChart::frmBioChart(QWidget* parent) : Screen(parent)
 
     connect(cmdSave, &QPushButton::clicked, this, &frmBioChart::cmdSave_Click);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+
+    // A name or chart typed and not registered is work the screen asks about
+    // on leaving (Exit, Escape, the close box): Yes registers it, No drops it,
+    // Cancel stays. Opening and leaving writes nothing.
+    m_typed = new EditRecord(this, QStringLiteral("The control material"));
+    m_typed->watch(txtName, BoxRule::text(), QStringLiteral("Name"));
+    m_typed->watch(txtChart, BoxRule::text(), QStringLiteral("Chart"));
+    m_typed->loadAbsent();
+    leaveGuard().watch(m_typed);
+    leaveGuard().setSave([this] { return registerTyped(); });
 }
 
 void frmBioChart::setDiscipline(QcDept dept)
@@ -104,6 +117,12 @@ void frmBioChart::setDiscipline(QcDept dept)
 
 void frmBioChart::cmdSave_Click()
 {
+    registerTyped();
+}
+
+bool frmBioChart::registerTyped()
+{
+    bool registered = false;
     trap(kBioChart, QStringLiteral("cmdSave_Click"), [&] {
         switch (registerControlMaterial(lblType->text(), txtChart->text(), txtName->text())) {
         case QcRegistered::NoName:
@@ -118,9 +137,12 @@ void frmBioChart::cmdSave_Click()
         case QcRegistered::Registered:
             txtName->clear();
             txtChart->clear();
+            m_typed->loadAbsent();
+            registered = true;
             return;
         }
     });
+    return registered;
 }
 
 // ---- frmQCparent ----

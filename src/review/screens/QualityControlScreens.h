@@ -25,6 +25,8 @@ class QValueAxis;
 
 namespace qv {
 
+class EditRecord;
+
 class frmBioChart : public Screen {
     Q_OBJECT
 public:
@@ -40,6 +42,12 @@ public:
     QLabel* lblType;
     QPushButton* cmdSave;
     QPushButton* cmdCancel;
+
+private:
+    // Registers what is typed: true when registered, false when refused
+    // (the refusal said).
+    bool registerTyped();
+    EditRecord* m_typed = nullptr; // the name and chart typed, not yet registered
 };
 
 class frcControl;

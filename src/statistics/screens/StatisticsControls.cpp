@@ -1,4 +1,5 @@
 #include "statistics/screens/StatisticsControls.h"
+#include "frame/widgets/TypedDateBox.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Format.h"
 #include "frame/widgets/ControlUtils.h"
@@ -29,7 +30,7 @@ QString PresetCaption(int index, bool yearToDateLower)
 
 QDateEdit* datePicker(const QString& name)
 {
-    auto* d = named(new QDateEdit(Clock::now().date()), name);
+    auto* d = named(new TypedDateBox(Clock::now().date()), name);
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     return d;

@@ -53,10 +53,12 @@ void pick(frmBgaDefaults& f, const QString& name)
 }
 } // namespace tst_bgascreens
 
+// Typed, then left by Enter: a limit box stores what it shows once it is left.
 void type(QLineEdit* e, const QString& text)
 {
     e->setText(text);
     emit e->textEdited(text);
+    QTest::keyClick(e, Qt::Key_Return);
 }
 
 double number(const QString& sql) { return db::scalar(0, sql).toDouble(); }
@@ -107,8 +109,9 @@ private slots:
         type(f->tMaleHigh, "7.45");
         QCOMPARE(number("SELECT MaleHigh FROM BgaTestDefinitions WHERE AgeFromDays = 1 AND Hospital = 'Site A'"), 7.45);
         QVERIFY(db::scalar(0, "SELECT MaleHigh FROM BgaTestDefinitions WHERE Hospital = 'Site B'").isNull());
-        // A text that is not a number writes nothing; empty writes 0.
+        // A text that is not a number writes nothing, with a word; empty is no limit.
         type(f->tMaleHigh, "7.4x");
+        QCOMPARE(BoxHook::last().text, QString("7.4x is not a number"));
         QCOMPARE(number("SELECT MaleHigh FROM BgaTestDefinitions WHERE AgeFromDays = 1 AND Hospital = 'Site A'"), 7.45);
         type(f->tMaleHigh, "");
         QCOMPARE(number("SELECT MaleHigh FROM BgaTestDefinitions WHERE AgeFromDays = 1 AND Hospital = 'Site A'"), 0.0);
@@ -181,6 +184,47 @@ private slots:
         QCOMPARE(here.first()["Code"].toString(), QString("PH"));
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM BgaTestDefinitions").toInt(),
                  hospital == tst_bgascreens::Site ? 1 : 2);
+    }
+
+    // A band limit writes only its column over the value the screen showed;
+    // a band kept only at another site is copied to this one first, while
+    // this site still has none and the row shown is as it was shown.
+    void bandLimitWritesItsColumnOverWhatWasShown_data()
+    {
+        QTest::addColumn<QString>("hospital");
+        QTest::addColumn<QString>("elsewhere"); // set to 77 after the screen showed the band
+        QTest::addColumn<QString>("check");     // rows of this site after
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("another limit changed elsewhere stays")
+            << tst_bgascreens::Site << "MaleHigh" << "MaleLow = 4 AND MaleHigh = 77" << 1 << false;
+        QTest::newRow("the same limit changed elsewhere is refused")
+            << tst_bgascreens::Site << "MaleLow" << "MaleLow = 77" << 1 << true;
+        QTest::newRow("a band of another site is copied with the limit typed")
+            << "Site B" << "MaleHigh" << "MaleLow = 4 AND MaleHigh = 77" << 1 << false;
+        QTest::newRow("a band of another site changed meanwhile is not copied")
+            << "Site B" << "MaleLow" << "1 = 1" << 0 << true;
+    }
+    void bandLimitWritesItsColumnOverWhatWasShown()
+    {
+        QFETCH(QString, hospital);
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, check);
+        QFETCH(int, rows);
+        QFETCH(bool, refused);
+        bgaRow("PH", "pH", "S", 0, 43830, hospital);
+        auto f = openScreen<frmBgaDefaults>();
+        tst_bgascreens::pick(*f, "pH");
+        // The name comes from the rows above.
+        db::exec(0, "UPDATE BgaTestDefinitions SET " + elsewhere + " = 77");
+        BoxHook::push(vbOK);
+        type(f->tMaleLow, "4");
+        QCOMPARE(BoxHook::last().text.startsWith("The definition of pH was changed at another workstation"), refused);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM BgaTestDefinitions WHERE Hospital = ? AND " + check,
+                            {tst_bgascreens::Site})
+                     .toInt(),
+                 rows);
+        QCOMPARE(f->tMaleLow->text(), QString("4"));
     }
 
     // Edits of the common details wait for Update: neither another sample

@@ -102,6 +102,7 @@ private slots:
         QCOMPARE(f->selectedBand(), 1);
         f->tMaleLow->clear();
         QTest::keyClicks(f->tMaleLow, "12");
+        QTest::keyClick(f->tMaleLow, Qt::Key_Return);
         QCOMPARE(db::scalar(qvtest::conn(), "SELECT MaleLow FROM BioTestDefinitions WHERE AgeFromDays = 365").toDouble(),
                  12.0);
         QVERIFY(db::scalar(qvtest::conn(), "SELECT MaleLow FROM BioTestDefinitions WHERE AgeFromDays = 0").isNull());
@@ -109,6 +110,7 @@ private slots:
 
         QTest::keyClicks(f->tfr[2], "4.5");
         QCOMPARE(f->tfr[0]->text(), QString("4.5"));
+        QTest::keyClick(f->tfr[2], Qt::Key_Return);
         QCOMPARE(
             db::scalar(qvtest::conn(), "SELECT FlagMaleHigh FROM BioTestDefinitions WHERE AgeFromDays = 365").toDouble(),
             4.5);
@@ -272,6 +274,7 @@ private slots:
         db::exec(qvtest::conn(), "UPDATE BioTestDefinitions SET " + elsewhere + " = 9 WHERE AgeFromDays = 365");
         BoxHook::push(vbOK);
         QTest::keyClicks(f->tMaleLow, "4");
+        QTest::keyClick(f->tMaleLow, Qt::Key_Return);
         QCOMPARE(db::scalar(qvtest::conn(), "SELECT MaleLow FROM BioTestDefinitions WHERE AgeFromDays = 365").toDouble(),
                  maleLow);
         QCOMPARE(db::scalar(qvtest::conn(), "SELECT MaleHigh FROM BioTestDefinitions WHERE AgeFromDays = 365").toDouble(),
@@ -285,46 +288,56 @@ private slots:
 
     // What a limit box shows is what is stored, or a word says why not: an
     // emptied flag box is no limit (never 0), a text is refused, and a band
-    // kept only at another site is not written over unseen.
+    // kept only at another site is not written over unseen. Typed key by key,
+    // nothing is stored until the box is left: "4,5" is never stored as 4 at
+    // its first key, nor "2OO" as 2.
     void limitBoxStoresWhatItShows_data()
     {
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("loaded");
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QString>("said");
-        QTest::newRow("emptied flag box is no limit") << "tfr_0" << "" << "FlagMaleHigh" << QVariant() << "";
-        // The emptied box is stored at its key, before the text is typed.
-        QTest::newRow("plausible limit typed as text") << "tPlausibleHigh" << "abc" << "PlausibleHigh" << QVariant()
-                                                     << "abc is not a number";
+        QTest::newRow("emptied flag box is no limit") << "tfr_0" << "" << "FlagMaleHigh" << QVariant(7.0) << QVariant()
+                                                    << "";
+        QTest::newRow("plausible limit typed as text") << "tPlausibleHigh" << "abc" << "PlausibleHigh" << QVariant(7.0)
+                                                     << QVariant(7.0) << "abc is not a number";
         QTest::newRow("plausible limit with a letter O") << "tPlausibleHigh" << "2OO" << "PlausibleHigh"
-                                                       << QVariant(2.0) << "2OO is not a number";
-        QTest::newRow("normal limit with a comma") << "tMaleHigh" << "4,5" << "MaleHigh" << QVariant(4.0)
+                                                       << QVariant(7.0) << QVariant(7.0) << "2OO is not a number";
+        QTest::newRow("normal limit with a comma") << "tMaleHigh" << "4,5" << "MaleHigh" << QVariant() << QVariant()
                                                  << "4,5 is not a number";
-        QTest::newRow("emptied plausible limit is no limit") << "tPlausibleHigh" << "" << "PlausibleHigh" << QVariant()
-                                                           << "";
+        QTest::newRow("normal limit typed key by key") << "tMaleHigh" << "45" << "MaleHigh" << QVariant()
+                                                     << QVariant(45.0) << "";
+        QTest::newRow("emptied plausible limit is no limit") << "tPlausibleHigh" << "" << "PlausibleHigh"
+                                                           << QVariant(7.0) << QVariant() << "";
     }
     void limitBoxStoresWhatItShows()
     {
         QFETCH(QString, box);
         QFETCH(QString, typed);
         QFETCH(QString, column);
+        QFETCH(QVariant, loaded);
         QFETCH(QVariant, stored);
         QFETCH(QString, said);
         auto f = openPickedWith({{"FlagMaleHigh", 7}, {"PlausibleHigh", 7}});
         auto* e = f->findChild<QLineEdit*>(box);
         QVERIFY(e);
+        const auto storedNow = [&] {
+            return db::scalar(qvtest::conn(), "SELECT " + column + " FROM BioTestDefinitions WHERE AgeFromDays = 0");
+        };
+        const auto holds = [](const db::Field& v, const QVariant& want) {
+            return want.isValid() ? !v.isNull() && v.toDouble() == want.toDouble() : v.isNull();
+        };
         e->selectAll();
         QTest::keyClick(e, Qt::Key_Backspace);
         for (int i = 0; i < 4; ++i)
             BoxHook::push(vbOK);
         QTest::keyClicks(e, typed);
         QCOMPARE(e->text(), typed);
-        const db::Field v = db::scalar(qvtest::conn(), "SELECT " + column + " FROM BioTestDefinitions WHERE AgeFromDays = 0");
-        if (stored.isValid())
-            QCOMPARE(v.toDouble(), stored.toDouble());
-        else
-            QVERIFY(v.isNull());
+        QVERIFY2(holds(storedNow(), loaded), qPrintable(storedNow().toString()));
+        QTest::keyClick(e, Qt::Key_Return);
+        QVERIFY2(holds(storedNow(), stored), qPrintable(storedNow().toString()));
         if (!said.isEmpty())
             QCOMPARE(BoxHook::last().text, said);
         // What is shown and not stored is asked about on leaving.
@@ -350,6 +363,7 @@ private slots:
         QCOMPARE(f->tMaleLow->text(), QString("1"));
         BoxHook::push(vbOK);
         QTest::keyClicks(f->tMaleLow, "2");
+        QTest::keyClick(f->tMaleLow, Qt::Key_Return);
         QCOMPARE(BoxHook::last().text, BioBandElsewhereMessage("Elsewhere"));
         QCOMPARE(db::scalar(qvtest::conn(), "SELECT MaleLow FROM BioTestDefinitions").toDouble(), 1.0);
         QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM BioTestDefinitions").toInt(), 1);

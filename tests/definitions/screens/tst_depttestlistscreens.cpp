@@ -47,7 +47,9 @@ private slots:
     }
     void cleanup() { Clock::setManual(false); }
 
-    void plausibleEditsAskAndWriteByShortName()
+    // An answer writes the line answered: every current row of it (each band
+    // and site), never the other lines of the short name.
+    void plausibleEditsAskAndWriteTheirLine()
     {
         bio({{"AgeToDays", 364}, {"PlausibleLow", 1}, {"PlausibleHigh", 200}});
         bio({{"AgeFromDays", 365}, {"PlausibleLow", 1}, {"PlausibleHigh", 200}, {"Hospital", "Elsewhere"}});
@@ -61,7 +63,8 @@ private slots:
         f->grid->clickCell(2, 2);
         QCOMPARE(BoxHook::last().text, QString("Na Plausible High?"));
         QCOMPARE(BoxHook::last().answer.toString(), QString("500"));
-        QCOMPARE(values("SELECT DISTINCT PlausibleLow, PlausibleHigh FROM BioTestDefinitions"), QStringList{"2/500"});
+        QCOMPARE(values("SELECT DISTINCT PlausibleLow, PlausibleHigh FROM BioTestDefinitions ORDER BY PlausibleHigh"),
+                 (QStringList{"1/200", "2/500"}));
         QCOMPARE(f->grid->textMatrix(2, 2), QString("500"));
 
         // Not a number, cancelled or emptied: nothing changes.
@@ -73,7 +76,8 @@ private slots:
         f->grid->clickCell(1, 2);
         QCOMPARE(f->grid->textMatrix(1, 1), QString("1"));
         QCOMPARE(f->grid->textMatrix(1, 2), QString("200"));
-        QCOMPARE(values("SELECT DISTINCT PlausibleLow, PlausibleHigh FROM BioTestDefinitions"), QStringList{"2/500"});
+        QCOMPARE(values("SELECT DISTINCT PlausibleLow, PlausibleHigh FROM BioTestDefinitions ORDER BY PlausibleHigh"),
+                 (QStringList{"1/200", "2/500"}));
         QVERIFY(f->grid->isEnabled());
 
         // The name is not asked about.
@@ -81,10 +85,21 @@ private slots:
         f->grid->clickCell(1, 0);
         QCOMPARE(int(BoxHook::shown().size()), shown);
 
-        // A reopened list shows the name once.
+        // A reopened list shows each line as stored.
         f.reset();
         f = openScreen<frmBioPlausible>();
-        QCOMPARE(tst_depttestlistscreens::column(f->grid, 0), QStringList{"Na"});
+        QCOMPARE(tst_depttestlistscreens::column(f->grid, 2), (QStringList{"200", "500"}));
+
+        // A line changed at another workstation since it was listed is
+        // refused in one sentence, and the list is read again.
+        db::exec(0, "UPDATE BioTestDefinitions SET PlausibleHigh = 250 WHERE PlausibleHigh = 200");
+        BoxHook::push("220");
+        f->grid->clickCell(1, 2);
+        QVERIFY2(BoxHook::last().text.startsWith("The range of Na was changed at another workstation"),
+                 qPrintable(BoxHook::last().text));
+        QCOMPARE(values("SELECT DISTINCT PlausibleLow, PlausibleHigh FROM BioTestDefinitions ORDER BY PlausibleHigh"),
+                 (QStringList{"1/250", "2/500"}));
+        QCOMPARE(tst_depttestlistscreens::column(f->grid, 2), (QStringList{"250", "500"}));
     }
 
     void headingSortsDescendingFirstAndPrintsTheList()
@@ -125,7 +140,7 @@ private slots:
         QVERIFY(qvtest::pdfText(Printer().lastDocument()).contains("List of Immunology Plausible Ranges."));
     }
 
-    void autoValidationWritesBothLinesOfTheName()
+    void autoValidationWritesTheLineAnswered()
     {
         db::insert(qvtest::conn(), "Lists", {{"ListType", "ST"}, {"Code", "S"}, {"Text", "Serum "}, {"ListOrder", 1}, {"InUse", 1}});
         bio({{"AutoValLow", 1}, {"AutoValHigh", 10}});
@@ -136,7 +151,8 @@ private slots:
         BoxHook::push("15");
         f->grid->clickCell(2, 2);
         QCOMPARE(BoxHook::last().text, QString("AutoValidate High?"));
-        QCOMPARE(values("SELECT DISTINCT AutoValLow, AutoValHigh FROM BioTestDefinitions"), QStringList{"2/15"});
+        QCOMPARE(values("SELECT DISTINCT AutoValLow, AutoValHigh FROM BioTestDefinitions ORDER BY AutoValHigh"),
+                 (QStringList{"1/10", "2/15"}));
         f->printButton->click();
         QVERIFY(qvtest::pdfText(Printer().lastDocument()).contains("List of Biochemistry AutoValidate Ranges."));
     }
@@ -210,7 +226,8 @@ private slots:
         QVERIFY(!f->bSave->isEnabled());
         QCOMPARE(values("SELECT TestName, Code, FastingLow, FastingHigh, FastingText FROM fastings WHERE TestName = 'GLU'"),
                  QStringList{"GLU/GLUC/3.5/6.1/3.5-6.1 mmol/L fasting"});
-        QCOMPARE(values("SELECT COUNT(*) FROM fastings"), QStringList{"3"});
+        // Only the name changed is written.
+        QCOMPARE(values("SELECT COUNT(*) FROM fastings"), QStringList{"1"});
 
         // Loading shows the stored text, and loading enables nothing.
         f.reset();
@@ -259,6 +276,58 @@ private slots:
         QCOMPARE(values("SELECT COUNT(*) FROM fastings"), QStringList{"0"});
     }
 
+    // Save writes only the boxes changed, over the values shown: what
+    // another workstation stored in another column or name stays; the same
+    // column changed meanwhile is refused in one sentence, the typing kept.
+    void fastingSaveWritesOnlyWhatChanged_data()
+    {
+        QTest::addColumn<QString>("elsewhere"); // run after the screen showed the ranges
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QStringList>("stored"); // TestName/Code/low/high/text by name
+        QTest::newRow("nothing meanwhile") << "" << false
+                                           << QStringList{"CHO/C1/1/5/chol", "GLU/G2/3/7/( 3 - 6 )"};
+        QTest::newRow("another column changed meanwhile stays")
+            << "UPDATE fastings SET FastingText = 'other' WHERE TestName = 'GLU'" << false
+            << QStringList{"CHO/C1/1/5/chol", "GLU/G2/3/7/other"};
+        QTest::newRow("another name changed meanwhile stays")
+            << "UPDATE fastings SET FastingHigh = 9 WHERE TestName = 'CHO'" << false
+            << QStringList{"CHO/C1/1/9/chol", "GLU/G2/3/7/( 3 - 6 )"};
+        QTest::newRow("the same column changed meanwhile is refused")
+            << "UPDATE fastings SET FastingHigh = 8 WHERE TestName = 'GLU'" << true
+            << QStringList{"CHO/C1/1/5/chol", "GLU/G1/3/8/( 3 - 6 )"};
+        QTest::newRow("the row deleted meanwhile is refused")
+            << "DELETE FROM fastings WHERE TestName = 'GLU'" << true << QStringList{"CHO/C1/1/5/chol"};
+    }
+    void fastingSaveWritesOnlyWhatChanged()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, refused);
+        QFETCH(QStringList, stored);
+        BIOCODEFORGLUCOSE.setAll("G2");
+        BIOCODEFORCHOL.setAll("C2");
+        db::insert(qvtest::conn(), "fastings",
+                   {{"TestName", "GLU"}, {"Code", "G1"}, {"FastingLow", 3}, {"FastingHigh", 6}, {"FastingText", "( 3 - 6 )"}});
+        db::insert(qvtest::conn(), "fastings",
+                   {{"TestName", "CHO"}, {"Code", "C1"}, {"FastingLow", 1}, {"FastingHigh", 5}, {"FastingText", "chol"}});
+        auto f = openScreen<frmFastings>();
+        QVERIFY(!f->bSave->isEnabled());
+        if (!elsewhere.isEmpty())
+            db::exec(0, elsewhere);
+        f->tHigh[0]->clear();
+        QTest::keyClicks(f->tHigh[0], "7");
+        // The printout text follows the limits but is put back as it was shown.
+        f->tText[0]->setText("( 3 - 6 )");
+        BoxHook::push(vbOK);
+        f->bSave->click();
+        QCOMPARE(BoxHook::last().text.startsWith("The list of fasting ranges was changed at another workstation"), refused);
+        QCOMPARE(values("SELECT TestName, Code, FastingLow, FastingHigh, FastingText FROM fastings ORDER BY TestName"),
+                 stored);
+        QCOMPARE(f->tHigh[0]->text(), QString("7"));
+        QCOMPARE(f->bSave->isEnabled(), refused);
+        BIOCODEFORGLUCOSE.reset();
+        BIOCODEFORCHOL.reset();
+    }
+
     void printPrioritiesPlaceByNumber()
     {
         bio({{"Code", "A1"}, {"PrintPriority", 4}});
@@ -302,6 +371,43 @@ private slots:
         QVERIFY(f->cmdSave->isHidden());
         QCOMPARE(values("SELECT Code, Analyser, SampleType, PrintPriority FROM BioTestDefinitions ORDER BY PrintPriority, SampleType"),
                  (QStringList{"B2/Z/S/1", "A1/A/S/2", "C3/A/S/3", "B2/A/U/4"}));
+    }
+
+    // A position typed and not applied, or a move, is asked about on leaving
+    // in the screen's own words; a move put back is no change.
+    void printOrderNotSavedIsAskedAbout_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("nothing changed") << "" << false;
+        QTest::newRow("a position typed, not applied") << "typed" << true;
+        QTest::newRow("a line moved") << "moved" << true;
+        QTest::newRow("a line moved and moved back") << "moved back" << false;
+    }
+    void printOrderNotSavedIsAskedAbout()
+    {
+        QFETCH(QString, edit);
+        QFETCH(bool, asked);
+        bio({{"Code", "A1"}, {"PrintPriority", 1}});
+        bio({{"Code", "B2"}, {"PrintPriority", 2}});
+        auto f = openScreen<frmPrintPriorities>();
+        f->g->setRow(2);
+        if (edit == QLatin1String("typed")) {
+            f->txtPrintPriority->clear();
+            QTest::keyClicks(f->txtPrintPriority, "1");
+        } else if (edit.startsWith(QLatin1String("moved"))) {
+            f->cmdMoveUp->click();
+            if (edit == QLatin1String("moved back"))
+                f->cmdMoveDown->click();
+        }
+        BoxHook::reset();
+        BoxHook::setRecording(true);
+        BoxHook::push(vbNo);
+        QCOMPARE(f->unload(), !asked);
+        QCOMPARE(!BoxHook::shown().isEmpty(), asked);
+        if (asked)
+            QCOMPARE(BoxHook::last().text, QString("Changes are not saved. Are you sure you wish to exit without saving"));
+        QCOMPARE(values("SELECT Code, PrintPriority FROM BioTestDefinitions ORDER BY Code"), (QStringList{"A1/1", "B2/2"}));
     }
 
     void printPrioritiesOfAnotherDepartment()

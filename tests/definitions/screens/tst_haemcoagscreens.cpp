@@ -113,15 +113,19 @@ private slots:
         QCOMPARE(f->tTestName->text(), QString("WBC"));
     }
 
-    void everyKeySavesTheBandAndAddsAStamp()
+    // A limit typed key by key is saved once, when its box is left: no
+    // beginning of it ("1", "12") is ever stored or stamped.
+    void typedLimitSavesTheBandOnceLeftAndAddsAStamp()
     {
         haemRow("WBC", 0, 365, tst_haemcoagscreens::Site, {{"CheckTime", 3}});
         haemRow("WBC", 0, 365, "Site B");
         auto f = openScreen<frmHaemDefinitions>();
         f->tMaleHigh->clear();
         QTest::keyClicks(f->tMaleHigh, "12.5");
-        // "12." is the number already stored after "12": nothing to write, no stamp.
-        QCOMPARE(count("SELECT COUNT(*) FROM UPDATEs WHERE upd = 'HaemTest'"), 3);
+        QCOMPARE(db::scalar(0, "SELECT MaleHigh FROM HaemTestDefinitions WHERE Hospital = 'Site A'").toDouble(), 11.0);
+        QCOMPARE(count("SELECT COUNT(*) FROM UPDATEs WHERE upd = 'HaemTest'"), 0);
+        QTest::keyClick(f->tMaleHigh, Qt::Key_Return);
+        QCOMPARE(count("SELECT COUNT(*) FROM UPDATEs WHERE upd = 'HaemTest'"), 1);
         QCOMPARE(db::scalar(0, "SELECT MaleHigh FROM HaemTestDefinitions WHERE Hospital = 'Site A'").toDouble(), 12.5);
         QCOMPARE(db::scalar(0, "SELECT MaleHigh FROM HaemTestDefinitions WHERE Hospital = 'Site B'").toDouble(), 11.0);
         const QDateTime stamp = db::scalar(0, "SELECT MAX(dtime) FROM UPDATEs").toDateTime();
@@ -130,6 +134,7 @@ private slots:
         f->tPlausibleLow->setText(QString());
         f->txtCheckTime->setText(QString());
         emit f->txtCheckTime->textEdited(QString());
+        QTest::keyClick(f->txtCheckTime, Qt::Key_Return);
         const db::Row r = db::rows(0, "SELECT CheckTime, PlausibleLow FROM HaemTestDefinitions WHERE Hospital = 'Site A'").first();
         QCOMPARE(r["CheckTime"].toInt(), 1);
         QVERIFY(r["PlausibleLow"].isNull());
@@ -169,6 +174,7 @@ private slots:
         if (change == QLatin1String("limit")) {
             f->tMaleLow->setText("5");
             emit f->tMaleLow->textEdited("5");
+            QTest::keyClick(f->tMaleLow, Qt::Key_Return);
         } else {
             f->lDP_Click();
         }
@@ -208,6 +214,7 @@ QVariant typeIntoRange(const QString& table, const QString& box, const QString& 
         return QStringLiteral("no box %1").arg(box);
     e->setText(text);
     emit e->textEdited(text);
+    QTest::keyClick(e, Qt::Key_Return);
     // Names come from the test's own rows.
     const db::Field v = db::scalar(0, "SELECT " + column + " FROM " + table + " WHERE Hospital = ?", {Site});
     return v.isNull() ? QVariant() : QVariant(v.toDouble());
@@ -302,6 +309,7 @@ private slots:
         BoxHook::push(vbOK);
         maleLow->setText("abc");
         emit maleLow->textEdited("abc");
+        QTest::keyClick(maleLow, Qt::Key_Return);
         QCOMPARE(BoxHook::last().text, QString("abc is not a number"));
         BoxHook::push(vbOK);
         if (change == QLatin1String("decimals"))
@@ -331,6 +339,7 @@ private slots:
         // A band at two sites: only this site's row changes.
         f->tMaleLow->clear();
         QTest::keyClicks(f->tMaleLow, "11");
+        QTest::keyClick(f->tMaleLow, Qt::Key_Return);
         QCOMPARE(db::scalar(0, "SELECT MaleLow FROM CoagTestDefinitions WHERE Hospital = 'Site A' AND AgeToDays = 365").toDouble(),
                  11.0);
         QCOMPARE(db::scalar(0, "SELECT MaleLow FROM CoagTestDefinitions WHERE Hospital = 'Site B'").toDouble(), 10.0);
@@ -350,13 +359,16 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM CoagTestDefinitions WHERE DP = 0"), 2);
         f->txtCheckTime->setText(QString());
         emit f->txtCheckTime->textEdited(QString());
+        QTest::keyClick(f->txtCheckTime, Qt::Key_Return);
         QCOMPARE(count("SELECT COUNT(*) FROM CoagTestDefinitions WHERE CheckTime = 1"), 2);
 
         // A delta limit that is not a number writes nothing.
         f->tdelta->setText("5");
         emit f->tdelta->textEdited("5");
+        QTest::keyClick(f->tdelta, Qt::Key_Return);
         f->tdelta->setText("12a");
         emit f->tdelta->textEdited("12a");
+        QTest::keyClick(f->tdelta, Qt::Key_Return);
         QCOMPARE(count("SELECT COUNT(*) FROM CoagTestDefinitions WHERE DeltaLimit = 5"), 2);
         f->tdelta->setText("5");
 
@@ -409,6 +421,7 @@ private slots:
         if (change == QLatin1String("limit")) {
             f->tMaleLow->setText("4");
             emit f->tMaleLow->textEdited("4");
+            QTest::keyClick(f->tMaleLow, Qt::Key_Return);
         } else {
             f->lDP_Click();
         }
@@ -550,6 +563,7 @@ private slots:
         f->lDP_Click();
         f->tdelta->setText("2");
         emit f->tdelta->textEdited("2");
+        QTest::keyClick(f->tdelta, Qt::Key_Return);
         const db::Row pt = db::rows(0, "SELECT * FROM CoagTestDefinitions WHERE TestName = 'PT'").first();
         QCOMPARE(pt["DeltaLimit"].toDouble(), 2.0);
         const db::Row pt2 = db::rows(0, "SELECT * FROM CoagTestDefinitions WHERE TestName = 'PT2'").first();

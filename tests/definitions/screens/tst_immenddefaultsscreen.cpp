@@ -120,7 +120,9 @@ private slots:
     void init() { start(); }
     void cleanup() { finish(); }
 
-    void eachKeyWritesTheLimitAndTheCommonDetails()
+    // A limit typed key by key is written once its box is left, with the
+    // common details changed meanwhile: no beginning of it is ever stored.
+    void typedLimitIsWrittenWhenLeftWithTheCommonDetails()
     {
         define({.extra = {{"Units", "g/L"}, {"DP", 1}}});
         auto f = open<frmImmDefaults>();
@@ -132,20 +134,25 @@ private slots:
         QCOMPARE(f->tUnits->text(), QString("g/L"));
         f->tUnits->setText("mg/L");
         f->tMaleLow->clear();
-        QTest::keyClick(f->tMaleLow, '1');
-        QCOMPARE(value("ImmTestDefinitions", "MaleLow", "Code = 'IGG'"), 1.0);
-        QCOMPARE(db::scalar(0, "SELECT Units FROM ImmTestDefinitions").toString(), QString("mg/L"));
+        QTest::keyClick(f->tMaleLow, '3');
         QTest::keyClick(f->tMaleLow, '2');
-        QCOMPARE(value("ImmTestDefinitions", "MaleLow", "Code = 'IGG'"), 12.0);
+        QCOMPARE(value("ImmTestDefinitions", "MaleLow", "Code = 'IGG'"), 1.0);
+        QTest::keyClick(f->tMaleLow, Qt::Key_Return);
+        QCOMPARE(value("ImmTestDefinitions", "MaleLow", "Code = 'IGG'"), 32.0);
+        QCOMPARE(db::scalar(0, "SELECT Units FROM ImmTestDefinitions").toString(), QString("mg/L"));
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ImmTestDefinitions").toInt(), 1);
 
-        // A limit box that holds no number writes nothing: the box never
-        // shows "abc" over a stored 0.
+        // A limit box that holds no number writes nothing, with a word: the
+        // box never shows "abc" over a stored 0.
         f->tMaleHigh->clear();
         QTest::keyClicks(f->tMaleHigh, "abc");
+        QTest::keyClick(f->tMaleHigh, Qt::Key_Return);
+        QCOMPARE(BoxHook::last().text, QString("abc is not a number"));
         QCOMPARE(value("ImmTestDefinitions", "MaleHigh", "Code = 'IGG'"), 2.0);
+        f->tMaleHigh->setText("2");
         f->tfr[0]->setText("9");
         emit f->tfr[0]->textEdited("9");
+        QTest::keyClick(f->tfr[0], Qt::Key_Return);
         QCOMPARE(value("ImmTestDefinitions", "FlagMaleHigh", "Code = 'IGG'"), 9.0);
         BoxHook::push(vbOK);
         f->tfr[0]->setText("abc");
@@ -170,6 +177,7 @@ private slots:
         QCOMPARE(f->selectedBand(), 1);
         f->tPriority->setText("7");
         QTest::keyClick(f->tFemaleHigh, '5');
+        QTest::keyClick(f->tFemaleHigh, Qt::Key_Return);
         const db::Row r =
             db::rows(0, "SELECT * FROM ImmTestDefinitions WHERE Hospital = ? AND AgeFromDays = 101", {tst_immenddefaultsscreen::Site}).first();
         QCOMPARE(r["Code"].toString(), QString("IGG"));
@@ -241,6 +249,7 @@ private slots:
         QCOMPARE(f->tPlausibleHigh->text(), QString("50"));
         f->tFemaleLow->setText("8");
         emit f->tFemaleLow->textEdited("8");
+        QTest::keyClick(f->tFemaleLow, Qt::Key_Return);
         QCOMPARE(value("ImmTestDefinitions", "FemaleLow", "Category = 'Pregnant' AND AgeFromDays = 0"), 8.0);
         QCOMPARE(value("ImmTestDefinitions", "FemaleLow", "Category = 'Default'"), 0.0);
     }
@@ -269,6 +278,7 @@ private slots:
         BoxHook::push(vbOK);
         e->setText(typed);
         emit e->textEdited(typed);
+        QTest::keyClick(e, Qt::Key_Return);
         QCOMPARE(BoxHook::last().text, typed + " is not a number");
         QCOMPARE(db::scalar(0, "SELECT PrintPriority || '/' || CheckTime FROM ImmTestDefinitions").toString(), QString("4/2"));
     }
@@ -287,10 +297,12 @@ private slots:
         QCOMPARE(f->lblShortName->text(), QString("IGG"));
         f->tFemaleLow->setText("0.45");
         emit f->tFemaleLow->textEdited("0.45");
+        QTest::keyClick(f->tFemaleLow, Qt::Key_Return);
         QCOMPARE(value("ImmTestDefinitions", "FemaleLow", "Category = 'Pregnant' AND AgeFromDays = 0"), 0.45);
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ImmTestDefinitions WHERE Units = 'g/L' AND DP = 2").toInt(), 3);
         f->tPlausibleHigh->setText("70");
         emit f->tPlausibleHigh->textEdited("70");
+        QTest::keyClick(f->tPlausibleHigh, Qt::Key_Return);
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ImmTestDefinitions WHERE PlausibleHigh = 70 AND Category = 'Pregnant'")
                      .toInt(),
                  2);
@@ -318,6 +330,76 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT BarCode FROM ImmTestDefinitions WHERE Code = 'IGA'").toString(), QString("BC1"));
         QCOMPARE(db::scalar(0, "SELECT Units FROM ImmTestDefinitions WHERE Code = 'IGA'").toString(), QString());
         QCOMPARE(db::scalar(0, "SELECT Units FROM ImmTestDefinitions WHERE Code = 'IGG'").toString(), QString("g/L"));
+    }
+
+    // Each box writes only its own column, over the value the screen showed:
+    // a limit on the band shown alone, a common detail or the plausible range
+    // on every row its rule reaches; a column another workstation changed
+    // meanwhile in another column stays, the same column is refused with one
+    // sentence and the typing stays on the screen.
+    void typedFieldWritesItsColumnOverWhatWasShown_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("elsewhere"); // set to 77 on every row after the screen showed them
+        QTest::addColumn<QString>("check");     // what the rows hold after
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("refused");
+        const QString imm = "ImmTestDefinitions", end = "EndTestDefinitions";
+        QTest::newRow("immunology limit typed; another limit changed elsewhere stays")
+            << imm << "tMaleLow" << "4" << "MaleHigh" << "MaleLow = 4 AND MaleHigh = 77 AND AgeFromDays = 0" << 1 << false;
+        QTest::newRow("immunology limit typed over the same limit changed elsewhere")
+            << imm << "tMaleLow" << "4" << "MaleLow" << "MaleLow = 77" << 2 << true;
+        QTest::newRow("immunology print priority to every band; the delta elsewhere stays")
+            << imm << "tPriority" << "5" << "DeltaLimit" << "PrintPriority = 5 AND DeltaLimit = 77" << 2 << false;
+        QTest::newRow("immunology print priority over one changed elsewhere")
+            << imm << "tPriority" << "5" << "PrintPriority" << "PrintPriority = 77" << 2 << true;
+        QTest::newRow("endocrinology flag limit typed; another limit changed elsewhere stays")
+            << end << "tfr_3" << "0.5" << "FlagMaleHigh"
+            << "FlagFemaleLow = 0.5 AND FlagMaleLow = 0.5 AND FlagMaleHigh = 77 AND AgeFromDays = 0" << 1 << false;
+        QTest::newRow("endocrinology delta to every band; the decimals elsewhere stay")
+            << end << "tdelta" << "3" << "DP" << "DeltaLimit = 3 AND DP = 77" << 2 << false;
+        QTest::newRow("endocrinology plausible high over one changed elsewhere")
+            << end << "tPlausibleHigh" << "70" << "PlausibleHigh" << "PlausibleHigh = 77" << 2 << true;
+    }
+    void typedFieldWritesItsColumnOverWhatWasShown()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, check);
+        QFETCH(int, rows);
+        QFETCH(bool, refused);
+        const bool imm = table.startsWith("Imm");
+        const QString name = imm ? "IgG" : "TSH";
+        for (const int from : {0, 366})
+            define({.table = table, .code = name.toUpper(), .name = name, .analyser = imm ? "1" : "ADM",
+                    .from = from, .to = from == 0 ? 365 : 43830, .extra = {}});
+        std::unique_ptr<ImmEndDefaultsScreen> f;
+        if (imm)
+            f = open<frmImmDefaults>();
+        else
+            f = open<frmEndDefaults>();
+        tst_immenddefaultsscreen::pick(*f, name);
+        QCOMPARE(f->selectedBand(), 0);
+        // Names come from the rows above.
+        db::exec(0, "UPDATE " + table + " SET " + elsewhere + " = 77");
+        auto* e = f->findChild<QLineEdit*>(box);
+        QVERIFY(e);
+        BoxHook::push(vbOK);
+        e->setText(typed);
+        emit e->textEdited(typed);
+        QTest::keyClick(e, Qt::Key_Return);
+        QCOMPARE(BoxHook::last().text.startsWith("The definition of " + name + " was changed at another workstation"),
+                 refused);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM " + table + " WHERE " + check).toInt(), rows);
+        QCOMPARE(e->text(), typed);
+        // Nothing else was written: each row still holds what it was given.
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM " + table + " WHERE MaleLow = 1 OR MaleLow = 77 OR MaleLow = 4")
+                     .toInt(),
+                 2);
     }
 
     void limitWithoutABandAsksForOne()
@@ -375,6 +457,7 @@ private slots:
         f->g->clickCell(3, 1);
         f->tMaleHigh->clear();
         QTest::keyClick(f->tMaleHigh, '6');
+        QTest::keyClick(f->tMaleHigh, Qt::Key_Return);
         QCOMPARE(value("EndTestDefinitions", "MaleHigh", "AgeFromDays = 43831 AND Analyser = 'R'"), 6.0);
 
         f->chkLowLess->click();

@@ -248,6 +248,8 @@ private slots:
         Clock::setNow(QDateTime(QDate(2026, 5, 1), QTime(10, 0)));
         auto f = openMapping("Alpha");
         QCOMPARE(f->g->textMatrix(0, 3), QString("Alpha Code"));
+        // Only the lines typed into are written and stamped: another
+        // workstation's change to a line left as read stays.
         // Unmapped tests first; a code with two long names twice.
         QCOMPARE(tst_sourcesandmapping::column(f->g, 0), (QStringList{"NA", "NA", "K"}));
         QVERIFY(f->cmdSave->isHidden());
@@ -258,7 +260,7 @@ private slots:
         QVERIFY(f->cmdSave->isHidden());
         QCOMPARE(rowsOf("SELECT QuorvaneTestCode, EquipmentAnalyserCode, TestName, DateTimeOfRecord FROM AnalyserTestCodeMapping "
                         "ORDER BY QuorvaneTestCode"),
-                 (QStringList{"K/k1/Potassium/2026-05-01 10:00:00", "NA/n2/Sodium (serum)/2026-05-01 10:00:00"}));
+                 (QStringList{"K/k1/Potassium/", "NA/n2/Sodium (serum)/2026-05-01 10:00:00"}));
 
         // Clearing a code deletes its row.
         const int k = tst_sourcesandmapping::column(f->g, 0).indexOf("K") + 1;
@@ -314,6 +316,124 @@ private slots:
         QVERIFY(f->g->textMatrix(1, 3).isEmpty());
     }
 
+    // Every road off the analyser shown asks about codes typed and not saved;
+    // a code typed and typed back is no change; Cancel stays, No drops, Yes saves.
+    void everyRoadAsksAboutCodesNotSaved_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("left");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("Exit, nothing typed") << "exit" << "" << int(vbYes) << false << true << QStringList{};
+        QTest::newRow("Exit, a code typed back") << "exit" << "k0" << int(vbYes) << false << true << QStringList{"k0"};
+        QTest::newRow("Exit, Cancel stays") << "exit" << "k1" << int(vbCancel) << true << false << QStringList{"k0"};
+        QTest::newRow("Escape, No leaves the code unsaved") << "escape" << "k1" << int(vbNo) << true << true
+                                                            << QStringList{"k0"};
+        QTest::newRow("the close box, Yes saves") << "close" << "k1" << int(vbYes) << true << true << QStringList{"k1"};
+        QTest::newRow("another analyser, Yes saves for the one shown")
+            << "analyser" << "k1" << int(vbYes) << true << true << QStringList{"k1"};
+    }
+    void everyRoadAsksAboutCodesNotSaved()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, typed);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, left);
+        QFETCH(QStringList, stored);
+        tst_sourcesandmapping::bio("K", "Potassium", "K");
+        if (typed == QLatin1String("k0") || !stored.isEmpty())
+            db::insert(qvtest::conn(), "AnalyserTestCodeMapping",
+                       {{"AnalyserName", "Alpha"}, {"QuorvaneTestCode", "K"}, {"Department", "BIO"},
+                        {"EquipmentAnalyserCode", "k0"}, {"TestName", "Potassium"}});
+        auto f = openMapping("Alpha");
+        if (!typed.isEmpty())
+            typeCode(*f, 1, typed);
+        BoxHook::reset();
+        BoxHook::setRecording(true);
+        BoxHook::push(answer);
+        bool gone = false;
+        if (road == QLatin1String("exit")) {
+            gone = f->unload();
+        } else if (road == QLatin1String("escape")) {
+            QTest::keyClick(f.get(), Qt::Key_Escape);
+            gone = !f->isVisible();
+        } else if (road == QLatin1String("close")) {
+            f->close();
+            gone = !f->isVisible();
+        } else {
+            f->cmbAnalyser->setCurrentText("Beta");
+            f->cmbAnalyser_Click();
+            gone = f->g->textMatrix(0, 3) == QLatin1String("Beta Code");
+        }
+        QCOMPARE(!BoxHook::shown().isEmpty(), asked);
+        if (asked)
+            QCOMPARE(BoxHook::last().text, QString("Do you want to save changes?"));
+        QCOMPARE(gone, left);
+        QCOMPARE(rowsOf("SELECT EquipmentAnalyserCode FROM AnalyserTestCodeMapping WHERE AnalyserName = 'Alpha'"), stored);
+    }
+
+    // Save writes each line typed into over the code read: a code another
+    // workstation stored meanwhile for that line refuses the save in one
+    // sentence and the typing stays; lines left as read keep what is stored.
+    void codesWrittenOverWhatWasRead_data()
+    {
+        QTest::addColumn<QString>("elsewhere"); // run after the list was read
+        QTest::addColumn<QString>("typed");     // into the potassium line
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QStringList>("stored"); // code/analyser code
+        QTest::newRow("a code typed over the one read")
+            << "" << "k2" << false << QStringList{"K/k2", "NA/n0"};
+        QTest::newRow("another line changed meanwhile stays")
+            << "UPDATE AnalyserTestCodeMapping SET EquipmentAnalyserCode = 'n9' WHERE QuorvaneTestCode = 'NA'" << "k2"
+            << false << QStringList{"K/k2", "NA/n9"};
+        QTest::newRow("the line's code changed meanwhile is refused")
+            << "UPDATE AnalyserTestCodeMapping SET EquipmentAnalyserCode = 'k9' WHERE QuorvaneTestCode = 'K'" << "k2"
+            << true << QStringList{"K/k9", "NA/n0"};
+        QTest::newRow("emptied over a code changed meanwhile is refused")
+            << "UPDATE AnalyserTestCodeMapping SET EquipmentAnalyserCode = 'k9' WHERE QuorvaneTestCode = 'K'" << ""
+            << true << QStringList{"K/k9", "NA/n0"};
+        QTest::newRow("a code for a line read unmapped, mapped meanwhile, is refused")
+            << "map CL" << "" << true << QStringList{"CL/c9", "K/k1", "NA/n0"};
+    }
+    void codesWrittenOverWhatWasRead()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, typed);
+        QFETCH(bool, refused);
+        QFETCH(QStringList, stored);
+        tst_sourcesandmapping::bio("K", "Potassium", "K");
+        tst_sourcesandmapping::bio("NA", "Sodium", "Na");
+        tst_sourcesandmapping::bio("CL", "Chloride", "Cl");
+        for (const auto& [code, mapped] : {std::pair{"K", "k1"}, std::pair{"NA", "n0"}})
+            db::insert(qvtest::conn(), "AnalyserTestCodeMapping",
+                       {{"AnalyserName", "Alpha"}, {"QuorvaneTestCode", code}, {"Department", "BIO"},
+                        {"EquipmentAnalyserCode", mapped}, {"TestName", code}});
+        auto f = openMapping("Alpha");
+        const bool unmapped = elsewhere == QLatin1String("map CL");
+        if (unmapped)
+            db::insert(qvtest::conn(), "AnalyserTestCodeMapping",
+                       {{"AnalyserName", "Alpha"}, {"QuorvaneTestCode", "CL"}, {"Department", "BIO"},
+                        {"EquipmentAnalyserCode", "c9"}, {"TestName", "Chloride"}});
+        else if (!elsewhere.isEmpty())
+            db::exec(0, elsewhere);
+        const int row = tst_sourcesandmapping::column(f->g, 0).indexOf(unmapped ? "CL" : "K") + 1;
+        typeCode(*f, row, unmapped ? QString("c1") : typed);
+        BoxHook::reset();
+        BoxHook::setRecording(true);
+        f->cmdSave->click();
+        QCOMPARE(!BoxHook::shown().isEmpty()
+                     && BoxHook::last().text.startsWith("The list of Alpha codes was changed at another workstation"),
+                 refused);
+        QCOMPARE(rowsOf("SELECT QuorvaneTestCode, EquipmentAnalyserCode FROM AnalyserTestCodeMapping "
+                        "ORDER BY QuorvaneTestCode"),
+                 stored);
+        if (refused)
+            QCOMPARE(f->g->textMatrix(row, 3), unmapped ? QString("c1") : typed);
+    }
+
     void aRefusedRowStoresNothing()
     {
         tst_sourcesandmapping::bio("K", "Potassium", "K");
@@ -352,6 +472,48 @@ private slots:
         QCOMPARE(f->grdReg->rows(), 2);
         QCOMPARE(f->grdReg->textMatrix(1, 0), QString("Reagent one"));
         QVERIFY(!f->cmdSave->isEnabled());
+    }
+
+    // What is typed or added for reagents is stored nowhere: leaving with
+    // it asks before it is given up (No stays, Yes leaves); leaving with
+    // nothing typed asks nothing.
+    void reagentLinesAreAskedAboutOnLeaving_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("added");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("left");
+        QTest::newRow("nothing typed") << "" << false << int(vbNo) << false << true;
+        QTest::newRow("an amount typed, No stays") << "5" << false << int(vbNo) << true << false;
+        QTest::newRow("a line added, No stays") << "5" << true << int(vbNo) << true << false;
+        QTest::newRow("a line added, Yes gives it up") << "5" << true << int(vbYes) << true << true;
+    }
+    void reagentLinesAreAskedAboutOnLeaving()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, added);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, left);
+        tst_sourcesandmapping::bio("K", "Potassium", "K");
+        addRow("RG", "R1", "Reagent one", 1);
+        auto f = openScreen<frmReagentSet>();
+        if (!typed.isEmpty())
+            QTest::keyClicks(f->txtAmount, typed);
+        if (added) {
+            f->cmbReagents->setCurrentIndex(0);
+            f->cmdAdd->click();
+            QCOMPARE(f->grdReg->textMatrix(1, 0), QString("Reagent one"));
+        }
+        BoxHook::reset();
+        BoxHook::setRecording(true);
+        BoxHook::push(answer);
+        QTest::keyClick(f.get(), Qt::Key_Escape);
+        QCOMPARE(!BoxHook::shown().isEmpty(), asked);
+        if (asked)
+            QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+        QCOMPARE(!f->isVisible(), left);
     }
 
     void deltaScreenAddsTheSampleTypesAtEachActivation()

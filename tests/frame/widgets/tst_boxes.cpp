@@ -395,6 +395,66 @@ private slots:
         QCOMPARE(f.cmdOK->isEnabled(), ok);
     }
 
+    // A date of birth typed as "Ok" takes it is not dropped by another road
+    // without a question: Yes searches with it, No gives it up (the search
+    // goes back to names), Cancel stays. A date "Ok" would not take asks nothing.
+    void dateOfBirthTypedAndLeftIsAskedAbout_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("returned");
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<bool>("stays");
+        QTest::newRow("Cancel, Yes searches with it") << "010250" << "Cancel" << long(qv::vbYes) << true << "01/02/1950"
+                                                       << false << false;
+        QTest::newRow("Escape, No gives it up") << "010250" << "Escape" << long(qv::vbNo) << true << "" << true << false;
+        QTest::newRow("Escape, Cancel stays") << "010250" << "Escape" << long(qv::vbCancel) << true << "01/02/1950"
+                                              << false << true;
+        QTest::newRow("the close box, Yes searches with it")
+            << "010250" << "close box" << long(qv::vbYes) << true << "01/02/1950" << false << false;
+        QTest::newRow("the close box, No gives it up") << "010250" << "close box" << long(qv::vbNo) << true << ""
+                                                      << false << false;
+        QTest::newRow("typed in full: Ok would not take it, nothing asked")
+            << "01/02/1950" << "Escape" << long(qv::vbYes) << false << "" << true << false;
+        QTest::newRow("nothing typed, nothing asked") << "" << "Escape" << long(qv::vbYes) << false << "" << true << false;
+    }
+    void dateOfBirthTypedAndLeftIsAskedAbout()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, road);
+        QFETCH(long, answer);
+        QFETCH(bool, asked);
+        QFETCH(QString, returned);
+        QFETCH(bool, cancelled);
+        QFETCH(bool, stays);
+        qv::frmGetDoB f;
+        f.show();
+        bool wasCancelled = false;
+        connect(&f, &qv::frmGetDoB::cancelled, this, [&] { wasCancelled = true; });
+        QTest::keyClicks(f.txtDoB, typed);
+        if (asked)
+            qv::BoxHook::push(answer);
+        if (road == "Cancel")
+            f.cmdCancel->click();
+        else if (road == "Escape")
+            QTest::keyClick(f.txtDoB, Qt::Key_Escape);
+        else
+            f.close();
+        QCOMPARE(qv::BoxHook::shown().size(), asked ? 1 : 0);
+        if (asked)
+            QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Search with the date of birth typed?"));
+        QCOMPARE(f.isVisible(), stays);
+        QCOMPARE(wasCancelled, cancelled);
+        QCOMPARE(f.txtDoB->text(), returned);
+        // The caller then unloads it: nothing more is asked.
+        if (!stays) {
+            f.unload();
+            QCOMPARE(qv::BoxHook::shown().size(), asked ? 1 : 0);
+        }
+    }
+
     void dateOfBirthOptions()
     {
         qv::frmGetDoB f;

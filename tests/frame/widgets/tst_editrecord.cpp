@@ -238,6 +238,45 @@ private slots:
         }
     }
 
+    // A guard that only offers to give the changes up: Yes gives them up and
+    // leaves; No stays, or runs the screen's own No and leaves when it says so.
+    void theDropQuestionGivesUpOrStays_data()
+    {
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<int>("ownNo"); // -1 none, else what the screen's No answers
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("ownNoRuns");
+        QTest::newRow("Yes gives up and leaves") << vbYes << 1 << true << 0;
+        QTest::newRow("No stays") << vbNo << -1 << false << 0;
+        QTest::newRow("No runs the screen's No, which leaves") << vbNo << 1 << true << 1;
+        QTest::newRow("No runs the screen's No, which stays") << vbNo << 0 << false << 1;
+    }
+    void theDropQuestionGivesUpOrStays()
+    {
+        QFETCH(long, answer);
+        QFETCH(int, ownNo);
+        QFETCH(bool, closed);
+        frmEditProbe f;
+        f.show();
+        int runs = 0;
+        if (ownNo < 0)
+            f.leaveGuard().setDropQuestion(QStringLiteral("Cancel without Saving?"));
+        else
+            f.leaveGuard().setDropQuestion(QStringLiteral("Cancel without Saving?"), [&] {
+                ++runs;
+                return ownNo == 1;
+            });
+        f.rec->load(storedRow(QStringLiteral("Ward A"), QStringLiteral("x")));
+        typeInto(f.txtAge, QStringLiteral("7"));
+        BoxHook::push(answer);
+        f.close();
+        QCOMPARE(BoxHook::last().text, QStringLiteral("Cancel without Saving?"));
+        QCOMPARE(f.isUnloaded(), closed);
+        QTEST(runs, "ownNoRuns");
+        QCOMPARE(f.txtAge->text(), answer == vbYes ? QString() : QStringLiteral("7"));
+        QCOMPARE(f.saves, 0);
+    }
+
     // Several parts that changed are named in one question.
     void oneQuestionNamesWhatChanged()
     {

@@ -1,5 +1,6 @@
 // The line printer (to PDF, read back with poppler) and the printer screens.
 #include "db/Sql.h"
+#include "db/TextAsTyped.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/LinePrinter.h"
@@ -760,6 +761,98 @@ private slots:
         const int before = BoxHook::shown().size();
         f.grdPrinters->clickCell(1, 0);
         QCOMPARE(BoxHook::shown().size(), before);
+    }
+
+    // A save writes only the printer name edited, over the name read: an
+    // untouched row keeps what it holds (even a lower-case name), and a row
+    // changed or deleted at another workstation meanwhile refuses the save
+    // in one sentence, the edit still on show.
+    void printerListSavesOnlyTheChange_data()
+    {
+        QTest::addColumn<QString>("meanwhile"); // "", "changed" or "deleted"
+        QTest::newRow("a row edited") << "";
+        QTest::newRow("a row changed meanwhile elsewhere") << "changed";
+        QTest::newRow("a row deleted meanwhile") << "deleted";
+    }
+    void printerListSavesOnlyTheChange()
+    {
+        QFETCH(QString, meanwhile);
+        db::exec(0, "INSERT INTO printers (MappedTo, PrinterName) VALUES (?, ?)", {"BIO", db::asTyped("lab1 ")});
+        db::exec(0, "INSERT INTO printers (MappedTo, PrinterName) VALUES (?, ?)", {"HAEM", "OLD"});
+        qv::frmPrinters f;
+        f.resize(820, 480);
+        f.show();
+        f.activate();
+        QCOMPARE(f.grdPrinters->textMatrix(2, 0), QStringLiteral("HAEM"));
+        BoxHook::push(QStringLiteral("new"));
+        BoxHook::push(qv::vbYes);
+        f.grdPrinters->clickCell(2, 1);
+        QVERIFY(f.cmdSave->isEnabled());
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        if (meanwhile == "changed")
+            db::exec(other, "UPDATE printers SET PrinterName = 'ELSEWHERE' WHERE MappedTo = 'HAEM'");
+        else if (meanwhile == "deleted")
+            db::exec(other, "DELETE FROM printers WHERE MappedTo = 'HAEM'");
+        const qsizetype asked = BoxHook::shown().size();
+        BoxHook::push(qv::vbOK);
+        f.cmdSave->click();
+        // The untouched row is never written, whatever happens to the other.
+        QCOMPARE(db::scalar(0, "SELECT PrinterName FROM printers WHERE MappedTo = 'BIO'").toString(),
+                 QStringLiteral("lab1 "));
+        if (meanwhile.isEmpty()) {
+            QCOMPARE(BoxHook::shown().size(), asked);
+            QCOMPARE(db::scalar(0, "SELECT PrinterName FROM printers WHERE MappedTo = 'HAEM'").toString(),
+                     QStringLiteral("NEW"));
+            QVERIFY(!f.cmdSave->isEnabled());
+            QVERIFY(f.unload()); // nothing left to save: no question
+            QCOMPARE(BoxHook::shown().size(), asked);
+            return;
+        }
+        QVERIFY2(BoxHook::last().text.startsWith("The printer list was changed at another workstation after you opened it"),
+                 qPrintable(BoxHook::last().text));
+        if (meanwhile == "changed")
+            QCOMPARE(db::scalar(0, "SELECT PrinterName FROM printers WHERE MappedTo = 'HAEM'").toString(),
+                     QStringLiteral("ELSEWHERE"));
+        else
+            QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM printers WHERE MappedTo = 'HAEM'").toInt(), 0);
+        // The list read again with the edit on top: a second Save writes knowingly.
+        QCOMPARE(f.grdPrinters->textMatrix(2, 0), QStringLiteral("HAEM"));
+        QCOMPARE(f.grdPrinters->textMatrix(2, 1), QStringLiteral("NEW"));
+        QVERIFY(f.cmdSave->isEnabled());
+        BoxHook::push(qv::vbNo);
+        QVERIFY(!f.unload());
+        QCOMPARE(BoxHook::last().text, QStringLiteral("Cancel without saving?"));
+        f.cmdSave->click();
+        QCOMPARE(db::scalar(0, "SELECT PrinterName FROM printers WHERE MappedTo = 'HAEM'").toString(),
+                 QStringLiteral("NEW"));
+        QCOMPARE(db::scalar(0, "SELECT PrinterName FROM printers WHERE MappedTo = 'BIO'").toString(),
+                 QStringLiteral("lab1 "));
+        QVERIFY(!f.cmdSave->isEnabled());
+    }
+
+    // A logical name typed in the add boxes and not added is typed work too;
+    // a name added here and stored at another workstation first is refused.
+    void printerAddBoxesAndANameStoredElsewhereFirst()
+    {
+        qv::frmPrinters f;
+        f.show();
+        f.activate();
+        f.txtMappedTo->setText("MICRO");
+        BoxHook::push(qv::vbNo);
+        QVERIFY(!f.unload());
+        QCOMPARE(BoxHook::last().text, QStringLiteral("Cancel without saving?"));
+        f.txtPrinterName->setText("LAB2");
+        f.cmdAdd->click();
+        db::exec(0, "INSERT INTO printers (MappedTo, PrinterName) VALUES (?, ?)", {"MICRO", "THEIRS"});
+        BoxHook::push(qv::vbOK);
+        f.cmdSave->click();
+        QVERIFY2(BoxHook::last().text.contains("was changed at another workstation after you opened it"),
+                 qPrintable(BoxHook::last().text));
+        QCOMPARE(db::scalar(0, "SELECT PrinterName FROM printers WHERE MappedTo = 'MICRO'").toString(),
+                 QStringLiteral("THEIRS"));
+        BoxHook::push(qv::vbYes);
+        QVERIFY(f.unload());
     }
 
     void copyAndLeaving()

@@ -15,6 +15,7 @@
 #include "histology/screens/frmHistoStats.h"
 #include "histology/screens/frmMissing.h"
 #include "histology/screens/frmNcri.h"
+#include "support/TestSupport.h"
 #include "support/XlsxRead.h"
 #include "support/PdfText.h"
 #include <QComboBox>
@@ -300,6 +301,57 @@ private slots:
             f->bSave->click();
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Lists WHERE ListType = 'NA'").toInt(), natures);
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Lists WHERE ListType = 'SH'").toInt(), 1);
+    }
+
+    // A save writes only the row changed, over what was read: the untouched
+    // row keeps its text, blanks and all; a row changed or deleted at another
+    // workstation meanwhile refuses the save in one sentence, the edit still
+    // on show and asked about.
+    void listEditorSavesOnlyTheChange_data()
+    {
+        QTest::addColumn<QString>("meanwhile"); // "", "changed" or "deleted"
+        QTest::newRow("a row edited") << "";
+        QTest::newRow("a row changed meanwhile elsewhere") << "changed";
+        QTest::newRow("a row deleted meanwhile") << "deleted";
+    }
+    void listEditorSavesOnlyTheChange()
+    {
+        QFETCH(QString, meanwhile);
+        db::exec(0, "INSERT INTO Lists (ListType, Code, Text, ListOrder, InUse) VALUES ('SH', 'HE', 'H&E ', 1, 1)");
+        db::exec(0, "INSERT INTO Lists (ListType, Code, Text, ListOrder, InUse) VALUES ('SH', 'PAS', 'Periodic', 2, 1)");
+        auto f = tst_registerscreens::open<qv::frmHistList>();
+        f->o[0]->click();
+        f->g->clickCell(2, 1);
+        f->g->doubleClickCell(2, 1);
+        QCOMPARE(f->tCode->text(), QStringLiteral("PAS"));
+        f->tText->setText("Periodic acid-Schiff");
+        f->bAdd->click();
+        QVERIFY(!f->bSave->isHidden());
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        if (meanwhile == "changed")
+            db::exec(other, "UPDATE Lists SET Text = 'Theirs' WHERE ListType = 'SH' AND Code = 'PAS'");
+        else if (meanwhile == "deleted")
+            db::exec(other, "DELETE FROM Lists WHERE ListType = 'SH' AND Code = 'PAS'");
+        qv::BoxHook::push(qv::vbOK);
+        f->bSave->click();
+        QCOMPARE(db::scalar(0, "SELECT Text FROM Lists WHERE ListType = 'SH' AND Code = 'HE'").toString(), QStringLiteral("H&E "));
+        if (meanwhile.isEmpty()) {
+            QVERIFY(qv::BoxHook::shown().isEmpty());
+            QCOMPARE(db::scalar(0, "SELECT Text FROM Lists WHERE ListType = 'SH' AND Code = 'PAS'").toString(),
+                     QStringLiteral("Periodic acid-Schiff"));
+            QVERIFY(f->bSave->isHidden());
+            QVERIFY(f->unload());
+            QVERIFY(qv::BoxHook::shown().isEmpty());
+            return;
+        }
+        QVERIFY2(qv::BoxHook::last().text.startsWith("The list was changed at another workstation after you opened it"),
+                 qPrintable(qv::BoxHook::last().text));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Lists WHERE ListType = 'SH' AND Text = 'Periodic acid-Schiff'").toInt(), 0);
+        QCOMPARE(codes(*f), (QStringList{"HE", "PAS"}));
+        qv::BoxHook::push(qv::vbNo);
+        QVERIFY(!f->unload());
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Cancel without Saving?"));
     }
 
     void ncriScreen()

@@ -173,10 +173,11 @@ private slots:
         f->gPrimary->clickCell(3, 4);
         QVERIFY(f->cmbPriorityPri->isVisible());
         QCOMPARE(f->cmbPriorityPri->count(), 4);
-        QCOMPARE(stateOf(*f), Changed);
+        QCOMPARE(stateOf(*f), Unchanged); // the drop-down open is no change yet
         f->cmbPriorityPri->setCurrentIndex(0);
         emit f->cmbPriorityPri->activated(0);
         QVERIFY(!f->cmbPriorityPri->isVisible());
+        QCOMPARE(stateOf(*f), Changed);
         QCOMPARE(shown(f->gPrimary), (QStringList{"Amoxicillin|+|R|2", "Gentamicin|+|S|3", "Penicillin|+|R|1",
                                                   "Vancomycin|x||"}));
         f->cmdSave->click();
@@ -225,7 +226,7 @@ private slots:
         f->cmdRemoveFromPrimary->click();
         QCOMPARE(available(*f), (QStringList{"Nitrofurantoin", "Vancomycin", "Gentamicin"}));
         {
-            RefuseWrites refuse("ABDefinitions", "INSERT");
+            RefuseWrites refuse("ABDefinitions", "DELETE");
             f->cmdSave->click();
         }
         QCOMPARE(stateOf(*f), Changed);
@@ -249,8 +250,8 @@ private slots:
             << "cmdMoveDownPri" << 1 << QStringList{"Gentamicin", "Amoxicillin"} << true;
         QTest::newRow("Move Up swaps with the row above")
             << "cmdMoveUpPri" << 2 << QStringList{"Gentamicin", "Amoxicillin"} << true;
-        QTest::newRow("a transfer with nothing chosen adds nothing but is a change")
-            << "cmdTransferToPrimary" << 1 << QStringList{"Amoxicillin", "Gentamicin"} << true;
+        QTest::newRow("a transfer with nothing chosen adds nothing and is no change")
+            << "cmdTransferToPrimary" << 1 << QStringList{"Amoxicillin", "Gentamicin"} << false;
         QTest::newRow("Remove on an empty secondary list does nothing")
             << "cmdRemoveFromSecondary" << 1 << QStringList{"Amoxicillin", "Gentamicin"} << false;
     }

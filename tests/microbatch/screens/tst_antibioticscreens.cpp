@@ -5,6 +5,7 @@
 #include "frame/widgets/basBoxes.h"
 #include "microbatch/Antibiotics.h"
 #include "microbatch/screens/frmNewAntibiotics.h"
+#include "db/StatementCount.h"
 #include "support/RefuseWrites.h"
 #include <QLineEdit>
 #include <QPushButton>
@@ -153,7 +154,9 @@ private slots:
         QCOMPARE(f->cmdSave->isEnabled(), !cancel && inUse != vbNo);
     }
 
-    void anEmptyRestrictionShowsAllowedAndSavesOne()
+    // An empty restriction reads as allowed everywhere: it stays empty until
+    // the user changes it, as any column nobody touched.
+    void anEmptyRestrictionShowsAllowedAndStaysUntilChanged()
     {
         addAntibiotic("GEN", "Gentamicin", 1, QVariant());
         auto f = open();
@@ -162,7 +165,7 @@ private slots:
         f->grdAB->clickCell(1, 5); // penicillin allergy: excluded now
         QCOMPARE(f->grdAB->cellPicture(1, 5), GridPicture::SquareCross);
         f->cmdSave->click();
-        QCOMPARE(stored(), QStringList{"GEN|Gentamicin|1|1|1|0|0|"});
+        QCOMPARE(stored(), QStringList{"GEN|Gentamicin|1||1|0|0|"});
     }
 
     void aSortThenAChangeStoresTheSortedOrder()
@@ -197,6 +200,94 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT ListOrder FROM Antibiotics WHERE Code = 'GEN'").toInt(), 2);
         f->cmdSave->click();
         QCOMPARE(db::scalar(0, "SELECT ListOrder FROM Antibiotics WHERE Code = 'GEN'").toInt(), 1);
+    }
+
+    // Save writes only what changed since the list was read, each antibiotic
+    // over its values as read; another workstation's change to what this one
+    // changed (or its delete, or its antibiotic added first) refuses the save
+    // whole, in one sentence, the grid keeping the edits.
+    void saveWritesOnlyWhatChanged_data()
+    {
+        QTest::addColumn<QString>("edit");      // what this workstation does
+        QTest::addColumn<QString>("elsewhere"); // what another one stored meanwhile
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QStringList>("after");
+        const QString amx = "AMX|Amoxicillin|1|1|1|0|1|", gen = "GEN|Gentamicin|2|1|1|0|1|";
+        QTest::newRow("nothing changed: nothing written") << "" << "" << false << QStringList{amx, gen};
+        QTest::newRow("a report name edited: that column only")
+            << "report GEN" << "" << false << QStringList{amx, "GEN|Gentamicin|2|1|1|0|1|Genta"};
+        QTest::newRow("another antibiotic changed elsewhere is kept")
+            << "report GEN" << "report AMX" << false
+            << QStringList{"AMX|Amoxicillin|1|1|1|0|1|Other", "GEN|Gentamicin|2|1|1|0|1|Genta"};
+        QTest::newRow("another column of the row changed elsewhere is kept")
+            << "report GEN" << "code GEN" << false << QStringList{amx, "GM|Gentamicin|2|1|1|0|1|Genta"};
+        QTest::newRow("the same column changed elsewhere: refused")
+            << "report GEN" << "report GEN" << true << QStringList{amx, "GEN|Gentamicin|2|1|1|0|1|Other"};
+        QTest::newRow("the row deleted elsewhere: refused") << "report GEN" << "delete GEN" << true << QStringList{amx};
+        QTest::newRow("a restriction toggled: that column only")
+            << "exclude GEN" << "report GEN" << false << QStringList{amx, "GEN|Gentamicin|2|0|1|0|1|Other"};
+        QTest::newRow("moved: only the places written")
+            << "move GEN up" << "report AMX" << false
+            << QStringList{"AMX|Amoxicillin|2|1|1|0|1|Other", "GEN|Gentamicin|1|1|1|0|1|"};
+        QTest::newRow("an antibiotic added: stored below the others")
+            << "add VAN" << "" << false << QStringList{amx, gen, "VAN|Vancomycin|3|1|1|1|1|"};
+        QTest::newRow("an antibiotic added, stored elsewhere first: refused")
+            << "add VAN" << "add VAN" << true << QStringList{amx, gen, "OTH|Vancomycin|9|1|1|0|1|"};
+    }
+    void saveWritesOnlyWhatChanged()
+    {
+        addAntibiotic("AMX", "Amoxicillin", 1);
+        addAntibiotic("GEN", "Gentamicin", 2);
+        auto f = open();
+        QFETCH(QString, edit);
+        if (edit == "report GEN") {
+            BoxHook::push("Genta");
+            f->grdAB->clickCell(2, 6);
+        } else if (edit == "exclude GEN") {
+            f->grdAB->clickCell(2, 2);
+        } else if (edit == "move GEN up") {
+            f->grdAB->clickCell(2, 1);
+            QTest::mouseClick(f->cmdMoveUp, Qt::LeftButton);
+        } else if (edit == "add VAN") {
+            add(*f, "VAN", "Vancomycin");
+        }
+        QCOMPARE(f->cmdSave->isEnabled(), !edit.isEmpty());
+        QCOMPARE(f->listChanged(), !edit.isEmpty());
+
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        QFETCH(QString, elsewhere);
+        if (elsewhere.startsWith("report "))
+            db::exec(other, "UPDATE Antibiotics SET ReportName = 'Other' WHERE Code = ?", {elsewhere.mid(7)});
+        else if (elsewhere == "code GEN")
+            db::exec(other, "UPDATE Antibiotics SET Code = 'GM' WHERE Code = 'GEN'");
+        else if (elsewhere == "delete GEN")
+            db::exec(other, "DELETE FROM Antibiotics WHERE Code = 'GEN'");
+        else if (elsewhere == "add VAN")
+            db::insert(other, "Antibiotics",
+                       {{"Code", "OTH"}, {"AntibioticName", "Vancomycin"}, {"ListOrder", 9}, {"AllowIfPregnant", 1},
+                        {"AllowIfOutPatient", 1}, {"AllowIfChild", 0}, {"AllowIfPenAll", 1}});
+
+        int writes = 0;
+        db::recordStatements([&](const QString& sql, const QList<QVariant>&) {
+            if (!sql.trimmed().startsWith("SELECT", Qt::CaseInsensitive))
+                ++writes;
+        });
+        const qsizetype from = BoxHook::shown().size();
+        if (f->cmdSave->isEnabled())
+            f->cmdSave->click();
+        db::recordStatements({});
+        QFETCH(bool, refused);
+        QCOMPARE(BoxHook::shown().size() > from && BoxHook::last().text.contains("was changed at another workstation"),
+                 refused);
+        if (edit.isEmpty())
+            QCOMPARE(writes, 0);
+        QTEST(stored(), "after");
+        if (refused) {
+            QVERIFY(f->cmdSave->isEnabled());
+            if (edit == "report GEN")
+                QCOMPARE(f->grdAB->textMatrix(2, 6), QString("Genta"));
+        }
     }
 
     void closingWithChangesAsks_data()

@@ -6,6 +6,7 @@
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/LeaveGuard.h"
 #include "microbatch/FaecesCulture.h"
+#include "db/TextAsTyped.h"
 #include "microbatch/screens/frmBatECPS.h"
 #include "microbatch/screens/frmBatLactose.h"
 #include "support/OpenScreen.h"
@@ -185,10 +186,11 @@ private slots:
         QTest::addColumn<QString>("urea");
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("purity");
-        QTest::newRow("a lactose Pos for organism 2 only") << QList<int>{6, 6} << " P   " << "     " << "0" << "0";
-        QTest::newRow("Up on organism 1 and selenite") << QList<int>{1, 17} << "     " << "     " << "17" << "0";
-        QTest::newRow("Con purity is not OK") << QList<int>{4, 4, 8} << "     " << "     " << "0" << "2";
-        QTest::newRow("urea Neg on selenite") << QList<int>{19} << "     " << "    N" << "0" << "0";
+        // A column whose readings nobody set is not written: it stays as stored (none).
+        QTest::newRow("a lactose Pos for organism 2 only") << QList<int>{6, 6} << " P   " << "" << "" << "";
+        QTest::newRow("Up on organism 1 and selenite") << QList<int>{1, 17} << "" << "" << "17" << "";
+        QTest::newRow("Con purity is not OK") << QList<int>{4, 4, 8} << "" << "" << "" << "2";
+        QTest::newRow("urea Neg on selenite") << QList<int>{19} << "" << "    N" << "" << "";
     }
     void lactoseReadingsAreStoredByGroup()
     {
@@ -239,6 +241,52 @@ private slots:
         f.cmdSave->click();
         QCOMPARE(faeces(11, "lact"), QString("  N  "));
         QCOMPARE(faeces(12, "lact"), QString());
+    }
+
+    // Readings are written over the row as listed: a reading changed, a row
+    // validated or removed at another workstation since refuses the save in one
+    // sentence, nothing is stored and the readings set stay on the screen; a
+    // change elsewhere to a column the save does not touch stays.
+    void lactoseSaveOverARowChangedElsewhere_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("lact");
+        QTest::addColumn<QString>("urea");
+        QTest::newRow("the lactose readings changed") << "UPDATE Faeces SET lact = 'P' WHERE SampleID = ?" << true << "P"
+                                                      << "N    ";
+        QTest::newRow("the row validated") << "UPDATE Faeces SET Valid = 1 WHERE SampleID = ?" << true << " P   "
+                                           << "N    ";
+        QTest::newRow("the urea readings changed, not set here")
+            << "UPDATE Faeces SET urea = 'P    ' WHERE SampleID = ?" << false << "NP   " << "P    ";
+        QTest::newRow("nothing changed elsewhere") << "" << false << "NP   " << "N    ";
+    }
+    void lactoseSaveOverARowChangedElsewhere()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, refused);
+        QFETCH(QString, lact);
+        QFETCH(QString, urea);
+        setFaeces(13, "Pc", "P");
+        db::exec(0, "UPDATE Faeces SET lact = ?, urea = ? WHERE SampleID = ?",
+                 {db::asTyped(" P   "), db::asTyped("N    "), 13 + Offset});
+        auto& f = qvtest::openScreen<frmBatLactose>();
+        f.grdLact->clickCell(1, 2); // lactose Neg on organism 1
+        if (!elsewhere.isEmpty())
+            db::exec(0, elsewhere, {13 + Offset});
+        BoxHook::reset();
+        BoxHook::push(vbOK);
+        f.cmdSave->click();
+        QCOMPARE(faeces(13, "lact"), lact);
+        QCOMPARE(faeces(13, "urea"), urea);
+        QCOMPARE(Screen::isLoaded<frmBatLactose>(), refused);
+        if (refused) {
+            QCOMPARE(BoxHook::last().text,
+                     QString("The list of lactose and urea readings was changed at another workstation after you "
+                             "opened it (13). Nothing was saved; your entries are still on the screen."));
+            if (f.grdLact->rows() > 1 && f.grdLact->textMatrix(1, 0) == QLatin1String("13"))
+                QCOMPARE(f.grdLact->textMatrix(1, 2), QString("Neg"));
+        }
     }
 
     // Readings set and not saved are asked about at Exit, Escape and the close

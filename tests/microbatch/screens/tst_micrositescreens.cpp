@@ -180,6 +180,23 @@ private slots:
         QCOMPARE(storedSites(), (QStringList{"B|Beta|3|2", "C|Gamma|3|1"}));
     }
 
+    // A site renamed at another workstation after the list was read is not
+    // deleted: the user is told, and the grid keeps it.
+    void deleteOfASiteChangedElsewhereIsRefused()
+    {
+        addSite("A", "Alpha", 1);
+        addSite("B", "Beta", 2);
+        auto f = open<frmMicroSites>();
+        db::exec(0, "UPDATE Lists SET Text = 'Alpha Swab' WHERE Code = 'A'");
+        f->g->clickCell(1, 0);
+        BoxHook::push(vbYes);
+        f->cmdDelete->click();
+        QCOMPARE(BoxHook::last().text, QString("The site Alpha was changed at another workstation after you opened it. "
+                                               "Nothing was saved; your entries are still on the screen."));
+        QCOMPARE(storedSites(), (QStringList{"A|Alpha Swab|3|1", "B|Beta|3|2"}));
+        QCOMPARE(gridRows(f->g), (QStringList{"A|Alpha|3", "B|Beta|3"}));
+    }
+
     void holdingMoveDownStopsAtTheLastRow()
     {
         for (int i = 0; i < 4; ++i)
@@ -214,6 +231,58 @@ private slots:
         QTEST(f->unload(), "closed");
         QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
         QVERIFY(storedSites().isEmpty());
+    }
+
+    // Save writes each site over what was read: a number changed meanwhile
+    // at another workstation refuses it in one sentence, the grid kept.
+    void saveOverAChangeMadeElsewhere_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("another site changed meanwhile is kept")
+            << "UPDATE Lists SET Text = 'Ear swab' WHERE Code = 'EAR'" << false
+            << QStringList{"EAR|Ear swab|3|1", "SW|Swab|7|2"};
+        QTest::newRow("the number changed meanwhile is refused")
+            << "UPDATE Lists SET \"Default\" = '1' WHERE Code = 'SW'" << true
+            << QStringList{"EAR|Ear|3|1", "SW|Swab|1|2"};
+        QTest::newRow("the site deleted meanwhile is refused")
+            << "DELETE FROM Lists WHERE Code = 'SW'" << true << QStringList{"EAR|Ear|3|1"};
+    }
+    void saveOverAChangeMadeElsewhere()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, refused);
+        addSite("EAR", "Ear", 1, "3");
+        addSite("SW", "Swab", 2, "2");
+        auto f = open<frmMicroSites>();
+        BoxHook::push(QString("7"));
+        f->g->clickCell(2, 2);
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::exec(other, elsewhere);
+        f->cmdSave->click();
+        QTEST(storedSites(), "stored");
+        QCOMPARE(BoxHook::last().text.startsWith("The site list was changed at another workstation after you opened it"),
+                 refused);
+        QCOMPARE(f->g->textMatrix(2, 2), QString("7"));
+        QCOMPARE(f->cmdSave->isHidden(), !refused);
+    }
+
+    // Typing in the add boxes not yet added is asked about on leaving: No
+    // stays with it, Yes gives it up.
+    void typingNotAddedIsAskedAbout()
+    {
+        auto f = open<frmMicroSites>();
+        QTest::keyClicks(f->txtText, "Wound");
+        BoxHook::push(vbNo);
+        QTest::keyClick(f->txtText, Qt::Key_Escape);
+        QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+        QVERIFY(f->isVisible());
+        QCOMPARE(f->txtText->text(), QString("Wound"));
+        BoxHook::push(vbYes);
+        f->close();
+        QVERIFY(!f->isVisible());
     }
 
     void printListsEverySite()
@@ -322,6 +391,66 @@ private slots:
         QVERIFY(!LoadMicroSetup("Ear").has_value());
         f->cmdSave->click();
         QVERIFY(LoadMicroSetup("Ear").has_value());
+    }
+
+    // Save writes only the ticks changed, over what was read: another tab
+    // changed meanwhile stays; the same tab or the row deleted meanwhile
+    // refuses the save in one sentence, the ticks kept.
+    void saveOverAChangeMadeElsewhere_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("urine"); // Urine as stored afterwards (-1: no row)
+        QTest::addColumn<int>("fob");
+        QTest::newRow("another tab changed meanwhile is kept")
+            << "UPDATE MicroSetup SET Urine = 0 WHERE Site = 'Ear'" << false << 0 << 1;
+        QTest::newRow("the same tab changed meanwhile is refused")
+            << "UPDATE MicroSetup SET FOB = 2 WHERE Site = 'Ear'" << true << 1 << 2;
+        QTest::newRow("the row deleted meanwhile is refused")
+            << "DELETE FROM MicroSetup WHERE Site = 'Ear'" << true << -1 << -1;
+    }
+    void saveOverAChangeMadeElsewhere()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, refused);
+        MicroTabs ear{};
+        ear[0] = true;
+        SaveMicroSetup("Ear", ear);
+        auto f = open<frmMicroSetUp>();
+        f->cmbSite->setCurrentIndex(0);
+        emit f->cmbSite->activated(0);
+        QVERIFY(f->chk[0]->isChecked());
+        f->chk[4]->click();
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::exec(other, elsewhere);
+        f->cmdSave->click();
+        QCOMPARE(BoxHook::last().text == "The tab set-up of Ear was changed at another workstation after you opened it "
+                                         "(FOB). Nothing was saved; your entries are still on the screen.",
+                 refused);
+        const auto row = ReadMicroSetup("Ear");
+        QTEST(row ? (*row)["Urine"].toInt() : -1, "urine");
+        QTEST(row ? (*row)["FOB"].toInt() : -1, "fob");
+        QVERIFY(f->chk[4]->isChecked());
+    }
+
+    // A site looked at, or a tick put back, is no change: leaving asks
+    // nothing and writes nothing.
+    void aTickPutBackIsNoChange()
+    {
+        MicroTabs ear{};
+        ear[0] = true;
+        SaveMicroSetup("Ear", ear);
+        auto f = open<frmMicroSetUp>();
+        f->cmbSite->setCurrentIndex(0);
+        emit f->cmbSite->activated(0);
+        f->chk[0]->click();
+        f->chk[0]->click();
+        const qsizetype before = BoxHook::shown().size();
+        QTest::keyClick(f->cmbSite, Qt::Key_Escape);
+        QCOMPARE(BoxHook::shown().size(), before);
+        QVERIFY(!f->isVisible());
+        QCOMPARE(LoadMicroSetup("Ear").value(), ear);
     }
 
     void saveWithoutASiteIsRefused()

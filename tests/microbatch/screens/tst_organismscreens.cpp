@@ -11,6 +11,7 @@
 #include "microbatch/screens/frmNegativeResults.h"
 #include "microbatch/screens/frmOrganisms.h"
 #include "support/PdfText.h"
+#include <tuple>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -108,7 +109,8 @@ private slots:
         f->cmdDelete->click();
         QVERIFY(f->cmdDelete->isHidden());
         f->cmdSave->click();
-        QCOMPARE(storedOrganisms("Gram Positive"), QStringList{"SE|Staph epidermidis||Generic|1"});
+        // Only the organism taken off is written: the other keeps its row as stored.
+        QCOMPARE(storedOrganisms("Gram Positive"), QStringList{"SE|Staph epidermidis|||2"});
     }
 
     void editingANameCell_data()
@@ -184,6 +186,111 @@ private slots:
         QVERIFY(f->unload());
         QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
         QTEST(int(storedOrganisms("Gram Negative").size()), "stored");
+    }
+
+    // Save Details writes the row edited over what was read: a change made
+    // meanwhile at another workstation to that row refuses it in one
+    // sentence, and the grid keeps the edit for a second try.
+    void saveDetailsOverAChangeMadeElsewhere_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("a row edited is stored")
+            << QString() << false << QStringList{"SA|Staph aureus|S.A.|Generic|1", "SE|Staph epidermidis||Generic|2"};
+        QTest::newRow("another row changed meanwhile is kept")
+            << "UPDATE Organisms SET ShortName = 'S. epi' WHERE Code = 'SE'" << false
+            << QStringList{"SA|Staph aureus|S.A.|Generic|1", "SE|Staph epidermidis|S. epi|Generic|2"};
+        QTest::newRow("the row changed meanwhile is refused")
+            << "UPDATE Organisms SET ShortName = 'Staph' WHERE Code = 'SA'" << true
+            << QStringList{"SA|Staph aureus|Staph|Generic|1", "SE|Staph epidermidis||Generic|2"};
+        QTest::newRow("the row deleted meanwhile is refused")
+            << "DELETE FROM Organisms WHERE Code = 'SA'" << true << QStringList{"SE|Staph epidermidis||Generic|2"};
+    }
+    void saveDetailsOverAChangeMadeElsewhere()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, refused);
+        addOrganism("Gram Positive", "SA", "Staph aureus", "Generic", 1, "S. aur");
+        addOrganism("Gram Positive", "SE", "Staph epidermidis", "Generic", 2);
+        auto f = open<frmOrganisms>();
+        chooseGroup(*f, "Gram Positive");
+        BoxHook::push(QString("S.A."));
+        f->grdOrg->clickCell(1, 2);
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        if (!elsewhere.isEmpty())
+            db::exec(other, elsewhere);
+        f->cmdSave->click();
+        QTEST(storedOrganisms("Gram Positive"), "stored");
+        QCOMPARE(BoxHook::last().text.startsWith("The organism list was changed at another workstation after you opened it "
+                                                 "(Short Name). Nothing was saved"),
+                 refused);
+        QCOMPARE(f->grdOrg->textMatrix(1, 2), QString("S.A."));
+        QCOMPARE(f->cmdSave->isHidden(), !refused);
+    }
+
+    // What is typed in the add boxes and not added is asked about on every
+    // road off the screen: No stays with the typing, Yes gives it up.
+    void typingNotAddedIsAskedAbout_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("Cancel") << "Cancel";
+        QTest::newRow("Escape") << "Escape";
+        QTest::newRow("the close box") << "close";
+    }
+    void typingNotAddedIsAskedAbout()
+    {
+        QFETCH(QString, road);
+        auto f = open<frmOrganisms>();
+        chooseGroup(*f, "Gram Positive");
+        QTest::keyClicks(f->txtNewOrg, "Pseudomonas");
+        const auto leave = [&] {
+            if (road == "Cancel")
+                f->cmdCancel->click();
+            else if (road == "Escape")
+                QTest::keyClick(f->txtNewOrg, Qt::Key_Escape);
+            else
+                f->close();
+        };
+        BoxHook::push(vbNo);
+        leave();
+        QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+        QVERIFY(f->isVisible());
+        QCOMPARE(f->txtNewOrg->text(), QString("Pseudomonas"));
+        BoxHook::push(vbYes);
+        leave();
+        QVERIFY(!f->isVisible());
+        QVERIFY(storedOrganisms("Gram Positive").isEmpty());
+    }
+
+    // Another group with edits waiting: Cancel stays on the group shown
+    // with the edits.
+    void cancelOnAnotherGroupStays()
+    {
+        auto f = open<frmOrganisms>();
+        chooseGroup(*f, "Gram Positive");
+        addOrganismOnScreen(*f, "EC", "E. coli");
+        BoxHook::push(vbCancel);
+        chooseGroup(*f, "Gram Negative");
+        QCOMPARE(BoxHook::last().text, QString("Save Changes?"));
+        QCOMPARE(f->cmbGroups->currentText(), QString("Gram Positive"));
+        QCOMPARE(gridRows(f->grdOrg, 6), (QStringList{"|||||", "EC|E. coli|||Generic|"}));
+        QVERIFY(storedOrganisms("Gram Positive").isEmpty());
+    }
+
+    // The focus coming back to the group list with the window (as after the
+    // question's own box closes) asks nothing, so Cancel is not asked again.
+    void focusBackWithTheWindowAsksNothing()
+    {
+        auto f = open<frmOrganisms>();
+        chooseGroup(*f, "Gram Positive");
+        addOrganismOnScreen(*f, "EC", "E. coli");
+        const qsizetype before = BoxHook::shown().size();
+        QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(f->cmbGroups, &back);
+        QCOMPARE(BoxHook::shown().size(), before);
+        QVERIFY(!f->cmdSave->isHidden());
     }
 
     void heldMoveDownStopsAtTheLastRowAndWaitsForSave()
@@ -338,6 +445,71 @@ private slots:
         f->activate();
         QCOMPARE(f->g->rows(), 4);
     }
+
+    // Save writes the places of the wordings moved, each over its place as
+    // read; a wording of the list changed or deleted at another workstation
+    // meanwhile refuses the order in one sentence, which stays on show.
+    void theOrderIsSavedOverWhatWasRead_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QStringList>("after"); // Urine's code:order, then Ear's
+        QTest::newRow("moved: the places written") << "" << false << QStringList{"NS:1", "NG:2", "NF:1"};
+        QTest::newRow("another site's list changed elsewhere is kept")
+            << "order NF" << false << QStringList{"NS:1", "NG:2", "NF:7"};
+        QTest::newRow("a place changed elsewhere: refused") << "order NG" << true << QStringList{"NS:2", "NG:7", "NF:1"};
+        QTest::newRow("a wording renamed elsewhere: refused") << "rename NS" << true << QStringList{"NG:1", "NS:2", "NF:1"};
+        QTest::newRow("a wording deleted elsewhere: refused") << "delete NS" << true << QStringList{"NG:1", "NF:1"};
+    }
+    void theOrderIsSavedOverWhatWasRead()
+    {
+        auto f = open<frmNegativeResults>();
+        f->cmbSite->setCurrentIndex(0);
+        emit f->cmbSite->activated(0);
+        f->g->clickCell(2, 0);
+        QTest::mouseClick(f->cmdMoveUp, Qt::LeftButton);
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        QFETCH(QString, elsewhere);
+        if (elsewhere.startsWith("order "))
+            db::exec(other, "UPDATE Organisms SET ListOrder = 7 WHERE Code = ?", {elsewhere.mid(6)});
+        else if (elsewhere == "rename NS")
+            db::exec(other, "UPDATE Organisms SET Name = 'Renamed' WHERE Code = 'NS'");
+        else if (elsewhere == "delete NS")
+            db::exec(other, "DELETE FROM Organisms WHERE Code = 'NS'");
+        const qsizetype from = BoxHook::shown().size();
+        f->cmdSave->click();
+        QFETCH(bool, refused);
+        QCOMPARE(BoxHook::shown().size() > from && BoxHook::last().text.contains("was changed at another workstation"),
+                 refused);
+        QCOMPARE(!f->cmdSave->isHidden(), refused);
+        QCOMPARE(gridRows(f->g, 2), (QStringList{"NS|No significant growth", "NG|No growth"}));
+        QStringList stored;
+        for (const db::Row& r : db::rows(0, "SELECT Code, ListOrder FROM Organisms WHERE GroupName = ? "
+                                            "ORDER BY CASE WHEN Site = 'Urine' THEN 0 ELSE 1 END, ListOrder",
+                                         {NegativeResultsGroup}))
+            stored.append(r[0].toString() + ':' + r[1].toString());
+        QTEST(stored, "after");
+    }
+
+    // Wordings stored without a site are listed while no site is chosen;
+    // their new order is written over them like any other.
+    void wordingsWithoutASiteTakeTheirNewOrder()
+    {
+        for (const auto& [code, name, order] : {std::tuple{"N1", "First", 1}, std::tuple{"N2", "Second", 2}})
+            db::insert(qvtest::conn(), "Organisms",
+                       {{"Code", code}, {"Name", name}, {"GroupName", NegativeResultsGroup}, {"Site", db::nullText()},
+                        {"ListOrder", order}});
+        auto f = open<frmNegativeResults>();
+        QCOMPARE(gridRows(f->g, 2), (QStringList{"N1|First", "N2|Second"}));
+        f->g->clickCell(2, 0);
+        QTest::mouseClick(f->cmdMoveUp, Qt::LeftButton);
+        const qsizetype from = BoxHook::shown().size();
+        f->cmdSave->click();
+        QCOMPARE(BoxHook::shown().size(), from);
+        QCOMPARE(db::scalar(0, "SELECT ListOrder FROM Organisms WHERE Code = 'N2'").toInt(), 1);
+        QCOMPARE(db::scalar(0, "SELECT ListOrder FROM Organisms WHERE Code = 'N1'").toInt(), 2);
+    }
 };
 
 class TestMicroListsScreen : public QObject {
@@ -449,6 +621,59 @@ private slots:
         QTEST(f->unload(), "closed");
         QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
         QVERIFY(storedList("OV").isEmpty());
+    }
+
+    // Save writes each entry over what was read: an entry changed meanwhile
+    // at another workstation refuses it in one sentence, the grid kept.
+    void saveOverAnEntryChangedElsewhere_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QStringList>("casts");
+        QTest::newRow("a move is stored") << QString() << false
+                                          << QStringList{"GR|Granular|2|1", "HY|Hyaline|1|1"};
+        QTest::newRow("an entry moved meanwhile is refused")
+            << "UPDATE Lists SET ListOrder = 5 WHERE Code = 'GR'" << true
+            << QStringList{"GR|Granular|5|1", "HY|Hyaline|2|1"};
+        QTest::newRow("an entry deleted meanwhile is refused")
+            << "DELETE FROM Lists WHERE Code = 'HY'" << true << QStringList{"GR|Granular|1|1"};
+    }
+    void saveOverAnEntryChangedElsewhere()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, refused);
+        addListRow("CA", "GR", "Granular", 1);
+        addListRow("CA", "HY", "Hyaline", 2);
+        auto f = openOn(5);
+        f->grdList->clickCell(2, 0);
+        QTest::mouseClick(f->cmdMoveUp, Qt::LeftButton);
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        if (!elsewhere.isEmpty())
+            db::exec(other, elsewhere);
+        f->cmdSave->click();
+        QTEST(storedList("CA"), "casts");
+        QCOMPARE(BoxHook::last().text.startsWith("The list was changed at another workstation after you opened it"),
+                 refused);
+        QCOMPARE(gridRows(f->grdList, 2), (QStringList{"HY|Hyaline", "GR|Granular"}));
+        QCOMPARE(f->cmdSave->isHidden(), !refused);
+    }
+
+    // Typing not yet added stays when another list is chosen, and is asked
+    // about on leaving.
+    void typingNotAddedStaysAndIsAskedAbout()
+    {
+        addListRow("CR", "CO", "Calcium Oxalate", 1);
+        auto f = openOn(5);
+        QTest::keyClicks(f->txtCode, "UA");
+        f->optList[5]->click();
+        QCOMPARE(f->shownOption(), 6);
+        QCOMPARE(f->txtCode->text(), QString("UA"));
+        BoxHook::push(vbNo);
+        QVERIFY(!f->unload());
+        QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+        BoxHook::push(vbYes);
+        QVERIFY(f->unload());
     }
 
     void printNamesTheList()

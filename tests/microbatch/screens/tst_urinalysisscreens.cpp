@@ -12,6 +12,7 @@
 #include "microbatch/screens/frmIQ200TestDefinition.h"
 #include "microbatch/screens/frmIQ200Worklist.h"
 #include "microbatch/screens/frmUwamRanges.h"
+#include "db/StatementCount.h"
 #include "microbatch/screens/frmViewIQ200Repeat.h"
 #include "support/OpenScreen.h"
 #include "support/PdfText.h"
@@ -470,14 +471,20 @@ private slots:
         QCOMPARE(f.tcode->text().isEmpty(), added);
     }
 
-    void anEmptyStoredSwitchShowsNoAndIsSavedAsNought()
+    // An empty switch reads as off; like any cell nobody touched it stays as
+    // stored until the user changes it, and a switch changed is stored 1 or 0.
+    void anEmptyStoredSwitchShowsNoAndStaysUntilChanged()
     {
         addDefinition("WBC", QVariant());
         auto& f = qvtest::openScreen<frmIQ200TestDefinition>();
         QCOMPARE(f.grdEnd->textMatrix(1, 9), QString("No"));
         QCOMPARE(f.grdEnd->textMatrix(1, 10), QString("Yes"));
+        QVERIFY(!f.listChanged());
         f.bsave->click();
-        QCOMPARE(storedDefinitions(), QStringList{"WBC|WBCH|U|White cells|WBC|1|0|/ul|Default|0|1|1|IQ200"});
+        QCOMPARE(storedDefinitions(), QStringList{"WBC|WBCH|U|White cells|WBC|1|0|/ul|Default||1|1|IQ200"});
+        f.grdEnd->doubleClickCell(1, 10);
+        f.bsave->click();
+        QCOMPARE(storedDefinitions(), QStringList{"WBC|WBCH|U|White cells|WBC|1|0|/ul|Default||0|1|IQ200"});
     }
 
     void aCellEdit_data()
@@ -514,7 +521,7 @@ private slots:
         f.grdEnd->doubleClickCell(1, 3);
         const QStringList before = storedDefinitions();
         {
-            RefuseWrites refuse("IQ200TestDefinitions", "INSERT");
+            RefuseWrites refuse("IQ200TestDefinitions", "UPDATE");
             f.bsave->click();
         }
         QCOMPARE(BoxHook::last().text, QString("The changes were not saved: nothing was written. Your entries are kept."));
@@ -522,6 +529,87 @@ private slots:
         QCOMPARE(f.grdEnd->textMatrix(1, 3), QString("Leucocytes"));
         f.bsave->click();
         QCOMPARE(db::scalar(0, "SELECT LongName FROM IQ200TestDefinitions").toString(), QString("Leucocytes"));
+    }
+
+    // Save writes only the definitions changed or added, each over its
+    // values as read (a code read as nothing included); another
+    // workstation's change to a definition changed here, its delete, or the
+    // code added there first refuses the save whole, the grid keeping the edits.
+    void definitionSaveWritesOnlyWhatChanged_data()
+    {
+        QTest::addColumn<QString>("edit");      // what this workstation does
+        QTest::addColumn<QString>("elsewhere"); // what another one stored meanwhile
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QStringList>("after"); // code|long name|short name|in use, by code
+        const QString rbc = "RBC|White cells|WBC|1", wbc = "WBC|White cells|WBC|1";
+        QTest::newRow("nothing changed: nothing written") << "" << "" << false << QStringList{rbc, wbc};
+        QTest::newRow("a long name edited: that column only")
+            << "long WBC" << "short WBC" << false << QStringList{rbc, "WBC|Leucocytes|Other|1"};
+        QTest::newRow("another definition changed elsewhere is kept")
+            << "long WBC" << "long RBC" << false << QStringList{"RBC|Other|WBC|1", "WBC|Leucocytes|WBC|1"};
+        QTest::newRow("the same column changed elsewhere: refused")
+            << "long WBC" << "long WBC" << true << QStringList{rbc, "WBC|Other|WBC|1"};
+        QTest::newRow("the definition deleted elsewhere: refused") << "long WBC" << "delete WBC" << true << QStringList{rbc};
+        QTest::newRow("a switch toggled: stored 0") << "in use WBC" << "" << false << QStringList{rbc, "WBC|White cells|WBC|0"};
+        QTest::newRow("a host code read as nothing still finds its row")
+            << "long WBC" << "no host code" << false << QStringList{rbc, "WBC|Leucocytes|WBC|1"};
+        QTest::newRow("a code added, stored elsewhere first: refused")
+            << "add" << "add" << true << QStringList{"NEW|Other|X|1", rbc, wbc};
+    }
+    void definitionSaveWritesOnlyWhatChanged()
+    {
+        addChoices();
+        addDefinition("WBC", 1);
+        addDefinition("RBC", 1);
+        QFETCH(QString, elsewhere);
+        if (elsewhere == "no host code")
+            db::exec(0, "UPDATE IQ200TestDefinitions SET HostCode = NULL WHERE Code = 'WBC'");
+        auto& f = qvtest::openScreen<frmIQ200TestDefinition>();
+        QCOMPARE(f.grdEnd->textMatrix(2, 0), QString("WBC"));
+        QFETCH(QString, edit);
+        if (edit == "long WBC") {
+            BoxHook::push("Leucocytes");
+            f.grdEnd->doubleClickCell(2, 3);
+        } else if (edit == "in use WBC") {
+            f.grdEnd->doubleClickCell(2, 11);
+        } else if (edit == "add") {
+            fillEntries(f);
+            f.tcode->setText("NEW");
+            f.cunits->setCurrentIndex(0);
+            f.cmdAdd->click();
+        }
+        QCOMPARE(f.listChanged(), !edit.isEmpty());
+
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        if (elsewhere.startsWith("long "))
+            db::exec(other, "UPDATE IQ200TestDefinitions SET LongName = 'Other' WHERE Code = ?", {elsewhere.mid(5)});
+        else if (elsewhere == "short WBC")
+            db::exec(other, "UPDATE IQ200TestDefinitions SET ShortName = 'Other' WHERE Code = 'WBC'");
+        else if (elsewhere == "delete WBC")
+            db::exec(other, "DELETE FROM IQ200TestDefinitions WHERE Code = 'WBC'");
+        else if (elsewhere == "add")
+            db::insert(other, "IQ200TestDefinitions",
+                       {{"Code", "NEW"}, {"HostCode", "RBCH"}, {"LongName", "Other"}, {"ShortName", "X"}, {"InUse", 1}});
+
+        int writes = 0;
+        db::recordStatements([&](const QString& sql, const QList<QVariant>&) {
+            if (!sql.trimmed().startsWith("SELECT", Qt::CaseInsensitive))
+                ++writes;
+        });
+        const qsizetype from = BoxHook::shown().size();
+        f.bsave->click();
+        db::recordStatements({});
+        QFETCH(bool, refused);
+        QCOMPARE(BoxHook::shown().size() > from && BoxHook::last().text.contains("was changed at another workstation"),
+                 refused);
+        if (edit.isEmpty())
+            QCOMPARE(writes, 0);
+        QCOMPARE(f.listChanged(), refused);
+        QStringList stored;
+        for (const db::Row& r : db::rows(0, "SELECT Code, LongName, ShortName, InUse FROM IQ200TestDefinitions ORDER BY Code"))
+            stored.append(QStringList{r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString()}.join('|'));
+        QTEST(stored, "after");
     }
 
     void closingWithChangesAsks_data()
@@ -589,6 +677,91 @@ private slots:
             QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM UwamRanges").toInt(), 0);
             BoxHook::push(vbYes);
             f.unload();
+        }
+    }
+
+    // Save writes only the ranges changed or added, each over its values as
+    // read; another workstation's change to a range changed here (or its
+    // delete, or the same range added first) refuses the save whole, in one
+    // sentence, the grid keeping the edits.
+    void rangeSaveWritesOnlyWhatChanged_data()
+    {
+        QTest::addColumn<QString>("edit");      // what this workstation does
+        QTest::addColumn<QString>("elsewhere"); // what another one stored meanwhile
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QStringList>("after");
+        const QString crystals = "Crystals|1|3|+", cells = "Epthelial Cells|1|5|++";
+        QTest::newRow("nothing changed: nothing written") << "" << "" << false << QStringList{crystals, cells};
+        QTest::newRow("a sort alone: nothing written") << "sort" << "" << false << QStringList{crystals, cells};
+        QTest::newRow("a symbol edited: that range's symbol only")
+            << "symbol Crystals" << "" << false << QStringList{"Crystals|1|3|+++", cells};
+        QTest::newRow("another range changed elsewhere is kept")
+            << "symbol Crystals" << "symbol Epthelial Cells" << false << QStringList{"Crystals|1|3|+++", "Epthelial Cells|1|5|x"};
+        QTest::newRow("the same range changed elsewhere: refused")
+            << "symbol Crystals" << "symbol Crystals" << true << QStringList{"Crystals|1|3|x", cells};
+        QTest::newRow("the range deleted elsewhere: refused")
+            << "symbol Crystals" << "delete Crystals" << true << QStringList{cells};
+        QTest::newRow("a range added: inserted") << "add" << "" << false << QStringList{crystals, "Crystals|5|9|#", cells};
+        QTest::newRow("a range added, stored elsewhere first: refused")
+            << "add" << "add" << true << QStringList{crystals, "Crystals|5|9|x", cells};
+    }
+    void rangeSaveWritesOnlyWhatChanged()
+    {
+        for (const QStringList& r : {QStringList{"Epthelial Cells", "1", "5", "++"}, QStringList{"Crystals", "1", "3", "+"}})
+            db::insert(qvtest::conn(), QStringLiteral("UwamRanges"),
+                       {{QStringLiteral("test"), r[0]}, {QStringLiteral("Low"), r[1]}, {QStringLiteral("High"), r[2]},
+                        {QStringLiteral("symbol"), r[3]}});
+        auto& f = qvtest::openScreen<frmUwamRanges>();
+        QCOMPARE(f.g->textMatrix(1, 0), QString("Crystals"));
+        QFETCH(QString, edit);
+        if (edit == "symbol Crystals") {
+            BoxHook::push("+++");
+            f.g->doubleClickCell(1, 3);
+        } else if (edit == "sort") {
+            f.g->doubleClickCell(0, 0);
+            QCOMPARE(f.g->textMatrix(1, 0), QString("Epthelial Cells"));
+        } else if (edit == "add") {
+            f.cmbTest->setCurrentIndex(0);
+            f.txtLow->setText("5");
+            f.txtHigh->setText("9");
+            f.txtSymbol->setText("#");
+            f.cmdAdd->click();
+        }
+        const bool changes = !edit.isEmpty() && edit != "sort";
+        QCOMPARE(f.listChanged(), changes);
+        QCOMPARE(!f.cmdSave->isHidden(), changes);
+
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        QFETCH(QString, elsewhere);
+        if (elsewhere.startsWith("symbol "))
+            db::exec(other, "UPDATE UwamRanges SET symbol = 'x' WHERE test = ?", {elsewhere.mid(7)});
+        else if (elsewhere == "delete Crystals")
+            db::exec(other, "DELETE FROM UwamRanges WHERE test = 'Crystals'");
+        else if (elsewhere == "add")
+            db::insert(other, "UwamRanges", {{"test", "Crystals"}, {"Low", "5"}, {"High", "9"}, {"symbol", "x"}});
+
+        int writes = 0;
+        db::recordStatements([&](const QString& sql, const QList<QVariant>&) {
+            if (!sql.trimmed().startsWith("SELECT", Qt::CaseInsensitive))
+                ++writes;
+        });
+        const qsizetype from = BoxHook::shown().size();
+        f.cmdSave->click();
+        db::recordStatements({});
+        QFETCH(bool, refused);
+        QCOMPARE(BoxHook::shown().size() > from && BoxHook::last().text.contains("was changed at another workstation"),
+                 refused);
+        if (!changes)
+            QCOMPARE(writes, 0);
+        QStringList stored;
+        for (const db::Row& r : db::rows(0, "SELECT test, Low, High, symbol FROM UwamRanges ORDER BY test, Low"))
+            stored.append(QStringList{r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString()}.join('|'));
+        QTEST(stored, "after");
+        if (refused) {
+            QVERIFY(f.listChanged());
+            if (edit == "symbol Crystals")
+                QCOMPARE(f.g->textMatrix(1, 3), QString("+++"));
         }
     }
 

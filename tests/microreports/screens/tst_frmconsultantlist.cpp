@@ -9,8 +9,11 @@
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/LinePrinter.h"
 #include "microreports/screens/frmConsultantListView.h"
+#include "support/TestSupport.h"
+#include <QApplication>
 #include "microreports/screens/frmLabConsultantList.h"
 #include "support/OpenScreen.h"
 #include "support/PdfText.h"
@@ -44,8 +47,11 @@ frmLabConsultantList& openLab()
 
 void closeAll()
 {
-    if (qv::Screen::isLoaded<frmConsultantListView>())
+    if (qv::Screen::isLoaded<frmConsultantListView>()) {
+        // A case that left a comment typed gives it up.
+        qv::Screen::instance<frmConsultantListView>().leaveGuard().drop();
         qv::Screen::instance<frmConsultantListView>().unload();
+    }
     if (qv::Screen::isLoaded<frmLabConsultantList>())
         qv::Screen::instance<frmLabConsultantList>().unload();
 }
@@ -144,7 +150,13 @@ private slots:
                               : action == "Acknowledge"    ? t.acknowledge
                                                            : t.save;
         QCOMPARE(button->text(), action);
+        // An action other than Save reads the lists again: the comment typed
+        // is asked about first, and No gives it up.
+        if (action != "Save")
+            qv::BoxHook::push(qv::vbNo);
         button->click();
+        if (action != "Save")
+            QCOMPARE(qv::BoxHook::last().text, QStringLiteral("The consultant's comment has changed. Save?"));
         const auto statusOf = [](int typed) {
             return count(0, "SELECT Status FROM ConsultantList WHERE SampleID = ?", {stored(typed)});
         };
@@ -160,6 +172,86 @@ private slots:
         QVERIFY(qv::ConsultantComment(stored(78), 0).isEmpty());
         QCOMPARE(count(0, "SELECT COUNT(*) FROM PrintPending WHERE SampleID = ?", {stored(78)}), 0);
         QCOMPARE(count(0, "SELECT COUNT(*) FROM UnauthorisedReports WHERE Sampleid = ?", {stored(78)}), 1);
+    }
+
+    // A comment typed and not saved is asked about at every road off its
+    // sample: Cancel stays with the typing and takes no road, No gives it up
+    // and takes the road; opened and left untyped, nothing is asked.
+    void aTypedCommentIsAskedAboutOnEveryRoad_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<long>("answer");
+        for (const char* road : {"another row", "Refresh", "Authorise Report", "Escape"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, nothing typed").arg(road))) << road << false << 0L;
+            QTest::newRow(qPrintable(QStringLiteral("%1, Cancel stays").arg(road))) << road << true << long(qv::vbCancel);
+            QTest::newRow(qPrintable(QStringLiteral("%1, No gives the comment up").arg(road))) << road << true << long(qv::vbNo);
+        }
+    }
+    void aTypedCommentIsAskedAboutOnEveryRoad()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, typed);
+        QFETCH(long, answer);
+        held(77, 0, 0, 1, 0);
+        held(78, 0, 0, 1, 5);
+        page(77, "A77", 1, "report of 77");
+        frmConsultantListView& f = openView();
+        QPointer<frmConsultantListView> alive(&f);
+        auto& t = f.tabs[0];
+        if (typed)
+            t.comment->setPlainText("Discuss with the ward");
+        if (answer)
+            qv::BoxHook::push(answer);
+        if (road == "another row")
+            t.ready->clickCell(2, 1);
+        else if (road == "Refresh")
+            t.refresh->click();
+        else if (road == "Authorise Report")
+            t.authorise->click();
+        else
+            QTest::keyClick(t.comment, Qt::Key_Escape);
+        QApplication::processEvents();
+        const bool stayed = answer == qv::vbCancel;
+        QCOMPARE(qv::BoxHook::shown().size(), typed ? 1 : 0);
+        if (typed)
+            QCOMPARE(qv::BoxHook::last().text, QStringLiteral("The consultant's comment has changed. Save?"));
+        QCOMPARE(count(0, "SELECT Status FROM ConsultantList WHERE SampleID = ?", {stored(77)}),
+                 road == "Authorise Report" && !stayed ? 1 : 0);
+        if (road == "Escape")
+            QCOMPARE(!alive || !alive->isVisible(), !stayed);
+        else
+            QCOMPARE(t.comment->toPlainText(), stayed ? QStringLiteral("Discuss with the ward") : QString());
+        QVERIFY(qv::ConsultantComment(stored(77), 0).isEmpty());
+    }
+
+    // A comment stored at another workstation after this one showed the
+    // sample is not written over: Save says so in one sentence and keeps the
+    // typing; a second Save writes knowingly.
+    void aCommentStoredElsewhereMeanwhileIsNotWrittenOver()
+    {
+        qv::Clock::setManual(true);
+        held(77);
+        page(77, "A77", 1, "report of 77");
+        frmConsultantListView& f = openView();
+        auto& t = f.tabs[0];
+        t.comment->setPlainText("Mine");
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::exec(other, "INSERT INTO Observations (SampleID, Discipline, Comment) VALUES (?, 'MicroConsultant', 'Theirs')",
+                 {stored(77)});
+        qv::BoxHook::push(qv::vbOK);
+        t.save->click();
+        QVERIFY2(qv::BoxHook::last().text.startsWith(
+                     "The consultant's comment of sample 77 was changed at another workstation after you opened it"),
+                 qPrintable(qv::BoxHook::last().text));
+        QCOMPARE(qv::ConsultantComment(stored(77), 0), QStringLiteral("Theirs"));
+        QCOMPARE(count(0, "SELECT COUNT(*) FROM PrintPending"), 0);
+        QCOMPARE(t.comment->toPlainText(), QStringLiteral("Mine"));
+        QVERIFY(!f.waiting());
+        t.save->click();
+        QCOMPARE(qv::ConsultantComment(stored(77), 0), QStringLiteral("Mine"));
+        QVERIFY(f.waiting());
     }
 
     void theArrowKeysShowTheReportTheActionsTake()

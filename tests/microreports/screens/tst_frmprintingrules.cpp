@@ -6,6 +6,7 @@
 #include "frame/widgets/FlexGrid.h"
 #include "microreports/screens/frmPrintingRules.h"
 #include "support/RefuseWrites.h"
+#include "support/TestSupport.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -209,6 +210,76 @@ private slots:
         QVERIFY(once.last().endsWith("|VRE|vanA|Generic Results|1|0|0"));
         f->cmdSave->click();
         QCOMPARE(stored(), once);
+    }
+
+    // A rule added over a stored one of the same name writes only the formats
+    // and criteria that differ, over what was read; a rule read and not
+    // replaced is never written; the stored rule changed or deleted at
+    // another workstation meanwhile refuses the save in one sentence, the
+    // rules added still on show and asked about.
+    void savesOnlyWhatWasAddedOverWhatWasRead_data()
+    {
+        QTest::addColumn<QString>("meanwhile"); // "", "changed" or "deleted"
+        QTest::newRow("a rule edited") << "";
+        QTest::newRow("a rule changed meanwhile elsewhere") << "changed";
+        QTest::newRow("a rule deleted meanwhile") << "deleted";
+    }
+    void savesOnlyWhatWasAddedOverWhatWasRead()
+    {
+        QFETCH(QString, meanwhile);
+        storeRule("E. coli", "coli", "Organisms", 1, 0, 0);
+        db::exec(0, "INSERT INTO PrintingRules (TestName, Criteria, Type) VALUES ('Candida', 'albicans ', 'Organisms')");
+        const QString candida = stored().first();
+        auto f = open();
+        addRule(*f, "e. coli", "coli", true, true, false); // only Italic differs
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        if (meanwhile == "changed")
+            db::exec(other, "UPDATE PrintingRules SET Italic = 1, Criteria = 'O157' WHERE TestName = 'E. coli'");
+        else if (meanwhile == "deleted")
+            db::exec(other, "DELETE FROM PrintingRules WHERE TestName = 'E. coli'");
+        f->cmdSave->click();
+        QCOMPARE(stored().first(), candida); // Bold, Italic and Underline still nothing
+        if (meanwhile.isEmpty()) {
+            QVERIFY(qv::BoxHook::shown().isEmpty());
+            QCOMPARE(stored().last().section('|', 1), QString("E. coli|coli|Organisms|1|1|0"));
+            // Written once: a second save sends nothing, leaving asks nothing.
+            QVERIFY(f->unload());
+            QVERIFY(qv::BoxHook::shown().isEmpty());
+            return;
+        }
+        QVERIFY2(qv::BoxHook::last().text.startsWith(
+                     "The list of print formatting rules was changed at another workstation after you opened it"),
+                 qPrintable(qv::BoxHook::last().text));
+        if (meanwhile == "changed")
+            QCOMPARE(stored().last().section('|', 1), QString("E. coli|O157|Organisms|1|1|0"));
+        else
+            QCOMPARE(stored().size(), 1);
+        QCOMPARE(f->g->rows(), 4);
+        qv::BoxHook::push(qv::vbNo);
+        QVERIFY(!f->unload());
+        QCOMPARE(qv::BoxHook::last().text, QString("Cancel without Saving?"));
+        // A second Save writes the rule added knowingly over what is stored now.
+        f->cmdSave->click();
+        QCOMPARE(stored().first(), candida);
+        QCOMPARE(stored().last().section('|', 1), meanwhile == "changed" ? QString("E. coli|coli|Organisms|1|1|0")
+                                                                        : QString("e. coli|coli|Organisms|1|1|0"));
+        QVERIFY(f->unload());
+    }
+
+    // Typing in the rule boxes is work the screen asks about; a rule added
+    // takes the typing with it.
+    void typedRuleBoxesAreAskedAbout()
+    {
+        auto f = open();
+        f->txtCriteria->setText("coli");
+        qv::BoxHook::push(qv::vbNo);
+        QVERIFY(!f->unload());
+        QCOMPARE(qv::BoxHook::texts(), QStringList{"Cancel without Saving?"});
+        addRule(*f, "Candida", "albicans", true);
+        f->cmdSave->click();
+        QVERIFY(f->unload());
+        QCOMPARE(qv::BoxHook::texts(), QStringList{"Cancel without Saving?"});
     }
 
     // A rule of a name stored under the other type replaces it on saving;

@@ -99,6 +99,57 @@ private slots:
         QVERIFY(!f->cmdSave->isHidden());
     }
 
+    // Only the code typed is written, over the code read; the others keep
+    // what they hold (a code stored with an outer blank too). A row changed
+    // or deleted at another workstation meanwhile refuses the save in one
+    // sentence, the typing still on show.
+    void savesOnlyTheCodeTyped_data()
+    {
+        QTest::addColumn<QString>("meanwhile"); // "", "changed" or "deleted"
+        QTest::newRow("a code edited") << "";
+        QTest::newRow("a code changed meanwhile elsewhere") << "changed";
+        QTest::newRow("a row deleted meanwhile") << "deleted";
+    }
+    void savesOnlyTheCodeTyped()
+    {
+        QFETCH(QString, meanwhile);
+        db::exec(0, "UPDATE BarCodeControl SET Code = ' SV ' WHERE Text = 'ctlSave'");
+        auto f = std::make_unique<frmBarCodes>();
+        f->show();
+        QVERIFY(f->cmdSave->isHidden());
+        QTest::keyClicks(f->txtESR, "2");
+        QVERIFY(!f->cmdSave->isHidden());
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        if (meanwhile == "changed")
+            db::exec(other, "UPDATE BarCodeControl SET Code = 'THEIRS' WHERE Text = 'ctlESR'");
+        else if (meanwhile == "deleted")
+            db::exec(other, "DELETE FROM BarCodeControl WHERE Text = 'ctlESR'");
+        qv::BoxHook::push(qv::vbOK);
+        f->cmdSave->click();
+        QVERIFY(storedCodes().contains("ctlSave= SV "));
+        if (meanwhile.isEmpty()) {
+            QVERIFY(storedCodes().contains("ctlESR=CTLESR2"));
+            QVERIFY(f->cmdSave->isHidden());
+            QVERIFY(f->unload());
+            QVERIFY(qv::BoxHook::shown().isEmpty());
+            return;
+        }
+        QCOMPARE(qv::BoxHook::last().text,
+                 QString("The list of control codes was changed at another workstation after you opened it (ESR). "
+                         "Nothing was saved; your entries are still on the screen."));
+        QCOMPARE(storedCodes().contains("ctlESR=THEIRS"), meanwhile == "changed");
+        QCOMPARE(f->txtESR->text(), QString("CTLESR2"));
+        qv::BoxHook::push(qv::vbNo);
+        QVERIFY(!f->unload());
+        QCOMPARE(qv::BoxHook::last().text, QString("Cancel without Saving?"));
+        // A second Save writes the code typed knowingly (a row deleted is made again).
+        f->cmdSave->click();
+        QVERIFY(storedCodes().contains("ctlESR=CTLESR2"));
+        QVERIFY(storedCodes().contains("ctlSave= SV "));
+        QVERIFY(f->cmdSave->isHidden());
+    }
+
     // A failure half-way stores none of the codes and keeps Save on show.
     void refusedUpdateStoresNone()
     {

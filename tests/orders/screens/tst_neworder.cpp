@@ -396,6 +396,36 @@ private slots:
                  QString("STA"));
     }
 
+    // Closing keeps the analyser the user stepped to for the next opening;
+    // opened and left on the analyser it showed, the screen writes nothing.
+    void closingStoresOnlyAnAnalyserChanged_data()
+    {
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("opened and left") << 0 << "OTHER";
+        QTest::newRow("stepped to the next") << 1 << "STA";
+        QTest::newRow("stepped round to the one it opened with") << 2 << "OTHER";
+    }
+    void closingStoresOnlyAnAnalyserChanged()
+    {
+        QFETCH(int, steps);
+        QFETCH(QString, stored);
+        option("CoagAnalyserName1", "ACL");
+        option("CoagAnalyserName2", "STA");
+        option("CoagAnalyserDefault", "ACL");
+        const int id = db::scalar(0, "SELECT OptionID FROM Options WHERE Description = 'CoagAnalyserDefault'").toInt();
+        // Changed at another workstation after this one opened: an untouched
+        // label never writes it back.
+        auto f = openScreen();
+        db::exec(0, "UPDATE Options SET Contents = 'OTHER' WHERE OptionID = ?", {id});
+        for (int k = 0; k < steps; ++k)
+            QTest::mouseClick(f->lblCoagAnalyserName, Qt::LeftButton);
+        f->bcancel->click();
+        QCOMPARE(db::scalar(0, "SELECT Contents FROM Options WHERE Description = 'CoagAnalyserDefault'").toString(),
+                 stored);
+        QCOMPARE(count("SELECT COUNT(*) FROM Options WHERE Description = 'CoagAnalyserDefault'"), 1);
+    }
+
     void fromEntryScreenClosesAfterSave()
     {
         addCoag("1", "PT");

@@ -347,6 +347,84 @@ private slots:
         QVERIFY(f.unload());
     }
 
+    // The method save writes only the mark switched, onto the rows its
+    // combination was listed from and over what was listed: the other
+    // combination, stored with a method of its own, is never written; a
+    // combination changed or deleted at another workstation meanwhile
+    // refuses the save in one sentence and the grid keeps the switch.
+    void allergyMethodsSaveOnlyTheChange_data()
+    {
+        QTest::addColumn<QString>("meanwhile"); // "", "changed" or "deleted"
+        QTest::newRow("a row edited") << "";
+        QTest::newRow("a row changed meanwhile elsewhere") << "changed";
+        QTest::newRow("a row deleted meanwhile") << "deleted";
+    }
+    void allergyMethodsSaveOnlyTheChange()
+    {
+        QFETCH(QString, meanwhile);
+        addImmunoCap("A1", "Cat Dander");
+        addImmunoCap("A1", "Cat Dander", "ImmunoCAP", "Other Site");
+        addImmunoCap("A2", "House Dust Mite");
+        db::exec(0, "UPDATE ImmTestDefinitions SET Method = 'Anti-IgE' WHERE Code = 'A1'");
+        db::exec(0, "UPDATE ImmTestDefinitions SET Method = 'anti-igg ', IsAllergy = 1 WHERE Code = 'A2'");
+        frmAllergyMethods f;
+        f.show();
+        f.activate();
+        QCOMPARE(f.g->rows(), 3); // the two sites' Cat Dander rows listed as one
+        const int cat = tst_panelscreens::gridRow(f.g, 1, "Cat Dander");
+        f.g->clickCell(cat, 4);
+        QVERIFY(f.cmdSave->isEnabled());
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        if (meanwhile == "changed")
+            db::exec(other, "UPDATE ImmTestDefinitions SET Method = 'Anti-IgG' WHERE Code = 'A1'");
+        else if (meanwhile == "deleted")
+            db::exec(other, "DELETE FROM ImmTestDefinitions WHERE Code = 'A1'");
+        BoxHook::push(vbOK);
+        f.cmdSave->click();
+        auto storedOf = [](const QString& code) {
+            QStringList out;
+            for (const db::Row& r : db::rows(0, "SELECT Method, COALESCE(IsAllergy, -1) AS IsAllergy FROM ImmTestDefinitions WHERE Code = ? "
+                                                "ORDER BY Hospital",
+                                             {code}))
+                out << r["Method"].toString() + "/" + r["IsAllergy"].toString();
+            return out;
+        };
+        QCOMPARE(storedOf("A2"), QStringList{"anti-igg /1"});
+        if (meanwhile.isEmpty()) {
+            QVERIFY(BoxHook::shown().isEmpty());
+            QCOMPARE(storedOf("A1"), (QStringList{"Anti-IgE/1", "Anti-IgE/1"}));
+            QVERIFY(!f.cmdSave->isEnabled());
+            QVERIFY(f.unload());
+            QVERIFY(BoxHook::shown().isEmpty());
+            return;
+        }
+        QVERIFY2(BoxHook::last().text.startsWith("The allergy method list was changed at another workstation after you "
+                                                 "opened it (IsAllergy)"),
+                 qPrintable(BoxHook::last().text));
+        if (meanwhile == "changed")
+            QCOMPARE(storedOf("A1"), (QStringList{"Anti-IgG/-1", "Anti-IgG/-1"})); // the mark still nothing
+        else
+            QVERIFY(storedOf("A1").isEmpty());
+        // Listed again with the switch on top: a second Save writes it knowingly.
+        if (meanwhile == "changed") {
+            QCOMPARE(f.g->textMatrix(cat, 3), QString("Anti-IgG"));
+            QCOMPARE(f.g->textMatrix(cat, 4), QString("Yes"));
+            QVERIFY(f.cmdSave->isEnabled());
+        } else {
+            QCOMPARE(f.g->rows(), 2);
+            QVERIFY(!f.cmdSave->isEnabled());
+        }
+        BoxHook::push(vbNo);
+        QCOMPARE(f.unload(), meanwhile == "deleted");
+        if (meanwhile == "changed") {
+            QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+            f.cmdSave->click();
+            QCOMPARE(storedOf("A1"), (QStringList{"Anti-IgG/1", "Anti-IgG/1"}));
+            QCOMPARE(storedOf("A2"), QStringList{"anti-igg /1"});
+        }
+    }
+
     void allergyPanels()
     {
         addImmunoCap("AX1", "Pollen Panel", "ImmunoCAP", Site, 1);

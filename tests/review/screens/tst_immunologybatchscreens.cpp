@@ -266,6 +266,62 @@ private slots:
         QCOMPARE(ib::stored(102, "GPC")["Result"].toString(), QStringLiteral("Weak"));
     }
 
+    // A result changed at another workstation after the list was read
+    // refuses the save in one sentence and stores nothing; the list is read
+    // again with the typing kept, and a second Save writes knowingly.
+    void aResultChangedElsewhereRefusesTheSaveKeepingTheTyping()
+    {
+        auto& f = ib::listed();
+        ib::click(f.gBio, 1, 2);
+        QTest::keyClicks(f.tInput, QStringLiteral("1/80"));
+        ib::click(f.gBio, 4, 2);
+        QTest::keyClicks(f.tInput, QStringLiteral("Neg"));
+        // Meanwhile: 103's ANA entered at the bench, 100's ASMA (not typed here) corrected.
+        ib::immResult(103, "ANA", "Pos");
+        db::exec(0, "UPDATE ImmResults SET Result = 'Weak' WHERE SampleID = 100 AND Code = 'ASMA'");
+        qv::BoxHook::push(qv::vbOK);
+        f.cmdSave->click();
+        QCOMPARE(qv::BoxHook::last().text,
+                 QStringLiteral("The list of autoimmune results was changed at another workstation after you opened it "
+                                "(103 ANA). Nothing was saved; your entries are still on the screen."));
+        QCOMPARE(ib::stored(100, "ANA").count(), 0);
+        QCOMPARE(ib::stored(103, "ANA")["Result"].toString(), QStringLiteral("Pos"));
+        QCOMPARE(f.gBio->textMatrix(1, 2), QStringLiteral("1/80"));
+        QCOMPARE(f.gBio->textMatrix(4, 2), QStringLiteral("Neg"));
+        QCOMPARE(f.gBio->textMatrix(1, 3), QStringLiteral("Weak"));
+        QVERIFY(f.leaveGuard().changed());
+        f.cmdSave->click();
+        QCOMPARE(ib::stored(100, "ANA")["Result"].toString(), QStringLiteral("1/80"));
+        QCOMPARE(ib::stored(103, "ANA")["Result"].toString(), QStringLiteral("Neg"));
+        QCOMPARE(ib::stored(100, "ASMA")["Result"].toString(), QStringLiteral("Weak"));
+        QVERIFY(!f.leaveGuard().changed());
+    }
+
+    void hivResultStoredElsewhereRefusesTheSaveKeepingTheSwitches()
+    {
+        qv::HIVCODE.setAll(QStringLiteral("HIV"));
+        auto& f = qvtest::openScreen<qv::frmBatchHiv>();
+        f.txtFrom->setText(QStringLiteral("100"));
+        f.txtTo->setText(QStringLiteral("101"));
+        f.cmdSet->click();
+        ib::click(f.grdHiv, 2, 3);
+        QCOMPARE(ib::column(f.grdHiv, 3), (QStringList{"Neg", "Pos"}));
+        ib::immResult(100, "HIV", "Pos", 1); // stored at another workstation meanwhile
+        qv::BoxHook::push(qv::vbYes); // the positives
+        qv::BoxHook::push(qv::vbOK);
+        f.cmdSave->click();
+        QCOMPARE(qv::BoxHook::last().text,
+                 QStringLiteral("The list of HIV results was changed at another workstation after you opened it (100). "
+                                "Nothing was saved; your entries are still on the screen."));
+        QCOMPARE(ib::stored(101, "HIV").count(), 0);
+        QCOMPARE(ib::column(f.grdHiv, 3), (QStringList{"Pos", "Pos"}));
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push(qv::vbOK);
+        f.cmdSave->click();
+        QCOMPARE(ib::stored(101, "HIV")["Result"].toString(), QStringLiteral("Pos"));
+        QCOMPARE(ib::stored(100, "HIV")["Operator"].toString(), QStringLiteral("OLD"));
+    }
+
     // Results typed and not saved are asked about on every road off the list
     // (another list, Exit, Escape, the close box), judged against the list as
     // filled: a result typed and erased again asks nothing; No leaves the

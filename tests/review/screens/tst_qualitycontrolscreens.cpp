@@ -8,6 +8,8 @@
 #include "review/screens/QualityControlScreens.h"
 #include "support/OpenScreen.h"
 #include <QAction>
+#include <QApplication>
+#include <QPointer>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -98,6 +100,49 @@ private slots:
         f.cmdSave->click();
         QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Chart already Exists!"));
         QCOMPARE(qctest::count(QStringLiteral("SELECT COUNT(*) FROM PatientIFs")), 2);
+        // Refused and still typed: leaving asks; No drops it.
+        qv::BoxHook::push(qv::vbNo);
+        QVERIFY(f.unload());
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("The control material has changed. Save?"));
+        QCOMPARE(qctest::count(QStringLiteral("SELECT COUNT(*) FROM PatientIFs")), 2);
+    }
+
+    // A material typed and left by Escape is asked about: Yes registers it,
+    // No drops it, Cancel stays; opened and left untyped, nothing is asked.
+    void aMaterialTypedAndLeftIsAskedAbout_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("registered");
+        QTest::newRow("nothing typed: no question") << false << 0L << true << 0;
+        QTest::newRow("Yes registers") << true << long(qv::vbYes) << true << 1;
+        QTest::newRow("No drops") << true << long(qv::vbNo) << true << 0;
+        QTest::newRow("Cancel stays") << true << long(qv::vbCancel) << false << 0;
+    }
+    void aMaterialTypedAndLeftIsAskedAbout()
+    {
+        QFETCH(bool, typed);
+        QFETCH(long, answer);
+        QFETCH(bool, closed);
+        QFETCH(int, registered);
+        auto& f = qvtest::openScreen<qv::frmBioChart>([](qv::frmBioChart& s) { s.setDiscipline(QcDept::Bio); });
+        QPointer<qv::frmBioChart> alive(&f);
+        if (typed) {
+            QTest::keyClicks(f.txtName, QStringLiteral("Lyphochek"));
+            QTest::keyClicks(f.txtChart, QStringLiteral("7"));
+        }
+        if (answer)
+            qv::BoxHook::push(answer);
+        QTest::keyClick(f.txtName, Qt::Key_Escape);
+        QApplication::processEvents();
+        QCOMPARE(qv::BoxHook::shown().size(), typed ? 1 : 0);
+        QCOMPARE(!alive || !alive->isVisible(), closed);
+        QCOMPARE(qctest::count(QStringLiteral("SELECT COUNT(*) FROM PatientIFs WHERE Chart = 'QCB7'")), registered);
+        if (alive && alive->isVisible()) {
+            qv::BoxHook::push(qv::vbNo);
+            QVERIFY(alive->unload());
+        }
     }
 
     void aWindowNeedsBothTestAndChart()

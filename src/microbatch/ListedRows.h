@@ -1,0 +1,44 @@
+#pragma once
+// The rows of a reference grid set against the rows the screen loaded. Each
+// grid row remembers which stored row it shows (its origin: a key of the
+// EditRows the load filled; empty for a row added on the screen), so that
+// moves and sorts never lose it. A save writes each stored row only in the
+// columns whose cells now differ from what was loaded, over the loaded
+// values, and inserts each row added only while it is still absent; all in
+// one transaction (SaveListedEdits), so a row changed or deleted at another
+// workstation meanwhile refuses the whole save (db::ChangedElsewhere).
+#include "frame/core/EditRows.h"
+#include <QList>
+#include <QPair>
+#include <QStringList>
+#include <functional>
+
+namespace qv {
+
+struct ListedRow {
+    QStringList cells;
+    QString origin; // the EditRows key of the row it shows; empty: added here
+};
+
+// Which grid cell holds each stored column (the columns of the EditRows).
+using CellColumns = QList<QPair<QString, int>>;
+// The key under which a row added on the screen is inserted (only while no
+// stored row has it), from its cells.
+using NewRowKey = std::function<db::Values(const QStringList& cells)>;
+
+// One edit per grid row, in the grid's order: a stored row with its changed
+// columns only (none when it is as loaded), a row added with every column
+// that holds something. Raises qv::Error when a changed cell cannot be
+// stored as shown (ask ListedRowsRefusal first).
+QList<db::RowEdit> ListedRowEdits(const EditRows& loaded, const QString& table, const CellColumns& cells,
+                                  const QList<ListedRow>& rows, const NewRowKey& newKey);
+
+// Why the changed cells cannot be stored as shown (the first word), or empty.
+QString ListedRowsRefusal(const EditRows& loaded, const CellColumns& cells, const QList<ListedRow>& rows);
+
+// Writes the edits that change something, in one transaction. Raises
+// db::ChangedElsewhere, storing nothing, when a row is no longer as loaded or
+// a row added was stored elsewhere first.
+void SaveListedEdits(const QList<db::RowEdit>& edits);
+
+} // namespace qv
