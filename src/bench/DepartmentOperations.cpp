@@ -33,6 +33,7 @@
 #include "micro/MicroSite.h"
 #include "micro/basMicro.h"
 #include <QDateTime>
+#include <algorithm>
 #include <QHash>
 #include <memory>
 #include <optional>
@@ -311,11 +312,22 @@ int cultureProject(CultureInputs& in)
     if (in.samples.empty())
         return 0;
     const qint64 sample = in.samples[in.next++ % in.samples.size()];
+    // A sample saved before in this run (by either twin) goes back to no
+    // culture first, as the bare twin clears it, so that the save below
+    // finds the sample as the tab read it.
+    if (std::find(in.written.begin(), in.written.end(), sample) != in.written.end()) {
+        db::Transaction tx;
+        db::exec(0, QStringLiteral("DELETE FROM Isolates WHERE SampleID = ?"), {sample});
+        db::exec(0, QStringLiteral("DELETE FROM Sensitivities WHERE SampleID = ?"), {sample});
+        tx.commit();
+    }
     in.written.push_back(sample);
     int rows = 0;
     CultureGrid grid;
     grid.sample = sample;
     grid.panelSite = CultureSite;
+    // As the tab read the sample: no isolate and no sensitivity stored.
+    grid.asRead = true;
     for (int n = 1; n <= 4; ++n) {
         CultureIsolate& isolate = grid.isolates[n];
         if (n > 2)

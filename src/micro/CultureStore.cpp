@@ -1,14 +1,71 @@
 #include "micro/CultureStore.h"
+#include "db/GuardedWrite.h"
+#include "db/Sql.h"
 #include "db/Transaction.h"
 #include "micro/Sensitivities.h"
 
 namespace qv::micro {
 
-QList<int> SaveCulture(const CultureGrid& grid, CultureValidation choice, const QString& user)
+namespace CultureStoreFile {
+
+// Writes isolate n over its row as read; answers the row as now stored.
+std::optional<LoadedValues> writeIsolate(db::Connection& c, qint64 sample, int n, const CultureIsolate& isolate,
+                                         bool showsQualifier, const QString& user)
 {
-    if (grid.isolates.isEmpty())
+    const db::Values key{{QStringLiteral("SampleID"), sample}, {QStringLiteral("IsolateNumber"), n}};
+    const IsolateEntry& e = isolate.entry;
+    if (e.group.trimmed().isEmpty()) {
+        if (!isolate.loaded)
+            return std::nullopt;
+        db::Values held;
+        for (auto it = isolate.loaded->cbegin(); it != isolate.loaded->cend(); ++it)
+            held.append({it.key(), it.value()});
+        db::deleteLoaded(c, QStringLiteral("Isolates"), key, held);
+        db::exec(c, QStringLiteral("DELETE FROM Sensitivities WHERE SampleID = ? AND IsolateNumber = ?"), {sample, n});
+        return std::nullopt;
+    }
+    db::RowEdit edit{QStringLiteral("Isolates"), key};
+    edit.existed = isolate.loaded.has_value();
+    LoadedValues after = isolate.loaded.value_or(LoadedValues());
+    const IsolateEntry before = IsolateEntryOf(after);
+    auto text = [&](const QString& column, const QString& was, const QString& now) {
+        if (edit.existed && was.trimmed() == now.trimmed())
+            return;
+        edit.set(column, after.value(column), now);
+        after.insert(column, now);
+    };
+    text(QStringLiteral("OrganismGroup"), before.group, e.group);
+    text(QStringLiteral("OrganismName"), before.organism, e.organism);
+    // The blood-culture screen shows no qualifier: a stored one stays.
+    if (showsQualifier)
+        text(QStringLiteral("Qualifier"), before.qualifier, e.qualifier);
+    if (!edit.existed || before.nonReportable != e.nonReportable) {
+        edit.set(QStringLiteral("NonReportable"), after.value(QStringLiteral("NonReportable")), e.nonReportable ? 1 : 0);
+        after.insert(QStringLiteral("NonReportable"), e.nonReportable ? 1 : 0);
+    }
+    db::writeEdit(c, edit, {{QStringLiteral("UserName"), user}});
+    return after;
+}
+
+} // namespace CultureStoreFile
+
+QList<int> SaveCulture(const CultureGrid& shown, CultureValidation choice, const QString& user, CultureGrid* written)
+{
+    if (shown.isolates.isEmpty())
         return {};
-    db::Transaction t;
+    db::Connection& c = db::Cnxn(0);
+    db::Transaction t(c);
+    CultureGrid grid = shown;
+    if (!grid.asRead) {
+        const QMap<int, LoadedValues> stored =
+            LoadIsolateRows(grid.sample, grid.isolates.firstKey(), grid.isolates.lastKey());
+        for (auto it = grid.isolates.begin(); it != grid.isolates.end(); ++it) {
+            it->loaded = stored.contains(it.key()) ? std::optional<LoadedValues>(stored.value(it.key())) : std::nullopt;
+            it->loadedRows = it->entry.group.trimmed().isEmpty() ? QHash<QString, LoadedValues>()
+                                                                  : StoredSensitivityRows(grid.sample, it.key());
+        }
+        grid.asRead = true;
+    }
     // The panels the grids were laid out from become the site's own when its
     // first culture of the group is stored (an empty group box's too, as the
     // report reads a column without an isolate as the empty group).
@@ -16,24 +73,24 @@ QList<int> SaveCulture(const CultureGrid& grid, CultureValidation choice, const 
     for (const CultureIsolate& isolate : grid.isolates)
         groups << isolate.entry.group;
     CopyGenericPanels(grid.panelSite, groups);
-    // An isolate is written only when the user changed it: rewriting one
-    // nobody touched would put the saver's name on it and leave an audit copy
-    // of a change never made.
-    const QMap<int, IsolateEntry> stored =
-        LoadIsolates(grid.sample, grid.isolates.firstKey(), grid.isolates.lastKey());
-    for (auto it = grid.isolates.cbegin(); it != grid.isolates.cend(); ++it) {
+    // An isolate or a grid row is written only where the user changed it:
+    // rewriting one nobody touched would put the saver's name on it, leave an
+    // audit copy of a change never made, and undo what another workstation
+    // stored meanwhile.
+    for (auto it = grid.isolates.begin(); it != grid.isolates.end(); ++it) {
         const int n = it.key();
-        const CultureIsolate& isolate = it.value();
-        IsolateEntry e = isolate.entry;
-        const bool emptied = e.group.trimmed().isEmpty();
+        CultureIsolate& isolate = it.value();
+        const bool emptied = isolate.entry.group.trimmed().isEmpty();
         if (emptied && isolate.keepStored)
             continue;
-        if (!emptied && grid.bloodCulture)
-            e.qualifier = stored.value(n).qualifier;
-        if (emptied || !stored.contains(n) || !SameIsolate(stored.value(n), e))
-            SaveIsolate(grid.sample, n, e, user);
-        if (!emptied)
-            SaveSensitivityRows(grid.sample, n, isolate.rows, e.organism, user, grid.bloodCulture);
+        const bool organismChanged =
+            !isolate.loaded || IsolateEntryOf(*isolate.loaded).organism.trimmed() != isolate.entry.organism.trimmed();
+        isolate.loaded = CultureStoreFile::writeIsolate(c, grid.sample, n, isolate, !grid.bloodCulture, user);
+        if (emptied)
+            isolate.loadedRows.clear();
+        else
+            SaveSensitivityRows(grid.sample, n, isolate.rows, isolate.entry.organism, user, grid.bloodCulture,
+                                isolate.loadedRows, organismChanged);
     }
     QList<int> renamed;
     switch (choice) {
@@ -49,6 +106,15 @@ QList<int> SaveCulture(const CultureGrid& grid, CultureValidation choice, const 
         break;
     }
     t.commit();
+    if (written) {
+        for (int n : renamed) {
+            CultureIsolate& isolate = grid.isolates[n];
+            isolate.entry.organism = QStringLiteral("Staphylococcus aureus (MRSA)");
+            if (isolate.loaded)
+                isolate.loaded->insert(QStringLiteral("OrganismName"), isolate.entry.organism);
+        }
+        *written = grid;
+    }
     return renamed;
 }
 

@@ -1,5 +1,6 @@
 #include "micro/FaecesWorksheet.h"
 #include "db/Connection.h"
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Format.h"
@@ -49,23 +50,63 @@ std::optional<QHash<QString, QString>> LoadWorksheet(qint64 stored)
     return out;
 }
 
-void SaveWorksheet(qint64 stored, const QHash<QString, QString>& cells, const QString& user, const QDateTime& now)
+std::optional<LoadedValues> LoadWorksheetRow(qint64 stored)
 {
-    const QStringList names = WorksheetCells();
-    const QString columns = QStringLiteral("SampleID, TimeOfRecord, Operator, ") + names.join(QStringLiteral(", "));
-    db::Transaction t;
-    db::exec(0,
-             QStringLiteral("INSERT INTO ArcFaecesWorksheet (%1) SELECT %1 FROM FaecesWorksheet WHERE SampleID = ?")
-                 .arg(columns),
-             {stored});
-    db::Values v{{QStringLiteral("SampleID"), stored},
-                 {QStringLiteral("TimeOfRecord"), QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(),
-                                                                              now.time().second()))},
-                 {QStringLiteral("Operator"), user}};
-    for (const QString& c : names)
-        v.append({c, cells.value(c)});
-    db::upsert(db::Cnxn(0), QStringLiteral("FaecesWorksheet"), {QStringLiteral("SampleID")}, v);
+    const QStringList cells = WorksheetCells();
+    const QList<db::Row> rows =
+        db::rows(0, QStringLiteral("SELECT %1 FROM FaecesWorksheet WHERE SampleID = ?").arg(cells.join(QStringLiteral(", "))),
+                 {stored});
+    if (rows.isEmpty())
+        return std::nullopt;
+    LoadedValues out;
+    for (int i = 0; i < cells.size(); ++i)
+        out.insert(cells[i], rows.first()[i].value());
+    return out;
+}
+
+QHash<QString, QString> WorksheetTexts(const LoadedValues& row)
+{
+    QHash<QString, QString> out;
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        out.insert(it.key(), it.value().isNull() ? QString() : it.value().toString());
+    return out;
+}
+
+std::optional<LoadedValues> SaveWorksheet(qint64 stored, const QHash<QString, QString>& changed,
+                                          const std::optional<LoadedValues>& loaded, const QString& user,
+                                          const QDateTime& now)
+{
+    db::RowEdit edit{QStringLiteral("FaecesWorksheet"), {{QStringLiteral("SampleID"), stored}}};
+    edit.existed = loaded.has_value();
+    LoadedValues after = loaded.value_or(LoadedValues());
+    // In the cells' own order, so that the statement reads the same each time.
+    for (const QString& cell : WorksheetCells()) {
+        const auto typed = changed.constFind(cell);
+        if (typed == changed.cend())
+            continue;
+        const QVariant before = after.value(cell);
+        if ((before.isNull() ? QString() : before.toString()).trimmed() == typed->trimmed())
+            continue;
+        edit.set(cell, before, *typed);
+        after.insert(cell, *typed);
+    }
+    if (!edit.changed())
+        return loaded;
+    const QString columns =
+        QStringLiteral("SampleID, TimeOfRecord, Operator, ") + WorksheetCells().join(QStringLiteral(", "));
+    db::Connection& c = db::Cnxn(0);
+    db::Transaction t(c);
+    if (edit.existed)
+        db::exec(c,
+                 QStringLiteral("INSERT INTO ArcFaecesWorksheet (%1) SELECT %1 FROM FaecesWorksheet WHERE SampleID = ?")
+                     .arg(columns),
+                 {stored});
+    db::writeEdit(c, edit,
+                  {{QStringLiteral("TimeOfRecord"),
+                    QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()))},
+                   {QStringLiteral("Operator"), user}});
     t.commit();
+    return after;
 }
 
 QString WorksheetOperator(qint64 stored)

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <array>
 #include <optional>
 
@@ -19,11 +20,26 @@ QStringList WorksheetCells();
 // The culture-medium list type of a cell ("FaecesXLD"...).
 QString WorksheetMediumList(const QString& cell);
 
+// A row as a screen read it: column to the value read, NULL kept as NULL.
+using LoadedValues = QHash<QString, QVariant>;
+
 // The sample's cells; nothing without a row.
 std::optional<QHash<QString, QString>> LoadWorksheet(qint64 stored);
-// Writes every cell, the time and the operator; the row it replaces goes to
-// the archive first, in the same transaction.
-void SaveWorksheet(qint64 stored, const QHash<QString, QString>& cells, const QString& user, const QDateTime& now);
+// The sample's row as read (its cells); nothing without a row.
+std::optional<LoadedValues> LoadWorksheetRow(qint64 stored);
+// The texts a row read shows in the cells (NULL as empty).
+QHash<QString, QString> WorksheetTexts(const LoadedValues& row);
+
+// Writes the cells the user changed (`changed`: cell to its text now) that
+// differ from the row read (`loaded`; none: no row then), each over the
+// value read, with the time and the operator; the row it replaces goes to
+// the archive first, in the same transaction. Nothing to write: nothing
+// sent. A cell changed at another workstation meanwhile, or the row deleted
+// (or added) there, raises db::ChangedElsewhere and nothing is kept. Answers
+// the row as now stored.
+std::optional<LoadedValues> SaveWorksheet(qint64 stored, const QHash<QString, QString>& changed,
+                                          const std::optional<LoadedValues>& loaded, const QString& user,
+                                          const QDateTime& now);
 QString WorksheetOperator(qint64 stored);
 
 // The history of one organism (1 to 3), one list per day: each line is the

@@ -1,25 +1,67 @@
 #include "micro/Isolates.h"
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 
 namespace qv::micro {
 
+namespace IsolatesFile {
+
+const QStringList IsolateColumns{QStringLiteral("OrganismGroup"), QStringLiteral("OrganismName"),
+                                 QStringLiteral("Qualifier"), QStringLiteral("NonReportable")};
+const QStringList IdentColumns{QStringLiteral("Gram"),      QStringLiteral("ZN"),       QStringLiteral("WetPrep"),
+                               QStringLiteral("Indole"),    QStringLiteral("Coagulase"), QStringLiteral("Catalase"),
+                               QStringLiteral("Oxidase"),   QStringLiteral("Reincubation"), QStringLiteral("Notes")};
+
+// The rows of a table of the sample whose number column lies in first..last,
+// each as read, by number.
+QMap<int, LoadedValues> rowsRead(const QString& table, const QString& number, const QStringList& columns,
+                                 qint64 sampleId, int first, int last)
+{
+    QMap<int, LoadedValues> out;
+    const auto found = db::rows(0,
+                                QStringLiteral("SELECT %1, %2 FROM %3 WHERE SampleID = ? AND %1 BETWEEN ? AND ? ORDER BY %1")
+                                    .arg(number, columns.join(QStringLiteral(", ")), table),
+                                {sampleId, first, last});
+    for (const db::Row& r : found) {
+        LoadedValues v;
+        for (int i = 0; i < columns.size(); ++i)
+            v.insert(columns[i], r[i + 1].value());
+        out.insert(r[0].toInt(), v);
+    }
+    return out;
+}
+
+QString textOf(const LoadedValues& row, const QString& column)
+{
+    const QVariant v = row.value(column);
+    return v.isNull() ? QString() : v.toString();
+}
+
+} // namespace IsolatesFile
+
+QMap<int, LoadedValues> LoadIsolateRows(qint64 sampleId, int first, int last)
+{
+    return IsolatesFile::rowsRead(QStringLiteral("Isolates"), QStringLiteral("IsolateNumber"),
+                                  IsolatesFile::IsolateColumns, sampleId, first, last);
+}
+
+IsolateEntry IsolateEntryOf(const LoadedValues& row)
+{
+    IsolateEntry e;
+    e.group = IsolatesFile::textOf(row, QStringLiteral("OrganismGroup"));
+    e.organism = IsolatesFile::textOf(row, QStringLiteral("OrganismName"));
+    e.qualifier = IsolatesFile::textOf(row, QStringLiteral("Qualifier"));
+    e.nonReportable = db::Field(row.value(QStringLiteral("NonReportable"))).toBool();
+    return e;
+}
+
 QMap<int, IsolateEntry> LoadIsolates(qint64 sampleId, int first, int last)
 {
     QMap<int, IsolateEntry> out;
-    const auto found = db::rows(0,
-                                QStringLiteral("SELECT IsolateNumber, OrganismGroup, OrganismName, Qualifier, "
-                                               "NonReportable FROM Isolates WHERE SampleID = ? AND IsolateNumber "
-                                               "BETWEEN ? AND ? ORDER BY IsolateNumber"),
-                                {sampleId, first, last});
-    for (const db::Row& r : found) {
-        IsolateEntry e;
-        e.group = r[QStringLiteral("OrganismGroup")].toString();
-        e.organism = r[QStringLiteral("OrganismName")].toString();
-        e.qualifier = r[QStringLiteral("Qualifier")].toString();
-        e.nonReportable = r[QStringLiteral("NonReportable")].toBool();
-        out.insert(r[QStringLiteral("IsolateNumber")].toInt(), e);
-    }
+    const auto rows = LoadIsolateRows(sampleId, first, last);
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        out.insert(it.key(), IsolateEntryOf(it.value()));
     return out;
 }
 
@@ -50,6 +92,19 @@ void DeleteIsolate(qint64 sampleId, int isolate)
     db::Transaction t;
     db::exec(0, QStringLiteral("DELETE FROM Sensitivities WHERE SampleID = ? AND IsolateNumber = ?"), {sampleId, isolate});
     db::exec(0, QStringLiteral("DELETE FROM Isolates WHERE SampleID = ? AND IsolateNumber = ?"), {sampleId, isolate});
+    t.commit();
+}
+
+void DeleteIsolate(qint64 sampleId, int isolate, const LoadedValues& loaded)
+{
+    db::Connection& c = db::Cnxn(0);
+    db::Transaction t(c);
+    db::Values held;
+    for (const QString& column : IsolatesFile::IsolateColumns)
+        held.append({column, loaded.value(column)});
+    db::deleteLoaded(c, QStringLiteral("Isolates"),
+                     {{QStringLiteral("SampleID"), sampleId}, {QStringLiteral("IsolateNumber"), isolate}}, held);
+    db::exec(c, QStringLiteral("DELETE FROM Sensitivities WHERE SampleID = ? AND IsolateNumber = ?"), {sampleId, isolate});
     t.commit();
 }
 
@@ -131,26 +186,34 @@ bool IdentEntry::saveable() const
     return !QString(gram + zn + wetPrep + indole + coagulase + catalase + oxidase + reincubation + notes).trimmed().isEmpty();
 }
 
+QMap<int, LoadedValues> LoadIdentRows(qint64 sampleId, int first, int last)
+{
+    return IsolatesFile::rowsRead(QStringLiteral("UrineIdent"), QStringLiteral("Isolate"), IsolatesFile::IdentColumns,
+                                  sampleId, first, last);
+}
+
+IdentEntry IdentEntryOf(const LoadedValues& row)
+{
+    auto t = [&](const char* column) { return IsolatesFile::textOf(row, QLatin1String(column)); };
+    IdentEntry e;
+    e.gram = t("Gram");
+    e.zn = t("ZN");
+    e.wetPrep = t("WetPrep");
+    e.indole = t("Indole");
+    e.coagulase = t("Coagulase");
+    e.catalase = t("Catalase");
+    e.oxidase = t("Oxidase");
+    e.reincubation = t("Reincubation");
+    e.notes = t("Notes").trimmed();
+    return e;
+}
+
 QMap<int, IdentEntry> LoadIdent(qint64 sampleId, int first, int last)
 {
     QMap<int, IdentEntry> out;
-    const auto found = db::rows(0,
-                                QStringLiteral("SELECT * FROM UrineIdent WHERE SampleID = ? AND Isolate BETWEEN ? AND ? "
-                                               "ORDER BY Isolate"),
-                                {sampleId, first, last});
-    for (const db::Row& r : found) {
-        IdentEntry e;
-        e.gram = r[QStringLiteral("Gram")].toString();
-        e.zn = r[QStringLiteral("ZN")].toString();
-        e.wetPrep = r[QStringLiteral("WetPrep")].toString();
-        e.indole = r[QStringLiteral("Indole")].toString();
-        e.coagulase = r[QStringLiteral("Coagulase")].toString();
-        e.catalase = r[QStringLiteral("Catalase")].toString();
-        e.oxidase = r[QStringLiteral("Oxidase")].toString();
-        e.reincubation = r[QStringLiteral("Reincubation")].toString();
-        e.notes = r[QStringLiteral("Notes")].trimmed();
-        out.insert(r[QStringLiteral("Isolate")].toInt(), e);
-    }
+    const auto rows = LoadIdentRows(sampleId, first, last);
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        out.insert(it.key(), IdentEntryOf(it.value()));
     return out;
 }
 
@@ -175,12 +238,47 @@ void SaveIdent(qint64 sampleId, int isolate, const IdentEntry& e, const QString&
                 {QStringLiteral("UserName"), user}});
 }
 
-void SaveIdents(qint64 sampleId, const QMap<int, IdentEntry>& entries, const QString& user)
+void SaveIdents(qint64 sampleId, const QMap<int, IdentEdit>& entries, const QString& user,
+                QMap<int, std::optional<LoadedValues>>* written)
 {
-    db::Transaction t;
-    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
-        SaveIdent(sampleId, it.key(), it.value(), user);
+    db::Connection& c = db::Cnxn(0);
+    db::Transaction t(c);
+    QMap<int, std::optional<LoadedValues>> now;
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        const int n = it.key();
+        const IdentEntry& e = it->shown;
+        const std::optional<LoadedValues>& loaded = it->loaded;
+        const db::Values key{{QStringLiteral("SampleID"), sampleId}, {QStringLiteral("Isolate"), n}};
+        const QStringList shown{e.gram,     e.zn,      e.wetPrep,      e.indole, e.coagulase,
+                                e.catalase, e.oxidase, e.reincubation, e.notes};
+        if (!e.saveable()) {
+            // Every test emptied: the row goes, while it still holds what was read.
+            if (loaded) {
+                db::Values held;
+                for (const QString& column : IsolatesFile::IdentColumns)
+                    held.append({column, loaded->value(column)});
+                db::deleteLoaded(c, QStringLiteral("UrineIdent"), key, held);
+            }
+            now.insert(n, std::nullopt);
+            continue;
+        }
+        db::RowEdit edit{QStringLiteral("UrineIdent"), key};
+        edit.existed = loaded.has_value();
+        LoadedValues after = loaded.value_or(LoadedValues());
+        for (int i = 0; i < IsolatesFile::IdentColumns.size(); ++i) {
+            const QString& column = IsolatesFile::IdentColumns[i];
+            const QVariant before = after.value(column);
+            if (IsolatesFile::textOf(after, column).trimmed() == shown[i].trimmed())
+                continue;
+            edit.set(column, before, shown[i]);
+            after.insert(column, shown[i]);
+        }
+        db::writeEdit(c, edit, {{QStringLiteral("UserName"), user}});
+        now.insert(n, after);
+    }
     t.commit();
+    if (written)
+        *written = now;
 }
 
 QString IdentSavedBy(qint64 sampleId)

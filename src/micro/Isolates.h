@@ -3,10 +3,13 @@
 // identification tests. The sample screen shows isolates 1 to 4, the
 // blood-culture screens 1 to 6; each reads and writes only its own range.
 // Widget-free; reads and writes throw on a database failure.
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <optional>
 
 namespace qv::micro {
 
@@ -15,8 +18,15 @@ struct IsolateEntry {
     bool nonReportable = false;
 };
 
+// A row as a screen read it, for a later save over it: column (named as in
+// the code) to the value read, NULL kept as NULL.
+using LoadedValues = QHash<QString, QVariant>;
+
 // The stored isolates of the sample numbered first..last, by number.
 QMap<int, IsolateEntry> LoadIsolates(qint64 sampleId, int first, int last);
+// The same rows as read (OrganismGroup, OrganismName, Qualifier, NonReportable).
+QMap<int, LoadedValues> LoadIsolateRows(qint64 sampleId, int first, int last);
+IsolateEntry IsolateEntryOf(const LoadedValues& row);
 
 // The two entries show the same isolate (texts trimmed; a stored blank
 // non-reportable mark reads as not set).
@@ -28,6 +38,9 @@ void SaveIsolate(qint64 sampleId, int isolate, const IsolateEntry& entry, const 
 
 // Deletes the isolate's sensitivities and then the isolate, together.
 void DeleteIsolate(qint64 sampleId, int isolate);
+// The same while the isolate still holds what was read (`loaded`);
+// db::ChangedElsewhere when it was changed or deleted meanwhile.
+void DeleteIsolate(qint64 sampleId, int isolate, const LoadedValues& loaded);
 
 // True when isolate n is stored.
 bool IsolateStored(qint64 sampleId, int isolate);
@@ -64,8 +77,25 @@ QMap<int, IdentEntry> LoadIdent(qint64 sampleId, int first, int last);
 // Stores the isolate's tests with the user, or deletes the row when none
 // holds more than blanks.
 void SaveIdent(qint64 sampleId, int isolate, const IdentEntry& entry, const QString& user);
-// Stores the tests of every isolate given, each as SaveIdent does, in one transaction.
-void SaveIdents(qint64 sampleId, const QMap<int, IdentEntry>& entries, const QString& user);
+// The stored rows of isolates first..last as read (the nine tests), by number.
+QMap<int, LoadedValues> LoadIdentRows(qint64 sampleId, int first, int last);
+IdentEntry IdentEntryOf(const LoadedValues& row);
+
+// An isolate's tests as shown, and its row as the screen read it (none: no
+// row then).
+struct IdentEdit {
+    IdentEntry shown;
+    std::optional<LoadedValues> loaded;
+};
+// Stores the tests of every isolate given in one transaction: of a row read,
+// only the tests changed, each over the value read, with the user; a row
+// whose tests were all emptied is deleted while it still holds what was
+// read; a row not read is added (while still absent) when a test holds more
+// than blanks. Nothing changed sends nothing. A row changed or deleted at
+// another workstation meanwhile raises db::ChangedElsewhere and nothing is
+// stored. `written` (when given) receives each isolate's row as now stored.
+void SaveIdents(qint64 sampleId, const QMap<int, IdentEdit>& entries, const QString& user,
+                QMap<int, std::optional<LoadedValues>>* written = nullptr);
 // Who saved the identification tests: the user of the lowest isolate's row; empty without one.
 QString IdentSavedBy(qint64 sampleId);
 

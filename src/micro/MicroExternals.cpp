@@ -1,5 +1,6 @@
 #include "micro/MicroExternals.h"
 #include "db/Connection.h"
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Format.h"
@@ -30,6 +31,23 @@ qint64 offset()
     return qint64(MICROOFFSET());
 }
 
+// The columns a line writes, with the cell each is shown in; dates stored as dates.
+struct LineColumn {
+    const char* column;
+    int cell;
+    bool date;
+};
+const LineColumn LineColumns[] = {{"Result", 1, false},
+                                  {"Units", 3, false},
+                                  {"SendTo", 4, false},
+                                  {"SentDate", 5, true},
+                                  {"RetDate", 6, true},
+                                  {"SapCode", 7, false},
+                                  {"InterimReportDate", 9, true},
+                                  {"InterimReportComment", 10, false},
+                                  {"FinalReportDate", 11, true},
+                                  {"FinalReportComment", 12, false}};
+
 } // namespace MicroExternalsFile
 
 QDateTime ExternalCellDate(const QString& cell)
@@ -46,15 +64,23 @@ QDateTime ExternalCellDate(const QString& cell)
     return {};
 }
 
-QList<ExternalLine> LoadExternalLines(qint64 stored)
+QList<ExternalLine> LoadExternalLines(qint64 stored, QHash<QString, LoadedValues>* read)
 {
     QList<ExternalLine> out;
+    if (read)
+        read->clear();
     for (const db::Row& r : db::rows(
              0,
              QStringLiteral("SELECT Analyte, Result, NormalRange, Units, SendTo, SentDate, RetDate, SapCode, "
                             "COALESCE(Valid, 0), InterimReportDate, InterimReportComment, FinalReportDate, "
-                            "FinalReportComment FROM ExtResults WHERE SampleID = ? ORDER BY OrderList, Analyte"),
+                            "FinalReportComment, Department FROM ExtResults WHERE SampleID = ? ORDER BY OrderList, Analyte"),
              {stored})) {
+        if (read) {
+            LoadedValues v{{QStringLiteral("Analyte"), r[0].value()}, {QStringLiteral("Department"), r[13].value()}};
+            for (const MicroExternalsFile::LineColumn& c : MicroExternalsFile::LineColumns)
+                v.insert(QLatin1String(c.column), r[QLatin1String(c.column)].value());
+            read->insert(r[0].trimmed(), v);
+        }
         ExternalLine l;
         l[0] = r[0].toString();
         l[1] = r[1].trimmed();
@@ -74,41 +100,59 @@ QList<ExternalLine> LoadExternalLines(qint64 stored)
     return out;
 }
 
-void SaveExternalLines(qint64 stored, const QList<ExternalLine>& lines, const QString& user, const QDateTime& now)
+void SaveExternalLines(qint64 stored, const QList<ExternalEdit>& lines, const QString& user, const QDateTime& now)
 {
-    db::Transaction t;
-    for (const ExternalLine& l : lines) {
+    const QDateTime recorded(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    db::Connection& c = db::Cnxn(0);
+    db::Transaction t(c);
+    for (const ExternalEdit& line : lines) {
+        const ExternalLine& l = line.shown;
         if (l[0].trimmed().isEmpty())
             continue;
-        const QList<db::Row> existing = db::rows(
-            0, QStringLiteral("SELECT Department FROM ExtResults WHERE SampleID = ? AND Analyte = ?"), {stored, l[0]});
-        if (!existing.isEmpty() && existing.first()[0].toString() != MicroExternalsFile::Micro)
+        auto cellValue = [&](const MicroExternalsFile::LineColumn& col) {
+            const QString& cell = l[size_t(col.cell)];
+            return col.date ? MicroExternalsFile::dateOrNull(cell) : QVariant(cell);
+        };
+        if (line.read) {
+            if (line.read->value(QStringLiteral("Department")).toString() != MicroExternalsFile::Micro)
+                continue;
+            db::RowEdit e{QStringLiteral("ExtResults"),
+                          {{QStringLiteral("SampleID"), stored},
+                           {QStringLiteral("Analyte"), line.read->value(QStringLiteral("Analyte"))}}};
+            for (const MicroExternalsFile::LineColumn& col : MicroExternalsFile::LineColumns) {
+                const size_t i = size_t(col.cell);
+                if (line.atLoad && (*line.atLoad)[i] == l[i])
+                    continue;
+                e.set(QLatin1String(col.column), line.read->value(QLatin1String(col.column)), cellValue(col));
+            }
+            db::writeEdit(c, e, {{QStringLiteral("UserName"), user}, {QStringLiteral("DateTimeOfRecord"), recorded}});
             continue;
-        db::upsert(db::Cnxn(0), QStringLiteral("ExtResults"), {QStringLiteral("SampleID"), QStringLiteral("Analyte")},
-                   {{QStringLiteral("Department"), MicroExternalsFile::Micro},
-                    {QStringLiteral("SampleID"), stored},
-                    {QStringLiteral("Analyte"), l[0]},
-                    {QStringLiteral("Result"), l[1]},
-                    {QStringLiteral("Units"), l[3]},
-                    {QStringLiteral("SendTo"), l[4]},
-                    {QStringLiteral("SentDate"), MicroExternalsFile::dateOrNull(l[5])},
-                    {QStringLiteral("RetDate"), MicroExternalsFile::dateOrNull(l[6])},
-                    {QStringLiteral("SapCode"), l[7]},
-                    {QStringLiteral("InterimReportDate"), MicroExternalsFile::dateOrNull(l[9])},
-                    {QStringLiteral("InterimReportComment"), l[10]},
-                    {QStringLiteral("FinalReportDate"), MicroExternalsFile::dateOrNull(l[11])},
-                    {QStringLiteral("FinalReportComment"), l[12]},
-                    {QStringLiteral("UserName"), user},
-                    {QStringLiteral("DateTimeOfRecord"),
-                     QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()))}});
+        }
+        // A line not read from a row: stored as shown, while no row of the
+        // test is stored (one of another department's included).
+        db::RowEdit e{QStringLiteral("ExtResults"),
+                      {{QStringLiteral("SampleID"), stored}, {QStringLiteral("Analyte"), l[0]}}};
+        e.existed = false;
+        for (const MicroExternalsFile::LineColumn& col : MicroExternalsFile::LineColumns)
+            e.set(QLatin1String(col.column), QVariant(), cellValue(col));
+        db::writeEdit(c, e, {{QStringLiteral("UserName"), user}, {QStringLiteral("DateTimeOfRecord"), recorded}},
+                      {{QStringLiteral("Department"), MicroExternalsFile::Micro}});
     }
     t.commit();
 }
 
-void DeleteExternal(qint64 stored, const QString& analyte)
+void DeleteExternal(qint64 stored, const QString& analyte, const std::optional<LoadedValues>& read)
 {
-    db::exec(0, QStringLiteral("DELETE FROM ExtResults WHERE SampleID = ? AND Department = 'Micro' AND Analyte = ?"),
-             {stored, analyte});
+    if (!read) {
+        db::exec(0, QStringLiteral("DELETE FROM ExtResults WHERE SampleID = ? AND Department = 'Micro' AND Analyte = ?"),
+                 {stored, analyte});
+        return;
+    }
+    db::deleteLoaded(db::Cnxn(0), QStringLiteral("ExtResults"),
+                     {{QStringLiteral("SampleID"), stored},
+                      {QStringLiteral("Department"), MicroExternalsFile::Micro},
+                      {QStringLiteral("Analyte"), read->value(QStringLiteral("Analyte"))}},
+                     {{QStringLiteral("Result"), read->value(QStringLiteral("Result"))}});
 }
 
 std::optional<ReferredPatient> LoadReferredPatient(qint64 stored)

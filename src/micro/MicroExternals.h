@@ -4,8 +4,10 @@
 // between associated samples.
 #include <QDateTime>
 #include <QList>
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QDate>
 #include <array>
 #include <optional>
@@ -17,13 +19,34 @@ namespace qv::micro {
 // date, interim report comment, final report date, final report comment.
 using ExternalLine = std::array<QString, 13>;
 
+// A row as a screen read it: column to the value read, NULL kept as NULL.
+using LoadedValues = QHash<QString, QVariant>;
+
 // Every ExtResults row of the sample (any department), in order-list order.
-QList<ExternalLine> LoadExternalLines(qint64 stored);
+// `read` (when given) receives each row as read, by its line's test name
+// trimmed: Analyte, Department and the columns a line writes.
+QList<ExternalLine> LoadExternalLines(qint64 stored, QHash<QString, LoadedValues>* read = nullptr);
+
+// A line of the grid as shown, as it was loaded, and its row as read (none:
+// the line was not loaded from a row).
+struct ExternalEdit {
+    ExternalLine shown;
+    std::optional<ExternalLine> atLoad;
+    std::optional<LoadedValues> read;
+};
 // Stores the lines with a test name as "Micro" rows (dates as dates, a cell
 // that is no date as NULL; normal range and V are not written), in one
-// transaction. A test held by another department's row is left alone.
-void SaveExternalLines(qint64 stored, const QList<ExternalLine>& lines, const QString& user, const QDateTime& now);
-void DeleteExternal(qint64 stored, const QString& analyte);
+// transaction: of a line read, only the cells changed since the load, each
+// over the value read, with the user and the time; a line not read is added
+// while still absent. A line unchanged sends nothing, so a result entered
+// meanwhile at another workstation stays; a cell changed there too, or the
+// row deleted there, raises db::ChangedElsewhere and nothing is kept. A test
+// held by another department's row is left alone.
+void SaveExternalLines(qint64 stored, const QList<ExternalEdit>& lines, const QString& user, const QDateTime& now);
+// Deletes the test's "Micro" row while its result is as read (`read`); a row
+// changed or deleted meanwhile raises db::ChangedElsewhere. Without `read`
+// the row goes whatever it holds.
+void DeleteExternal(qint64 stored, const QString& analyte, const std::optional<LoadedValues>& read = std::nullopt);
 
 // The patient of the sample as the referred-tests screen heads it: name
 // trimmed, the A and E number in the chart's place, the sex as "Male",

@@ -3,7 +3,9 @@
 #include <QSet>
 #include <functional>
 #include <optional>
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
+#include "db/Transaction.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Format.h"
 
@@ -73,7 +75,8 @@ QHash<int, QList<db::Row>> plainResults(qint64 sampleId, const QList<int>& isola
     for (const db::Row& r :
          db::rows(0,
                   QStringLiteral("SELECT IsolateNumber, Antibiotic, AntibioticCode, RSI, CPOFlag, Result, RunDateTime, "
-                                 "UserName, Report FROM Sensitivities WHERE SampleID = ? AND IsolateNumber IN (%1) "
+                                 "UserName, Report, Organism, Forced, Secondary FROM Sensitivities "
+                                 "WHERE SampleID = ? AND IsolateNumber IN (%1) "
                                  "AND COALESCE(Forced, 0) = 0 AND COALESCE(Secondary, 0) = 0 "
                                  "ORDER BY IsolateNumber, AntibioticCode")
                       .arg(db::marks(isolates.size())),
@@ -124,7 +127,8 @@ QList<db::Row> flaggedRows(qint64 sampleId, const QList<int>& isolates)
         params << n;
     return db::rows(0,
                     QStringLiteral("SELECT s.IsolateNumber, a.AntibioticName AS ABName, s.RSI, s.CPOFlag, s.Result, "
-                                   "s.RunDateTime, s.UserName, s.Report, "
+                                   "s.RunDateTime, s.UserName, s.Report, s.AntibioticCode, s.Antibiotic, s.Organism, "
+                                   "s.Forced, s.Secondary, "
                                    "CASE WHEN s.Forced = 1 THEN 1 ELSE 0 END AS IsForced, "
                                    "CASE WHEN s.Secondary = 1 THEN 1 ELSE 0 END AS IsSecondary "
                                    "FROM Sensitivities s JOIN Antibiotics a ON a.Code = s.AntibioticCode "
@@ -132,6 +136,19 @@ QList<db::Row> flaggedRows(qint64 sampleId, const QList<int>& isolates)
                                    "ORDER BY s.IsolateNumber, a.ListOrder, a.AntibioticName, s.AntibioticCode")
                         .arg(db::marks(isolates.size())),
                     params);
+}
+
+// The columns a grid save writes, as read from a stored row.
+const QStringList SavedColumns{QStringLiteral("Antibiotic"), QStringLiteral("RSI"),       QStringLiteral("CPOFlag"),
+                               QStringLiteral("Result"),     QStringLiteral("Organism"),  QStringLiteral("Secondary"),
+                               QStringLiteral("Forced"),     QStringLiteral("Report")};
+
+LoadedValues readValues(const db::Row& r)
+{
+    LoadedValues v;
+    for (const QString& column : SavedColumns)
+        v.insert(column, r[column].value());
+    return v;
 }
 
 } // namespace SensitivitiesFile
@@ -297,6 +314,10 @@ QMap<int, IsolateGrid> LoadSensitivityGrids(qint64 sampleId, const QMap<int, QSt
         grids.insert(it.key(), {});
     const auto panels = SitePanels(groups.values(), site);
     const auto results = SensitivitiesFile::plainResults(sampleId, groups.keys());
+    for (auto it = results.cbegin(); it != results.cend(); ++it)
+        for (const db::Row& r : it.value())
+            grids[it.key()].stored.insert(db::boundKey(r[QStringLiteral("AntibioticCode")].toString()),
+                                          SensitivitiesFile::readValues(r));
     static const db::Field none;
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
         IsolateGrid& grid = grids[it.key()];
@@ -321,6 +342,8 @@ QMap<int, IsolateGrid> LoadSensitivityGrids(qint64 sampleId, const QMap<int, QSt
     QMap<int, AbRows> secondary;
     for (const db::Row& s : SensitivitiesFile::flaggedRows(sampleId, groups.keys())) {
         const int n = s[QStringLiteral("IsolateNumber")].toInt();
+        grids[n].stored.insert(db::boundKey(s[QStringLiteral("AntibioticCode")].toString()),
+                               SensitivitiesFile::readValues(s));
         AbRow r;
         r.name = s[QStringLiteral("ABName")].trimmed();
         SensitivitiesFile::fillStored(r, s);
@@ -452,6 +475,30 @@ void DeleteSensitivity(qint64 sampleId, int isolate, const QString& name)
              {sampleId, isolate, AntibioticCodeFor(name)});
 }
 
+void DeleteSensitivities(qint64 sampleId, int isolate, const QStringList& names, QHash<QString, LoadedValues>& loaded)
+{
+    db::Connection& c = db::Cnxn(0);
+    db::Transaction t(c);
+    QHash<QString, LoadedValues> left = loaded;
+    for (const QString& name : names) {
+        const QString code = AntibioticCodeFor(name);
+        const auto read = left.constFind(db::boundKey(code));
+        if (read == left.cend())
+            continue;
+        db::Values held;
+        for (const QString& column : SensitivitiesFile::SavedColumns)
+            held.append({column, read->value(column)});
+        db::deleteLoaded(c, QStringLiteral("Sensitivities"),
+                         {{QStringLiteral("SampleID"), sampleId},
+                          {QStringLiteral("IsolateNumber"), isolate},
+                          {QStringLiteral("AntibioticCode"), code}},
+                         held);
+        left.remove(db::boundKey(code));
+    }
+    t.commit();
+    loaded = left;
+}
+
 QStringList SharedUnknownCodes(const AbRows& grid)
 {
     QStringList unknown;
@@ -461,15 +508,28 @@ QStringList SharedUnknownCodes(const AbRows& grid)
     return unknown.size() > 1 ? unknown : QStringList();
 }
 
+QHash<QString, LoadedValues> StoredSensitivityRows(qint64 sampleId, int isolate)
+{
+    QHash<QString, LoadedValues> out;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT AntibioticCode, ") +
+                                            SensitivitiesFile::SavedColumns.join(QStringLiteral(", ")) +
+                                            QStringLiteral(" FROM Sensitivities WHERE SampleID = ? AND IsolateNumber = ?"),
+                                     {sampleId, isolate}))
+        out.insert(db::boundKey(r[0].toString()), SensitivitiesFile::readValues(r));
+    return out;
+}
+
 void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const QString& organism,
                          const QString& user, bool userOnUpdate)
 {
-    QStringList updated{QStringLiteral("Antibiotic"), QStringLiteral("RSI"),       QStringLiteral("CPOFlag"),
-                        QStringLiteral("Result"),     QStringLiteral("Organism"),  QStringLiteral("Secondary"),
-                        QStringLiteral("Forced"),     QStringLiteral("Report")};
-    if (userOnUpdate)
-        updated << QStringLiteral("UserName");
-    const QDateTime now = Clock::now();
+    QHash<QString, LoadedValues> stored = StoredSensitivityRows(sampleId, isolate);
+    SaveSensitivityRows(sampleId, isolate, grid, organism, user, userOnUpdate, stored);
+}
+
+void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const QString& organism,
+                         const QString& user, bool userOnUpdate, QHash<QString, LoadedValues>& loaded,
+                         bool organismChanged)
+{
     // The codes of every antibiotic of the grid in one read (as AntibioticCodeFor
     // answers each: the trimmed code, "???" for a name without one).
     QHash<QString, QString> codes;
@@ -492,85 +552,81 @@ void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const
         const QString code = codes.value(db::boundKey(name));
         return code.isEmpty() ? QStringLiteral("???") : code;
     };
-    // One statement for the grid. Rows of one code (two antibiotics without a
-    // code share "???") leave the last row's values, as saving them one after
-    // another did: the columns not updated are the same in every row.
-    const QStringList columns{QStringLiteral("SampleID"), QStringLiteral("IsolateNumber"), QStringLiteral("AntibioticCode"),
-                              QStringLiteral("Antibiotic"), QStringLiteral("RSI"), QStringLiteral("CPOFlag"),
-                              QStringLiteral("Result"), QStringLiteral("Organism"), QStringLiteral("Secondary"),
-                              QStringLiteral("Forced"), QStringLiteral("Report"), QStringLiteral("RunDate"),
-                              QStringLiteral("RunDateTime"), QStringLiteral("UserName")};
-    const QDateTime runDate(now.date(), QTime(0, 0));
-    const QDateTime runTime(now.date(), QTime(now.time().hour(), now.time().minute()));
-    // The isolate's stored rows by code: a row the grid shows as it is stored is
-    // not written again, and a column the save would only turn from blank into
-    // its empty value (a Forced or Secondary read as 0) keeps its blank, so the
-    // audit copies record only what the user changed.
-    QHash<QString, db::Row> stored;
-    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT AntibioticCode, ") + updated.join(QStringLiteral(", ")) +
-                                            QStringLiteral(" FROM Sensitivities WHERE SampleID = ? AND IsolateNumber = ?"),
-                                     {sampleId, isolate}))
-        stored.insert(db::boundKey(r[0].toString()), r);
-    QList<db::Params> rows;
+    // Rows of one code (two antibiotics without a code share "???") leave the
+    // last row's values, as saving them one after another did.
+    QList<QPair<QString, const AbRow*>> rows;
     QHash<QString, qsizetype> rowOfCode;
     for (const AbRow& r : grid) {
         if (r.name.trimmed().isEmpty())
             continue;
         const QString code = codeFor(r.name);
-        db::Params row{sampleId,
-                       isolate,
-                       code,
-                       r.name,
-                       r.rsi,
-                       r.cpo,
-                       r.result,
-                       organism,
-                       r.secondary ? 1 : 0,
-                       r.forced ? 1 : 0,
-                       SensitivitiesFile::storedMark(r.report),
-                       runDate,
-                       runTime,
-                       user};
-        const QString key = code.trimmed().toCaseFolded();
+        const QString key = db::boundKey(code);
         if (const auto it = rowOfCode.constFind(key); it != rowOfCode.cend())
-            rows[*it] = row;
+            rows[*it].second = &r;
         else {
             rowOfCode.insert(key, rows.size());
-            rows << row;
+            rows.append({code, &r});
         }
     }
-    // Rows unchanged since stored are left out; changed ones keep the stored
-    // blanks of the columns that did not change.
-    QList<db::Params> changed;
-    for (db::Params& row : rows) {
-        const auto it = stored.constFind(db::boundKey(row[2].toString()));
-        if (it == stored.cend()) {
-            changed << row;
-            continue;
-        }
-        bool differs = false;
-        for (const QString& column : updated) {
-            const qsizetype at = columns.indexOf(column);
-            const db::Field& before = (*it)[column];
+    const QDateTime now = Clock::now();
+    const QDateTime runDate(now.date(), QTime(0, 0));
+    const QDateTime runTime(now.date(), QTime(now.time().hour(), now.time().minute()));
+    db::Connection& c = db::Cnxn(0);
+    for (const auto& [code, r] : rows) {
+        const QString key = db::boundKey(code);
+        const auto read = loaded.constFind(key);
+        db::RowEdit e{QStringLiteral("Sensitivities"),
+                      {{QStringLiteral("SampleID"), sampleId},
+                       {QStringLiteral("IsolateNumber"), isolate},
+                       {QStringLiteral("AntibioticCode"), code}}};
+        e.existed = read != loaded.cend();
+        const LoadedValues before = e.existed ? *read : LoadedValues();
+        const QList<QPair<QString, QVariant>> shown{{QStringLiteral("Antibiotic"), r->name},
+                                                    {QStringLiteral("RSI"), r->rsi},
+                                                    {QStringLiteral("CPOFlag"), r->cpo},
+                                                    {QStringLiteral("Result"), r->result},
+                                                    {QStringLiteral("Organism"), organism},
+                                                    {QStringLiteral("Secondary"), r->secondary ? 1 : 0},
+                                                    {QStringLiteral("Forced"), r->forced ? 1 : 0},
+                                                    {QStringLiteral("Report"), SensitivitiesFile::storedMark(r->report)}};
+        // A column is written only when its value differs from the one read:
+        // a blank read stays blank where the grid shows it as its empty value
+        // (a Forced or Secondary read as 0), so the audit copies record only
+        // what the user changed.
+        LoadedValues after = before;
+        for (const auto& [column, value] : shown) {
+            const QVariant was = before.value(column);
             const bool flag = column == QLatin1String("Secondary") || column == QLatin1String("Forced");
             const bool mark = column == QLatin1String("Report");
-            const bool same = flag   ? before.toInt() == row[at].toInt()
-                              : mark ? before.isNull() == row[at].isNull() && before.toInt() == row[at].toInt()
-                                     : before.toString().trimmed() == row[at].toString().trimmed();
-            if (!same)
-                differs = true;
-            else if (before.isNull())
-                row[at] = flag || mark ? db::nullInt() : db::nullText();
+            const db::Field f(was);
+            const bool same = flag   ? f.toInt() == value.toInt()
+                              : mark ? f.isNull() == value.isNull() && f.toInt() == value.toInt()
+                                     : f.trimmed() == value.toString().trimmed();
+            if (same && e.existed)
+                continue;
+            if (e.existed && !organismChanged && column == QLatin1String("Organism"))
+                continue;
+            e.set(column, was, value);
+            after.insert(column, value);
         }
-        if (differs)
-            changed << row;
+        // The organism goes with a row changed for another reason.
+        if (e.existed && e.changed() && !organismChanged) {
+            const db::Field was(before.value(QStringLiteral("Organism")));
+            if (was.trimmed() != organism.trimmed()) {
+                e.set(QStringLiteral("Organism"), was.value(), organism);
+                after.insert(QStringLiteral("Organism"), organism);
+            }
+        }
+        if (e.existed)
+            db::writeEdit(c, e, userOnUpdate ? db::Values{{QStringLiteral("UserName"), user}} : db::Values{});
+        else
+            db::writeEdit(c, e, {},
+                          {{QStringLiteral("RunDate"), runDate},
+                           {QStringLiteral("RunDateTime"), runTime},
+                           {QStringLiteral("UserName"), user}});
+        if (e.changed())
+            loaded.insert(key, after);
     }
-    if (changed.isEmpty())
-        return;
-    rows = changed;
-    db::upsertRows(db::Cnxn(0), QStringLiteral("Sensitivities"),
-                   {QStringLiteral("SampleID"), QStringLiteral("IsolateNumber"), QStringLiteral("AntibioticCode")}, columns,
-                   rows, updated);
 }
 
 QString SensitivitiesSavedBy(qint64 sampleId)

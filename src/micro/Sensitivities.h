@@ -6,6 +6,7 @@
 // show these rows in their grids. Reads and writes throw on a database
 // failure (the caller's error trap and transaction decide).
 #include "db/Sql.h"
+#include "micro/Isolates.h"
 #include "micro/ReportingRules.h"
 #include <QHash>
 #include <QMap>
@@ -70,6 +71,9 @@ AbRows LoadSensitivities(qint64 sampleId, int isolate, const QString& group, con
 struct IsolateGrid {
     AbRows rows;
     bool panelFound = false;
+    // The isolate's stored sensitivity rows as read, by antibiotic code
+    // (db::boundKey), for a later save over them (SaveSensitivityRows).
+    QHash<QString, LoadedValues> stored;
 };
 QMap<int, IsolateGrid> LoadSensitivityGrids(qint64 sampleId, const QMap<int, QString>& groups, const QString& site,
                                             bool autoReport);
@@ -96,14 +100,34 @@ void SetAsForced(qint64 sampleId, int isolate, const QString& name, bool report)
 
 // Deletes the stored result of the antibiotic for the isolate.
 void DeleteSensitivity(qint64 sampleId, int isolate, const QString& name);
+// Deletes the isolate's stored results of the antibiotics named, each only
+// while it holds what was read (`loaded`, by code; a name without a row read
+// deletes nothing), in one transaction; the rows go from `loaded`. A row
+// changed or deleted elsewhere meanwhile raises db::ChangedElsewhere and
+// nothing is deleted.
+void DeleteSensitivities(qint64 sampleId, int isolate, const QStringList& names,
+                         QHash<QString, LoadedValues>& loaded);
 
 // Names of antibiotics of one grid that have no code: two or more would be
 // stored in one row under "???", so such a grid is not saved. Empty when fine.
 QStringList SharedUnknownCodes(const AbRows& grid);
 
-// Stores the rows of an isolate's grid (a new row records the day, time and
-// user; later saves keep them, the user too unless userOnUpdate). Rows no
-// longer in the grid stay stored.
+// The isolate's stored sensitivity rows as read, by antibiotic code (db::boundKey).
+QHash<QString, LoadedValues> StoredSensitivityRows(qint64 sampleId, int isolate);
+
+// Stores the rows of an isolate's grid over its rows as read (`loaded`, by
+// code): of a row read, only the columns changed, each over the value read
+// (the user too when userOnUpdate); a row not read is added while still
+// absent, recording the day, time and user. One statement per changed row;
+// a row the grid shows as read sends nothing. Rows no longer in the grid stay
+// stored. A row changed elsewhere meanwhile raises db::ChangedElsewhere.
+// `loaded` then holds the rows as now stored. The organism each row repeats
+// is written where it differs from the row read only when the isolate's
+// organism was changed (`organismChanged`) or the row has another change.
+void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const QString& organism,
+                         const QString& user, bool userOnUpdate, QHash<QString, LoadedValues>& loaded,
+                         bool organismChanged = true);
+// The same over the rows stored now (read first).
 void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const QString& organism,
                          const QString& user, bool userOnUpdate = false);
 

@@ -47,7 +47,6 @@ namespace tst_editroads {
 // Screens of the screen table that hold edits and are not yet on the edit
 // model (by objectName). Take a screen off when it adopts it; never add one.
 const QStringList notAdopted = {
-    QStringLiteral("frmTestCodeMapping"),
 };
 
 // The user administration opens as the first administrator's form on a site
@@ -124,7 +123,7 @@ QList<EditRecord*> recordsOf(Screen& s)
 bool adopted(Screen& s)
 {
     LeaveGuard* g = s.leaveGuardIfAny();
-    return g && !g->records().isEmpty();
+    return g && g->watchesAnything();
 }
 
 // Changes what a box holds as a user would, under its rule; false when the

@@ -1067,7 +1067,8 @@ private slots:
         const db::Row isolate = row(QStringLiteral("SELECT * FROM Isolates WHERE SampleID = ?"), {Sample});
         QCOMPARE(isolate[QStringLiteral("UserName")].toString(),
                  written ? QStringLiteral("Validator") : QStringLiteral("Earlier"));
-        QCOMPARE(isolate[QStringLiteral("NonReportable")].isNull(), !written);
+        // A column nobody changed keeps its blank, written or not.
+        QCOMPARE(isolate[QStringLiteral("NonReportable")].isNull(), change != QLatin1String("nonReportable"));
         // Nor is an unchanged sensitivity written again.
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SensitivitiesAudit"), {}), qint64(0));
     }

@@ -79,6 +79,8 @@ public:
 
     // The records and parts, for the generic screen test.
     QList<EditRecord*> records() const;
+    // Whether anything is watched: a record or a part with its own test.
+    bool watchesAnything() const { return !m_parts.isEmpty(); }
 
 private:
     struct Part {

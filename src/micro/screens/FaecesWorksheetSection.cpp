@@ -3,6 +3,7 @@
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
 #include "frame/widgets/FlexGrid.h"
+#include "db/GuardedWrite.h"
 #include "micro/FaecesWorksheet.h"
 #include "micro/MicroSample.h"
 #include "micro/Isolates.h"
@@ -175,6 +176,46 @@ void FaecesWorksheetSection::clear()
         c->setCurrentIndex(-1);
         c->setEditText(QString());
     }
+    m_atLoad.reset();
+    m_read.reset();
+    m_written.reset();
+    m_stale = false;
+}
+
+QHash<QString, QString> FaecesWorksheetSection::shownCells() const
+{
+    QHash<QString, QString> cells;
+    for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it)
+        cells.insert(it.key(), it.value()->currentText());
+    return cells;
+}
+
+bool FaecesWorksheetSection::hasChanges() const
+{
+    if (!m_page || !m_atLoad)
+        return false;
+    for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it)
+        if (it.value()->currentText().trimmed() != m_atLoad->value(it.key()).trimmed())
+            return true;
+    return false;
+}
+
+void FaecesWorksheetSection::revert()
+{
+    if (!m_atLoad)
+        return;
+    for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it)
+        if (it.value()->currentText().trimmed() != m_atLoad->value(it.key()).trimmed())
+            it.value()->setEditText(m_atLoad->value(it.key()));
+}
+
+void FaecesWorksheetSection::takeSaved()
+{
+    if (!m_written)
+        return;
+    m_read = *m_written;
+    m_written.reset();
+    m_atLoad = shownCells();
 }
 
 bool FaecesWorksheetSection::load()
@@ -182,41 +223,19 @@ bool FaecesWorksheetSection::load()
     bool has = false;
     trap(MicroScreenModule, QStringLiteral("LoadFaeces"), [&] {
         clear();
-        const auto row = LoadWorksheet(f.SampleIDWithOffset);
+        const auto row = LoadWorksheetRow(f.SampleIDWithOffset);
         if (row) {
-            for (auto it = row->cbegin(); it != row->cend(); ++it)
+            const QHash<QString, QString> texts = WorksheetTexts(*row);
+            for (auto it = texts.cbegin(); it != texts.cend(); ++it)
                 if (QComboBox* c = m_cells.value(it.key()))
                     c->setEditText(it.value());
             has = true;
         }
+        m_read = row;
+        m_atLoad = shownCells();
     });
     FillHistoricalFaeces();
-    m_atLoad = cellTexts();
     return has;
-}
-
-QHash<QString, QString> FaecesWorksheetSection::cellTexts() const
-{
-    QHash<QString, QString> out;
-    for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it)
-        out.insert(it.key(), it.value()->currentText().trimmed());
-    return out;
-}
-
-bool FaecesWorksheetSection::hasChanges() const
-{
-    return m_page && !m_atLoad.isEmpty() && cellTexts() != m_atLoad;
-}
-
-void FaecesWorksheetSection::revert()
-{
-    if (hasChanges())
-        load();
-}
-
-void FaecesWorksheetSection::takeSaved()
-{
-    m_atLoad = cellTexts();
 }
 
 void FaecesWorksheetSection::save()
@@ -225,10 +244,23 @@ void FaecesWorksheetSection::save()
         f.GetSampleIDWithOffset();
         if (f.SampleIDWithOffset == 0)
             return;
-        QHash<QString, QString> cells;
+        // Only the cells typed into since the load, each over the value
+        // read: a result entered meanwhile at another workstation stays.
+        QHash<QString, QString> changed;
         for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it)
-            cells.insert(it.key(), it.value()->currentText());
-        SaveWorksheet(f.SampleIDWithOffset, cells, UserName, Clock::now());
+            if (!m_atLoad || it.value()->currentText().trimmed() != m_atLoad->value(it.key()).trimmed())
+                changed.insert(it.key(), it.value()->currentText());
+        if (changed.isEmpty())
+            return;
+        if (m_stale)
+            m_read = LoadWorksheetRow(f.SampleIDWithOffset);
+        try {
+            m_written = SaveWorksheet(f.SampleIDWithOffset, changed, m_read, UserName, Clock::now());
+        } catch (const db::ChangedElsewhere&) {
+            m_stale = true;
+            throw;
+        }
+        m_stale = false;
     }
     FillHistoricalFaeces();
 }

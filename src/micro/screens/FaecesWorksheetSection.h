@@ -5,6 +5,8 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <optional>
+#include <QVariant>
 
 class QComboBox;
 class QLabel;
@@ -22,11 +24,11 @@ public:
     void clear() override;  // ClearFaeces
     bool load() override;   // LoadFaeces
     void save() override;   // SaveFaeces
-    // The cells differ from their texts at the last load or save.
+    void fillNames() override;
+    // The cells differ from their texts at load (trimmed).
     bool hasChanges() const override;
     void revert() override;
     void takeSaved() override;
-    void fillNames() override;
 
     void FillHistoricalFaeces();
     // A medium list loaded again; the cells keep their texts.
@@ -40,10 +42,18 @@ public:
     QSpinBox* udHistoricalFaecesView = nullptr;
 
 private:
+    QHash<QString, QString> shownCells() const;
     QWidget* m_page = nullptr;
     QHash<QString, QComboBox*> m_cells;
-    QHash<QString, QString> cellTexts() const;
-    QHash<QString, QString> m_atLoad;
+    // The cells' texts at load (none while nothing is loaded), the row as
+    // read (none: no row), and the row the last save left until its
+    // transaction is kept.
+    std::optional<QHash<QString, QString>> m_atLoad;
+    std::optional<QHash<QString, QVariant>> m_read;
+    std::optional<std::optional<QHash<QString, QVariant>>> m_written;
+    // A save was refused as changed elsewhere: the next one writes the cells
+    // typed over the row as stored now.
+    bool m_stale = false;
 };
 
 } // namespace qv

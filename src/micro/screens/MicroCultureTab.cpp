@@ -3,6 +3,7 @@
 // panels, stored results and reporting rules are widget-free (micro/).
 #include "micro/screens/MicroCultureTab.h"
 #include "micro/screens/IdentRow.h"
+#include "db/GuardedWrite.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
 #include "frame/core/Observations.h"
@@ -10,6 +11,7 @@
 #include "frame/core/basOptions.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/Openers.h"
 #include "frame/widgets/basBoxes.h"
 #include "micro/MicroSample.h"
@@ -234,6 +236,9 @@ void IdentificationSection::clear()
 {
     page();
     m_atLoad.reset();
+    m_loaded.fill(std::nullopt);
+    m_written.clear();
+    m_stale = false;
     for (int n = 1; n <= 4; ++n)
         ClearIdentRow(*this, n);
 }
@@ -243,9 +248,10 @@ bool IdentificationSection::load()
     clear();
     bool found = false;
     trap(MicroScreenModule, QStringLiteral("LoadIdent"), [&] {
-        const auto stored = LoadIdent(f.SampleIDWithOffset, 1, 4);
+        const auto stored = LoadIdentRows(f.SampleIDWithOffset, 1, 4);
         for (auto it = stored.begin(); it != stored.end(); ++it) {
-            ShowIdentRow(*this, it.key(), it.value());
+            ShowIdentRow(*this, it.key(), IdentEntryOf(it.value()));
+            m_loaded[size_t(it.key())] = it.value();
         }
         found = !stored.isEmpty();
     });
@@ -282,6 +288,9 @@ void IdentificationSection::takeSaved()
     if (m_saving)
         m_atLoad = m_saving;
     m_saving.reset();
+    for (auto it = m_written.cbegin(); it != m_written.cend(); ++it)
+        m_loaded[size_t(it.key())] = it.value();
+    m_written.clear();
 }
 
 // Only the isolates whose tests changed since the load are written: another
@@ -291,13 +300,24 @@ void IdentificationSection::save()
     page();
     const QStringList before = m_atLoad ? m_atLoad->split(QLatin1Char('|')) : QStringList();
     const QStringList now = state().split(QLatin1Char('|'));
-    QMap<int, IdentEntry> shownTests;
+    QMap<int, IdentEdit> shownTests;
     for (int n = 1; n <= 4; ++n)
         if (before.size() != now.size() || before.mid((n - 1) * 9, 9) != now.mid((n - 1) * 9, 9))
-            shownTests.insert(n, shown(n));
+            shownTests.insert(n, {shown(n), m_loaded[size_t(n)]});
     if (shownTests.isEmpty())
         return;
-    SaveIdents(f.SampleIDWithOffset, shownTests, UserName);
+    if (m_stale) {
+        const auto stored = LoadIdentRows(f.SampleIDWithOffset, 1, 4);
+        for (auto it = shownTests.begin(); it != shownTests.end(); ++it)
+            it->loaded = stored.contains(it.key()) ? std::optional<LoadedValues>(stored.value(it.key())) : std::nullopt;
+    }
+    try {
+        SaveIdents(f.SampleIDWithOffset, shownTests, UserName, &m_written);
+    } catch (const db::ChangedElsewhere&) {
+        m_stale = true;
+        throw;
+    }
+    m_stale = false;
     m_saving = state();
 }
 
@@ -611,14 +631,17 @@ bool CultureSection::LoadIsolates()
         cmbQualifier[size_t(n)]->setEditText(QString());
         chkNonReportable[size_t(n - 1)]->setChecked(false);
     }
-    const auto stored = micro::LoadIsolates(f.SampleIDWithOffset, 1, 4);
+    m_loaded.fill(std::nullopt);
+    const auto stored = micro::LoadIsolateRows(f.SampleIDWithOffset, 1, 4);
     for (auto it = stored.begin(); it != stored.end(); ++it) {
         const int n = it.key();
-        cmbOrgGroup[size_t(n)]->setEditText(it->group);
+        const IsolateEntry e = IsolateEntryOf(it.value());
+        m_loaded[size_t(n)] = it.value();
+        cmbOrgGroup[size_t(n)]->setEditText(e.group);
         FillOrgNames(n);
-        cmbOrgName[size_t(n)]->setEditText(it->organism);
-        cmbQualifier[size_t(n)]->setEditText(it->qualifier);
-        chkNonReportable[size_t(n - 1)]->setChecked(it->nonReportable);
+        cmbOrgName[size_t(n)]->setEditText(e.organism);
+        cmbQualifier[size_t(n)]->setEditText(e.qualifier);
+        chkNonReportable[size_t(n - 1)]->setChecked(e.nonReportable);
     }
     return !stored.isEmpty();
 }
@@ -636,14 +659,39 @@ CultureGrid CultureSection::shownCulture() const
         i.entry.nonReportable = chkNonReportable[size_t(n - 1)]->isChecked();
         i.rows = m_rows[size_t(n)];
         i.keepStored = m_keep.contains(n);
+        i.loaded = m_loaded[size_t(n)];
+        i.loadedRows = m_loadedRows[size_t(n)];
     }
+    grid.asRead = true;
     return grid;
 }
 
 void CultureSection::SaveCulture(CultureValidation choice)
 {
-    for (int n : micro::SaveCulture(shownCulture(), choice, UserName))
-        cmbOrgName[size_t(n)]->setEditText(QStringLiteral("Staphylococcus aureus (MRSA)"));
+    if (m_stale)
+        readStoredAgain();
+    CultureGrid written;
+    try {
+        for (int n : micro::SaveCulture(shownCulture(), choice, UserName, &written))
+            cmbOrgName[size_t(n)]->setEditText(QStringLiteral("Staphylococcus aureus (MRSA)"));
+    } catch (const db::ChangedElsewhere&) {
+        m_stale = true;
+        throw;
+    }
+    m_stale = false;
+    m_written = written;
+}
+
+// After a save refused because another workstation changed a row: the rows
+// as stored now become the rows read, so the next save writes what is shown
+// over them knowingly.
+void CultureSection::readStoredAgain()
+{
+    const auto stored = micro::LoadIsolateRows(f.SampleIDWithOffset, 1, 4);
+    for (int n = 1; n <= 4; ++n) {
+        m_loaded[size_t(n)] = stored.contains(n) ? std::optional<LoadedValues>(stored.value(n)) : std::nullopt;
+        m_loadedRows[size_t(n)] = StoredSensitivityRows(f.SampleIDWithOffset, n);
+    }
 }
 
 int CultureSection::LoadSensitivities()
@@ -659,6 +707,7 @@ int CultureSection::LoadSensitivities()
     const QStringList antibiotics = AntibioticsInListOrder();
     for (int n = 1; n <= 4; ++n) {
         m_rows[size_t(n)] = grids.value(n).rows;
+        m_loadedRows[size_t(n)] = grids.value(n).stored;
         if (grids.value(n).panelFound)
             last = n;
         showGrid(n);
@@ -715,6 +764,11 @@ void CultureSection::clear()
     f.txtConC->clear();
     m_prepared = false;
     m_keep.clear();
+    m_loaded.fill(std::nullopt);
+    for (auto& rows : m_loadedRows)
+        rows.clear();
+    m_written.reset();
+    m_stale = false;
 }
 
 bool CultureSection::load()
@@ -774,8 +828,8 @@ bool CultureSection::prepareSave()
         // An emptied group deletes a stored isolate: the same question and
         // password as the Delete button; a refusal keeps the stored isolate.
         for (int n = 1; n <= 4; ++n)
-            if (cmbOrgGroup[size_t(n)]->currentText().trimmed().isEmpty() &&
-                IsolateStored(f.SampleIDWithOffset, n) && !askToRemoveIsolate())
+            if (cmbOrgGroup[size_t(n)]->currentText().trimmed().isEmpty() && m_loaded[size_t(n)] &&
+                !askToRemoveIsolate())
                 m_keep.insert(n);
     });
     m_prepared = ok;
@@ -805,6 +859,13 @@ void CultureSection::revert()
 
 void CultureSection::takeSaved()
 {
+    if (m_written) {
+        for (auto it = m_written->isolates.cbegin(); it != m_written->isolates.cend(); ++it) {
+            m_loaded[size_t(it.key())] = it->loaded;
+            m_loadedRows[size_t(it.key())] = it->loadedRows;
+        }
+        m_written.reset();
+    }
     if (m_page)
         m_atLoad = CultureState(shownCulture());
 }
@@ -909,8 +970,14 @@ void CultureSection::cmdDelete_Click(int n)
         return;
     if (!askToRemoveIsolate())
         return;
-    trap(MicroScreenModule, QStringLiteral("cmdDelete_Click"),
-         [&] { DeleteIsolate(f.shownSample(), n); }, QStringLiteral("Index=%1").arg(n));
+    // The isolate goes only while it holds what was read: one changed at
+    // another workstation meanwhile is refused in one sentence.
+    SaveOrTell(MicroScreenModule, QStringLiteral("cmdDelete_Click"), QStringLiteral("culture"), f.txtSampleID->text(), [&] {
+        if (m_loaded[size_t(n)])
+            DeleteIsolate(f.shownSample(), n, *m_loaded[size_t(n)]);
+        else
+            DeleteIsolate(f.shownSample(), n);
+    });
     f.LoadAllDetails();
 }
 
@@ -929,8 +996,12 @@ void CultureSection::grdAB_Click(int n, int row, int col)
         g->setEnabled(false);
         const bool remove = iMsg(QStringLiteral("Remove ") + r.name.trimmed() + QStringLiteral(" from List?"), vbYesNo,
                                  QStringLiteral("Quorvane")) == vbYes;
-        if (remove) {
-            DeleteSensitivity(id, n, r.name.trimmed());
+        // The stored result goes only while it is as read: one entered or
+        // changed at another workstation meanwhile is refused in one sentence.
+        if (remove && SaveOrTell(MicroScreenModule, QStringLiteral("grdAB_Click"), QStringLiteral("culture"),
+                                 f.txtSampleID->text(), [&] {
+                                     DeleteSensitivities(id, n, {r.name.trimmed()}, m_loadedRows[size_t(n)]);
+                                 })) {
             rows.removeAt(row - 1);
             showGrid(n);
             FillABSelect(n);
@@ -1002,11 +1073,17 @@ void CultureSection::cmdRemoveSecondary_Click(int n)
 {
     const qint64 id = f.shownSample();
     AbRows& rows = m_rows[size_t(n)];
+    QStringList secondary;
+    for (const AbRow& r : rows)
+        if (r.secondary)
+            secondary << r.name;
+    // Together, and only while each stored result is as read.
+    if (!SaveOrTell(MicroScreenModule, QStringLiteral("cmdRemoveSecondary_Click"), QStringLiteral("culture"),
+                    f.txtSampleID->text(), [&] { DeleteSensitivities(id, n, secondary, m_loadedRows[size_t(n)]); }))
+        return;
     for (int i = int(rows.size()) - 1; i >= 0; --i)
-        if (rows[i].secondary) {
-            DeleteSensitivity(id, n, rows[i].name);
+        if (rows[i].secondary)
             rows.removeAt(i);
-        }
     showGrid(n);
     FillABSelect(n);
 }

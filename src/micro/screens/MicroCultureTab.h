@@ -63,6 +63,13 @@ private:
     std::optional<QString> m_atLoad;
     // The isolates whose tests the last save wrote.
     std::optional<QString> m_saving;
+    // Each isolate's row as read (none: no row), and as the last save left it
+    // until its transaction is kept.
+    std::array<std::optional<micro::LoadedValues>, 5> m_loaded{};
+    QMap<int, std::optional<micro::LoadedValues>> m_written;
+    // A save was refused because a row changed elsewhere: the next save
+    // writes over the rows as stored now.
+    bool m_stale = false;
 };
 
 class CultureSection : public MicroSection {
@@ -143,6 +150,16 @@ private:
     bool m_limitApplied = false;
     // The isolates and grids as the load showed them; none while nothing is loaded.
     std::optional<QString> m_atLoad;
+    // Each isolate's row and sensitivity rows as read, and as the last save
+    // left them until its transaction is kept.
+    std::array<std::optional<micro::LoadedValues>, 5> m_loaded{};
+    std::array<QHash<QString, micro::LoadedValues>, 5> m_loadedRows{};
+    std::optional<micro::CultureGrid> m_written;
+    // A save was refused because a row changed elsewhere: the next save
+    // writes over the rows as stored now.
+    bool m_stale = false;
+    void readStoredAgain();
+    void saveGrid(micro::CultureValidation choice);
 };
 
 } // namespace qv

@@ -12,6 +12,7 @@
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/modExportExcel.h"
 #include "micro/MicroExternals.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "micro/MicroSample.h"
 #include "micro/screens/MicroEvents.h"
 #include "results/basExternals.h"
@@ -248,10 +249,11 @@ void frmEditMicroExternals::LoadExternals()
     for (int c : {2, 3, 5})
         grdExt->setColWidth(c, 1125);
     m_atLoad.clear();
+    m_read.clear();
     if (txtSampleID->text().trimmed().isEmpty())
         return;
     trap(MicroExternalScreensFile::kModule, QStringLiteral("LoadExternals"), [&] {
-        for (const ExternalLine& l : LoadExternalLines(StoredMicroNumber(txtSampleID->text())))
+        for (const ExternalLine& l : LoadExternalLines(StoredMicroNumber(txtSampleID->text()), &m_read))
             grdExt->addItem(QStringList(l.begin(), l.end()).join(QLatin1Char('\t')));
         if (grdExt->rows() > 2)
             grdExt->removeItem(1);
@@ -350,21 +352,51 @@ void frmEditMicroExternals::cmdSave_Click()
     txtSampleID->setText(QString::number(typed));
     if (typed == 0)
         return;
-    const bool saved = trap(MicroExternalScreensFile::kModule, QStringLiteral("cmdSave_Click"), [&] {
-        QList<ExternalLine> lines;
-        for (int r = 1; r < grdExt->rows(); ++r) {
-            ExternalLine l;
-            for (int c = 0; c < 13; ++c)
-                l[size_t(c)] = grdExt->textMatrix(r, c);
-            lines.append(l);
-        }
-        SaveExternalLines(StoredMicroNumber(txtSampleID->text()), lines, UserName, Clock::now());
-    });
+    // Only the lines and cells changed since the load, each over the value
+    // read: a result entered meanwhile at another workstation stays.
+    QList<ExternalEdit> lines;
+    for (const ExternalLine& l : shownLines()) {
+        const QString test = l[0].trimmed();
+        if (test.isEmpty())
+            continue;
+        const auto atLoad = m_atLoad.constFind(test);
+        if (atLoad != m_atLoad.cend() && *atLoad == l)
+            continue;
+        const auto read = m_read.constFind(test);
+        lines.append({l, atLoad == m_atLoad.cend() ? std::nullopt : std::optional<ExternalLine>(*atLoad),
+                      read == m_read.cend() ? std::nullopt : std::optional<LoadedValues>(*read)});
+    }
+    const bool saved = SaveOrTell(
+        MicroExternalScreensFile::kModule, QStringLiteral("cmdSave_Click"), QStringLiteral("referred tests"),
+        txtSampleID->text(), [&] { SaveExternalLines(StoredMicroNumber(txtSampleID->text()), lines, UserName, Clock::now()); },
+        [&] { readAgainKeepingTyped(); });
     if (saved) {
         m_leaving = true;
         unload();
     } else {
         ShowSaveButton(true);
+    }
+}
+
+void frmEditMicroExternals::readAgainKeepingTyped()
+{
+    QHash<QString, LoadedValues> read;
+    const QList<ExternalLine> stored = LoadExternalLines(StoredMicroNumber(txtSampleID->text()), &read);
+    m_read = read;
+    for (const ExternalLine& now : stored) {
+        const QString test = now[0].trimmed();
+        for (int r = 1; r < grdExt->rows(); ++r) {
+            if (grdExt->textMatrix(r, 0).trimmed() != test)
+                continue;
+            ExternalLine atLoad = m_atLoad.value(test, now);
+            for (int c = 1; c < 13; ++c)
+                if (grdExt->textMatrix(r, c) == atLoad[size_t(c)]) {
+                    grdExt->setTextMatrix(r, c, now[size_t(c)]);
+                    atLoad[size_t(c)] = now[size_t(c)];
+                }
+            m_atLoad.insert(test, atLoad);
+            break;
+        }
     }
 }
 
@@ -377,8 +409,18 @@ void frmEditMicroExternals::cmdDelete_Click()
         const QString test = grdExt->textMatrix(r, 0);
         if (iMsg(QStringLiteral("Delete ") + test + QStringLiteral("?"), vbYesNo) != vbYes)
             return;
+        // The test goes only while its result is as read: one entered or
+        // removed at another workstation meanwhile is refused in one sentence.
+        const auto read = m_read.constFind(test.trimmed());
+        if (!SaveOrTell(MicroExternalScreensFile::kModule, QStringLiteral("cmdDelete_Click"),
+                        QStringLiteral("referred tests"), txtSampleID->text(), [&] {
+                            DeleteExternal(StoredMicroNumber(txtSampleID->text()), test,
+                                           read == m_read.cend() ? std::nullopt : std::optional<LoadedValues>(*read));
+                        }))
+            return;
         trap(MicroExternalScreensFile::kModule, QStringLiteral("cmdDelete_Click"), [&] {
-            DeleteExternal(StoredMicroNumber(txtSampleID->text()), test);
+            m_atLoad.remove(test.trimmed());
+            m_read.remove(test.trimmed());
             if (grdExt->rows() == 2)
                 grdExt->addItem(QString());
             grdExt->removeItem(r);

@@ -86,8 +86,13 @@ private:
     void LoadDemographics();
     void LoadExternals();
     QList<micro::ExternalLine> shownLines() const;
-    // The grid's lines as loaded, by test name.
+    // The grid's lines as loaded, and their rows as read, by test name.
     QHash<QString, micro::ExternalLine> m_atLoad;
+    QHash<QString, micro::LoadedValues> m_read;
+    // After a save refused as changed elsewhere: the rows as stored now are
+    // the rows read; the cells nobody typed into show them, the typed ones
+    // keep the typing.
+    void readAgainKeepingTyped();
     // The screen goes after a save or an answered Exit: nothing more to ask.
     bool m_leaving = false;
     bool m_activated = false;

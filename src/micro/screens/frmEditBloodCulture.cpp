@@ -352,7 +352,19 @@ bool frmEditBloodCulture::writeCulture(CultureValidation choice, const std::func
                     SaveCulture(shownCulture(), choice, UserName);
             });
         },
-        [&] { refreshComments(); });
+        [&] {
+            refreshComments();
+            readCultureAgain();
+        });
+}
+
+void frmEditBloodCulture::readCultureAgain()
+{
+    const auto stored = micro::LoadIsolateRows(SampleIDWithOffset, 1, 6);
+    for (int n = 1; n <= 6; ++n) {
+        m_isolatesRead[size_t(n)] = stored.contains(n) ? std::optional<LoadedValues>(stored.value(n)) : std::nullopt;
+        m_rowsRead[size_t(n)] = StoredSensitivityRows(SampleIDWithOffset, n);
+    }
 }
 
 void frmEditBloodCulture::setHeader(const BloodCultureHeader& h)
@@ -483,8 +495,11 @@ void frmEditBloodCulture::LoadBloodCulture()
     }
 }
 
-static bool CultureIsolatesShown(frmEditBloodCulture& f, const QMap<int, IsolateEntry>& stored)
+static bool CultureIsolatesShown(frmEditBloodCulture& f, const QMap<int, LoadedValues>& rows)
 {
+    QMap<int, IsolateEntry> stored;
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        stored.insert(it.key(), IsolateEntryOf(it.value()));
     for (int n = 1; n <= 6; ++n) {
         f.cmbOrgGroup[size_t(n)]->setEditText(QString());
         f.cmbOrgName[size_t(n)]->clear();
@@ -501,15 +516,21 @@ static bool CultureIsolatesShown(frmEditBloodCulture& f, const QMap<int, Isolate
 
 bool frmEditBloodCulture::LoadIsolates()
 {
-    return CultureIsolatesShown(*this, micro::LoadIsolates(SampleIDWithOffset, 1, 6));
+    const auto rows = micro::LoadIsolateRows(SampleIDWithOffset, 1, 6);
+    for (int n = 1; n <= 6; ++n)
+        m_isolatesRead[size_t(n)] = rows.contains(n) ? std::optional<LoadedValues>(rows.value(n)) : std::nullopt;
+    return CultureIsolatesShown(*this, rows);
 }
 
 void frmEditBloodCulture::LoadSensitivities()
 {
+    QMap<int, QString> groups;
+    for (int n = 1; n <= 6; ++n)
+        groups.insert(n, cmbOrgGroup[size_t(n)]->currentText());
+    const auto grids = LoadSensitivityGrids(SampleIDWithOffset, groups, frmEditBloodCultureFile::Site, false);
     for (int n = 1; n <= 6; ++n) {
-        const QString group = cmbOrgGroup[size_t(n)]->currentText();
-        m_rows[size_t(n)] =
-            micro::LoadSensitivities(SampleIDWithOffset, n, group, frmEditBloodCultureFile::Site, false);
+        m_rows[size_t(n)] = grids.value(n).rows;
+        m_rowsRead[size_t(n)] = grids.value(n).stored;
         showGrid(n);
         fillPickList(n);
     }
@@ -566,7 +587,10 @@ CultureGrid frmEditBloodCulture::shownCulture() const
         i.entry.nonReportable = chkNonReportable[size_t(n)]->isChecked();
         i.rows = m_rows[size_t(n)];
         i.keepStored = m_keep[size_t(n)];
+        i.loaded = m_isolatesRead[size_t(n)];
+        i.loadedRows = m_rowsRead[size_t(n)];
     }
+    grid.asRead = true;
     return grid;
 }
 
@@ -577,7 +601,7 @@ bool frmEditBloodCulture::SaveMicro()
     // An emptied group of a stored isolate asks first; a refusal keeps it.
     m_keep.fill(false);
     for (int n = 1; n <= 6; ++n)
-        if (cmbOrgGroup[size_t(n)]->currentText().trimmed().isEmpty() && IsolateStored(SampleIDWithOffset, n) &&
+        if (cmbOrgGroup[size_t(n)]->currentText().trimmed().isEmpty() && m_isolatesRead[size_t(n)] &&
             !ConfirmIsolateRemoval())
             m_keep[size_t(n)] = true;
     for (int n = 1; n <= 6; ++n) {
@@ -714,8 +738,10 @@ void frmEditBloodCulture::grdAB_Click(int n, int row, int col)
     if (col == 0 && r.forced) {
         g->setEnabled(false);
         if (iMsg(QStringLiteral("Remove ") + r.name.trimmed() + QStringLiteral(" from List?"), vbYesNo,
-                 QStringLiteral("Quorvane")) == vbYes) {
-            DeleteSensitivity(SampleIDWithOffset, n, r.name.trimmed());
+                 QStringLiteral("Quorvane")) == vbYes &&
+            SaveOrTell(frmEditBloodCultureFile::kModule, QStringLiteral("grdAB_Click"), QStringLiteral("blood culture"),
+                       header->header().lblSampleID,
+                       [&] { DeleteSensitivities(SampleIDWithOffset, n, {r.name.trimmed()}, m_rowsRead[size_t(n)]); })) {
             rows.removeAt(row - 1);
             showGrid(n);
             fillPickList(n);
@@ -789,11 +815,18 @@ void frmEditBloodCulture::cmdUseSecondary_Click(int n)
 void frmEditBloodCulture::cmdRemoveSecondary_Click(int n)
 {
     AbRows& rows = m_rows[size_t(n)];
+    QStringList secondary;
+    for (const AbRow& r : rows)
+        if (r.secondary)
+            secondary << r.name;
+    // Together, and only while each stored result is as read.
+    if (!SaveOrTell(frmEditBloodCultureFile::kModule, QStringLiteral("cmdRemoveSecondary_Click"),
+                    QStringLiteral("blood culture"), header->header().lblSampleID,
+                    [&] { DeleteSensitivities(SampleIDWithOffset, n, secondary, m_rowsRead[size_t(n)]); }))
+        return;
     for (int i = int(rows.size()) - 1; i >= 0; --i)
-        if (rows[i].secondary) {
-            DeleteSensitivity(SampleIDWithOffset, n, rows[i].name);
+        if (rows[i].secondary)
             rows.removeAt(i);
-        }
     showGrid(n);
     fillPickList(n);
 }

@@ -126,6 +126,12 @@ private:
     void fillPickList(int n);
     void setFinal(bool final);
     std::array<micro::AbRows, 7> m_rows;
+    // Each isolate's row and sensitivity rows as read, for the save over them.
+    std::array<std::optional<micro::LoadedValues>, 7> m_isolatesRead{};
+    std::array<QHash<QString, micro::LoadedValues>, 7> m_rowsRead{};
+    // After a save refused as changed elsewhere: the rows as stored now are
+    // taken as read, so that a second save writes knowingly.
+    void readCultureAgain();
     std::array<bool, 7> m_keep{};
     bool m_loaded = false;
     bool m_final = true;

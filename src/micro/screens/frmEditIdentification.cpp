@@ -1,4 +1,5 @@
 #include "micro/screens/frmEditIdentification.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "micro/screens/IdentRow.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
@@ -193,9 +194,11 @@ void frmEditIdentification::LoadIdent()
         GetSampleIDWithOffset();
         for (int n = 1; n <= 6; ++n)
             ClearIdentRow(*this, n);
-        const auto stored = micro::LoadIdent(SampleIDWithOffset, 1, 6);
+        m_rowsRead.clear();
+        const auto stored = micro::LoadIdentRows(SampleIDWithOffset, 1, 6);
         for (auto it = stored.begin(); it != stored.end(); ++it) {
-            ShowIdentRow(*this, it.key(), it.value());
+            ShowIdentRow(*this, it.key(), IdentEntryOf(it.value()));
+            m_rowsRead.insert(it.key(), it.value());
         }
     });
     for (int n = 1; n <= 6; ++n)
@@ -226,25 +229,45 @@ bool frmEditIdentification::Form_QueryUnload()
 
 bool frmEditIdentification::SaveIdent()
 {
-    return trap(frmEditIdentificationFile::kModule, QStringLiteral("SaveIdent"), [&] {
-        GetSampleIDWithOffset();
-        if (SampleIDWithOffset == 0)
-            return;
-        // Only the isolates whose tests changed since the load: another
-        // isolate's row stored meanwhile at another workstation stays.
-        QMap<int, IdentEntry> shownTests;
-        for (int n = 1; n <= 6; ++n)
-            if (frmEditIdentificationFile::fields(shown(n)) != frmEditIdentificationFile::fields(m_loadedEntries.value(n)))
-                shownTests.insert(n, shown(n));
-        if (!shownTests.isEmpty())
-            SaveIdents(SampleIDWithOffset, shownTests, UserName);
-    });
+    m_refused = false;
+    GetSampleIDWithOffset();
+    if (SampleIDWithOffset == 0)
+        return true;
+    // Only the isolates whose tests changed since the load, each test over
+    // the value read: another isolate's row, or another test, stored
+    // meanwhile at another workstation stays.
+    QMap<int, IdentEdit> shownTests;
+    for (int n = 1; n <= 6; ++n)
+        if (frmEditIdentificationFile::fields(shown(n)) != frmEditIdentificationFile::fields(m_loadedEntries.value(n)))
+            shownTests.insert(n, {shown(n), m_rowsRead.value(n)});
+    if (shownTests.isEmpty())
+        return true;
+    return SaveOrTell(
+        frmEditIdentificationFile::kModule, QStringLiteral("SaveIdent"), QStringLiteral("identification tests"),
+        header->header().lblSampleID, [&] { SaveIdents(SampleIDWithOffset, shownTests, UserName); },
+        [&] {
+            m_refused = true;
+            readAgainKeepingTyped();
+        });
+}
+
+void frmEditIdentification::readAgainKeepingTyped()
+{
+    const auto stored = micro::LoadIdentRows(SampleIDWithOffset, 1, 6);
+    for (int n = 1; n <= 6; ++n) {
+        const IdentEntry now = stored.contains(n) ? IdentEntryOf(stored.value(n)) : IdentEntry{};
+        if (frmEditIdentificationFile::fields(shown(n)) == frmEditIdentificationFile::fields(m_loadedEntries.value(n)))
+            ShowIdentRow(*this, n, now);
+        m_loadedEntries.insert(n, now);
+        m_rowsRead.insert(n, stored.contains(n) ? std::optional<LoadedValues>(stored.value(n)) : std::nullopt);
+    }
 }
 
 void frmEditIdentification::cmdSaveMicro_Click()
 {
     if (!SaveIdent()) {
-        iMsg(QStringLiteral("The identification tests could not be saved."), vbExclamation);
+        if (!m_refused)
+            iMsg(QStringLiteral("The identification tests could not be saved."), vbExclamation);
         return;
     }
     LoadIdent();

@@ -277,6 +277,57 @@ private slots:
         s.cmdCancel_Click();
         QVERIFY(qv::BoxHook::texts().isEmpty());
     }
+
+    // Each test is written over the value read: another test of the isolate
+    // changed elsewhere stays; the same test changed there, or the row
+    // deleted there, refuses the save in one sentence, the typing stays on
+    // show, and a second save writes it knowingly.
+    void identificationSaveOverAChangeMadeElsewhere_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("another test changed elsewhere stays")
+            << "UPDATE UrineIdent SET Oxidase = 'Negative'" << false;
+        QTest::newRow("the same test changed elsewhere is refused, the typing kept")
+            << "UPDATE UrineIdent SET Gram = 'Gram variable'" << true;
+        QTest::newRow("the row deleted elsewhere is refused, the typing kept") << "DELETE FROM UrineIdent" << true;
+    }
+    void identificationSaveOverAChangeMadeElsewhere()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, refused);
+        qv::micro::IdentEntry e;
+        e.gram = QStringLiteral("Gram negative rods");
+        qv::micro::SaveIdent(Stored, 1, e, QStringLiteral("Earlier"));
+        auto& s = qv::Screen::instance<qv::frmEditIdentification>();
+        qv::BloodCultureHeader h;
+        h.lblSampleID = QString::number(Typed);
+        s.setHeader(h);
+        s.show();
+        s.cmbGram[1]->setEditText(QStringLiteral("Gram positive cocci"));
+        db::exec(qvtest::conn(), meanwhile);
+        const QString stored = QStringLiteral(
+            "SELECT COALESCE(Gram, '') || '|' || COALESCE(Oxidase, '') FROM UrineIdent WHERE SampleID = ? AND Isolate = 1");
+        const QString before = db::scalar(qvtest::conn(), stored, {Stored}).toString();
+        qv::BoxHook::push(qv::vbOK);
+        s.cmdSaveMicro_Click();
+        if (!refused) {
+            QCOMPARE(db::scalar(qvtest::conn(), stored, {Stored}).toString(), QStringLiteral("Gram positive cocci|Negative"));
+            QVERIFY(!s.unsaved());
+        } else {
+            QCOMPARE(db::scalar(qvtest::conn(), stored, {Stored}).toString(), before);
+            QVERIFY2(qv::BoxHook::texts().last().contains(QLatin1String("was changed at another workstation")),
+                     qPrintable(qv::BoxHook::texts().last()));
+            QCOMPARE(qv::BoxHook::texts().size(), 1); // one sentence, no second message
+            QCOMPARE(s.cmbGram[1]->currentText(), QStringLiteral("Gram positive cocci"));
+            QVERIFY(s.unsaved());
+            s.cmdSaveMicro_Click();
+            QCOMPARE(db::scalar(qvtest::conn(), stored, {Stored}).toString().section(QLatin1Char('|'), 0, 0),
+                     QStringLiteral("Gram positive cocci"));
+        }
+        qv::BoxHook::reset();
+        s.unload();
+    }
 };
 
 qv::frmEditBloodCulture& openCulture(frmEditMicrobiologyNew* sampleScreen = nullptr)
@@ -355,7 +406,7 @@ private slots:
     }
 
     // Isolates 5 and 6 are kept here only; report-all ticks every row and the
-    // set-all buttons cross; the user is written on every save.
+    // set-all buttons cross; the user is written on every row a save changes.
     void isolatesAndGrids()
     {
         addAntibioticPanel();
@@ -375,6 +426,9 @@ private slots:
         QCOMPARE(row(QStringLiteral("SELECT OrganismName FROM Isolates WHERE IsolateNumber = 5"), {})[0].toString(),
                  QStringLiteral("Staphylococcus aureus (MRSA)"));
         db::exec(qvtest::conn(), QStringLiteral("UPDATE Sensitivities SET UserName = 'Earlier'"));
+        s.cmdSaveMicro_Click(); // nothing changed: no row written, no user stamped
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE UserName = ?"), {qv::UserName}), 0);
+        s.findChild<QPushButton*>(QStringLiteral("lblSetAllS_5"))->click();
         s.cmdSaveMicro_Click();
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE UserName = ?"), {qv::UserName}), 2);
         s.unload();

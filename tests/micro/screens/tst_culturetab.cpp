@@ -434,6 +434,106 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE SampleID = ? AND IsolateNumber = 5"), {Stored}), 1);
     }
 
+    // Save && Hold writes only the isolate columns and grid rows typed into,
+    // over what the tab read: a change another workstation made meanwhile to
+    // another column stays; one to the same column refuses the save in one
+    // sentence, the typing stays on show, and a second save writes it
+    // knowingly.
+    void saveOverAChangeMadeElsewhere_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("qualifier");
+        QTest::addColumn<QString>("organism");
+        QTest::newRow("an organism changed elsewhere stays when the qualifier is saved")
+            << "UPDATE Isolates SET OrganismName = 'Staphylococcus epidermidis'" << false << "Scanty"
+            << "Staphylococcus epidermidis";
+        QTest::newRow("the qualifier changed elsewhere is refused, the typing kept")
+            << "UPDATE Isolates SET Qualifier = 'Heavy growth'" << true << "Heavy growth" << "Staphylococcus aureus";
+        QTest::newRow("the isolate deleted elsewhere is refused, the typing kept")
+            << "DELETE FROM Isolates" << true << QString() << QString();
+    }
+    void saveOverAChangeMadeElsewhere()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, refused);
+        QFETCH(QString, qualifier);
+        QFETCH(QString, organism);
+        addIsolate(Stored, 2, QStringLiteral("Staphylococcus aureus"));
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE Sensitivities SET RSI = 'S'"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("200"));
+        auto& c = culture(*f);
+        QCOMPARE(c.cmbOrgName[2]->currentText(), QStringLiteral("Staphylococcus aureus"));
+        c.cmbQualifier[2]->setEditText(QStringLiteral("Scanty"));
+        f->markResultsChanged();
+        QVERIFY(c.hasChanges());
+        db::exec(qvtest::conn(), meanwhile);
+        const qint64 audited = count(QStringLiteral("SELECT COUNT(*) FROM SensitivitiesAudit"), {});
+        qv::BoxHook::push(qv::vbOK);
+        f->cmdSaveHold_Click();
+        const QString isolate = QStringLiteral("SELECT COALESCE(Qualifier, '') || '|' || COALESCE(OrganismName, '') "
+                                               "FROM Isolates WHERE SampleID = ? AND IsolateNumber = 2");
+        QCOMPARE(db::scalar(qvtest::conn(), isolate, {Stored}).toString(),
+                 qualifier.isNull() ? QString() : qualifier + QLatin1Char('|') + organism);
+        // The untouched sensitivity is never written.
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SensitivitiesAudit"), {}), audited);
+        if (!refused)
+            return;
+        QVERIFY2(qv::BoxHook::texts().join(QLatin1Char('\n')).contains(QLatin1String("was changed at another workstation")),
+                 qPrintable(qv::BoxHook::texts().join(QLatin1Char('\n'))));
+        QCOMPARE(c.cmbQualifier[2]->currentText(), QStringLiteral("Scanty"));
+        if (!meanwhile.startsWith(QLatin1String("UPDATE")))
+            return;
+        f->markResultsChanged();
+        f->cmdSaveHold_Click();
+        QCOMPARE(db::scalar(qvtest::conn(), isolate, {Stored}).toString(), QStringLiteral("Scanty|Staphylococcus aureus"));
+    }
+
+    // Removing a forced row deletes its stored result only while it is as
+    // the tab read it; one changed elsewhere is refused in one sentence and
+    // the row stays in the grid.
+    void removingAForcedRowOverAChangeElsewhere_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("a result as read goes") << QString() << false;
+        QTest::newRow("a result changed elsewhere stays, the row with it")
+            << "UPDATE Sensitivities SET RSI = 'S' WHERE AntibioticCode = 'VAN'" << true;
+    }
+    void removingAForcedRowOverAChangeElsewhere()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, refused);
+        addIsolate(Stored, 2, QStringLiteral("Staphylococcus epidermidis"));
+        db::insert(qvtest::conn(), QStringLiteral("Sensitivities"),
+                   {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("IsolateNumber"), 2},
+                    {QStringLiteral("AntibioticCode"), QStringLiteral("VAN")},
+                    {QStringLiteral("Antibiotic"), QStringLiteral("Vancomycin")}, {QStringLiteral("RSI"), QStringLiteral("R")},
+                    {QStringLiteral("Forced"), 1}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("200"));
+        auto& c = culture(*f);
+        int at = -1;
+        for (int i = 0; i < c.abRows(2).size(); ++i)
+            if (c.abRows(2)[i].forced)
+                at = i + 1;
+        QVERIFY(at > 0);
+        if (!meanwhile.isEmpty())
+            db::exec(qvtest::conn(), meanwhile);
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push(qv::vbOK);
+        c.grdAB_Click(2, at, 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE AntibioticCode = 'VAN'"), {}),
+                 refused ? 1 : 0);
+        bool shown = false;
+        for (const auto& r : c.abRows(2))
+            shown = shown || r.forced;
+        QCOMPARE(shown, refused);
+        if (refused)
+            QVERIFY(qv::BoxHook::texts().join(QLatin1Char('\n')).contains(QLatin1String("was changed at another workstation")));
+    }
+
     void deleteButtonAsks()
     {
         addIsolate(Stored, 3, QStringLiteral("Staphylococcus epidermidis"));

@@ -56,15 +56,69 @@ private slots:
         loadSample(*f, QStringLiteral("1"));
         qv::FaecesWorksheetSection& s = sheet(*f);
         QVERIFY(!s.load());
-        s.save(); // all empty: still a row
+        s.save(); // nothing typed: nothing written
+        QVERIFY(!s.load());
+        s.cell(QStringLiteral("Day111"))->setEditText(QStringLiteral("Shigella"));
+        s.save(); // the first row: nothing to archive
         QVERIFY(s.load());
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ArcFaecesWorksheet"), {}), 0);
         s.cell(QStringLiteral("Day111"))->setEditText(QStringLiteral("Salmonella"));
         s.save();
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ArcFaecesWorksheet WHERE SampleID = 10000001"), {}), 1);
-        QCOMPARE(gridRows(s.grdDay[0]), (QStringList{QStringLiteral("Current|Salmonella|||Tester")}));
+        const QStringList history = gridRows(s.grdDay[0]);
+        QCOMPARE(history.size(), 2);
+        QCOMPARE(history[0], QStringLiteral("Current|Salmonella|||Tester"));
+        QVERIFY2(history[1].endsWith(QLatin1String("|Shigella|||Tester")), qPrintable(history[1]));
         f->FillNamesForTab(qv::micro::TabFaeces);
         QCOMPARE(f->txtWhoSaved->text(), QStringLiteral("Saved By Tester"));
+    }
+
+    // Save && Hold writes only the cells typed into, each over the value
+    // read: a cell changed elsewhere meanwhile stays; the same cell changed
+    // there refuses the save in one sentence, the typing stays on show, and
+    // a second save writes it knowingly.
+    void saveOverACellChangedElsewhere_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("another cell changed elsewhere stays")
+            << "UPDATE FaecesWorksheet SET Day112 = 'LF'" << false << "Shigella|LF";
+        QTest::newRow("the same cell changed elsewhere is refused, the typing kept")
+            << "UPDATE FaecesWorksheet SET Day111 = 'NLF'" << true << "NLF|";
+    }
+    void saveOverACellChangedElsewhere()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, refused);
+        QFETCH(QString, stored);
+        addSiteDetails(10000004, QStringLiteral("Faeces"));
+        db::insert(qvtest::conn(), QStringLiteral("FaecesWorksheet"),
+                   {{QStringLiteral("SampleID"), 10000004LL}, {QStringLiteral("Operator"), QStringLiteral("Cat")},
+                    {QStringLiteral("Day111"), QStringLiteral("Salmonella")}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("4"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabFaeces);
+        qv::FaecesWorksheetSection& s = sheet(*f);
+        QCOMPARE(s.cell(QStringLiteral("Day111"))->currentText(), QStringLiteral("Salmonella"));
+        QVERIFY(!s.hasChanges());
+        s.cell(QStringLiteral("Day111"))->setEditText(QStringLiteral("Shigella"));
+        QVERIFY(s.hasChanges());
+        f->markResultsChanged();
+        db::exec(qvtest::conn(), meanwhile);
+        qv::BoxHook::push(qv::vbOK);
+        f->cmdSaveHold_Click();
+        const QString now = QStringLiteral(
+            "SELECT COALESCE(Day111, '') || '|' || COALESCE(Day112, '') FROM FaecesWorksheet WHERE SampleID = 10000004");
+        QCOMPARE(db::scalar(qvtest::conn(), now).toString(), stored);
+        if (!refused)
+            return;
+        QVERIFY2(qv::BoxHook::texts().join(QLatin1Char('\n')).contains(QLatin1String("was changed at another workstation")),
+                 qPrintable(qv::BoxHook::texts().join(QLatin1Char('\n'))));
+        QCOMPARE(s.cell(QStringLiteral("Day111"))->currentText(), QStringLiteral("Shigella"));
+        f->markResultsChanged();
+        f->cmdSaveHold_Click();
+        QCOMPARE(db::scalar(qvtest::conn(), now).toString(), QStringLiteral("Shigella|"));
     }
 
     // Cell C over archived A, A, B (newest first): C, A, B.

@@ -89,6 +89,69 @@ private slots:
         QVERIFY(row(QStringLiteral("SELECT Result FROM ExtResults WHERE Analyte = 'Ferritin'"), {})["Result"].isEmpty());
     }
 
+    // Save writes only the lines and cells typed into, over what was read: a
+    // result entered at another workstation meanwhile on another line stays;
+    // the same result entered there refuses the save in one sentence, the
+    // typing stays on show, and a second Save writes it knowingly.
+    void saveOverAResultEnteredElsewhere_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("another line's result entered elsewhere stays")
+            << "UPDATE ExtResults SET Result = 'Positive' WHERE Analyte = 'Rubella'" << false;
+        QTest::newRow("another cell of the line changed elsewhere stays")
+            << "UPDATE ExtResults SET SapCode = 'S77' WHERE Analyte = 'Toxoplasma'" << false;
+        QTest::newRow("the same result entered elsewhere is refused, the typing kept")
+            << "UPDATE ExtResults SET Result = 'Non-immune' WHERE Analyte = 'Toxoplasma'" << true;
+        QTest::newRow("the line deleted elsewhere is refused, the typing kept")
+            << "DELETE FROM ExtResults WHERE Analyte = 'Toxoplasma'" << true;
+    }
+    void saveOverAResultEnteredElsewhere()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, refused);
+        addExternal(10000001, QStringLiteral("Toxoplasma"), 1);
+        addExternal(10000001, QStringLiteral("Rubella"), 2);
+        qv::frmEditMicroExternals f;
+        open(f, QStringLiteral("1"));
+        qv::BoxHook::push("Immune");
+        f.grdExt_Click(1, 1);
+        db::exec(qvtest::conn(), meanwhile);
+        const QString toxoplasma = QStringLiteral(
+            "SELECT COALESCE(Result, '') || '|' || COALESCE(SapCode, '') FROM ExtResults WHERE Analyte = 'Toxoplasma'");
+        const QString before = db::scalar(qvtest::conn(), toxoplasma).toString();
+        const QString rubella = row(QStringLiteral("SELECT COALESCE(Result, '') FROM ExtResults WHERE Analyte = 'Rubella'"),
+                                    {})[0]
+                                    .toString();
+        qv::BoxHook::push(qv::vbOK);
+        f.cmdSave_Click();
+        QCOMPARE(f.isUnloaded(), !refused);
+        QCOMPARE(row(QStringLiteral("SELECT COALESCE(Result, '') FROM ExtResults WHERE Analyte = 'Rubella'"), {})[0]
+                     .toString(),
+                 rubella);
+        if (!refused) {
+            QCOMPARE(row(QStringLiteral("SELECT Result FROM ExtResults WHERE Analyte = 'Toxoplasma'"), {})[0].toString(),
+                     QStringLiteral("Immune"));
+            if (meanwhile.contains(QLatin1String("SapCode")))
+                QCOMPARE(row(QStringLiteral("SELECT SapCode FROM ExtResults WHERE Analyte = 'Toxoplasma'"), {})[0]
+                             .toString(),
+                         QStringLiteral("S77"));
+            return;
+        }
+        QVERIFY2(qv::BoxHook::texts().last().contains(QLatin1String("was changed at another workstation")),
+                 qPrintable(qv::BoxHook::texts().last()));
+        QCOMPARE(f.grdExt->textMatrix(1, 1), QStringLiteral("Immune"));
+        QVERIFY(f.saveShown());
+        QCOMPARE(db::scalar(qvtest::conn(), toxoplasma).toString(), before);
+        if (meanwhile.startsWith(QLatin1String("UPDATE"))) {
+            // A second Save writes the typed result over the one now read.
+            f.cmdSave_Click();
+            QVERIFY(f.isUnloaded());
+            QCOMPARE(row(QStringLiteral("SELECT Result FROM ExtResults WHERE Analyte = 'Toxoplasma'"), {})[0].toString(),
+                     QStringLiteral("Immune"));
+        }
+    }
+
     // A result typed and not saved is asked about by the close box as by
     // Exit; opened and closed unchanged, nothing is asked.
     void closeBoxAsksAboutTypedResults_data()
