@@ -70,8 +70,9 @@ std::optional<StoredMicroDemographics> LoadMicroDemographics(qint64 storedId)
     s.row = r;
     MicroDemographics& d = s.shown;
     d.Chart = r["Chart"].toString();
-    d.AandE = r["AandE"].trimmed();
-    d.PatName = r["PatName"].trimmed();
+    // Shown as stored: a save writes only what the user changed.
+    d.AandE = r["AandE"].toString();
+    d.PatName = r["PatName"].toString();
     s.DoBDateTime = r["DoB"].toDateTime();
     d.DoB = s.DoBDateTime.date();
     d.Age = r["Age"].toString();

@@ -47,7 +47,6 @@ namespace tst_editroads {
 // Screens of the screen table that hold edits and are not yet on the edit
 // model (by objectName). Take a screen off when it adopts it; never add one.
 const QStringList notAdopted = {
-    QStringLiteral("frmEditMicrobiologyNew"), QStringLiteral("frmMicroOrders"),
 };
 
 // The user administration opens as the first administrator's form on a site
@@ -200,12 +199,18 @@ const EditRecord::Box* saveBox(const EditRecord& r, const QString& notColumn = {
     return found;
 }
 
+// A question: a text that asks, or a Yes/No box with the question mark icon
+// (a laboratory's own wording without one, "Save Details").
 qsizetype questionsSince(qsizetype from)
 {
     qsizetype n = 0;
-    for (qsizetype i = from; i < BoxHook::shown().size(); ++i)
-        if (BoxHook::shown()[i].text.trimmed().endsWith(QLatin1Char('?')))
+    for (qsizetype i = from; i < BoxHook::shown().size(); ++i) {
+        const ShownBox& b = BoxHook::shown()[i];
+        const long buttons = b.flags & 7;
+        if (b.text.trimmed().endsWith(QLatin1Char('?'))
+            || ((b.flags & vbQuestion) && (buttons == vbYesNo || buttons == vbYesNoCancel)))
             ++n;
+    }
     return n;
 }
 

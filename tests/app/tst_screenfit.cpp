@@ -292,9 +292,15 @@ bool closesByEscape(QWidget& w)
     QApplication::processEvents();
     if (!w.isVisible())
         return true;
-    for (qsizetype i = boxes; i < BoxHook::shown().size(); ++i)
-        if (BoxHook::shown()[i].text.trimmed().endsWith(QLatin1Char('?')))
+    // A question: a text that asks, or a Yes/No box with the question mark
+    // icon (a laboratory's own wording without one, "Save Details").
+    for (qsizetype i = boxes; i < BoxHook::shown().size(); ++i) {
+        const ShownBox& b = BoxHook::shown()[i];
+        const long buttons = b.flags & 7;
+        if (b.text.trimmed().endsWith(QLatin1Char('?'))
+            || ((b.flags & vbQuestion) && (buttons == vbYesNo || buttons == vbYesNoCancel)))
             return true;
+    }
     return false;
 }
 
@@ -566,7 +572,14 @@ private slots:
             found.append(enterSavesFrom(d));
             if (!alive)
                 return;
-            if (!closesByEscape(d)) {
+            // The checks of later screens wait while this one is left: a
+            // question on leaving is the screen's own, not the next screen.
+            const int laterChecks = BoxHook::pending();
+            BoxHook::reset();
+            const bool closed = closesByEscape(d);
+            for (int i = 0; i < laterChecks; ++i)
+                BoxHook::pushAction([&](QDialog& next) { check(item, next); });
+            if (!closed) {
                 found.append(QStringLiteral("%1 (%2) does not close by Escape").arg(d.objectName(), item));
                 if (auto* s = qobject_cast<Screen*>(&d))
                     s->unload();

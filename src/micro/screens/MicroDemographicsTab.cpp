@@ -40,6 +40,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace qv {
 
@@ -295,12 +296,18 @@ QWidget* frmEditMicrobiologyNew::buildDemographicsTab()
     onLostFocus(txtName, [this] { txtName_LostFocus(); });
     onLostFocus(txtDoB, [this] { txtDoB_LostFocus(); });
     onLostFocus(cmbWard, [this] { cmbWard_LostFocus(); });
+    // A code typed becomes the known name; a name as loaded is left as
+    // stored, so that passing through the box changes nothing.
     onLostFocus(cmbClinician, [this] {
         resetInactivity();
+        if (m_demo && !m_demo->boxChanged(cmbClinician))
+            return;
         cmbClinician->setEditText(QueryKnown(QStringLiteral("Clin"), cmbClinician->currentText(),
                                              cmbHospital->currentText()));
     });
     onLostFocus(cmbGP, [this] {
+        if (m_demo && !m_demo->boxChanged(cmbGP))
+            return;
         cmbGP->setEditText(QueryKnown(QStringLiteral("GP"), cmbGP->currentText(), cmbHospital->currentText()));
     });
     connect(cmbHospital, qOverload<int>(&QComboBox::activated), this, [this] { cmbHospital_Click(); });
@@ -468,38 +475,7 @@ void frmEditMicrobiologyNew::LoadDemographics()
         m_demoRow = stored ? std::optional<db::Row>(stored->row) : std::nullopt;
         m_releasedAtLoad = stored && stored->releasedToResultsService;
         if (stored) {
-            const MicroDemographics& d = stored->shown;
-            if (d.Hospital.isEmpty()) {
-                cmbHospital->setEditText(HospName[0]);
-                setChartLabel(HospName[0], false);
-            } else {
-                cmbHospital->setEditText(d.Hospital);
-                setChartLabel(d.Hospital, d.Hospital.toUpper() != HospName[0].toUpper());
-            }
-            if (d.RunDate.isValid())
-                dtRunDate->setDate(d.RunDate);
-            if (d.SampleDate.isValid())
-                dtSampleDate->setDate(d.SampleDate);
-            if (d.RecDate.isValid())
-                dtRecDate->setDate(d.RecDate);
-            if (stored->RooH)
-                (d.Routine ? cRooH[0] : cRooH[1])->setChecked(true);
-            txtChart->setText(d.Chart);
-            txtAandE->setText(d.AandE);
-            txtName->setText(d.PatName);
-            tAddress[0]->setText(d.Addr0);
-            tAddress[1]->setText(d.Addr1);
-            txtSex->setText(d.Sex);
-            txtDoB->setText(d.DoB.isValid() ? Format(d.DoB, QStringLiteral("dd/mm/yyyy")) : QString());
-            txtAge->setText(d.Age);
-            cmbClinician->setEditText(d.Clinician);
-            cmbGP->setEditText(d.GP);
-            cmbWard->setEditText(d.Ward);
-            txtClinDetails->setText(d.ClDetails);
-            tSampleTime->setText(MicroDemographicsTabFile::timeText(d.SampleTime));
-            tRecTime->setText(MicroDemographicsTabFile::timeText(d.RecTime));
-            chkPregnant->setChecked(d.Pregnant);
-            chkPenicillin->setChecked(d.PenicillinAllergy);
+            showStoredDemographics(*stored);
             if (stored->Valid) {
                 cmdDemoVal->setText(QStringLiteral("VALID"));
                 m_demoValid = true;
@@ -515,7 +491,47 @@ void frmEditMicrobiologyNew::LoadDemographics()
     });
     // What a save compares with: the boxes as the load left them.
     m_demoAtLoad = shownDemographics();
-    m_demoTaken = !txtSampleID->text().trimmed().isEmpty();
+    if (m_demo) {
+        m_demo->setSource(QStringLiteral("Demographics"), {{QStringLiteral("SampleID"), SampleIDWithOffset}});
+        m_demo->takeState();
+    }
+}
+
+// The sample's stored demographics in the boxes (not the validation).
+void frmEditMicrobiologyNew::showStoredDemographics(const StoredMicroDemographics& stored)
+{
+    const MicroDemographics& d = stored.shown;
+    if (d.Hospital.isEmpty()) {
+        cmbHospital->setEditText(HospName[0]);
+        setChartLabel(HospName[0], false);
+    } else {
+        cmbHospital->setEditText(d.Hospital);
+        setChartLabel(d.Hospital, d.Hospital.toUpper() != HospName[0].toUpper());
+    }
+    if (d.RunDate.isValid())
+        dtRunDate->setDate(d.RunDate);
+    if (d.SampleDate.isValid())
+        dtSampleDate->setDate(d.SampleDate);
+    if (d.RecDate.isValid())
+        dtRecDate->setDate(d.RecDate);
+    if (stored.RooH)
+        (d.Routine ? cRooH[0] : cRooH[1])->setChecked(true);
+    txtChart->setText(d.Chart);
+    txtAandE->setText(d.AandE);
+    txtName->setText(d.PatName);
+    tAddress[0]->setText(d.Addr0);
+    tAddress[1]->setText(d.Addr1);
+    txtSex->setText(d.Sex);
+    txtDoB->setText(d.DoB.isValid() ? Format(d.DoB, QStringLiteral("dd/mm/yyyy")) : QString());
+    txtAge->setText(d.Age);
+    cmbClinician->setEditText(d.Clinician);
+    cmbGP->setEditText(d.GP);
+    cmbWard->setEditText(d.Ward);
+    txtClinDetails->setText(d.ClDetails);
+    tSampleTime->setText(MicroDemographicsTabFile::timeText(d.SampleTime));
+    tRecTime->setText(MicroDemographicsTabFile::timeText(d.RecTime));
+    chkPregnant->setChecked(d.Pregnant);
+    chkPenicillin->setChecked(d.PenicillinAllergy);
 }
 
 micro::MicroDemographics frmEditMicrobiologyNew::shownDemographics() const
@@ -621,13 +637,29 @@ bool frmEditMicrobiologyNew::writeSample(const MicroSampleWrites& w, const QStri
             }
         },
         [&] {
-            // The rows as stored now are the rows loaded: a second save
-            // writes what was typed over them knowingly.
+            // The rows as stored now are the rows loaded: the boxes nobody
+            // touched show them, the typed ones keep what was typed, and a
+            // second save writes it over them knowingly.
             reloadCommentsKeepingTyped(QString());
-            if (const auto stored = LoadMicroDemographics(w.stored))
-                m_demoRow = stored->row;
+            const auto stored = LoadMicroDemographics(w.stored);
+            if (!stored)
+                return;
+            m_demoRow = stored->row;
+            const auto site = LoadMicroSiteDetails(w.stored);
+            const bool wasLoading = std::exchange(m_loading, true);
+            m_demo->reloadKeepingTyped(stored->row, true, [&] {
+                showStoredDemographics(*stored);
+                if (site) {
+                    cmbSite->setEditText(site->Site);
+                    txtSiteDetails->setText(site->SiteDetails);
+                    lstABsInUse->clear();
+                    lstABsInUse->addItems(site->antibiotics);
+                }
+                m_demoAtLoad = shownDemographics();
+            });
+            m_loading = wasLoading;
         },
-        {m_comments});
+        {m_comments, m_demo});
     if (failed)
         *failed = broke;
     if (ok)
@@ -729,7 +761,7 @@ void frmEditMicrobiologyNew::ValidateDemographics(bool validate)
     trap(MicroScreenModule, QStringLiteral("ValidateDemographics"), [&] {
         GetSampleIDWithOffset();
         if (validate) {
-            if (cmdSaveDemographics->isEnabled())
+            if (demographicsChangedMark())
                 SaveDemographics();
             if (!SetMicroDemographicsValid(SampleIDWithOffset, true, UserName))
                 return;
@@ -808,6 +840,9 @@ void frmEditMicrobiologyNew::cmbHospital_Click()
 void frmEditMicrobiologyNew::cmbHospital_LostFocus()
 {
     trap(MicroScreenModule, QStringLiteral("cmbHospital_LostFocus"), [&] {
+        // A value as loaded is left as stored: passing through changes nothing.
+        if (m_demo && !m_demo->boxChanged(cmbHospital))
+            return;
         const QString typed = cmbHospital->currentText();
         if (cmbHospital->count() == 0)
             return;
@@ -880,7 +915,9 @@ void frmEditMicrobiologyNew::lblChartNumber_Click()
 void frmEditMicrobiologyNew::txtChart_LostFocus()
 {
     trap(MicroScreenModule, QStringLiteral("txtChart_LostFocus"), [&] {
-        txtChart->setText(txtChart->text().trimmed().toUpper());
+        // A chart as loaded is left as stored; only what is typed is cased.
+        if (!m_demo || m_demo->boxChanged(txtChart))
+            txtChart->setText(txtChart->text().trimmed().toUpper());
         if (!txtChart->text().isEmpty() && txtName->text().trimmed().isEmpty())
             LoadPatientFromChart(*this);
     });
@@ -891,7 +928,9 @@ void frmEditMicrobiologyNew::txtAandE_LostFocus()
     trap(MicroScreenModule, QStringLiteral("txtAandE_LostFocus"), [&] {
         if (m_demoValid)
             return;
-        txtAandE->setText(txtAandE->text().trimmed().toUpper());
+        // A number as loaded is left as stored; only what is typed is cased.
+        if (!m_demo || m_demo->boxChanged(txtAandE))
+            txtAandE->setText(txtAandE->text().trimmed().toUpper());
         if (SiteIs(QStringLiteral("Dranwick")))
             LoadPatientFromAandE(*this);
         if (txtName->text().trimmed().isEmpty())
@@ -903,6 +942,9 @@ void frmEditMicrobiologyNew::txtAandE_LostFocus()
 void frmEditMicrobiologyNew::txtName_LostFocus()
 {
     trap(MicroScreenModule, QStringLiteral("txtName_LostFocus"), [&] {
+        // A value as loaded is left as stored: passing through changes nothing.
+        if (m_demo && !m_demo->boxChanged(txtName))
+            return;
         QString name = txtName->text();
         QString sex = txtSex->text();
         NameLostFocus(name, sex);
@@ -916,7 +958,7 @@ void frmEditMicrobiologyNew::txtName_LostFocus()
 void frmEditMicrobiologyNew::txtDoB_LostFocus()
 {
     trap(MicroScreenModule, QStringLiteral("txtDoB_LostFocus"), [&] {
-        if (!txtDoB->isEnabled())
+        if (!txtDoB->isEnabled() || (m_demo && !m_demo->boxChanged(txtDoB)))
             return;
         const QString dob = Convert62Date(txtDoB->text().trimmed(), 2, Clock::now());
         if (IsDate(dob)) {
@@ -946,6 +988,9 @@ void frmEditMicrobiologyNew::txtSex_Click()
 void frmEditMicrobiologyNew::cmbWard_LostFocus()
 {
     trap(MicroScreenModule, QStringLiteral("cmbWard_LostFocus"), [&] {
+        // A value as loaded is left as stored: passing through changes nothing.
+        if (m_demo && !m_demo->boxChanged(cmbWard))
+            return;
         const QString typed = cmbWard->currentText().trimmed();
         if (typed.isEmpty()) {
             cmbWard->setEditText(QStringLiteral("GP"));
@@ -1014,6 +1059,9 @@ void frmEditMicrobiologyNew::cmbSiteEffects()
 void frmEditMicrobiologyNew::cmbSite_LostFocus()
 {
     trap(MicroScreenModule, QStringLiteral("cmbSite_LostFocus"), [&] {
+        // A value as loaded is left as stored: passing through changes nothing.
+        if (m_demo && !m_demo->boxChanged(cmbSite))
+            return;
         const QString typed = cmbSite->currentText();
         if (typed.trimmed().isEmpty())
             return;

@@ -2,7 +2,9 @@
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
+#include "frame/widgets/EditRecord.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/basBoxes.h"
 #include "micro/MicroOrders.h"
 #include "micro/MicroSample.h"
@@ -38,19 +40,13 @@ QPushButton* pushButton(const QString& name, const QString& caption)
     return b;
 }
 
-// Leaving with changes asks first; true when the screen may close.
-bool mayLeave(bool changed)
+// The order's record on the screen's guard, which asks the Part's question.
+EditRecord* orderRecord(Screen& screen, const QString& what)
 {
-    return !changed || iMsg(CancelQuestion, vbYesNo, QStringLiteral("Quorvane"), QuestionColour) == vbYes;
-}
-
-// The ticks of check boxes, as compared with their state at load.
-QString ticks(std::initializer_list<const QCheckBox*> boxes)
-{
-    QString out;
-    for (const QCheckBox* c : boxes)
-        out += QLatin1Char(c->checkState() == Qt::Unchecked ? '0' : '1');
-    return out;
+    auto* r = new EditRecord(&screen, what);
+    screen.leaveGuard().watch(r);
+    screen.leaveGuard().setDropQuestion(CancelQuestion);
+    return r;
 }
 
 // The caption of the chosen option; empty when none is chosen.
@@ -123,13 +119,16 @@ frmMicroOrderFaecesNew::frmMicroOrderFaecesNew(QWidget* parent) : Screen(parent)
         if (txtSampleID->text() == m_loadedNumber)
             return;
         // Ticks not saved are asked about before another order loads.
-        if (!MicroOrderScreensFile::mayLeave(changed())) {
+        if (!leaveGuard().mayLeave()) {
             txtSampleID->setText(m_loadedNumber);
             return;
         }
         LoadFaecalOrders();
     });
     cmdSave->setEnabled(false);
+    m_order = MicroOrderScreensFile::orderRecord(*this, QStringLiteral("Faecal Order"));
+    for (QCheckBox* c : chkFaecal)
+        m_order->watch(c, BoxRule::flag(), c->text());
 }
 
 void frmMicroOrderFaecesNew::showEvent(QShowEvent* e)
@@ -154,28 +153,18 @@ void frmMicroOrderFaecesNew::LoadFaecalOrders()
             chkFaecal[size_t(i)]->setChecked(order.flags[size_t(i)]);
         cmdSave->setEnabled(false);
     });
-    m_atLoad = state();
-}
-
-QString frmMicroOrderFaecesNew::state() const
-{
-    QString out;
-    for (const QCheckBox* c : chkFaecal)
-        out += MicroOrderScreensFile::ticks({c});
-    return out;
+    m_order->takeState();
 }
 
 bool frmMicroOrderFaecesNew::changed() const
 {
-    // Nothing taken yet: no order loaded to differ from.
-    return !m_atLoad.isEmpty() && state() != m_atLoad;
+    return m_order->changed();
 }
 
+// Escape, Exit and the close box have passed the screen's guard.
 bool frmMicroOrderFaecesNew::Form_QueryUnload()
 {
-    if (closedByInactivity())
-        return true;
-    return MicroOrderScreensFile::mayLeave(changed());
+    return true;
 }
 
 void frmMicroOrderFaecesNew::chkFaecal_Click(int index)
@@ -216,7 +205,7 @@ bool frmMicroOrderFaecesNew::SaveDetails()
         if (stored == 0)
             fail(QStringLiteral("No sample number"));
         SaveFaecalOrderScreen(stored, order, UserName);
-        m_atLoad = state();
+        m_order->takeState();
         cmdSave->setEnabled(false);
     });
 }
@@ -231,9 +220,8 @@ void frmMicroOrderFaecesNew::cmdSave_Click()
 
 void frmMicroOrderFaecesNew::cmdCancel_Click()
 {
-    if (!MicroOrderScreensFile::mayLeave(changed()))
+    if (!leaveGuard().mayLeave())
         return;
-    m_atLoad = state();
     cmdSave->setEnabled(false);
     m_loaded = false;
     hideScreen();
@@ -292,13 +280,22 @@ frmMicroOrderUrine::frmMicroOrderUrine(QWidget* parent) : Screen(parent)
     onLostFocus(txtSampleID, [this] {
         if (txtSampleID->text() == m_loadedNumber)
             return;
-        if (!MicroOrderScreensFile::mayLeave(changed())) {
+        if (!leaveGuard().mayLeave()) {
             txtSampleID->setText(m_loadedNumber);
             return;
         }
         LoadDetails();
     });
     cmdSave->setEnabled(false);
+    m_order = MicroOrderScreensFile::orderRecord(*this, QStringLiteral("Urine Order"));
+    for (QCheckBox* c : chkUrine)
+        m_order->watch(c, BoxRule::flag(), c->text());
+    for (QRadioButton* o : optU)
+        m_order->watch(o, BoxRule::flag(), QStringLiteral("Urine Sample"));
+    m_order->bindCustom(
+        QStringLiteral("grdUrineTests"), [this] { return testTicks(); },
+        [this](const QString& ticks) { showTestTicks(ticks); }, QString(), BoxRule::asTyped(),
+        QStringLiteral("Urinalysis Tests"));
 }
 
 void frmMicroOrderUrine::showEvent(QShowEvent* e)
@@ -351,34 +348,39 @@ void frmMicroOrderUrine::LoadDetails()
                     o->setChecked(true);
         cmdSave->setEnabled(false);
     });
-    m_atLoad = state();
+    m_order->takeState();
 }
 
-QString frmMicroOrderUrine::state() const
+QString frmMicroOrderUrine::testTicks() const
 {
-    QString out = MicroOrderScreensFile::ticks({chkUrine[0], chkUrine[1], chkUrine[2]}) + QLatin1Char('|') + SiteDetails();
+    QString out;
     for (int r = 1; r < grdUrineTests->rows(); ++r)
         out += QLatin1Char(ticked(r) ? '1' : '0');
     return out;
 }
 
-bool frmMicroOrderUrine::changed() const
+void frmMicroOrderUrine::showTestTicks(const QString& ticks)
 {
-    // Nothing taken yet: no order loaded to differ from.
-    return !m_atLoad.isEmpty() && state() != m_atLoad;
+    for (int r = 1; r < grdUrineTests->rows() && r - 1 < ticks.size(); ++r)
+        if (!grdUrineTests->textMatrix(r, 0).isEmpty())
+            grdUrineTests->setTextMatrix(r, 2,
+                                         QString::fromUtf8(ticks.at(r - 1) == QLatin1Char('1')
+                                                               ? MicroOrderScreensFile::GreenTick
+                                                               : MicroOrderScreensFile::RedCross));
 }
 
-// The close box asks as Exit does; leaving without saving hands back no
-// urine type.
+bool frmMicroOrderUrine::changed() const
+{
+    return m_order->changed();
+}
+
+// The close box has passed the screen's guard as Exit does; leaving without
+// saving hands back no urine type.
 bool frmMicroOrderUrine::Form_QueryUnload()
 {
-    if (closedByInactivity())
-        return true;
-    if (!MicroOrderScreensFile::mayLeave(changed()))
-        return false;
     if (m_loaded) {
         MicroOrderScreensFile::chooseNone(optU);
-        m_atLoad = state();
+        m_order->takeState();
     }
     return true;
 }
@@ -413,7 +415,7 @@ bool frmMicroOrderUrine::SaveDetails()
         auto set = [](QCheckBox* c) { return c->checkState() != Qt::Unchecked; };
         SaveUrineOrder(stored, UrineOrder{set(chkUrine[0]), set(chkUrine[1]), set(chkUrine[2])}, SiteDetails(), codes,
                        UserName, Clock::now());
-        m_atLoad = state();
+        m_order->takeState();
         cmdSave->setEnabled(false);
     });
 }
@@ -429,11 +431,11 @@ void frmMicroOrderUrine::cmdSave_Click()
 void frmMicroOrderUrine::cmdCancel_Click()
 {
     // Asked first: staying keeps the urine type as it is.
-    if (!MicroOrderScreensFile::mayLeave(changed()))
+    if (!leaveGuard().mayLeave())
         return;
     // Leaving without saving hands back no urine type.
     MicroOrderScreensFile::chooseNone(optU);
-    m_atLoad = state();
+    m_order->takeState();
     cmdSave->setEnabled(false);
     m_loaded = false;
     hideScreen();

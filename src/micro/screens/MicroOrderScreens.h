@@ -1,8 +1,9 @@
 #pragma once
 // The faecal and urine order screens of a microbiology sample, and the urine
 // type picker. Each loads the order when it is shown and when another number
-// is typed; what differs from the order as loaded is asked about ("Cancel
-// without Saving?") before Exit, Escape or the close box drops it.
+// is typed; its ticks are a record compared with the order as loaded, and
+// the screen's guard asks "Cancel without Saving?" (Yes gives them up, No
+// stays) before another number, Exit, Escape or the close box drops them.
 #include "frame/widgets/Screen.h"
 #include <QString>
 #include <array>
@@ -15,6 +16,7 @@ class QRadioButton;
 
 namespace qv {
 
+class EditRecord;
 class FlexGrid;
 class frmEditMicrobiologyNew;
 
@@ -45,10 +47,9 @@ protected:
 
 private:
     bool SaveDetails();
-    QString state() const;
     bool m_loaded = false;
     QString m_loadedNumber;
-    QString m_atLoad;
+    EditRecord* m_order = nullptr;
 };
 
 class frmMicroOrderUrine : public Screen {
@@ -83,10 +84,11 @@ protected:
 private:
     void InitializeGrid();
     bool SaveDetails();
-    QString state() const;
+    QString testTicks() const;
+    void showTestTicks(const QString& ticks);
     bool m_loaded = false;
     QString m_loadedNumber;
-    QString m_atLoad;
+    EditRecord* m_order = nullptr;
 };
 
 class frmMicroUrineSite : public Screen {

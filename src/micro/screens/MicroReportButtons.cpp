@@ -633,22 +633,27 @@ void showComment(const CommentBox& c, const QString& text)
 
 } // namespace MicroReportButtonsFile
 
+void frmEditMicrobiologyNew::buildCommentRecord()
+{
+    if (m_comments)
+        return;
+    // Each box's state is what a save would store from it (a placeholder
+    // is no comment), so a box only looked at, or emptied back to its
+    // placeholder, is not changed.
+    m_comments = new EditRecord(this, QStringLiteral("Comments"));
+    for (const auto& c : MicroReportButtonsFile::commentBoxes(*this))
+        m_comments->bindCustom(
+            c.box->objectName(), [c] { return CommentToStore(c.box->toPlainText(), c.placeholder); },
+            [c](const QString& shown) { MicroReportButtonsFile::showComment(c, shown); }, QString(),
+            BoxRule::lines(), c.label);
+}
+
 void frmEditMicrobiologyNew::LoadComments()
 {
     using MicroReportButtonsFile::commentBoxes;
     const bool wasLoading = m_loading;
     m_loading = true;
-    if (!m_comments) {
-        // Each box's state is what a save would store from it (a placeholder
-        // is no comment), so a box only looked at, or emptied back to its
-        // placeholder, is not changed.
-        m_comments = new EditRecord(this, QStringLiteral("the comments"));
-        for (const auto& c : commentBoxes(*this))
-            m_comments->bindCustom(
-                c.box->objectName(), [c] { return CommentToStore(c.box->toPlainText(), c.placeholder); },
-                [c](const QString& shown) { MicroReportButtonsFile::showComment(c, shown); }, QString(),
-                BoxRule::lines(), c.label);
-    }
+    buildCommentRecord();
     m_commentRows.clear();
     m_comments->clear();
     for (const auto& c : commentBoxes(*this))
@@ -735,18 +740,6 @@ bool frmEditMicrobiologyNew::commentsChanged(bool demographic) const
     return false;
 }
 
-void frmEditMicrobiologyNew::revertComments(bool demographic)
-{
-    if (!m_comments)
-        return;
-    const bool wasLoading = m_loading;
-    m_loading = true;
-    for (const auto& c : MicroReportButtonsFile::commentBoxes(*this))
-        if (c.demographic == demographic && MicroReportButtonsFile::boxChanged(*m_comments, c))
-            MicroReportButtonsFile::showComment(c, MicroReportButtonsFile::stateAtLoad(*m_comments, c));
-    m_loading = wasLoading;
-}
-
 std::optional<MicroSampleWrites> frmEditMicrobiologyNew::sampleWrites(bool details)
 {
     if (txtSampleID->text().trimmed().isEmpty())
@@ -786,6 +779,8 @@ void frmEditMicrobiologyNew::takeWritesAsLoaded(const MicroSampleWrites& w)
             const auto stored = LoadMicroDemographics(w.stored);
             m_demoRow = stored ? std::optional<db::Row>(stored->row) : std::nullopt;
             m_demoAtLoad = w.demographics->now;
+            if (m_demo)
+                m_demo->takeState();
         });
     }
     if (!m_comments || w.comments.isEmpty())

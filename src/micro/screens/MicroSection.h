@@ -3,12 +3,12 @@
 // screen owns the frame (number, demographics, site, tabs, save buttons) and
 // asks each section, through this interface, to empty itself, load the
 // sample (answering whether it holds data) and save. A section not yet built
-// is a stand-in page: it loads nothing, and its edits still mark the result
-// save buttons so that the frame's questions about unsaved edits hold.
+// is a stand-in page: it loads nothing.
 //
-// Whether a section's edits are unsaved is the frame's result save buttons
-// (enabled by an edit); a section is validated when the print-validation log
-// says so for its letter.
+// Whether a section holds unsaved edits is computed: its boxes differ from
+// their state at load (hasChanges), and the screen's guard asks about it on
+// every road off the sample; a section is validated when the
+// print-validation log says so for its letter.
 #include <QString>
 #include <QtGlobal>
 #include <memory>
@@ -49,8 +49,7 @@ public:
     virtual void saveForValidation(bool validating) { Q_UNUSED(validating); save(); }
     // Questions and checks before a save of the results; false stops the save.
     virtual bool prepareSave() { return true; }
-    // The section's boxes differ from their state at load (a section that
-    // compares answers; the others are known by the frame's marks).
+    // The section's boxes differ from their state at load.
     virtual bool hasChanges() const { return false; }
     // Its boxes back to the state at load (No to the frame's question).
     virtual void revert() {}

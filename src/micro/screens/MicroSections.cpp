@@ -1,6 +1,6 @@
 // The result sections of the microbiology sample screen. Sections not yet
-// built are stand-ins: a page that says so, whose edits mark the result save
-// buttons like any other section's.
+// built are stand-ins: a page that says so, whose note counts as an edit
+// until the next load.
 #include "micro/screens/MicroSection.h"
 #include "micro/screens/SingleTestSections.h"
 #include "micro/screens/UrineSection.h"
@@ -111,6 +111,8 @@ public:
         if (m_notes)
             m_notes->clear();
     }
+    bool hasChanges() const override { return m_notes && !m_notes->text().trimmed().isEmpty(); }
+    void revert() override { clear(); }
     // Until the section is built, a sample holds data in it when its own
     // table has a row of the sample.
     bool load() override

@@ -461,9 +461,28 @@ void UrineSection::cmdNADMicro_Click()
     f.ShowUnlock(TabUrine);
 }
 
+bool UrineSection::boxTyped(const QString& column) const
+{
+    if (!m_loadedOnce)
+        return true;
+    const ColumnValues now = shownValues();
+    for (qsizetype i = 0; i < now.size() && i < m_row.atLoad.size(); ++i)
+        if (now[i].first == column)
+            return now[i].second.toString().trimmed() != m_row.atLoad[i].second.toString().trimmed();
+    return true;
+}
+
 void UrineSection::expandCode(QWidget* w)
 {
     trap(MicroScreenModule, QStringLiteral("ExpandCode"), [&] {
+        // A value as loaded is left as stored: only a code typed is expanded.
+        QString column = w == txtRCC ? QStringLiteral("RCC") : w == cmbCasts ? QStringLiteral("Casts")
+                                                         : w == cmbCrystals ? QStringLiteral("Crystals") : QString();
+        for (int i = 0; i < 3; ++i)
+            if (w == cmbMisc[size_t(i)])
+                column = QStringLiteral("Misc%1").arg(i);
+        if (!column.isEmpty() && !boxTyped(column))
+            return;
         if (w == txtRCC) {
             txtRCC->setText(ExpandListCode(QStringLiteral("RR"), txtRCC->text()));
             return;

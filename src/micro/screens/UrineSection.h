@@ -80,6 +80,8 @@ public:
 
 private:
     micro::ColumnValues shownValues() const;
+    // The box of the column differs from its state at load.
+    bool boxTyped(const QString& column) const;
     // The urine row as loaded, and what the last save wrote until it is kept.
     micro::LoadedSampleRow m_row;
     std::optional<micro::ColumnValues> m_saving;

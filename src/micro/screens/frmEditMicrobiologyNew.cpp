@@ -12,7 +12,10 @@
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
 #include "frame/core/basText.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/Openers.h"
+#include "frame/widgets/RecordEdits.h"
+#include "frame/core/TextWidths.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/basSharedScreen.h"
 #include "micro/MicroSite.h"
@@ -150,7 +153,7 @@ frmEditMicrobiologyNew::frmEditMicrobiologyNew(QWidget* parent) : Screen(parent)
     m_sections = CreateMicroSections(*this);
     buildScreen();
     connectHandlers();
-    LimitPatientBoxes(patientControls());
+    watchEdits();
     // Room for the patient's details and a culture's grids without scrolling
     // on a small display.
     resize(QSize(1240, 740).expandedTo(sizeHint()).boundedTo(QSize(1260, 760)));
@@ -380,9 +383,8 @@ bool frmEditMicrobiologyNew::eventFilter(QObject* watched, QEvent* e)
 bool frmEditMicrobiologyNew::Form_QueryUnload()
 {
     // The inactivity close goes without asking: nobody is there to answer.
-    if (closedByInactivity())
-        return true;
-    return askToSaveChanges();
+    // Escape, Cancel and the close box have passed the screen's guard.
+    return true;
 }
 
 void frmEditMicrobiologyNew::Form_Unload()
@@ -592,39 +594,25 @@ void frmEditMicrobiologyNew::LoadAllDetails()
 void frmEditMicrobiologyNew::SSTab1_Click(int previousTab)
 {
     trap(MicroScreenModule, QStringLiteral("SSTab1_Click"), [&] {
-        bool keepMarks = false;
-        if (resultsChanged() || sectionChanged(previousTab)) {
-            if (frmEditMicrobiologyNewFile::isSingleTestTab(previousTab)) {
-                SaveSingleTests();
-            } else if (MicroSection* s = section(previousTab)) {
-                // Edits on the other result tabs are not saved by leaving
-                // them; the user is asked rather than losing them.
-                bool drop = true;
-                if (iMsg(QStringLiteral("Save changes?"), vbYesNo + vbQuestion) == vbYes) {
-                    if (s->isValidated())
-                        iMsg(QStringLiteral("Validated Result - Cannot Save"), vbCritical);
-                    else if (const auto w = sampleWrites(false); w && s->beforeWrite()) {
-                        drop = writeSample(*w, QStringLiteral("SSTab1_Click"), [&] { s->save(); });
-                        if (drop)
-                            s->takeSaved();
-                    }
-                }
-                // No drops the edits: the boxes show the stored results again,
-                // so no later road finds them unmarked. A refused save keeps them.
-                if (drop)
-                    revertComments(false);
-                if (drop && m_loaded[size_t(previousTab)]) {
-                    const bool wasLoading = std::exchange(m_loading, true);
-                    s->revert();
-                    m_loading = wasLoading;
-                }
-                keepMarks = !drop;
-            }
-            setResultButtons(keepMarks);
-        }
         GetSampleIDWithOffset();
+        // Leaving a single-test tab saves the six single tests together, and
+        // leaving the demographics saves them, without a question; the edits
+        // of any other tab left are asked about.
+        bool singleChanged = false;
+        for (int t : {TabFOB, TabRotaAdeno, TabRSV, TabCDiff, TabOP, TabHPylori})
+            singleChanged = singleChanged || sectionChanged(t);
+        if (frmEditMicrobiologyNewFile::isSingleTestTab(previousTab) && singleChanged)
+            SaveSingleTests();
         if (previousTab == TabDemographics && demographicsChangedMark())
             SaveDemographics();
+        if (!askToSaveChanges()) {
+            // Cancel, or a save refused: the tab left stays on show.
+            const bool wasLoading = std::exchange(m_loading, true);
+            SSTab1->setCurrentIndex(previousTab);
+            m_shownTab = currentTab();
+            m_loading = wasLoading;
+            return;
+        }
         const int tab = currentTab();
         cmdValidateMicro->setVisible(frmEditMicrobiologyNewFile::showsValidate(tab));
         MicroSection* s = section(tab);
@@ -642,7 +630,7 @@ void frmEditMicrobiologyNew::SSTab1_Click(int previousTab)
         LoadLockStatus(tab);
         CheckValidStatus(tab);
         FillNamesForTab(tab);
-        setResultButtons(keepMarks);
+        setResultButtons(false);
     });
 }
 
@@ -1005,8 +993,12 @@ void frmEditMicrobiologyNew::markResultsChanged()
 
 bool frmEditMicrobiologyNew::resultsChanged() const
 {
-    return cmdSaveMicro->isEnabled() || cmdSaveHold->isEnabled() || commentsChanged(false) ||
-           sectionChanged(currentTab());
+    if (commentsChanged(false))
+        return true;
+    for (int t = 1; t < MicroTabCount; ++t)
+        if (sectionChanged(t))
+            return true;
+    return false;
 }
 
 bool frmEditMicrobiologyNew::sectionChanged(int tab) const
@@ -1025,47 +1017,126 @@ bool frmEditMicrobiologyNew::demographicsChangedMark() const
 {
     // A detail put in by a pick list (clinical details, a ward chosen) counts
     // as one typed: the boxes are compared with the load.
-    return cmdSaveDemographics->isEnabled() || cmdSaveInc->isEnabled() || commentsChanged(true) ||
-           (m_demoTaken && !m_demoValid && !SameMicroDemographics(shownDemographics(), m_demoAtLoad));
+    return commentsChanged(true) || (m_demo && m_demo->changed());
 }
 
 bool frmEditMicrobiologyNew::askToSaveChanges()
 {
-    bool go = true;
-    // The saves below are of the sample on show and put its number back in
-    // the box; the number typed to go to is put back afterwards.
+    // The saves are of the sample on show and put its number back in the
+    // box; the number typed to go to is put back afterwards.
     const QString typed = txtSampleID->text();
     const auto keepTyped = qScopeGuard([&] { txtSampleID->setText(typed); });
-    trap(MicroScreenModule, QStringLiteral("askToSaveChanges"), [&] {
-        if (demographicsChangedMark()) {
-            if (iMsg(QStringLiteral("Save Details"), vbYesNo + vbQuestion) == vbYes) {
-                GetSampleIDWithOffset();
-                SaveDemographics();
-            }
-            // No drops them: nothing of them waits for a later question.
-            revertComments(true);
-            setDemographicButtons(false);
-        }
-        if (resultsChanged()) {
-            const int tab = currentTab();
-            MicroSection* s = section(tab);
-            if (s && iMsg(QStringLiteral("Save changes?"), vbYesNo + vbQuestion) == vbYes) {
-                if (s->isValidated()) {
-                    iMsg(QStringLiteral("Validated Result - Cannot Save"), vbCritical);
-                    go = false;
-                    return;
-                }
-                // Not stored: the sample and its edits stay on show.
-                if (!SaveMicro()) {
-                    go = false;
-                    return;
-                }
-            }
-            revertComments(false);
-            setResultButtons(false);
-        }
-    });
-    return go;
+    if (!leaveGuard().mayLeave())
+        return false;
+    setResultButtons(false);
+    setDemographicButtons(false);
+    return true;
+}
+
+// The parts of the sample the guard asks about: the demographics (with the
+// site details), the comments and each result section. Each is compared
+// with its state at the sample's load; Yes saves the part, No puts it back.
+void frmEditMicrobiologyNew::watchEdits()
+{
+    m_demo = new EditRecord(this, QStringLiteral("Demographic Details"));
+    m_demo->setQuestion(QStringLiteral("Save Details"));
+    // The texts the save writes to their own columns; the others are the
+    // screen's own (a date of birth typed, the times, the sex word).
+    m_demo->bind(txtClinDetails, QStringLiteral("ClDetails"), BoxRule::text(), QStringLiteral("Clinical Details"));
+    m_demo->bind(tAddress[0], QStringLiteral("Addr0"), BoxRule::text(), QStringLiteral("Address"));
+    m_demo->bind(tAddress[1], QStringLiteral("Addr1"), BoxRule::text(), QStringLiteral("Address"));
+    m_demo->bind(txtChart, QStringLiteral("Chart"), BoxRule::text(ChartWidth), QStringLiteral("Chart"));
+    m_demo->bind(txtAandE, QStringLiteral("AandE"), BoxRule::text(AandEWidth), QStringLiteral("A and E"));
+    m_demo->bind(txtName, QStringLiteral("PatName"), BoxRule::text(PatNameWidth), QStringLiteral("Name"));
+    BindList(*m_demo, cmbWard, QStringLiteral("Ward"), BoxRule::text(SourceWidth), QStringLiteral("Ward"));
+    BindList(*m_demo, cmbClinician, QStringLiteral("Clinician"), BoxRule::text(SourceWidth), QStringLiteral("Clinician"));
+    BindList(*m_demo, cmbGP, QStringLiteral("GP"), BoxRule::text(SourceWidth), QStringLiteral("GP"));
+    BindList(*m_demo, cmbHospital, QStringLiteral("Hospital"), BoxRule::text(), QStringLiteral("Hospital"));
+    m_demo->watch(txtDoB, BirthDateRule(), QStringLiteral("Date of Birth"));
+    m_demo->watch(txtAge, BoxRule::text(), QStringLiteral("Age"));
+    m_demo->watch(txtSex, BoxRule::text(), QStringLiteral("Sex"));
+    m_demo->watch(dtRunDate, BoxRule::date(), QStringLiteral("Run Date"));
+    m_demo->watch(dtSampleDate, BoxRule::date(), QStringLiteral("Sample Date"));
+    m_demo->watch(dtRecDate, BoxRule::date(), QStringLiteral("Received Date"));
+    m_demo->watch(tSampleTime, BoxRule::text(), QStringLiteral("Sample Time"));
+    m_demo->watch(tRecTime, BoxRule::text(), QStringLiteral("Received Time"));
+    m_demo->watch(cRooH[0], BoxRule::flag(), QStringLiteral("Routine"));
+    m_demo->watch(chkPregnant, BoxRule::flag(), QStringLiteral("Pregnant"));
+    m_demo->watch(chkPenicillin, BoxRule::flag(), QStringLiteral("Penicillin Allergy"));
+    m_demo->watch(cmbSite, BoxRule::text(), QStringLiteral("Site"));
+    m_demo->watch(txtSiteDetails, BoxRule::text(), QStringLiteral("Site Details"));
+    m_demo->bindCustom(
+        QStringLiteral("lstABsInUse"),
+        [this] {
+            QStringList names;
+            for (int i = 0; i < lstABsInUse->count(); ++i)
+                names.append(lstABsInUse->item(i)->text());
+            return names.join(QLatin1Char('\n'));
+        },
+        [this](const QString& shown) {
+            lstABsInUse->clear();
+            if (!shown.isEmpty())
+                lstABsInUse->addItems(shown.split(QLatin1Char('\n')));
+        },
+        QString(), BoxRule::lines(), QStringLiteral("Current Antibiotics"));
+    buildCommentRecord();
+    leaveGuard().watch(m_demo, [this] { return saveDemographicsOnLeaving(); });
+    leaveGuard().watch(m_comments, [this] { return saveCommentsOnLeaving(); });
+    for (const auto& sec : m_sections) {
+        const int t = sec->tab();
+        QString name = microTab(t).caption;
+        name.replace(QStringLiteral("&&"), QStringLiteral("&"));
+        leaveGuard().watch(
+            name + QStringLiteral(" results"), [this, t] { return sectionChanged(t); }, [this, t] { revertSection(t); },
+            [this, t] { return saveSectionOnLeaving(t); });
+    }
+}
+
+bool frmEditMicrobiologyNew::saveDemographicsOnLeaving()
+{
+    GetSampleIDWithOffset();
+    return SaveDemographics();
+}
+
+bool frmEditMicrobiologyNew::saveCommentsOnLeaving()
+{
+    GetSampleIDWithOffset();
+    const std::optional<MicroSampleWrites> w = sampleWrites(false);
+    return !w || writeSample(*w, QStringLiteral("SaveComments"));
+}
+
+bool frmEditMicrobiologyNew::saveSectionOnLeaving(int tab)
+{
+    MicroSection* s = section(tab);
+    if (!s || !s->hasChanges())
+        return true;
+    GetSampleIDWithOffset();
+    if (s->isValidated()) {
+        iMsg(QStringLiteral("Validated Result - Cannot Save"), vbCritical);
+        return false;
+    }
+    // The questions of the section's save come before its one transaction.
+    const std::optional<MicroSampleWrites> w = sampleWrites(false);
+    if (!w || !s->beforeWrite())
+        return false;
+    bool failed = false;
+    if (!writeSample(*w, QStringLiteral("SaveMicro"), [&] { s->save(); }, &failed)) {
+        if (failed)
+            iMsg(QStringLiteral("The results could not be saved."), vbExclamation);
+        return false;
+    }
+    s->takeSaved();
+    return true;
+}
+
+void frmEditMicrobiologyNew::revertSection(int tab)
+{
+    MicroSection* s = section(tab);
+    if (!s || !s->hasChanges())
+        return;
+    const bool wasLoading = std::exchange(m_loading, true);
+    s->revert();
+    m_loading = wasLoading;
 }
 
 // ------------------------------------------------------------------ stepping

@@ -198,10 +198,16 @@ public:
     // An edit of the demographics: enables both demographic save buttons.
     void markDemographicsChanged();
     bool demographicsChangedMark() const;
-    // Unsaved edits before another sample loads or the screen closes: the
-    // demographics asks "Save Details", the result section "Save changes?";
-    // Yes saves. False when a save was refused and the sample must stay.
+    // Every road off the sample on show (another number, the arrows, the
+    // recent list, the site search, a reload after a delete) passes the
+    // screen's guard: nothing changed, no question; otherwise one question
+    // naming what changed (the demographics alone: "Save Details"), Yes
+    // saves, No puts the boxes back as loaded, Cancel stays. False when the
+    // sample must stay (Cancel, or a save refused).
     bool askToSaveChanges();
+    // The demographics record: the boxes of tab 0 and the site details, each
+    // compared with its state at the sample's load.
+    EditRecord* demographicsRecord() const { return m_demo; }
 
     // ---- print, fax and label requests ----
     // Queues a request of the action for the sample; false when the sample
@@ -248,8 +254,6 @@ public:
     // Whether a comment box differs from its state at load: the demographic
     // comment (true) or a result comment (false).
     bool commentsChanged(bool demographic) const;
-    // The comment boxes put back to their state at load.
-    void revertComments(bool demographic);
     // What a save of the sample writes besides its results, after the
     // questions before it (the cystic fibrosis mark; with `details` the
     // sample time and the patient details to confirm): none when no sample
@@ -485,6 +489,14 @@ private:
     bool writeSample(const micro::MicroSampleWrites& w, const QString& procedure,
                      const std::function<void()>& results = {}, bool* failed = nullptr);
     void showPatient(const micro::FeedPatient& p);
+    void showStoredDemographics(const micro::StoredMicroDemographics& stored);
+    // The records and sections on the screen's guard, each with its save.
+    void watchEdits();
+    bool saveDemographicsOnLeaving();
+    bool saveCommentsOnLeaving();
+    bool saveSectionOnLeaving(int tab);
+    void revertSection(int tab);
+    void buildCommentRecord();
     bool closedQuietly() const;
 
     std::vector<std::unique_ptr<MicroSection>> m_sections; // tabs 1 to 13
@@ -514,8 +526,8 @@ private:
     // The sample's Demographics row as loaded (none: not stored) and the
     // boxes as the load left them: a save writes only what differs.
     std::optional<db::Row> m_demoRow;
+    EditRecord* m_demo = nullptr;
     micro::MicroDemographics m_demoAtLoad;
-    bool m_demoTaken = false; // m_demoAtLoad holds the sample on show
     bool m_loading = false;
     // While a sample loads, the locks and the print-validation marks of all its
     // sections from one read each (at the first section that asks); outside a

@@ -2,7 +2,9 @@
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
+#include "frame/widgets/EditRecord.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/basBoxes.h"
 #include "micro/MicroOrders.h"
 #include "micro/MicroSample.h"
@@ -137,6 +139,26 @@ frmMicroOrders::frmMicroOrders(QWidget* parent) : Screen(parent)
             loadNumber();
     });
     cmdSave->setEnabled(false);
+
+    m_orders = new EditRecord(this, QStringLiteral("Microbiology Orders"));
+    for (QCheckBox* c : chkUrine)
+        m_orders->watch(c, BoxRule::flag(), c->text());
+    for (QRadioButton* o : optU)
+        m_orders->watch(o, BoxRule::flag(), QStringLiteral("Urine Sample"));
+    for (QCheckBox* c : chkFaecal)
+        m_orders->watch(c, BoxRule::flag(), c->text());
+    m_orders->bindCustom(
+        QStringLiteral("GrdMicroPanel"), [this] { return panelTicks(); },
+        [this](const QString& ticks) { showPanelTicks(ticks); }, QString(), BoxRule::asTyped(),
+        QStringLiteral("Panels"));
+    leaveGuard().watch(m_orders);
+    leaveGuard().setDropQuestion(QStringLiteral("Cancel without Saving?"));
+}
+
+void frmMicroOrders::Form_Unload()
+{
+    m_loaded = false;
+    m_orders->clear();
 }
 
 void frmMicroOrders::showEvent(QShowEvent* e)
@@ -152,51 +174,44 @@ void frmMicroOrders::showEvent(QShowEvent* e)
 
 void frmMicroOrders::loadNumber()
 {
-    // Ticks not yet saved belong to the number loaded before; they are asked
-    // about before another number's orders replace them.
-    if (changed() && iMsg(QStringLiteral("Save changes?"), vbYesNo + vbQuestion) == vbYes) {
-        const QString next = txtSampleID->text();
-        const bool saved = saveShown();
-        txtSampleID->setText(next);
-        if (!saved) {
-            txtSampleID->setText(m_loadedNumber);
-            return;
-        }
+    // Ticks not yet saved belong to the number loaded before: they are
+    // asked about before another number's orders replace them.
+    if (!leaveGuard().mayLeave()) {
+        txtSampleID->setText(m_loadedNumber);
+        return;
     }
     LoadDetails();
     LoadMicroPanel();
-    m_atLoad = state();
+    m_orders->takeState();
 }
 
-QString frmMicroOrders::state() const
+QString frmMicroOrders::panelTicks() const
 {
     QString out;
-    for (const QCheckBox* c : chkUrine)
-        out += QLatin1Char(c->isChecked() ? '1' : '0');
-    out += QLatin1Char('|');
-    for (const QRadioButton* o : optU)
-        out += QLatin1Char(o->isChecked() ? '1' : '0');
-    out += QLatin1Char('|');
-    for (const QCheckBox* c : chkFaecal)
-        out += QLatin1Char(c->isChecked() ? '1' : '0');
-    out += QLatin1Char('|');
     for (int row = 1; row < GrdMicroPanel->rows(); ++row)
         out += QLatin1Char(panelTicked(row) ? '1' : '0');
     return out;
 }
 
-bool frmMicroOrders::changed() const
+void frmMicroOrders::showPanelTicks(const QString& ticks)
 {
-    // Nothing taken yet: no orders loaded to differ from.
-    return !m_atLoad.isEmpty() && state() != m_atLoad;
+    for (int row = 1; row < GrdMicroPanel->rows() && row - 1 < ticks.size(); ++row)
+        if (!GrdMicroPanel->textMatrix(row, 1).isEmpty())
+            GrdMicroPanel->setTextMatrix(row, 2,
+                                         QString::fromUtf8(ticks.at(row - 1) == QLatin1Char('1')
+                                                               ? frmMicroOrdersFile::GreenTick
+                                                               : frmMicroOrdersFile::RedCross));
 }
 
-// The close box asks as Exit does.
+bool frmMicroOrders::changed() const
+{
+    return m_orders->changed();
+}
+
+// Exit, Escape and the close box have passed the screen's guard.
 bool frmMicroOrders::Form_QueryUnload()
 {
-    if (closedByInactivity())
-        return true;
-    return !changed() || iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo) == vbYes;
+    return true;
 }
 
 void frmMicroOrders::LoadDetails()
@@ -335,7 +350,7 @@ bool frmMicroOrders::saveShown()
             return;
         }
         SaveMicroOrders(s, UserName, Clock::now());
-        m_atLoad = state();
+        m_orders->takeState();
         cmdSave->setEnabled(false);
         // A sample takes a urine or a faecal order: the user learns which
         // ticks were not ordered.
@@ -350,11 +365,6 @@ bool frmMicroOrders::saveShown()
 
 void frmMicroOrders::cmdCancel_Click()
 {
-    if (changed() && iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo) != vbYes)
-        return;
-    // Answered: the close does not ask again.
-    m_atLoad = state();
-    cmdSave->setEnabled(false);
     unload();
 }
 

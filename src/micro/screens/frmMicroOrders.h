@@ -1,6 +1,9 @@
 #pragma once
 // The microbiology orders screen: urine tests with the urine sample type, or
-// faecal tests, and the microbiology analyser panels of one sample.
+// faecal tests, and the microbiology analyser panels of one sample. The ticks
+// are a record compared with the orders as loaded: another number, the
+// arrows, Exit, Escape and the close box ask "Cancel without Saving?" when
+// they differ (Yes gives them up, No stays); Save stores them.
 #include "frame/widgets/Screen.h"
 #include <array>
 
@@ -12,6 +15,7 @@ class QToolButton;
 
 namespace qv {
 
+class EditRecord;
 class FlexGrid;
 
 class frmMicroOrders : public Screen {
@@ -50,19 +54,16 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     bool Form_QueryUnload() override;
-    void Form_Unload() override
-    {
-        m_loaded = false;
-        m_atLoad.clear();
-    }
+    void Form_Unload() override;
 
 private:
     void loadNumber();
     bool saveShown();
-    QString state() const;
+    QString panelTicks() const;
+    void showPanelTicks(const QString& ticks);
     bool m_loaded = false;
     QString m_loadedNumber;
-    QString m_atLoad;
+    EditRecord* m_orders = nullptr;
 };
 
 } // namespace qv

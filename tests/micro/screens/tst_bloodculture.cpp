@@ -172,6 +172,7 @@ private slots:
         db::insert(qvtest::conn(), QStringLiteral("Isolates"),
                    {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("IsolateNumber"), 4},
                     {QStringLiteral("OrganismGroup"), QStringLiteral("Coliforms")}});
+        qv::BoxHook::push(qv::vbNo); // the name and date of birth typed are not saved
         loadSample(*f, Typed);
         QCOMPARE(vitek(*f, 0)->text(), QStringLiteral("Requested"));
         QCOMPARE(vitek(*f, 1)->text(), QStringLiteral("Resulted"));

@@ -151,6 +151,7 @@ private slots:
         QCOMPARE(c.cmbOrgName[1]->currentText(), QStringLiteral("Staphylococcus aureus (MRSA)"));
 
         f->lstABsInUse->clear();
+        qv::BoxHook::push(qv::vbNo); // the current antibiotics emptied are not saved
         loadSample(*f, QStringLiteral("200"));
         QCOMPARE(c.abRows(1).size(), 3);
         QCOMPARE(c.abRows(1)[2].name, QStringLiteral("Vancomycin"));

@@ -182,30 +182,84 @@ private slots:
         }
     }
 
-    // Ticks not saved are asked about before another number loads, and are
-    // saved under the number they were made for.
+    // Ticks not saved are asked about before another number loads, with the
+    // screen's one question: Yes gives them up and the other number loads,
+    // No stays on the number they were made for with the ticks; neither
+    // writes. A panel ticked counts as a tick.
     void unsavedTicksBeforeAnotherNumber_data()
     {
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<bool>("panel");
         QTest::addColumn<int>("answer");
-        QTest::addColumn<int>("savedFor5");
-        QTest::newRow("saved when the user says so") << int(qv::vbYes) << 1;
-        QTest::newRow("dropped when the user says no") << int(qv::vbNo) << 0;
+        QTest::newRow("up arrow, given up") << true << false << int(qv::vbYes);
+        QTest::newRow("up arrow, stayed") << true << false << int(qv::vbNo);
+        QTest::newRow("down arrow, given up") << false << false << int(qv::vbYes);
+        QTest::newRow("down arrow, stayed") << false << false << int(qv::vbNo);
+        QTest::newRow("a panel, given up") << true << true << int(qv::vbYes);
+        QTest::newRow("a panel, stayed") << true << true << int(qv::vbNo);
     }
     void unsavedTicksBeforeAnotherNumber()
     {
+        QFETCH(bool, up);
+        QFETCH(bool, panel);
         QFETCH(int, answer);
-        QFETCH(int, savedFor5);
+        if (panel)
+            addPanel(QStringLiteral("Pellbrook"), QStringLiteral("UA"));
         qv::frmMicroOrders f;
         open(f, QStringLiteral("5"));
-        f.chkUrine[1]->click();
+        if (panel) {
+            f.GrdMicroPanel_Click(panelRow(f, QStringLiteral("UA"), QStringLiteral("Pellbrook")));
+        } else {
+            f.chkUrine[1]->click();
+        }
+        QVERIFY(f.changed());
         qv::BoxHook::push(long(answer));
-        f.UpDown1_up->click();
-        QCOMPARE(qv::BoxHook::texts().first(), QStringLiteral("Save changes?"));
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM UrineRequests WHERE SampleID = 10000005"), {}),
-                 qint64(savedFor5));
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM UrineRequests WHERE SampleID = 10000006"), {}), 0);
-        QCOMPARE(f.txtSampleID->text(), QStringLiteral("6"));
-        QVERIFY(!f.chkUrine[1]->isChecked());
+        (up ? f.UpDown1_up : f.UpDown1_down)->click();
+        QCOMPARE(qv::BoxHook::texts(), (QStringList{QStringLiteral("Cancel without Saving?")}));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM UrineRequests"), {}), qint64(0));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MicRequests"), {}), qint64(0));
+        if (answer == qv::vbYes) {
+            QCOMPARE(f.txtSampleID->text(), up ? QStringLiteral("6") : QStringLiteral("4"));
+            QVERIFY(!f.chkUrine[1]->isChecked());
+            QVERIFY(!f.changed());
+        } else {
+            QCOMPARE(f.txtSampleID->text(), QStringLiteral("5"));
+            QVERIFY(f.changed());
+            QCOMPARE(f.chkUrine[1]->isChecked(), !panel);
+        }
+    }
+
+    // Exit, Escape and the close box ask the screen's one question once about
+    // ticks not saved: No stays with the ticks, Yes leaves; neither writes.
+    void everyRoadOutAsksOnce_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<int>("answer");
+        for (const QString& road : {QStringLiteral("Exit"), QStringLiteral("Escape"), QStringLiteral("close box")}) {
+            QTest::newRow(qPrintable(road + QStringLiteral(", stayed"))) << road << int(qv::vbNo);
+            QTest::newRow(qPrintable(road + QStringLiteral(", given up"))) << road << int(qv::vbYes);
+        }
+    }
+    void everyRoadOutAsksOnce()
+    {
+        QFETCH(QString, road);
+        QFETCH(int, answer);
+        qv::frmMicroOrders f;
+        open(f, QStringLiteral("5"));
+        f.chkFaecal[9]->click();
+        qv::BoxHook::reset();
+        qv::BoxHook::push(long(answer));
+        if (road == QLatin1String("Exit"))
+            f.cmdCancel->click();
+        else if (road == QLatin1String("Escape"))
+            QTest::keyClick(&f, Qt::Key_Escape);
+        else
+            f.close();
+        QCOMPARE(qv::BoxHook::texts(), (QStringList{QStringLiteral("Cancel without Saving?")}));
+        QCOMPARE(f.isUnloaded(), answer == qv::vbYes);
+        if (answer == qv::vbNo)
+            QVERIFY(f.chkFaecal[9]->isChecked() && f.changed());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FaecalRequests"), {}), qint64(0));
     }
 
     // The close box asks about ticks not saved as Exit does: No stays, Yes

@@ -6,12 +6,15 @@
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/basBoxes.h"
 #include "micro/MicroDemographics.h"
+#include "micro/screens/FaecesWorksheetSection.h"
 #include "micro/screens/FluidSections.h"
 #include "micro/screens/MicroCultureTab.h"
 #include "micro/screens/UrineSection.h"
 #include "db/TextAsTyped.h"
 #include "support/RefuseWrites.h"
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -302,6 +305,111 @@ private slots:
         QCOMPARE(f->txtClinDetails->text().size(), qv::micro::MicroClDetailsWidth);
     }
 
+    // A demographics save over a box changed at another workstation since the
+    // load is refused with the one sentence: the boxes nobody touched show
+    // what is stored now, the typed ones keep the typing, and a second save
+    // writes it knowingly.
+    void refusedDemographicsSaveShowsWhatIsStoredNow()
+    {
+        auto f = openOn(TabDemographics);
+        f->txtClinDetails->setText(QStringLiteral("Typed here"));
+        elsewhere(QStringLiteral("UPDATE Demographics SET ClDetails = 'Stored there', Ward = 'Ward B', "
+                                 "PatName = 'Smith Jane' WHERE SampleID = ?"),
+                  {Stored});
+        qv::BoxHook::reset();
+        QVERIFY(!f->SaveDemographics());
+        QVERIFY(askedChangedElsewhere());
+        QVERIFY(qv::BoxHook::texts().last().contains(QLatin1String("(Clinical Details)")));
+        QCOMPARE(f->txtClinDetails->text(), QStringLiteral("Typed here"));
+        QCOMPARE(f->txtName->text(), QStringLiteral("Smith Jane"));
+        QCOMPARE(f->cmbWard->currentText(), QStringLiteral("Ward B"));
+        QCOMPARE(column(QStringLiteral("Demographics"), QStringLiteral("ClDetails")).toString(), QStringLiteral("Stored there"));
+        QVERIFY(f->demographicsChangedMark());
+        QVERIFY(f->SaveDemographics());
+        QCOMPARE(column(QStringLiteral("Demographics"), QStringLiteral("ClDetails")).toString(), QStringLiteral("Typed here"));
+        QCOMPARE(column(QStringLiteral("Demographics"), QStringLiteral("PatName")).toString(), QStringLiteral("Smith Jane"));
+        QCOMPARE(column(QStringLiteral("Demographics"), QStringLiteral("Ward")).toString(), QStringLiteral("Ward B"));
+        QVERIFY(!f->demographicsChangedMark());
+    }
+
+    // Passing through a box leaves a value as loaded as it is stored, also
+    // one the box would put right if typed (a clinician, GP or ward no longer
+    // listed, a chart or name in lower case, a date of birth without its
+    // age): nothing changes, nothing is asked on leaving, nothing is written.
+    void passingThroughAStoredValueChangesNothing_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("a clinician no longer listed") << QStringLiteral("Clinician") << QVariant(QStringLiteral("Dr Retired"))
+                                                      << QStringLiteral("cmbClinician");
+        QTest::newRow("a GP no longer listed") << QStringLiteral("GP") << QVariant(QStringLiteral("Dr Gone"))
+                                               << QStringLiteral("cmbGP");
+        QTest::newRow("a ward no longer in use") << QStringLiteral("Ward") << QVariant(QStringLiteral("Old Ward"))
+                                                 << QStringLiteral("cmbWard");
+        QTest::newRow("a chart in lower case") << QStringLiteral("Chart") << QVariant(QStringLiteral("ab123"))
+                                               << QStringLiteral("txtChart");
+        QTest::newRow("a name in lower case") << QStringLiteral("PatName") << QVariant(QStringLiteral("smith john"))
+                                              << QStringLiteral("txtName");
+        QTest::newRow("a date of birth without its age")
+            << QStringLiteral("DoB") << QVariant(QDateTime(QDate(1970, 2, 1), QTime(0, 0))) << QStringLiteral("txtDoB");
+    }
+    void passingThroughAStoredValueChangesNothing()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, stored);
+        QFETCH(QString, box);
+        elsewhere(QStringLiteral("UPDATE Demographics SET %1 = ? WHERE SampleID = ?").arg(field), {stored, Stored});
+        const QVariant before = column(QStringLiteral("Demographics"), field);
+        auto f = openOn(TabDemographics);
+        QWidget* w = f->findChild<QWidget*>(box);
+        QVERIFY(w);
+        auto text = [&] {
+            if (auto* c = qobject_cast<QComboBox*>(w))
+                return c->currentText();
+            return qobject_cast<QLineEdit*>(w)->text();
+        };
+        const QString shown = text();
+        const QString age = f->txtAge->text();
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(w, &out);
+        QCOMPARE(text(), shown);
+        QCOMPARE(f->txtAge->text(), age);
+        QVERIFY(!f->demographicsChangedMark());
+        qv::BoxHook::reset();
+        f->close();
+        QVERIFY(f->isUnloaded());
+        QVERIFY(qv::BoxHook::texts().isEmpty());
+        QCOMPARE(column(QStringLiteral("Demographics"), field), before);
+    }
+
+    // A urine list entry stored as its code is left as stored when the box is
+    // passed through; a code typed there is expanded to its text.
+    void urineCodeExpandedOnlyWhenTyped_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("stored as a code, passed through") << false;
+        QTest::newRow("a code typed") << true;
+    }
+    void urineCodeExpandedOnlyWhenTyped()
+    {
+        QFETCH(bool, typed);
+        db::insert(qvtest::conn(), QStringLiteral("Lists"),
+                   {{QStringLiteral("ListType"), QStringLiteral("CR")}, {QStringLiteral("Code"), QStringLiteral("UR")},
+                    {QStringLiteral("Text"), QStringLiteral("Urates")}, {QStringLiteral("ListOrder"), 1},
+                    {QStringLiteral("InUse"), 1}});
+        db::insert(qvtest::conn(), QStringLiteral("Urine"),
+                   {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("Crystals"), typed ? QString() : QStringLiteral("UR")}});
+        auto f = openOn(TabUrine);
+        QComboBox* box = urine(*f).cmbCrystals;
+        if (typed)
+            box->setEditText(QStringLiteral("ur"));
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(box, &out);
+        QCOMPARE(box->currentText(), typed ? QStringLiteral("Urates") : QStringLiteral("UR"));
+        QCOMPARE(f->resultsChanged(), typed);
+    }
+
     // A comment rule that stores its comment shows the comments again, and a
     // comment typed in another box and not saved stays on show and is saved.
     void commentRuleKeepsTypedComments()
@@ -319,8 +427,8 @@ private slots:
         QVERIFY(comment(QStringLiteral("MicroCS")).toString().contains(QLatin1String("Notify public health.")));
     }
 
-    // "No" to "Save changes?" on a tab change drops the edits: the boxes show
-    // the stored results again and the next road asks nothing, writes nothing.
+    // "No" on a tab change drops the edits: the boxes show the stored
+    // results again and the next road asks nothing, writes nothing.
     void noOnATabChangeDropsTheEdits()
     {
         auto f = openOn(TabUrine);
@@ -328,7 +436,7 @@ private slots:
         f->txtUrineComment->setPlainText(QStringLiteral("Typed urine comment"));
         qv::BoxHook::push(qv::vbNo);
         f->SSTab1->setCurrentIndex(TabCS);
-        QCOMPARE(qv::BoxHook::texts(), (QStringList{QStringLiteral("Save changes?")}));
+        QCOMPARE(qv::BoxHook::texts(), (QStringList{QStringLiteral("Comments and Urine results have changed. Save?")}));
         QCOMPARE(urine(*f).txtHCGLevel->text(), QString());
         QCOMPARE(f->txtUrineComment->toPlainText(), QString());
         QVERIFY(!f->resultsChanged());
@@ -345,9 +453,10 @@ private slots:
         QTest::addColumn<int>("tab");
         QTest::addColumn<QString>("question");
         QTest::newRow("clinical details from their list") << int(TabDemographics) << QStringLiteral("Save Details");
-        QTest::newRow("an organism typed over") << int(TabCS) << QStringLiteral("Save changes?");
-        QTest::newRow("a Gram stain from its list") << int(TabIdentification) << QStringLiteral("Save changes?");
-        QTest::newRow("crystals from their list") << int(TabUrine) << QStringLiteral("Save changes?");
+        QTest::newRow("an organism typed over") << int(TabCS) << QStringLiteral("C & S results have changed. Save?");
+        QTest::newRow("a Gram stain from its list") << int(TabIdentification)
+                                                    << QStringLiteral("Identification results have changed. Save?");
+        QTest::newRow("crystals from their list") << int(TabUrine) << QStringLiteral("Urine results have changed. Save?");
         QTest::newRow("nothing changed") << int(TabUrine) << QString();
     }
     void closeBoxAsksAboutWorkNotTyped()
@@ -375,6 +484,139 @@ private slots:
                  QStringLiteral("Staphylococcus capitis"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Urine"), {}) + count(QStringLiteral("SELECT COUNT(*) FROM UrineIdent"), {}),
                  qint64(0));
+    }
+
+    // A faeces worksheet cell changed is typed work as a box of any other
+    // section is: the close box asks, No writes nothing; put back, nothing
+    // is asked.
+    void faecesWorksheetCellIsTypedWork_data()
+    {
+        QTest::addColumn<bool>("typedBack");
+        QTest::newRow("a cell changed") << false;
+        QTest::newRow("a cell typed back") << true;
+    }
+    void faecesWorksheetCellIsTypedWork()
+    {
+        QFETCH(bool, typedBack);
+        auto f = openOn(TabUrine);
+        QComboBox* cell = sectionOf<qv::FaecesWorksheetSection>(*f, TabFaeces).cell(QStringLiteral("Day111"));
+        QVERIFY(cell);
+        const QString was = cell->currentText();
+        cell->setEditText(QStringLiteral("NLF"));
+        if (typedBack)
+            cell->setEditText(was);
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbNo);
+        f->close();
+        QVERIFY(f->isUnloaded());
+        QCOMPARE(qv::BoxHook::texts(),
+                 typedBack ? QStringList() : QStringList{QStringLiteral("Faeces results have changed. Save?")});
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FaecesWorksheet"), {}), qint64(0));
+    }
+
+    // Every road off the sample passes the screen's one guard: one question
+    // naming what changed; Cancel stays with the typing, No drops it and
+    // takes the road without a write, Yes stores it and takes the road.
+    void everyRoadPassesOneGuard_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<int>("answer");
+        const QStringList roads = {QStringLiteral("number box"), QStringLiteral("up arrow"), QStringLiteral("down arrow"),
+                                   QStringLiteral("recent list"), QStringLiteral("latest of the site"),
+                                   QStringLiteral("tab"), QStringLiteral("Exit"), QStringLiteral("Escape"),
+                                   QStringLiteral("close box")};
+        for (const QString& road : roads)
+            for (const auto& [name, answer] : {std::pair{"Cancel", qv::vbCancel}, std::pair{"No", qv::vbNo},
+                                               std::pair{"Yes", qv::vbYes}})
+                QTest::newRow(qPrintable(road + QStringLiteral(", ") + QLatin1String(name))) << road << int(answer);
+    }
+    void everyRoadPassesOneGuard()
+    {
+        QFETCH(QString, road);
+        QFETCH(int, answer);
+        auto f = openOn(TabUrine);
+        QTest::keyClicks(urine(*f).txtHCGLevel, "5");
+        qv::BoxHook::reset();
+        qv::BoxHook::push(answer);
+        if (road == QLatin1String("number box")) {
+            loadSample(*f, QStringLiteral("301"));
+        } else if (road == QLatin1String("up arrow")) {
+            f->UpDown1_Click(true);
+        } else if (road == QLatin1String("down arrow")) {
+            f->UpDown1_Click(false);
+        } else if (road == QLatin1String("recent list")) {
+            f->cMRU->addItem(QStringLiteral("301"));
+            f->cMRU_Click(f->cMRU->count() - 1);
+        } else if (road == QLatin1String("latest of the site")) {
+            f->imgLast_Click();
+        } else if (road == QLatin1String("tab")) {
+            f->SSTab1->setCurrentIndex(TabCS);
+        } else if (road == QLatin1String("Exit")) {
+            f->bCancel->click();
+        } else if (road == QLatin1String("Escape")) {
+            QTest::keyClick(f.get(), Qt::Key_Escape);
+        } else {
+            f->close();
+        }
+        QCOMPARE(qv::BoxHook::texts(), (QStringList{QStringLiteral("Urine results have changed. Save?")}));
+        const QVariant stored = column(QStringLiteral("Urine"), QStringLiteral("HCGLevel"));
+        if (answer == qv::vbCancel) {
+            QVERIFY(!f->isUnloaded());
+            QCOMPARE(f->SampleIDWithOffset, Stored);
+            QCOMPARE(f->currentTab(), int(TabUrine));
+            QCOMPARE(urine(*f).txtHCGLevel->text(), QStringLiteral("5"));
+            QVERIFY(f->resultsChanged());
+            QVERIFY(!stored.isValid());
+            return;
+        }
+        QCOMPARE(stored.toString(), answer == qv::vbYes ? QStringLiteral("5") : QString());
+        if (road == QLatin1String("Exit") || road == QLatin1String("Escape") || road == QLatin1String("close box"))
+            QVERIFY(f->isUnloaded());
+        else if (road == QLatin1String("tab"))
+            QCOMPARE(f->currentTab(), int(TabCS));
+        else if (road != QLatin1String("latest of the site"))
+            QVERIFY(f->SampleIDWithOffset != Stored);
+        if (!f->isUnloaded())
+            QVERIFY(!f->resultsChanged());
+    }
+
+    // Typed work in several parts is one question naming them all (the
+    // demographics alone keep their own "Save Details"); Yes stores each.
+    void oneQuestionNamesEveryPartChanged_data()
+    {
+        QTest::addColumn<bool>("details");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<bool>("consultant");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("the demographics alone") << true << false << false << QStringLiteral("Save Details");
+        QTest::newRow("a result alone") << false << true << false << QStringLiteral("Urine results have changed. Save?");
+        QTest::newRow("the demographics and a result")
+            << true << true << false << QStringLiteral("Demographic Details and Urine results have changed. Save?");
+        QTest::newRow("all three") << true << true << true
+                                   << QStringLiteral("Demographic Details, Comments and Urine results have changed. Save?");
+    }
+    void oneQuestionNamesEveryPartChanged()
+    {
+        QFETCH(bool, details);
+        QFETCH(bool, result);
+        QFETCH(bool, consultant);
+        QFETCH(QString, question);
+        auto f = openOn(TabUrine);
+        if (details)
+            f->txtClinDetails->setText(QStringLiteral("New details"));
+        if (result)
+            QTest::keyClicks(urine(*f).txtHCGLevel, "5");
+        if (consultant)
+            f->txtConC->setPlainText(QStringLiteral("Consultant typed"));
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbYes);
+        f->UpDown1_Click(true);
+        QCOMPARE(qv::BoxHook::texts().value(0), question);
+        QCOMPARE(f->SampleIDWithOffset, Stored + 1);
+        QCOMPARE(column(QStringLiteral("Demographics"), QStringLiteral("ClDetails")).toString(),
+                 details ? QStringLiteral("New details") : QStringLiteral("Old details"));
+        QCOMPARE(column(QStringLiteral("Urine"), QStringLiteral("HCGLevel")).toString(), result ? QStringLiteral("5") : QString());
+        QCOMPARE(comment(QStringLiteral("MicroConsultant")).toString(), consultant ? QStringLiteral("Consultant typed") : QString());
     }
 
     // Opened and left, the sample is not written; "Save Details" says on the

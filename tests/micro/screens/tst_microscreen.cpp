@@ -218,7 +218,11 @@ private slots:
         loadSample(*f, QStringLiteral("20"));
         QCOMPARE(f->cmbSiteSearch->currentText(), QStringLiteral("Wound"));
         f->txtName->setText(QStringLiteral("Edited"));
+        // The typed name is asked about first (No drops it).
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbNo);
         f->iRelevant_Click(0);
+        QCOMPARE(qv::BoxHook::texts(), (QStringList{QStringLiteral("Save Details")}));
         QCOMPARE(f->txtSampleID->text(), QStringLiteral("20"));
         QCOMPARE(f->txtName->text(), QStringLiteral("First Wound"));
         f->iRelevant_Click(1);
@@ -241,7 +245,7 @@ private slots:
         QVERIFY(f->cmdSaveHold->isEnabled());
         qv::BoxHook::push(qv::vbNo);
         loadSample(*f, QStringLiteral("31"));
-        QCOMPARE(qv::BoxHook::texts(), (QStringList{QStringLiteral("Save changes?")}));
+        QCOMPARE(qv::BoxHook::texts(), (QStringList{QStringLiteral("Urine results have changed. Save?")}));
         QCOMPARE(f->SampleIDWithOffset, 10000031);
         QVERIFY(!f->cmdSaveHold->isEnabled());
 
@@ -291,7 +295,7 @@ private slots:
             f->cmbConsultantVal->setCurrentIndex(f->cmbConsultantVal->count() - 1);
             f->cmbConsultantVal_Click();
         }
-        QCOMPARE(qv::BoxHook::texts(), (QStringList{QStringLiteral("Save changes?")}));
+        QCOMPARE(qv::BoxHook::texts(), (QStringList{QStringLiteral("Urine results have changed. Save?")}));
         QCOMPARE(f->SampleIDWithOffset, 10000031);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Urine"), {}), qint64(0));
     }
