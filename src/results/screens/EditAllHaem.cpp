@@ -1,6 +1,7 @@
 // The haematology tab of the general entry screen: layout, clearing, loading
 // and the entry handlers. The buttons are in EditAllHaemButtons.cpp.
 #include "results/screens/EditAllHaem.h"
+#include "frame/widgets/EditRecord.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Colours.h"
 #include "frame/core/ErrorTrap.h"
@@ -75,8 +76,9 @@ QLineEdit* box(const QString& name, int maxLength, const QString& tip)
 {
     auto* e = new QLineEdit;
     e->setObjectName(name);
+    // Typing keeps within the column's width; a longer stored value is shown whole.
     if (maxLength > 0)
-        e->setMaxLength(maxLength);
+        LimitTyping(e, maxLength);
     e->setToolTip(tip);
     return e;
 }
@@ -589,6 +591,7 @@ void EditAllHaem::ClearHaematologyResults()
         for (QLabel* l : ipflag)
             l->hide();
         m_shown.clear();
+        m_loadedRow.reset();
         m_loading = was;
     });
 }
@@ -797,6 +800,7 @@ void EditAllHaem::LoadHaematology()
         m_lineColours.clear();
         m_previous.reset();
         m_shown.clear();
+        m_loadedRow.reset();
 
         // 2. No sample.
         if (f.txtSampleID->text().trimmed().isEmpty())
@@ -831,6 +835,7 @@ void EditAllHaem::LoadHaematology()
 
         // 5. The current row.
         const std::optional<HaemRow> row = LoadHaemRow(n);
+        m_loadedRow = row ? std::optional<db::Row>(row->stored) : std::nullopt;
         if (row) {
             const HaemRow& r = *row;
             const QString sex = f.txtSex->text();
@@ -1027,8 +1032,7 @@ void EditAllHaem::LoadHaematology()
     }
     // 22. Clean; the fax button only for a validated result.
     m_loading = false;
-    for (const auto& [col, text] : screenTexts())
-        m_shown.insert(col.toLower(), text);
+    takeShownAsLoaded();
     markClean();
     if (f.ssTabAll->currentIndex() == tab())
         f.bFAX->setEnabled(bValidateHaem->text().toUpper() == QLatin1String("VALID"));
