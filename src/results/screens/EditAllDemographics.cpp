@@ -712,7 +712,7 @@ void frmEditAll::LoadDemographics()
         const std::optional<DemographicsRecord> row = LoadDemographicsRecord(sampleID());
         m_demo->setSource(QStringLiteral("Demographics"), {{QStringLiteral("SampleID"), sampleID()}});
         stored ? m_demo->load(*stored) : m_demo->loadAbsent();
-        if (row) {
+        if (row && stored) {
             const DemographicsRecord& d = *row;
             if (!d.Hospital.isEmpty()) {
                 setChartLabel(d.Hospital.toUpper() + QStringLiteral(" Chart #"),
@@ -728,9 +728,11 @@ void frmEditAll::LoadDemographics()
             m_demographicsCleared = false;
             if (d.RooH)
                 (*d.RooH ? cRooH[0] : cRooH[1])->setChecked(true);
-            txtChart->setText(d.Chart);
+            // Shown as stored: what a save would read back is what was stored.
+            const db::Row& raw = *stored;
+            txtChart->setText(raw["Chart"].toString());
             txtName->setText(initial2upper(d.PatName));
-            txtAandE->setText(d.AandE);
+            txtAandE->setText(raw["AandE"].toString());
             taddress[0]->setText(d.Addr0);
             taddress[1]->setText(d.Addr1);
             const QString sex = d.Sex.toUpper().left(1);
@@ -738,7 +740,7 @@ void frmEditAll::LoadDemographics()
                             : sex == QLatin1String("F") ? QStringLiteral("Female")
                                                         : QString());
             txtDoB->setText(d.DoB.isValid() ? Format(d.DoB.date(), QStringLiteral("dd/mm/yyyy")) : QString());
-            txtAge->setText(!d.Age.isEmpty() ? d.Age : CalcOldAge(txtDoB->text(), runDateText()));
+            txtAge->setText(!d.Age.isEmpty() ? raw["Age"].toString() : CalcOldAge(txtDoB->text(), runDateText()));
             cmbHospital->setEditText(d.Hospital.isEmpty() ? HospName[0] : d.Hospital);
             cmbClinician->setEditText(d.Clinician);
             cmbGP->setEditText(d.GP);
