@@ -504,18 +504,27 @@ bool EditAllHaem::isValidated() const
     return bValidateHaem->text() == QLatin1String("VALID");
 }
 
+bool EditAllHaem::tabChanged() const
+{
+    for (const ScreenCell& c : screenCells())
+        if (m_shown.value(c.column.toLower()) != c.get())
+            return true;
+    for (const auto& [tick, column] : ticks())
+        if (m_ticksAtLoad.value(tick, false) != tick->isChecked())
+            return true;
+    return txtCondition->text() != m_conditionAtLoad
+           || f.txtHaemComment->toPlainText().trimmed() != f.commentAsRead(f.txtHaemComment);
+}
+
 QList<EditAllTab::PendingSave> EditAllHaem::pendingSaves() const
 {
+    // What changed is worked out from the tab as loaded, never from the
+    // buttons; one question, whose save stores the comment too.
     QList<PendingSave> out;
     auto* self = const_cast<EditAllHaem*>(this);
-    if (cmdSaveHaem->isEnabled())
+    if (tabChanged())
         out.append({QStringLiteral("Haematology Details have changed!"),
                     [self] { return self->storeTab(QStringLiteral("cmdHSaveH_Click")); }});
-    if (cmdSaveComm->isEnabled())
-        out.append({QStringLiteral("Haematology Comments have changed!"), [self] {
-                        // The details' save stores the comments too.
-                        return !self->cmdSaveComm->isEnabled() || self->cmdSaveComm_Click();
-                    }});
     return out;
 }
 
@@ -590,10 +599,11 @@ void EditAllHaem::ClearHaematologyResults()
             w->clear();
         for (QLabel* l : ipflag)
             l->hide();
-        m_shown.clear();
         m_loadedRow.reset();
         m_loading = was;
     });
+    // An emptied tab is the tab as loaded until the sample's results are read.
+    takeShownAsLoaded();
 }
 
 void EditAllHaem::ClearRbcGrid()

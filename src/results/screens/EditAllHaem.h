@@ -180,6 +180,8 @@ private:
     QList<QPair<QCheckBox*, QString>> ticks() const;
     // The tab as it stands is the tab as loaded (after a load or a save).
     void takeShownAsLoaded();
+    // A result, tick, the condition or the comment differs from the tab as loaded.
+    bool tabChanged() const;
     // After a save refused because the row changed elsewhere: the stored row
     // shown, with what the user typed or ticked put back on top.
     void reloadKeepingTyped();

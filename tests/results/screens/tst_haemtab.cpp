@@ -518,6 +518,44 @@ private slots:
         QCOMPARE(f->sampleID(), 97);
     }
 
+    // What changed is worked out from the tab as loaded: a result, a tick or
+    // the condition typed and put back asks nothing on leaving.
+    void typedBackIsNoChange_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("a result") << "result";
+        QTest::newRow("a tick") << "tick";
+        QTest::newRow("the condition") << "condition";
+    }
+    void typedBackIsNoChange()
+    {
+        QFETCH(QString, what);
+        addSample(97, "GREEN TOM", "M", "C97");
+        tst_haemtab::haemRow(97, {{"Plt", "250"}});
+        auto f = openScreen();
+        loadHaem(*f, 97);
+        auto& h = haem(*f);
+        const auto change = [&](bool back) {
+            if (what == QLatin1String("result")) {
+                h.tPlt->setFocus();
+                h.tPlt->selectAll();
+                QTest::keyClicks(h.tPlt, back ? "250" : "321");
+            } else if (what == QLatin1String("tick")) {
+                h.chkBad->setChecked(!back);
+            } else {
+                h.txtCondition->setText(back ? QString() : QStringLiteral("Anaemia"));
+            }
+        };
+        change(false);
+        QCOMPARE(h.pendingSaves().size(), 1);
+        change(true);
+        QVERIFY(h.pendingSaves().isEmpty());
+        qv::BoxHook::reset();
+        loadHaem(*f, 98);
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        QCOMPARE(f->sampleID(), 98);
+    }
+
     void pendingSaveOnLeaving()
     {
         addSample(90, "GREEN TOM", "M");
