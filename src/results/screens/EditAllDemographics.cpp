@@ -1265,6 +1265,9 @@ void frmEditAll::iToday_Click(int index)
 void frmEditAll::txtDemographicComment_LostFocus()
 {
     trap(editalldemographics::kModule, QStringLiteral("txtDemographicComment_LostFocus"), [&] {
+        // Only what the user typed takes the capitals; a comment as stored stays as it is.
+        if (txtDemographicComment->toPlainText().trimmed() == commentAsRead(txtDemographicComment))
+            return;
         const QString p = initial2upper(txtDemographicComment->toPlainText());
         if (p != txtDemographicComment->toPlainText())
             txtDemographicComment->setPlainText(p);

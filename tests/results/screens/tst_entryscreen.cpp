@@ -914,6 +914,20 @@ private slots:
         QCOMPARE(comment("Demographic"), QStringLiteral("Patient's own note, seen"));
     }
 
+    // A demographic comment as stored keeps its case when the box is only
+    // passed through: nothing changed, nothing asked or written.
+    void storedCommentKeepsItsCase()
+    {
+        addSample(131, QStringLiteral("COMMENT PATIENT"));
+        db::insert(qvtest::conn(), QStringLiteral("Observations"),
+                   {{"SampleID", 131}, {"Discipline", "Demographic"}, {"Comment", "seen by dr x"}});
+        auto f = tst_entryscreen::openScreen();
+        loadSample(*f, QStringLiteral("131"));
+        f->txtDemographicComment_LostFocus();
+        QCOMPARE(f->txtDemographicComment->toPlainText(), QStringLiteral("seen by dr x"));
+        QVERIFY(!f->demographicsChanged());
+    }
+
     void navigation()
     {
         qv::NUMLEN.setAll(2);
