@@ -1065,7 +1065,8 @@ void frmEditAll::txtAandE_LostFocus()
 void frmEditAll::txtName_LostFocus()
 {
     trap(editalldemographics::kModule, QStringLiteral("txtName_LostFocus"), [&] {
-        if (m_demoValid)
+        // A name as stored is kept as it is (and the sex with it).
+        if (m_demoValid || !m_demo->boxChanged(txtName))
             return;
         QString name = txtName->text();
         QString sex = txtSex->text();

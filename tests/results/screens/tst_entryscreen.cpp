@@ -914,18 +914,52 @@ private slots:
         QCOMPARE(comment("Demographic"), QStringLiteral("Patient's own note, seen"));
     }
 
-    // A demographic comment as stored keeps its case when the box is only
-    // passed through: nothing changed, nothing asked or written.
-    void storedCommentKeepsItsCase()
+    // A box passed through keeps what is stored: the case and the look-ups
+    // of leaving a box apply to what the user typed, so nothing changed and a
+    // save writes nothing.
+    void storedBoxesPassedThroughKeepWhatIsStored_data()
     {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("box"); // which box is left
+        QTest::newRow("a comment in small letters") << "Comment" << "seen by dr x" << 0;
+        QTest::newRow("a name in small letters") << "PatName" << "mc donald jo" << 1;
+        QTest::newRow("a chart in small letters") << "Chart" << "c123" << 2;
+        QTest::newRow("a ward not in the list") << "Ward" << "old ward 7" << 3;
+        QTest::newRow("an address in small letters") << "Addr0" << "1 main st" << 4;
+        QTest::newRow("a GP not in the list") << "GP" << "dr gone" << 5;
+    }
+    void storedBoxesPassedThroughKeepWhatIsStored()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, stored);
+        QFETCH(int, box);
         addSample(131, QStringLiteral("COMMENT PATIENT"));
-        db::insert(qvtest::conn(), QStringLiteral("Observations"),
-                   {{"SampleID", 131}, {"Discipline", "Demographic"}, {"Comment", "seen by dr x"}});
+        if (column == QLatin1String("Comment"))
+            db::insert(qvtest::conn(), QStringLiteral("Observations"),
+                       {{"SampleID", 131}, {"Discipline", "Demographic"}, {"Comment", stored}});
+        else
+            db::exec(0, QStringLiteral("UPDATE Demographics SET %1 = ? WHERE SampleID = 131").arg(column), {stored});
         auto f = tst_entryscreen::openScreen();
         loadSample(*f, QStringLiteral("131"));
-        f->txtDemographicComment_LostFocus();
-        QCOMPARE(f->txtDemographicComment->toPlainText(), QStringLiteral("seen by dr x"));
+        switch (box) {
+        case 0: f->txtDemographicComment_LostFocus(); break;
+        case 1: f->txtName_LostFocus(); break;
+        case 2: f->txtChart_LostFocus(); break;
+        case 3: f->cmbWard_LostFocus(); break;
+        case 4: f->taddress_LostFocus(0); break;
+        default: f->cmbGP_LostFocus(); break;
+        }
         QVERIFY(!f->demographicsChanged());
+        const db::Row before = demographics(131);
+        QVERIFY(f->SaveDemographics());
+        const db::Row after = demographics(131);
+        for (int i = 0; i < before.count(); ++i)
+            QCOMPARE(after[i].value(), before[i].value());
+        if (column == QLatin1String("Comment"))
+            QCOMPARE(f->txtDemographicComment->toPlainText(), stored);
+        else
+            QCOMPARE(after[column].toString(), stored);
     }
 
     void navigation()
