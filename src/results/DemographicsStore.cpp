@@ -4,6 +4,9 @@
 #include "db/Sql.h"
 #include "db/SqlError.h"
 #include "db/Transaction.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Observations.h"
+#include "frame/core/basShared.h"
 
 namespace qv {
 
@@ -12,11 +15,6 @@ namespace demographicsstore {
 QDateTime dateTimeOf(const db::Field& f)
 {
     return f.isNull() ? QDateTime() : f.toDateTime();
-}
-
-QVariant dateOrNull(const QDateTime& d)
-{
-    return d.isValid() ? QVariant(d) : db::nullDateTime();
 }
 
 } // namespace demographicsstore
@@ -58,129 +56,73 @@ std::optional<DemographicsRecord> LoadDemographicsRecord(qint64 sampleId)
     return d;
 }
 
+std::optional<db::Row> LoadDemographicsRow(qint64 sampleId)
+{
+    const QList<db::Row> rs = db::rows(0, QStringLiteral("SELECT * FROM Demographics WHERE SampleID = ?"), {sampleId});
+    if (rs.isEmpty())
+        return std::nullopt;
+    return rs.first();
+}
+
 namespace demographicsstore {
 
-// What the entry screen writes, in the insert's order: one list for the write
-// and for the check against another workstation's save, so that no column the
-// screen writes can be left out of the check. A null value marks the two
-// creation times, which take the server's time.
-QList<QPair<QString, QVariant>> writtenColumns(const DemographicsEntry& e, const QString& user)
+// The sample's first save: the row as shown, added only while still absent.
+// Another workstation's first save stored meanwhile (its insert still open, or
+// committed) is a change made elsewhere: this one adds nothing.
+void insertFirst(db::Connection& c, const DemographicsSave& s)
 {
-    return {
-        {QStringLiteral("SampleID"), e.SampleID},
-        {QStringLiteral("PatName"), e.PatName},
-        {QStringLiteral("PatSound"), db::nameSound(e.PatName)},
-        {QStringLiteral("Age"), e.Age},
-        {QStringLiteral("Sex"), e.Sex},
-        {QStringLiteral("RunDate"), e.RunDate.isValid() ? QVariant(e.RunDate) : db::nullDateTime()},
-        {QStringLiteral("DoB"), e.DoB.isValid() ? QVariant(e.DoB) : db::nullDateTime()},
-        {QStringLiteral("Addr0"), e.Addr0},
-        {QStringLiteral("Addr1"), e.Addr1},
-        {QStringLiteral("Ward"), e.Ward.left(DemographicsSourceWidth)},
-        {QStringLiteral("Clinician"), e.Clinician.left(DemographicsSourceWidth)},
-        {QStringLiteral("GP"), e.GP.left(DemographicsSourceWidth)},
-        {QStringLiteral("SampleDate"), dateOrNull(e.SampleDate)},
-        {QStringLiteral("ClDetails"), e.ClDetails},
-        {QStringLiteral("Hospital"), e.Hospital},
-        {QStringLiteral("RooH"), e.RooH},
-        {QStringLiteral("FAXed"), 0},
-        {QStringLiteral("Fasting"), e.Fasting},
-        {QStringLiteral("DateTimeDemographics"), QVariant()},
-        {QStringLiteral("AandE"), e.AandE},
-        {QStringLiteral("Chart"), e.Chart},
-        {QStringLiteral("Category"), e.Category},
-        {QStringLiteral("RecDate"), dateOrNull(e.RecDate)},
-        {QStringLiteral("UserName"), user},
-        {QStringLiteral("Urgent"), e.Urgent},
-        {QStringLiteral("RecordDateTime"), QVariant()},
-        {QStringLiteral("Operator"), user},
+    const QString now = c.dialect().now();
+    QStringList cols{QStringLiteral("SampleID")}, marks{QStringLiteral("?")};
+    db::Params params{s.sample};
+    auto add = [&](const QString& column, const QVariant& value) {
+        cols.append(column);
+        marks.append(QStringLiteral("?"));
+        params.append(value);
     };
-}
-
-// Written by the insert only: an existing row keeps them.
-bool insertOnly(const QString& column)
-{
-    static const QStringList names{QStringLiteral("SampleID"), QStringLiteral("FAXed"),
-                                   QStringLiteral("DateTimeDemographics"), QStringLiteral("RecordDateTime"),
-                                   QStringLiteral("Operator")};
-    return names.contains(column);
-}
-
-// The columns a save compares with what the screen read: every column it
-// changes on an existing row, except who saved or validated last.
-const QStringList& guardedColumns()
-{
-    static const QStringList names = [] {
-        QStringList out;
-        for (const auto& [name, value] : writtenColumns({}, {}))
-            // The sound follows the name: the name's own check covers it.
-            if (!insertOnly(name) && name != QLatin1String("UserName") && name != QLatin1String("PatSound"))
-                out.append(name);
-        return out;
-    }();
-    return names;
-}
-
-DemographicsStamp readStamp(db::Connection& c, qint64 sampleId, bool hold)
-{
-    const QString sql = QStringLiteral("SELECT ") + guardedColumns().join(QStringLiteral(", "))
-                        + QStringLiteral(" FROM Demographics WHERE SampleID = ?") + (hold ? c.dialect().rowLock() : QString());
-    const QList<db::Row> rs = db::rows(c, sql, {sampleId});
-    DemographicsStamp s;
-    if (rs.isEmpty())
-        return s;
-    s.exists = true;
-    s.values = rs.first().values();
-    return s;
-}
-
-[[noreturn]] void changedElsewhere(qint64 sampleId)
-{
-    throw db::ConcurrencyError(
-        QStringLiteral("The details of sample %1 were changed by another workstation since they were read.").arg(sampleId),
-        QString(), 0);
+    for (const db::ColumnChange& ch : s.row.changes)
+        if (ch.column.compare(QLatin1String("SampleID"), Qt::CaseInsensitive) != 0)
+            add(ch.column, ch.now);
+    const db::ColumnChange* name = s.row.change(QStringLiteral("PatName"));
+    add(QStringLiteral("PatSound"), db::nameSound(name ? name->now.toString() : QString()));
+    if (!s.row.change(QStringLiteral("Fasting")))
+        add(QStringLiteral("Fasting"), s.fasting);
+    add(QStringLiteral("FAXed"), 0);
+    add(QStringLiteral("UserName"), s.user);
+    add(QStringLiteral("Operator"), s.user);
+    for (const QString& stamp : {QStringLiteral("DateTimeDemographics"), QStringLiteral("RecordDateTime")}) {
+        cols.append(stamp);
+        marks.append(now);
+    }
+    const QString sql = QStringLiteral("INSERT INTO Demographics (") + cols.join(QStringLiteral(", "))
+                        + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", "))
+                        + QStringLiteral(") ON CONFLICT (SampleID) DO NOTHING");
+    if (db::exec(c, sql, params) == 0)
+        throw db::ChangedElsewhere(QStringLiteral("Demographics"), s.row.key, s.row.columns(), sql, __LINE__);
 }
 
 } // namespace demographicsstore
 
-DemographicsStamp ReadDemographicsStamp(qint64 sampleId)
+void SaveDemographicsEdit(const DemographicsSave& s)
 {
-    return demographicsstore::readStamp(db::Cnxn(0), sampleId, false);
-}
-
-void SaveDemographicsRecord(const DemographicsEntry& e, const QString& user, const DemographicsStamp* loaded)
-{
-    using namespace demographicsstore;
+    if (s.sample <= 0)
+        return;
     db::Connection& c = db::Cnxn(0);
     db::Transaction tx(c);
-    if (loaded && loaded->exists && readStamp(c, e.SampleID, true) != *loaded)
-        changedElsewhere(e.SampleID);
-    const QString now = c.dialect().now();
-    QStringList cols, marks, sets;
-    db::Params params;
-    for (const auto& [name, value] : writtenColumns(e, user)) {
-        cols.append(name);
-        if (name == QLatin1String("DateTimeDemographics") || name == QLatin1String("RecordDateTime")) {
-            marks.append(now);
-        } else {
-            marks.append(QStringLiteral("?"));
-            params.append(value);
-        }
-        if (!insertOnly(name))
-            sets.append(name + QStringLiteral(" = excluded.") + name);
+    if (!s.row.existed) {
+        demographicsstore::insertFirst(c, s);
+    } else if (s.row.changed()) {
+        db::Values stamps{{QStringLiteral("UserName"), s.user}};
+        // The sound follows the name it was made from.
+        if (const db::ColumnChange* name = s.row.change(QStringLiteral("PatName")))
+            stamps.append({QStringLiteral("PatSound"), db::nameSound(name->now.toString())});
+        db::writeEdit(c, s.row, stamps);
     }
-    const QString insert = QStringLiteral("INSERT INTO Demographics (") + cols.join(QStringLiteral(", "))
-                           + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QStringLiteral(") ");
-    if (loaded && !loaded->exists) {
-        // The screen read no row: its save is the sample's first. Should another
-        // workstation have stored a first save meanwhile (its insert still open, or
-        // committed), this one adds nothing and is told, as for a changed row.
-        if (db::exec(c, insert + QStringLiteral("ON CONFLICT (SampleID) DO NOTHING"), params) == 0)
-            changedElsewhere(e.SampleID);
-    } else {
-        db::exec(c, insert + QStringLiteral("ON CONFLICT (SampleID) DO UPDATE SET ") + sets.join(QStringLiteral(", ")),
-                 params);
-    }
+    if (!s.comments.isEmpty() && Observations::Save(QString::number(s.sample), true, s.comments) != 0)
+        fail(QStringLiteral("The comments were not stored"));
+    // The first time the details were stored, for the printing program: a
+    // save that stored nothing is no such time.
+    if (!s.row.existed || s.row.changed() || !s.comments.isEmpty())
+        LogTimeOfPrinting(QString::number(s.sample), QStringLiteral("D"));
     tx.commit();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The sample's row of Demographics as the general entry screen reads and
-// writes it: one row per sample (key SampleID). The screen stores what it
-// shows with one insert-or-update; validation and the urgent mark are single
-// updates of the row.
+// writes it: one row per sample (key SampleID). The screen writes only the
+// columns the user changed, over the values it loaded; validation and the
+// urgent mark are single updates of the row.
+#include "db/GuardedWrite.h"
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -32,45 +33,35 @@ struct DemographicsRecord {
 // The sample's row, or nothing when the sample has none.
 std::optional<DemographicsRecord> LoadDemographicsRecord(qint64 sampleId);
 
-// What the general entry screen stores.
-struct DemographicsEntry {
-    qint64 SampleID = 0;
-    QString Chart, AandE, PatName;
-    QDate DoB;               // invalid: stored as NULL
-    QString Age, Sex;        // Sex: one upper-case letter or ""
-    QString Addr0, Addr1, Ward, Clinician, GP, ClDetails, Hospital, Category;
-    QDateTime SampleDate, RecDate;
-    QDate RunDate;
-    bool RooH = true;
-    bool Fasting = false;
-    bool Urgent = false;
-};
-
 // Column widths the screen cuts what is typed to before writing.
 inline constexpr int DemographicsSourceWidth = 50;   // Ward, Clinician, GP
 inline constexpr int DemographicsClDetailsWidth = 30;
 
-// What an entry screen read of the sample's row, to tell at save time whether
-// another workstation changed it meanwhile: whether the row existed and every
-// column the screen's save changes on it (not who saved or validated last). A
-// screen that writes some of them itself through another save (a result tab's
-// dates and fasting mark, the category, the urgent mark) reads it again after.
-struct DemographicsStamp {
-    bool exists = false;
-    QList<QVariant> values;
-    bool operator==(const DemographicsStamp&) const = default;
-};
-DemographicsStamp ReadDemographicsStamp(qint64 sampleId);
+// The sample's row as stored (names and texts as read, nothing trimmed), or
+// nothing when the sample has none: what the screen's edit record loads.
+std::optional<db::Row> LoadDemographicsRow(qint64 sampleId);
 
-// Inserts the row, or updates the sample's row when it exists. An insert also
-// sets FAXed 0, DateTimeDemographics and RecordDateTime to the server's time
-// and Operator to the user; an update leaves those, Valid and the columns of
-// other departments as they are. UserName becomes the user either way.
-// With `loaded`, the row must still be as read then (checked and written in one
-// transaction, the row held meanwhile); a screen that read no row only adds one,
-// and finding one stored meanwhile (another workstation's first save) is a change
-// too: else nothing is written and db::ConcurrencyError is raised.
-void SaveDemographicsRecord(const DemographicsEntry& e, const QString& user, const DemographicsStamp* loaded = nullptr);
+// What the general entry screen's demographics save stores, in one
+// transaction: the row's changed columns over the values the screen loaded
+// (db::writeEdit), the comments changed, and the print log's "D" line.
+struct DemographicsSave {
+    qint64 sample = 0;
+    // The row edit. A row loaded absent holds every column as shown (the
+    // sample's first save); it is added only while still absent.
+    db::RowEdit row;
+    QString user;
+    bool fasting = false; // a new row's fasting mark (the chemistry tabs own it after)
+    QList<QPair<QString, QString>> comments; // discipline, text: only those changed
+};
+// An existing row takes the changed columns, UserName (and PatSound with a
+// changed name) and nothing else, so a column another workstation changed
+// meanwhile stays, and one this save changed too is refused
+// (db::ChangedElsewhere). A new row also takes FAXed 0, Operator and the
+// server's time in DateTimeDemographics and RecordDateTime, which the printing
+// program and the feed read; DateTimeDemographics is also set, the first time
+// only, by any save that stored something. Nothing changed: no statement.
+// Raises on any failure; nothing of the save is kept then.
+void SaveDemographicsEdit(const DemographicsSave& s);
 
 // Sets Valid (1 or 0) and UserName on the sample's row; false when there is none.
 bool SetDemographicsValid(qint64 sampleId, bool valid, const QString& user);

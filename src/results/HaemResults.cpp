@@ -2,6 +2,7 @@
 #include "db/Sql.h"
 #include "db/SqlError.h"
 #include "db/Transaction.h"
+#include "db/GuardedWrite.h"
 #include "frame/core/Format.h"
 #include "frame/core/TextWidths.h"
 #include "frame/core/basShared.h"
@@ -30,6 +31,7 @@ std::optional<HaemRow> LoadHaemRow(qint64 sample, int site)
         row.values.insert(name, f.value().typeId() == QMetaType::QByteArray ? QString() : f.toString());
     }
     row.runDateTime = r["RunDateTime"].toDateTime();
+    row.stored = r;
     return row;
 }
 
@@ -123,61 +125,64 @@ void SaveHaemRow(const HaemSave& s)
     auto known = [](const QStringList& list, const QString& name) {
         return list.contains(name, Qt::CaseInsensitive);
     };
-    db::Transaction t;
-    if (!s.valid && !s.withdraw) {
-        const QList<db::Row> stored =
-            db::rows(t.connection(),
-                     QStringLiteral("SELECT Valid FROM HaemResults WHERE SampleID = ?") + t.connection().dialect().rowLock(),
-                     {s.sample});
-        if (!stored.isEmpty() && stored.first()["Valid"].toBool())
-            throw db::ConcurrencyError(
-                QStringLiteral("The haematology results of sample %1 were validated at another workstation since they were read.")
-                    .arg(s.sample),
-                QString(), 0);
-    }
-    ArchiveHaem(QString::number(s.sample));
-
-    db::Values v{{QStringLiteral("SampleID"), s.sample}};
-    QStringList update;
+    const bool existed = s.loaded.has_value();
+    auto loaded = [&](const QString& column) {
+        return existed && s.loaded->has(column) ? (*s.loaded)[column].value() : QVariant();
+    };
+    auto loadedFlag = [&](const QString& column) {
+        return existed && s.loaded->has(column) && Val((*s.loaded)[column].toString()) != 0;
+    };
+    db::RowEdit e;
+    e.table = QStringLiteral("HaemResults");
+    e.key = {{QStringLiteral("SampleID"), s.sample}};
+    e.existed = existed;
     for (const auto& [col, text] : s.texts) {
         if (!known(HaemTextColumns(), col))
             continue; // names come from code; anything else is never written
-        v.append({col, text});
-        if (s.changed.contains(col.toLower()))
-            update.append(col);
+        if (!existed || s.changed.contains(col.toLower()))
+            e.set(col, loaded(col), text);
     }
     for (const auto& [col, on] : s.flags) {
         if (!known(HaemFlagColumns(), col))
             continue;
-        v.append({col, on ? 1 : 0});
-        update.append(col);
+        if (!existed || loadedFlag(col) != on)
+            e.set(col, loaded(col), on ? 1 : 0);
     }
-    for (const auto& [col, value] : QList<QPair<QString, QVariant>>{{QStringLiteral("ccoag"), 0},
-                                                                    {QStringLiteral("HealthLink"), 0},
-                                                                    {QStringLiteral("valid"), s.valid ? 1 : 0},
-                                                                    {QStringLiteral("Operator"), s.user}}) {
-        v.append({col, value});
-        update.append(col);
+    // A save that neither validates nor withdraws keeps the validation as
+    // read: one given at another workstation meanwhile refuses it.
+    const bool wasValid = loadedFlag(QStringLiteral("Valid"));
+    const bool valid = s.valid || (!s.withdraw && wasValid);
+    if (!existed || valid != wasValid)
+        e.set(QStringLiteral("Valid"), loaded(QStringLiteral("Valid")), valid ? 1 : 0);
+    else
+        e.unchanged.append({QStringLiteral("Valid"), loaded(QStringLiteral("Valid"))});
+
+    const bool conditionChanged = !s.condition.trimmed().isEmpty() && !s.chart.trimmed().isEmpty()
+                                  && s.condition.trimmed() != s.conditionLoaded.trimmed();
+    if (!e.changed() && !conditionChanged)
+        return;
+    db::Transaction t;
+    if (e.changed()) {
+        if (existed)
+            ArchiveHaem(QString::number(s.sample));
+        db::writeEdit(t.connection(), e,
+                      {{QStringLiteral("ccoag"), 0}, {QStringLiteral("HealthLink"), 0}, {QStringLiteral("Operator"), s.user}},
+                      {{QStringLiteral("FAXed"), 0},
+                       {QStringLiteral("printed"), 0},
+                       {QStringLiteral("RunDate"), QDateTime(s.runDate, QTime(0, 0))},
+                       {QStringLiteral("RunDateTime"), s.now}});
+        QStringList sets;
+        if (s.clearWp)
+            sets.append(QStringLiteral("wp = ''"));
+        if (s.clearWb)
+            sets.append(QStringLiteral("wb = ''"));
+        if (!sets.isEmpty())
+            db::exec(t.connection(),
+                     QStringLiteral("UPDATE HaemResults SET %1 WHERE SampleID = ?").arg(sets.join(QStringLiteral(", "))),
+                     {s.sample});
     }
-    // A new row only.
-    v.append({QStringLiteral("FAXed"), 0});
-    v.append({QStringLiteral("printed"), 0});
-    v.append({QStringLiteral("RunDate"), QDateTime(s.runDate, QTime(0, 0))});
-    v.append({QStringLiteral("RunDateTime"), s.now});
-    db::upsert(t.connection(), QStringLiteral("HaemResults"), {QStringLiteral("SampleID")}, v, update);
-
-    QStringList sets;
-    if (s.clearWp)
-        sets.append(QStringLiteral("wp = ''"));
-    if (s.clearWb)
-        sets.append(QStringLiteral("wb = ''"));
-    if (!sets.isEmpty())
-        db::exec(t.connection(),
-                 QStringLiteral("UPDATE HaemResults SET %1 WHERE SampleID = ?").arg(sets.join(QStringLiteral(", "))),
-                 {s.sample});
-
     // A condition without a chart could never be shown again: nothing to keep it by.
-    if (!s.condition.trimmed().isEmpty() && !s.chart.trimmed().isEmpty())
+    if (conditionChanged)
         db::upsert(t.connection(), QStringLiteral("HaemCondition"), {QStringLiteral("Chart")},
                    {{QStringLiteral("Chart"), s.chart.trimmed()}, {QStringLiteral("Condition"), s.condition.trimmed()}});
     t.commit();

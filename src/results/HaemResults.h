@@ -5,6 +5,7 @@
 // manual differential, the previous sample for delta checks. Without widgets.
 #include "results/ChemistryDelta.h"
 #include "results/basHaematology.h"
+#include "db/Sql.h"
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -23,6 +24,7 @@ struct HaemRow {
     bool flag(const QString& column) const; // true when the column holds a non-zero number
     QSet<QString> nulls;                    // lower-cased names of the NULL columns
     QDateTime runDateTime;
+    db::Row stored;                         // the row as read, for a save over it
 };
 // The row of a sample (nullopt without one).
 std::optional<HaemRow> LoadHaemRow(qint64 sample, int site = 0);
@@ -71,15 +73,22 @@ struct HaemSave {
     QList<QPair<QString, bool>> flags;
     // The text columns an existing row takes; the others keep what is stored.
     QSet<QString> changed; // lower-cased names
+    // The row as the tab read it (none: the sample had no row then).
+    std::optional<db::Row> loaded;
     bool clearWp = false;  // lWOC empty
     bool clearWb = false;  // lWIC empty
     QString chart;
     QString condition;     // trimmed; empty keeps the stored one
+    QString conditionLoaded; // as the tab showed it
 };
-// The archive copy, the row (insert or update), the white-count channels and
-// the condition, in one transaction. Raises on a failure (nothing stored);
-// db::ConcurrencyError when the stored row is validated and the save neither
-// validates nor withdraws.
+// The archive copy, the row, the white-count channels and the condition, in
+// one transaction; nothing when nothing changed. An existing row takes only
+// the results changed (`changed`), the ticks and the validation that differ
+// from the row read, each over its value read, and only while its validation
+// is still as read (db::writeEdit); who saved and the resend marks go only on
+// a row that changed. A row read absent is added only while still absent.
+// Raises on a failure (nothing stored); db::ChangedElsewhere when the row
+// changed or was validated at another workstation after it was read.
 void SaveHaemRow(const HaemSave& s);
 
 // Save Comment: the row is to be sent again (HealthLink 0).

@@ -6,6 +6,7 @@
 #include "results/SampleNumber.h"
 #include "frame/core/basPatient.h"
 #include "db/SqlError.h"
+#include "db/Soundex.h"
 #include "db/Transaction.h"
 #include <QTest>
 #include <atomic>
@@ -15,6 +16,46 @@
 #include <thread>
 
 using namespace entrytest;
+
+namespace {
+
+db::Row storedRow(qint64 n)
+{
+    return db::rows(0, QStringLiteral("SELECT * FROM Demographics WHERE SampleID = ?"), {n}).value(0);
+}
+
+// A demographics save of a sample read without a row: every column as shown.
+qv::DemographicsSave firstSave(qint64 n, const QList<QPair<QString, QVariant>>& columns, const QString& user)
+{
+    qv::DemographicsSave s;
+    s.sample = n;
+    s.user = user;
+    s.row.table = QStringLiteral("Demographics");
+    s.row.key = {{QStringLiteral("SampleID"), n}};
+    s.row.existed = false;
+    for (const auto& [column, value] : columns)
+        s.row.set(column, QVariant(), value);
+    return s;
+}
+
+// A save of the columns given over the row as `loaded` holds it.
+qv::DemographicsSave saveOver(const db::Row& loaded, qint64 n, const QList<QPair<QString, QVariant>>& columns,
+                              const QString& user)
+{
+    qv::DemographicsSave s = firstSave(n, {}, user);
+    s.row.existed = true;
+    for (const auto& [column, value] : columns)
+        s.row.set(column, loaded[column].value(), value);
+    return s;
+}
+
+// The same over the row as stored now.
+qv::DemographicsSave laterSave(qint64 n, const QList<QPair<QString, QVariant>>& columns, const QString& user)
+{
+    return saveOver(storedRow(n), n, columns, user);
+}
+
+} // namespace
 
 class TestEntryStore : public QObject {
     Q_OBJECT
@@ -47,37 +88,39 @@ private slots:
     // created the row, when, or its validation.
     void demographicsInsertThenUpdate()
     {
-        qv::DemographicsEntry e;
-        e.SampleID = 2147483647;
-        e.PatName = QStringLiteral("O'Brien Mary");
-        e.Sex = QStringLiteral("F");
-        e.Ward = QStringLiteral("Ward A");
-        e.RunDate = QDate(2024, 3, 1);
-        e.SampleDate = QDateTime(QDate(2024, 3, 1), QTime(9, 15));
-        e.RecDate = QDateTime(QDate(2024, 3, 1), QTime(10, 0));
-        e.DoB = QDate(1950, 1, 2);
-        e.Urgent = true;
-        qv::SaveDemographicsRecord(e, QStringLiteral("Creator"));
-        db::Row r = db::rows(0, QStringLiteral("SELECT * FROM Demographics WHERE SampleID = ?"), {e.SampleID}).value(0);
+        const qint64 n = 2147483647;
+        const QDateTime sampled(QDate(2024, 3, 1), QTime(9, 15));
+        qv::SaveDemographicsEdit(firstSave(n, {{"PatName", QStringLiteral("O'Brien Mary")},
+                                               {"Sex", QStringLiteral("F")},
+                                               {"Ward", QStringLiteral("Ward A")},
+                                               {"RunDate", QDate(2024, 3, 1).startOfDay()},
+                                               {"SampleDate", sampled},
+                                               {"RecDate", QDateTime(QDate(2024, 3, 1), QTime(10, 0))},
+                                               {"DoB", QDate(1950, 1, 2).startOfDay()},
+                                               {"Urgent", 1}},
+                                            QStringLiteral("Creator")));
+        db::Row r = storedRow(n);
         QCOMPARE(r["PatName"].toString(), QStringLiteral("O'Brien Mary"));
+        QCOMPARE(r["PatSound"].toString(), db::nameSound(QStringLiteral("O'Brien Mary")));
         QCOMPARE(r["Operator"].toString(), QStringLiteral("Creator"));
         QCOMPARE(r["UserName"].toString(), QStringLiteral("Creator"));
         QCOMPARE(r["FAXed"].toInt(), 0);
         QVERIFY(!r["DateTimeDemographics"].isNull());
         QVERIFY(!r["RecordDateTime"].isNull());
-        QCOMPARE(r["SampleDate"].toDateTime(), e.SampleDate);
-        QCOMPARE(r["DoB"].toDate(), e.DoB);
+        QCOMPARE(r["SampleDate"].toDateTime(), sampled);
+        QCOMPARE(r["DoB"].toDate(), QDate(1950, 1, 2));
         QCOMPARE(r["Urgent"].toInt(), 1);
         const QDateTime created = r["RecordDateTime"].toDateTime();
 
-        db::exec(0, QStringLiteral("UPDATE Demographics SET Valid = 1, FAXed = 1 WHERE SampleID = ?"), {e.SampleID});
-        e.PatName = QStringLiteral("Smith John");
-        e.DoB = QDate();
-        e.Urgent = false;
-        qv::SaveDemographicsRecord(e, QStringLiteral("Editor"));
-        r = db::rows(0, QStringLiteral("SELECT * FROM Demographics WHERE SampleID = ?"), {e.SampleID}).value(0);
+        db::exec(0, QStringLiteral("UPDATE Demographics SET Valid = 1, FAXed = 1 WHERE SampleID = ?"), {n});
+        qv::SaveDemographicsEdit(laterSave(n, {{"PatName", QStringLiteral("Smith John")},
+                                               {"DoB", db::nullDateTime()},
+                                               {"Urgent", 0}},
+                                            QStringLiteral("Editor")));
+        r = storedRow(n);
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM Demographics")).toInt(), 1);
         QCOMPARE(r["PatName"].toString(), QStringLiteral("Smith John"));
+        QCOMPARE(r["PatSound"].toString(), db::nameSound(QStringLiteral("Smith John")));
         QVERIFY(r["DoB"].isNull());
         QCOMPARE(r["Urgent"].toInt(), 0);
         QCOMPARE(r["UserName"].toString(), QStringLiteral("Editor"));
@@ -85,62 +128,74 @@ private slots:
         QCOMPARE(r["RecordDateTime"].toDateTime(), created);
         QCOMPARE(r["Valid"].toInt(), 1);
         QCOMPARE(r["FAXed"].toInt(), 1);
+        QCOMPARE(r["SampleDate"].toDateTime(), sampled);
+
+        // Nothing changed: the row is not written, not even who saved it.
+        qv::SaveDemographicsEdit(laterSave(n, {}, QStringLiteral("Nobody")));
+        QCOMPARE(storedRow(n)["UserName"].toString(), QStringLiteral("Editor"));
     }
 
-    // Two workstations read the same details; the first corrects one column and
-    // saves, the second, still showing the old value, saves another change: the
-    // second is told and the correction stays, whatever column was corrected.
+    // Two workstations read the same details; the first corrects one column
+    // and saves. The second, still showing the old value, saves a change of
+    // another column: it is stored and the correction stays. Its change of
+    // the corrected column itself is refused, naming it, and nothing of that
+    // save is stored.
     void anOlderCopyCannotPutBackACorrection_data()
     {
-        QTest::addColumn<std::function<void(qv::DemographicsEntry&)>>("correct");
         QTest::addColumn<QString>("column");
-        using Fix = std::function<void(qv::DemographicsEntry&)>;
-        QTest::newRow("a corrected sample date")
-            << Fix([](qv::DemographicsEntry& e) { e.SampleDate = QDateTime(QDate(2024, 2, 28), QTime(7, 5)); }) << "SampleDate";
-        QTest::newRow("a corrected run date") << Fix([](qv::DemographicsEntry& e) { e.RunDate = QDate(2024, 3, 2); })
-                                              << "RunDate";
-        QTest::newRow("a corrected category") << Fix([](qv::DemographicsEntry& e) { e.Category = "Antenatal"; })
-                                              << "Category";
-        QTest::newRow("a fasting mark") << Fix([](qv::DemographicsEntry& e) { e.Fasting = true; }) << "Fasting";
-        QTest::newRow("an urgent mark") << Fix([](qv::DemographicsEntry& e) { e.Urgent = true; }) << "Urgent";
-        QTest::newRow("out of hours") << Fix([](qv::DemographicsEntry& e) { e.RooH = false; }) << "RooH";
-        QTest::newRow("a corrected name") << Fix([](qv::DemographicsEntry& e) { e.PatName = "Byrne Anne"; }) << "PatName";
+        QTest::addColumn<QVariant>("corrected");
+        QTest::newRow("a corrected sample date") << "SampleDate" << QVariant(QDateTime(QDate(2024, 2, 28), QTime(7, 5)));
+        QTest::newRow("a corrected run date") << "RunDate" << QVariant(QDate(2024, 3, 2).startOfDay());
+        QTest::newRow("a corrected category") << "Category" << QVariant(QStringLiteral("Antenatal"));
+        QTest::newRow("a fasting mark") << "Fasting" << QVariant(1);
+        QTest::newRow("an urgent mark") << "Urgent" << QVariant(1);
+        QTest::newRow("out of hours") << "RooH" << QVariant(0);
+        QTest::newRow("a corrected name") << "PatName" << QVariant(QStringLiteral("Byrne Anne"));
     }
     void anOlderCopyCannotPutBackACorrection()
     {
-        QFETCH(std::function<void(qv::DemographicsEntry&)>, correct);
         QFETCH(QString, column);
-        qv::DemographicsEntry e;
-        e.SampleID = 7001;
-        e.PatName = QStringLiteral("Byrne Ann");
-        e.Sex = QStringLiteral("F");
-        e.RunDate = QDate(2024, 3, 1);
-        e.SampleDate = QDateTime(QDate(2024, 3, 1), QTime(9, 15));
-        e.RecDate = QDateTime(QDate(2024, 3, 1), QTime(10, 0));
-        qv::SaveDemographicsRecord(e, QStringLiteral("Creator"));
-        const qv::DemographicsStamp first = qv::ReadDemographicsStamp(e.SampleID);
-        const qv::DemographicsStamp older = first;
-
-        qv::DemographicsEntry corrected = e;
-        correct(corrected);
-        qv::SaveDemographicsRecord(corrected, QStringLiteral("Corrector"), &first);
+        QFETCH(QVariant, corrected);
+        const qint64 n = 7001;
+        qv::SaveDemographicsEdit(firstSave(n, {{"PatName", QStringLiteral("Byrne Ann")},
+                                               {"Sex", QStringLiteral("F")},
+                                               {"Category", QString()},
+                                               {"Urgent", 0},
+                                               {"RooH", 1},
+                                               {"RunDate", QDate(2024, 3, 1).startOfDay()},
+                                               {"SampleDate", QDateTime(QDate(2024, 3, 1), QTime(9, 15))},
+                                               {"RecDate", QDateTime(QDate(2024, 3, 1), QTime(10, 0))}},
+                                            QStringLiteral("Creator")));
+        const db::Row older = storedRow(n);
+        qv::SaveDemographicsEdit(laterSave(n, {{column, corrected}}, QStringLiteral("Corrector")));
         const QString sql = QStringLiteral("SELECT %1 FROM Demographics WHERE SampleID = ?").arg(column);
-        const QVariant kept = db::scalar(0, sql, {e.SampleID}).value();
+        const QVariant kept = db::scalar(0, sql, {n}).value();
 
-        qv::DemographicsEntry sexChange = e;
-        sexChange.Sex = QStringLiteral("M");
-        QVERIFY_THROWS_EXCEPTION(db::ConcurrencyError,
-                                 qv::SaveDemographicsRecord(sexChange, QStringLiteral("Older"), &older));
-        QCOMPARE(db::scalar(0, sql, {e.SampleID}).value(), kept);
-        QCOMPARE(db::scalar(0, "SELECT Sex FROM Demographics WHERE SampleID = ?", {e.SampleID}).toString(), "F");
+        // Another column, over the older copy: stored, the correction kept.
+        qv::SaveDemographicsEdit(saveOver(older, n, {{"Sex", QStringLiteral("M")}}, QStringLiteral("Older")));
+        QCOMPARE(db::scalar(0, "SELECT Sex FROM Demographics WHERE SampleID = ?", {n}).toString(), "M");
+        QCOMPARE(db::scalar(0, sql, {n}).value(), kept);
+
+        // The same column, over the older copy: refused, nothing stored.
+        const QVariant again = older[column].isNull() ? QVariant(QStringLiteral("X")) : older[column].value();
+        bool refused = false;
+        try {
+            qv::SaveDemographicsEdit(saveOver(older, n, {{column, again}, {"Addr0", QStringLiteral("1 New Road")}},
+                                              QStringLiteral("Older")));
+        } catch (const db::ChangedElsewhere& e) {
+            refused = true;
+            QCOMPARE(e.columns().contains(column), true);
+        }
+        QVERIFY(refused);
+        QCOMPARE(db::scalar(0, sql, {n}).value(), kept);
+        QVERIFY(db::scalar(0, "SELECT Addr0 FROM Demographics WHERE SampleID = ?", {n}).isNull());
     }
 
     // Two workstations store the first details of one new sample at once: one
     // row is stored, the other workstation is told and writes nothing.
     void twoFirstSavesOfOneSample()
     {
-        const qv::DemographicsStamp none = qv::ReadDemographicsStamp(7002);
-        QVERIFY(!none.exists);
+        QVERIFY(!qv::LoadDemographicsRow(7002));
         std::latch holding(1);
         std::atomic<bool> opened{true};
         std::thread other([&] {
@@ -160,13 +215,12 @@ private slots:
             c.close();
         });
         holding.wait();
-        qv::DemographicsEntry e;
-        e.SampleID = 7002;
-        e.PatName = QStringLiteral("This Workstation");
-        e.Sex = QStringLiteral("F");
+        const qv::DemographicsSave e = firstSave(7002, {{"PatName", QStringLiteral("This Workstation")},
+                                                        {"Sex", QStringLiteral("F")}},
+                                                 QStringLiteral("Second"));
         bool told = false;
         try {
-            qv::SaveDemographicsRecord(e, QStringLiteral("Second"), &none);
+            qv::SaveDemographicsEdit(e);
         } catch (const db::ConcurrencyError&) {
             told = true;
         }
@@ -177,8 +231,7 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT PatName FROM Demographics WHERE SampleID = 7002").toString(),
                  QStringLiteral("Other Workstation"));
         // With the stored row read, the save goes through.
-        const qv::DemographicsStamp now = qv::ReadDemographicsStamp(7002);
-        qv::SaveDemographicsRecord(e, QStringLiteral("Second"), &now);
+        qv::SaveDemographicsEdit(laterSave(7002, {{"PatName", QStringLiteral("This Workstation")}}, QStringLiteral("Second")));
         QCOMPARE(db::scalar(0, "SELECT PatName FROM Demographics WHERE SampleID = 7002").toString(),
                  QStringLiteral("This Workstation"));
     }

@@ -1,6 +1,7 @@
 // Haematology without widgets: flags and range texts by age band and sex,
 // display formats, delta lines, the interpretation words, the entry rules,
 // and the row's save (insert, update of changed values only, one transaction).
+#include "db/GuardedWrite.h"
 #include "ResultFixtures.h"
 #include "db/Sql.h"
 #include "db/SqlError.h"
@@ -375,6 +376,7 @@ private slots:
         db::exec(0, "UPDATE HaemResults SET Printed = 1, FAXed = 1, WBC = '7.456', HealthLink = 1, wp = '5', "
                     "wb = '6' WHERE SampleID = 42");
         qv::HaemSave again = baseSave(42);
+        again.loaded = tst_haematology::haemRow(42); // as the tab read it
         again.now = QDateTime(QDate(2026, 3, 2), QTime(9, 0));
         again.runDate = QDate(2026, 3, 2);
         setText(again, "wbc", "7.46", false); // shown, not changed
@@ -422,8 +424,12 @@ private slots:
         qv::HaemSave s = baseSave(45);
         setText(s, "hgb", "13.2");
         qv::SaveHaemRow(s);
+        // A plain save was read before the validation; the validate and
+        // un-validate buttons show the validation they act on.
+        const db::Row before = tst_haematology::haemRow(45);
         db::exec(0, "UPDATE HaemResults SET Valid = ? WHERE SampleID = 45", {storedValid});
         qv::HaemSave again = baseSave(45);
+        again.loaded = valid || withdraw ? tst_haematology::haemRow(45) : before;
         setText(again, "hgb", "12.8");
         again.valid = valid;
         again.withdraw = withdraw;
@@ -437,12 +443,71 @@ private slots:
         QCOMPARE(fx::count("SELECT COUNT(*) FROM ArcHaemResults WHERE SampleID = 45"), refused ? 0 : 1);
     }
 
+    // A save over the row as read: a result changed at another workstation
+    // meanwhile is kept when another result is saved, and refuses the save
+    // when the same one is; a save with nothing changed sends nothing, not
+    // even who saved; a row added elsewhere after the tab read none refuses
+    // the first save.
+    void saveOverTheRowAsRead_data()
+    {
+        QTest::addColumn<QString>("elsewhere"); // SQL run by another workstation after the read
+        QTest::addColumn<QString>("typed");     // column saved ("" nothing)
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("another result changed elsewhere")
+            << "UPDATE HaemResults SET Plt = '999' WHERE SampleID = 46" << "wbc" << false;
+        QTest::newRow("the same result changed elsewhere")
+            << "UPDATE HaemResults SET WBC = '5.5' WHERE SampleID = 46" << "wbc" << true;
+        QTest::newRow("a tick changed elsewhere, a result saved")
+            << "UPDATE HaemResults SET cESR = 1 WHERE SampleID = 46" << "mpxi" << false;
+        QTest::newRow("nothing changed") << "UPDATE HaemResults SET Operator = 'XX' WHERE SampleID = 46" << "" << false;
+        QTest::newRow("the row deleted elsewhere") << "DELETE FROM HaemResults WHERE SampleID = 46" << "wbc" << true;
+    }
+    void saveOverTheRowAsRead()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, typed);
+        QFETCH(bool, refused);
+        qv::HaemSave s = baseSave(46);
+        setText(s, "wbc", "6.1");
+        setText(s, "plt", "250");
+        qv::SaveHaemRow(s);
+        qv::HaemSave again = baseSave(46);
+        again.loaded = tst_haematology::haemRow(46);
+        setText(again, "wbc", "6.1", false);
+        setText(again, "plt", "250", false);
+        again.user = QStringLiteral("ZZ");
+        if (!typed.isEmpty())
+            setText(again, typed, "7.7");
+        db::exec(0, elsewhere);
+        const db::Row before = tst_haematology::haemRow(46);
+        if (refused) {
+            QVERIFY_THROWS_EXCEPTION(db::ChangedElsewhere, qv::SaveHaemRow(again));
+            const db::Row after = tst_haematology::haemRow(46);
+            QCOMPARE(after.count(), before.count());
+            for (int i = 0; i < before.count(); ++i)
+                QCOMPARE(after[i].value(), before[i].value());
+            return;
+        }
+        qv::SaveHaemRow(again);
+        const db::Row after = tst_haematology::haemRow(46);
+        for (int i = 0; i < before.count(); ++i) {
+            const QString name = before.name(i);
+            if (!typed.isEmpty() && name.compare(typed, Qt::CaseInsensitive) == 0)
+                QCOMPARE(after[i].toString(), QStringLiteral("7.7"));
+            else if (!typed.isEmpty() && name.compare(QLatin1String("Operator"), Qt::CaseInsensitive) == 0)
+                QCOMPARE(after[i].toString(), QStringLiteral("ZZ"));
+            else
+                QCOMPARE(after[i].value(), before[i].value());
+        }
+    }
+
     void failedSaveStoresNothing()
     {
         qv::HaemSave s = baseSave(43);
         setText(s, "wbc", "5");
         qv::SaveHaemRow(s);
         qv::HaemSave again = baseSave(43);
+        again.loaded = tst_haematology::haemRow(43);
         setText(again, "wbc", "6");
         again.chart = "C1";
         again.condition = "Thalassaemia";
@@ -454,6 +519,7 @@ private slots:
         QCOMPARE(fx::count("SELECT COUNT(*) FROM ArcHaemResults"), 0);
         // A column name that is not one the tab writes is never written.
         qv::HaemSave odd = baseSave(43);
+        odd.loaded = tst_haematology::haemRow(43);
         odd.texts.append(QPair<QString, QString>(QStringLiteral("Valid = 1; --"), QStringLiteral("x")));
         odd.changed.insert("valid = 1; --");
         qv::SaveHaemRow(odd);

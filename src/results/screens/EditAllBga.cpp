@@ -438,9 +438,8 @@ void EditAllBga::SaveBloodGas(bool validate)
     // Only what the user changed, over what the tab read; the fasting mark is
     // the biochemistry tab's to store (a row added here takes it as shown).
     s.sampleRow = sampleRowEdit();
-    const bool untouched = sampleRowUntouched();
     const bool written = qv::SaveBloodGas(s, UserCode);
-    detailsSaved(written, untouched);
+    detailsSaved(written && s.sampleRow ? &*s.sampleRow : nullptr);
 }
 
 bool EditAllBga::cmdSaveBGa_Click()

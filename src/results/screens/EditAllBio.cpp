@@ -817,9 +817,8 @@ void EditAllBio::SaveBiochemistry(bool validate, bool withdraw, bool withComment
         s.comments = f.commentsToSave();
         s.recordRecent = validate;
     }
-    const bool untouched = sampleRowUntouched();
     const bool written = SaveChemistryTab(s, UserCode);
-    detailsSaved(written, untouched);
+    detailsSaved(written && s.sampleRow ? &*s.sampleRow : nullptr);
     // The demographics save writes the same fasting state.
     f.setFasting(s.fasting);
 }

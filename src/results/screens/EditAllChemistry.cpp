@@ -46,7 +46,6 @@ public:
     QDate date;
     QString time;
     bool routine = false;
-    DemographicsStamp stamp; // the whole row as read: whether anyone else wrote it since
     bool read = false;
 };
 
@@ -68,7 +67,6 @@ SampleRowState& readSampleRow(frmEditAll& f, qint64 sample)
     if (s.read && s.row.sample == sample)
         return s;
     s.row = LoadChemistrySampleRow(sample);
-    s.stamp = ReadDemographicsStamp(sample);
     s.date = f.dtSampleDate->date();
     s.time = f.tSampleTime->text();
     s.routine = f.cRooH[0]->isChecked();
@@ -388,34 +386,53 @@ db::RowEdit ChemistryTab::sampleRowEdit() const
     return kept;
 }
 
-bool ChemistryTab::sampleRowUntouched() const
+void ChemistryTab::sampleRowWritten(const db::RowEdit& written)
 {
-    const qint64 n = sample();
-    return ReadDemographicsStamp(n) == editallchemistry::readSampleRow(f, n).stamp;
+    // The columns the screen wrote are as loaded now, and so are the boxes
+    // they came from: only another workstation's change refuses this tab's
+    // next save.
+    editallchemistry::SampleRowState& st = editallchemistry::sampleState(f);
+    if (!st.read || st.row.sample != sample())
+        return;
+    if (!written.existed)
+        st.row.existed = true;
+    for (const db::ColumnChange& c : written.changes) {
+        if (c.column.compare(QLatin1String("Fasting"), Qt::CaseInsensitive) == 0)
+            st.row.fasting = c.now;
+        else if (c.column.compare(QLatin1String("RooH"), Qt::CaseInsensitive) == 0) {
+            st.row.rooH = c.now;
+            st.routine = f.cRooH[0]->isChecked();
+        } else if (c.column.compare(QLatin1String("Category"), Qt::CaseInsensitive) == 0)
+            st.row.category = c.now;
+        else if (c.column.compare(QLatin1String("SampleDate"), Qt::CaseInsensitive) == 0) {
+            st.row.sampleDate = c.now;
+            st.date = f.dtSampleDate->date();
+            st.time = f.tSampleTime->text();
+        }
+    }
 }
 
-void ChemistryTab::detailsSaved(bool sampleRowWritten, bool stampUntouched)
+void ChemistryTab::detailsSaved(const db::RowEdit* sampleRow)
 {
     const qint64 n = sample();
-    editallchemistry::SampleRowState& st = editallchemistry::sampleState(f);
-    if (sampleRowWritten) {
-        // The screen's own demographics save compares the row with what it
-        // read: this tab's columns are now as it wrote them; a change made
-        // elsewhere meanwhile is left for that save to find.
-        if (stampUntouched)
-            f.demographicsRowWrittenHere();
-        st.read = false;
-        const DemographicsStamp before = st.stamp;
-        editallchemistry::readSampleRow(f, n);
-        if (!stampUntouched)
-            st.stamp = before;
+    if (sampleRow) {
+        db::RowEdit written = *sampleRow;
+        if (written.table.isEmpty()) {
+            written.table = QStringLiteral("Demographics");
+            written.key = {{QStringLiteral("SampleID"), n}};
+        }
+        // Every tab but biochemistry stamps the run date shown.
+        if (m_dept != ChemTab::Bio && !written.change(QStringLiteral("RunDate")))
+            written.set(QStringLiteral("RunDate"), QVariant(), f.dtRunDate->date());
+        sampleRowWritten(written);
+        f.sampleRowWritten(written, this);
     }
     if (m_dept != ChemTab::Bga) {
         const std::optional<db::Row> stored = LoadSpecimenConditionRow(m_dept, n);
         stored ? m_details->load(*stored) : m_details->loadAbsent();
     }
     if (m_fastingLabel)
-        m_details->keepLoaded(QStringLiteral("Fasting"), st.row.fasting);
+        m_details->keepLoaded(QStringLiteral("Fasting"), editallchemistry::sampleState(f).row.fasting);
     m_details->takeState();
     commentStored();
 }
@@ -424,16 +441,17 @@ bool ChemistryTab::storeCategory(const QString& category)
 {
     const qint64 n = sample();
     editallchemistry::SampleRowState& st = editallchemistry::readSampleRow(f, n);
-    const bool untouched = sampleRowUntouched();
     bool written = false;
     if (!saveOrTell(QStringLiteral("cCat_Click"), [&] { written = SetSampleCategory(n, category, st.row.category); }))
         return false;
     if (written) {
-        if (untouched)
-            f.demographicsRowWrittenHere();
-        const DemographicsStamp before = st.stamp;
-        st.row = LoadChemistrySampleRow(n);
-        st.stamp = untouched ? ReadDemographicsStamp(n) : before;
+        db::RowEdit e;
+        e.table = QStringLiteral("Demographics");
+        e.key = {{QStringLiteral("SampleID"), n}};
+        e.set(QStringLiteral("Category"), st.row.category,
+              category.trimmed().compare(QLatin1String("Default"), Qt::CaseInsensitive) == 0 ? QString() : category);
+        sampleRowWritten(e);
+        f.sampleRowWritten(e, this);
     }
     return written;
 }

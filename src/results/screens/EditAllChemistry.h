@@ -222,11 +222,10 @@ protected:
     db::RowEdit sampleRowEdit() const;
     bool fastingChanged() const;
     // After the tab's save stored its details: the stored rows become the
-    // rows loaded and the screen's stamp of the sample's row follows what
-    // this tab wrote (only when nobody else wrote the row since it was read).
-    void detailsSaved(bool sampleRowWritten, bool stampUntouched);
-    // Whether the sample's row is still as this tab read it (asked before a save).
-    bool sampleRowUntouched() const;
+    // rows loaded; what it wrote of the sample's row (null: nothing) becomes
+    // the row loaded here and in the screen's other records.
+    void detailsSaved(const db::RowEdit* sampleRow);
+    void sampleRowWritten(const db::RowEdit& written) override;
     // Stores the sample's category chosen on the tab, over the category read;
     // false when nothing was stored (the same category, or a refusal told).
     bool storeCategory(const QString& category);

@@ -25,6 +25,9 @@
 #include "results/SampleNumber.h"
 #include "results/screens/frmEditAll.h"
 #include "frame/widgets/EditRecord.h"
+#include "frame/widgets/LeaveGuard.h"
+#include "frame/widgets/RecordEdits.h"
+#include "frame/core/TextWidths.h"
 #include "frame/widgets/basDatesScreen.h"
 #include "frame/widgets/basSharedScreen.h"
 #include "frame/widgets/basLibraryScreen.h"
@@ -423,6 +426,124 @@ PatientControls frmEditAll::patientControls()
     return PatientControlsOf(*this);
 }
 
+void frmEditAll::bindDemographics()
+{
+    // The demographics: the patient's boxes, the sources, the dates and
+    // times, the urgency, the category and the demographic comment, each box
+    // under its column's rule. The screen paints them itself (the name with
+    // its initials raised, a missing age worked out); the record compares
+    // what is shown with that, so only what the user changes is written.
+    m_demo = new EditRecord(this, QStringLiteral("Demographic Details"));
+    m_demo->setQuestion(QStringLiteral("Demographic Details have changed!\nSave?"));
+    BoxRule routine = BoxRule::flag();
+    routine.showWith([](const QVariant& stored) {
+        // Not stored: the clock says which.
+        if (!stored.isValid() || stored.isNull())
+            return IsRoutine(Clock::now()) ? QStringLiteral("1") : QStringLiteral("0");
+        return db::Field(stored).toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    });
+    BoxRule runDate = BoxRule::date();
+    runDate.storeWith([](const QString& state, QString*) -> QVariant {
+        const QDate d = QDate::fromString(state.trimmed(), Qt::ISODate);
+        return d.isValid() ? QVariant(d.startOfDay()) : db::nullDateTime();
+    });
+    // The name is shown with its initials raised; what is typed is stored as typed.
+    BoxRule name = BoxRule::text(PatNameWidth);
+    name.showWith([](const QVariant& stored) { return initial2upper(db::Field(stored).trimmed()); });
+    // The ward's proper case and the sources' and clinical details' widths
+    // apply to what the user types; an untouched box is never written.
+    BoxRule ward = BoxRule::text();
+    ward.storeWith([](const QString& state, QString*) -> QVariant {
+        return ProperCase(state.trimmed().left(DemographicsSourceWidth));
+    });
+    BoxRule source = BoxRule::text();
+    source.storeWith([](const QString& state, QString*) -> QVariant {
+        return state.trimmed().left(DemographicsSourceWidth);
+    });
+    BoxRule details = BoxRule::text();
+    details.storeWith([](const QString& state, QString*) -> QVariant {
+        return state.trimmed().left(DemographicsClDetailsWidth);
+    });
+    m_demo->bind(txtChart, QStringLiteral("Chart"), BoxRule::text(ChartWidth), QStringLiteral("Chart"))
+        .bind(txtAandE, QStringLiteral("AandE"), BoxRule::text(AandEWidth), QStringLiteral("A and E"))
+        .bind(txtName, QStringLiteral("PatName"), name, QStringLiteral("Name"))
+        .bind(txtDoB, QStringLiteral("DoB"), BirthDateRule(), QStringLiteral("D.o.B."))
+        .bind(txtAge, QStringLiteral("Age"), BoxRule::text(), QStringLiteral("Age"))
+        .bind(txtSex, QStringLiteral("Sex"), SexRule(), QStringLiteral("Sex"))
+        .bind(taddress[0], QStringLiteral("Addr0"), BoxRule::text(), QStringLiteral("Address"))
+        .bind(taddress[1], QStringLiteral("Addr1"), BoxRule::text(), QStringLiteral("Address"))
+        .bind(dtRunDate, QStringLiteral("RunDate"), runDate, QStringLiteral("Run Date"))
+        // The date and time boxes of one column each: written by the save.
+        .watch(dtSampleDate, BoxRule::date(), QStringLiteral("Sample Date"))
+        .watch(tSampleTime, BoxRule::text(), QStringLiteral("Sample Date"))
+        .watch(dtRecDate, BoxRule::date(), QStringLiteral("Received in Lab"))
+        .watch(tRecTime, BoxRule::text(), QStringLiteral("Received in Lab"))
+        .bindCustom(
+            QStringLiteral("cRooH"), [this] { return cRooH[0]->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); },
+            [this](const QString& s) { cRooH[s == QLatin1String("1") ? 0 : 1]->setChecked(true); }, QStringLiteral("RooH"),
+            routine, QStringLiteral("Routine"))
+        // Shown and stored only where the laboratory marks urgent samples.
+        .bindCustom(
+            QStringLiteral("chkUrgent"),
+            [this] { return URGENT() && chkUrgent->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); },
+            [this](const QString& s) {
+                if (URGENT())
+                    chkUrgent->setChecked(s == QLatin1String("1"));
+            },
+            QStringLiteral("Urgent"), BoxRule::flag(), QStringLiteral("Urgent"));
+    BindList(*m_demo, cmbHospital, QStringLiteral("Hospital"), BoxRule::text(), QStringLiteral("Hospital"));
+    BindList(*m_demo, cmbWard, QStringLiteral("Ward"), ward, QStringLiteral("Ward"));
+    BindList(*m_demo, cmbClinician, QStringLiteral("Clinician"), source, QStringLiteral("Clinician"));
+    BindList(*m_demo, cmbGP, QStringLiteral("GP"), source, QStringLiteral("GP"));
+    BindList(*m_demo, cClDetails, QStringLiteral("ClDetails"), details, QStringLiteral("Clinical Details"));
+    for (QComboBox* c : {cmbWard, cmbClinician, cmbGP})
+        LimitTyping(c->lineEdit(), DemographicsSourceWidth);
+    // The category: a tab stores one chosen there at once, so the box differs
+    // only from the category stored; "Default" is stored as none.
+    BoxRule category = BoxRule::text();
+    category
+        .compareWith([this](const QString& now, const QString&) {
+            return now.trimmed().compare(m_categoryStored.trimmed(), Qt::CaseInsensitive) == 0;
+        })
+        .storeWith([](const QString& state, QString*) -> QVariant {
+            return state.trimmed() == QLatin1String("Default") ? QString() : state;
+        });
+    m_demo->bindCustom(
+        QStringLiteral("cCat_0"), [this] { return cCat_0->currentText(); },
+        [this](const QString&) { cCat_0->setEditText(m_categoryStored); }, QStringLiteral("Category"), category,
+        QStringLiteral("Category"));
+    m_demo->watch(txtDemographicComment, BoxRule::lines(), QStringLiteral("Demographic Comment"));
+}
+
+db::RowEdit frmEditAll::demographicsEdit() const
+{
+    const bool whole = !m_demo->existed();
+    db::RowEdit e = RowEditOf(*m_demo, true);
+    e.table = QStringLiteral("Demographics");
+    e.key = {{QStringLiteral("SampleID"), sampleID()}};
+    const auto dateTime = [&](const QString& column, QDateEdit* date, QLineEdit* time, bool nowWhenEmpty) {
+        if (!whole && !m_demo->boxChanged(date) && !m_demo->boxChanged(time))
+            return;
+        const TypedTime t = ReadTimeBox(time->displayText());
+        const QTime clock = Clock::now().time();
+        const QTime at = !t.empty ? t.time : nowWhenEmpty ? QTime(clock.hour(), clock.minute()) : QTime(0, 0);
+        e.set(column, m_demo->loaded(column), QDateTime(date->date(), at));
+    };
+    dateTime(QStringLiteral("SampleDate"), dtSampleDate, tSampleTime, false);
+    dateTime(QStringLiteral("RecDate"), dtRecDate, tRecTime, true);
+    if (whole) {
+        // The chemistry tabs own the fasting mark; a first save stores the screen's.
+        e.set(QStringLiteral("Fasting"), QVariant(), m_fasting ? 1 : 0);
+        if (m_rowAddedByTab) {
+            // Written over the row a tab added meanwhile, as it was added.
+            e.existed = true;
+            for (db::ColumnChange& c : e.changes)
+                c.loaded = m_rowAddedByTab->has(c.column) ? (*m_rowAddedByTab)[c.column].value() : QVariant();
+        }
+    }
+    return e;
+}
+
 // ------------------------------------------------------------------ state
 
 QDate frmEditAll::today() const
@@ -584,11 +705,14 @@ void frmEditAll::LoadDemographics()
             return;
         }
         m_fasting = false;
-        m_demographicsStamp = ReadDemographicsStamp(sampleID());
+        // The row as stored is what the record keeps as loaded; the boxes are
+        // then painted as the screen shows them.
+        m_rowAddedByTab.reset();
+        const std::optional<db::Row> stored = LoadDemographicsRow(sampleID());
         const std::optional<DemographicsRecord> row = LoadDemographicsRecord(sampleID());
-        m_demo->keepLoaded(QStringLiteral("Ward"), row ? QVariant(row->Ward) : QVariant());
-        m_demo->keepLoaded(QStringLiteral("ClDetails"), row ? QVariant(row->ClDetails) : QVariant());
-        if (row) {
+        m_demo->setSource(QStringLiteral("Demographics"), {{QStringLiteral("SampleID"), sampleID()}});
+        stored ? m_demo->load(*stored) : m_demo->loadAbsent();
+        if (row && stored) {
             const DemographicsRecord& d = *row;
             if (!d.Hospital.isEmpty()) {
                 setChartLabel(d.Hospital.toUpper() + QStringLiteral(" Chart #"),
@@ -604,9 +728,11 @@ void frmEditAll::LoadDemographics()
             m_demographicsCleared = false;
             if (d.RooH)
                 (*d.RooH ? cRooH[0] : cRooH[1])->setChecked(true);
-            txtChart->setText(d.Chart);
+            // Shown as stored: what a save would read back is what was stored.
+            const db::Row& raw = *stored;
+            txtChart->setText(raw["Chart"].toString());
             txtName->setText(initial2upper(d.PatName));
-            txtAandE->setText(d.AandE);
+            txtAandE->setText(raw["AandE"].toString());
             taddress[0]->setText(d.Addr0);
             taddress[1]->setText(d.Addr1);
             const QString sex = d.Sex.toUpper().left(1);
@@ -614,7 +740,7 @@ void frmEditAll::LoadDemographics()
                             : sex == QLatin1String("F") ? QStringLiteral("Female")
                                                         : QString());
             txtDoB->setText(d.DoB.isValid() ? Format(d.DoB.date(), QStringLiteral("dd/mm/yyyy")) : QString());
-            txtAge->setText(!d.Age.isEmpty() ? d.Age : CalcOldAge(txtDoB->text(), runDateText()));
+            txtAge->setText(!d.Age.isEmpty() ? raw["Age"].toString() : CalcOldAge(txtDoB->text(), runDateText()));
             cmbHospital->setEditText(d.Hospital.isEmpty() ? HospName[0] : d.Hospital);
             cmbClinician->setEditText(d.Clinician);
             cmbGP->setEditText(d.GP);
@@ -669,7 +795,7 @@ void frmEditAll::LoadDemographics()
 
 bool frmEditAll::SaveDemographics()
 {
-    bool saved = false, changedElsewhere = false;
+    bool saved = false;
     trap(editalldemographics::kModule, QStringLiteral("SaveDemographics"), [&] {
         const qint64 n = sampleID();
         if (n == 0)
@@ -694,57 +820,40 @@ bool frmEditAll::SaveDemographics()
             if (!IsDate(txtDoB->text().trimmed()))
                 txtDoB_LostFocus();
         }
-        DemographicsEntry e;
-        e.SampleID = n;
-        e.Chart = txtChart->text();
-        e.AandE = txtAandE->text();
-        e.PatName = txtName->text();
-        e.DoB = IsDate(lDoB->text()) ? CDate(lDoB->text()).date() : QDate();
-        e.Age = lAge->text();
-        e.Sex = lSex->text().trimmed().left(1).toUpper();
-        e.Addr0 = taddress[0]->text();
-        e.Addr1 = taddress[1]->text();
-        // The ward's case and the clinical details' width apply to what the
-        // user typed; an untouched box stores what was read.
-        e.Ward = m_demo->boxChanged(cmbWard) ? ProperCase(cmbWard->currentText().left(DemographicsSourceWidth))
-                                             : m_demo->loaded(QStringLiteral("Ward")).toString();
-        e.Clinician = cmbClinician->currentText();
-        e.GP = cmbGP->currentText();
-        e.ClDetails = m_demo->boxChanged(cClDetails) ? cClDetails->currentText().left(DemographicsClDetailsWidth)
-                                                     : m_demo->loaded(QStringLiteral("ClDetails")).toString();
-        e.Hospital = cmbHospital->currentText();
-        e.Category = cCat_0->currentText().trimmed() == QLatin1String("Default") ? QString() : cCat_0->currentText();
-        e.RunDate = dtRunDate->date();
-        e.SampleDate = QDateTime(dtSampleDate->date(), sampleTime.empty ? QTime(0, 0) : sampleTime.time);
-        const QTime now = Clock::now().time();
-        e.RecDate = QDateTime(dtRecDate->date(), recTime.empty ? QTime(now.hour(), now.minute()) : recTime.time);
-        e.RooH = cRooH[0]->isChecked();
-        e.Fasting = m_fasting;
-        e.Urgent = URGENT() && chkUrgent->isChecked();
-        // The row, the comments and the first-save stamp go together.
-        db::Transaction tx;
-        try {
-            SaveDemographicsRecord(e, UserName, &m_demographicsStamp);
-        } catch (const db::ConcurrencyError&) {
-            changedElsewhere = true;
+        if (const QString why = m_demo->refusal(); !why.isEmpty()) {
+            iMsg(why, vbExclamation);
             return;
         }
-        if (Observations::Save(QString::number(n), true, commentsToSave()) != 0)
-            fail(QStringLiteral("The comments were not stored"));
-        LogTimeOfPrinting(QString::number(n), QStringLiteral("D"));
-        tx.commit();
-        m_demographicsStamp = ReadDemographicsStamp(n);
-        // What is shown is stored: the next road has nothing to ask about.
+        DemographicsSave save;
+        save.sample = n;
+        save.user = UserName;
+        save.fasting = m_fasting;
+        save.row = demographicsEdit();
+        save.comments = commentsToSave();
+        saved = SaveOrTell(editalldemographics::kModule, QStringLiteral("SaveDemographics"),
+                           QStringLiteral("patient details"), QString::number(n), [&] { SaveDemographicsEdit(save); },
+                           [this] {
+                               // The boxes nobody touched show the stored details; the typed
+                               // ones stay, and a second save writes them knowingly.
+                               const std::optional<db::Row> now = LoadDemographicsRow(sampleID());
+                               m_demo->reloadKeepingTyped(now.value_or(db::Row()), now.has_value(),
+                                                          [this] { LoadDemographics(); });
+                               setDemographicsSaveEnabled(demographicsChanged());
+                           },
+                           {m_demo});
+        if (!saved)
+            return;
+        // What is shown is stored: the next road has nothing to ask about, and
+        // a tab keeping the sample's row takes what was written.
+        if (m_demo->existed())
+            m_demo->takeWritten(save.row);
+        else
+            m_demo->load(LoadDemographicsRow(n).value_or(db::Row()));
+        m_rowAddedByTab.reset();
+        rememberStoredComments();
+        sampleRowWritten(save.row);
         demographicsLoaded();
-        saved = true;
     });
-    if (changedElsewhere) {
-        iMsg(ChangedElsewhereText(QStringLiteral("patient details"), QString::number(sampleID()), {}), vbExclamation);
-        // The boxes nobody touched show the stored details; the typed ones
-        // stay, and a second save writes them knowingly.
-        m_demo->reloadKeepingTyped(db::Row(), true, [this] { LoadDemographics(); });
-        setDemographicsSaveEnabled(demographicsChanged());
-    }
     return saved;
 }
 
@@ -904,7 +1013,7 @@ void frmEditAll::lblUrgent_Click()
     trap(editalldemographics::kModule, QStringLiteral("lblUrgent_Click"), [&] {
         lblUrgent->hide();
         ClearDemographicsUrgent(sampleID());
-        demographicsRowWrittenHere();
+        m_demo->keepLoaded(QStringLiteral("Urgent"), 0);
         // The box follows, so that the next save does not mark the sample
         // urgent again; the mark is stored, so it is no change of the screen's.
         const bool typed = demographicsChanged();
@@ -931,7 +1040,9 @@ void frmEditAll::lblChartNumber_Click()
 void frmEditAll::txtChart_LostFocus()
 {
     trap(editalldemographics::kModule, QStringLiteral("txtChart_LostFocus"), [&] {
-        txtChart->setText(txtChart->text().trimmed().toUpper());
+        // What was typed is upper-cased; a chart as stored stays as it is.
+        if (m_demo->boxChanged(txtChart))
+            txtChart->setText(txtChart->text().trimmed().toUpper());
         if (!txtChart->text().isEmpty() && txtName->text().isEmpty())
             LoadPatientFromChart(*this, true);
     });
@@ -941,7 +1052,8 @@ void frmEditAll::txtAandE_LostFocus()
 {
     trap(editalldemographics::kModule, QStringLiteral("txtAandE_LostFocus"), [&] {
         const QString before = m_aandeAtFocus;
-        txtAandE->setText(txtAandE->text().trimmed().toUpper());
+        if (m_demo->boxChanged(txtAandE))
+            txtAandE->setText(txtAandE->text().trimmed().toUpper());
         if (SiteIs(QStringLiteral("Dranwick")))
             LoadPatientFromAandE(*this, true);
         if (txtAandE->text() != before.trimmed().toUpper())
@@ -953,7 +1065,8 @@ void frmEditAll::txtAandE_LostFocus()
 void frmEditAll::txtName_LostFocus()
 {
     trap(editalldemographics::kModule, QStringLiteral("txtName_LostFocus"), [&] {
-        if (m_demoValid)
+        // A name as stored is kept as it is (and the sex with it).
+        if (m_demoValid || !m_demo->boxChanged(txtName))
             return;
         QString name = txtName->text();
         QString sex = txtSex->text();
@@ -1028,6 +1141,8 @@ void frmEditAll::cmbHospital_Click()
 void frmEditAll::cmbHospital_LostFocus()
 {
     trap(editalldemographics::kModule, QStringLiteral("cmbHospital_LostFocus"), [&] {
+        if (!m_demo->boxChanged(cmbHospital))
+            return;
         const QString typed = cmbHospital->currentText();
         int found = -1;
         for (int i = 0; i < cmbHospital->count(); ++i)
@@ -1043,6 +1158,9 @@ void frmEditAll::cmbHospital_LostFocus()
 void frmEditAll::cmbWard_LostFocus()
 {
     trap(editalldemographics::kModule, QStringLiteral("cmbWard_LostFocus"), [&] {
+        // A ward as stored is kept as it is, known or not.
+        if (!m_demo->boxChanged(cmbWard))
+            return;
         const QString typed = cmbWard->currentText().trimmed();
         if (typed.isEmpty()) {
             cmbWard->setEditText(QStringLiteral("GP"));
@@ -1061,6 +1179,8 @@ void frmEditAll::cmbClinician_LostFocus()
 {
     trap(editalldemographics::kModule, QStringLiteral("cmbClinician_LostFocus"), [&] {
         resetInactivity();
+        if (!m_demo->boxChanged(cmbClinician))
+            return;
         cmbClinician->setEditText(
             QueryKnown(QStringLiteral("Clin"), cmbClinician->currentText(), cmbHospital->currentText().toUpper()));
     });
@@ -1069,6 +1189,8 @@ void frmEditAll::cmbClinician_LostFocus()
 void frmEditAll::cmbGP_LostFocus()
 {
     trap(editalldemographics::kModule, QStringLiteral("cmbGP_LostFocus"), [&] {
+        if (!m_demo->boxChanged(cmbGP))
+            return;
         cmbGP->setEditText(QueryKnown(QStringLiteral("GP"), cmbGP->currentText(), cmbHospital->currentText()));
     });
 }
@@ -1087,6 +1209,8 @@ void frmEditAll::cClDetails_LostFocus()
 {
     trap(editalldemographics::kModule, QStringLiteral("cClDetails_LostFocus"), [&] {
         resetInactivity();
+        if (!m_demo->boxChanged(cClDetails))
+            return;
         const QString t = cClDetails->currentText().trimmed();
         if (t.isEmpty())
             return;
@@ -1100,6 +1224,8 @@ void frmEditAll::taddress_LostFocus(int index)
 {
     trap(editalldemographics::kModule, QStringLiteral("taddress_LostFocus"), [&] {
         QLineEdit* a = taddress[size_t(index)];
+        if (!m_demo->boxChanged(a))
+            return;
         const QString p = ProperCase(a->text());
         if (p != a->text())
             a->setText(p);
@@ -1140,6 +1266,9 @@ void frmEditAll::iToday_Click(int index)
 void frmEditAll::txtDemographicComment_LostFocus()
 {
     trap(editalldemographics::kModule, QStringLiteral("txtDemographicComment_LostFocus"), [&] {
+        // Only what the user typed takes the capitals; a comment as stored stays as it is.
+        if (txtDemographicComment->toPlainText().trimmed() == commentAsRead(txtDemographicComment))
+            return;
         const QString p = initial2upper(txtDemographicComment->toPlainText());
         if (p != txtDemographicComment->toPlainText())
             txtDemographicComment->setPlainText(p);
@@ -1208,13 +1337,6 @@ QList<QPair<QString, QString>> frmEditAll::commentsToSave() const
         if (i >= m_commentsAsStored.size() || all[i].second != m_commentsAsStored[i])
             changed.append(all[i]);
     return changed;
-}
-
-void frmEditAll::demographicsRowWrittenHere()
-{
-    m_demographicsStamp = ReadDemographicsStamp(sampleID());
-    if (const std::optional<DemographicsRecord> row = LoadDemographicsRecord(sampleID()))
-        m_categoryStored = row->Category.isEmpty() ? QStringLiteral("Default") : row->Category;
 }
 
 QString frmEditAll::commentAsRead(const QPlainTextEdit* box) const

@@ -1,6 +1,7 @@
 // The haematology tab of the general entry screen: layout, clearing, loading
 // and the entry handlers. The buttons are in EditAllHaemButtons.cpp.
 #include "results/screens/EditAllHaem.h"
+#include "frame/widgets/EditRecord.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Colours.h"
 #include "frame/core/ErrorTrap.h"
@@ -75,8 +76,9 @@ QLineEdit* box(const QString& name, int maxLength, const QString& tip)
 {
     auto* e = new QLineEdit;
     e->setObjectName(name);
+    // Typing keeps within the column's width; a longer stored value is shown whole.
     if (maxLength > 0)
-        e->setMaxLength(maxLength);
+        LimitTyping(e, maxLength);
     e->setToolTip(tip);
     return e;
 }
@@ -502,18 +504,27 @@ bool EditAllHaem::isValidated() const
     return bValidateHaem->text() == QLatin1String("VALID");
 }
 
+bool EditAllHaem::tabChanged() const
+{
+    for (const ScreenCell& c : screenCells())
+        if (m_shown.value(c.column.toLower()) != c.get())
+            return true;
+    for (const auto& [tick, column] : ticks())
+        if (m_ticksAtLoad.value(tick, false) != tick->isChecked())
+            return true;
+    return txtCondition->text() != m_conditionAtLoad
+           || f.txtHaemComment->toPlainText().trimmed() != f.commentAsRead(f.txtHaemComment);
+}
+
 QList<EditAllTab::PendingSave> EditAllHaem::pendingSaves() const
 {
+    // What changed is worked out from the tab as loaded, never from the
+    // buttons; one question, whose save stores the comment too.
     QList<PendingSave> out;
     auto* self = const_cast<EditAllHaem*>(this);
-    if (cmdSaveHaem->isEnabled())
+    if (tabChanged())
         out.append({QStringLiteral("Haematology Details have changed!"),
                     [self] { return self->storeTab(QStringLiteral("cmdHSaveH_Click")); }});
-    if (cmdSaveComm->isEnabled())
-        out.append({QStringLiteral("Haematology Comments have changed!"), [self] {
-                        // The details' save stores the comments too.
-                        return !self->cmdSaveComm->isEnabled() || self->cmdSaveComm_Click();
-                    }});
     return out;
 }
 
@@ -588,9 +599,11 @@ void EditAllHaem::ClearHaematologyResults()
             w->clear();
         for (QLabel* l : ipflag)
             l->hide();
-        m_shown.clear();
+        m_loadedRow.reset();
         m_loading = was;
     });
+    // An emptied tab is the tab as loaded until the sample's results are read.
+    takeShownAsLoaded();
 }
 
 void EditAllHaem::ClearRbcGrid()
@@ -797,6 +810,7 @@ void EditAllHaem::LoadHaematology()
         m_lineColours.clear();
         m_previous.reset();
         m_shown.clear();
+        m_loadedRow.reset();
 
         // 2. No sample.
         if (f.txtSampleID->text().trimmed().isEmpty())
@@ -831,6 +845,7 @@ void EditAllHaem::LoadHaematology()
 
         // 5. The current row.
         const std::optional<HaemRow> row = LoadHaemRow(n);
+        m_loadedRow = row ? std::optional<db::Row>(row->stored) : std::nullopt;
         if (row) {
             const HaemRow& r = *row;
             const QString sex = f.txtSex->text();
@@ -1027,8 +1042,7 @@ void EditAllHaem::LoadHaematology()
     }
     // 22. Clean; the fax button only for a validated result.
     m_loading = false;
-    for (const auto& [col, text] : screenTexts())
-        m_shown.insert(col.toLower(), text);
+    takeShownAsLoaded();
     markClean();
     if (f.ssTabAll->currentIndex() == tab())
         f.bFAX->setEnabled(bValidateHaem->text().toUpper() == QLatin1String("VALID"));

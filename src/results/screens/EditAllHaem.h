@@ -169,6 +169,24 @@ private:
     void printDelta(const QString& line, const QColor& colour);
     // The texts the save writes, by column, as they stand on the tab.
     QList<QPair<QString, QString>> screenTexts() const;
+    // Each of those: its column, how the tab shows it and how it is put back.
+    struct ScreenCell {
+        QString column;
+        std::function<QString()> get;
+        std::function<void(const QString&)> set;
+    };
+    QList<ScreenCell> screenCells() const;
+    // The request and mark ticks with their columns.
+    QList<QPair<QCheckBox*, QString>> ticks() const;
+    // The tab as it stands is the tab as loaded (after a load or a save).
+    void takeShownAsLoaded();
+    // A result, tick, the condition or the comment differs from the tab as loaded.
+    bool tabChanged() const;
+    // After a save refused because the row changed elsewhere: the stored row
+    // shown, with what the user typed or ticked put back on top.
+    void reloadKeepingTyped();
+    // SaveHaematology through the one refusal; false when refused or not stored.
+    bool saveOrTell(const QString& procedure, bool valid, bool withdraw = false);
     QLineEdit* warfarinBox() const;
 
     QWidget* m_page = nullptr;
@@ -176,6 +194,9 @@ private:
     std::optional<PreviousHaem> m_previous;
     int m_ageDays = 12783;
     QHash<QString, QString> m_shown; // lower-cased column -> text as loaded
+    QHash<QCheckBox*, bool> m_ticksAtLoad;
+    QString m_conditionAtLoad;
+    std::optional<db::Row> m_loadedRow; // the row as read (none: the sample had none)
     QList<QColor> m_lineColours;
     int m_grdHTwips = 2000;
     bool m_loading = false;

@@ -9,6 +9,7 @@
 #include "frame/core/UserStore.h"
 #include "frame/core/basOptions.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/Openers.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/basSharedScreen.h"
@@ -36,32 +37,99 @@ const QString kModule = QStringLiteral("frmEditAll");
 
 // ------------------------------------------------------------------ the row
 
+QList<EditAllHaem::ScreenCell> EditAllHaem::screenCells() const
+{
+    auto rbc = [&](const char* column, int row) {
+        return ScreenCell{QLatin1String(column), [this, row] { return gRbc->textMatrix(row, 1); },
+                          [this, row](const QString& t) { gRbc->setTextMatrix(row, 1, t); }};
+    };
+    auto diff = [&](const char* column, int row, int col) {
+        return ScreenCell{QLatin1String(column), [this, row, col] { return grdH->textMatrix(row, col); },
+                          [this, row, col](const QString& t) { grdH->setTextMatrix(row, col, t); }};
+    };
+    auto box = [&](const char* column, QLineEdit* b) {
+        return ScreenCell{QLatin1String(column), [b] { return b->text(); }, [b](const QString& t) { b->setText(t); }};
+    };
+    auto label = [&](const char* column, QLabel* l) {
+        return ScreenCell{QLatin1String(column), [l] { return l->text(); }, [l](const QString& t) { l->setText(t); }};
+    };
+    QList<ScreenCell> t{diff("basa", 5, 0),      diff("basp", 5, 3),       rbc("ch", 8),           diff("eosa", 4, 0),
+                        diff("eosp", 4, 3),      box("ESR", tESR),         rbc("hct", 3),          rbc("hdw", 5),
+                        rbc("hgb", 2),           rbc("ho", 11),            box("li", txtLI),       diff("luca", 6, 0),
+                        diff("lucp", 6, 3),      diff("lyma", 2, 0),       diff("lymp", 2, 3),     rbc("mch", 6),
+                        rbc("mchc", 7),          rbc("mcv", 4),            diff("monoa", 3, 0),    diff("monop", 3, 3),
+                        box("monospot", tMonospot), box("mpv", tMPV),      box("mpxi", txtMPXI),   diff("neuta", 1, 0),
+                        diff("neutP", 1, 3),     rbc("nrbcP", 10),         box("plt", tPlt),       rbc("rbc", 1),
+                        rbc("rdwcv", 9),         box("RetA", tRetA),       box("RetP", tRetP),     box("tasot", tASOt),
+                        box("tra", tRa),         label("Malaria", lblMalaria), label("Sickledex", lblSickledex),
+                        box("wbc", tWBC)};
+    if (QLineEdit* w = warfarinBox())
+        t.append(box("Warfarin", w));
+    return t;
+}
+
 QList<QPair<QString, QString>> EditAllHaem::screenTexts() const
 {
-    auto rbc = [&](int row) { return gRbc->textMatrix(row, 1); };
-    auto diff = [&](int row, int col) { return grdH->textMatrix(row, col); };
-    QList<QPair<QString, QString>> t{
-        {QStringLiteral("basa"), diff(5, 0)},      {QStringLiteral("basp"), diff(5, 3)},
-        {QStringLiteral("ch"), rbc(8)},            {QStringLiteral("eosa"), diff(4, 0)},
-        {QStringLiteral("eosp"), diff(4, 3)},      {QStringLiteral("ESR"), tESR->text()},
-        {QStringLiteral("hct"), rbc(3)},           {QStringLiteral("hdw"), rbc(5)},
-        {QStringLiteral("hgb"), rbc(2)},           {QStringLiteral("ho"), rbc(11)},
-        {QStringLiteral("li"), txtLI->text()},     {QStringLiteral("luca"), diff(6, 0)},
-        {QStringLiteral("lucp"), diff(6, 3)},      {QStringLiteral("lyma"), diff(2, 0)},
-        {QStringLiteral("lymp"), diff(2, 3)},      {QStringLiteral("mch"), rbc(6)},
-        {QStringLiteral("mchc"), rbc(7)},          {QStringLiteral("mcv"), rbc(4)},
-        {QStringLiteral("monoa"), diff(3, 0)},     {QStringLiteral("monop"), diff(3, 3)},
-        {QStringLiteral("monospot"), tMonospot->text()}, {QStringLiteral("mpv"), tMPV->text()},
-        {QStringLiteral("mpxi"), txtMPXI->text()}, {QStringLiteral("neuta"), diff(1, 0)},
-        {QStringLiteral("neutP"), diff(1, 3)},     {QStringLiteral("nrbcP"), rbc(10)},
-        {QStringLiteral("plt"), tPlt->text()},     {QStringLiteral("rbc"), rbc(1)},
-        {QStringLiteral("rdwcv"), rbc(9)},         {QStringLiteral("RetA"), tRetA->text()},
-        {QStringLiteral("RetP"), tRetP->text()},   {QStringLiteral("tasot"), tASOt->text()},
-        {QStringLiteral("tra"), tRa->text()},      {QStringLiteral("Malaria"), lblMalaria->text()},
-        {QStringLiteral("Sickledex"), lblSickledex->text()}, {QStringLiteral("wbc"), tWBC->text()}};
-    if (QLineEdit* w = warfarinBox())
-        t.append({QStringLiteral("Warfarin"), w->text()});
+    QList<QPair<QString, QString>> t;
+    for (const ScreenCell& c : screenCells())
+        t.append({c.column, c.get()});
     return t;
+}
+
+QList<QPair<QCheckBox*, QString>> EditAllHaem::ticks() const
+{
+    return {{cASot, QStringLiteral("casot")},       {chkBad, QStringLiteral("cbad")},
+            {cESR, QStringLiteral("cesr")},         {cFilm, QStringLiteral("cFilm")},
+            {chkMalaria, QStringLiteral("cmalaria")}, {cMonospot, QStringLiteral("cmonospot")},
+            {cRA, QStringLiteral("cra")},           {cRetics, QStringLiteral("cretics")},
+            {chkSickledex, QStringLiteral("csickledex")}};
+}
+
+void EditAllHaem::takeShownAsLoaded()
+{
+    m_shown.clear();
+    for (const auto& [col, text] : screenTexts())
+        m_shown.insert(col.toLower(), text);
+    m_ticksAtLoad.clear();
+    for (const auto& [tick, col] : ticks())
+        m_ticksAtLoad.insert(tick, tick->isChecked());
+    m_conditionAtLoad = txtCondition->text();
+}
+
+void EditAllHaem::reloadKeepingTyped()
+{
+    QList<QPair<ScreenCell, QString>> typed;
+    for (const ScreenCell& c : screenCells())
+        if (const QString now = c.get(); m_shown.value(c.column.toLower()) != now)
+            typed.append({c, now});
+    QList<QPair<QCheckBox*, bool>> ticked;
+    for (const auto& [tick, col] : ticks())
+        if (m_ticksAtLoad.value(tick) != tick->isChecked())
+            ticked.append({tick, tick->isChecked()});
+    const QString condition = txtCondition->text();
+    const bool conditionTyped = condition != m_conditionAtLoad;
+    LoadHaematology();
+    m_loading = true;
+    for (const auto& [cell, text] : typed)
+        cell.set(text);
+    for (const auto& [tick, on] : ticked)
+        tick->setChecked(on);
+    if (conditionTyped)
+        txtCondition->setText(condition);
+    m_loading = false;
+    if (!typed.isEmpty() || !ticked.isEmpty() || conditionTyped)
+        markChanged(false);
+}
+
+bool EditAllHaem::saveOrTell(const QString& procedure, bool valid, bool withdraw)
+{
+    bool stored = false;
+    const bool ran = SaveOrTell(
+        editallhaembuttons::kModule, procedure, QStringLiteral("haematology results"), QString::number(f.sampleID()),
+        [&] { stored = SaveHaematology(valid, withdraw); },
+        // The stored results under what the user typed: a second save writes knowingly.
+        [this] { reloadKeepingTyped(); });
+    return ran && stored;
 }
 
 bool EditAllHaem::SaveHaematology(bool valid, bool withdraw)
@@ -117,10 +185,13 @@ bool EditAllHaem::SaveHaematology(bool valid, bool withdraw)
     s.clearWb = lWIC->text().isEmpty();
     s.chart = f.txtChart->text();
     s.condition = txtCondition->text().trimmed();
+    s.conditionLoaded = m_conditionAtLoad;
+    s.loaded = m_loadedRow;
     SaveHaemRow(s);
-    // The stored texts now are what the tab shows.
-    for (const auto& [col, shown] : screenTexts())
-        m_shown.insert(col.toLower(), shown);
+    // The stored texts now are what the tab shows, over the row as stored.
+    takeShownAsLoaded();
+    const std::optional<HaemRow> now = LoadHaemRow(n);
+    m_loadedRow = now ? std::optional<db::Row>(now->stored) : std::nullopt;
     return true;
 }
 
@@ -135,31 +206,20 @@ qint64 EditAllHaem::rewriteSample()
 
 bool EditAllHaem::storeTab(const QString& procedure)
 {
-    bool stored = false, validatedElsewhere = false;
+    f.resetInactivity();
+    if (rewriteSample() == 0)
+        return false;
+    // A row changed or validated at another workstation after the tab read it
+    // is refused in one sentence; what was typed stays on the tab.
+    if (!saveOrTell(procedure, isValidated()))
+        return false;
+    bool stored = false;
     trap(editallhaembuttons::kModule, procedure, [&] {
-        f.resetInactivity();
-        if (rewriteSample() == 0)
-            return;
-        try {
-            if (!SaveHaematology(isValidated()))
-                return;
-        } catch (const db::ConcurrencyError&) {
-            validatedElsewhere = true;
-            return;
-        }
         f.SaveComments();
         trap(editallhaembuttons::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
         markClean();
         stored = true;
     });
-    // A save from the unvalidated screen would withdraw that validation unseen.
-    if (validatedElsewhere) {
-        iMsg(QStringLiteral("The haematology results of this sample were validated at another workstation after you "
-                            "opened it.\nNothing was saved: the stored results are shown now."),
-             vbExclamation);
-        LoadHaematology();
-        markClean();
-    }
     return stored;
 }
 
@@ -209,7 +269,7 @@ void EditAllHaem::bValidateHaem_Click()
                 if (!f.ValidateDemographics(true))
                     return;
             }
-            if (!SaveHaematology(true))
+            if (!saveOrTell(QStringLiteral("bValidateHaem_Click"), true))
                 return;
             f.SaveComments();
             f.tellSaved(tab(), n, true);
@@ -224,7 +284,7 @@ void EditAllHaem::bValidateHaem_Click()
         const QString typed = iBOX(QStringLiteral("Unvalidate ! Enter Password"), QStringLiteral("Quorvane"), QString(), true);
         if (typed.isEmpty() || !VerifyUserPassword(typed))
             return;
-        if (!SaveHaematology(false, true))
+        if (!saveOrTell(QStringLiteral("bValidateHaem_Click"), false, true))
             return;
         f.SaveComments();
         setPanelsEnabled(true);
@@ -258,7 +318,7 @@ void EditAllHaem::cmdPrintEsr_Click()
         }
         if (!f.SaveDemographics())
             return;
-        if (!SaveHaematology(true))
+        if (!saveOrTell(QStringLiteral("cmdPrintEsr_Click"), true))
             return;
         MarkHaemValidPrinted(n);
         markClean();

@@ -829,9 +829,8 @@ void EditAllImm::SaveTab(bool validate, bool withdraw, bool withComments)
         s.comments = f.commentsToSave();
         s.recordRecent = validate;
     }
-    const bool untouched = sampleRowUntouched();
     const bool written = SaveChemistryTab(s, UserCode);
-    detailsSaved(written, untouched);
+    detailsSaved(written && s.sampleRow ? &*s.sampleRow : nullptr);
     f.setFasting(s.fasting);
 }
 

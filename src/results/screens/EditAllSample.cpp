@@ -110,25 +110,7 @@ bool frmEditAll::onShownSample(F&& fn)
 
 void frmEditAll::watchEdits()
 {
-    // The demographics: the patient's boxes, the sources, the dates and
-    // times, the urgency, the category and the demographic comment.
-    m_demo = new EditRecord(this, QStringLiteral("Demographic Details"));
-    m_demo->setQuestion(QStringLiteral("Demographic Details have changed!\nSave?"));
-    for (QWidget* w : std::initializer_list<QWidget*>{txtChart, txtAandE, txtName, txtDoB, txtAge, txtSex, cmbHospital,
-                                                      cmbWard, cmbClinician, cmbGP, taddress[0], taddress[1],
-                                                      cClDetails, dtRunDate, dtSampleDate, dtRecDate, tSampleTime,
-                                                      tRecTime, cRooH[0], chkUrgent})
-        m_demo->watch(w);
-    // The category: a tab stores one chosen there at once, so the box differs
-    // only from the category stored.
-    m_demo->bindCustom(
-        QStringLiteral("cCat_0"), [this] { return cCat_0->currentText(); },
-        [this](const QString&) { cCat_0->setEditText(m_categoryStored); }, QString(),
-        BoxRule::text().compareWith([this](const QString& now, const QString&) {
-            return now.trimmed().compare(m_categoryStored.trimmed(), Qt::CaseInsensitive) == 0;
-        }),
-        QStringLiteral("Category"));
-    m_demo->watch(txtDemographicComment, BoxRule::lines());
+    bindDemographics();
     auto saveDemographics = [this] { return onShownSample([&] { return cmdSaveDemographics_Click(); }); };
     // The screen's own guard: Escape, Exit and the close box pass it through
     // the screen's close, the number box and the arrows through mayLeaveBy.
@@ -149,6 +131,28 @@ void frmEditAll::demographicsLoaded()
     m_categoryStored = cCat_0->currentText();
     if (m_demo)
         m_demo->takeState();
+}
+
+void frmEditAll::sampleRowWritten(const db::RowEdit& written, EditAllTab* by)
+{
+    if (written.table.compare(QLatin1String("Demographics"), Qt::CaseInsensitive) != 0)
+        return;
+    // A tab added the row this screen read absent: the demographics' first
+    // save writes over that row as it was added.
+    if (by && !written.existed && !m_demo->existed())
+        m_rowAddedByTab = LoadDemographicsRow(sampleID());
+    if (by) {
+        // The demographics boxes these columns came from are as stored now;
+        // the category box differs only from the category stored.
+        for (const db::ColumnChange& c : written.changes) {
+            m_demo->keepLoaded(c.column, c.now);
+            if (c.column.compare(QLatin1String("Category"), Qt::CaseInsensitive) == 0)
+                m_categoryStored = c.now.toString().trimmed().isEmpty() ? QStringLiteral("Default") : c.now.toString();
+        }
+    }
+    for (const auto& t : m_tabs)
+        if (t.get() != by)
+            t->sampleRowWritten(written);
 }
 
 bool frmEditAll::askToSaveChanges(bool demographicsToo)

@@ -20,6 +20,10 @@
 
 class QWidget;
 
+namespace db {
+struct RowEdit;
+}
+
 namespace qv {
 
 class frmEditAll;
@@ -87,6 +91,11 @@ public:
     virtual QStringList navigationSplitCodes() const { return {}; }
     // The same for "Find Last Record".
     virtual QStringList lastRecordSplitCodes() const { return {}; }
+
+    // The screen wrote columns of the sample's Demographics row (see
+    // frmEditAll::sampleRowWritten): a tab that keeps its own copy of the row
+    // takes them as loaded.
+    virtual void sampleRowWritten(const db::RowEdit& written) {}
 
     // The patient's sex changed: tabs whose ranges depend on it reload.
     virtual void sexChanged() {}

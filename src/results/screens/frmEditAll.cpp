@@ -91,8 +91,9 @@ frmEditAll::frmEditAll(QWidget* parent) : Screen(parent)
     setWindowTitle(QStringLiteral("Quorvane - General Chemistry"));
     buildScreen();
     connectHandlers();
+    // The patient boxes keep typing to their columns' widths through their
+    // record (a stored text longer than that is shown whole).
     watchEdits();
-    LimitPatientBoxes(patientControls());
     Form_Load();
 }
 

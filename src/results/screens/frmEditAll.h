@@ -207,10 +207,13 @@ public:
     // The sample is a fasting sample (the chemistry tabs' label).
     bool fasting() const { return m_fasting; }
     void setFasting(bool on) { m_fasting = on; }
-    // After this screen wrote columns of the sample's Demographics row through
-    // another save (a result tab, the category, the urgent mark): the next
-    // demographics save compares with the row as it is now, not as first read.
-    void demographicsRowWrittenHere();
+    // This screen wrote columns of the sample's Demographics row (the
+    // demographics save, a result tab's sample time, fasting mark or category,
+    // the urgent mark): every record of the screen that keeps that row takes
+    // the columns as written as loaded, so that only another workstation's
+    // change refuses its next save. `by`: the tab that wrote (else the
+    // demographics).
+    void sampleRowWritten(const db::RowEdit& written, EditAllTab* by = nullptr);
     // The split view of the biochemistry ("Split"), endocrinology ("EndSplit")
     // and immunology ("ImmSplit") tabs: "All", "Pri" or "Sec". Read when the
     // screen opens, stored when it closes.
@@ -413,14 +416,18 @@ private:
     bool m_fasting = false;
     bool m_chartForeign = false;
     bool m_demographicsCleared = false;
-    // The patient's details as read: a save finding them changed by another
-    // workstation writes nothing.
-    DemographicsStamp m_demographicsStamp;
     // The seven comment boxes as last read, by discipline's place (a box
     // saved since still counts as changed: a save may be undone by the
     // transaction around it).
     QStringList m_commentsAsStored;
     void rememberStoredComments();
+    // The demographics save's edit of the sample's row (every column as shown
+    // when the row was absent at load).
+    db::RowEdit demographicsEdit() const;
+    // The sample's row as a tab added it after the demographics were read
+    // absent.
+    std::optional<db::Row> m_rowAddedByTab;
+    void bindDemographics();
     QString m_aandeAtFocus;
     // The demographic boxes as loaded: a change is one that differs from them.
     EditRecord* m_demo = nullptr;

@@ -1074,6 +1074,66 @@ private slots:
                  QDateTime(qv::Clock::now().date(), QTime(9, 55)));
     }
 
+    // The demographics save and the biochemistry Save Details both write the
+    // sample's row in one session, in either order and again: each takes
+    // what the other wrote as loaded, so neither is refused as changed
+    // elsewhere, and each change is stored.
+    void bothSavesOfTheSampleRowInOneSession_data()
+    {
+        QTest::addColumn<bool>("demographicsFirst");
+        QTest::newRow("the demographics, then the tab, then the demographics") << true;
+        QTest::newRow("the tab, then the demographics, then the tab") << false;
+    }
+    void bothSavesOfTheSampleRowInOneSession()
+    {
+        QFETCH(bool, demographicsFirst);
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
+        addSample(100, QStringLiteral("Both Patient"));
+        fx::result(QStringLiteral("BioResults"), 100, "NA", "140");
+        auto f = openScreen();
+        loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
+        qv::EditAllBio& t = tst_chemtabs::bioTab(*f);
+        qv::BoxHook::reset();
+        const auto typeTime = [&](const QString& time) {
+            f->tSampleTime->setFocus();
+            f->tSampleTime->selectAll();
+            QTest::keyClicks(f->tSampleTime, time);
+        };
+        const auto demographics = [&] { QVERIFY(f->SaveDemographics()); };
+        const auto tab = [&] {
+            QTest::mouseClick(t.lRandom, Qt::LeftButton);
+            QTest::mouseClick(t.cmdSaveBio, Qt::LeftButton);
+        };
+        const auto storedTime = [] {
+            return db::rows(0, QStringLiteral("SELECT SampleDate FROM Demographics WHERE SampleID = 100"))
+                .value(0)["SampleDate"]
+                .toDateTime()
+                .time();
+        };
+        typeTime(QStringLiteral("0955"));
+        demographicsFirst ? demographics() : tab();
+        QCOMPARE(storedTime(), QTime(9, 55));
+        typeTime(QStringLiteral("1005"));
+        demographicsFirst ? tab() : demographics();
+        QCOMPARE(storedTime(), QTime(10, 5));
+        typeTime(QStringLiteral("1015"));
+        demographicsFirst ? demographics() : tab();
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        QCOMPARE(storedTime(), QTime(10, 15));
+        // The fasting label was clicked once or twice, and stored each time.
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Fasting FROM Demographics WHERE SampleID = 100")).toInt(),
+                 demographicsFirst ? 1 : 0);
+        // Another workstation's change of the sample time is still refused.
+        db::exec(0, QStringLiteral("UPDATE Demographics SET SampleDate = ? WHERE SampleID = 100"),
+                 {QDateTime(qv::Clock::now().date(), QTime(6, 0))});
+        typeTime(QStringLiteral("1025"));
+        QVERIFY(!f->SaveDemographics());
+        QCOMPARE(qv::BoxHook::texts().size(), 1);
+        QVERIFY(qv::BoxHook::last().text.startsWith(QStringLiteral("The patient details of sample 100 was changed")));
+        QCOMPARE(storedTime(), QTime(6, 0));
+    }
+
     // A validation with no box changed leaves a specimen condition stored at
     // another workstation after the tab was read.
     void validationKeepsAConditionStoredElsewhere()

@@ -2,6 +2,7 @@
 // demographics panel, its save and validation, the patient look-up, the tab
 // markers, closing and unsaved changes.
 #include "EntryFixture.h"
+#include "db/TextAsTyped.h"
 #include "frame/core/Format.h"
 #include "frame/widgets/basBoxes.h"
 #include "results/DemographicsStore.h"
@@ -189,8 +190,9 @@ private slots:
     }
 
     // Two workstations have one sample open; the first corrects the name and
-    // saves; the second's save from its older copy writes nothing, says so and
-    // shows the stored details. Its next save, from those, is stored.
+    // saves; the second's save of another box from its older copy is stored
+    // and keeps the correction; its save of the name is refused, says so and
+    // keeps what it typed. Its next save is stored.
     void demographicsChangedElsewhereAreNotOverwritten()
     {
         auto first = tst_entryscreen::openScreen();
@@ -211,21 +213,8 @@ private slots:
         first->cmdSaveDemographics->click();
         QCOMPARE(demographics(500)["PatName"].toString(), QStringLiteral("Burns Anne"));
 
-        qv::BoxHook::reset();
-        second->txtDoB->clear();
-        QTest::keyClicks(second->txtDoB, QStringLiteral("020350"));
-        second->txtDoB_LostFocus();
-        second->cmdSaveDemographics->click();
-        QCOMPARE(qv::BoxHook::texts().size(), 1);
-        QVERIFY(qv::BoxHook::last().text.startsWith(
-            QStringLiteral("The patient details of sample 500 was changed at another workstation")));
-        const db::Row r = demographics(500);
-        QCOMPARE(r["PatName"].toString(), QStringLiteral("Burns Anne"));
-        QVERIFY(r["DoB"].isNull());
-        // The untouched name shows what is stored; the typed date stays.
-        QCOMPARE(second->txtName->text(), QStringLiteral("Burns Anne"));
-        QCOMPARE(second->txtDoB->text(), QStringLiteral("02/03/1950"));
-
+        // The second's save of another box is stored over what it read; the
+        // name corrected meanwhile stays.
         qv::BoxHook::reset();
         second->txtDoB->clear();
         QTest::keyClicks(second->txtDoB, QStringLiteral("020350"));
@@ -234,6 +223,25 @@ private slots:
         QCOMPARE(qv::BoxHook::texts(), QStringList());
         QCOMPARE(demographics(500)["DoB"].toDate(), QDate(1950, 3, 2));
         QCOMPARE(demographics(500)["PatName"].toString(), QStringLiteral("Burns Anne"));
+
+        // Its change of the name itself, from the older copy, is refused: the
+        // typing stays, and a second save writes it knowingly.
+        second->txtName->setFocus();
+        second->txtName->selectAll();
+        QTest::keyClicks(second->txtName, QStringLiteral("Byrne Anna"));
+        first->txtName->setFocus();
+        first->txtName->selectAll();
+        QTest::keyClicks(first->txtName, QStringLiteral("Burns Annie"));
+        QVERIFY(first->SaveDemographics());
+        QVERIFY(!second->SaveDemographics());
+        QCOMPARE(qv::BoxHook::texts().size(), 1);
+        QVERIFY(qv::BoxHook::last().text.startsWith(
+            QStringLiteral("The patient details of sample 500 was changed at another workstation after you opened it (Name)")));
+        QCOMPARE(demographics(500)["PatName"].toString(), QStringLiteral("Burns Annie"));
+        QCOMPARE(second->txtName->text(), QStringLiteral("Byrne Anna"));
+        QVERIFY(second->SaveDemographics());
+        QCOMPARE(demographics(500)["PatName"].toString(), QStringLiteral("Byrne Anna"));
+        QCOMPARE(demographics(500)["DoB"].toDate(), QDate(1950, 3, 2));
     }
 
     void saveChecks()
@@ -719,6 +727,100 @@ private slots:
         QCOMPARE(demographics(125)["Ward"].toString(), QStringLiteral("Ward C"));
     }
 
+    // The demographics save writes only the boxes changed, each over the
+    // value loaded, and nothing else: a column another workstation changed
+    // meanwhile is kept; the same column changed there refuses the save in
+    // one sentence with the typing kept, and a second Save writes knowingly.
+    // Long and blank-edged stored texts are shown whole and left byte for byte.
+    void demographicsSaveWritesOnlyWhatChanged_data()
+    {
+        QTest::addColumn<QString>("box");       // typed into ("" none)
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("column");    // its column
+        QTest::addColumn<QString>("elsewhere"); // column another workstation changes ("" none)
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("a box edited") << "txtAandE" << "A125" << "AandE" << "" << false;
+        QTest::newRow("another box changed elsewhere is kept") << "txtAandE" << "A125" << "AandE" << "Addr0" << false;
+        QTest::newRow("the ward changed elsewhere is kept") << "taddress_0" << "1 New Road" << "Addr0" << "Ward" << false;
+        QTest::newRow("the same box changed elsewhere is refused") << "txtAandE" << "A125" << "AandE" << "AandE" << true;
+        QTest::newRow("the same list changed elsewhere is refused") << "cClDetails" << "Cough" << "ClDetails" << "ClDetails"
+                                                                   << true;
+        QTest::newRow("nothing changed writes nothing") << "" << "" << "" << "" << false;
+        QTest::newRow("nothing changed, a change elsewhere kept") << "" << "" << "" << "Chart" << false;
+    }
+    void demographicsSaveWritesOnlyWhatChanged()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, column);
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, refused);
+        addSample(130, QStringLiteral("EDIT PATIENT"));
+        const QString longDetails = QStringLiteral("Chest pain since Tuesday, on warfarin, query DVT, seen in clinic");
+        const QString longName = QStringLiteral("Featherstonehaugh-Cholmondeley Maria Anastasia Philippa");
+        db::exec(0,
+                 QStringLiteral("UPDATE Demographics SET ClDetails = ?, PatName = ?, Addr1 = ?, Ward = 'ward b ', "
+                                "UserName = 'Someone', AandE = 'A1' WHERE SampleID = 130"),
+                 {longDetails, longName, db::asTyped(QStringLiteral(" 2 Lane\r\nEnd "))});
+        auto f = tst_entryscreen::openScreen();
+        loadSample(*f, QStringLiteral("130"));
+        QCOMPARE(f->cClDetails->currentText(), longDetails);
+        QCOMPARE(f->txtName->text().size(), longName.size());
+        QVERIFY(!f->demographicsChanged());
+        if (!box.isEmpty()) {
+            QWidget* w = f->findChild<QWidget*>(box);
+            QLineEdit* line = qobject_cast<QLineEdit*>(w);
+            if (auto* c = qobject_cast<QComboBox*>(w))
+                line = c->lineEdit();
+            QVERIFY(line);
+            line->setFocus();
+            line->selectAll();
+            QTest::keyClicks(line, typed);
+            QVERIFY(f->demographicsChanged());
+        }
+        if (!elsewhere.isEmpty())
+            db::exec(0, QStringLiteral("UPDATE Demographics SET %1 = 'Elsewhere' WHERE SampleID = 130").arg(elsewhere));
+        const db::Row before = demographics(130);
+        qv::BoxHook::reset();
+        QCOMPARE(f->SaveDemographics(), !refused);
+        const db::Row after = demographics(130);
+        if (refused) {
+            QCOMPARE(qv::BoxHook::texts().size(), 1);
+            QVERIFY(qv::BoxHook::last().text.startsWith(
+                QStringLiteral("The patient details of sample 130 was changed at another workstation")));
+            // Nothing stored; the typing stays, the untouched boxes show what is stored.
+            for (int i = 0; i < before.count(); ++i)
+                QCOMPARE(after[i].value(), before[i].value());
+            QWidget* w = f->findChild<QWidget*>(box);
+            auto* c = qobject_cast<QComboBox*>(w);
+            QCOMPARE(c ? c->currentText() : qobject_cast<QLineEdit*>(w)->text(), typed);
+            QVERIFY(f->demographicsChanged());
+            // A second Save writes knowingly.
+            QVERIFY(f->SaveDemographics());
+            QCOMPARE(demographics(130)[column].toString().trimmed().compare(typed, Qt::CaseInsensitive), 0);
+            return;
+        }
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        for (int i = 0; i < before.count(); ++i) {
+            const QString name = before.name(i);
+            if (name.compare(column, Qt::CaseInsensitive) == 0)
+                QCOMPARE(after[i].toString().trimmed().compare(typed, Qt::CaseInsensitive), 0);
+            else if (name.compare(QLatin1String("UserName"), Qt::CaseInsensitive) == 0)
+                QCOMPARE(after[i].toString(), box.isEmpty() ? QStringLiteral("Someone") : QStringLiteral("Tester"));
+            else if (name.compare(QLatin1String("DateTimeDemographics"), Qt::CaseInsensitive) == 0)
+                QCOMPARE(after[i].isNull(), box.isEmpty()); // the first save's time, only when something was stored
+            else
+                QCOMPARE(after[i].value(), before[i].value());
+        }
+        QCOMPARE(after["ClDetails"].toString(), column == QLatin1String("ClDetails") ? typed : longDetails);
+        QCOMPARE(after["Addr1"].toString(), QStringLiteral(" 2 Lane\r\nEnd "));
+        QCOMPARE(after["Ward"].toString(), elsewhere == QLatin1String("Ward") ? QStringLiteral("Elsewhere")
+                                                                              : QStringLiteral("ward b "));
+        if (!elsewhere.isEmpty())
+            QCOMPARE(after[elsewhere].toString(), QStringLiteral("Elsewhere"));
+        QVERIFY(!f->demographicsChanged());
+    }
+
     void sexAndSources()
     {
         auto f = tst_entryscreen::openScreen();
@@ -810,6 +912,54 @@ private slots:
         QCOMPARE(comment("Biochemistry"), QStringLiteral("Haemolysed, repeat"));
         QCOMPARE(comment("Coagulation"), QStringLiteral("On warfarin"));
         QCOMPARE(comment("Demographic"), QStringLiteral("Patient's own note, seen"));
+    }
+
+    // A box passed through keeps what is stored: the case and the look-ups
+    // of leaving a box apply to what the user typed, so nothing changed and a
+    // save writes nothing.
+    void storedBoxesPassedThroughKeepWhatIsStored_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("box"); // which box is left
+        QTest::newRow("a comment in small letters") << "Comment" << "seen by dr x" << 0;
+        QTest::newRow("a name in small letters") << "PatName" << "mc donald jo" << 1;
+        QTest::newRow("a chart in small letters") << "Chart" << "c123" << 2;
+        QTest::newRow("a ward not in the list") << "Ward" << "old ward 7" << 3;
+        QTest::newRow("an address in small letters") << "Addr0" << "1 main st" << 4;
+        QTest::newRow("a GP not in the list") << "GP" << "dr gone" << 5;
+    }
+    void storedBoxesPassedThroughKeepWhatIsStored()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, stored);
+        QFETCH(int, box);
+        addSample(131, QStringLiteral("COMMENT PATIENT"));
+        if (column == QLatin1String("Comment"))
+            db::insert(qvtest::conn(), QStringLiteral("Observations"),
+                       {{"SampleID", 131}, {"Discipline", "Demographic"}, {"Comment", stored}});
+        else
+            db::exec(0, QStringLiteral("UPDATE Demographics SET %1 = ? WHERE SampleID = 131").arg(column), {stored});
+        auto f = tst_entryscreen::openScreen();
+        loadSample(*f, QStringLiteral("131"));
+        switch (box) {
+        case 0: f->txtDemographicComment_LostFocus(); break;
+        case 1: f->txtName_LostFocus(); break;
+        case 2: f->txtChart_LostFocus(); break;
+        case 3: f->cmbWard_LostFocus(); break;
+        case 4: f->taddress_LostFocus(0); break;
+        default: f->cmbGP_LostFocus(); break;
+        }
+        QVERIFY(!f->demographicsChanged());
+        const db::Row before = demographics(131);
+        QVERIFY(f->SaveDemographics());
+        const db::Row after = demographics(131);
+        for (int i = 0; i < before.count(); ++i)
+            QCOMPARE(after[i].value(), before[i].value());
+        if (column == QLatin1String("Comment"))
+            QCOMPARE(f->txtDemographicComment->toPlainText(), stored);
+        else
+            QCOMPARE(after[column].toString(), stored);
     }
 
     void navigation()

@@ -394,7 +394,14 @@ private slots:
         r = tst_haemtab::stored(60);
         QCOMPARE(r["WBC"].toString(), QStringLiteral("7.456"));
         QCOMPARE(r["RunDateTime"].toDateTime(), run);
+        // The row was not written, so there was nothing to archive; a result
+        // changed archives the row it replaces.
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM ArcHaemResults WHERE SampleID = 60"), 0);
+        h.tPlt->setFocus();
+        QTest::keyClicks(h.tPlt, "250");
+        QVERIFY(h.cmdHSaveH_Click());
         QCOMPARE(fx::count("SELECT COUNT(*) FROM ArcHaemResults WHERE SampleID = 60"), 1);
+        QCOMPARE(tst_haemtab::stored(60)["WBC"].toString(), QStringLiteral("7.456"));
     }
 
     void validation()
@@ -511,6 +518,44 @@ private slots:
         QCOMPARE(f->sampleID(), 97);
     }
 
+    // What changed is worked out from the tab as loaded: a result, a tick or
+    // the condition typed and put back asks nothing on leaving.
+    void typedBackIsNoChange_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("a result") << "result";
+        QTest::newRow("a tick") << "tick";
+        QTest::newRow("the condition") << "condition";
+    }
+    void typedBackIsNoChange()
+    {
+        QFETCH(QString, what);
+        addSample(97, "GREEN TOM", "M", "C97");
+        tst_haemtab::haemRow(97, {{"Plt", "250"}});
+        auto f = openScreen();
+        loadHaem(*f, 97);
+        auto& h = haem(*f);
+        const auto change = [&](bool back) {
+            if (what == QLatin1String("result")) {
+                h.tPlt->setFocus();
+                h.tPlt->selectAll();
+                QTest::keyClicks(h.tPlt, back ? "250" : "321");
+            } else if (what == QLatin1String("tick")) {
+                h.chkBad->setChecked(!back);
+            } else {
+                h.txtCondition->setText(back ? QString() : QStringLiteral("Anaemia"));
+            }
+        };
+        change(false);
+        QCOMPARE(h.pendingSaves().size(), 1);
+        change(true);
+        QVERIFY(h.pendingSaves().isEmpty());
+        qv::BoxHook::reset();
+        loadHaem(*f, 98);
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        QCOMPARE(f->sampleID(), 98);
+    }
+
     void pendingSaveOnLeaving()
     {
         addSample(90, "GREEN TOM", "M");
@@ -546,6 +591,82 @@ private slots:
         QCOMPARE(h.tPlt->text(), QStringLiteral("321"));
     }
 
+    // A save writes only the results changed, each over the value read: a
+    // result changed at another workstation meanwhile is kept; the same
+    // result changed there refuses the save in one sentence, the typing kept,
+    // and a second save writes knowingly. Nothing changed writes nothing; a
+    // long stored value is shown whole and kept.
+    void saveWritesOnlyWhatChanged_data()
+    {
+        QTest::addColumn<QString>("box");       // typed into ("" none)
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("elsewhere"); // column changed at another workstation ("" none)
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("a result edited") << "tWBC" << "9.8" << "WBC" << "" << false;
+        QTest::newRow("another result changed elsewhere is kept") << "tWBC" << "9.8" << "WBC" << "Plt" << false;
+        QTest::newRow("MPXI typed, LI changed elsewhere") << "txtMPXI" << "12" << "mpxi" << "li" << false;
+        QTest::newRow("the same result changed elsewhere is refused") << "tWBC" << "9.8" << "WBC" << "WBC" << true;
+        QTest::newRow("the same ESR changed elsewhere is refused") << "tESR" << "12" << "ESR" << "ESR" << true;
+        QTest::newRow("nothing changed writes nothing") << "" << "" << "" << "" << false;
+        QTest::newRow("nothing changed, a change elsewhere kept") << "" << "" << "" << "Hgb" << false;
+    }
+    void saveWritesOnlyWhatChanged()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, column);
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, refused);
+        addSample(94, "GREEN TOM", "M");
+        const QString longEsr = QStringLiteral("Too viscous to read");
+        tst_haemtab::haemRow(94, {{"Hgb", "13.24"}, {"WBC", "6.1"}, {"Plt", "250"}, {"ESR", longEsr},
+                                  {"mpxi", "3"}, {"li", "2"}, {"Operator", "XX"}});
+        auto f = openScreen();
+        loadHaem(*f, 94);
+        auto& h = haem(*f);
+        QCOMPARE(h.tESR->text(), longEsr);
+        if (!box.isEmpty()) {
+            auto* line = f->findChild<QLineEdit*>(box);
+            QVERIFY(line);
+            line->setText(typed);
+        }
+        if (!elsewhere.isEmpty())
+            db::exec(0, QStringLiteral("UPDATE HaemResults SET %1 = 'E1' WHERE SampleID = 94").arg(elsewhere));
+        const db::Row before = tst_haemtab::stored(94);
+        qv::BoxHook::reset();
+        QCOMPARE(h.cmdHSaveH_Click(), !refused);
+        const db::Row after = tst_haemtab::stored(94);
+        if (refused) {
+            QCOMPARE(qv::BoxHook::texts().size(), 1);
+            QVERIFY(qv::BoxHook::last().text.startsWith(
+                QStringLiteral("The haematology results of sample 94 was changed at another workstation after you opened it (")));
+            for (int i = 0; i < before.count(); ++i)
+                QCOMPARE(after[i].value(), before[i].value());
+            QCOMPARE(f->findChild<QLineEdit*>(box)->text(), typed);
+            QVERIFY(h.cmdHSaveH_Click());
+            QCOMPARE(tst_haemtab::stored(94)[column].toString(), typed);
+            return;
+        }
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        // Written with a change only: the result typed, who saved, the resend
+        // marks, the white-count channels; the ESR tick follows a typed ESR.
+        const QStringList stamps{"Operator", "ccoag", "HealthLink", "wp", "wb", "cesr"};
+        for (int i = 0; i < before.count(); ++i) {
+            const QString name = before.name(i);
+            if (name.compare(column, Qt::CaseInsensitive) == 0)
+                QCOMPARE(after[i].toString(), typed);
+            else if (!box.isEmpty() && stamps.contains(name, Qt::CaseInsensitive))
+                continue;
+            else
+                QCOMPARE(after[i].value(), before[i].value());
+        }
+        QCOMPARE(after["Operator"].toString(), box.isEmpty() ? QStringLiteral("XX") : QStringLiteral("TE"));
+        QCOMPARE(after["ESR"].toString(), longEsr);
+        if (!elsewhere.isEmpty())
+            QCOMPARE(after[elsewhere].toString(), QStringLiteral("E1"));
+    }
+
     // A validation made at another workstation after the tab was read is not
     // withdrawn by a save here: nothing is stored and the user is told.
     void saveOverAValidationMadeElsewhere()
@@ -562,11 +683,14 @@ private slots:
         db::exec(0, "UPDATE HaemResults SET Valid = 1 WHERE SampleID = 93");
         qv::BoxHook::push(qv::vbOK);
         QVERIFY(!h.cmdHSaveH_Click());
-        QVERIFY(qv::BoxHook::last().text.startsWith(QStringLiteral("The haematology results of this sample were validated")));
+        QVERIFY(qv::BoxHook::last().text.startsWith(
+            QStringLiteral("The haematology results of sample 93 was changed at another workstation after you opened it")));
         const db::Row r = tst_haemtab::stored(93);
         QCOMPARE(r["Valid"].toInt(), 1);
         QVERIFY(r["WBC"].toString().isEmpty());
         QCOMPARE(h.bValidateHaem->text(), QStringLiteral("VALID"));
+        // What was typed stays on the tab.
+        QCOMPARE(h.tWBC->text(), QStringLiteral("9.8"));
     }
 };
 
