@@ -192,6 +192,55 @@ private slots:
                  storedMeanwhile ? QStringLiteral("first") : QStringLiteral("second"));
     }
 
+    // A grid's rows new since the load go in together where they share their
+    // columns and the key is unique; one stored meanwhile refuses them all;
+    // rows of other columns go in one by one, each only while absent.
+    void newRowsOfAGridGoInTogether_data()
+    {
+        QTest::addColumn<bool>("sameColumns");
+        QTest::addColumn<bool>("storedMeanwhile");
+        QTest::addColumn<int>("statements");
+        QTest::newRow("all still absent: one statement") << true << false << 1;
+        QTest::newRow("one stored meanwhile: none added") << true << true << 1;
+        QTest::newRow("other columns: each in turn") << false << false << 3;
+    }
+    void newRowsOfAGridGoInTogether()
+    {
+        QFETCH(bool, sameColumns);
+        QFETCH(bool, storedMeanwhile);
+        QFETCH(int, statements);
+        if (storedMeanwhile)
+            exec(0, "INSERT INTO Sensitivities (SampleID, IsolateNumber, AntibioticCode, RSI) VALUES (5, 1, 'AB2', 'R')");
+        QList<RowEdit> edits;
+        for (int n = 1; n <= 3; ++n) {
+            RowEdit e{QStringLiteral("Sensitivities"),
+                      {{QStringLiteral("SampleID"), 5},
+                       {QStringLiteral("IsolateNumber"), 1},
+                       {QStringLiteral("AntibioticCode"), QStringLiteral("AB%1").arg(n)}}};
+            e.existed = false;
+            e.set(QStringLiteral("RSI"), QVariant(), QStringLiteral("S"));
+            if (!sameColumns && n == 2)
+                e.set(QStringLiteral("Result"), QVariant(), QStringLiteral("12"));
+            edits.append(e);
+        }
+        Transaction tx;
+        countStatements(true);
+        const qint64 before = statementCount().statements;
+        if (storedMeanwhile)
+            QVERIFY_THROWS_EXCEPTION(ChangedElsewhere, writeEdits(Cnxn(0), edits, {{QStringLiteral("UserName"), "T"}}));
+        else
+            QVERIFY(writeEdits(Cnxn(0), edits, {{QStringLiteral("UserName"), "T"}}));
+        QCOMPARE(statementCount().statements - before, qint64(statements));
+        countStatements(false);
+        if (storedMeanwhile)
+            tx.rollback();
+        else
+            tx.commit();
+        QCOMPARE(scalar(0, "SELECT COUNT(*) FROM Sensitivities WHERE RSI = 'S' AND UserName = 'T'").toInt(),
+                 storedMeanwhile ? 0 : 3);
+        QCOMPARE(scalar(0, "SELECT COUNT(*) FROM Sensitivities").toInt(), storedMeanwhile ? 1 : 3);
+    }
+
     void aGuardedDeleteTakesOnlyTheRowAsLoaded()
     {
         storeSample();
