@@ -146,13 +146,7 @@ ImmEndDefaultsScreen::ImmEndDefaultsScreen(ImmEndDepartment department, QWidget*
     main->addLayout(right, 1);
     setCancelButton(bexit);
 
-    m_limits = new EditRecord(this, QStringLiteral("The age band's ranges"));
-    const std::pair<QLineEdit*, const char*> limits[] = {
-        {tMaleLow, "MaleLow"},       {tMaleHigh, "MaleHigh"},       {tFemaleLow, "FemaleLow"},
-        {tFemaleHigh, "FemaleHigh"}, {tfr[0], "FlagMaleHigh"},       {tfr[1], "FlagMaleLow"},
-        {tfr[2], "FlagFemaleHigh"},  {tfr[3], "FlagFemaleLow"}};
-    for (const auto& [box, column] : limits)
-        m_limits->bind(box, QLatin1String(column), BoxRule::number(), QLatin1String(column));
+    m_limits = bandLimitsRecord(this);
     m_common = new EditRecord(this, QStringLiteral("The test's details"));
     const std::pair<QCheckBox*, const char*> ticks[] = {{cH, "H"}, {cS, "S"}, {cL, "L"}, {cO, "O"}, {cG, "G"},
                                                         {cJ, "J"}, {oDelta, "DoDelta"}, {cKnown, "KnownToAnalyser"}};

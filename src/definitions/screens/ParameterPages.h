@@ -6,6 +6,8 @@
 // screens and their tests know them; what a screen does with them stays in
 // the screen.
 #include "definitions/screens/DefinitionControls.h"
+#include "frame/core/BoxRules.h"
+#include "frame/widgets/EditRecord.h"
 #include <QLineEdit>
 #include <QString>
 #include <array>
@@ -76,6 +78,20 @@ void saveRangesWhenLeft(Form* s)
     }
     saveWhenLeft(s->tPlausibleLow, s, [s] { s->SavePlausible(false); });
     saveWhenLeft(s->tPlausibleHigh, s, [s] { s->SavePlausible(true); });
+}
+
+// The age band's eight limits as a record, each box bound to its column.
+template <class Form>
+EditRecord* bandLimitsRecord(Form* s)
+{
+    auto* r = new EditRecord(s, QStringLiteral("The age band's ranges"));
+    const std::pair<QLineEdit*, const char*> limits[] = {
+        {s->tMaleLow, "MaleLow"},       {s->tMaleHigh, "MaleHigh"},       {s->tFemaleLow, "FemaleLow"},
+        {s->tFemaleHigh, "FemaleHigh"}, {s->tfr[0], "FlagMaleHigh"},       {s->tfr[1], "FlagMaleLow"},
+        {s->tfr[2], "FlagFemaleHigh"},  {s->tfr[3], "FlagFemaleLow"}};
+    for (const auto& [box, column] : limits)
+        r->bind(box, QLatin1String(column), BoxRule::number(), QLatin1String(column));
+    return r;
 }
 
 // A box of whole days (the check time): digits only.

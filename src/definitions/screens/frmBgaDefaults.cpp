@@ -124,13 +124,7 @@ frmBgaDefaults::frmBgaDefaults(QWidget* parent) : Screen(parent)
         QStringLiteral("lblBarCode"), [this] { return lblBarCode->text(); },
         [this](const QString& s) { lblBarCode->setText(s); }, QStringLiteral("BarCode"), BoxRule::text(),
         QStringLiteral("Bar Code"));
-    m_limits = new EditRecord(this, QStringLiteral("The age band's ranges"));
-    const std::pair<QLineEdit*, const char*> limits[] = {
-        {tMaleLow, "MaleLow"},       {tMaleHigh, "MaleHigh"},       {tFemaleLow, "FemaleLow"},
-        {tFemaleHigh, "FemaleHigh"}, {tfr[0], "FlagMaleHigh"},       {tfr[1], "FlagMaleLow"},
-        {tfr[2], "FlagFemaleHigh"},  {tfr[3], "FlagFemaleLow"}};
-    for (const auto& [box, column] : limits)
-        m_limits->bind(box, QLatin1String(column), BoxRule::number(), QLatin1String(column));
+    m_limits = bandLimitsRecord(this);
     m_plausible = new EditRecord(this, QStringLiteral("The plausible range"));
     m_plausible->bind(tPlausibleLow, QStringLiteral("PlausibleLow"), BoxRule::number(), QStringLiteral("Plausible Low"));
     m_plausible->bind(tPlausibleHigh, QStringLiteral("PlausibleHigh"), BoxRule::number(), QStringLiteral("Plausible High"));

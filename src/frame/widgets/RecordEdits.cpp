@@ -1,6 +1,8 @@
 #include "frame/widgets/RecordEdits.h"
 #include "db/Sql.h"
+#include "frame/core/Clock.h"
 #include "frame/core/Format.h"
+#include "frame/core/basDates.h"
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -85,6 +87,28 @@ BoxRule SexRule()
         })
         .storeWith([](const QString& state, QString*) -> QVariant { return state.trimmed().left(1).toUpper(); });
     return rule;
+}
+
+BoxRule RoutineRule()
+{
+    BoxRule routine = BoxRule::flag();
+    routine.showWith([](const QVariant& stored) {
+        // Not stored: the clock says which.
+        if (!stored.isValid() || stored.isNull())
+            return IsRoutine(Clock::now()) ? QStringLiteral("1") : QStringLiteral("0");
+        return db::Field(stored).toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    });
+    return routine;
+}
+
+BoxRule RunDateRule()
+{
+    BoxRule runDate = BoxRule::date();
+    runDate.storeWith([](const QString& state, QString*) -> QVariant {
+        const QDate d = QDate::fromString(state.trimmed(), Qt::ISODate);
+        return d.isValid() ? QVariant(d.startOfDay()) : db::nullDateTime();
+    });
+    return runDate;
 }
 
 } // namespace qv

@@ -33,4 +33,12 @@ BoxRule BirthDateRule();
 // letter.
 BoxRule SexRule();
 
+// The rule of the Routine / Out of Hours pair as one flag: a sample stored
+// without one shows what the clock says.
+BoxRule RoutineRule();
+
+// The rule of a run date shown as a day: stored as that day's start, NULL
+// when empty.
+BoxRule RunDateRule();
+
 } // namespace qv

@@ -638,18 +638,8 @@ void frmEditSemen::bindRecords()
     using namespace frmeditsemen;
     m_demo = new EditRecord(this, QStringLiteral("Demographic Details"));
     m_demo->setQuestion(QStringLiteral("Demographic Details have changed!\nSave?"));
-    BoxRule routine = BoxRule::flag();
-    routine.showWith([](const QVariant& stored) {
-        // Not stored: the clock says which.
-        if (!stored.isValid() || stored.isNull())
-            return IsRoutine(Clock::now()) ? QStringLiteral("1") : QStringLiteral("0");
-        return db::Field(stored).toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    });
-    BoxRule runDate = BoxRule::date();
-    runDate.storeWith([](const QString& state, QString*) -> QVariant {
-        const QDate d = QDate::fromString(state.trimmed(), Qt::ISODate);
-        return d.isValid() ? QVariant(d.startOfDay()) : db::nullDateTime();
-    });
+    const BoxRule routine = RoutineRule();
+    const BoxRule runDate = RunDateRule();
     m_demo->bind(txtChart, QStringLiteral("Chart"), BoxRule::text(ChartWidth), QStringLiteral("Chart"))
         .bind(txtAandE, QStringLiteral("AandE"), BoxRule::text(AandEWidth), QStringLiteral("A and E"))
         .bind(txtName, QStringLiteral("PatName"), BoxRule::text(PatNameWidth), QStringLiteral("Name"))

@@ -435,18 +435,8 @@ void frmEditAll::bindDemographics()
     // what is shown with that, so only what the user changes is written.
     m_demo = new EditRecord(this, QStringLiteral("Demographic Details"));
     m_demo->setQuestion(QStringLiteral("Demographic Details have changed!\nSave?"));
-    BoxRule routine = BoxRule::flag();
-    routine.showWith([](const QVariant& stored) {
-        // Not stored: the clock says which.
-        if (!stored.isValid() || stored.isNull())
-            return IsRoutine(Clock::now()) ? QStringLiteral("1") : QStringLiteral("0");
-        return db::Field(stored).toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    });
-    BoxRule runDate = BoxRule::date();
-    runDate.storeWith([](const QString& state, QString*) -> QVariant {
-        const QDate d = QDate::fromString(state.trimmed(), Qt::ISODate);
-        return d.isValid() ? QVariant(d.startOfDay()) : db::nullDateTime();
-    });
+    const BoxRule routine = RoutineRule();
+    const BoxRule runDate = RunDateRule();
     // The name is shown with its initials raised; what is typed is stored as typed.
     BoxRule name = BoxRule::text(PatNameWidth);
     name.showWith([](const QVariant& stored) { return initial2upper(db::Field(stored).trimmed()); });
