@@ -1,4 +1,5 @@
 #include "db/GuardedWrite.h"
+#include <algorithm>
 #include "db/TextAsTyped.h"
 #include "db/Transaction.h"
 #include "db/schema/Schema.h"
@@ -215,6 +216,16 @@ bool writeEdits(Connection& c, const QList<RowEdit>& edits, const Values& stamps
                                  keyCols.join(QStringLiteral(", ")));
     if (exec(c, sql, params, loc) < added.size())
         throw ChangedElsewhere(first.table, first.key, first.columns(), sql, int(loc.line()));
+    return true;
+}
+
+bool saveEdits(Connection& c, const QList<RowEdit>& edits, const Values& stamps, Loc loc)
+{
+    if (std::none_of(edits.cbegin(), edits.cend(), [](const RowEdit& e) { return e.changed(); }))
+        return false;
+    Transaction t(c, Nesting::Join, loc);
+    writeEdits(c, edits, stamps, {}, loc);
+    t.commit(loc);
     return true;
 }
 

@@ -82,6 +82,11 @@ bool writeEdit(Connection& c, const RowEdit& e, const Values& stamps = {}, const
 bool writeEdits(Connection& c, const QList<RowEdit>& edits, const Values& stamps = {}, const Values& onInsert = {},
                 Loc loc = Loc::current());
 
+// Writes the edits in one transaction (part of the caller's when there is
+// one): nothing when nothing changed (false), else all of them or, at the
+// first row not as loaded, none (ChangedElsewhere).
+bool saveEdits(Connection& c, const QList<RowEdit>& edits, const Values& stamps = {}, Loc loc = Loc::current());
+
 // Deletes the row found by `key` while the listed columns still hold their
 // loaded values (`loaded`: column and value as read); raises ChangedElsewhere
 // when no such row is stored.

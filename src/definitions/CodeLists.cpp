@@ -62,12 +62,7 @@ void SaveCodeList(const QString& listType, const QList<CodeListItem>& rows, bool
 void SaveCodeList(const QString& listType, const CodeListGrid& grid, bool writeColours)
 {
     const QList<db::RowEdit> edits = grid.edits(listType, writeColours);
-    if (edits.isEmpty())
-        return;
-    db::Transaction t;
-    for (const db::RowEdit& e : edits)
-        db::writeEdit(db::Cnxn(0), e);
-    t.commit();
+    db::saveEdits(db::Cnxn(0), edits);
 }
 
 void DeleteListItem(const QString& listType, const QString& code)

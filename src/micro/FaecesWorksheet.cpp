@@ -36,20 +36,6 @@ QString WorksheetMediumList(const QString& cell)
     return plate <= 3 ? QStringLiteral("FaecesCAMP") : QStringLiteral("FaecesCROMO");
 }
 
-std::optional<QHash<QString, QString>> LoadWorksheet(qint64 stored)
-{
-    const QStringList cells = WorksheetCells();
-    const QList<db::Row> rows =
-        db::rows(0, QStringLiteral("SELECT %1 FROM FaecesWorksheet WHERE SampleID = ?").arg(cells.join(QStringLiteral(", "))),
-                 {stored});
-    if (rows.isEmpty())
-        return std::nullopt;
-    QHash<QString, QString> out;
-    for (int i = 0; i < cells.size(); ++i)
-        out.insert(cells[i], rows.first()[i].toString());
-    return out;
-}
-
 std::optional<LoadedValues> LoadWorksheetRow(qint64 stored)
 {
     const QStringList cells = WorksheetCells();
@@ -70,6 +56,14 @@ QHash<QString, QString> WorksheetTexts(const LoadedValues& row)
     for (auto it = row.cbegin(); it != row.cend(); ++it)
         out.insert(it.key(), it.value().isNull() ? QString() : it.value().toString());
     return out;
+}
+
+std::optional<QHash<QString, QString>> LoadWorksheet(qint64 stored)
+{
+    const std::optional<LoadedValues> row = LoadWorksheetRow(stored);
+    if (!row)
+        return std::nullopt;
+    return WorksheetTexts(*row);
 }
 
 std::optional<LoadedValues> SaveWorksheet(qint64 stored, const QHash<QString, QString>& changed,

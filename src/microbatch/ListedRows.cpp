@@ -59,15 +59,7 @@ QString ListedRowsRefusal(const EditRows& loaded, const CellColumns& cells, cons
 
 void SaveListedEdits(const QList<db::RowEdit>& edits)
 {
-    bool any = false;
-    for (const db::RowEdit& e : edits)
-        any = any || e.changed();
-    if (!any)
-        return;
-    db::Transaction t;
-    for (const db::RowEdit& e : edits)
-        db::writeEdit(db::Cnxn(0), e);
-    t.commit();
+    db::saveEdits(db::Cnxn(0), edits);
 }
 
 } // namespace qv

@@ -46,12 +46,7 @@ void SaveNegativeResultOrder(const QList<ReadNegativeResult>& read, const QStrin
             break;
         }
     }
-    if (edits.isEmpty())
-        return;
-    db::Transaction t;
-    for (const db::RowEdit& e : edits)
-        db::writeEdit(db::Cnxn(0), e);
-    t.commit();
+    db::saveEdits(db::Cnxn(0), edits);
 }
 
 } // namespace qv

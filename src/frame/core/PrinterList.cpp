@@ -110,12 +110,7 @@ QStringList LaboratoryPrinters()
 void SavePrinterList(const PrinterList& list)
 {
     const QList<db::RowEdit> edits = list.edits();
-    if (edits.isEmpty())
-        return;
-    db::Transaction t;
-    for (const db::RowEdit& e : edits)
-        db::writeEdit(db::Cnxn(0), e);
-    t.commit();
+    db::saveEdits(db::Cnxn(0), edits);
 }
 
 } // namespace qv
