@@ -751,6 +751,27 @@ private slots:
         QCOMPARE(qv::BoxHook::texts(), QStringList());
     }
 
+    // A comment the demographics save stored is what the comment's own save
+    // then writes over: no refusal of this workstation's own change.
+    void commentStoredByTheDemographicsSaveIsTheOneRead()
+    {
+        addSample(98, "GREEN TOM", "M");
+        tst_haemtab::haemRow(98, {{"WBC", "5"}});
+        auto f = openScreen();
+        loadHaem(*f, 98);
+        auto& h = haem(*f);
+        f->txtHaemComment->setFocus();
+        QTest::keyClicks(f->txtHaemComment, "Film seen");
+        qv::BoxHook::reset();
+        QVERIFY(f->cmdSaveDemographics_Click());
+        QTest::keyClicks(f->txtHaemComment, " twice");
+        QVERIFY(h.cmdSaveComm_Click());
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        QCOMPARE(db::scalar(0, "SELECT Comment FROM Observations WHERE SampleID = 98 AND Discipline = 'Haematology'")
+                     .toString(),
+                 QStringLiteral("Film seen twice"));
+    }
+
     // A result changed at another workstation refuses Print and Print && Hold
     // in one sentence (never the error trap): nothing queued, nothing stored,
     // the typing kept; a second request goes through.
