@@ -656,8 +656,7 @@ private slots:
     // toolkit stand on a list that may only shrink.
     void everyFiguresDateBoxTakesTheDayTyped()
     {
-        static const QStringList notYetTheToolkits = {QStringLiteral("frmMicroGeneral"),
-                                                      QStringLiteral("frmEditMicrobiologyNew")};
+        static const QStringList notYetTheToolkits = {};
         QStringList found;
         QStringList exempted;
         const QDate typedDay(2026, 11, 15);

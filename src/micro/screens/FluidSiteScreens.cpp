@@ -1,6 +1,7 @@
 #include "micro/screens/FluidSiteScreens.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
+#include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/modExportExcel.h"
 #include "micro/FluidResults.h"
@@ -92,14 +93,8 @@ frmMicroGeneral::frmMicroGeneral(QWidget* parent) : Screen(parent)
     setWindowTitle(QStringLiteral("Quorvane"));
     auto* top = new QVBoxLayout(this);
     auto* dates = new QHBoxLayout;
-    dtFrom = new QDateEdit;
-    dtFrom->setObjectName(QStringLiteral("dtFrom"));
-    dtFrom->setCalendarPopup(true);
-    dtTo = new QDateEdit;
-    dtTo->setObjectName(QStringLiteral("dtTo"));
-    dtTo->setCalendarPopup(true);
-    dtFrom->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    dtTo->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    dtFrom = DatePickerBox(QStringLiteral("dtFrom"));
+    dtTo = DatePickerBox(QStringLiteral("dtTo"));
     dates->addWidget(new QLabel(QStringLiteral("Between Dates")));
     dates->addWidget(dtFrom);
     dates->addWidget(dtTo);

@@ -79,14 +79,6 @@ QComboBox* editableCombo(const QString& name)
     return c;
 }
 
-QDateEdit* datePicker(const QString& name)
-{
-    auto* d = named(new QDateEdit, name);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
-    return d;
-}
-
 void setComboText(QComboBox* box, const QString& text)
 {
     if (box->isEditable()) {
@@ -143,9 +135,9 @@ QWidget* frmEditMicrobiologyNew::buildDemographicsTab()
     }
     txtDemographicComment = named(new QPlainTextEdit, QStringLiteral("txtDemographicComment"));
     txtDemographicComment->setTabChangesFocus(true);
-    dtRunDate = MicroDemographicsTabFile::datePicker(QStringLiteral("dtRunDate"));
-    dtSampleDate = MicroDemographicsTabFile::datePicker(QStringLiteral("dtSampleDate"));
-    dtRecDate = MicroDemographicsTabFile::datePicker(QStringLiteral("dtRecDate"));
+    dtRunDate = DatePickerBox(QStringLiteral("dtRunDate"));
+    dtSampleDate = DatePickerBox(QStringLiteral("dtSampleDate"));
+    dtRecDate = DatePickerBox(QStringLiteral("dtRecDate"));
     tSampleTime = named(new QLineEdit, QStringLiteral("tSampleTime"));
     tRecTime = named(new QLineEdit, QStringLiteral("tRecTime"));
     cRooH[0] = named(new QRadioButton(QStringLiteral("Routine")), QStringLiteral("cRooH_0"));

@@ -818,6 +818,9 @@ void EditAllBio::SaveBiochemistry(bool validate, bool withdraw, bool withComment
         s.recordRecent = validate;
     }
     const bool written = SaveChemistryTab(s, UserCode);
+    // The comments are stored whether or not the sample's row needed a write.
+    if (s.comments)
+        f.commentsStored(*s.comments);
     detailsSaved(written && s.sampleRow ? &*s.sampleRow : nullptr);
     // The demographics save writes the same fasting state.
     f.setFasting(s.fasting);

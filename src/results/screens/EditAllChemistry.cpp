@@ -537,10 +537,14 @@ bool ChemistryTab::saveButton(const QString& procedure, const std::function<void
     if (n == 0)
         return false;
     f.txtSampleID->setText(QString::number(n));
+    // A comment changed at another workstation is told by the comment save
+    // itself; the sample stays on the screen with the typing.
+    bool commented = true;
     if (!saveOrTell(procedure, [&] {
             save();
-            f.SaveComments();
-        }))
+            commented = f.SaveComments();
+        })
+        || !commented)
         return false;
     trap(editallchemistry::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
     setSaveEnabled(false);

@@ -787,12 +787,16 @@ void EditAllCoag::SaveCoag(CoagMark mark)
 bool EditAllCoag::saveOrTell(const QString& procedure, CoagMark mark)
 {
     const qint64 n = f.sampleID();
+    // A comment changed at another workstation is told by the comment save
+    // itself; the sample stays on the screen with the typing.
+    bool commented = true;
     return SaveOrTell(editallcoag::kModule, procedure, QStringLiteral("coagulation results"), QString::number(n),
                       [&] {
                           SaveCoag(mark);
-                          f.SaveComments();
+                          commented = f.SaveComments();
                       },
-                      [&] { reloadKeepingTyped(); });
+                      [&] { reloadKeepingTyped(); })
+           && commented;
 }
 
 bool EditAllCoag::cmdSaveCoag_Click()

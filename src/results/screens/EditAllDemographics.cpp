@@ -18,7 +18,6 @@
 #include "results/ChemistryView.h"
 #include "results/DemographicsStore.h"
 #include "results/screens/EditAllHooks.h"
-#include "frame/core/Observations.h"
 #include "frame/core/UserStore.h"
 #include "frame/core/basLibrary.h"
 #include "frame/core/basShared.h"
@@ -841,6 +840,7 @@ bool frmEditAll::SaveDemographics()
             m_demo->load(LoadDemographicsRow(n).value_or(db::Row()));
         m_rowAddedByTab.reset();
         rememberStoredComments();
+        commentsStored(save.comments);
         sampleRowWritten(save.row);
         demographicsLoaded();
     });
@@ -1297,23 +1297,22 @@ void frmEditAll::txtDemographicComment_KeyDown(int key)
 
 void frmEditAll::LoadComments()
 {
+    m_commentRows.clear();
     trap(editalldemographics::kModule, QStringLiteral("LoadComments"), [&] {
         for (int i = 0; i < commentDisciplines().size(); ++i)
             commentBox(i)->clear();
         lblDemographicComment->clear();
         if (txtSampleID->text().trimmed().isEmpty())
             return;
-        const std::optional<Observations> found = Observations::Load(double(sampleID()), commentDisciplines());
-        if (!found)
-            return;
-        for (const Observation& ob : *found) {
-            for (int i = 0; i < commentDisciplines().size(); ++i) {
-                if (ob.Discipline.trimmed().compare(commentDisciplines()[i], Qt::CaseInsensitive) != 0)
-                    continue;
-                commentBox(i)->setPlainText(Split_Comm(ob.Comment));
-                if (i == 1)
-                    lblDemographicComment->setText(commentBox(i)->toPlainText());
-            }
+        m_commentRows = LoadCommentRows(sampleID(), commentDisciplines());
+        for (int i = 0; i < commentDisciplines().size(); ++i) {
+            const auto it = m_commentRows.constFind(commentDisciplines()[i].toLower());
+            if (it == m_commentRows.cend())
+                continue;
+            QString comment = (*it)["Comment"].toString();
+            commentBox(i)->setPlainText(Split_Comm(RemoveLeadingCrLf(comment)));
+            if (i == 1)
+                lblDemographicComment->setText(commentBox(i)->toPlainText());
         }
     });
     rememberStoredComments();
@@ -1344,15 +1343,93 @@ void frmEditAll::rememberStoredComments()
         m_commentsAsStored.append(text);
 }
 
-void frmEditAll::SaveComments()
+namespace {
+namespace editalldemographics {
+// Names a comment box in the one sentence of a refusal.
+QString commentLabel(const QString& discipline)
 {
-    trap(editalldemographics::kModule, QStringLiteral("SaveComments"), [&] {
-        const qint64 n = sampleID();
-        if (n == 0)
-            return;
-        txtSampleID->setText(QString::number(n));
-        Observations::Save(QString::number(n), true, commentsToSave());
-    });
+    if (discipline == QLatin1String("BloodGas"))
+        return QStringLiteral("blood gas comment");
+    return discipline.toLower() + QStringLiteral(" comment");
+}
+} // namespace editalldemographics
+} // namespace
+
+QList<CommentEdit> frmEditAll::commentEdits() const
+{
+    QList<CommentEdit> out;
+    for (int i = 0; i < commentDisciplines().size(); ++i) {
+        const QString& d = commentDisciplines()[i];
+        const QString now = commentBox(i)->toPlainText();
+        if (i < m_commentsAsStored.size() && now.trimmed() == m_commentsAsStored[i])
+            continue;
+        const auto it = m_commentRows.constFind(d.toLower());
+        out.append({d, it == m_commentRows.cend() ? std::nullopt : std::optional<db::Row>(*it), now,
+                    editalldemographics::commentLabel(d)});
+    }
+    return out;
+}
+
+void frmEditAll::commentsStored(const QList<QPair<QString, QString>>& written)
+{
+    if (written.isEmpty())
+        return;
+    QStringList disciplines;
+    for (const auto& [discipline, text] : written)
+        disciplines.append(discipline);
+    const QHash<QString, db::Row> now = LoadCommentRows(sampleID(), disciplines);
+    for (const QString& d : disciplines) {
+        const auto it = now.constFind(d.toLower());
+        if (it == now.cend())
+            m_commentRows.remove(d.toLower());
+        else
+            m_commentRows.insert(d.toLower(), *it);
+    }
+}
+
+bool frmEditAll::SaveComments()
+{
+    const qint64 n = sampleID();
+    if (n == 0)
+        return true;
+    txtSampleID->setText(QString::number(n));
+    const QList<CommentEdit> edits = commentEdits();
+    if (edits.isEmpty())
+        return true;
+    const bool saved = SaveOrTell(
+        editalldemographics::kModule, QStringLiteral("SaveComments"), QStringLiteral("comments"), QString::number(n),
+        [&] {
+            db::Transaction t;
+            for (const CommentEdit& e : edits)
+                WriteComment(t.connection(), n, e, UserName);
+            t.commit();
+        },
+        [&] {
+            // The boxes nobody touched show the stored comments; the typed ones
+            // stay, and a second save writes them over what is stored now.
+            const QHash<QString, db::Row> rows = LoadCommentRows(n, commentDisciplines());
+            for (int i = 0; i < commentDisciplines().size(); ++i) {
+                QPlainTextEdit* box = commentBox(i);
+                const auto it = rows.constFind(commentDisciplines()[i].toLower());
+                QString stored = it == rows.cend() ? QString() : (*it)["Comment"].toString();
+                const QString shown = Split_Comm(RemoveLeadingCrLf(stored));
+                const bool typed = i < m_commentsAsStored.size() && box->toPlainText().trimmed() != m_commentsAsStored[i];
+                if (!typed && box->toPlainText() != shown)
+                    box->setPlainText(shown);
+                if (i < m_commentsAsStored.size())
+                    m_commentsAsStored[i] = shown.trimmed();
+            }
+            m_commentRows = rows;
+        });
+    if (!saved)
+        return false;
+    QList<QPair<QString, QString>> written;
+    for (const CommentEdit& e : edits)
+        written.append({e.discipline, e.now});
+    commentsStored(written);
+    for (int i = 0; i < commentDisciplines().size() && i < m_commentsAsStored.size(); ++i)
+        m_commentsAsStored[i] = commentBox(i)->toPlainText().trimmed();
+    return true;
 }
 
 // ------------------------------------------------------------------ patient search

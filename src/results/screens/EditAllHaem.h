@@ -40,6 +40,8 @@ public:
     void sexChanged() override;
     bool saveForPrint(bool hold) override;
     bool saveForFax() override;
+    QString savedName() const override { return QStringLiteral("haematology results"); }
+    void showStoredUnderTyped() override { reloadKeepingTyped(); }
 
     // ---- clearing and loading ----
     void ClearHaematologyResults();

@@ -215,7 +215,9 @@ bool EditAllHaem::storeTab(const QString& procedure)
         return false;
     bool stored = false;
     trap(editallhaembuttons::kModule, procedure, [&] {
-        f.SaveComments();
+        // A comment changed at another workstation is told and stays typed.
+        if (!f.SaveComments())
+            return;
         trap(editallhaembuttons::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
         markClean();
         stored = true;
@@ -271,7 +273,8 @@ void EditAllHaem::bValidateHaem_Click()
             }
             if (!saveOrTell(QStringLiteral("bValidateHaem_Click"), true))
                 return;
-            f.SaveComments();
+            if (!f.SaveComments())
+                return;
             f.tellSaved(tab(), n, true);
             trap(editallhaembuttons::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
             setPanelsEnabled(false);
@@ -329,10 +332,11 @@ bool EditAllHaem::cmdSaveComm_Click()
 {
     bool saved = false;
     trap(editallhaembuttons::kModule, QStringLiteral("cmdSaveComm_Click"), [&] {
+        if (!f.SaveComments())
+            return;
         const qint64 n = f.sampleID();
         if (n > 0)
             MarkHaemForResend(n);
-        f.SaveComments();
         cmdSaveComm->setEnabled(false);
         saved = true;
     });

@@ -830,6 +830,9 @@ void EditAllImm::SaveTab(bool validate, bool withdraw, bool withComments)
         s.recordRecent = validate;
     }
     const bool written = SaveChemistryTab(s, UserCode);
+    // The comments are stored whether or not the sample's row needed a write.
+    if (s.comments)
+        f.commentsStored(*s.comments);
     detailsSaved(written && s.sampleRow ? &*s.sampleRow : nullptr);
     f.setFasting(s.fasting);
 }

@@ -17,6 +17,7 @@
 #include "frame/core/basShared.h"
 #include "results/PrintSelection.h"
 #include "results/screens/EditAllChemistry.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "results/screens/frmEditAll.h"
 #include "frame/widgets/basLibraryScreen.h"
 #include <QComboBox>
@@ -175,9 +176,20 @@ void frmEditAll::printRequest(bool hold)
     // The print selection goes with the request, in its transaction.
     const EntrySelection selection{t ? t->printSelection() : QList<PrintSelectionRow>(), printComment(tab)};
     EntryQueued queued;
-    if (!trap(editallprint::kModule, hold ? QStringLiteral("cmdPrintHold_Click") : QStringLiteral("cmdPrint_Click"),
-              [&] { queued = QueueEntryPrint(p, [&] { return !t || t->saveForPrint(hold); }, selection); })) {
-        iMsg(kNotQueued, vbExclamation);
+    // A result changed at another workstation is told in one sentence, the
+    // typing kept; any other failure queues nothing and says so.
+    bool refused = false;
+    if (!SaveOrTell(
+            editallprint::kModule, hold ? QStringLiteral("cmdPrintHold_Click") : QStringLiteral("cmdPrint_Click"),
+            t ? t->savedName() : QStringLiteral("results"), QString::number(n),
+            [&] { queued = QueueEntryPrint(p, [&] { return !t || t->saveForPrint(hold); }, selection); },
+            [&] {
+                refused = true;
+                if (t)
+                    t->showStoredUnderTyped();
+            })) {
+        if (!refused)
+            iMsg(kNotQueued, vbExclamation);
         return;
     }
     if (!queued.message.isEmpty())
@@ -249,9 +261,18 @@ void frmEditAll::bFAX_Click()
         fax.sources = requestSources();
         fax.printer = PrintToPrinter;
         EntryQueued queued;
-        if (!trap(editallprint::kModule, QStringLiteral("bFAX_Click"),
-                  [&] { queued = QueueEntryFax(fax, [&] { return !t || t->saveForFax(); }); })) {
-            iMsg(kNotQueued, vbExclamation);
+        bool refused = false;
+        if (!SaveOrTell(
+                editallprint::kModule, QStringLiteral("bFAX_Click"), t ? t->savedName() : QStringLiteral("results"),
+                QString::number(fax.SampleID),
+                [&] { queued = QueueEntryFax(fax, [&] { return !t || t->saveForFax(); }); },
+                [&] {
+                    refused = true;
+                    if (t)
+                        t->showStoredUnderTyped();
+                })) {
+            if (!refused)
+                iMsg(kNotQueued, vbExclamation);
             return;
         }
         if (queued.queued() && t)

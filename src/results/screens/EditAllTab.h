@@ -112,6 +112,11 @@ public:
     virtual bool saveForPrint(bool hold) { return true; }
     // The same for a fax: store what the fax reports.
     virtual bool saveForFax() { return true; }
+    // A request refused because another workstation changed what the tab
+    // saves: the name the one sentence gives it, and the stored values shown
+    // under what was typed (nothing by default: the typing stays as it is).
+    virtual QString savedName() const { return QStringLiteral("results"); }
+    virtual void showStoredUnderTyped() {}
     // The print selection: the result rows with their marks (empty on tabs
     // without one), every row marked at once ("Select for Printing"), and
     // whether a row ticked for printing is an allergy test.

@@ -7,6 +7,7 @@
 //
 // Other screens load a sample by setting txtSampleID and calling
 // txtSampleID_LostFocus() before they show the screen.
+#include "frame/core/CommentEdits.h"
 #include "frame/widgets/Screen.h"
 #include "results/screens/EditAllTab.h"
 #include "results/screens/EntrySideScreens.h"
@@ -14,6 +15,7 @@
 #include "results/PrintQueue.h"
 #include "results/DemographicsStore.h"
 #include "frame/widgets/PatientLookup.h"
+#include <QHash>
 #include <QMap>
 #include <QString>
 #include <array>
@@ -131,7 +133,10 @@ public:
 
     // ---- comments ----
     void LoadComments();
-    void SaveComments();
+    // Stores the comment boxes changed since the comments were read, each over
+    // the comment as read; a comment changed at another workstation meanwhile
+    // refuses the save in one sentence, the typing kept. False when refused.
+    bool SaveComments();
     // A comment box's text (trimmed) as the comments were last read.
     QString commentAsRead(const QPlainTextEdit* box) const;
     // The status line says what a Save or Validate of a department did, as the
@@ -142,6 +147,9 @@ public:
     // comments were read, so that a comment another workstation stored
     // meanwhile is not written over by one this screen never touched.
     QList<QPair<QString, QString>> commentsToSave() const;
+    // A store wrote these comments (discipline, text): what a later save of a
+    // comment box compares with is the row now stored.
+    void commentsStored(const QList<QPair<QString, QString>>& written);
 
     // ---- print requests (EditAllPrint.cpp) ----
     // Queue the sample's report of the current tab: print moves on to the next
@@ -420,7 +428,11 @@ private:
     // saved since still counts as changed: a save may be undone by the
     // transaction around it).
     QStringList m_commentsAsStored;
+    // The comment rows as read, by discipline in lower case (a guarded save
+    // writes over these).
+    QHash<QString, db::Row> m_commentRows;
     void rememberStoredComments();
+    QList<CommentEdit> commentEdits() const;
     // The demographics save's edit of the sample's row (every column as shown
     // when the row was absent at load).
     db::RowEdit demographicsEdit() const;

@@ -667,6 +667,151 @@ private slots:
             QCOMPARE(after[elsewhere].toString(), QStringLiteral("E1"));
     }
 
+    // The haematology comment is written only when changed, over the comment
+    // as read: a comment changed, stored or deleted at another workstation
+    // meanwhile refuses the save in one sentence, the typing kept, and a
+    // second save writes knowingly; another discipline's comment changed
+    // there is kept. By the comment's own button and by Save && Hold.
+    void commentSavedOverTheCommentRead_data()
+    {
+        QTest::addColumn<QString>("button");    // "comment" or "hold"
+        QTest::addColumn<QString>("loaded");    // haematology comment stored at load ("" none)
+        QTest::addColumn<QString>("elsewhere"); // SQL run by another workstation ("" none)
+        QTest::addColumn<bool>("refused");
+        const QString changed =
+            QStringLiteral("UPDATE Observations SET Comment = 'E1' WHERE SampleID = 96 AND Discipline = 'Haematology'");
+        const QString added = QStringLiteral(
+            "INSERT INTO Observations (SampleID, Discipline, Comment) VALUES (96, 'Haematology', 'E1')");
+        const QString deleted =
+            QStringLiteral("DELETE FROM Observations WHERE SampleID = 96 AND Discipline = 'Haematology'");
+        const QString bio = QStringLiteral(
+            "INSERT INTO Observations (SampleID, Discipline, Comment) VALUES (96, 'Biochemistry', 'E1')");
+        for (const char* button : {"comment", "hold"}) {
+            const QString b = QLatin1String(button);
+            QTest::newRow(qPrintable(b + ": a new comment")) << b << "" << "" << false;
+            QTest::newRow(qPrintable(b + ": a comment amended")) << b << "Old words" << "" << false;
+            QTest::newRow(qPrintable(b + ": another discipline's comment stored meanwhile is kept"))
+                << b << "Old words" << bio << false;
+            QTest::newRow(qPrintable(b + ": the comment changed elsewhere is refused"))
+                << b << "Old words" << changed << true;
+            QTest::newRow(qPrintable(b + ": a comment stored elsewhere where none was is refused"))
+                << b << "" << added << true;
+            QTest::newRow(qPrintable(b + ": the comment deleted elsewhere is refused"))
+                << b << "Old words" << deleted << true;
+        }
+    }
+    void commentSavedOverTheCommentRead()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, loaded);
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, refused);
+        addSample(96, "GREEN TOM", "M");
+        tst_haemtab::haemRow(96, {{"WBC", "5"}});
+        if (!loaded.isEmpty())
+            db::insert(qvtest::conn(), QStringLiteral("Observations"),
+                       {{"SampleID", 96}, {"Discipline", "Haematology"}, {"Comment", loaded}});
+        auto f = openScreen();
+        loadHaem(*f, 96);
+        auto& h = haem(*f);
+        QCOMPARE(f->txtHaemComment->toPlainText(), loaded);
+        f->txtHaemComment->setFocus();
+        QTest::keyClick(f->txtHaemComment, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(f->txtHaemComment, " Film seen");
+        const QString typed = f->txtHaemComment->toPlainText();
+        if (!elsewhere.isEmpty())
+            db::exec(0, elsewhere);
+        auto comment = [](const char* discipline) {
+            return db::scalar(0, QStringLiteral("SELECT Comment FROM Observations WHERE SampleID = 96 AND Discipline = ?"),
+                              {QString::fromLatin1(discipline)});
+        };
+        const QVariant before = comment("Haematology");
+        auto save = [&] { return button == QLatin1String("comment") ? h.cmdSaveComm_Click() : h.cmdHSaveH_Click(); };
+        qv::BoxHook::reset();
+        QCOMPARE(save(), !refused);
+        if (refused) {
+            QCOMPARE(qv::BoxHook::texts().size(), 1);
+            QCOMPARE(qv::BoxHook::last().text,
+                     QStringLiteral("The comments of sample 96 was changed at another workstation after you opened it "
+                                    "(haematology comment). Nothing was saved; your entries are still on the screen."));
+            QCOMPARE(comment("Haematology"), before);
+            QCOMPARE(f->txtHaemComment->toPlainText(), typed);
+            QCOMPARE(f->shownSample(), 96);
+            qv::BoxHook::reset();
+            QVERIFY(save());
+            QCOMPARE(qv::BoxHook::texts(), QStringList());
+        } else {
+            QCOMPARE(qv::BoxHook::texts(), QStringList());
+        }
+        QCOMPARE(comment("Haematology").toString(), typed.trimmed());
+        if (elsewhere.contains(QLatin1String("Biochemistry")))
+            QCOMPARE(comment("Biochemistry").toString(), QStringLiteral("E1"));
+        // Saved and read again: nothing left to write.
+        QCOMPARE(save(), true);
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+    }
+
+    // A comment the demographics save stored is what the comment's own save
+    // then writes over: no refusal of this workstation's own change.
+    void commentStoredByTheDemographicsSaveIsTheOneRead()
+    {
+        addSample(98, "GREEN TOM", "M");
+        tst_haemtab::haemRow(98, {{"WBC", "5"}});
+        auto f = openScreen();
+        loadHaem(*f, 98);
+        auto& h = haem(*f);
+        f->txtHaemComment->setFocus();
+        QTest::keyClicks(f->txtHaemComment, "Film seen");
+        qv::BoxHook::reset();
+        QVERIFY(f->cmdSaveDemographics_Click());
+        QTest::keyClicks(f->txtHaemComment, " twice");
+        QVERIFY(h.cmdSaveComm_Click());
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        QCOMPARE(db::scalar(0, "SELECT Comment FROM Observations WHERE SampleID = 98 AND Discipline = 'Haematology'")
+                     .toString(),
+                 QStringLiteral("Film seen twice"));
+    }
+
+    // A result changed at another workstation refuses Print and Print && Hold
+    // in one sentence (never the error trap): nothing queued, nothing stored,
+    // the typing kept; a second request goes through.
+    void printRefusedForAResultChangedElsewhere_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Print && Hold") << "cmdPrintHold";
+        QTest::newRow("Print") << "cmdPrint";
+    }
+    void printRefusedForAResultChangedElsewhere()
+    {
+        QFETCH(QString, button);
+        addSample(97, "GREEN TOM", "M");
+        tst_haemtab::haemRow(97, {{"WBC", "5"}, {"Plt", "300"}});
+        auto f = openScreen();
+        loadHaem(*f, 97);
+        auto& h = haem(*f);
+        auto* print = f->findChild<QPushButton*>(button);
+        QVERIFY(print);
+        h.tPlt->setFocus();
+        QTest::keyClicks(h.tPlt, "1");
+        db::exec(0, "UPDATE HaemResults SET Plt = '280' WHERE SampleID = 97");
+        qv::BoxHook::reset();
+        print->click();
+        QCOMPARE(qv::BoxHook::texts().size(), 1);
+        QVERIFY(qv::BoxHook::last().text.startsWith(
+            QStringLiteral("The haematology results of sample 97 was changed at another workstation after you opened it (")));
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM PrintPending WHERE SampleID = 97"), 0);
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM ErrorLog"), 0);
+        const db::Row r = tst_haemtab::stored(97);
+        QCOMPARE(r["Plt"].toString(), QStringLiteral("280"));
+        QCOMPARE(r["Valid"].toInt(), 0);
+        QCOMPARE(f->shownSample(), 97);
+        QCOMPARE(h.tPlt->text(), QStringLiteral("3001"));
+        qv::BoxHook::reset();
+        print->click();
+        QCOMPARE(tst_haemtab::stored(97)["Plt"].toString(), QStringLiteral("3001"));
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM PrintPending WHERE SampleID = 97 AND Department = 'H'"), 1);
+    }
+
     // A validation made at another workstation after the tab was read is not
     // withdrawn by a save here: nothing is stored and the user is told.
     void saveOverAValidationMadeElsewhere()
