@@ -1397,7 +1397,7 @@ bool frmEditAll::SaveComments()
     if (edits.isEmpty())
         return true;
     const bool saved = SaveOrTell(
-        editalldemographics::kModule, QStringLiteral("SaveComments"), QStringLiteral("comments"), QString::number(n),
+        editalldemographics::kModule, QStringLiteral("SaveComments"), QStringLiteral("comment"), QString::number(n),
         [&] {
             db::Transaction t;
             for (const CommentEdit& e : edits)

@@ -732,7 +732,7 @@ private slots:
         if (refused) {
             QCOMPARE(qv::BoxHook::texts().size(), 1);
             QCOMPARE(qv::BoxHook::last().text,
-                     QStringLiteral("The comments of sample 96 was changed at another workstation after you opened it "
+                     QStringLiteral("The comment of sample 96 was changed at another workstation after you opened it "
                                     "(haematology comment). Nothing was saved; your entries are still on the screen."));
             QCOMPARE(comment("Haematology"), before);
             QCOMPARE(f->txtHaemComment->toPlainText(), typed);
