@@ -410,6 +410,79 @@ private slots:
         QCOMPARE(f->resultsChanged(), typed);
     }
 
+    // Leaving an organism group, organism name or Gram stain box looks up
+    // what was typed there; a value as stored (a code, an E. coli O157 whose
+    // comment is not on the sample) is left byte for byte when the box is
+    // only passed through: nothing changes, nothing is written.
+    void cultureBoxesPutRightOnlyWhatIsTyped_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a group stored as its code, passed through")
+            << QStringLiteral("group") << QStringLiteral("STA") << QString() << QStringLiteral("STA");
+        QTest::newRow("a group code typed") << QStringLiteral("group") << QStringLiteral("Streptococci")
+                                            << QStringLiteral("STA") << QStringLiteral("Staphylococci");
+        QTest::newRow("an organism stored as its code, passed through")
+            << QStringLiteral("name") << QStringLiteral("SCAP") << QString() << QStringLiteral("SCAP");
+        QTest::newRow("an organism stored with an outer blank, passed through")
+            << QStringLiteral("name") << QStringLiteral(" Staphylococcus capitis ") << QString()
+            << QStringLiteral(" Staphylococcus capitis ");
+        QTest::newRow("an organism code typed") << QStringLiteral("name") << QStringLiteral("Staphylococcus aureus")
+                                                << QStringLiteral("SCAP") << QStringLiteral("Staphylococcus capitis");
+        QTest::newRow("an E. coli O157 stored without its comment, passed through")
+            << QStringLiteral("name") << QStringLiteral("Escherichia coli O157") << QString()
+            << QStringLiteral("Escherichia coli O157");
+        QTest::newRow("a Gram stain stored as its code, passed through")
+            << QStringLiteral("gram") << QStringLiteral("GPC") << QString() << QStringLiteral("GPC");
+        QTest::newRow("a Gram stain code typed") << QStringLiteral("gram") << QString() << QStringLiteral("GPC")
+                                                 << QStringLiteral("Gram positive cocci");
+    }
+    void cultureBoxesPutRightOnlyWhatIsTyped()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        qv::SaveOptionSetting(QStringLiteral("MicrobiologyEColi0157Comment"), QStringLiteral("Notify public health."));
+        db::insert(qvtest::conn(), QStringLiteral("Organisms"),
+                   {{QStringLiteral("Name"), QStringLiteral("Staphylococcus capitis")}, {QStringLiteral("Code"), QStringLiteral("SCAP")},
+                    {QStringLiteral("GroupName"), QStringLiteral("Staphylococci")}});
+        db::insert(qvtest::conn(), QStringLiteral("Lists"),
+                   {{QStringLiteral("ListType"), QStringLiteral("GS")}, {QStringLiteral("Code"), QStringLiteral("GPC")},
+                    {QStringLiteral("Text"), QStringLiteral("Gram positive cocci")}, {QStringLiteral("ListOrder"), 1},
+                    {QStringLiteral("InUse"), 1}});
+        const bool identification = box == QLatin1String("gram");
+        if (identification)
+            db::insert(qvtest::conn(), QStringLiteral("UrineIdent"),
+                       {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("Isolate"), 1}, {QStringLiteral("Gram"), stored}});
+        else
+            elsewhere(QStringLiteral("UPDATE Isolates SET %1 = ? WHERE SampleID = ? AND IsolateNumber = 1")
+                          .arg(box == QLatin1String("group") ? QStringLiteral("OrganismGroup") : QStringLiteral("OrganismName")),
+                      {db::asTyped(stored), Stored});
+        auto f = openOn(identification ? TabIdentification : TabCS);
+        QComboBox* c = identification ? sectionOf<qv::IdentificationSection>(*f, TabIdentification).cmbGram[1]
+                       : box == QLatin1String("group") ? culture(*f).cmbOrgGroup[1]
+                                                      : culture(*f).cmbOrgName[1];
+        if (!typed.isEmpty())
+            c->setEditText(typed);
+        Q_EMIT c->lineEdit()->editingFinished();
+        QCOMPARE(c->currentText(), shown);
+        QCOMPARE(f->resultsChanged(), !typed.isEmpty());
+        QCOMPARE(comment(QStringLiteral("MicroCS")).toString(), QStringLiteral("Old culture comment"));
+        if (!typed.isEmpty())
+            return;
+        qv::BoxHook::reset();
+        f->close();
+        QVERIFY(f->isUnloaded());
+        QVERIFY(qv::BoxHook::texts().isEmpty());
+        QCOMPARE(identification ? column(QStringLiteral("UrineIdent"), QStringLiteral("Gram"))
+                                : column(QStringLiteral("Isolates"), box == QLatin1String("group") ? QStringLiteral("OrganismGroup")
+                                                                                                  : QStringLiteral("OrganismName")),
+                 QVariant(stored));
+    }
+
     // A comment rule that stores its comment shows the comments again, and a
     // comment typed in another box and not saved stays on show and is saved.
     void commentRuleKeepsTypedComments()
