@@ -84,7 +84,7 @@ std::optional<StoredMicroDemographics> LoadMicroDemographics(qint64 storedId)
     d.Clinician = r["Clinician"].toString();
     d.GP = r["GP"].toString();
     d.ClDetails = r["ClDetails"].toString();
-    d.Hospital = r["Hospital"].trimmed();
+    d.Hospital = r["Hospital"].toString();
     s.SampleDateTime = r["SampleDate"].toDateTime();
     s.RecDateTime = r["RecDate"].toDateTime();
     s.RunDateTime = r["RunDate"].toDateTime();

@@ -501,12 +501,13 @@ void frmEditMicrobiologyNew::LoadDemographics()
 void frmEditMicrobiologyNew::showStoredDemographics(const StoredMicroDemographics& stored)
 {
     const MicroDemographics& d = stored.shown;
-    if (d.Hospital.isEmpty()) {
+    // A hospital is shown as stored; none stored shows the laboratory's own.
+    if (d.Hospital.trimmed().isEmpty()) {
         cmbHospital->setEditText(HospName[0]);
         setChartLabel(HospName[0], false);
     } else {
         cmbHospital->setEditText(d.Hospital);
-        setChartLabel(d.Hospital, d.Hospital.toUpper() != HospName[0].toUpper());
+        setChartLabel(d.Hospital.trimmed(), d.Hospital.trimmed().toUpper() != HospName[0].trimmed().toUpper());
     }
     if (d.RunDate.isValid())
         dtRunDate->setDate(d.RunDate);

@@ -305,6 +305,31 @@ private slots:
         QCOMPARE(f->txtClinDetails->text().size(), qv::micro::MicroClDetailsWidth);
     }
 
+    // The hospital is shown as stored, outer blanks and all, and a save of
+    // another box leaves it byte for byte; none stored shows the
+    // laboratory's own and writes nothing there.
+    void hospitalShownAsStored_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("with outer blanks") << db::asTyped(QStringLiteral(" Northside  Hospital ")) << QStringLiteral(" Northside  Hospital ");
+        QTest::newRow("none stored") << QVariant(QMetaType::fromType<QString>()) << qv::HospName[0];
+    }
+    void hospitalShownAsStored()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, shown);
+        elsewhere(QStringLiteral("UPDATE Demographics SET Hospital = ? WHERE SampleID = ?"), {stored, Stored});
+        const QVariant before = column(QStringLiteral("Demographics"), QStringLiteral("Hospital"));
+        auto f = openOn(TabDemographics);
+        QCOMPARE(f->cmbHospital->currentText(), shown);
+        QVERIFY(!f->demographicsChangedMark());
+        f->txtAandE->setText(QStringLiteral("A123"));
+        QVERIFY(f->SaveDemographics());
+        QCOMPARE(column(QStringLiteral("Demographics"), QStringLiteral("AandE")).toString(), QStringLiteral("A123"));
+        QCOMPARE(column(QStringLiteral("Demographics"), QStringLiteral("Hospital")), before);
+    }
+
     // A demographics save over a box changed at another workstation since the
     // load is refused with the one sentence: the boxes nobody touched show
     // what is stored now, the typed ones keep the typing, and a second save
