@@ -625,11 +625,12 @@ bool frmEditMicrobiologyNew::writeSample(const MicroSampleWrites& w, const QStri
                                          const std::function<void()>& results, bool* failed)
 {
     bool broke = false;
+    std::optional<db::Row> demographicsAsLoaded;
     const bool ok = SaveOrTell(
         MicroScreenModule, procedure, QStringLiteral("microbiology sample"), txtSampleID->text(),
         [&] {
             try {
-                SaveMicroSample(w, results);
+                SaveMicroSample(w, results, &demographicsAsLoaded);
             } catch (const db::ChangedElsewhere&) {
                 throw;
             } catch (...) {
@@ -664,7 +665,7 @@ bool frmEditMicrobiologyNew::writeSample(const MicroSampleWrites& w, const QStri
     if (failed)
         *failed = broke;
     if (ok)
-        takeWritesAsLoaded(w);
+        takeWritesAsLoaded(w, demographicsAsLoaded);
     return ok;
 }
 

@@ -771,17 +771,16 @@ std::optional<MicroSampleWrites> frmEditMicrobiologyNew::sampleWrites(bool detai
     return w;
 }
 
-void frmEditMicrobiologyNew::takeWritesAsLoaded(const MicroSampleWrites& w)
+void frmEditMicrobiologyNew::takeWritesAsLoaded(const MicroSampleWrites& w,
+                                                const std::optional<db::Row>& demographicsAsLoaded)
 {
-    // The demographics just written are the demographics loaded.
+    // The demographics just written are the demographics loaded; the columns
+    // not written keep their values as read, as the boxes keep their text.
     if (w.details && w.demographics) {
-        trap(MicroScreenModule, QStringLiteral("LoadDemographics"), [&] {
-            const auto stored = LoadMicroDemographics(w.stored);
-            m_demoRow = stored ? std::optional<db::Row>(stored->row) : std::nullopt;
-            m_demoAtLoad = w.demographics->now;
-            if (m_demo)
-                m_demo->takeState();
-        });
+        m_demoRow = demographicsAsLoaded;
+        m_demoAtLoad = w.demographics->now;
+        if (m_demo)
+            m_demo->takeState();
     }
     if (!m_comments || w.comments.isEmpty())
         return;

@@ -357,6 +357,70 @@ private slots:
         QVERIFY(!f->demographicsChangedMark());
     }
 
+    // After a save the record holds as loaded what it wrote and, for every
+    // other column, what it read at the load: a box still showing the old
+    // text over a change made at another workstation (before or after the
+    // save) is refused with the sentence when it is edited and saved; with nothing
+    // changed elsewhere, a second save of either box goes through.
+    void saveKeepsTheOtherColumnsAsRead_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("beforeTheSave");
+        QTest::addColumn<bool>("refused");
+        const QString details = QStringLiteral("UPDATE Demographics SET ClDetails = 'Stored there' WHERE SampleID = ?");
+        QTest::newRow("a number saved, the details changed elsewhere before")
+            << QStringLiteral("AandE") << details << true << true;
+        QTest::newRow("a time saved, the details changed elsewhere before")
+            << QStringLiteral("SampleTime") << details << true << true;
+        QTest::newRow("a number saved, the details changed elsewhere after")
+            << QStringLiteral("AandE") << details << false << true;
+        QTest::newRow("a time saved, the details changed elsewhere after")
+            << QStringLiteral("SampleTime") << details << false << true;
+        QTest::newRow("a number saved, nothing changed elsewhere") << QStringLiteral("AandE") << QString() << false << false;
+        QTest::newRow("a time saved, nothing changed elsewhere") << QStringLiteral("SampleTime") << QString() << false << false;
+    }
+    void saveKeepsTheOtherColumnsAsRead()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, beforeTheSave);
+        QFETCH(bool, refused);
+        auto f = openOn(TabDemographics);
+        if (beforeTheSave)
+            elsewhere(meanwhile, {Stored});
+        auto typeFirst = [&](const QString& text, const QString& time) {
+            if (first == QLatin1String("AandE"))
+                f->txtAandE->setText(text);
+            else
+                f->tSampleTime->setText(time);
+        };
+        typeFirst(QStringLiteral("A123"), QStringLiteral("10:15"));
+        QVERIFY(f->SaveDemographics());
+        QCOMPARE(f->txtClinDetails->text(), QStringLiteral("Old details"));
+        if (!meanwhile.isEmpty() && !beforeTheSave)
+            elsewhere(meanwhile, {Stored});
+        qv::BoxHook::reset();
+        f->txtClinDetails->setText(QStringLiteral("Typed here"));
+        QCOMPARE(f->SaveDemographics(), !refused);
+        QCOMPARE(askedChangedElsewhere(), refused);
+        QCOMPARE(column(QStringLiteral("Demographics"), QStringLiteral("ClDetails")).toString(),
+                 refused ? QStringLiteral("Stored there") : QStringLiteral("Typed here"));
+        if (refused) {
+            QVERIFY(qv::BoxHook::texts().last().contains(QLatin1String("(Clinical Details)")));
+            QCOMPARE(f->txtClinDetails->text(), QStringLiteral("Typed here"));
+            return;
+        }
+        // The column written is held as written: changed again, it saves.
+        typeFirst(QStringLiteral("A456"), QStringLiteral("11:20"));
+        QVERIFY(f->SaveDemographics());
+        QVERIFY(!askedChangedElsewhere());
+        if (first == QLatin1String("AandE"))
+            QCOMPARE(column(QStringLiteral("Demographics"), QStringLiteral("AandE")).toString(), QStringLiteral("A456"));
+        else
+            QCOMPARE(column(QStringLiteral("Demographics"), QStringLiteral("SampleDate")).toDateTime().time(), QTime(11, 20));
+    }
+
     // Passing through a box leaves a value as loaded as it is stored, also
     // one the box would put right if typed (a clinician, GP or ward no longer
     // listed, a chart or name in lower case, a date of birth without its
