@@ -784,14 +784,22 @@ void frmEditMicrobiologyNew::takeWritesAsLoaded(const MicroSampleWrites& w,
     }
     if (!m_comments || w.comments.isEmpty())
         return;
-    // The boxes now show what is stored: their state is the state at load.
-    trap(MicroScreenModule, QStringLiteral("LoadComments"), [&] {
-        QStringList disciplines;
-        for (const auto& c : MicroReportButtonsFile::commentBoxes(*this))
-            disciplines.append(c.discipline);
-        m_commentRows = LoadCommentRows(SampleIDWithOffset, disciplines);
-        m_comments->takeState();
-    });
+    // The comments written are held as the save stored them; the others keep
+    // their rows as read, as their boxes keep their text, so that a comment
+    // changed meanwhile at another workstation is refused, not written over.
+    for (const CommentEdit& e : w.comments) {
+        const QString now = StoredComment(e.now);
+        const QString key = e.discipline.toLower();
+        if (now.isEmpty()) {
+            m_commentRows.remove(key);
+            continue;
+        }
+        const QString discipline = e.loaded ? (*e.loaded)["Discipline"].toString() : e.discipline;
+        m_commentRows.insert(key, db::Row(QStringList{QStringLiteral("SampleID"), QStringLiteral("Discipline"),
+                                                      QStringLiteral("Comment")},
+                                          QList<QVariant>{w.stored, discipline, now}));
+    }
+    m_comments->takeState();
 }
 
 void frmEditMicrobiologyNew::FillMSandConsultantComment()

@@ -421,6 +421,48 @@ private slots:
             QCOMPARE(column(QStringLiteral("Demographics"), QStringLiteral("SampleDate")).toDateTime().time(), QTime(11, 20));
     }
 
+    // After a result save the comments written are held as written and the
+    // others as read: a consultant's comment changed at another workstation
+    // before or after the save, under a box still showing the old text, is
+    // refused with the sentence when that box is then typed into and saved.
+    void resultSaveKeepsTheOtherCommentsAsRead_data()
+    {
+        QTest::addColumn<bool>("beforeTheSave");
+        QTest::newRow("changed elsewhere before the save") << true;
+        QTest::newRow("changed elsewhere after the save") << false;
+    }
+    void resultSaveKeepsTheOtherCommentsAsRead()
+    {
+        QFETCH(bool, beforeTheSave);
+        addComment(QStringLiteral("MicroConsultant"), QStringLiteral("Old consultant comment"));
+        const QString there = QStringLiteral(
+            "UPDATE Observations SET Comment = 'Stored there' WHERE SampleID = ? AND Discipline = 'MicroConsultant'");
+        auto f = openOn(TabCS);
+        if (beforeTheSave)
+            elsewhere(there, {Stored});
+        f->txtMSC->setPlainText(QStringLiteral("New culture comment"));
+        f->markResultsChanged();
+        f->cmdSaveHold_Click();
+        QVERIFY(!askedChangedElsewhere());
+        QCOMPARE(comment(QStringLiteral("MicroCS")).toString(), QStringLiteral("New culture comment"));
+        if (!beforeTheSave)
+            elsewhere(there, {Stored});
+        // The culture comment written is held as written: changed again, it saves.
+        f->txtMSC->setPlainText(QStringLiteral("Newer culture comment"));
+        f->markResultsChanged();
+        f->cmdSaveHold_Click();
+        QVERIFY(!askedChangedElsewhere());
+        QCOMPARE(comment(QStringLiteral("MicroCS")).toString(), QStringLiteral("Newer culture comment"));
+        f->txtConC->setPlainText(QStringLiteral("Typed here"));
+        f->markResultsChanged();
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbOK);
+        f->cmdSaveHold_Click();
+        QVERIFY(askedChangedElsewhere());
+        QCOMPARE(comment(QStringLiteral("MicroConsultant")).toString(), QStringLiteral("Stored there"));
+        QCOMPARE(f->txtConC->toPlainText(), QStringLiteral("Typed here"));
+    }
+
     // Passing through a box leaves a value as loaded as it is stored, also
     // one the box would put right if typed (a clinician, GP or ward no longer
     // listed, a chart or name in lower case, a date of birth without its
