@@ -253,6 +253,51 @@ std::optional<QString> PriorityPositionRefusal(const QString& typed, int count)
     return std::nullopt;
 }
 
+QList<PriorityRow> MovesOverStoredOrder(const QList<PriorityRow>& listed, const QList<PriorityRow>& shown,
+                                        const QList<PriorityRow>& storedNow)
+{
+    auto lineKey = [](const PriorityRow& r) {
+        return QStringList{r.code, r.analyser, r.longName, r.shortName}.join(QChar(0x1f));
+    };
+    // The longest run of lines common to the listed and the shown order:
+    // the lines off it are the ones the user moved.
+    const qsizetype n = listed.size(), m = shown.size();
+    QList<QList<int>> run(n + 1, QList<int>(m + 1, 0));
+    for (qsizetype i = n - 1; i >= 0; --i)
+        for (qsizetype j = m - 1; j >= 0; --j)
+            run[i][j] = lineKey(listed[i]) == lineKey(shown[j]) ? run[i + 1][j + 1] + 1
+                                                                : std::max(run[i + 1][j], run[i][j + 1]);
+    QSet<QString> kept;
+    for (qsizetype i = 0, j = 0; i < n && j < m;) {
+        if (lineKey(listed[i]) == lineKey(shown[j])) {
+            kept.insert(lineKey(shown[j]));
+            ++i;
+            ++j;
+        } else if (run[i + 1][j] >= run[i][j + 1]) {
+            ++i;
+        } else {
+            ++j;
+        }
+    }
+    QHash<QString, PriorityRow> stored;
+    for (const PriorityRow& r : storedNow)
+        stored.insert(lineKey(r), r);
+    QSet<QString> moved;
+    for (const PriorityRow& r : shown)
+        if (!kept.contains(lineKey(r)))
+            moved.insert(lineKey(r));
+    QList<PriorityRow> out;
+    for (const PriorityRow& r : storedNow)
+        if (!moved.contains(lineKey(r)))
+            out.append(r);
+    for (qsizetype j = 0; j < m; ++j) {
+        const QString key = lineKey(shown[j]);
+        if (moved.contains(key) && stored.contains(key))
+            out.insert(std::min(j, out.size()), stored.value(key));
+    }
+    return out;
+}
+
 void SavePriorities(const QString& prefix, const QList<PriorityRow>& rows)
 {
     const QString table = DeptDefinitionTable(prefix);

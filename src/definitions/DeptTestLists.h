@@ -111,6 +111,14 @@ std::optional<QString> PriorityPositionRefusal(const QString& typed, int count);
 // listed; a row already at i + 1 is not written. One transaction; raises
 // db::ChangedElsewhere when a row's priority changed since it was listed.
 void SavePriorities(const QString& prefix, const QList<PriorityRow>& rows);
+// The user's order laid over the rows as stored now, after a save refused
+// because the order changed elsewhere: the lines the user moved (those off
+// the longest run of lines still in their listed order) stay at the places
+// they were put; every other line, and a line stored meanwhile, takes its
+// stored order around them; a line no longer stored goes. Each line carries
+// its priority as stored now, so that the next save writes over it.
+QList<PriorityRow> MovesOverStoredOrder(const QList<PriorityRow>& listed, const QList<PriorityRow>& shown,
+                                        const QList<PriorityRow>& storedNow);
 
 // ---- biochemistry print order, decimals and units ----
 

@@ -84,7 +84,7 @@ std::optional<StoredMicroDemographics> LoadMicroDemographics(qint64 storedId)
     d.Clinician = r["Clinician"].toString();
     d.GP = r["GP"].toString();
     d.ClDetails = r["ClDetails"].toString();
-    d.Hospital = r["Hospital"].trimmed();
+    d.Hospital = r["Hospital"].toString();
     s.SampleDateTime = r["SampleDate"].toDateTime();
     s.RecDateTime = r["RecDate"].toDateTime();
     s.RunDateTime = r["RunDate"].toDateTime();
@@ -195,8 +195,34 @@ bool SameMicroDemographics(const MicroDemographics& a, const MicroDemographics& 
     return MicroDemographicsFile::storedColumns(a, now) == MicroDemographicsFile::storedColumns(b, now);
 }
 
+namespace MicroDemographicsFile {
+
+// The row as loaded with the written columns replaced by their values as
+// stored now (read in the save's own transaction); a row loaded absent is
+// the row the save inserted.
+std::optional<db::Row> rowAsWritten(db::Connection& c, qint64 storedId, const std::optional<db::Row>& loaded,
+                                    const QStringList& written)
+{
+    const QList<db::Row> now =
+        db::rows(c, QStringLiteral("SELECT * FROM Demographics WHERE SampleID = ?"), {storedId});
+    if (now.isEmpty())
+        return loaded;
+    if (!loaded)
+        return now.first();
+    QStringList names;
+    QList<QVariant> values = loaded->values();
+    for (int i = 0; i < loaded->count(); ++i) {
+        names << loaded->name(i);
+        if (written.contains(names.last(), Qt::CaseInsensitive))
+            values[i] = now.first()[names.last()];
+    }
+    return db::Row(names, values);
+}
+
+} // namespace MicroDemographicsFile
+
 bool SaveMicroDemographicsEdit(qint64 storedId, const MicroDemographicsEdit& e, const QString& user,
-                               const QDateTime& now)
+                               const QDateTime& now, std::optional<db::Row>* asLoaded)
 {
     const db::Values before = MicroDemographicsFile::storedColumns(e.atLoad, now);
     const db::Values after = MicroDemographicsFile::storedColumns(e.now, now);
@@ -215,6 +241,12 @@ bool SaveMicroDemographicsEdit(qint64 storedId, const MicroDemographicsEdit& e, 
     }
     db::Transaction t;
     const bool written = db::writeEdit(t.connection(), edit, {{QStringLiteral("Operator"), user.left(20)}});
+    if (asLoaded) {
+        QStringList columns = edit.columns();
+        if (written)
+            columns << QStringLiteral("Operator");
+        *asLoaded = written ? MicroDemographicsFile::rowAsWritten(t.connection(), storedId, e.loaded, columns) : e.loaded;
+    }
     t.commit();
     if (written)
         LogTimeOfPrinting(QString::number(storedId), QStringLiteral("D"));
@@ -234,22 +266,24 @@ void SaveMicroDemographics(qint64 storedId, const MicroDemographics& d, const QS
 
 void SaveMicroSampleDetails(qint64 storedId, const QString& site, const QString& siteDetails,
                             const QStringList& antibiotics, const std::optional<MicroDemographicsEdit>& demographics,
-                            const QString& user, const QDateTime& now)
+                            const QString& user, const QDateTime& now, std::optional<db::Row>* asLoaded)
 {
     db::Transaction t;
     SaveMicroSiteDetails(storedId, site, siteDetails, antibiotics, user);
     if (demographics)
-        SaveMicroDemographicsEdit(storedId, *demographics, user, now);
+        SaveMicroDemographicsEdit(storedId, *demographics, user, now, asLoaded);
     t.commit();
 }
 
-void SaveMicroSample(const MicroSampleWrites& w, const std::function<void()>& results)
+void SaveMicroSample(const MicroSampleWrites& w, const std::function<void()>& results,
+                     std::optional<db::Row>* demographicsAsLoaded)
 {
     db::Transaction t;
     for (const CommentEdit& e : w.comments)
         WriteComment(t.connection(), w.stored, e, w.user);
     if (w.details)
-        SaveMicroSampleDetails(w.stored, w.site, w.siteDetails, w.antibiotics, w.demographics, w.user, w.now);
+        SaveMicroSampleDetails(w.stored, w.site, w.siteDetails, w.antibiotics, w.demographics, w.user, w.now,
+                               demographicsAsLoaded);
     if (results)
         results();
     t.commit();

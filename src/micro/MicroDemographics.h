@@ -87,14 +87,19 @@ struct MicroDemographicsEdit {
 // one of them meanwhile. True when something was written.
 // Whether two showings of the demographics would store the same columns.
 bool SameMicroDemographics(const MicroDemographics& a, const MicroDemographics& b);
+// `asLoaded`, when given, receives the row the record holds as loaded after
+// the save: the columns written as the save's transaction stored them, every
+// other column as it was read at the load (never read again, so that a change
+// made meanwhile at another workstation to a box still showing the old text
+// is refused, not written over, by a later save).
 bool SaveMicroDemographicsEdit(qint64 storedId, const MicroDemographicsEdit& e, const QString& user,
-                               const QDateTime& now);
+                               const QDateTime& now, std::optional<db::Row>* asLoaded = nullptr);
 
 // The demographics tab's save: the site details (as SaveMicroSiteDetails)
 // and, when given, the demographics edit, together.
 void SaveMicroSampleDetails(qint64 storedId, const QString& site, const QString& siteDetails,
                             const QStringList& antibiotics, const std::optional<MicroDemographicsEdit>& demographics,
-                            const QString& user, const QDateTime& now);
+                            const QString& user, const QDateTime& now, std::optional<db::Row>* asLoaded = nullptr);
 
 // What one button of the sample screen writes of a sample besides its
 // results: the comments that changed (each over the comment loaded) and,
@@ -114,7 +119,10 @@ struct MicroSampleWrites {
 // a validation's) in one transaction: a failure at any statement keeps
 // nothing of the button's work. A comment changed elsewhere meanwhile raises
 // db::ChangedElsewhere.
-void SaveMicroSample(const MicroSampleWrites& w, const std::function<void()>& results = {});
+// `demographicsAsLoaded`, when given and the demographics are written,
+// receives their row as loaded after the save (see SaveMicroDemographicsEdit).
+void SaveMicroSample(const MicroSampleWrites& w, const std::function<void()>& results = {},
+                     std::optional<db::Row>* demographicsAsLoaded = nullptr);
 
 // The demographic comment pick list (Lists type "DE") in list order, then by code.
 QStringList DemographicCommentTexts();

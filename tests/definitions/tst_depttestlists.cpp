@@ -342,6 +342,47 @@ private slots:
         QCOMPARE(values("SELECT Code, PrintPriority FROM BioTestDefinitions ORDER BY Code"), after);
     }
 
+    // After a refused save the user's moves are laid over the order as
+    // stored now: a moved line keeps its place, the untouched lines take
+    // the stored order (a line stored meanwhile included), a moved line no
+    // longer stored goes, and every line carries its priority as stored now.
+    void movesOverStoredOrder_data()
+    {
+        QTest::addColumn<QString>("listed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("storedNow");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("nothing moved: the stored order") << "A B" << "A B" << "B A" << "B/1 A/2";
+        QTest::newRow("a line moved to the top, a line stored meanwhile")
+            << "A B C" << "C A B" << "A B C D" << "C/3 A/1 B/2 D/4";
+        QTest::newRow("a line moved to the top, the others reordered elsewhere")
+            << "A B C D" << "D A B C" << "B A C D" << "D/4 B/1 A/2 C/3";
+        QTest::newRow("a line moved to the end, a line stored meanwhile")
+            << "A B C" << "B C A" << "A B C D" << "B/2 C/3 A/1 D/4";
+        QTest::newRow("a moved line deleted elsewhere") << "A B C" << "C A B" << "A B" << "A/1 B/2";
+        QTest::newRow("an untouched line deleted elsewhere") << "A B C" << "C A B" << "A C" << "C/2 A/1";
+    }
+    void movesOverStoredOrder()
+    {
+        QFETCH(QString, listed);
+        QFETCH(QString, shown);
+        QFETCH(QString, storedNow);
+        QFETCH(QString, result);
+        // Listed and shown lines carry their listed priorities; the lines
+        // stored now carry their place in the stored order.
+        auto lines = [](const QString& codes, bool storedPlaces) {
+            QList<PriorityRow> out;
+            const QStringList list = codes.split(' ', Qt::SkipEmptyParts);
+            for (int i = 0; i < list.size(); ++i)
+                out << PriorityRow{list[i], list[i] + "long", list[i], "A", storedPlaces ? i + 1 : 100 + i};
+            return out;
+        };
+        QStringList got;
+        for (const PriorityRow& r : MovesOverStoredOrder(lines(listed, false), lines(shown, false), lines(storedNow, true)))
+            got << r.code + "/" + QString::number(r.printPriority);
+        QCOMPARE(got.join(' '), result);
+    }
+
     // A save stopped half-way leaves every row as it was.
     void prioritySaveIsOneTransaction()
     {

@@ -155,6 +155,16 @@ void frmPrintPriorities::LoadTestDefinitions(int department)
     showPending();
 }
 
+void frmPrintPriorities::readAgainKeepingMoves()
+{
+    QList<PriorityRow> storedNow;
+    trap(frmprintpriorities::kModule, QStringLiteral("LoadTestDefinitions"), [&] { storedNow = LoadPriorityRows(prefix()); });
+    m_rows = MovesOverStoredOrder(m_listed, m_rows, storedNow);
+    m_listed = storedNow;
+    RenumberRows(m_rows.isEmpty() ? 0 : 1);
+    showPending();
+}
+
 // The rows as held, numbered 1 to N, and the current row put back.
 void frmPrintPriorities::RenumberRows(int current)
 {
@@ -232,11 +242,12 @@ void frmPrintPriorities::SavePriorities()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // Only the lines whose number changed are written, each over the
-    // priority listed; an order changed elsewhere meanwhile is read again.
+    // priority listed. An order changed elsewhere meanwhile is read again
+    // with the user's moves kept on top, so that a second Save writes them
+    // knowingly.
     const bool saved = SaveOrTell(
         frmprintpriorities::kModule, QStringLiteral("SavePriorities"), QStringLiteral("print order"), {},
-        [&] { qv::SavePriorities(prefix(), m_rows); },
-        [this] { LoadTestDefinitions(kDepartmentNumbers[m_shown]); });
+        [&] { qv::SavePriorities(prefix(), m_rows); }, [this] { readAgainKeepingMoves(); });
     QApplication::restoreOverrideCursor();
     if (!saved)
         return;

@@ -48,6 +48,8 @@ private:
     void enterRow();
     bool orderChanged() const;
     void showPending();
+    // After a refused save: the order as stored now, with the user's moves on top.
+    void readAgainKeepingMoves();
 
     QList<PriorityRow> m_rows;
     QList<PriorityRow> m_listed; // the order as read

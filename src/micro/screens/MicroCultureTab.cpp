@@ -202,6 +202,8 @@ void IdentificationSection::build()
             QObject::connect(c, &QComboBox::activated, m_page, [this] { f.markResultsChanged(); });
             QObject::connect(c->lineEdit(), &QLineEdit::editingFinished, m_page, [this, c, type] {
                 trap(MicroScreenModule, QStringLiteral("cmbGram_LostFocus"), [&] {
+                    if (!m_listsAtLoad.typed(c))
+                        return;
                     const QString text = ListTextForCode(type, c->currentText());
                     if (!text.isEmpty())
                         c->setEditText(text);
@@ -236,6 +238,7 @@ void IdentificationSection::clear()
 {
     page();
     m_atLoad.reset();
+    m_listsAtLoad.clear();
     m_loaded.fill(std::nullopt);
     m_written.clear();
     m_stale = false;
@@ -256,8 +259,16 @@ bool IdentificationSection::load()
         found = !stored.isEmpty();
     });
     m_atLoad = state();
+    takeListsAsLoaded();
     m_saving.reset();
     return found;
+}
+
+void IdentificationSection::takeListsAsLoaded()
+{
+    m_listsAtLoad.clear();
+    m_listsAtLoad.take(cmbGram);
+    m_listsAtLoad.take(cmbWetPrep);
 }
 
 QString IdentificationSection::state() const
@@ -285,8 +296,10 @@ void IdentificationSection::revert()
 
 void IdentificationSection::takeSaved()
 {
-    if (m_saving)
+    if (m_saving) {
         m_atLoad = m_saving;
+        takeListsAsLoaded();
+    }
     m_saving.reset();
     for (auto it = m_written.cbegin(); it != m_written.cend(); ++it)
         m_loaded[size_t(it.key())] = it.value();
@@ -769,6 +782,7 @@ void CultureSection::clear()
         rows.clear();
     m_written.reset();
     m_stale = false;
+    m_namesAtLoad.clear();
 }
 
 bool CultureSection::load()
@@ -780,7 +794,15 @@ bool CultureSection::load()
     m_prepared = false;
     m_keep.clear();
     m_atLoad = CultureState(shownCulture());
+    takeNamesAsLoaded();
     return found;
+}
+
+void CultureSection::takeNamesAsLoaded()
+{
+    m_namesAtLoad.clear();
+    m_namesAtLoad.take(cmbOrgGroup);
+    m_namesAtLoad.take(cmbOrgName);
 }
 
 bool CultureSection::askToRemoveIsolate()
@@ -866,8 +888,10 @@ void CultureSection::takeSaved()
         }
         m_written.reset();
     }
-    if (m_page)
+    if (m_page) {
         m_atLoad = CultureState(shownCulture());
+        takeNamesAsLoaded();
+    }
 }
 
 void CultureSection::save()
@@ -942,8 +966,12 @@ void CultureSection::cmbOrgGroup_Click(int n)
     grdAB[size_t(n)]->setVisible(true);
 }
 
+// A group or organism as loaded is left as stored; a code typed becomes its
+// name, and an E. coli O157 entered brings its comment.
 void CultureSection::cmbOrgGroup_LostFocus(int n)
 {
+    if (!m_namesAtLoad.typed(cmbOrgGroup[size_t(n)]))
+        return;
     const QString text = ListTextForCode(QStringLiteral("OR"), cmbOrgGroup[size_t(n)]->currentText());
     if (!text.isEmpty())
         cmbOrgGroup[size_t(n)]->setEditText(text);
@@ -952,6 +980,8 @@ void CultureSection::cmbOrgGroup_LostFocus(int n)
 void CultureSection::cmbOrgName_LostFocus(int n)
 {
     QComboBox* c = cmbOrgName[size_t(n)];
+    if (!m_namesAtLoad.typed(c))
+        return;
     const QString name = OrganismNameForCode(c->currentText());
     if (!name.isEmpty())
         c->setEditText(name);

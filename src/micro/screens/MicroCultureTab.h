@@ -6,6 +6,7 @@
 #include "micro/Isolates.h"
 #include "micro/Sensitivities.h"
 #include "micro/screens/MicroSection.h"
+#include "micro/screens/TextsAtLoad.h"
 #include <QSet>
 #include <optional>
 #include <array>
@@ -61,6 +62,9 @@ private:
     QWidget* m_page = nullptr;
     // The tests as the load showed them; none while nothing is loaded.
     std::optional<QString> m_atLoad;
+    // The Gram and wet-prep lists as loaded: leaving one expands a code typed.
+    TextsAtLoad m_listsAtLoad;
+    void takeListsAsLoaded();
     // The isolates whose tests the last save wrote.
     std::optional<QString> m_saving;
     // Each isolate's row as read (none: no row), and as the last save left it
@@ -150,6 +154,9 @@ private:
     bool m_limitApplied = false;
     // The isolates and grids as the load showed them; none while nothing is loaded.
     std::optional<QString> m_atLoad;
+    // The organism groups and names as loaded: leaving one looks up what was typed.
+    TextsAtLoad m_namesAtLoad;
+    void takeNamesAsLoaded();
     // Each isolate's row and sensitivity rows as read, and as the last save
     // left them until its transaction is kept.
     std::array<std::optional<micro::LoadedValues>, 5> m_loaded{};

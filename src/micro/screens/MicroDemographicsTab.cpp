@@ -493,12 +493,13 @@ void frmEditMicrobiologyNew::LoadDemographics()
 void frmEditMicrobiologyNew::showStoredDemographics(const StoredMicroDemographics& stored)
 {
     const MicroDemographics& d = stored.shown;
-    if (d.Hospital.isEmpty()) {
+    // A hospital is shown as stored; none stored shows the laboratory's own.
+    if (d.Hospital.trimmed().isEmpty()) {
         cmbHospital->setEditText(HospName[0]);
         setChartLabel(HospName[0], false);
     } else {
         cmbHospital->setEditText(d.Hospital);
-        setChartLabel(d.Hospital, d.Hospital.toUpper() != HospName[0].toUpper());
+        setChartLabel(d.Hospital.trimmed(), d.Hospital.trimmed().toUpper() != HospName[0].trimmed().toUpper());
     }
     if (d.RunDate.isValid())
         dtRunDate->setDate(d.RunDate);
@@ -616,11 +617,12 @@ bool frmEditMicrobiologyNew::writeSample(const MicroSampleWrites& w, const QStri
                                          const std::function<void()>& results, bool* failed)
 {
     bool broke = false;
+    std::optional<db::Row> demographicsAsLoaded;
     const bool ok = SaveOrTell(
         MicroScreenModule, procedure, QStringLiteral("microbiology sample"), txtSampleID->text(),
         [&] {
             try {
-                SaveMicroSample(w, results);
+                SaveMicroSample(w, results, &demographicsAsLoaded);
             } catch (const db::ChangedElsewhere&) {
                 throw;
             } catch (...) {
@@ -655,7 +657,7 @@ bool frmEditMicrobiologyNew::writeSample(const MicroSampleWrites& w, const QStri
     if (failed)
         *failed = broke;
     if (ok)
-        takeWritesAsLoaded(w);
+        takeWritesAsLoaded(w, demographicsAsLoaded);
     return ok;
 }
 

@@ -771,28 +771,35 @@ std::optional<MicroSampleWrites> frmEditMicrobiologyNew::sampleWrites(bool detai
     return w;
 }
 
-void frmEditMicrobiologyNew::takeWritesAsLoaded(const MicroSampleWrites& w)
+void frmEditMicrobiologyNew::takeWritesAsLoaded(const MicroSampleWrites& w,
+                                                const std::optional<db::Row>& demographicsAsLoaded)
 {
-    // The demographics just written are the demographics loaded.
+    // The demographics just written are the demographics loaded; the columns
+    // not written keep their values as read, as the boxes keep their text.
     if (w.details && w.demographics) {
-        trap(MicroScreenModule, QStringLiteral("LoadDemographics"), [&] {
-            const auto stored = LoadMicroDemographics(w.stored);
-            m_demoRow = stored ? std::optional<db::Row>(stored->row) : std::nullopt;
-            m_demoAtLoad = w.demographics->now;
-            if (m_demo)
-                m_demo->takeState();
-        });
+        m_demoRow = demographicsAsLoaded;
+        m_demoAtLoad = w.demographics->now;
+        if (m_demo)
+            m_demo->takeState();
     }
     if (!m_comments || w.comments.isEmpty())
         return;
-    // The boxes now show what is stored: their state is the state at load.
-    trap(MicroScreenModule, QStringLiteral("LoadComments"), [&] {
-        QStringList disciplines;
-        for (const auto& c : MicroReportButtonsFile::commentBoxes(*this))
-            disciplines.append(c.discipline);
-        m_commentRows = LoadCommentRows(SampleIDWithOffset, disciplines);
-        m_comments->takeState();
-    });
+    // The comments written are held as the save stored them; the others keep
+    // their rows as read, as their boxes keep their text, so that a comment
+    // changed meanwhile at another workstation is refused, not written over.
+    for (const CommentEdit& e : w.comments) {
+        const QString now = StoredComment(e.now);
+        const QString key = e.discipline.toLower();
+        if (now.isEmpty()) {
+            m_commentRows.remove(key);
+            continue;
+        }
+        const QString discipline = e.loaded ? (*e.loaded)["Discipline"].toString() : e.discipline;
+        m_commentRows.insert(key, db::Row(QStringList{QStringLiteral("SampleID"), QStringLiteral("Discipline"),
+                                                      QStringLiteral("Comment")},
+                                          QList<QVariant>{w.stored, discipline, now}));
+    }
+    m_comments->takeState();
 }
 
 void frmEditMicrobiologyNew::FillMSandConsultantComment()

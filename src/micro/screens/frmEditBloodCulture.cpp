@@ -139,6 +139,9 @@ frmEditBloodCulture::frmEditBloodCulture(QWidget* parent) : Screen(parent)
                 trapped(QStringLiteral("cmbOrgGroup_Click"), [this, n] { cmbOrgGroup_Click(n); }));
         connect(cmbOrgGroup[size_t(n)]->lineEdit(), &QLineEdit::editingFinished, this,
                 trapped(QStringLiteral("cmbOrgGroup_LostFocus"), [this, n] {
+                    // A group or organism as loaded is left as stored; a code typed becomes its name.
+                    if (!m_namesAtLoad.typed(cmbOrgGroup[size_t(n)]))
+                        return;
                     const QString t = ListTextForCode(QStringLiteral("OR"), cmbOrgGroup[size_t(n)]->currentText());
                     if (!t.isEmpty())
                         cmbOrgGroup[size_t(n)]->setEditText(t);
@@ -146,6 +149,8 @@ frmEditBloodCulture::frmEditBloodCulture(QWidget* parent) : Screen(parent)
         connect(cmbOrgName[size_t(n)], &QComboBox::activated, this, [this] { edited(); });
         connect(cmbOrgName[size_t(n)]->lineEdit(), &QLineEdit::editingFinished, this,
                 trapped(QStringLiteral("cmbOrgName_LostFocus"), [this, n] {
+                    if (!m_namesAtLoad.typed(cmbOrgName[size_t(n)]))
+                        return;
                     const QString t = OrganismNameForCode(cmbOrgName[size_t(n)]->currentText());
                     if (!t.isEmpty())
                         cmbOrgName[size_t(n)]->setEditText(t);
@@ -275,6 +280,7 @@ frmEditBloodCulture::frmEditBloodCulture(QWidget* parent) : Screen(parent)
         [this] {
             // No: what is on show is let go with the screen.
             m_cultureAtLoad = cultureState();
+            takeNamesAsLoaded();
             m_commentsAtLoad = commentStates();
         },
         [this] {
@@ -282,6 +288,13 @@ frmEditBloodCulture::frmEditBloodCulture(QWidget* parent) : Screen(parent)
             trap(frmEditBloodCultureFile::kModule, QStringLiteral("SaveMicro"), [&] { saved = SaveMicro(); });
             return saved;
         });
+}
+
+void frmEditBloodCulture::takeNamesAsLoaded()
+{
+    m_namesAtLoad.clear();
+    m_namesAtLoad.take(cmbOrgGroup);
+    m_namesAtLoad.take(cmbOrgName);
 }
 
 QString frmEditBloodCulture::cultureState() const
@@ -475,6 +488,7 @@ void frmEditBloodCulture::LoadCultureDetails()
     });
     m_keep.fill(false);
     m_cultureAtLoad = cultureState();
+    takeNamesAsLoaded();
     m_loaded = true;
     cmdSaveMicro->setEnabled(false);
     cmdValidateMicro->setEnabled(true);

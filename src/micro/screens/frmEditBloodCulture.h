@@ -11,6 +11,7 @@
 #include "micro/CultureStore.h"
 #include "micro/Sensitivities.h"
 #include "micro/screens/frmEditIdentification.h"
+#include "micro/screens/TextsAtLoad.h"
 #include <QHash>
 #include <QStringList>
 #include <array>
@@ -120,6 +121,9 @@ private:
     // telling a comment changed elsewhere; false when nothing was kept.
     bool writeCulture(micro::CultureValidation choice, const std::function<void()>& inside = {});
     QString m_cultureAtLoad;
+    // The organism groups and names as loaded: leaving one looks up what was typed.
+    TextsAtLoad m_namesAtLoad;
+    void takeNamesAsLoaded();
     QStringList m_commentsAtLoad;
     QHash<QString, db::Row> m_commentRows;
     void showGrid(int n);

@@ -118,8 +118,12 @@ frmEditIdentification::frmEditIdentification(QWidget* parent) : Screen(parent)
                                       std::pair{cmbWetPrep[size_t(n)], QStringLiteral("WP")}}) {
             QComboBox* combo = c;
             const QString t = type;
-            connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [combo, t] {
+            connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [this, n, combo, t] {
                 trap(frmEditIdentificationFile::kModule, QStringLiteral("cmbGram_LostFocus"), [&] {
+                    // A stain as loaded is left as stored; a code typed becomes its text.
+                    const IdentEntry atLoad = m_loadedEntries.value(n);
+                    if (combo->currentText() == (t == QLatin1String("GS") ? atLoad.gram : atLoad.wetPrep))
+                        return;
                     const QString text = ListTextForCode(t, combo->currentText());
                     if (!text.isEmpty())
                         combo->setEditText(text);

@@ -260,7 +260,7 @@ public:
     // is shown. `details` is cleared when the sample time is refused (told).
     std::optional<micro::MicroSampleWrites> sampleWrites(bool details);
     // The rows just written are the rows loaded now.
-    void takeWritesAsLoaded(const micro::MicroSampleWrites& w);
+    void takeWritesAsLoaded(const micro::MicroSampleWrites& w, const std::optional<db::Row>& demographicsAsLoaded);
     void FillMSandConsultantComment();
     // The pick lists: 0 the medical scientist's, 1 the consultant's.
     void cmdComment_Click(int which);

@@ -410,6 +410,36 @@ private slots:
         QCOMPARE(values("SELECT Code, PrintPriority FROM BioTestDefinitions ORDER BY Code"), (QStringList{"A1/1", "B2/2"}));
     }
 
+    // A save refused because the order changed at another workstation keeps
+    // the user's move on top of the order as stored now (the untouched lines
+    // in the stored order), and a second Save writes it knowingly.
+    void refusedPrintOrderSaveKeepsTheMoves()
+    {
+        int pp = 0;
+        for (const char* code : {"A1", "B2", "C3", "D4"})
+            bio({{"Code", code}, {"PrintPriority", ++pp}});
+        auto f = openScreen<frmPrintPriorities>();
+        f->g->setRow(4);
+        f->txtPrintPriority->setText("1");
+        f->cmdUpdate->click();
+        QCOMPARE(tst_depttestlistscreens::column(f->g, 1), (QStringList{"D4", "A1", "B2", "C3"}));
+        db::exec(0, "UPDATE BioTestDefinitions SET PrintPriority = 6 WHERE Code = 'B2'");
+        BoxHook::reset();
+        BoxHook::setRecording(true);
+        BoxHook::push(vbOK);
+        f->cmdSave->click();
+        QVERIFY2(BoxHook::last().text.contains("changed at another workstation"), qPrintable(BoxHook::last().text));
+        QCOMPARE(values("SELECT Code, PrintPriority FROM BioTestDefinitions ORDER BY Code"),
+                 (QStringList{"A1/1", "B2/6", "C3/3", "D4/4"}));
+        QCOMPARE(tst_depttestlistscreens::column(f->g, 1), (QStringList{"D4", "A1", "C3", "B2"}));
+        QVERIFY(!f->cmdSave->isHidden());
+        f->cmdSave->click();
+        QCOMPARE(BoxHook::last().text, QString("Print priorities saved sucessfully"));
+        QCOMPARE(values("SELECT Code, PrintPriority FROM BioTestDefinitions ORDER BY Code"),
+                 (QStringList{"A1/2", "B2/4", "C3/3", "D4/1"}));
+        QVERIFY(f->cmdSave->isHidden());
+    }
+
     void printPrioritiesOfAnotherDepartment()
     {
         bio({{"Code", "A1"}});

@@ -5,6 +5,7 @@
 #include "frame/core/Clock.h"
 #include "frame/widgets/BoxHook.h"
 #include "support/RefuseWrites.h"
+#include "db/TextAsTyped.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/basBoxes.h"
@@ -581,6 +582,89 @@ private slots:
         QVERIFY(opened);
         QCOMPARE(s.txtMSC->toPlainText(), QStringLiteral("Coagulase negative"));
         qv::MicroSideScreens::printedReports = nullptr;
+    }
+
+    // Leaving a blood culture's organism group or name, or an identification
+    // screen's Gram stain, looks up a code typed there; a value as stored
+    // is left byte for byte when the box is only passed through, and
+    // leaving asks nothing.
+    void boxesPutRightOnlyWhatIsTyped_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a group stored as its code, passed through")
+            << QStringLiteral("group") << QStringLiteral("STA") << QString() << QStringLiteral("STA");
+        QTest::newRow("a group code typed") << QStringLiteral("group") << QString() << QStringLiteral("STA")
+                                            << QStringLiteral("Staphylococci");
+        QTest::newRow("an organism stored as its code, passed through")
+            << QStringLiteral("name") << QStringLiteral("SCAP") << QString() << QStringLiteral("SCAP");
+        QTest::newRow("an organism stored with outer blanks, passed through")
+            << QStringLiteral("name") << QStringLiteral(" Staphylococcus capitis ") << QString()
+            << QStringLiteral(" Staphylococcus capitis ");
+        QTest::newRow("an organism code typed") << QStringLiteral("name") << QString() << QStringLiteral("SCAP")
+                                                << QStringLiteral("Staphylococcus capitis");
+        QTest::newRow("a Gram stain stored as its code, passed through")
+            << QStringLiteral("gram") << QStringLiteral("GPC") << QString() << QStringLiteral("GPC");
+        QTest::newRow("a Gram stain code typed") << QStringLiteral("gram") << QString() << QStringLiteral("GPC")
+                                                 << QStringLiteral("Gram positive cocci");
+    }
+    void boxesPutRightOnlyWhatIsTyped()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        addAntibioticPanel();
+        db::insert(qvtest::conn(), QStringLiteral("Organisms"),
+                   {{QStringLiteral("Name"), QStringLiteral("Staphylococcus capitis")}, {QStringLiteral("Code"), QStringLiteral("SCAP")},
+                    {QStringLiteral("GroupName"), QStringLiteral("Staphylococci")}});
+        db::insert(qvtest::conn(), QStringLiteral("Lists"),
+                   {{QStringLiteral("ListType"), QStringLiteral("GS")}, {QStringLiteral("Code"), QStringLiteral("GPC")},
+                    {QStringLiteral("Text"), QStringLiteral("Gram positive cocci")}, {QStringLiteral("ListOrder"), 1}});
+        const bool gram = box == QLatin1String("gram");
+        const QString column = gram ? QStringLiteral("Gram")
+                               : box == QLatin1String("group") ? QStringLiteral("OrganismGroup")
+                                                               : QStringLiteral("OrganismName");
+        const QString table = gram ? QStringLiteral("UrineIdent") : QStringLiteral("Isolates");
+        const QString number = gram ? QStringLiteral("Isolate") : QStringLiteral("IsolateNumber");
+        if (!stored.isEmpty())
+            db::exec(qvtest::conn(), QStringLiteral("INSERT INTO %1 (SampleID, %2, %3) VALUES (?, 1, ?)").arg(table, number, column),
+                     {Stored, db::asTyped(stored)});
+        qv::Screen* screen = nullptr;
+        QComboBox* c = nullptr;
+        if (gram) {
+            auto& s = qv::Screen::instance<qv::frmEditIdentification>();
+            qv::BloodCultureHeader h;
+            h.lblSampleID = QString::number(Typed);
+            s.setHeader(h);
+            s.show();
+            screen = &s;
+            c = s.cmbGram[1];
+        } else {
+            auto& s = openCulture();
+            screen = &s;
+            c = box == QLatin1String("group") ? s.cmbOrgGroup[1] : s.cmbOrgName[1];
+        }
+        if (!typed.isEmpty())
+            c->setEditText(typed);
+        Q_EMIT c->lineEdit()->editingFinished();
+        QCOMPARE(c->currentText(), shown);
+        if (!typed.isEmpty()) {
+            if (gram) {
+                qv::BoxHook::push(qv::vbYes); // Cancel without Saving? Yes
+                screen->unload();
+                QVERIFY(!screen->isVisible());
+            }
+            return;
+        }
+        screen->close();
+        QApplication::processEvents();
+        QVERIFY(qv::BoxHook::texts().isEmpty());
+        QCOMPARE(db::scalar(qvtest::conn(), QStringLiteral("SELECT %1 FROM %2 WHERE SampleID = ? AND %3 = 1").arg(column, table, number),
+                            {Stored}),
+                 QVariant(stored));
     }
 
     // A comment or an isolate typed and not saved is asked about by Cancel,

@@ -305,6 +305,31 @@ private slots:
         QCOMPARE(f->txtClinDetails->text().size(), qv::micro::MicroClDetailsWidth);
     }
 
+    // The hospital is shown as stored, outer blanks and all, and a save of
+    // another box leaves it byte for byte; none stored shows the
+    // laboratory's own and writes nothing there.
+    void hospitalShownAsStored_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("with outer blanks") << db::asTyped(QStringLiteral(" Northside  Hospital ")) << QStringLiteral(" Northside  Hospital ");
+        QTest::newRow("none stored") << QVariant(QMetaType::fromType<QString>()) << qv::HospName[0];
+    }
+    void hospitalShownAsStored()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, shown);
+        elsewhere(QStringLiteral("UPDATE Demographics SET Hospital = ? WHERE SampleID = ?"), {stored, Stored});
+        const QVariant before = column(QStringLiteral("Demographics"), QStringLiteral("Hospital"));
+        auto f = openOn(TabDemographics);
+        QCOMPARE(f->cmbHospital->currentText(), shown);
+        QVERIFY(!f->demographicsChangedMark());
+        f->txtAandE->setText(QStringLiteral("A123"));
+        QVERIFY(f->SaveDemographics());
+        QCOMPARE(column(QStringLiteral("Demographics"), QStringLiteral("AandE")).toString(), QStringLiteral("A123"));
+        QCOMPARE(column(QStringLiteral("Demographics"), QStringLiteral("Hospital")), before);
+    }
+
     // A demographics save over a box changed at another workstation since the
     // load is refused with the one sentence: the boxes nobody touched show
     // what is stored now, the typed ones keep the typing, and a second save
@@ -330,6 +355,112 @@ private slots:
         QCOMPARE(column(QStringLiteral("Demographics"), QStringLiteral("PatName")).toString(), QStringLiteral("Smith Jane"));
         QCOMPARE(column(QStringLiteral("Demographics"), QStringLiteral("Ward")).toString(), QStringLiteral("Ward B"));
         QVERIFY(!f->demographicsChangedMark());
+    }
+
+    // After a save the record holds as loaded what it wrote and, for every
+    // other column, what it read at the load: a box still showing the old
+    // text over a change made at another workstation (before or after the
+    // save) is refused with the sentence when it is edited and saved; with nothing
+    // changed elsewhere, a second save of either box goes through.
+    void saveKeepsTheOtherColumnsAsRead_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("beforeTheSave");
+        QTest::addColumn<bool>("refused");
+        const QString details = QStringLiteral("UPDATE Demographics SET ClDetails = 'Stored there' WHERE SampleID = ?");
+        QTest::newRow("a number saved, the details changed elsewhere before")
+            << QStringLiteral("AandE") << details << true << true;
+        QTest::newRow("a time saved, the details changed elsewhere before")
+            << QStringLiteral("SampleTime") << details << true << true;
+        QTest::newRow("a number saved, the details changed elsewhere after")
+            << QStringLiteral("AandE") << details << false << true;
+        QTest::newRow("a time saved, the details changed elsewhere after")
+            << QStringLiteral("SampleTime") << details << false << true;
+        QTest::newRow("a number saved, nothing changed elsewhere") << QStringLiteral("AandE") << QString() << false << false;
+        QTest::newRow("a time saved, nothing changed elsewhere") << QStringLiteral("SampleTime") << QString() << false << false;
+    }
+    void saveKeepsTheOtherColumnsAsRead()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, beforeTheSave);
+        QFETCH(bool, refused);
+        auto f = openOn(TabDemographics);
+        if (beforeTheSave)
+            elsewhere(meanwhile, {Stored});
+        auto typeFirst = [&](const QString& text, const QString& time) {
+            if (first == QLatin1String("AandE"))
+                f->txtAandE->setText(text);
+            else
+                f->tSampleTime->setText(time);
+        };
+        typeFirst(QStringLiteral("A123"), QStringLiteral("10:15"));
+        QVERIFY(f->SaveDemographics());
+        QCOMPARE(f->txtClinDetails->text(), QStringLiteral("Old details"));
+        if (!meanwhile.isEmpty() && !beforeTheSave)
+            elsewhere(meanwhile, {Stored});
+        qv::BoxHook::reset();
+        f->txtClinDetails->setText(QStringLiteral("Typed here"));
+        QCOMPARE(f->SaveDemographics(), !refused);
+        QCOMPARE(askedChangedElsewhere(), refused);
+        QCOMPARE(column(QStringLiteral("Demographics"), QStringLiteral("ClDetails")).toString(),
+                 refused ? QStringLiteral("Stored there") : QStringLiteral("Typed here"));
+        if (refused) {
+            QVERIFY(qv::BoxHook::texts().last().contains(QLatin1String("(Clinical Details)")));
+            QCOMPARE(f->txtClinDetails->text(), QStringLiteral("Typed here"));
+            return;
+        }
+        // The column written is held as written: changed again, it saves.
+        typeFirst(QStringLiteral("A456"), QStringLiteral("11:20"));
+        QVERIFY(f->SaveDemographics());
+        QVERIFY(!askedChangedElsewhere());
+        if (first == QLatin1String("AandE"))
+            QCOMPARE(column(QStringLiteral("Demographics"), QStringLiteral("AandE")).toString(), QStringLiteral("A456"));
+        else
+            QCOMPARE(column(QStringLiteral("Demographics"), QStringLiteral("SampleDate")).toDateTime().time(), QTime(11, 20));
+    }
+
+    // After a result save the comments written are held as written and the
+    // others as read: a consultant's comment changed at another workstation
+    // before or after the save, under a box still showing the old text, is
+    // refused with the sentence when that box is then typed into and saved.
+    void resultSaveKeepsTheOtherCommentsAsRead_data()
+    {
+        QTest::addColumn<bool>("beforeTheSave");
+        QTest::newRow("changed elsewhere before the save") << true;
+        QTest::newRow("changed elsewhere after the save") << false;
+    }
+    void resultSaveKeepsTheOtherCommentsAsRead()
+    {
+        QFETCH(bool, beforeTheSave);
+        addComment(QStringLiteral("MicroConsultant"), QStringLiteral("Old consultant comment"));
+        const QString there = QStringLiteral(
+            "UPDATE Observations SET Comment = 'Stored there' WHERE SampleID = ? AND Discipline = 'MicroConsultant'");
+        auto f = openOn(TabCS);
+        if (beforeTheSave)
+            elsewhere(there, {Stored});
+        f->txtMSC->setPlainText(QStringLiteral("New culture comment"));
+        f->markResultsChanged();
+        f->cmdSaveHold_Click();
+        QVERIFY(!askedChangedElsewhere());
+        QCOMPARE(comment(QStringLiteral("MicroCS")).toString(), QStringLiteral("New culture comment"));
+        if (!beforeTheSave)
+            elsewhere(there, {Stored});
+        // The culture comment written is held as written: changed again, it saves.
+        f->txtMSC->setPlainText(QStringLiteral("Newer culture comment"));
+        f->markResultsChanged();
+        f->cmdSaveHold_Click();
+        QVERIFY(!askedChangedElsewhere());
+        QCOMPARE(comment(QStringLiteral("MicroCS")).toString(), QStringLiteral("Newer culture comment"));
+        f->txtConC->setPlainText(QStringLiteral("Typed here"));
+        f->markResultsChanged();
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbOK);
+        f->cmdSaveHold_Click();
+        QVERIFY(askedChangedElsewhere());
+        QCOMPARE(comment(QStringLiteral("MicroConsultant")).toString(), QStringLiteral("Stored there"));
+        QCOMPARE(f->txtConC->toPlainText(), QStringLiteral("Typed here"));
     }
 
     // Passing through a box leaves a value as loaded as it is stored, also
@@ -408,6 +539,79 @@ private slots:
         QApplication::sendEvent(box, &out);
         QCOMPARE(box->currentText(), typed ? QStringLiteral("Urates") : QStringLiteral("UR"));
         QCOMPARE(f->resultsChanged(), typed);
+    }
+
+    // Leaving an organism group, organism name or Gram stain box looks up
+    // what was typed there; a value as stored (a code, an E. coli O157 whose
+    // comment is not on the sample) is left byte for byte when the box is
+    // only passed through: nothing changes, nothing is written.
+    void cultureBoxesPutRightOnlyWhatIsTyped_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a group stored as its code, passed through")
+            << QStringLiteral("group") << QStringLiteral("STA") << QString() << QStringLiteral("STA");
+        QTest::newRow("a group code typed") << QStringLiteral("group") << QStringLiteral("Streptococci")
+                                            << QStringLiteral("STA") << QStringLiteral("Staphylococci");
+        QTest::newRow("an organism stored as its code, passed through")
+            << QStringLiteral("name") << QStringLiteral("SCAP") << QString() << QStringLiteral("SCAP");
+        QTest::newRow("an organism stored with an outer blank, passed through")
+            << QStringLiteral("name") << QStringLiteral(" Staphylococcus capitis ") << QString()
+            << QStringLiteral(" Staphylococcus capitis ");
+        QTest::newRow("an organism code typed") << QStringLiteral("name") << QStringLiteral("Staphylococcus aureus")
+                                                << QStringLiteral("SCAP") << QStringLiteral("Staphylococcus capitis");
+        QTest::newRow("an E. coli O157 stored without its comment, passed through")
+            << QStringLiteral("name") << QStringLiteral("Escherichia coli O157") << QString()
+            << QStringLiteral("Escherichia coli O157");
+        QTest::newRow("a Gram stain stored as its code, passed through")
+            << QStringLiteral("gram") << QStringLiteral("GPC") << QString() << QStringLiteral("GPC");
+        QTest::newRow("a Gram stain code typed") << QStringLiteral("gram") << QString() << QStringLiteral("GPC")
+                                                 << QStringLiteral("Gram positive cocci");
+    }
+    void cultureBoxesPutRightOnlyWhatIsTyped()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        qv::SaveOptionSetting(QStringLiteral("MicrobiologyEColi0157Comment"), QStringLiteral("Notify public health."));
+        db::insert(qvtest::conn(), QStringLiteral("Organisms"),
+                   {{QStringLiteral("Name"), QStringLiteral("Staphylococcus capitis")}, {QStringLiteral("Code"), QStringLiteral("SCAP")},
+                    {QStringLiteral("GroupName"), QStringLiteral("Staphylococci")}});
+        db::insert(qvtest::conn(), QStringLiteral("Lists"),
+                   {{QStringLiteral("ListType"), QStringLiteral("GS")}, {QStringLiteral("Code"), QStringLiteral("GPC")},
+                    {QStringLiteral("Text"), QStringLiteral("Gram positive cocci")}, {QStringLiteral("ListOrder"), 1},
+                    {QStringLiteral("InUse"), 1}});
+        const bool identification = box == QLatin1String("gram");
+        if (identification)
+            db::insert(qvtest::conn(), QStringLiteral("UrineIdent"),
+                       {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("Isolate"), 1}, {QStringLiteral("Gram"), stored}});
+        else
+            elsewhere(QStringLiteral("UPDATE Isolates SET %1 = ? WHERE SampleID = ? AND IsolateNumber = 1")
+                          .arg(box == QLatin1String("group") ? QStringLiteral("OrganismGroup") : QStringLiteral("OrganismName")),
+                      {db::asTyped(stored), Stored});
+        auto f = openOn(identification ? TabIdentification : TabCS);
+        QComboBox* c = identification ? sectionOf<qv::IdentificationSection>(*f, TabIdentification).cmbGram[1]
+                       : box == QLatin1String("group") ? culture(*f).cmbOrgGroup[1]
+                                                      : culture(*f).cmbOrgName[1];
+        if (!typed.isEmpty())
+            c->setEditText(typed);
+        Q_EMIT c->lineEdit()->editingFinished();
+        QCOMPARE(c->currentText(), shown);
+        QCOMPARE(f->resultsChanged(), !typed.isEmpty());
+        QCOMPARE(comment(QStringLiteral("MicroCS")).toString(), QStringLiteral("Old culture comment"));
+        if (!typed.isEmpty())
+            return;
+        qv::BoxHook::reset();
+        f->close();
+        QVERIFY(f->isUnloaded());
+        QVERIFY(qv::BoxHook::texts().isEmpty());
+        QCOMPARE(identification ? column(QStringLiteral("UrineIdent"), QStringLiteral("Gram"))
+                                : column(QStringLiteral("Isolates"), box == QLatin1String("group") ? QStringLiteral("OrganismGroup")
+                                                                                                  : QStringLiteral("OrganismName")),
+                 QVariant(stored));
     }
 
     // A comment rule that stores its comment shows the comments again, and a
