@@ -2,6 +2,7 @@
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Colours.h"
+#include <QSet>
 #include <algorithm>
 
 namespace qv {
@@ -249,6 +250,137 @@ void CodeListGrid::revert()
     for (const CodeListItem& r : m_rows)
         if (!r.Code.isEmpty())
             m_baseOrder.append(r.Code.toUpper());
+}
+
+void CodeListGrid::retake(const QList<CodeListItem>& stored)
+{
+    QHash<QString, const CodeListItem*> was;
+    for (const CodeListItem& r : m_loaded)
+        was.insert(upperCode(r.Code), &r);
+    QHash<QString, const CodeListItem*> now;
+    for (const CodeListItem& r : stored)
+        if (!upperCode(r.Code).isEmpty())
+            now.insert(upperCode(r.Code), &r);
+
+    // Whether the user put the loaded rows in another order, as edits() sees
+    // it: each code at its last row.
+    QStringList gridOrder, baseOrder;
+    for (const CodeListItem& r : m_rows) {
+        const QString code = upperCode(r.Code);
+        if (was.contains(code)) {
+            gridOrder.removeAll(code);
+            gridOrder.append(code);
+        }
+    }
+    for (const QString& c : m_baseOrder)
+        if (gridOrder.contains(c) && !baseOrder.contains(c))
+            baseOrder.append(c);
+    const bool reordered = gridOrder != baseOrder;
+
+    // Each grid row over the row stored now: the cells the user changed stay.
+    QList<CodeListItem> merged;
+    QSet<QString> kept; // codes stored now, shown in their stored place unless reordered
+    QSet<QString> orphans; // changed here, deleted elsewhere: shown where they stood
+    for (const CodeListItem& r : m_rows) {
+        const QString code = upperCode(r.Code);
+        if (code.isEmpty()) {
+            merged.append(r);
+            continue;
+        }
+        const CodeListItem* before = was.value(code, nullptr);
+        const CodeListItem* after = now.value(code, nullptr);
+        const bool textTyped = !before || r.Text.trimmed() != before->Text.trimmed();
+        const bool coloursTyped = !before || r.Colours != before->Colours;
+        const bool numberTyped = !before || r.Number != before->Number;
+        CodeListItem item = r;
+        if (after) {
+            item = *after;
+            item.Marked = r.Marked;
+            item.added = r.added;
+            if (textTyped)
+                item.Text = r.Text;
+            if (coloursTyped)
+                item.Colours = r.Colours;
+            if (numberTyped)
+                item.Number = r.Number;
+            kept.insert(code);
+        } else if (r.added || !before || textTyped || coloursTyped || numberTyped) {
+            // Typed here, or changed here and deleted elsewhere: it stays, to be
+            // stored again by the next Save.
+            if (!r.added && before)
+                orphans.insert(code);
+            item.added = true;
+            item.stored.reset();
+        } else {
+            continue; // untouched here and deleted elsewhere
+        }
+        merged.append(item);
+    }
+    // A row the user took out and left out stays out, as before the save.
+    QSet<QString> listed;
+    for (const CodeListItem& r : m_rows)
+        listed.insert(upperCode(r.Code));
+    for (const CodeListItem& r : m_loaded)
+        listed.insert(upperCode(r.Code));
+    QList<CodeListItem> fresh; // stored meanwhile
+    for (const CodeListItem& r : stored)
+        if (!listed.contains(upperCode(r.Code)))
+            fresh.append(r);
+
+    QList<CodeListItem> rows;
+    if (reordered) {
+        rows = merged + fresh;
+    } else {
+        // The stored order, then the rows typed here in their order.
+        QHash<QString, CodeListItem> inPlace;
+        QList<CodeListItem> typed;
+        QList<std::pair<QString, CodeListItem>> afterRow; // an orphan and the code above it
+        QString above;
+        bool leadingBlank = false;
+        for (const CodeListItem& r : merged) {
+            const QString code = upperCode(r.Code);
+            if (code.isEmpty())
+                leadingBlank = leadingBlank || (typed.isEmpty() && inPlace.isEmpty());
+            else if (orphans.contains(code) && !r.Code.isEmpty() && r.added && !now.contains(code))
+                afterRow.append({above, r});
+            else if (kept.contains(code))
+                inPlace.insert(code, r); // a code listed twice: its lower row prevails, as a save takes it
+            else
+                typed.append(r);
+            if (!code.isEmpty())
+                above = code;
+        }
+        for (const CodeListItem& r : stored) {
+            const QString code = upperCode(r.Code);
+            if (inPlace.contains(code))
+                rows.append(inPlace.take(code));
+            else if (!listed.contains(code))
+                rows.append(r);
+        }
+        for (const auto& [code, r] : afterRow) {
+            // Below the row it stood under (the top when it stood first).
+            qsizetype at = code.isEmpty() ? 0 : rows.size();
+            for (qsizetype k = 0; k < rows.size(); ++k)
+                if (!code.isEmpty() && upperCode(rows[k].Code) == code)
+                    at = k + 1;
+            rows.insert(at, r);
+        }
+        // An empty list's blank row stays above the rows added where the rules keep it.
+        if (rows.isEmpty() && leadingBlank && m_rules.blankStaysOnAdd)
+            rows.append(CodeListItem{});
+        rows += typed;
+    }
+    if (rows.isEmpty())
+        rows.append(CodeListItem{});
+
+    m_loaded.clear();
+    m_baseOrder.clear();
+    for (const CodeListItem& r : stored)
+        if (!upperCode(r.Code).isEmpty()) {
+            m_loaded.append(r);
+            m_baseOrder.append(upperCode(r.Code));
+        }
+    m_rows = rows;
 }
 
 void CodeListGrid::setNumber(int i, const QString& number)

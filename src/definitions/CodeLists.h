@@ -100,6 +100,17 @@ public:
     CodeListItem takeOut(int i);
     // The rows back as loaded (the changes given up).
     void revert();
+    // After a save refused because another workstation changed the list
+    // meanwhile: the rows as stored now (`stored`, as LoadCodeList reads them)
+    // become the rows loaded, and the user's changes go back on top: a text,
+    // colours or number the user changed stays, every other cell takes the
+    // stored value; rows added stay added (a code stored meanwhile is then
+    // written over knowingly); rows stored meanwhile join the grid. A row the
+    // user changed that was deleted elsewhere stays, as a row added, so the
+    // typing is not lost and a second Save puts it back; an untouched row
+    // deleted elsewhere leaves. Rows the user put in another order keep that
+    // order; otherwise the stored order shows, the rows added below it.
+    void retake(const QList<CodeListItem>& stored);
     // Sets a row's number (specimen sites); counts as a change.
     void setNumber(int i, const QString& number);
     // Takes a row off without counting it as a change (a delete stored at once).

@@ -80,6 +80,18 @@ public:
     void sortBy(int col);
     // The rows back as read (the changes given up).
     void revert() { load(m_group, m_read); }
+    // After a save refused because another workstation changed the group
+    // meanwhile: the rows as stored now (`stored`, as ReadOrganisms reads
+    // them) become the rows read, and the user's changes go back on top: a
+    // cell the user changed keeps its typing, every other cell takes the
+    // stored value; organisms added here stay added (one stored meanwhile under
+    // the same name is then written over knowingly); rows stored meanwhile
+    // join the grid; a row taken off stays off (the next Save deletes it as
+    // stored now). A row the user changed that was deleted elsewhere stays, as
+    // an organism added, so the typing is not lost and a second Save puts it
+    // back; an untouched row deleted elsewhere leaves. Rows put in another
+    // order keep it; otherwise the stored order shows, the rows added below.
+    void retake(const QList<StoredOrganism>& stored);
 
     bool changed() const;
     // The writes a save makes (table Organisms), in the grid's order.

@@ -258,6 +258,80 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT InUse FROM Lists WHERE ListType = 'UN' AND Code = 'A'").toInt(), 0);
     }
 
+    // After a refusal the grid takes the rows as stored now with the user's
+    // changes on top: a second Save writes the typing knowingly and keeps
+    // what the other workstation stored in the cells nobody here touched.
+    void aSecondSaveAfterARefusalWritesTheTypingOverTheStoredRows_data()
+    {
+        QTest::addColumn<QString>("edit");      // what this workstation does
+        QTest::addColumn<QString>("elsewhere"); // what another one stored meanwhile
+        QTest::addColumn<QStringList>("after"); // code:text:order:colours after the second Save
+        QTest::newRow("a text typed over theirs; their colours kept")
+            << "text A" << "text and colours A"
+            << QStringList{"A:Apple:1:1|255", "B:Beta:2:0|1", "C:Gamma:3:"};
+        QTest::newRow("a row typed and deleted there is stored again")
+            << "text A" << "delete A" << QStringList{"B:Beta:2:0|1", "C:Gamma:3:", "A:Apple:4:255|1"};
+        QTest::newRow("an untouched row deleted there stays deleted")
+            << "text A" << "text A, delete C" << QStringList{"A:Apple:1:255|1", "B:Beta:2:0|1"};
+        QTest::newRow("a code added and stored there first is written over")
+            << "add D" << "add D" << QStringList{"A:Alpha:1:255|1", "B:Beta:2:0|1", "C:Gamma:3:", "D:Delta:4:1|1"};
+        QTest::newRow("the user's order over theirs; their text kept")
+            << "move C up" << "order C, text B"
+            << QStringList{"A:Alpha:1:255|1", "C:Gamma:2:", "B:Other:3:0|1"};
+    }
+    void aSecondSaveAfterARefusalWritesTheTypingOverTheStoredRows()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, elsewhere);
+        addRow("WW", "A", "Alpha", 1, "255|1");
+        addRow("WW", "B", "Beta", 2, "0|1");
+        addRow("WW", "C", "Gamma", 3);
+        CodeListGrid g;
+        g.load(qv::LoadCodeList("WW", true));
+        QString code, text;
+        if (edit == "text A") {
+            const CodeListItem a = g.takeOut(0);
+            code = "A", text = "Apple";
+            QVERIFY(g.add(code, text, a.Colours));
+            QCOMPARE(g.moveUp(2), 1);
+            QCOMPARE(g.moveUp(1), 0);
+        } else if (edit == "add D") {
+            code = "D", text = "Delta";
+            QVERIFY(g.add(code, text, qv::ListColours{1, 1}));
+        } else if (edit == "move C up") {
+            QCOMPARE(g.moveUp(2), 1);
+        }
+        QVERIFY(g.changed());
+
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        if (elsewhere.startsWith("text A") || elsewhere == "text and colours A")
+            db::exec(other, "UPDATE Lists SET Text = 'Other' WHERE ListType = 'WW' AND Code = 'A'");
+        if (elsewhere == "text and colours A")
+            db::exec(other, "UPDATE Lists SET \"Default\" = '1|255' WHERE ListType = 'WW' AND Code = 'A'");
+        if (elsewhere == "delete A")
+            db::exec(other, "DELETE FROM Lists WHERE ListType = 'WW' AND Code = 'A'");
+        if (elsewhere.endsWith("delete C"))
+            db::exec(other, "DELETE FROM Lists WHERE ListType = 'WW' AND Code = 'C'");
+        if (elsewhere == "add D")
+            db::insert(other, "Lists", {{"ListType", "WW"}, {"Code", "D"}, {"Text", "Other"}, {"ListOrder", 4}, {"InUse", 0}});
+        if (elsewhere == "order C, text B") {
+            db::exec(other, "UPDATE Lists SET ListOrder = 9 WHERE ListType = 'WW' AND Code = 'C'");
+            db::exec(other, "UPDATE Lists SET Text = 'Other' WHERE ListType = 'WW' AND Code = 'B'");
+        }
+
+        QVERIFY_THROWS_EXCEPTION(db::ChangedElsewhere, qv::SaveCodeList("WW", g, true));
+        g.retake(qv::LoadCodeList("WW", true));
+        QVERIFY(g.changed());
+        qv::SaveCodeList("WW", g, true);
+
+        QStringList after;
+        for (const auto& r : tst_codelists::stored("WW"))
+            after.append(QString("%1:%2:%3:%4").arg(r.code, r.text).arg(r.order).arg(r.colours));
+        QTEST(after, "after");
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Lists WHERE ListType = 'WW' AND InUse = 1").toInt(), after.size());
+    }
+
     void colourPairs_data()
     {
         QTest::addColumn<QString>("stored");

@@ -120,6 +120,43 @@ private slots:
         QTEST(storedSites(), "stored");
     }
 
+    // After a refusal the grid takes the sites as stored now with the user's
+    // changes on top: a second Save writes the typing knowingly and keeps
+    // what the other workstation stored in the cells nobody here touched.
+    void aSecondSaveAfterARefusalWritesTheTypingOverTheStoredRows_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<QStringList>("stored"); // after the second Save
+        QTest::newRow("a number typed over theirs; their text kept")
+            << "number" << "UPDATE Lists SET \"Default\" = '1', Text = 'Wound Swab' WHERE Code = 'SW'"
+            << QStringList{"EAR|Ear|3|1", "SW|Wound Swab|4|2"};
+        QTest::newRow("a site typed and deleted there is stored again")
+            << "number" << "DELETE FROM Lists WHERE Code = 'SW'" << QStringList{"EAR|Ear|3|1", "SW|Swab|4|2"};
+        QTest::newRow("a site added and stored there first is written over")
+            << "add" << "INSERT INTO Lists (ListType, Code, Text, ListOrder, InUse) VALUES ('SI', 'NEW', 'Theirs', 7, 0)"
+            << QStringList{"EAR|Ear|3|1", "NEW|New Site|2|3", "SW|Swab|2|2"};
+    }
+    void aSecondSaveAfterARefusalWritesTheTypingOverTheStoredRows()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, elsewhere);
+        addSite("EAR", "Ear", 1, "3");
+        addSite("SW", "Swab", 2, "2");
+        CodeListGrid g = edit == "add" ? gridWith({{"NEW", "New Site", "2"}}) : gridWith({});
+        if (edit == "number")
+            g.setNumber(1, "4");
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::exec(other, elsewhere);
+        QVERIFY_THROWS_EXCEPTION(db::ChangedElsewhere, SaveMicroSites(g));
+        g.retake(LoadMicroSites());
+        QVERIFY(g.changed());
+        SaveMicroSites(g);
+        QTEST(storedSites(), "stored");
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Lists WHERE ListType = 'SI' AND InUse <> 1").toInt(), 0);
+    }
+
     void deleteRemovesOnlyTheSiteRowWhileItIsAsRead()
     {
         addSite("EAR", "Ear", 1);

@@ -170,6 +170,69 @@ private slots:
         QTEST(storedOrganisms("GP"), "stored");
     }
 
+    // After a refusal the grid takes the group as stored now with the user's
+    // changes on top: a second Save writes the typing knowingly and keeps
+    // what the other workstation stored in the cells nobody here touched.
+    void aSecondSaveAfterARefusalWritesTheTypingOverTheStoredRows_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QStringList>("elsewhere");
+        QTest::addColumn<QStringList>("stored"); // after the second Save
+        const QString ec = "EC|E. coli||Generic|2", kl = "KL|Klebsiella||Urine|3";
+        QTest::newRow("a short name typed over theirs; their code kept")
+            << "short name"
+            << QStringList{"UPDATE Organisms SET ShortName = 'Staph', Code = 'SAU' WHERE Name = 'Staph aureus'"}
+            << QStringList{ec, kl, "SAU|Staph aureus|S.A.|Generic|1"};
+        QTest::newRow("a row typed and deleted there is stored again")
+            << "short name" << QStringList{"DELETE FROM Organisms WHERE Name = 'Staph aureus'"}
+            << QStringList{ec, kl, "SA|Staph aureus|S.A.|Generic|4"};
+        QTest::newRow("an untouched row deleted there stays deleted")
+            << "short name"
+            << QStringList{"UPDATE Organisms SET ShortName = 'Staph' WHERE Name = 'Staph aureus'",
+                           "DELETE FROM Organisms WHERE Name = 'Klebsiella'"}
+            << QStringList{ec, "SA|Staph aureus|S.A.|Generic|1"};
+        QTest::newRow("a row taken off and changed there is deleted")
+            << "remove" << QStringList{"UPDATE Organisms SET ShortName = 'E.' WHERE Name = 'E. coli'"}
+            << QStringList{kl, "SA|Staph aureus|S. aur|Generic|1"};
+        QTest::newRow("an organism added and stored there first is written over")
+            << "add"
+            << QStringList{"INSERT INTO Organisms (GroupName, Code, Name, Site, ListOrder) "
+                           "VALUES ('GP', 'PS', 'Pseudomonas', 'Ear', 9)"}
+            << QStringList{ec, kl, "PA|Pseudomonas||Urine|4", "SA|Staph aureus|S. aur|Generic|1"};
+        QTest::newRow("the user's order over theirs; their short name kept")
+            << "move"
+            << QStringList{"UPDATE Organisms SET ListOrder = 8 WHERE Name = 'Klebsiella'",
+                           "UPDATE Organisms SET ShortName = 'S' WHERE Name = 'Staph aureus'"}
+            << QStringList{"EC|E. coli||Generic|3", "KL|Klebsiella||Urine|2", "SA|Staph aureus|S|Generic|1"};
+    }
+    void aSecondSaveAfterARefusalWritesTheTypingOverTheStoredRows()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QStringList, elsewhere);
+        addOrganism("GP", "SA", "Staph aureus", "Generic", 1, "S. aur");
+        addOrganism("GP", "EC", "E. coli", "Generic", 2);
+        addOrganism("GP", "KL", "Klebsiella", "Urine", 3);
+        OrganismGrid g;
+        g.load("GP", ReadOrganisms("GP"));
+        if (edit == "short name")
+            g.setCell(0, OrganismGrid::ShortName, "S.A.");
+        else if (edit == "remove")
+            g.remove(1);
+        else if (edit == "move")
+            g.moveUp(2);
+        else if (edit == "add")
+            g.append(organism("PA", "Pseudomonas", "Urine"));
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        for (const QString& sql : elsewhere)
+            db::exec(other, sql);
+        QVERIFY_THROWS_EXCEPTION(db::ChangedElsewhere, SaveOrganismEdits(g));
+        g.retake(ReadOrganisms("GP"));
+        QVERIFY(g.changed());
+        SaveOrganismEdits(g);
+        QTEST(storedOrganisms("GP"), "stored");
+    }
+
     void aCodeAddedAgainAtTheSiteReplacesItsWordingAtTheEnd()
     {
         addOrganism(NegativeResultsGroup, "NG", "No growth", "Urine", 1);

@@ -259,9 +259,11 @@ void CodeListScreen::cmdSave_Click()
 {
     // Only the rows changed are written, each over what was loaded, all or
     // nothing. A row changed or deleted at another workstation meanwhile
-    // refuses the save in one sentence and the grid keeps the edits; another
-    // failure says the list was not saved. The add boxes keep what they hold
-    // (a row taken out and not added again is still there to add).
+    // refuses the save in one sentence; the grid then shows the rows as
+    // stored now with the user's changes on top, so a second Save writes
+    // them knowingly. Another failure says the list was not saved. The add
+    // boxes keep what they hold (a row taken out and not added again is
+    // still there to add).
     bool changedElsewhere = false;
     const bool saved = trap(m_module, QStringLiteral("cmdSave_Click"), [&] {
         try {
@@ -269,6 +271,9 @@ void CodeListScreen::cmdSave_Click()
         } catch (const db::ChangedElsewhere& e) {
             changedElsewhere = true;
             iMsg(ChangedElsewhereText(QStringLiteral("list"), QString(), e.columns()), vbExclamation);
+            m_model.retake(LoadCodeList(listType(), writesColours()));
+            showGrid();
+            updateButtons();
             return;
         }
         m_model.load(LoadCodeList(listType(), writesColours()));

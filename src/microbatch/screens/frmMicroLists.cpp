@@ -280,7 +280,8 @@ bool frmMicroLists::save()
 {
     // Only what changed is written, over what was read, all or nothing. An
     // entry changed or deleted at another workstation meanwhile refuses the
-    // save in one sentence and the grid keeps the edits; the add boxes keep
+    // save in one sentence; the grid then shows the entries as stored now
+    // with the user's changes on top, for a second Save. The add boxes keep
     // what they hold.
     bool changedElsewhere = false;
     const bool saved = trap(frmMicroListsFile::Module, QStringLiteral("cmdSave_Click"), [&] {
@@ -292,6 +293,8 @@ bool frmMicroLists::save()
         } catch (const db::ChangedElsewhere& e) {
             changedElsewhere = true;
             iMsg(ChangedElsewhereText(QStringLiteral("list"), QString(), e.columns()), vbExclamation);
+            m_model.retake(LoadCodeList(QLatin1String(type->listType)));
+            showGrid();
             return;
         }
         FillG();

@@ -302,8 +302,9 @@ void frmMicroSites::cmdSave_Click()
 {
     // Only what changed is written, over what was read, all or nothing. A
     // site changed or deleted at another workstation meanwhile refuses the
-    // save in one sentence and the grid keeps the edits; the add boxes keep
-    // what they hold.
+    // save in one sentence; the grid then shows the sites as stored now with
+    // the user's changes on top, for a second Save. The add boxes keep what
+    // they hold.
     bool changedElsewhere = false;
     const bool saved = trap(frmMicroSitesFile::Module, QStringLiteral("cmdSave_Click"), [&] {
         try {
@@ -311,6 +312,8 @@ void frmMicroSites::cmdSave_Click()
         } catch (const db::ChangedElsewhere& e) {
             changedElsewhere = true;
             iMsg(ChangedElsewhereText(QStringLiteral("site list"), QString(), e.columns()), vbExclamation);
+            m_model.retake(LoadMicroSites());
+            showGrid();
             return;
         }
         FillG();

@@ -356,7 +356,8 @@ bool frmOrganisms::SaveDetails()
         return true;
     // Only what changed is written, over what was read, all or nothing. A
     // row changed or deleted at another workstation meanwhile refuses the
-    // save in one sentence and the grid keeps the edits.
+    // save in one sentence; the grid then shows the group as stored now with
+    // the user's changes on top, for a second Save.
     bool changedElsewhere = false;
     const bool saved = trap(frmOrganismsFile::Module, QStringLiteral("SaveDetails"), [&] {
         try {
@@ -375,6 +376,8 @@ bool frmOrganisms::SaveDetails()
                 if (const QString h = headings.value(c.toLower()); !h.isEmpty() && !named.contains(h))
                     named.append(h);
             iMsg(ChangedElsewhereText(QStringLiteral("organism list"), QString(), named), vbExclamation);
+            m_rows.retake(ReadOrganisms(m_rows.group()));
+            showGrid();
             return;
         }
         FillList();

@@ -597,6 +597,10 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT Text FROM Lists WHERE ListType = 'HO' AND Code = 'Z'").toString(), QString("Zed"));
         QCOMPARE(gridCodes(h->g), QStringList{"Z"});
         QVERIFY(h->cmdSave->isEnabled());
+        // The grid now stands on what is stored: a second Save writes the typing over it.
+        h->cmdSave->click();
+        QCOMPARE(db::scalar(0, "SELECT Text FROM Lists WHERE ListType = 'HO' AND Code = 'Z'").toString(), QString("Zenith"));
+        QCOMPARE(gridCodes(h->g), QStringList{"Z"});
     }
 
     void failedSaveLeavesGridAndSave()

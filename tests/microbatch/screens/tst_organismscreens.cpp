@@ -228,6 +228,12 @@ private slots:
                  refused);
         QCOMPARE(f->grdOrg->textMatrix(1, 2), QString("S.A."));
         QCOMPARE(f->cmdSave->isHidden(), !refused);
+        if (!refused)
+            return;
+        // The grid now stands on what is stored: a second Save writes the typing.
+        f->cmdSave->click();
+        QCOMPARE(db::scalar(0, "SELECT ShortName FROM Organisms WHERE Name = 'Staph aureus'").toString(), QString("S.A."));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Organisms WHERE Name = 'Staph epidermidis'").toInt(), 1);
     }
 
     // What is typed in the add boxes and not added is asked about on every
@@ -624,19 +630,28 @@ private slots:
     }
 
     // Save writes each entry over what was read: an entry changed meanwhile
-    // at another workstation refuses it in one sentence, the grid kept.
+    // at another workstation refuses it in one sentence. The grid then shows
+    // the entries as stored with the user's changes on top; what is left to
+    // save is what still differs.
     void saveOverAnEntryChangedElsewhere_data()
     {
         QTest::addColumn<QString>("elsewhere");
         QTest::addColumn<bool>("refused");
         QTest::addColumn<QStringList>("casts");
-        QTest::newRow("a move is stored") << QString() << false
-                                          << QStringList{"GR|Granular|2|1", "HY|Hyaline|1|1"};
-        QTest::newRow("an entry moved meanwhile is refused")
+        QTest::addColumn<QStringList>("grid");
+        QTest::addColumn<bool>("toSave");
+        QTest::newRow("a move is stored") << QString() << false << QStringList{"GR|Granular|2|1", "HY|Hyaline|1|1"}
+                                          << QStringList{"HY|Hyaline", "GR|Granular"} << false;
+        QTest::newRow("an entry moved meanwhile to the place wanted: nothing left to save")
             << "UPDATE Lists SET ListOrder = 5 WHERE Code = 'GR'" << true
-            << QStringList{"GR|Granular|5|1", "HY|Hyaline|2|1"};
-        QTest::newRow("an entry deleted meanwhile is refused")
-            << "DELETE FROM Lists WHERE Code = 'HY'" << true << QStringList{"GR|Granular|1|1"};
+            << QStringList{"GR|Granular|5|1", "HY|Hyaline|2|1"} << QStringList{"HY|Hyaline", "GR|Granular"} << false;
+        QTest::newRow("an entry moved meanwhile, the move still to save")
+            << "UPDATE Lists SET ListOrder = 0 WHERE Code = 'GR'" << true
+            << QStringList{"GR|Granular|0|1", "HY|Hyaline|2|1"} << QStringList{"HY|Hyaline", "GR|Granular"} << true;
+        // A move alone does not bring back an entry deleted elsewhere.
+        QTest::newRow("the entry moved, deleted meanwhile, leaves")
+            << "DELETE FROM Lists WHERE Code = 'HY'" << true << QStringList{"GR|Granular|1|1"}
+            << QStringList{"GR|Granular"} << false;
     }
     void saveOverAnEntryChangedElsewhere()
     {
@@ -655,8 +670,12 @@ private slots:
         QTEST(storedList("CA"), "casts");
         QCOMPARE(BoxHook::last().text.startsWith("The list was changed at another workstation after you opened it"),
                  refused);
-        QCOMPARE(gridRows(f->grdList, 2), (QStringList{"HY|Hyaline", "GR|Granular"}));
-        QCOMPARE(f->cmdSave->isHidden(), !refused);
+        QTEST(gridRows(f->grdList, 2), "grid");
+        QTEST(!f->cmdSave->isHidden(), "toSave");
+        if (f->cmdSave->isHidden())
+            return;
+        f->cmdSave->click(); // the second Save writes the move over what is stored now
+        QCOMPARE(storedList("CA"), (QStringList{"GR|Granular|2|1", "HY|Hyaline|1|1"}));
     }
 
     // Typing not yet added stays when another list is chosen, and is asked
