@@ -262,8 +262,9 @@ void frmHistList::bSave_Click()
 {
     // Only the rows changed are written, each over what was read, all or
     // nothing. A row changed or deleted at another workstation meanwhile, or
-    // a code stored there first, refuses the save in one sentence and the
-    // grid keeps the edits.
+    // a code stored there first, refuses the save in one sentence; the grid
+    // then shows the rows as stored with the user's edits on top, so a second
+    // Save writes knowingly.
     const QString type = listType();
     if (type.isEmpty())
         return;
@@ -274,6 +275,9 @@ void frmHistList::bSave_Click()
             } catch (const db::ChangedElsewhere& e) {
                 refused = true;
                 iMsg(ChangedElsewhereText(QStringLiteral("list"), QString(), e.columns()), vbExclamation);
+                m_model.retake(LoadCodeList(type));
+                showRows();
+                bSave->setVisible(m_model.changed());
             }
         })
         || refused)

@@ -352,6 +352,14 @@ private slots:
         qv::BoxHook::push(qv::vbNo);
         QVERIFY(!f->unload());
         QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Cancel without Saving?"));
+        // The grid now shows what is stored under the edit: a second Save
+        // writes it knowingly.
+        const qsizetype asked = qv::BoxHook::shown().size();
+        QVERIFY(!f->bSave->isHidden());
+        f->bSave->click();
+        QCOMPARE(qv::BoxHook::shown().size(), asked);
+        QCOMPARE(db::scalar(0, "SELECT Text FROM Lists WHERE ListType = 'SH' AND Code = 'PAS'").toString(),
+                 QStringLiteral("Periodic acid-Schiff"));
     }
 
     void ncriScreen()
