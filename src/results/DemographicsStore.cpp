@@ -117,11 +117,15 @@ void SaveDemographicsEdit(const DemographicsSave& s)
             stamps.append({QStringLiteral("PatSound"), db::nameSound(name->now.toString())});
         db::writeEdit(c, s.row, stamps);
     }
-    if (!s.comments.isEmpty() && Observations::Save(QString::number(s.sample), true, s.comments) != 0)
+    if (!s.commentEdits.isEmpty()) {
+        for (const CommentEdit& e : s.commentEdits)
+            WriteComment(c, s.sample, e, s.user);
+    } else if (!s.comments.isEmpty() && Observations::Save(QString::number(s.sample), true, s.comments) != 0) {
         fail(QStringLiteral("The comments were not stored"));
+    }
     // The first time the details were stored, for the printing program: a
     // save that stored nothing is no such time.
-    if (!s.row.existed || s.row.changed() || !s.comments.isEmpty())
+    if (!s.row.existed || s.row.changed() || !s.comments.isEmpty() || !s.commentEdits.isEmpty())
         LogTimeOfPrinting(QString::number(s.sample), QStringLiteral("D"));
     tx.commit();
 }

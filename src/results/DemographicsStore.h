@@ -4,6 +4,7 @@
 // columns the user changed, over the values it loaded; validation and the
 // urgent mark are single updates of the row.
 #include "db/GuardedWrite.h"
+#include "frame/core/CommentEdits.h"
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -52,6 +53,10 @@ struct DemographicsSave {
     QString user;
     bool fasting = false; // a new row's fasting mark (the chemistry tabs own it after)
     QList<QPair<QString, QString>> comments; // discipline, text: only those changed
+    // The comments changed with the rows they were loaded from: when given,
+    // each is written over its row as loaded (WriteComment) instead of
+    // `comments`, so a comment stored meanwhile elsewhere is refused.
+    QList<CommentEdit> commentEdits;
 };
 // An existing row takes the changed columns, UserName (and PatSound with a
 // changed name) and nothing else, so a column another workstation changed

@@ -819,6 +819,7 @@ bool frmEditAll::SaveDemographics()
         save.fasting = m_fasting;
         save.row = demographicsEdit();
         save.comments = commentsToSave();
+        save.commentEdits = commentEdits();
         saved = SaveOrTell(editalldemographics::kModule, QStringLiteral("SaveDemographics"),
                            QStringLiteral("patient details"), QString::number(n), [&] { SaveDemographicsEdit(save); },
                            [this] {
@@ -827,6 +828,7 @@ bool frmEditAll::SaveDemographics()
                                const std::optional<db::Row> now = LoadDemographicsRow(sampleID());
                                m_demo->reloadKeepingTyped(now.value_or(db::Row()), now.has_value(),
                                                           [this] { LoadDemographics(); });
+                               showStoredCommentsUnderTyped();
                                setDemographicsSaveEnabled(demographicsChanged());
                            },
                            {m_demo});
@@ -1387,6 +1389,25 @@ void frmEditAll::commentsStored(const QList<QPair<QString, QString>>& written)
     }
 }
 
+void frmEditAll::showStoredCommentsUnderTyped()
+{
+    // The boxes nobody touched show the stored comments; the typed ones stay,
+    // and a second save writes them over what is stored now.
+    const QHash<QString, db::Row> rows = LoadCommentRows(sampleID(), commentDisciplines());
+    for (int i = 0; i < commentDisciplines().size(); ++i) {
+        QPlainTextEdit* box = commentBox(i);
+        const auto it = rows.constFind(commentDisciplines()[i].toLower());
+        QString stored = it == rows.cend() ? QString() : (*it)["Comment"].toString();
+        const QString shown = Split_Comm(RemoveLeadingCrLf(stored));
+        const bool typed = i < m_commentsAsStored.size() && box->toPlainText().trimmed() != m_commentsAsStored[i];
+        if (!typed && box->toPlainText() != shown)
+            box->setPlainText(shown);
+        if (i < m_commentsAsStored.size())
+            m_commentsAsStored[i] = shown.trimmed();
+    }
+    m_commentRows = rows;
+}
+
 bool frmEditAll::SaveComments()
 {
     const qint64 n = sampleID();
@@ -1404,23 +1425,7 @@ bool frmEditAll::SaveComments()
                 WriteComment(t.connection(), n, e, UserName);
             t.commit();
         },
-        [&] {
-            // The boxes nobody touched show the stored comments; the typed ones
-            // stay, and a second save writes them over what is stored now.
-            const QHash<QString, db::Row> rows = LoadCommentRows(n, commentDisciplines());
-            for (int i = 0; i < commentDisciplines().size(); ++i) {
-                QPlainTextEdit* box = commentBox(i);
-                const auto it = rows.constFind(commentDisciplines()[i].toLower());
-                QString stored = it == rows.cend() ? QString() : (*it)["Comment"].toString();
-                const QString shown = Split_Comm(RemoveLeadingCrLf(stored));
-                const bool typed = i < m_commentsAsStored.size() && box->toPlainText().trimmed() != m_commentsAsStored[i];
-                if (!typed && box->toPlainText() != shown)
-                    box->setPlainText(shown);
-                if (i < m_commentsAsStored.size())
-                    m_commentsAsStored[i] = shown.trimmed();
-            }
-            m_commentRows = rows;
-        });
+        [this] { showStoredCommentsUnderTyped(); });
     if (!saved)
         return false;
     QList<QPair<QString, QString>> written;

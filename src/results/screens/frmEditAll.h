@@ -433,6 +433,7 @@ private:
     QHash<QString, db::Row> m_commentRows;
     void rememberStoredComments();
     QList<CommentEdit> commentEdits() const;
+    void showStoredCommentsUnderTyped();
     // The demographics save's edit of the sample's row (every column as shown
     // when the row was absent at load).
     db::RowEdit demographicsEdit() const;

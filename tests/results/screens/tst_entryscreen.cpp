@@ -821,6 +821,57 @@ private slots:
         QVERIFY(!f->demographicsChanged());
     }
 
+    // The demographics save writes a changed demographic comment over the
+    // comment it read: one stored meanwhile elsewhere is refused (the typing
+    // stays and a second Save writes it); untouched, another workstation's
+    // comment stays.
+    void demographicCommentSavedOverTheCommentRead_data()
+    {
+        QTest::addColumn<bool>("typedHere");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("typed here, changed elsewhere: refused") << true << true;
+        QTest::newRow("untouched here, changed elsewhere: kept") << false << false;
+    }
+    void demographicCommentSavedOverTheCommentRead()
+    {
+        QFETCH(bool, typedHere);
+        QFETCH(bool, refused);
+        addSample(131, QStringLiteral("COMMENT PATIENT"));
+        db::insert(qvtest::conn(), QStringLiteral("Observations"),
+                   {{"SampleID", 131}, {"Discipline", "Demographic"}, {"Comment", "Called ward"}});
+        auto f = tst_entryscreen::openScreen();
+        loadSample(*f, QStringLiteral("131"));
+        QCOMPARE(f->txtDemographicComment->toPlainText(), QStringLiteral("Called ward"));
+        if (typedHere) {
+            f->txtDemographicComment->setFocus();
+            QTest::keyClick(f->txtDemographicComment, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(f->txtDemographicComment, " twice");
+        } else {
+            f->txtAandE->setFocus();
+            f->txtAandE->selectAll();
+            QTest::keyClicks(f->txtAandE, "A131");
+        }
+        db::exec(0, "UPDATE Observations SET Comment = 'Theirs' WHERE SampleID = 131 AND Discipline = 'Demographic'");
+        auto stored = [] {
+            return db::scalar(0, "SELECT Comment FROM Observations WHERE SampleID = 131 AND Discipline = 'Demographic'")
+                .toString();
+        };
+        qv::BoxHook::reset();
+        QCOMPARE(f->SaveDemographics(), !refused);
+        if (!refused) {
+            QCOMPARE(qv::BoxHook::texts(), QStringList());
+            QCOMPARE(stored(), QStringLiteral("Theirs"));
+            return;
+        }
+        QCOMPARE(qv::BoxHook::texts().size(), 1);
+        QVERIFY2(qv::BoxHook::last().text.contains(QStringLiteral("was changed at another workstation")),
+                 qPrintable(qv::BoxHook::last().text));
+        QCOMPARE(stored(), QStringLiteral("Theirs"));
+        QCOMPARE(f->txtDemographicComment->toPlainText(), QStringLiteral("Called ward twice"));
+        QVERIFY(f->SaveDemographics());
+        QCOMPARE(stored(), QStringLiteral("Called ward twice"));
+    }
+
     void sexAndSources()
     {
         auto f = tst_entryscreen::openScreen();
