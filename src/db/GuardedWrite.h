@@ -36,11 +36,11 @@ struct RowEdit {
     QString table;
     Values key;
     bool existed = true;
-    ColumnChanges changes;
+    ColumnChanges changes{};
     // Columns the edit does not write but that must still hold their loaded
     // values for it to be written (a report's validation stamps): column and
     // value as read. A row loaded absent ignores them.
-    Values unchanged;
+    Values unchanged{};
 
     bool changed() const { return !changes.isEmpty(); }
     QStringList columns() const;

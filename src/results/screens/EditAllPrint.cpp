@@ -29,6 +29,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <functional>
+
 namespace qv {
 
 namespace {
@@ -45,6 +47,24 @@ constexpr std::array<int, 4> kSelectionTab{TabImmunology, TabBiochemistry, TabCo
 
 // The tabs of the Re-Print buttons bImmRePrint(0..2).
 constexpr std::array<int, 3> kReprintTab{TabEndocrinology, TabImmunology, TabBloodGas};
+
+// Queues a request whose road saves the tab first: a result changed at
+// another workstation is told in one sentence, the typing kept; any other
+// failure queues nothing and says so. False when nothing was queued.
+bool queueOrTell(const QString& procedure, EditAllTab* t, qint64 sample, const std::function<void()>& queue)
+{
+    bool refused = false;
+    if (SaveOrTell(editallprint::kModule, procedure, t ? t->savedName() : QStringLiteral("results"),
+                   QString::number(sample), queue, [&] {
+                       refused = true;
+                       if (t)
+                           t->showStoredUnderTyped();
+                   }))
+        return true;
+    if (!refused)
+        iMsg(kNotQueued, vbExclamation);
+    return false;
+}
 
 QPushButton* selectButton(const QString& name, const QString& glyph, const QString& colour, const QString& tip)
 {
@@ -176,22 +196,10 @@ void frmEditAll::printRequest(bool hold)
     // The print selection goes with the request, in its transaction.
     const EntrySelection selection{t ? t->printSelection() : QList<PrintSelectionRow>(), printComment(tab)};
     EntryQueued queued;
-    // A result changed at another workstation is told in one sentence, the
-    // typing kept; any other failure queues nothing and says so.
-    bool refused = false;
-    if (!SaveOrTell(
-            editallprint::kModule, hold ? QStringLiteral("cmdPrintHold_Click") : QStringLiteral("cmdPrint_Click"),
-            t ? t->savedName() : QStringLiteral("results"), QString::number(n),
-            [&] { queued = QueueEntryPrint(p, [&] { return !t || t->saveForPrint(hold); }, selection); },
-            [&] {
-                refused = true;
-                if (t)
-                    t->showStoredUnderTyped();
-            })) {
-        if (!refused)
-            iMsg(kNotQueued, vbExclamation);
+    if (!queueOrTell(hold ? QStringLiteral("cmdPrintHold_Click") : QStringLiteral("cmdPrint_Click"), t, n, [&] {
+            queued = QueueEntryPrint(p, [&] { return !t || t->saveForPrint(hold); }, selection);
+        }))
         return;
-    }
     if (!queued.message.isEmpty())
         iMsg(queued.message, vbInformation);
     if (!queued.queued())
@@ -261,20 +269,9 @@ void frmEditAll::bFAX_Click()
         fax.sources = requestSources();
         fax.printer = PrintToPrinter;
         EntryQueued queued;
-        bool refused = false;
-        if (!SaveOrTell(
-                editallprint::kModule, QStringLiteral("bFAX_Click"), t ? t->savedName() : QStringLiteral("results"),
-                QString::number(fax.SampleID),
-                [&] { queued = QueueEntryFax(fax, [&] { return !t || t->saveForFax(); }); },
-                [&] {
-                    refused = true;
-                    if (t)
-                        t->showStoredUnderTyped();
-                })) {
-            if (!refused)
-                iMsg(kNotQueued, vbExclamation);
+        if (!queueOrTell(QStringLiteral("bFAX_Click"), t, fax.SampleID,
+                         [&] { queued = QueueEntryFax(fax, [&] { return !t || t->saveForFax(); }); }))
             return;
-        }
         if (queued.queued() && t)
             t->markClean();
     });
