@@ -200,6 +200,12 @@ std::optional<db::Row> ImmEndSiteBandRow(const ImmEndKey& key, const AgeBand& ba
                     params);
 }
 
+std::optional<db::Row> ImmEndRowByGuid(const ImmEndKey& key, const QVariant& rowguid)
+{
+    return firstRow(key, QStringLiteral("SELECT * FROM %1 WHERE rowguid = ?").arg(immenddefaults::tableOf(key.department)),
+                    {rowguid});
+}
+
 namespace {
 namespace immenddefaults {
 

@@ -56,6 +56,10 @@ std::optional<db::Row> ImmEndBandRow(const ImmEndKey& key, const AgeBand& band);
 // analyser): the row a limit typed on the band goes to.
 std::optional<db::Row> ImmEndSiteBandRow(const ImmEndKey& key, const AgeBand& band);
 
+// A row of the department's definitions as stored now, by its rowguid: what a
+// refused save shows under the typing. Nothing when it is gone.
+std::optional<db::Row> ImmEndRowByGuid(const ImmEndKey& key, const QVariant& rowguid);
+
 // What a row added for the working site carries beside its keys.
 struct ImmEndNewRow {
     bool h = false, s = false, l = false, o = false, g = false, j = false;

@@ -118,8 +118,7 @@ void SaveDemographicsEdit(const DemographicsSave& s)
         db::writeEdit(c, s.row, stamps);
     }
     if (!s.commentEdits.isEmpty()) {
-        for (const CommentEdit& e : s.commentEdits)
-            WriteComment(c, s.sample, e, s.user);
+        WriteComments(s.sample, s.commentEdits, s.user);
     } else if (!s.comments.isEmpty() && Observations::Save(QString::number(s.sample), true, s.comments) != 0) {
         fail(QStringLiteral("The comments were not stored"));
     }

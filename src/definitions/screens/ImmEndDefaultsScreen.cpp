@@ -147,14 +147,7 @@ ImmEndDefaultsScreen::ImmEndDefaultsScreen(ImmEndDepartment department, QWidget*
     setCancelButton(bexit);
 
     m_limits = bandLimitsRecord(this);
-    m_common = new EditRecord(this, QStringLiteral("The test's details"));
-    const std::pair<QCheckBox*, const char*> ticks[] = {{cH, "H"}, {cS, "S"}, {cL, "L"}, {cO, "O"}, {cG, "G"},
-                                                        {cJ, "J"}, {oDelta, "DoDelta"}, {cKnown, "KnownToAnalyser"}};
-    for (const auto& [box, column] : ticks)
-        m_common->bind(box, QLatin1String(column), BoxRule::flag());
-    m_common->bind(tPriority, QStringLiteral("PrintPriority"), BoxRule::integer(), QStringLiteral("Print Priority"));
-    m_common->bind(tDP, QStringLiteral("DP"), BoxRule::integer(), QStringLiteral("Number of Decimal Places"));
-    m_common->bind(tdelta, QStringLiteral("DeltaLimit"), BoxRule::number(), QStringLiteral("Delta Value"));
+    m_common = commonDetailsRecord(this);
     m_common->bind(tUnits, QStringLiteral("Units"), BoxRule::text(), QStringLiteral("Units"));
     m_common->bind(txtCheckTime, QStringLiteral("CheckTime"), immenddefaultsscreen::checkTimeRule(),
                    QStringLiteral("Check time"));
@@ -561,15 +554,11 @@ void ImmEndDefaultsScreen::reloadKeepingTyped()
     if (m_bands.isEmpty())
         return;
     m_filling = true;
-    const auto reread = [](EditRecord* rec) -> std::optional<db::Row> {
+    const auto reread = [this](EditRecord* rec) -> std::optional<db::Row> {
         const db::Values& key = rec->key();
         if (rec->table().isEmpty() || key.isEmpty())
             return std::nullopt;
-        const auto found = db::rows(0, QStringLiteral("SELECT * FROM %1 WHERE rowguid = ?").arg(rec->table()),
-                                    {key.first().second});
-        if (found.isEmpty())
-            return std::nullopt;
-        return found.first();
+        return ImmEndRowByGuid(m_shown, key.first().second);
     };
     for (EditRecord* rec : {m_common, m_print, m_plausible, m_immulite, m_switches})
         if (const auto row = reread(rec))

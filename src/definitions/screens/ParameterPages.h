@@ -94,6 +94,25 @@ EditRecord* bandLimitsRecord(Form* s)
     return r;
 }
 
+// The test's details common to the biochemistry, immunology and
+// endocrinology screens as a record: the masks, the delta switch, known to
+// the analyser, print priority, decimals and delta limit (a screen binds its
+// own units and the rest).
+template <class Form>
+EditRecord* commonDetailsRecord(Form* s)
+{
+    auto* r = new EditRecord(s, QStringLiteral("The test's details"));
+    const std::pair<QCheckBox*, const char*> ticks[] = {{s->cH, "H"}, {s->cS, "S"},         {s->cL, "L"},
+                                                        {s->cO, "O"}, {s->cG, "G"},         {s->cJ, "J"},
+                                                        {s->oDelta, "DoDelta"}, {s->cKnown, "KnownToAnalyser"}};
+    for (const auto& [box, column] : ticks)
+        r->bind(box, QLatin1String(column), BoxRule::flag());
+    r->bind(s->tPriority, QStringLiteral("PrintPriority"), BoxRule::integer(), QStringLiteral("Print Priority"));
+    r->bind(s->tDP, QStringLiteral("DP"), BoxRule::integer(), QStringLiteral("Number of Decimal Places"));
+    r->bind(s->tdelta, QStringLiteral("DeltaLimit"), BoxRule::number(), QStringLiteral("Delta Value"));
+    return r;
+}
+
 // A box of whole days (the check time): digits only.
 QLineEdit* checkTimeBox(QWidget* parent);
 

@@ -110,14 +110,7 @@ frmBioDefaults::frmBioDefaults(QWidget* parent) : Screen(parent)
     setCancelButton(cmdCancel);
 
     m_limits = bandLimitsRecord(this);
-    m_common = new EditRecord(this, QStringLiteral("The test's details"));
-    const std::pair<QCheckBox*, const char*> ticks[] = {{cH, "H"}, {cS, "S"}, {cL, "L"}, {cO, "O"}, {cG, "G"},
-                                                        {cJ, "J"}, {oDelta, "DoDelta"}, {cKnown, "KnownToAnalyser"}};
-    for (const auto& [box, column] : ticks)
-        m_common->bind(box, QLatin1String(column), BoxRule::flag());
-    m_common->bind(tPriority, QStringLiteral("PrintPriority"), BoxRule::integer(), QStringLiteral("Print Priority"));
-    m_common->bind(tDP, QStringLiteral("DP"), BoxRule::integer(), QStringLiteral("Number of Decimal Places"));
-    m_common->bind(tdelta, QStringLiteral("DeltaLimit"), BoxRule::number(), QStringLiteral("Delta Value"));
+    m_common = commonDetailsRecord(this);
     BindList(*m_common, cmbUnits, QStringLiteral("Units"), BoxRule::text(), QStringLiteral("Units"));
     m_common->bindCustom(
         QStringLiteral("lblBarCode"), [this] { return lblBarCode->text(); },

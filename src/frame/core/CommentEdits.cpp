@@ -1,5 +1,6 @@
 #include "frame/core/CommentEdits.h"
 #include "db/Sql.h"
+#include "db/Transaction.h"
 #include "frame/core/BoxRules.h"
 
 namespace qv {
@@ -63,6 +64,16 @@ QHash<QString, db::Row> LoadCommentRows(qint64 stored, const QStringList& discip
                                      params))
         out.insert(r["Discipline"].trimmed().toLower(), r);
     return out;
+}
+
+void WriteComments(qint64 stored, const QList<CommentEdit>& edits, const QString& user)
+{
+    if (edits.isEmpty())
+        return;
+    db::Transaction t(db::Cnxn(0), db::Nesting::Join);
+    for (const CommentEdit& e : edits)
+        WriteComment(t.connection(), stored, e, user);
+    t.commit();
 }
 
 } // namespace qv

@@ -28,6 +28,11 @@ QString StoredComment(const QString& shown);
 // a comment as loaded.
 void WriteComment(db::Connection& c, qint64 stored, const CommentEdit& e, const QString& user);
 
+// Writes the comments changed, as WriteComment does, in one transaction (part
+// of the caller's when there is one): all of them or, at the first refused,
+// none.
+void WriteComments(qint64 stored, const QList<CommentEdit>& edits, const QString& user);
+
 // The sample's comment rows of those disciplines, by discipline in lower case:
 // one statement.
 QHash<QString, db::Row> LoadCommentRows(qint64 stored, const QStringList& disciplines);

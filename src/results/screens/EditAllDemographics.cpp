@@ -1419,12 +1419,7 @@ bool frmEditAll::SaveComments()
         return true;
     const bool saved = SaveOrTell(
         editalldemographics::kModule, QStringLiteral("SaveComments"), QStringLiteral("comment"), QString::number(n),
-        [&] {
-            db::Transaction t;
-            for (const CommentEdit& e : edits)
-                WriteComment(t.connection(), n, e, UserName);
-            t.commit();
-        },
+        [&] { WriteComments(n, edits, UserName); },
         [this] { showStoredCommentsUnderTyped(); });
     if (!saved)
         return false;
