@@ -1,5 +1,6 @@
 #include "microbatch/ListedRows.h"
 #include "db/Transaction.h"
+#include <QSet>
 
 namespace qv {
 
@@ -14,7 +15,45 @@ EditRows::StateNow stateOf(const CellColumns& cells, const QStringList& row)
     };
 }
 const QString NewRow = QStringLiteral("\x01new");
+
+// A text as the database compares it: outer blanks and case aside; NULL as empty.
+QString folded(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString().trimmed().toCaseFolded();
+}
+
+QString keyOf(const db::Values& key)
+{
+    QStringList parts;
+    for (const auto& [column, value] : key)
+        parts.append(column.toLower() + QLatin1Char('=') + folded(value));
+    return parts.join(QLatin1Char('\n'));
+}
+
+int cellOf(const CellColumns& cells, const QString& column)
+{
+    for (const auto& [name, cell] : cells)
+        if (name.compare(column, Qt::CaseInsensitive) == 0)
+            return cell;
+    return -1;
+}
+
+bool isBlank(const CellColumns& cells, const QStringList& row)
+{
+    for (const auto& [name, cell] : cells)
+        if (!row.value(cell).trimmed().isEmpty())
+            return false;
+    return true;
+}
 } // namespace ListedRowsFile
+
+QList<QStringList> ListedGridRows(const QList<ListedRow>& rows)
+{
+    QList<QStringList> out;
+    for (const ListedRow& r : rows)
+        out.append(QStringList(r.cells) << r.origin);
+    return out;
+}
 
 QList<db::RowEdit> ListedRowEdits(const EditRows& loaded, const QString& table, const CellColumns& cells,
                                   const QList<ListedRow>& rows, const NewRowKey& newKey)
@@ -55,6 +94,76 @@ QString ListedRowsRefusal(const EditRows& loaded, const CellColumns& cells, cons
             return why;
     }
     return {};
+}
+
+QList<ListedRow> RetakeListedRows(const EditRows& loaded, const CellColumns& cells, const QList<ListedRow>& rows,
+                                  const EditRows& storedNow, const QList<ListedRow>& stored, const NewRowKey& newKey)
+{
+    using namespace ListedRowsFile;
+    QStringList storedKeys;
+    for (const ListedRow& s : stored)
+        storedKeys.append(keyOf(storedNow.key(s.origin)));
+    QSet<int> taken;
+    const auto take = [&](const QString& key, const std::function<bool(int)>& fits) {
+        for (int j = 0; j < stored.size(); ++j)
+            if (!taken.contains(j) && storedKeys[j] == key && fits(j)) {
+                taken.insert(j);
+                return j;
+            }
+        return -1;
+    };
+    // Each row read finds its row stored now: one still holding every value
+    // read first, so that rows sharing a key keep to their own.
+    QHash<QString, int> readAt;
+    const QStringList readKeys = loaded.keys();
+    for (const QString& k : readKeys) {
+        const int j = take(keyOf(loaded.key(k)), [&](int j) {
+            for (const auto& [column, rule] : loaded.columns())
+                if (folded(loaded.loaded(k, column)) != folded(storedNow.loaded(stored[j].origin, column)))
+                    return false;
+            return true;
+        });
+        if (j >= 0)
+            readAt.insert(k, j);
+    }
+    for (const QString& k : readKeys)
+        if (!readAt.contains(k))
+            if (const int j = take(keyOf(loaded.key(k)), [](int) { return true; }); j >= 0)
+                readAt.insert(k, j);
+
+    QHash<int, ListedRow> atStored; // a row stored now and the grid row standing for it
+    QList<ListedRow> typed;         // rows to be stored as added
+    for (const ListedRow& r : rows) {
+        if (!r.origin.isEmpty() && loaded.has(r.origin)) {
+            const QStringList changed = loaded.changedColumns(r.origin, stateOf(cells, r.cells));
+            if (const int j = readAt.value(r.origin, -1); j >= 0) {
+                ListedRow merged = stored[j];
+                for (const QString& column : changed)
+                    if (const int cell = cellOf(cells, column); cell >= 0 && cell < merged.cells.size())
+                        merged.cells[cell] = r.cells.value(cell);
+                atStored.insert(j, merged);
+            } else if (!changed.isEmpty()) {
+                typed.append(ListedRow{r.cells, QString()});
+            }
+            continue;
+        }
+        if (isBlank(cells, r.cells))
+            continue;
+        if (const int j = take(keyOf(newKey(r.cells)), [](int) { return true; }); j >= 0)
+            atStored.insert(j, ListedRow{r.cells, stored[j].origin});
+        else
+            typed.append(ListedRow{r.cells, QString()});
+    }
+
+    QList<ListedRow> out;
+    for (int j = 0; j < stored.size(); ++j) {
+        if (atStored.contains(j))
+            out.append(atStored.value(j));
+        else if (!taken.contains(j))
+            out.append(stored[j]); // stored meanwhile
+        // else: read, and taken off the grid here; it stays off
+    }
+    return out + typed;
 }
 
 void SaveListedEdits(const QList<db::RowEdit>& edits)

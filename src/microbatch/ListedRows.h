@@ -20,6 +20,10 @@ struct ListedRow {
     QString origin; // the EditRows key of the row it shows; empty: added here
 };
 
+// The grid's rows of `rows`: each row's cells, then its origin (in the
+// column after them, not shown).
+QList<QStringList> ListedGridRows(const QList<ListedRow>& rows);
+
 // Which grid cell holds each stored column (the columns of the EditRows).
 using CellColumns = QList<QPair<QString, int>>;
 // The key under which a row added on the screen is inserted (only while no
@@ -40,5 +44,19 @@ QString ListedRowsRefusal(const EditRows& loaded, const CellColumns& cells, cons
 // db::ChangedElsewhere, storing nothing, when a row is no longer as loaded or
 // a row added was stored elsewhere first.
 void SaveListedEdits(const QList<db::RowEdit>& edits);
+
+// After a save refused because another workstation changed the table
+// meanwhile: the grid's rows (`rows`, made from `loaded`) over the rows stored
+// now (`stored`, in the order read, made from `storedNow`), so that a second
+// Save writes the typing knowingly. A row read stands for the row stored now
+// with the same key (texts compared as the database compares them): it shows
+// the stored values but for the cells the user changed, and takes that row as
+// its origin. A row the user changed whose row is stored no more stays, as a
+// row added, to be stored again; one untouched leaves. A row added here whose
+// key was stored meanwhile is written over that row (one row, not two); other
+// rows stored meanwhile join. The rows show in the stored order, then the rows
+// typed here in the order shown.
+QList<ListedRow> RetakeListedRows(const EditRows& loaded, const CellColumns& cells, const QList<ListedRow>& rows,
+                                  const EditRows& storedNow, const QList<ListedRow>& stored, const NewRowKey& newKey);
 
 } // namespace qv

@@ -16,6 +16,41 @@ QList<ReadNegativeResult> ReadNegativeResults(const QString& site)
     return out;
 }
 
+namespace NegativeResultOrderFile {
+// A wording as the database compares its code and name.
+QString identity(const QVariant& code, const QVariant& name)
+{
+    return code.toString().trimmed().toCaseFolded() + QLatin1Char('\n') + name.toString().trimmed().toCaseFolded();
+}
+} // namespace NegativeResultOrderFile
+
+QList<ReadNegativeResult> RetakeNegativeResultOrder(const QList<ReadNegativeResult>& read,
+                                                    const QList<QStringList>& shown,
+                                                    const QList<ReadNegativeResult>& now)
+{
+    using NegativeResultOrderFile::identity;
+    QStringList readIds, shownIds;
+    for (const ReadNegativeResult& r : read)
+        readIds.append(identity(r.code, r.name));
+    for (const QStringList& s : shown)
+        shownIds.append(identity(s.value(0), s.value(1)));
+    if (shownIds == readIds)
+        return now;
+    QList<bool> placed(now.size(), false);
+    QList<ReadNegativeResult> out;
+    for (const QString& id : shownIds)
+        for (int j = 0; j < now.size(); ++j)
+            if (!placed[j] && identity(now[j].code, now[j].name) == id) {
+                placed[j] = true;
+                out.append(now[j]);
+                break;
+            }
+    for (int j = 0; j < now.size(); ++j)
+        if (!placed[j])
+            out.append(now[j]);
+    return out;
+}
+
 void SaveNegativeResultOrder(const QList<ReadNegativeResult>& read, const QStringList& names)
 {
     QStringList readNames;

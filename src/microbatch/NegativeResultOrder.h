@@ -24,4 +24,14 @@ QList<ReadNegativeResult> ReadNegativeResults(const QString& site);
 // number differs from its place gets its place.
 void SaveNegativeResultOrder(const QList<ReadNegativeResult>& read, const QStringList& names);
 
+// After an order refused because another workstation changed the site's list
+// meanwhile: the wordings stored now (`now`, as ReadNegativeResults reads
+// them) in the order the user gave the wordings read (`shown`: code and name
+// of each, as shown). A wording still stored with its code and name keeps the
+// user's place; one stored no more leaves; wordings stored meanwhile follow at
+// the end. Shown in the order read (no new order), the stored order stands.
+QList<ReadNegativeResult> RetakeNegativeResultOrder(const QList<ReadNegativeResult>& read,
+                                                    const QList<QStringList>& shown,
+                                                    const QList<ReadNegativeResult>& now);
+
 } // namespace qv

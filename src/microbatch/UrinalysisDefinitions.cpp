@@ -50,6 +50,20 @@ CellColumns cellsOf(const QStringList& columns)
     return out;
 }
 
+// The key under which a definition added on the screen is inserted.
+db::Values definitionKey(const QStringList& cells)
+{
+    return db::Values{{QStringLiteral("Code"), cells.value(0).trimmed()},
+                      {QStringLiteral("HostCode"), cells.value(1).trimmed()}};
+}
+
+db::Values rangeKey(const QStringList& cells)
+{
+    return db::Values{{QStringLiteral("test"), cells.value(0).trimmed()},
+                      {QStringLiteral("Low"), cells.value(1).trimmed()},
+                      {QStringLiteral("High"), cells.value(2).trimmed()}};
+}
+
 // Lists ordered as the code-list screens keep them.
 const QString ByListOrder = QStringLiteral(" ORDER BY (ListOrder IS NOT NULL), ListOrder, Text, Code");
 } // namespace UrinalysisDefinitionsFile
@@ -98,10 +112,7 @@ QList<db::RowEdit> IQ200DefinitionEdits(const EditRows& loaded, const QList<List
 {
     using namespace UrinalysisDefinitionsFile;
     QList<db::RowEdit> out = ListedRowEdits(loaded, QStringLiteral("IQ200TestDefinitions"), cellsOf(DefinitionColumns),
-                                            rows, [](const QStringList& cells) {
-                                                return db::Values{{QStringLiteral("Code"), cells.value(0).trimmed()},
-                                                                  {QStringLiteral("HostCode"), cells.value(1).trimmed()}};
-                                            });
+                                            rows, definitionKey);
     for (int i = 0; i < rows.size(); ++i) {
         bool blank = true;
         for (const QString& c : rows[i].cells)
@@ -109,6 +120,19 @@ QList<db::RowEdit> IQ200DefinitionEdits(const EditRows& loaded, const QList<List
         if (blank && rows[i].origin.isEmpty())
             out[i].changes.clear();
     }
+    return out;
+}
+
+QList<ListedRow> RetakeIQ200TestDefinitions(EditRows& loaded, const QList<ListedRow>& rows)
+{
+    using namespace UrinalysisDefinitionsFile;
+    EditRows now;
+    QList<ListedRow> stored;
+    const QList<IQ200TestDefinition> defs = LoadIQ200TestDefinitions(&now);
+    for (int i = 0; i < defs.size(); ++i)
+        stored.append(ListedRow{IQ200DefinitionCells(defs[i]), QString::number(i)});
+    QList<ListedRow> out = RetakeListedRows(loaded, cellsOf(DefinitionColumns), rows, now, stored, definitionKey);
+    loaded = now;
     return out;
 }
 
@@ -166,15 +190,25 @@ QList<UwamRange> LoadUwamRanges(EditRows* loaded)
 QList<db::RowEdit> UwamRangeEdits(const EditRows& loaded, const QList<ListedRow>& rows)
 {
     using namespace UrinalysisDefinitionsFile;
-    QList<db::RowEdit> out = ListedRowEdits(loaded, QStringLiteral("UwamRanges"), cellsOf(RangeColumns), rows,
-                                            [](const QStringList& cells) {
-                                                return db::Values{{QStringLiteral("test"), cells.value(0).trimmed()},
-                                                                  {QStringLiteral("Low"), cells.value(1).trimmed()},
-                                                                  {QStringLiteral("High"), cells.value(2).trimmed()}};
-                                            });
+    QList<db::RowEdit> out = ListedRowEdits(loaded, QStringLiteral("UwamRanges"), cellsOf(RangeColumns), rows, rangeKey);
     for (int i = 0; i < rows.size(); ++i)
         if (rows[i].cells.value(0).trimmed().isEmpty() && rows[i].origin.isEmpty())
             out[i].changes.clear();
+    return out;
+}
+
+QList<ListedRow> RetakeUwamRanges(EditRows& loaded, const QList<ListedRow>& rows)
+{
+    using namespace UrinalysisDefinitionsFile;
+    EditRows now;
+    QList<ListedRow> stored;
+    const QList<UwamRange> ranges = LoadUwamRanges(&now);
+    for (int i = 0; i < ranges.size(); ++i) {
+        const UwamRange& r = ranges[i];
+        stored.append(ListedRow{{r.test, r.Low, r.High, r.symbol}, QString::number(i)});
+    }
+    QList<ListedRow> out = RetakeListedRows(loaded, cellsOf(RangeColumns), rows, now, stored, rangeKey);
+    loaded = now;
     return out;
 }
 

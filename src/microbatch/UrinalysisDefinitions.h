@@ -44,6 +44,11 @@ QStringList IQ200DefinitionCells(const IQ200TestDefinition& d);
 // What a save of the definitions grid writes (one edit per listed row; a
 // blank row writes nothing).
 QList<db::RowEdit> IQ200DefinitionEdits(const EditRows& loaded, const QList<ListedRow>& rows);
+// After a save of the definitions refused because another workstation changed
+// them meanwhile: the grid's rows over the definitions stored now, the cells
+// the user changed on top (RetakeListedRows); `loaded` then holds the stored
+// definitions as read, so that a second Save writes the typing knowingly.
+QList<ListedRow> RetakeIQ200TestDefinitions(EditRows& loaded, const QList<ListedRow>& rows);
 
 // The choices of the definitions screen's lists, in list order.
 struct IQ200DefinitionChoices {
@@ -69,6 +74,8 @@ QList<UwamRange> LoadUwamRanges(EditRows* loaded = nullptr);
 // What a save of the ranges grid (test, low, high, symbol) writes: one edit
 // per listed row; a row without a test writes nothing.
 QList<db::RowEdit> UwamRangeEdits(const EditRows& loaded, const QList<ListedRow>& rows);
+// The same for the ranges after a refused save.
+QList<ListedRow> RetakeUwamRanges(EditRows& loaded, const QList<ListedRow>& rows);
 // Why the ranges are not saved (empty: they are): a row with its test and an
 // empty cell (the save would drop it), or a low limit above the high one when
 // both are numbers.

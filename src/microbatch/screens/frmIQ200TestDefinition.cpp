@@ -307,7 +307,8 @@ void frmIQ200TestDefinition::bsave_Click()
 {
     // Only the definitions changed or added are written, each over what was
     // loaded, all or nothing; one changed at another workstation meanwhile
-    // refuses the save in one sentence, the grid keeping the edits.
+    // refuses the save in one sentence, and the grid shows the definitions as
+    // stored now with the user's edits on top, for a second Save.
     bool changedElsewhere = false;
     const bool saved = trap(frmIQ200TestDefinitionFile::Module, QStringLiteral("bsave_Click"), [&] {
         try {
@@ -315,6 +316,8 @@ void frmIQ200TestDefinition::bsave_Click()
         } catch (const db::ChangedElsewhere& e) {
             changedElsewhere = true;
             iMsg(ChangedElsewhereText(QStringLiteral("list of test definitions"), QString(), e.columns()), vbExclamation);
+            m_rows.load(ListedGridRows(RetakeIQ200TestDefinitions(m_loaded, listed())));
+            showGrid(-1);
             return;
         }
         FillGrid();

@@ -295,7 +295,7 @@ bool frmNegativeResults::saveOrder()
 {
     // Only the wordings whose place changed are written, over their places as
     // read; a list changed at another workstation meanwhile refuses the
-    // order in one sentence and keeps it on show.
+    // order in one sentence and keeps it on show, over the list as stored now.
     bool refused = false;
     const bool saved = trap(frmNegativeResultsFile::Module, QStringLiteral("cmdSave_Click"), [&] {
         try {
@@ -303,12 +303,32 @@ bool frmNegativeResults::saveOrder()
         } catch (const db::ChangedElsewhere& e) {
             refused = true;
             iMsg(ChangedElsewhereText(QStringLiteral("list of negative results"), QString(), e.columns()), vbExclamation);
+            retakeOrder();
             return;
         }
         m_rows.setChanged(false);
         FillG();
     });
     return saved && !refused;
+}
+
+void frmNegativeResults::retakeOrder()
+{
+    // The wordings as stored now, in the user's order, become the list read:
+    // a second Save writes that order knowingly.
+    const QStringList marked = m_rows.marked() >= 0 ? m_rows.at(m_rows.marked()) : QStringList();
+    const QList<ReadNegativeResult> now = ReadNegativeResults(m_site);
+    QList<QStringList> rows;
+    for (const ReadNegativeResult& n : RetakeNegativeResultOrder(m_read, m_rows.rows(), now))
+        rows.append({n.code.toString(), n.name.toString()});
+    m_read = now;
+    m_loadedOrder.clear();
+    for (const ReadNegativeResult& n : now)
+        m_loadedOrder.append(n.name.toString());
+    m_rows.load(rows);
+    m_rows.mark(int(rows.indexOf(marked)));
+    m_rows.setChanged(orderChanged());
+    showGrid();
 }
 
 } // namespace qv

@@ -55,6 +55,7 @@ private:
     QStringList namesShown() const;
     bool orderChanged() const;
     bool saveOrder();
+    void retakeOrder();
     void showMoveButtons(bool on);
 
     MicroGridRows m_rows{2};

@@ -190,7 +190,8 @@ void frmUwamRanges::cmdSave_Click()
 {
     // Only the ranges changed or added are written, each over what was
     // loaded, all or nothing; a range changed at another workstation
-    // meanwhile refuses the save in one sentence, the grid keeping the edits.
+    // meanwhile refuses the save in one sentence, and the grid shows the
+    // ranges as stored now with the user's edits on top, for a second Save.
     bool changedElsewhere = false;
     const bool saved = trap(frmUwamRangesFile::Module, QStringLiteral("cmdSave_Click"), [&] {
         QList<UwamRange> rows;
@@ -207,6 +208,8 @@ void frmUwamRanges::cmdSave_Click()
         } catch (const db::ChangedElsewhere& e) {
             changedElsewhere = true;
             iMsg(ChangedElsewhereText(QStringLiteral("list of ranges"), QString(), e.columns()), vbExclamation);
+            m_rows.load(ListedGridRows(RetakeUwamRanges(m_loaded, listed())));
+            showGrid(-1);
             return;
         }
         FillG();

@@ -454,18 +454,25 @@ private slots:
 
     // Save writes the places of the wordings moved, each over its place as
     // read; a wording of the list changed or deleted at another workstation
-    // meanwhile refuses the order in one sentence, which stays on show.
+    // meanwhile refuses the order in one sentence; the user's order stays on
+    // show over the list as stored now (here already in that order, so
+    // nothing waits for Save).
     void theOrderIsSavedOverWhatWasRead_data()
     {
         QTest::addColumn<QString>("elsewhere");
         QTest::addColumn<bool>("refused");
+        QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QStringList>("after"); // Urine's code:order, then Ear's
-        QTest::newRow("moved: the places written") << "" << false << QStringList{"NS:1", "NG:2", "NF:1"};
+        const QStringList moved{"NS|No significant growth", "NG|No growth"};
+        QTest::newRow("moved: the places written") << "" << false << moved << QStringList{"NS:1", "NG:2", "NF:1"};
         QTest::newRow("another site's list changed elsewhere is kept")
-            << "order NF" << false << QStringList{"NS:1", "NG:2", "NF:7"};
-        QTest::newRow("a place changed elsewhere: refused") << "order NG" << true << QStringList{"NS:2", "NG:7", "NF:1"};
-        QTest::newRow("a wording renamed elsewhere: refused") << "rename NS" << true << QStringList{"NG:1", "NS:2", "NF:1"};
-        QTest::newRow("a wording deleted elsewhere: refused") << "delete NS" << true << QStringList{"NG:1", "NF:1"};
+            << "order NF" << false << moved << QStringList{"NS:1", "NG:2", "NF:7"};
+        QTest::newRow("a place changed elsewhere: refused")
+            << "order NG" << true << moved << QStringList{"NS:2", "NG:7", "NF:1"};
+        QTest::newRow("a wording renamed elsewhere: refused")
+            << "rename NS" << true << QStringList{"NG|No growth", "NS|Renamed"} << QStringList{"NG:1", "NS:2", "NF:1"};
+        QTest::newRow("a wording deleted elsewhere: refused")
+            << "delete NS" << true << QStringList{"NG|No growth"} << QStringList{"NG:1", "NF:1"};
     }
     void theOrderIsSavedOverWhatWasRead()
     {
@@ -488,11 +495,92 @@ private slots:
         QFETCH(bool, refused);
         QCOMPARE(BoxHook::shown().size() > from && BoxHook::last().text.contains("was changed at another workstation"),
                  refused);
-        QCOMPARE(!f->cmdSave->isHidden(), refused);
-        QCOMPARE(gridRows(f->g, 2), (QStringList{"NS|No significant growth", "NG|No growth"}));
+        QVERIFY(f->cmdSave->isHidden());
+        QTEST(gridRows(f->g, 2), "shown");
         QStringList stored;
         for (const db::Row& r : db::rows(0, "SELECT Code, ListOrder FROM Organisms WHERE GroupName = ? "
                                             "ORDER BY CASE WHEN Site = 'Urine' THEN 0 ELSE 1 END, ListOrder",
+                                         {NegativeResultsGroup}))
+            stored.append(r[0].toString() + ':' + r[1].toString());
+        QTEST(stored, "after");
+    }
+
+    // After a refusal the list shows the wordings as stored now in the
+    // user's order: a second Save (or Yes on leaving) writes that order
+    // knowingly and keeps what the other workstation stored meanwhile.
+    void aSecondSaveAfterARefusalWritesTheUsersOrder_data()
+    {
+        QTest::addColumn<QString>("road");          // how the order is saved: Save, or Exit answered Yes
+        QTest::addColumn<QStringList>("elsewhere"); // what another workstation stored meanwhile
+        QTest::addColumn<QStringList>("shown");     // the list after the refusal
+        QTest::addColumn<QStringList>("after");     // Urine's code:order after the second save
+        const QString nx = "NX|No yeasts", ng = "NG|No growth", ns = "NS|No significant growth";
+        QTest::newRow("a place changed there: the user's order written over it")
+            << "Save" << QStringList{"UPDATE Organisms SET ListOrder = 7 WHERE Code = 'NG'"}
+            << QStringList{nx, ng, ns} << QStringList{"NX:1", "NG:2", "NS:3"};
+        QTest::newRow("Exit answered Yes twice: the second writes it")
+            << "Exit" << QStringList{"UPDATE Organisms SET ListOrder = 7 WHERE Code = 'NG'"}
+            << QStringList{nx, ng, ns} << QStringList{"NX:1", "NG:2", "NS:3"};
+        QTest::newRow("a wording deleted there leaves")
+            << "Save" << QStringList{"DELETE FROM Organisms WHERE Code = 'NS'"} << QStringList{nx, ng}
+            << QStringList{"NX:1", "NG:2"};
+        QTest::newRow("a wording renamed there keeps its name, at the end")
+            << "Save" << QStringList{"UPDATE Organisms SET Name = 'Renamed' WHERE Code = 'NG'"}
+            << QStringList{nx, ns, "NG|Renamed"} << QStringList{"NX:1", "NS:2", "NG:3"};
+        QTest::newRow("a wording added there joins at the end")
+            << "Save"
+            << QStringList{"UPDATE Organisms SET ListOrder = 7 WHERE Code = 'NG'",
+                           "INSERT INTO Organisms (GroupName, Code, Name, Site, ListOrder) "
+                           "VALUES ('" + NegativeResultsGroup + "', 'NZ', 'No zygomycetes', 'Urine', 8)"}
+            << QStringList{nx, ng, ns, "NZ|No zygomycetes"} << QStringList{"NX:1", "NG:2", "NS:3", "NZ:4"};
+    }
+    void aSecondSaveAfterARefusalWritesTheUsersOrder()
+    {
+        QFETCH(QString, road);
+        QFETCH(QStringList, elsewhere);
+        addOrganism(NegativeResultsGroup, "NX", "No yeasts", "Urine", 3);
+        auto f = open<frmNegativeResults>();
+        f->cmbSite->setCurrentIndex(f->cmbSite->findText("Urine"));
+        emit f->cmbSite->activated(f->cmbSite->currentIndex());
+        f->g->clickCell(3, 0);
+        QTest::mouseClick(f->cmdMoveUp, Qt::LeftButton);
+        QTest::mouseClick(f->cmdMoveUp, Qt::LeftButton);
+        QCOMPARE(gridRows(f->g, 2), (QStringList{"NX|No yeasts", "NG|No growth", "NS|No significant growth"}));
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        for (const QString& sql : elsewhere)
+            db::exec(other, sql);
+        const auto save = [&] {
+            if (road == QLatin1String("Exit")) {
+                BoxHook::push(vbYes);
+                f->bcancel->click();
+            } else {
+                f->cmdSave->click();
+            }
+        };
+
+        const auto refusedSince = [](qsizetype from) {
+            for (qsizetype i = from; i < BoxHook::shown().size(); ++i)
+                if (BoxHook::shown().at(i).text.contains("was changed at another workstation"))
+                    return true;
+            return false;
+        };
+        qsizetype from = BoxHook::shown().size();
+        save();
+        QVERIFY(refusedSince(from));
+        QVERIFY(!f->isUnloaded());
+        QTEST(gridRows(f->g, 2), "shown");
+        QVERIFY(!f->cmdSave->isHidden());
+
+        from = BoxHook::shown().size();
+        save();
+        QVERIFY(!refusedSince(from));
+        QCOMPARE(f->isUnloaded(), road == QLatin1String("Exit"));
+        if (road != QLatin1String("Exit"))
+            QVERIFY(f->cmdSave->isHidden());
+        QStringList stored;
+        for (const db::Row& r : db::rows(0, "SELECT Code, ListOrder FROM Organisms WHERE GroupName = ? AND Site = 'Urine' "
+                                            "ORDER BY ListOrder, Code",
                                          {NegativeResultsGroup}))
             stored.append(r[0].toString() + ':' + r[1].toString());
         QTEST(stored, "after");

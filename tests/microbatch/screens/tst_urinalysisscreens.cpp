@@ -761,8 +761,189 @@ private slots:
         if (refused) {
             QVERIFY(f.listChanged());
             if (edit == "symbol Crystals")
-                QCOMPARE(f.g->textMatrix(1, 3), QString("+++"));
+                QVERIFY(gridRows(f.g).contains("Crystals|1|3|+++"));
         }
+    }
+
+    // After a refusal the grid shows the ranges as stored now with the
+    // user's edits on top: a second Save writes the typing knowingly and
+    // keeps what the other workstation stored in the cells nobody here touched.
+    void aSecondSaveAfterARefusalWritesTheRangesTyped_data()
+    {
+        QTest::addColumn<QString>("edit");         // what this workstation does
+        QTest::addColumn<QStringList>("elsewhere"); // what another one stored meanwhile
+        QTest::addColumn<QStringList>("shown");     // the grid after the refusal
+        QTest::addColumn<QStringList>("after");     // stored after the second Save
+        const QString cells = "Epthelial Cells|1|5|++";
+        const QString symbolX = "UPDATE UwamRanges SET symbol = 'x' WHERE test = 'Crystals'";
+        QTest::newRow("a symbol typed over theirs; theirs in another range kept")
+            << "symbol Crystals"
+            << QStringList{symbolX, "UPDATE UwamRanges SET symbol = 'y' WHERE test = 'Epthelial Cells'"}
+            << QStringList{"Crystals|1|3|+++", "Epthelial Cells|1|5|y"}
+            << QStringList{"Crystals|1|3|+++", "Epthelial Cells|1|5|y"};
+        QTest::newRow("a low limit typed; their symbol of that range kept")
+            << "low Crystals, symbol Epthelial Cells"
+            << QStringList{symbolX, "UPDATE UwamRanges SET symbol = 'y' WHERE test = 'Epthelial Cells'"}
+            << QStringList{"Crystals|0|3|x", "Epthelial Cells|1|5|+++"}
+            << QStringList{"Crystals|0|3|x", "Epthelial Cells|1|5|+++"};
+        QTest::newRow("a range typed and deleted there is stored again")
+            << "symbol Crystals" << QStringList{"DELETE FROM UwamRanges WHERE test = 'Crystals'"}
+            << QStringList{cells, "Crystals|1|3|+++"} << QStringList{"Crystals|1|3|+++", cells};
+        QTest::newRow("an untouched range deleted there stays deleted")
+            << "symbol Crystals"
+            << QStringList{symbolX, "DELETE FROM UwamRanges WHERE test = 'Epthelial Cells'"}
+            << QStringList{"Crystals|1|3|+++"} << QStringList{"Crystals|1|3|+++"};
+        QTest::newRow("a range stored there meanwhile joins the grid")
+            << "symbol Crystals"
+            << QStringList{symbolX, "INSERT INTO UwamRanges (test, Low, High, symbol) VALUES ('Crystals', '5', '9', 'z')"}
+            << QStringList{"Crystals|1|3|+++", "Crystals|5|9|z", cells}
+            << QStringList{"Crystals|1|3|+++", "Crystals|5|9|z", cells};
+        QTest::newRow("a range added and stored there first is written over")
+            << "add Crystals 5 9"
+            << QStringList{"INSERT INTO UwamRanges (test, Low, High, symbol) VALUES ('crystals', '5', '9', 'x')"}
+            << QStringList{"Crystals|1|3|+", "Crystals|5|9|#", cells}
+            << QStringList{"Crystals|1|3|+", "Crystals|5|9|#", cells};
+    }
+    void aSecondSaveAfterARefusalWritesTheRangesTyped()
+    {
+        for (const QStringList& r : {QStringList{"Epthelial Cells", "1", "5", "++"}, QStringList{"Crystals", "1", "3", "+"}})
+            db::insert(qvtest::conn(), QStringLiteral("UwamRanges"),
+                       {{QStringLiteral("test"), r[0]}, {QStringLiteral("Low"), r[1]}, {QStringLiteral("High"), r[2]},
+                        {QStringLiteral("symbol"), r[3]}});
+        auto& f = qvtest::openScreen<frmUwamRanges>();
+        QFETCH(QString, edit);
+        if (edit.startsWith("symbol Crystals")) {
+            BoxHook::push("+++");
+            f.g->doubleClickCell(1, 3);
+        } else if (edit.startsWith("low Crystals")) {
+            BoxHook::push("0");
+            f.g->doubleClickCell(1, 1);
+            BoxHook::push("+++");
+            f.g->doubleClickCell(2, 3);
+        } else if (edit.startsWith("add")) {
+            f.cmbTest->setCurrentIndex(0);
+            f.txtLow->setText("5");
+            f.txtHigh->setText("9");
+            f.txtSymbol->setText("#");
+            f.cmdAdd->click();
+        }
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        QFETCH(QStringList, elsewhere);
+        for (const QString& sql : elsewhere)
+            db::exec(other, sql);
+
+        qsizetype from = BoxHook::shown().size();
+        f.cmdSave->click();
+        QVERIFY(BoxHook::shown().size() > from && BoxHook::last().text.contains("was changed at another workstation"));
+        QTEST(gridRows(f.g), "shown");
+        QVERIFY(f.listChanged());
+        QVERIFY(!f.cmdSave->isHidden());
+
+        from = BoxHook::shown().size();
+        f.cmdSave->click();
+        QCOMPARE(BoxHook::shown().size(), from);
+        QVERIFY(!f.listChanged());
+        QStringList stored;
+        for (const db::Row& r : db::rows(0, "SELECT test, Low, High, symbol FROM UwamRanges ORDER BY test, Low"))
+            stored.append(QStringList{r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString()}.join('|'));
+        QTEST(stored, "after");
+    }
+
+    // The same for the definitions, found by code and host code.
+    void aSecondSaveAfterARefusalWritesTheDefinitionsTyped_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QStringList>("elsewhere");
+        QTest::addColumn<QStringList>("shown"); // code|long name|short name|in use in the grid after the refusal
+        QTest::addColumn<QStringList>("after"); // the same, stored after the second Save, by code
+        const QString rbc = "RBC|White cells|WBC|Yes";
+        QTest::newRow("a long name typed over theirs; their short name kept")
+            << "long WBC"
+            << QStringList{"UPDATE IQ200TestDefinitions SET LongName = 'Other', ShortName = 'LEU' WHERE Code = 'WBC'"}
+            << QStringList{rbc, "WBC|Leucocytes|LEU|Yes"} << QStringList{rbc, "WBC|Leucocytes|LEU|Yes"};
+        QTest::newRow("a switch turned; their short name of that definition kept")
+            << "in use WBC, long RBC"
+            << QStringList{"UPDATE IQ200TestDefinitions SET LongName = 'Red cells' WHERE Code = 'RBC'",
+                           "UPDATE IQ200TestDefinitions SET ShortName = 'LEU' WHERE Code = 'WBC'"}
+            << QStringList{"RBC|Leucocytes|WBC|Yes", "WBC|White cells|LEU|No"}
+            << QStringList{"RBC|Leucocytes|WBC|Yes", "WBC|White cells|LEU|No"};
+        QTest::newRow("a definition typed and deleted there is stored again")
+            << "long WBC" << QStringList{"DELETE FROM IQ200TestDefinitions WHERE Code = 'WBC'"}
+            << QStringList{rbc, "WBC|Leucocytes|WBC|Yes"} << QStringList{rbc, "WBC|Leucocytes|WBC|Yes"};
+        QTest::newRow("an untouched definition deleted there stays deleted")
+            << "long WBC"
+            << QStringList{"UPDATE IQ200TestDefinitions SET LongName = 'Other' WHERE Code = 'WBC'",
+                           "DELETE FROM IQ200TestDefinitions WHERE Code = 'RBC'"}
+            << QStringList{"WBC|Leucocytes|WBC|Yes"} << QStringList{"WBC|Leucocytes|WBC|Yes"};
+        QTest::newRow("a definition stored there meanwhile joins the grid")
+            << "long WBC"
+            << QStringList{"UPDATE IQ200TestDefinitions SET LongName = 'Other' WHERE Code = 'WBC'",
+                           "INSERT INTO IQ200TestDefinitions (Code, HostCode, LongName, ShortName, InUse) "
+                           "VALUES ('EPI', 'EPIH', 'Epithelial', 'EP', 1)"}
+            << QStringList{"EPI|Epithelial|EP|Yes", rbc, "WBC|Leucocytes|WBC|Yes"}
+            << QStringList{"EPI|Epithelial|EP|Yes", rbc, "WBC|Leucocytes|WBC|Yes"};
+        QTest::newRow("a code added and stored there first is written over")
+            << "add"
+            << QStringList{"INSERT INTO IQ200TestDefinitions (Code, HostCode, LongName, ShortName, InUse) "
+                           "VALUES ('new', 'RBCH', 'Other', 'X', 0)"}
+            << QStringList{"NEW|Red cells|RBC|Yes", rbc, "WBC|White cells|WBC|Yes"}
+            << QStringList{"NEW|Red cells|RBC|Yes", rbc, "WBC|White cells|WBC|Yes"};
+    }
+    void aSecondSaveAfterARefusalWritesTheDefinitionsTyped()
+    {
+        addChoices();
+        addDefinition("WBC", 1);
+        addDefinition("RBC", 1);
+        auto& f = qvtest::openScreen<frmIQ200TestDefinition>();
+        QCOMPARE(f.grdEnd->textMatrix(2, 0), QString("WBC"));
+        QFETCH(QString, edit);
+        if (edit == "long WBC") {
+            BoxHook::push("Leucocytes");
+            f.grdEnd->doubleClickCell(2, 3);
+        } else if (edit == "in use WBC, long RBC") {
+            f.grdEnd->doubleClickCell(2, 11);
+            f.grdEnd->doubleClickCell(2, 11);
+            QVERIFY(!f.listChanged());
+            f.grdEnd->doubleClickCell(2, 11);
+            BoxHook::push("Leucocytes");
+            f.grdEnd->doubleClickCell(1, 3);
+        } else if (edit == "add") {
+            fillEntries(f);
+            f.tcode->setText("NEW");
+            f.cunits->setCurrentIndex(0);
+            f.cmdAdd->click();
+        }
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        QFETCH(QStringList, elsewhere);
+        for (const QString& sql : elsewhere)
+            db::exec(other, sql);
+        const auto shownRows = [&f] {
+            QStringList out;
+            for (const QString& row : gridRows(f.grdEnd)) {
+                const QStringList c = row.split('|');
+                out.append(QStringList{c[0], c[3], c[4], c[11]}.join('|'));
+            }
+            return out;
+        };
+
+        qsizetype from = BoxHook::shown().size();
+        f.bsave->click();
+        QVERIFY(BoxHook::shown().size() > from && BoxHook::last().text.contains("was changed at another workstation"));
+        QTEST(shownRows(), "shown");
+        QVERIFY(f.listChanged());
+
+        from = BoxHook::shown().size();
+        f.bsave->click();
+        QCOMPARE(BoxHook::shown().size(), from);
+        QVERIFY(!f.listChanged());
+        QStringList stored;
+        for (const db::Row& r : db::rows(0, "SELECT Code, LongName, ShortName, InUse FROM IQ200TestDefinitions ORDER BY Code"))
+            stored.append(QStringList{r[0].toString(), r[1].toString(), r[2].toString(),
+                                      r[3].toInt() ? QStringLiteral("Yes") : QStringLiteral("No")}
+                              .join('|'));
+        QTEST(stored, "after");
     }
 
     void rangeCellEdits()
