@@ -329,6 +329,8 @@ void frmNegativeResults::retakeOrder()
     m_rows.mark(int(rows.indexOf(marked)));
     m_rows.setChanged(orderChanged());
     showGrid();
+    if (m_rows.marked() < 0)
+        showMoveButtons(false); // the wording being moved is stored no more
 }
 
 } // namespace qv

@@ -527,6 +527,9 @@ private slots:
         QTest::newRow("a wording renamed there keeps its name, at the end")
             << "Save" << QStringList{"UPDATE Organisms SET Name = 'Renamed' WHERE Code = 'NG'"}
             << QStringList{nx, ns, "NG|Renamed"} << QStringList{"NX:1", "NS:2", "NG:3"};
+        QTest::newRow("the wording being moved deleted there: nothing waits")
+            << "Save" << QStringList{"DELETE FROM Organisms WHERE Code = 'NX'"} << QStringList{ng, ns}
+            << QStringList{"NG:1", "NS:2"};
         QTest::newRow("a wording added there joins at the end")
             << "Save"
             << QStringList{"UPDATE Organisms SET ListOrder = 7 WHERE Code = 'NG'",
@@ -538,6 +541,7 @@ private slots:
     {
         QFETCH(QString, road);
         QFETCH(QStringList, elsewhere);
+        const QString nx = "NX|No yeasts";
         addOrganism(NegativeResultsGroup, "NX", "No yeasts", "Urine", 3);
         auto f = open<frmNegativeResults>();
         f->cmbSite->setCurrentIndex(f->cmbSite->findText("Urine"));
@@ -569,15 +573,21 @@ private slots:
         save();
         QVERIFY(refusedSince(from));
         QVERIFY(!f->isUnloaded());
-        QTEST(gridRows(f->g, 2), "shown");
-        QVERIFY(!f->cmdSave->isHidden());
+        QFETCH(QStringList, shown);
+        QCOMPARE(gridRows(f->g, 2), shown);
+        // The move buttons stay while the wording being moved (put first) is listed.
+        const bool moving = shown.first() == nx;
+        QCOMPARE(!f->cmdMoveUp->isHidden(), moving);
+        QCOMPARE(!f->cmdSave->isHidden(), moving);
 
-        from = BoxHook::shown().size();
-        save();
-        QVERIFY(!refusedSince(from));
-        QCOMPARE(f->isUnloaded(), road == QLatin1String("Exit"));
-        if (road != QLatin1String("Exit"))
-            QVERIFY(f->cmdSave->isHidden());
+        if (moving) {
+            from = BoxHook::shown().size();
+            save();
+            QVERIFY(!refusedSince(from));
+            QCOMPARE(f->isUnloaded(), road == QLatin1String("Exit"));
+            if (road != QLatin1String("Exit"))
+                QVERIFY(f->cmdSave->isHidden());
+        }
         QStringList stored;
         for (const db::Row& r : db::rows(0, "SELECT Code, ListOrder FROM Organisms WHERE GroupName = ? AND Site = 'Urine' "
                                             "ORDER BY ListOrder, Code",
