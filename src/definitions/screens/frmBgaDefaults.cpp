@@ -129,8 +129,8 @@ frmBgaDefaults::frmBgaDefaults(QWidget* parent) : Screen(parent)
     m_plausible->bind(tPlausibleLow, QStringLiteral("PlausibleLow"), BoxRule::number(), QStringLiteral("Plausible Low"));
     m_plausible->bind(tPlausibleHigh, QStringLiteral("PlausibleHigh"), BoxRule::number(), QStringLiteral("Plausible High"));
     m_switches = new EditRecord(this, QStringLiteral("The In use and End of day boxes"));
-    m_switches->bind(cInUse, QStringLiteral("InUse"), BoxRule::flag());
-    m_switches->bind(cEOD, QStringLiteral("Eod"), BoxRule::flag());
+    m_switches->bind(cInUse, QStringLiteral("InUse"), BoxRule::flag(), QStringLiteral("InUse"));
+    m_switches->bind(cEOD, QStringLiteral("Eod"), BoxRule::flag(), QStringLiteral("End Of Day"));
     leaveGuard().watch(m_limits, [this] { return saveLeft(m_limits, QStringLiteral("SaveNormals")); });
     leaveGuard().watch(m_plausible, [this] { return saveLeft(m_plausible, QStringLiteral("SavePlausible")); });
     leaveGuard().watch(m_switches, [this] { return saveLeft(m_switches, QStringLiteral("SaveSwitch")); });
