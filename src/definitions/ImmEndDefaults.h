@@ -87,8 +87,9 @@ ImmEndSiteParts ImmEndRowsAtSite(const ImmEndKey& key, const QString& code);
 // (its rowguid). A band the site has no row for (the edit not `existed`) gets
 // one, with the edit's limits, the print, end of day and analyser switches of
 // the test's other rows and what `added` carries (its details where the edit
-// has no value of its own), while the site still has none. False (nothing written) when no test is named or nothing changed.
-// Raises db::ChangedElsewhere when the row is not as loaded.
+// has no value of its own), while the site still has none. False (nothing
+// written) when no test is named or nothing changed. Raises
+// db::ChangedElsewhere when the row is not as loaded.
 bool SaveImmEndBandEdit(const ImmEndKey& key, const AgeBand& band, const db::RowEdit& edit, const ImmEndNewRow& added);
 // The test's common details, each edit checked against the row it was loaded
 // from: the changed columns go to every band row of the name, sample type,
