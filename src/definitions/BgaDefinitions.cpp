@@ -12,6 +12,13 @@ namespace {
 
 namespace bgadefinitions {
 QString siteName(int site) { return HospName.at(size_t(site)); }
+
+// The rows the plausible range and the common details reach: every band and
+// sample type of the test at the site.
+FanOut siteRows(const QString& longName, int site)
+{
+    return {QStringLiteral("LongName = ? AND Hospital = ?"), {longName, siteName(site)}};
+}
 } // namespace bgadefinitions
 
 QString condition(BgaSample s)
@@ -136,24 +143,24 @@ bool BgaRowAtSite(const db::Row& row, int site)
     return row["Hospital"].toString().trimmed().compare(bgadefinitions::siteName(site).trimmed(), Qt::CaseInsensitive) == 0;
 }
 
-void SaveBgaPlausibleEdit(const QString& longName, const db::RowEdit& shown, int site)
+bool BgaTestAtSite(const QString& longName, int site)
 {
-    WriteFannedOut(db::Cnxn(site), shown,
-                   {QStringLiteral("LongName = ? AND Hospital = ?"), {longName, bgadefinitions::siteName(site)}});
+    return FanOutHasRows(db::Cnxn(site), QStringLiteral("BgaTestDefinitions"), bgadefinitions::siteRows(longName, site));
 }
 
-void SaveBgaSwitch(const QString& code, bool endOfDay, bool on)
+void SaveBgaPlausibleEdit(const QString& longName, const db::RowEdit& shown, int site)
 {
-    db::exec(0,
-             QStringLiteral("UPDATE BgaTestDefinitions SET %1 = ? WHERE Code = ?")
-                 .arg(endOfDay ? QStringLiteral("Eod") : QStringLiteral("InUse")),
-             {on ? 1 : 0, code});
+    WriteFannedOut(db::Cnxn(site), shown, bgadefinitions::siteRows(longName, site));
+}
+
+void SaveBgaSwitchEdit(const QString& code, const db::RowEdit& shown, int site)
+{
+    WriteFannedOut(db::Cnxn(site), shown, {QStringLiteral("Code = ?"), {code}});
 }
 
 void SaveBgaCommonDetails(const QString& longName, const db::RowEdit& shown, int site)
 {
-    WriteFannedOut(db::Cnxn(site), shown,
-                   {QStringLiteral("LongName = ? AND Hospital = ?"), {longName, bgadefinitions::siteName(site)}});
+    WriteFannedOut(db::Cnxn(site), shown, bgadefinitions::siteRows(longName, site));
 }
 
 QString CheckNewBgaTest(const QString& sampleTypeText, const QString& code, const QString& shortName,

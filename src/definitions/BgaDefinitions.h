@@ -39,11 +39,18 @@ void SaveBgaBandEdit(const QString& longName, const QString& sampleType, const A
                      const db::RowEdit& shown, bool atSite, int site = 0);
 // Whether a band row shown is the working site's own.
 bool BgaRowAtSite(const db::Row& row, int site = 0);
+// Whether the site keeps a row of the test (any band or sample type): the rows
+// its plausible range and common details go to. A test kept only at other
+// sites has none until a limit typed on a band copies one here.
+bool BgaTestAtSite(const QString& longName, int site = 0);
 // The plausible range typed, checked against the row shown: every row of the
 // name at the site.
 void SaveBgaPlausibleEdit(const QString& longName, const db::RowEdit& shown, int site = 0);
-// In use or End of day of every row of the code (all sites).
-void SaveBgaSwitch(const QString& code, bool endOfDay, bool on);
+// In use or End of day clicked, checked against the row shown: the changed
+// switch goes to every row of the code (all sample types, bands and sites), in
+// one transaction. Raises db::ChangedElsewhere when the row shown no longer
+// holds what it showed; nothing is written then.
+void SaveBgaSwitchEdit(const QString& code, const db::RowEdit& shown, int site = 0);
 // "Update": the changed columns of the row shown, checked against it, written
 // to every row of the name at the site.
 void SaveBgaCommonDetails(const QString& longName, const db::RowEdit& shown, int site = 0);

@@ -18,6 +18,13 @@ const QString kBand = QStringLiteral("LongName = ? AND COALESCE(AgeFromDays, 0) 
 
 namespace biodefaults {
 QString siteName(int site) { return HospName.at(size_t(site)); }
+
+// The rows the test's common details, plausible range and Immulite code
+// reach: every current row of the name at the site.
+FanOut siteRows(const BioTestKey& key)
+{
+    return {QStringLiteral("LongName = ? AND Hospital = ? AND %1").arg(kCurrent), {key.longName, siteName(key.site)}};
+}
 } // namespace biodefaults
 
 } // namespace
@@ -95,11 +102,15 @@ void SaveBioBandEdit(const db::RowEdit& band, int site)
     db::writeEdit(db::Cnxn(site), band);
 }
 
+bool BioTestAtSite(const BioTestKey& key)
+{
+    return !key.longName.isEmpty()
+           && FanOutHasRows(db::Cnxn(key.site), QStringLiteral("BioTestDefinitions"), biodefaults::siteRows(key));
+}
+
 void SaveBioTestEdit(const BioTestKey& key, const db::RowEdit& shown)
 {
-    WriteFannedOut(db::Cnxn(key.site), shown,
-                   {QStringLiteral("LongName = ? AND Hospital = ? AND %1").arg(biodefaults::kCurrent),
-                    {key.longName, biodefaults::siteName(key.site)}});
+    WriteFannedOut(db::Cnxn(key.site), shown, biodefaults::siteRows(key));
 }
 
 void SaveBioCommonDetails(const BioTestKey& key, const QList<db::RowEdit>& shown)

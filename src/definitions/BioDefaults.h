@@ -65,6 +65,9 @@ void SaveBioBandEdit(const db::RowEdit& band, int site = 0);
 // checked against the row shown: the changed columns go to every current row
 // of the name at the site (every band, sample type and analyser).
 void SaveBioTestEdit(const BioTestKey& key, const db::RowEdit& shown);
+// Whether the site keeps a current row of the test's name: the rows those
+// edits go to (a test kept only at other sites has none).
+bool BioTestAtSite(const BioTestKey& key);
 // "Update": the edits of the band shown and of the first band, each checked
 // against its row and written to every current row of the name at the site,
 // in one transaction.

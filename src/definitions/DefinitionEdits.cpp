@@ -29,10 +29,19 @@ bool WriteFannedOut(db::Connection& c, const db::RowEdit& shown, const FanOut& t
         sets.append(db::ident(ch.column) + QStringLiteral(" = ?"));
         values.append(ch.now);
     }
-    db::exec(c, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(shown.table, sets.join(QStringLiteral(", ")), to.where),
-             values + to.params);
+    const QString write =
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(shown.table, sets.join(QStringLiteral(", ")), to.where);
+    // The rows the screen offered this edit for were removed meanwhile (the
+    // bands moved at another workstation): telling "saved" would lose it.
+    if (db::exec(c, write, values + to.params) < 1)
+        throw db::ChangedElsewhere(shown.table, shown.key, shown.columns(), write, __LINE__);
     tx.commit();
     return true;
+}
+
+bool FanOutHasRows(db::Connection& c, const QString& table, const FanOut& to)
+{
+    return db::exists(c, QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(table, to.where), to.params);
 }
 
 } // namespace qv

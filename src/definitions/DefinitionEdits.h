@@ -18,8 +18,13 @@ struct FanOut {
 // Checks that the row shown (found by `shown.key`) still holds the loaded
 // value of each changed column, then writes the changed columns onto every
 // row of `to`, in one transaction. Raises db::ChangedElsewhere when the row
-// shown changed or is gone; nothing is written then. Nothing changed: no
-// statement, false.
+// shown changed or is gone, or when `to` holds no row (a screen offers an edit
+// only where its rows are: they went meanwhile); nothing is written then.
+// Nothing changed: no statement, false.
 bool WriteFannedOut(db::Connection& c, const db::RowEdit& shown, const FanOut& to);
+
+// Whether `to` holds a row of `table`: whether an edit fanned out there would
+// be stored.
+bool FanOutHasRows(db::Connection& c, const QString& table, const FanOut& to);
 
 } // namespace qv

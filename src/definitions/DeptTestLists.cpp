@@ -134,12 +134,30 @@ QList<SplitRow> LoadSplitRows(const QString& prefix)
     return out;
 }
 
-void SaveSplit(const QString& prefix, const QString& longName, const QString& sampleType, int split)
+void SaveSplit(const QString& prefix, const QString& longName, const QString& sampleType, int shown, int split)
 {
-    db::exec(0,
+    const QString table = DeptDefinitionTable(prefix);
+    db::Connection& c = db::Cnxn(0);
+    db::Transaction tx(c);
+    // A split the lists do not know was shown with the tests in none.
+    db::Params params{longName, sampleType};
+    QString inShown;
+    if (shown == 1 || shown == 2) {
+        inShown = QStringLiteral("SplitList = ?");
+        params << shown;
+    } else {
+        inShown = QStringLiteral("COALESCE(SplitList, 0) NOT IN (1, 2)");
+    }
+    const QString check = QStringLiteral("SELECT 1 FROM %1 WHERE LongName = ? AND SampleType = ? AND %2 AND %3")
+                              .arg(table, depttestlists::kCurrent, inShown);
+    if (!db::exists(c, check, params))
+        throw db::ChangedElsewhere(table, {{QStringLiteral("LongName"), longName}, {QStringLiteral("SampleType"), sampleType}},
+                                   {}, check, __LINE__);
+    db::exec(c,
              QStringLiteral("UPDATE %1 SET SplitList = ? WHERE LongName = ? AND SampleType = ? AND %2")
-                 .arg(DeptDefinitionTable(prefix), depttestlists::kCurrent),
+                 .arg(table, depttestlists::kCurrent),
              {split, longName, sampleType});
+    tx.commit();
 }
 
 // ---- fasting ranges ----

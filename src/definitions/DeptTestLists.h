@@ -64,8 +64,11 @@ struct SplitRow {
 // Distinct long name, sample type and split, by long name and sample text.
 // A split outside 1 and 2 reads 0.
 QList<SplitRow> LoadSplitRows(const QString& prefix);
-// Every current row of the long name and sample type.
-void SaveSplit(const QString& prefix, const QString& longName, const QString& sampleType, int split);
+// Moves the test from the split it was shown in (`shown`, as LoadSplitRows
+// reads it) to `split`: every current row of the long name and sample type,
+// in one transaction. Raises db::ChangedElsewhere, writing nothing, when no
+// such row is in the split shown any more (moved at another workstation).
+void SaveSplit(const QString& prefix, const QString& longName, const QString& sampleType, int shown, int split);
 
 // ---- fasting ranges ----
 

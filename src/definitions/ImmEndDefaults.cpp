@@ -3,6 +3,7 @@
 #include "db/Transaction.h"
 #include "frame/core/Format.h"
 #include "frame/core/Globals.h"
+#include <algorithm>
 
 namespace qv {
 
@@ -247,6 +248,13 @@ void addBandRow(db::Connection& c, const ImmEndKey& key, const AgeBand& band, co
                 v.append({col, like.first()[col].toInt()});
     for (const db::ColumnChange& ch : edit.changes)
         v.append({ch.column, ch.now});
+    const auto has = [&v](const QString& column) {
+        return std::any_of(v.cbegin(), v.cend(),
+                           [&](const auto& cv) { return cv.first.compare(column, Qt::CaseInsensitive) == 0; });
+    };
+    for (const auto& [column, value] : added.details)
+        if (!has(column))
+            v.append({column, value});
     db::insert(c, table, v);
 }
 
@@ -262,6 +270,24 @@ FanOut commonRows(const ImmEndKey& key)
     }
     out.where += QStringLiteral(" AND ") + kCurrent;
     return out;
+}
+
+// The rows the plausible range reaches: immunology every row of the code at
+// the site in the category; endocrinology of the name.
+FanOut plausibleRows(const ImmEndKey& key, const QString& code)
+{
+    const QString by = isImm(key) ? QStringLiteral("Code") : QStringLiteral("LongName");
+    return {QStringLiteral("%1 = ? AND Hospital = ? AND COALESCE(Category, '') = ? AND %2").arg(by, kCurrent),
+            {isImm(key) ? code : key.longName, siteName(key.site), key.category}};
+}
+
+// The rows the Immulite code reaches: immunology by code, endocrinology by
+// name, at the site.
+FanOut immunoCodeRows(const ImmEndKey& key, const QString& code)
+{
+    const QString by = isImm(key) ? QStringLiteral("Code") : QStringLiteral("LongName");
+    return {QStringLiteral("%1 = ? AND Hospital = ? AND %2").arg(by, kCurrent),
+            {isImm(key) ? code : key.longName, siteName(key.site)}};
 }
 
 // The rows a switch reaches: In use, Printable and View on Ward every row of
@@ -306,21 +332,27 @@ void SaveImmEndCommonEdits(const ImmEndKey& key, const QList<db::RowEdit>& shown
     tx.commit();
 }
 
+ImmEndSiteParts ImmEndRowsAtSite(const ImmEndKey& key, const QString& code)
+{
+    ImmEndSiteParts out;
+    if (key.longName.isEmpty())
+        return out;
+    db::Connection& c = db::Cnxn(key.site);
+    const QString table = immenddefaults::tableOf(key.department);
+    out.common = FanOutHasRows(c, table, immenddefaults::commonRows(key));
+    out.plausible = FanOutHasRows(c, table, immenddefaults::plausibleRows(key, code));
+    out.immunoCode = FanOutHasRows(c, table, immenddefaults::immunoCodeRows(key, code));
+    return out;
+}
+
 void SaveImmEndPlausibleEdit(const ImmEndKey& key, const QString& code, const db::RowEdit& shown)
 {
-    const QString by = isImm(key) ? QStringLiteral("Code") : QStringLiteral("LongName");
-    WriteFannedOut(db::Cnxn(key.site), shown,
-                   {QStringLiteral("%1 = ? AND Hospital = ? AND COALESCE(Category, '') = ? AND %2")
-                        .arg(by, immenddefaults::kCurrent),
-                    {isImm(key) ? code : key.longName, immenddefaults::siteName(key.site), key.category}});
+    WriteFannedOut(db::Cnxn(key.site), shown, immenddefaults::plausibleRows(key, code));
 }
 
 void SaveImmEndImmunoCodeEdit(const ImmEndKey& key, const QString& code, const db::RowEdit& shown)
 {
-    const QString by = isImm(key) ? QStringLiteral("Code") : QStringLiteral("LongName");
-    WriteFannedOut(db::Cnxn(key.site), shown,
-                   {QStringLiteral("%1 = ? AND Hospital = ? AND %2").arg(by, immenddefaults::kCurrent),
-                    {isImm(key) ? code : key.longName, immenddefaults::siteName(key.site)}});
+    WriteFannedOut(db::Cnxn(key.site), shown, immenddefaults::immunoCodeRows(key, code));
 }
 
 void SaveImmEndSwitchEdit(const ImmEndKey& key, const QString& code, const db::RowEdit& shown)

@@ -60,18 +60,36 @@ std::optional<db::Row> ImmEndSiteBandRow(const ImmEndKey& key, const AgeBand& ba
 // refused save shows under the typing. Nothing when it is gone.
 std::optional<db::Row> ImmEndRowByGuid(const ImmEndKey& key, const QVariant& rowguid);
 
-// What a row added for the working site carries beside its keys.
+// What a row added for the working site carries beside its keys: the masks,
+// names and Immulite code shown, and the test's common details as shown
+// (`details`: column and value to store), which the site's other bands of the
+// category carry too.
 struct ImmEndNewRow {
     bool h = false, s = false, l = false, o = false, g = false, j = false;
     QString shortName, code, immunoCode;
+    db::Values details;
 };
+
+// Which of the test's parts the working site keeps rows for, so that what is
+// typed there is stored: the common details (every band of the name, sample
+// type and category; immunology: and analyser), the plausible range and the
+// Immulite code (by `code`: the test's code, or its name for endocrinology). A
+// test or category kept only at other sites has none until a limit typed on a
+// band adds the band here.
+struct ImmEndSiteParts {
+    bool common = false;
+    bool plausible = false;
+    bool immunoCode = false;
+};
+ImmEndSiteParts ImmEndRowsAtSite(const ImmEndKey& key, const QString& code);
 // The limits typed on one band (normal and flag ranges): the changed columns
 // over their loaded values on the working site's row, found by the edit's key
 // (its rowguid). A band the site has no row for (the edit not `existed`) gets
 // one, with the edit's limits, the print, end of day and analyser switches of
-// the test's other rows and what `added` carries, while the site still has
-// none. False (nothing written) when no test is named or nothing changed.
-// Raises db::ChangedElsewhere when the row is not as loaded.
+// the test's other rows and what `added` carries (its details where the edit
+// has no value of its own), while the site still has none. False (nothing
+// written) when no test is named or nothing changed. Raises
+// db::ChangedElsewhere when the row is not as loaded.
 bool SaveImmEndBandEdit(const ImmEndKey& key, const AgeBand& band, const db::RowEdit& edit, const ImmEndNewRow& added);
 // The test's common details, each edit checked against the row it was loaded
 // from: the changed columns go to every band row of the name, sample type,

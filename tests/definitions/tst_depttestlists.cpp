@@ -179,13 +179,20 @@ private slots:
         // views do not know is listed with the tests in none.
         QCOMPARE(shown, (QStringList{"0 Odd Serum", "0 Sodium Serum", "1 Sodium Serum", "0 Sodium Urine"}));
 
-        SaveSplit("Bio", "Sodium", "U", 2);
+        SaveSplit("Bio", "Sodium", "U", 0, 2);
         QCOMPARE(values("SELECT SampleType, SplitList FROM BioTestDefinitions WHERE LongName = 'Sodium' AND ActiveToDate IS NULL "
                         "ORDER BY SampleType, AgeFromDays"),
                  (QStringList{"S/1", "S/null", "U/2"}));
-        SaveSplit("Bio", "Sodium", "U", 0);
+        SaveSplit("Bio", "Sodium", "U", 2, 0);
         QCOMPARE(db::scalar(qvtest::conn(), "SELECT SplitList FROM BioTestDefinitions WHERE SampleType = 'U'").toString(),
                  QString("0"));
+        // Shown in a split it has left meanwhile: refused, nothing written.
+        QVERIFY_THROWS_EXCEPTION(db::ChangedElsewhere, SaveSplit("Bio", "Sodium", "U", 2, 1));
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT SplitList FROM BioTestDefinitions WHERE SampleType = 'U'").toString(),
+                 QString("0"));
+        // A split the lists do not know was shown with the tests in none.
+        SaveSplit("Bio", "Odd", "S", 0, 1);
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT SplitList FROM BioTestDefinitions WHERE LongName = 'Odd'").toInt(), 1);
         QCOMPARE(db::scalar(qvtest::conn(), "SELECT SplitList FROM BioTestDefinitions WHERE ActiveToDate IS NOT NULL").toInt(), 2);
     }
 

@@ -58,6 +58,20 @@ void takeRow(EditRecord* rec, const QString& table, const db::Row& row)
     rec->takeState();
 }
 
+// The columns of a record's boxes as they show now, as they would be stored
+// (a box whose text cannot be stored is left out: its own save refuses it).
+void addShownValues(const EditRecord& rec, db::Values& out)
+{
+    for (const EditRecord::Box& b : rec.boxes()) {
+        if (b.column.isEmpty())
+            continue;
+        QString why;
+        const QVariant shown = b.rule.store(b.read(), &why);
+        if (shown.isValid() && why.isEmpty())
+            out.append({b.column, shown});
+    }
+}
+
 } // namespace immenddefaultsscreen
 
 ImmEndDefaultsScreen::ImmEndDefaultsScreen(ImmEndDepartment department, QWidget* parent)
@@ -451,6 +465,35 @@ void ImmEndDefaultsScreen::FillAllDetails()
         takeLimits(0);
     });
     m_filling = false;
+    offerParts();
+}
+
+// Only what can be stored is offered. Without a band nothing is (a limit needs
+// one, and the test has no row in the category); the common details, the
+// plausible range and the Immulite code go to the working site's rows, which a
+// category kept only at other sites lacks until a limit typed on a band adds
+// one; the switches go by the test's code.
+void ImmEndDefaultsScreen::offerParts()
+{
+    const bool banded = !m_shown.longName.isEmpty() && !m_bands.isEmpty();
+    const QString code = lblHost->text().trimmed();
+    ImmEndSiteParts at;
+    if (banded)
+        trap(m_module, QStringLiteral("FillAllDetails"), [&] { at = ImmEndRowsAtSite(m_shown, code); });
+    enableDetails(banded);
+    if (!banded)
+        return;
+    for (QWidget* w : std::initializer_list<QWidget*>{tPriority, tDP, UpDown1, oDelta, tdelta, cKnown, oRM, txtCheckTime,
+                                                     tUnits, lblBarCode, cH, cS, cL, cO, cG, cJ, chkLowLess,
+                                                     chkHighGreater})
+        if (w)
+            w->setEnabled(at.common);
+    tPlausibleLow->setEnabled(at.plausible);
+    tPlausibleHigh->setEnabled(at.plausible);
+    tImmuliteCode->setEnabled(at.immunoCode);
+    for (QCheckBox* c : {cInUse, cEOD, chkPrintable, chkVward, chkHaem, cRR})
+        if (c)
+            c->setEnabled(!code.isEmpty());
 }
 
 void ImmEndDefaultsScreen::FillDetails(int band)
@@ -513,10 +556,13 @@ bool ImmEndDefaultsScreen::saveLeft(EditRecord* rec, const QString& procedure)
         [this] { reloadKeepingTyped(); }, {rec});
     if (!saved)
         return false;
-    if (added)
+    if (added) {
         takeLimits(m_selected);
-    else
+        // The site now keeps a row of the category: its common details are offered.
+        offerParts();
+    } else {
         rec->takeWritten(e);
+    }
     return true;
 }
 
@@ -593,6 +639,8 @@ ImmEndNewRow ImmEndDefaultsScreen::newRow() const
     added.shortName = lblShortName->text();
     added.code = lblHost->text();
     added.immunoCode = tImmuliteCode->text();
+    for (const EditRecord* rec : {m_common, m_print})
+        immenddefaultsscreen::addShownValues(*rec, added.details);
     return added;
 }
 
@@ -657,7 +705,7 @@ void ImmEndDefaultsScreen::lblBarCode_Click()
 
 bool ImmEndDefaultsScreen::eventFilter(QObject* o, QEvent* e)
 {
-    if (o == lblBarCode && e->type() == QEvent::MouseButtonRelease)
+    if (o == lblBarCode && e->type() == QEvent::MouseButtonRelease && lblBarCode->isEnabled())
         lblBarCode_Click();
     return Screen::eventFilter(o, e);
 }

@@ -96,6 +96,7 @@ private:
     void FillDetails(int band);
     void fillBand(const db::Row& r);
     void enableDetails(bool on);
+    void offerParts();
     void emptyGrid();
     // The band's limits as the working site's row holds them, or as shown
     // when the site has none (a first save adds it).

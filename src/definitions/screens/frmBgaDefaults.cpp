@@ -128,19 +128,23 @@ frmBgaDefaults::frmBgaDefaults(QWidget* parent) : Screen(parent)
     m_plausible = new EditRecord(this, QStringLiteral("The plausible range"));
     m_plausible->bind(tPlausibleLow, QStringLiteral("PlausibleLow"), BoxRule::number(), QStringLiteral("Plausible Low"));
     m_plausible->bind(tPlausibleHigh, QStringLiteral("PlausibleHigh"), BoxRule::number(), QStringLiteral("Plausible High"));
+    m_switches = new EditRecord(this, QStringLiteral("The In use and End of day boxes"));
+    m_switches->bind(cInUse, QStringLiteral("InUse"), BoxRule::flag(), QStringLiteral("InUse"));
+    m_switches->bind(cEOD, QStringLiteral("Eod"), BoxRule::flag(), QStringLiteral("End Of Day"));
     leaveGuard().watch(m_limits, [this] { return saveLeft(m_limits, QStringLiteral("SaveNormals")); });
     leaveGuard().watch(m_plausible, [this] { return saveLeft(m_plausible, QStringLiteral("SavePlausible")); });
+    leaveGuard().watch(m_switches, [this] { return saveLeft(m_switches, QStringLiteral("SaveSwitch")); });
     leaveGuard().watch(m_common);
     leaveGuard().setSave([this] { return saveCommon(); });
-    for (EditRecord* r : {m_common, m_limits, m_plausible})
+    for (EditRecord* r : {m_common, m_limits, m_plausible, m_switches})
         r->loadAbsent();
     enableDetails(false);
 
     connect(lstParameter, &QListWidget::itemClicked, this, &frmBgaDefaults::lstParameter_Click);
     connect(grdAge, &FlexGrid::clicked, this, &frmBgaDefaults::grdAge_Click);
     saveRangesWhenLeft(this);
-    connect(cInUse, &QCheckBox::clicked, this, [this](bool on) { SaveSwitch(false, on); });
-    connect(cEOD, &QCheckBox::clicked, this, [this](bool on) { SaveSwitch(true, on); });
+    for (QCheckBox* c : {cInUse, cEOD})
+        connect(c, &QCheckBox::clicked, this, &frmBgaDefaults::SaveSwitch);
     for (QLineEdit* e : {tPriority, tDP, tdelta})
         connect(e, &QLineEdit::textEdited, this, &frmBgaDefaults::pendingEdit);
     for (QCheckBox* c : {cKnown, oDelta})
@@ -240,12 +244,30 @@ void frmBgaDefaults::FillAllDetails()
     cmbUnits->setCurrentIndex(-1);
     m_filling = false;
     // Nothing shown is no row: nothing typed can be written until a band is.
-    for (EditRecord* r : {m_common, m_limits, m_plausible})
+    for (EditRecord* r : {m_common, m_limits, m_plausible, m_switches})
         r->loadAbsent();
     m_bandRow.reset();
     if (!m_bands.bands.isEmpty())
         FillDetails(0, true);
+    offerParts();
     pendingEdit();
+}
+
+// Only what can be stored is offered: the switches go by the test's code, the
+// plausible range and the common details to the test's rows at this site (a
+// test kept only at other sites has none until a limit typed on a band copies
+// one here).
+void frmBgaDefaults::offerParts()
+{
+    bool here = false;
+    if (m_bandRow)
+        trap(frmBgaDefaultsFile::kModule, QStringLiteral("FillAllDetails"), [&] { here = BgaTestAtSite(testName()); });
+    for (QWidget* w : std::initializer_list<QWidget*>{cKnown, oDelta, tPriority, tDP, UpDown1, tdelta, cmbUnits,
+                                                     lblBarCode, tPlausibleLow, tPlausibleHigh})
+        w->setEnabled(here);
+    const bool coded = m_bandRow && !lblHost->text().trimmed().isEmpty();
+    for (QCheckBox* c : {cInUse, cEOD})
+        c->setEnabled(coded);
 }
 
 void frmBgaDefaults::FillDetails(int band, bool whole)
@@ -268,8 +290,9 @@ void frmBgaDefaults::FillDetails(int band, bool whole)
                                    {{QStringLiteral("rowguid"), r["rowguid"].value()}});
             m_plausible->load(r);
             lblHost->setText(r["Code"].trimmed());
-            cInUse->setChecked(r["InUse"].toBool());
-            cEOD->setChecked(r["Eod"].toBool());
+            m_switches->setSource(QStringLiteral("BgaTestDefinitions"),
+                                  {{QStringLiteral("rowguid"), r["rowguid"].value()}});
+            m_switches->load(r);
         }
     });
     m_filling = false;
@@ -324,6 +347,8 @@ bool frmBgaDefaults::saveLeft(EditRecord* rec, const QString& procedure)
         [&] {
             if (rec == m_limits)
                 SaveBgaBandEdit(testName(), m_bands.sampleType, m_bands.bands.value(m_selected), e, atSite);
+            else if (rec == m_switches)
+                SaveBgaSwitchEdit(lblHost->text().trimmed(), e);
             else
                 SaveBgaPlausibleEdit(testName(), e);
         },
@@ -339,6 +364,7 @@ bool frmBgaDefaults::saveLeft(EditRecord* rec, const QString& procedure)
             m_limits->reloadKeepingTyped(*row);
         }
         m_filling = false;
+        offerParts();
     }
     rec->takeWritten(e);
     return true;
@@ -358,16 +384,17 @@ void frmBgaDefaults::reloadKeepingTyped()
         }
     if (!m_bands.bands.isEmpty())
         if (const auto row = BgaBandRow(testName(), m_shownSample, m_bands.bands.first()))
-            m_plausible->reloadKeepingTyped(*row);
+            for (EditRecord* rec : {m_plausible, m_switches})
+                rec->reloadKeepingTyped(*row);
     m_filling = false;
 }
 
-void frmBgaDefaults::SaveSwitch(bool endOfDay, bool on)
+// A click stores the switch at once, over what the screen showed.
+void frmBgaDefaults::SaveSwitch()
 {
-    if (m_filling || lblHost->text().trimmed().isEmpty())
+    if (m_filling)
         return;
-    trap(frmBgaDefaultsFile::kModule, QStringLiteral("SaveSwitch"),
-         [&] { SaveBgaSwitch(lblHost->text().trimmed(), endOfDay, on); });
+    saveLeft(m_switches, QStringLiteral("SaveSwitch"));
 }
 
 // "Update" is lit, and the test list locked, while the common details hold
@@ -430,7 +457,7 @@ void frmBgaDefaults::lblBarCode_Click()
 
 bool frmBgaDefaults::eventFilter(QObject* o, QEvent* e)
 {
-    if (o == lblBarCode && e->type() == QEvent::MouseButtonRelease)
+    if (o == lblBarCode && e->type() == QEvent::MouseButtonRelease && lblBarCode->isEnabled())
         lblBarCode_Click();
     return Screen::eventFilter(o, e);
 }

@@ -67,7 +67,7 @@ public:
     void tfr_KeyUp(int index);
     void SaveFlags();
     void SavePlausible(bool high);
-    void SaveSwitch(bool endOfDay, bool on);
+    void SaveSwitch();
     void cmdUpdate_Click();
     void cmdAmendAgeRange_Click();
     void lblBarCode_Click();
@@ -89,6 +89,8 @@ private:
     // The band shown's normal and flag ranges, and the first band's plausible range.
     EditRecord* m_limits;
     EditRecord* m_plausible;
+    // The first band's In use and End of day, stored at each click.
+    EditRecord* m_switches;
     std::optional<db::Row> m_bandRow;
     // The test and sample condition the boxes show, taken when the test is
     // picked: choosing another sample condition only refills the list.
@@ -97,6 +99,7 @@ private:
     QString m_shownName;
     BgaSample m_shownSample = BgaSample::Serum;
     void FillDetails(int band, bool whole);
+    void offerParts();
     void pendingEdit();
 
     BgaBandList m_bands;

@@ -271,7 +271,25 @@ void frmBioDefaults::FillAllDetails()
     m_firstRow.reset();
     if (!m_bands.isEmpty())
         FillDetails(0, true);
+    offerParts();
     pendingEdit();
+}
+
+// Only what can be stored is offered: the common details, the plausible range
+// and the Immulite code go to the test's rows at this site, which a test kept
+// only at other sites lacks; the switches go by the test's code.
+void frmBioDefaults::offerParts()
+{
+    bool here = false;
+    if (m_firstRow)
+        trap(frmBioDefaultsFile::kModule, QStringLiteral("FillAllDetails"), [&] { here = BioTestAtSite(key()); });
+    for (QWidget* w : std::initializer_list<QWidget*>{tPriority, tDP, UpDown1, oDelta, tdelta, cKnown, oRM, txtCheckTime,
+                                                     cmbUnits, lblBarCode, tImmuliteCode, cH, cS, cL, cO, cG, cJ,
+                                                     chkLowLess, chkHighGreater, tPlausibleLow, tPlausibleHigh})
+        w->setEnabled(here);
+    const bool coded = m_firstRow && !lblHost->text().trimmed().isEmpty();
+    for (QCheckBox* c : {cInUse, cEOD, chkPrintable})
+        c->setEnabled(coded);
 }
 
 void frmBioDefaults::FillDetails(int band, bool whole)
@@ -461,7 +479,7 @@ void frmBioDefaults::lblBarCode_Click()
 
 bool frmBioDefaults::eventFilter(QObject* o, QEvent* e)
 {
-    if (o == lblBarCode && e->type() == QEvent::MouseButtonRelease)
+    if (o == lblBarCode && e->type() == QEvent::MouseButtonRelease && lblBarCode->isEnabled())
         lblBarCode_Click();
     return Screen::eventFilter(o, e);
 }

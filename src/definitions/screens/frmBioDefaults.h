@@ -88,6 +88,7 @@ private:
     void FillDetails(int band, bool whole);
     void pendingEdit();
     void enableDetails(bool on);
+    void offerParts();
     // Writes the record's changes at once (the typed ranges, plausible range,
     // Immulite code and switches); false when refused.
     bool saveAtOnce(EditRecord* rec, const QString& procedure);

@@ -5,6 +5,7 @@
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/LeaveGuard.h"
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -121,13 +122,21 @@ void frmBioSplitList::cmdMove_Click(int index)
     FlexGrid* g = grdSplit[size_t(m_grid)];
     const QString longName = g->textMatrix(m_row, 1);
     const QString sampleType = g->rowData(m_row).toString();
-    const bool saved = trap(frmbiosplitlist::kModule, QStringLiteral("cmdMove_Click"), [&] {
-        SaveSplit(Disp, longName, sampleType, index);
-    });
+    const int shown = m_grid;
+    // Moved meanwhile at another workstation: said in one sentence, and the
+    // lists show where the test is now.
+    bool refused = false;
+    const bool saved = SaveOrTell(
+        frmbiosplitlist::kModule, QStringLiteral("cmdMove_Click"), QStringLiteral("split of %1").arg(longName), {},
+        [&] { SaveSplit(Disp, longName, sampleType, shown, index); },
+        [&] {
+            refused = true;
+            FillGrids();
+        });
     enableMoves(false, false);
     if (saved)
         FillGrids();
-    else
+    else if (!refused)
         iMsg(QStringLiteral("The split was not saved."), vbExclamation);
 }
 

@@ -285,6 +285,126 @@ private slots:
         QVERIFY(db::scalar(0, "SELECT DP FROM BgaTestDefinitions WHERE Code = 'UPH'").isNull());
     }
 
+    // In Use and End Of Day are stored at the click, over what the screen
+    // showed, on every row of the code; once stored nothing is asked on
+    // leaving. Another workstation's switch of the other box stays; its switch
+    // of the same box refuses the click in one sentence, the box keeps the
+    // click and a second click writes knowingly.
+    void switchClickWritesOverWhatWasShown_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("elsewhere"); // set on every row after the screen showed them
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("after");     // rows of the code after the click
+        QTest::newRow("in use, nothing meanwhile") << "cInUse" << "" << false << "InUse = 0 AND Eod = 0";
+        QTest::newRow("end of day, nothing meanwhile") << "cEOD" << "" << false << "InUse = 1 AND Eod = 1";
+        QTest::newRow("in use; end of day switched elsewhere stays") << "cInUse" << "Eod = 1" << false
+                                                                     << "InUse = 0 AND Eod = 1";
+        QTest::newRow("in use switched elsewhere refuses the click") << "cInUse" << "InUse = 0" << true
+                                                                     << "InUse = 0 AND Eod = 0";
+        QTest::newRow("end of day switched elsewhere refuses the click") << "cEOD" << "Eod = 1" << true
+                                                                         << "InUse = 1 AND Eod = 1";
+    }
+    void switchClickWritesOverWhatWasShown()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, refused);
+        QFETCH(QString, after);
+        bgaRow("PH", "pH", "S", 0, 43830);
+        bgaRow("PH", "pH", "U", 0, 43830, "Site B");
+        bgaRow("PO2", "pO2", "S", 0, 43830);
+        db::exec(0, "UPDATE BgaTestDefinitions SET Eod = 0");
+        auto f = openScreen<frmBgaDefaults>();
+        tst_bgascreens::pick(*f, "pH");
+        auto* tick = f->findChild<QCheckBox*>(box);
+        QVERIFY(tick && tick->isEnabled());
+        const bool was = tick->isChecked();
+        if (!elsewhere.isEmpty()) {
+            db::Connection other;
+            QVERIFY(qvtest::openSecond(other));
+            // The settings come from the rows above.
+            db::exec(other, "UPDATE BgaTestDefinitions SET " + elsewhere + " WHERE Code = 'PH'");
+        }
+        const qsizetype before = BoxHook::shown().size();
+        BoxHook::push(vbOK);
+        tick->click();
+        QCOMPARE(tick->isChecked(), !was);
+        QCOMPARE(BoxHook::shown().size() > before, refused);
+        if (refused)
+            QVERIFY(BoxHook::last().text.startsWith("The definition of pH was changed at another workstation"));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM BgaTestDefinitions WHERE Code = 'PH' AND " + after).toInt(), 2);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM BgaTestDefinitions WHERE Code = 'PO2' AND InUse = 1 AND Eod = 0").toInt(),
+                 1);
+        if (refused) {
+            // The stored switch is now what the box shows over: a second click writes it.
+            tick->click();
+            QCOMPARE(tick->isChecked(), was);
+            QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM BgaTestDefinitions WHERE Code = 'PH' AND "
+                                   + QString(box == "cInUse" ? "InUse" : "Eod") + " = " + QString(was ? "1" : "0"))
+                         .toInt(),
+                     2);
+        }
+        // Nothing waits: leaving asks nothing.
+        const qsizetype shown = BoxHook::shown().size();
+        QVERIFY(f->unload());
+        QCOMPARE(BoxHook::shown().size(), shown);
+    }
+
+    // A test kept only at another site has no row here for its plausible
+    // range and common details: those boxes are not offered until a limit
+    // typed on a band copies the band here; then Update stores them on that
+    // copy. A test without a code offers no switch.
+    void onlyWhatCanBeStoredIsOffered()
+    {
+        bgaRow("PH", "pH", "S", 0, 43830, "Site B");
+        bgaRow("", "pCO2", "S", 0, 43830);
+        auto f = openScreen<frmBgaDefaults>();
+        tst_bgascreens::pick(*f, "pH");
+        QVERIFY(f->SSTab1->isEnabled());
+        QVERIFY(f->tMaleLow->isEnabled());
+        QVERIFY(f->cInUse->isEnabled());
+        for (QWidget* w : std::initializer_list<QWidget*>{f->tPriority, f->tDP, f->tdelta, f->cKnown, f->oDelta,
+                                                         f->cmbUnits, f->lblBarCode, f->tPlausibleLow,
+                                                         f->tPlausibleHigh})
+            QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+        type(f->tMaleLow, "4");
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM BgaTestDefinitions WHERE Code = 'PH' AND Hospital = 'Site A'").toInt(), 1);
+        QVERIFY(f->tPriority->isEnabled());
+        QVERIFY(f->tPlausibleHigh->isEnabled());
+        type(f->tPriority, "5");
+        f->cmdUpdate->click();
+        type(f->tPlausibleHigh, "14");
+        const db::Row copy = db::rows(0, "SELECT * FROM BgaTestDefinitions WHERE Code = 'PH' AND Hospital = 'Site A'").first();
+        QCOMPARE(copy["PrintPriority"].toInt(), 5);
+        QCOMPARE(copy["PlausibleHigh"].toDouble(), 14.0);
+        QVERIFY(db::scalar(0, "SELECT PrintPriority FROM BgaTestDefinitions WHERE Hospital = 'Site B'").toInt() != 5);
+
+        tst_bgascreens::pick(*f, "pCO2");
+        QVERIFY(f->tPriority->isEnabled());
+        QVERIFY(!f->cInUse->isEnabled());
+        QVERIFY(!f->cEOD->isEnabled());
+    }
+
+    // The rows an Update reaches went meanwhile (the test's bands of this site
+    // removed at another workstation): refused in one sentence, the typing
+    // kept, never told stored.
+    void updateWhoseRowsWentMeanwhileIsRefused()
+    {
+        bgaRow("PH", "pH", "S", 0, 365, "Site B");
+        bgaRow("PH", "pH", "S", 366, 43830);
+        auto f = openScreen<frmBgaDefaults>();
+        tst_bgascreens::pick(*f, "pH");
+        QVERIFY(f->tPriority->isEnabled());
+        db::exec(0, "DELETE FROM BgaTestDefinitions WHERE Hospital = 'Site A'");
+        type(f->tPriority, "5");
+        BoxHook::push(vbOK);
+        f->cmdUpdate->click();
+        QVERIFY(BoxHook::last().text.startsWith("The definition of pH was changed at another workstation"));
+        QCOMPARE(f->tPriority->text(), QString("5"));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM BgaTestDefinitions WHERE PrintPriority = 5").toInt(), 0);
+    }
+
     void amendWithoutATestAsksForOne()
     {
         auto f = openScreen<frmBgaDefaults>();

@@ -369,6 +369,46 @@ private slots:
         QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM BioTestDefinitions").toInt(), 1);
     }
 
+    // The common details, plausible range and Immulite code go to the test's
+    // rows at this site: for a test kept only at another site they are not
+    // offered (typed, Update stored nothing and said nothing). Its switches go
+    // by its code, everywhere; a test without a code offers none.
+    void aTestKeptOnlyAtAnotherSiteOffersOnlyItsSwitches_data()
+    {
+        QTest::addColumn<QString>("hospital");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("kept only at another site") << "Elsewhere" << "NA";
+        QTest::newRow("kept here") << "" << "NA";
+        QTest::newRow("kept here without a code") << "" << "";
+    }
+    void aTestKeptOnlyAtAnotherSiteOffersOnlyItsSwitches()
+    {
+        QFETCH(QString, hospital);
+        QFETCH(QString, code);
+        addRow("BioAnalysers", "A", "Alpha", 1);
+        addRow("ST", "S", "Serum", 1);
+        db::insert(qvtest::conn(), "BioTestDefinitions",
+                   {{"Code", code}, {"LongName", "Sodium"}, {"SampleType", "S"}, {"Analyser", "A"}, {"AgeFromDays", 0},
+                    {"AgeToDays", 43830}, {"Hospital", hospital.isEmpty() ? HospName[0] : hospital}, {"InUse", 1}});
+        auto f = std::make_unique<frmBioDefaults>();
+        f->show();
+        f->activate();
+        f->lstParameter->setCurrentRow(0);
+        f->lstParameter_Click();
+        const bool here = hospital.isEmpty();
+        for (QWidget* w : std::initializer_list<QWidget*>{f->tPriority, f->tDP, f->tdelta, f->oDelta, f->cKnown,
+                                                         f->txtCheckTime, f->cmbUnits, f->lblBarCode, f->cH,
+                                                         f->chkLowLess, f->tPlausibleHigh, f->tImmuliteCode})
+            QVERIFY2(w->isEnabled() == here, qPrintable(w->objectName()));
+        QCOMPARE(f->cInUse->isEnabled(), !code.isEmpty());
+        QCOMPARE(f->chkPrintable->isEnabled(), !code.isEmpty());
+        if (code.isEmpty())
+            return;
+        f->cInUse->click();
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT InUse FROM BioTestDefinitions").toInt(), 0);
+        QVERIFY(f->unload());
+    }
+
     void barCodeScan()
     {
         auto f = openPicked();

@@ -196,6 +196,19 @@ private slots:
         QCOMPARE(BoxHook::last().text, QString("The split was not saved."));
         QCOMPARE(tst_depttestlistscreens::column(f->grdSplit[0], 0), (QStringList{"Serum", "Urine"}));
         QCOMPARE(values("SELECT SplitList FROM BioTestDefinitions WHERE SampleType = 'U'"), QStringList{"0"});
+
+        // Moved at another workstation after the lists were shown: the move
+        // is refused in one sentence and the lists show where the test is now.
+        f->grdSplit[0]->clickCell(2, 1);
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::exec(other, "UPDATE BioTestDefinitions SET SplitList = 2 WHERE SampleType = 'U'");
+        BoxHook::push(vbOK);
+        f->cmdMove[1]->click();
+        QCOMPARE(BoxHook::last().text, QString("The split of Sodium was changed at another workstation after you opened it. "
+                                               "Nothing was saved; your entries are still on the screen."));
+        QCOMPARE(values("SELECT SplitList FROM BioTestDefinitions WHERE SampleType = 'U'"), QStringList{"2"});
+        QCOMPARE(tst_depttestlistscreens::column(f->grdSplit[2], 0), QStringList{"Urine"});
     }
 
     void immunologySplitsWriteOnlyTheirTable()

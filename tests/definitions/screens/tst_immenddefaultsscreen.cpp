@@ -93,6 +93,31 @@ double value(const QString& table, const QString& column, const QString& where)
     return db::scalar(0, "SELECT " + column + " FROM " + table + " WHERE " + where).toDouble();
 }
 
+// Types a text into a box as the keys would and leaves the box by Enter.
+void typeAndLeave(QLineEdit* e, const QString& text)
+{
+    e->setText(text);
+    emit e->textEdited(text);
+    QTest::keyClick(e, Qt::Key_Return);
+}
+
+// The boxes whose edits go to every band row of the test at the working site.
+QList<QWidget*> siteBoxes(const ImmEndDefaultsScreen& f)
+{
+    QList<QWidget*> out{f.tPriority, f.tDP, f.tdelta, f.oDelta, f.cKnown, f.txtCheckTime, f.tUnits, f.lblBarCode,
+                        f.cH, f.cJ, f.tPlausibleLow, f.tPlausibleHigh};
+    if (f.chkLowLess)
+        out << f.chkLowLess << f.chkHighGreater;
+    return out;
+}
+
+std::unique_ptr<ImmEndDefaultsScreen> openFor(const QString& table)
+{
+    if (table.startsWith("Imm"))
+        return openScreen<frmImmDefaults>();
+    return openScreen<frmEndDefaults>();
+}
+
 class ImmEndTest : public QObject {
     Q_OBJECT
 protected:
@@ -413,6 +438,132 @@ private slots:
     }
 };
 
+// What the screen offers for a test the working site keeps no row of in the
+// chosen category, immunology and endocrinology alike.
+class TestImmEndSiteRows : public ImmEndTest {
+    Q_OBJECT
+private slots:
+    void init() { start(); }
+    void cleanup() { finish(); }
+
+    // The common details and the plausible range go to the working site's
+    // rows of the category: kept only at another site, they are not offered
+    // (typed, they were neither stored nor refused). A limit typed on the band
+    // adds the band's row here, carrying the test's details as shown; from
+    // then on the details are offered and stored there alone.
+    void categoryKeptElsewhereIsOfferedOnceALimitAddsItsRow_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("defaultSite"); // where the Default row is kept
+        QTest::newRow("immunology category kept at another site") << "ImmTestDefinitions" << "Pregnant" << "Site A";
+        QTest::newRow("endocrinology category kept at another site") << "EndTestDefinitions" << "Pregnant" << "Site A";
+        QTest::newRow("endocrinology test kept only at another site") << "EndTestDefinitions" << "Default" << "Site B";
+    }
+    void categoryKeptElsewhereIsOfferedOnceALimitAddsItsRow()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, category);
+        QFETCH(QString, defaultSite);
+        const bool imm = table.startsWith("Imm");
+        const QString name = imm ? "IgG" : "TSH";
+        const Def test{.table = table, .code = name.toUpper(), .name = name, .analyser = imm ? "1" : "ADM",
+                       .hospital = defaultSite,
+                       .extra = {{"Units", "g/L"}, {"DP", 2}, {"PrintPriority", 4}, {"CheckTime", 3}, {"H", 1},
+                                 {"PlausibleHigh", 100}}};
+        define(test);
+        if (category != "Default") {
+            Def other = test;
+            other.category = category;
+            other.hospital = "Site B";
+            define(other);
+        }
+        auto f = openFor(table);
+        tst_immenddefaultsscreen::pick(*f, name);
+        if (category != "Default")
+            chooseCategory(*f, category);
+        QCOMPARE(f->bands().size(), 1);
+        QVERIFY(f->tMaleLow->isEnabled());
+        QVERIFY(f->cEOD->isEnabled());
+        for (QWidget* w : siteBoxes(*f))
+            QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+
+        typeAndLeave(f->tFemaleHigh, "5");
+        const QString added = "Hospital = 'Site A' AND Category = '" + category + "'";
+        // The names come from the rows above.
+        const auto here = db::rows(0, "SELECT * FROM " + table + " WHERE " + added);
+        QCOMPARE(int(here.size()), 1);
+        QCOMPARE(here.first()["FemaleHigh"].toDouble(), 5.0);
+        QCOMPARE(here.first()["Units"].toString(), QString("g/L"));
+        QCOMPARE(here.first()["DP"].toInt(), 2);
+        QCOMPARE(here.first()["PrintPriority"].toInt(), 4);
+        QCOMPARE(here.first()["CheckTime"].toInt(), 3);
+        QCOMPARE(here.first()["H"].toInt(), 1);
+        for (QWidget* w : siteBoxes(*f))
+            QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
+
+        typeAndLeave(f->tPriority, "6");
+        typeAndLeave(f->tPlausibleHigh, "70");
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM " + table + " WHERE PrintPriority = 6 AND " + added).toInt(), 1);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM " + table + " WHERE PlausibleHigh = 70 AND " + added).toInt(), 1);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM " + table + " WHERE PrintPriority = 4").toInt(),
+                 category == "Default" ? 1 : 2);
+        const qsizetype shown = BoxHook::shown().size();
+        QVERIFY(f->unload());
+        QCOMPARE(BoxHook::shown().size(), shown);
+    }
+
+    // A category without any row of the test has no band: nothing typed there
+    // could be stored, so nothing is offered but the age-band editor.
+    void categoryWithoutTheTestOffersOnlyTheBandEditor_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("immunology") << "ImmTestDefinitions";
+        QTest::newRow("endocrinology") << "EndTestDefinitions";
+    }
+    void categoryWithoutTheTestOffersOnlyTheBandEditor()
+    {
+        QFETCH(QString, table);
+        const bool imm = table.startsWith("Imm");
+        const QString name = imm ? "IgG" : "TSH";
+        define({.table = table, .code = name.toUpper(), .name = name, .analyser = imm ? "1" : "ADM", .extra = {}});
+        auto f = openFor(table);
+        tst_immenddefaultsscreen::pick(*f, name);
+        QVERIFY(f->tPriority->isEnabled());
+        chooseCategory(*f, "Pregnant");
+        QVERIFY(f->bands().isEmpty());
+        QVERIFY(!f->SSTab1->isEnabled());
+        for (QWidget* w : siteBoxes(*f) + QList<QWidget*>{f->cInUse, f->cEOD, f->tImmuliteCode})
+            QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+        QVERIFY(f->bAmendAgeRange->isEnabled());
+        chooseCategory(*f, "Default");
+        QVERIFY(f->tPriority->isEnabled());
+        QVERIFY(f->cInUse->isEnabled());
+    }
+
+    // The rows a common detail goes to went meanwhile (the category's bands
+    // of this site removed at another workstation) while the row it was shown
+    // from stayed: refused in one sentence, the typing kept, never told stored.
+    void detailsWhoseRowsWentMeanwhileAreRefused()
+    {
+        define({.extra = {{"PrintPriority", 4}}});
+        define({.category = "Pregnant", .extra = {{"PrintPriority", 4}}});
+        auto f = open<frmImmDefaults>();
+        tst_immenddefaultsscreen::pick(*f, "IgG");
+        chooseCategory(*f, "Pregnant");
+        QVERIFY(f->tPriority->isEnabled());
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::exec(other, "DELETE FROM ImmTestDefinitions WHERE Category = 'Pregnant'");
+        BoxHook::push(vbOK);
+        typeAndLeave(f->tPriority, "6");
+        QVERIFY2(BoxHook::last().text.startsWith("The definition of IgG was changed at another workstation"),
+                 qPrintable(BoxHook::last().text));
+        QCOMPARE(f->tPriority->text(), QString("6"));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ImmTestDefinitions WHERE PrintPriority = 6").toInt(), 0);
+    }
+};
+
 class TestEndDefaultsScreen : public ImmEndTest {
     Q_OBJECT
 private slots:
@@ -489,4 +640,5 @@ private slots:
 
 QV_TEST(TestImmDefaultsScreen)
 QV_TEST(TestEndDefaultsScreen)
+QV_TEST(TestImmEndSiteRows)
 #include "tst_immenddefaultsscreen.moc"
