@@ -110,6 +110,17 @@ public:
     QList<db::RowEdit> edits(const SourceTable& t, const QString& hospitalCode) const;
     // After the edits were stored: the rows as they stand are the rows loaded.
     void saved(const QList<db::RowEdit>& written);
+    // After a save refused because another workstation changed the list
+    // meanwhile: the rows as stored now (`rows` and `stored`, as the list's
+    // load reads them) become the rows loaded, and the user's changes go back
+    // on top (RetakeRows): a cell the user changed keeps its typing, every
+    // other cell shows the stored value; a row changed here and deleted
+    // elsewhere stays, to be stored again; an untouched row deleted elsewhere
+    // leaves; a code added here and stored there first stands for that row,
+    // as typed; rows stored meanwhile join; the user's order is kept when
+    // they moved or sorted the rows, a row added back stays at the end. A
+    // second Save then writes the typing knowingly.
+    void retake(const QList<SourceRow>& rows, const QList<StoredSource>& stored);
 
 private:
     struct Loaded {
