@@ -53,14 +53,15 @@ QList<RetakenRow> RetakeRows(const RetakeInput& in)
             merged.append({RetakenRow{r.cells, -1, r.placedAtEnd}, true});
         }
     }
+    // A row added here under an identity stored (meanwhile, or a row taken
+    // off and added again) is that row now.
+    for (Merged& m : merged)
+        if (m.added && in.idOf)
+            m.row.stored = match(in.idOf(m.row.cells));
     // A loaded row taken off stays off: its stored row does not join.
     for (int o = 0; o < in.loadedIds.size(); ++o)
         if (!listed.contains(o))
             match(in.loadedIds[o]);
-    // A row added here under an identity stored meanwhile is that row now.
-    for (Merged& m : merged)
-        if (m.added && in.idOf)
-            m.row.stored = match(in.idOf(m.row.cells));
 
     const auto freshRow = [&](int j) { return RetakenRow{in.storedCells[j], j}; };
     QList<RetakenRow> rows;

@@ -9,8 +9,9 @@
 // - A row changed here and deleted elsewhere stays, as a row added, so the
 //   typing is not lost and a second Save stores it again; an untouched row
 //   deleted elsewhere leaves.
-// - A row added here whose identity was stored meanwhile stands for that
-//   stored row (its cells as typed), so a second Save writes over it.
+// - A row added here whose identity is stored (meanwhile, or a row taken off
+//   and added again) stands for that stored row, its cells as typed, so a
+//   second Save writes over it.
 // - A row loaded and taken off the grid stays off.
 // - Rows stored meanwhile join.
 // - Rows the user put in another order keep that order, the rows stored

@@ -54,6 +54,9 @@ private slots:
         QTest::newRow("a row added stays below; one stored there first stands for it, as typed")
             << QStringList{"add D Delta", "add F Fox"} << "A:Alpha:1,B:Beta:2,C:Gamma:3,D:Other:7"
             << QStringList{"A:Alpha:1", "B:Beta:2", "C:Gamma:3", "D:Delta:", "F:Fox:+"};
+        QTest::newRow("a row taken off and added again stands for its stored row")
+            << QStringList{"out B", "add B Bravo"} << "A:Alpha:1,B:Other:2,C:Gamma:3"
+            << QStringList{"A:Alpha:1", "B:Bravo:", "C:Gamma:3"};
         QTest::newRow("the user's order kept, rows stored there below")
             << QStringList{"up C", "text C Golf"} << "E:Echo:0,A:Alpha:1,B:Beta:2,C:Gamma:3"
             << QStringList{"A:Alpha:1", "C:Golf:3", "B:Beta:2", "E:Echo:0"};
