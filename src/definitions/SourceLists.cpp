@@ -53,6 +53,7 @@ void SourceListGrid::load(const QList<SourceRow>& given, const QList<StoredSourc
     m_loaded.clear();
     m_readded.clear();
     m_takenOut = -1;
+    m_takenOutAsLoaded.reset();
     for (int i = 0; i < rows.size(); ++i) {
         SourceRow r = rows[i];
         r.resize(m_columns);
@@ -96,8 +97,13 @@ void SourceListGrid::append(const SourceRow& row)
         && m_loaded[m_takenOut].cells[m_codeColumn].trimmed().compare(r[m_codeColumn].trimmed(), Qt::CaseInsensitive) == 0) {
         origin = m_takenOut;
         m_readded.append(origin);
+        if (m_takenOutAsLoaded)
+            for (int c = 0; c < m_columns; ++c)
+                if (r[c] == m_takenOutAsLoaded->value(c))
+                    r[c] = m_loaded[origin].cells[c];
     }
     m_takenOut = -1;
+    m_takenOutAsLoaded.reset();
     m_rows.append(r);
     m_origin.append(origin);
     if (m_rows.size() > 1 && m_rows.first().first().isEmpty()) {
@@ -183,6 +189,7 @@ SourceRow SourceListGrid::takeOut(int i)
         return blankRow();
     SourceRow r = m_rows.takeAt(i);
     m_takenOut = m_origin.takeAt(i);
+    m_takenOutAsLoaded.reset();
     m_readded.removeAll(m_takenOut);
     if (m_rows.isEmpty()) {
         m_rows.append(blankRow());
@@ -347,6 +354,7 @@ void SourceListGrid::saved(const QList<db::RowEdit>& written)
             stored.append(m_loaded[o].stored);
         }
     const int takenOut = m_takenOut;
+    const std::optional<SourceRow> takenOutAsLoaded = m_takenOutAsLoaded;
     const bool nextDescending = m_nextDescending;
     load(rows, stored);
     // The grid shows the rows as before: loaded rows in place, unsaved ones kept.
@@ -371,8 +379,10 @@ void SourceListGrid::saved(const QList<db::RowEdit>& written)
     }
     m_rows = gridRows;
     m_origin = origin;
-    if (takenOut >= 0)
+    if (takenOut >= 0) {
         m_takenOut = shown + int(takenOrigins.indexOf(takenOut));
+        m_takenOutAsLoaded = takenOutAsLoaded;
+    }
     m_marked = marked;
     m_nextDescending = nextDescending;
 }
@@ -412,6 +422,9 @@ void SourceListGrid::retake(const QList<SourceRow>& givenRows, const QList<Store
 
     const QString markedCode = m_marked >= 0 ? cell(m_marked, m_codeColumn).trimmed().toUpper() : QString();
     const QString takenOutCode = m_takenOut >= 0 ? in.loadedIds.value(m_takenOut) : QString();
+    const std::optional<SourceRow> takenOutAsLoaded =
+        m_takenOutAsLoaded ? m_takenOutAsLoaded
+                           : (m_takenOut >= 0 ? std::optional<SourceRow>(m_loaded[m_takenOut].cells) : std::nullopt);
     const bool nextDescending = m_nextDescending;
     load(storedRows, stored);
     m_rows.clear();
@@ -432,8 +445,11 @@ void SourceListGrid::retake(const QList<SourceRow>& givenRows, const QList<Store
     // is that stored row again when it is added back.
     if (!takenOutCode.isEmpty())
         for (int o = 0; o < in.storedIds.size(); ++o)
-            if (in.storedIds[o] == takenOutCode && !m_origin.contains(o))
+            if (in.storedIds[o] == takenOutCode && !m_origin.contains(o)) {
                 m_takenOut = o;
+                if (takenOutAsLoaded != m_loaded[o].cells)
+                    m_takenOutAsLoaded = takenOutAsLoaded;
+            }
     m_marked = markedCode.isEmpty() ? -1 : find(markedCode);
     m_nextDescending = nextDescending;
 }

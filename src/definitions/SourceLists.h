@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace qv {
 
@@ -118,8 +119,10 @@ public:
     // elsewhere stays, to be stored again; an untouched row deleted elsewhere
     // leaves; a code added here and stored there first stands for that row,
     // as typed; rows stored meanwhile join; the user's order is kept when
-    // they moved or sorted the rows, a row added back stays at the end. A
-    // second Save then writes the typing knowingly.
+    // they moved or sorted the rows, a row added back stays at the end; the
+    // row taken out for editing, added back, takes the values stored now in
+    // the cells it brings back as they were loaded. A second Save then writes
+    // the typing knowingly.
     void retake(const QList<SourceRow>& rows, const QList<StoredSource>& stored);
 
 private:
@@ -140,6 +143,10 @@ private:
     // Rows taken out and added back: they go to the end without counting as a move.
     QList<int> m_readded;
     int m_takenOut = -1;
+    // The row taken out as it was loaded when taken out, where another
+    // workstation changed it since (a refused save took the list again): a
+    // cell added back as it was then takes the value stored now.
+    std::optional<SourceRow> m_takenOutAsLoaded;
     QList<int> m_wordColumns;
     int m_marked = -1;
     bool m_nextDescending = true;

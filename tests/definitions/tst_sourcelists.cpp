@@ -157,7 +157,7 @@ private slots:
         QTest::newRow("the user's sort kept, a row stored there below")
             << "sort by name" << QStringList{"CCC", "BBB", "AAA", "DDD"}
             << QStringList{"CCC=1", "BBB=2", "AAA=3", "DDD=4"};
-        QTest::newRow("a row taken out before and added back after is its stored row, at the end")
+        QTest::newRow("a row taken out before and added back after is its stored row, at the end, their change kept")
             << "take out AAA" << QStringList{"BBB", "CCC", "DDD"}
             << QStringList{"BBB=2", "CCC=3", "DDD=4", "AAA=5"};
     }
@@ -186,6 +186,7 @@ private slots:
         db::Connection other;
         QVERIFY(qvtest::openSecond(other));
         db::exec(other, "UPDATE Wards SET InUse = 0 WHERE Code = 'BBB'");
+        db::exec(other, "UPDATE Wards SET PrinterAddress = 'Theirs' WHERE Code = 'AAA'");
         addWard(other, "DDD", 4);
         QVERIFY_THROWS_EXCEPTION(db::ChangedElsewhere, SaveSourceEdits(g.edits(WardTable(), "H1")));
 
@@ -206,6 +207,8 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT InUse FROM Wards WHERE Code = 'BBB'").toInt(), 0);
         if (!takenOut.isEmpty())
             QCOMPARE(db::scalar(0, "SELECT Fax FROM Wards WHERE Code = 'AAA'").toString(), QString("Typed"));
+        // The row taken out brought back its printer address as loaded: theirs stays.
+        QCOMPARE(db::scalar(0, "SELECT PrinterAddress FROM Wards WHERE Code = 'AAA'").toString(), QString("Theirs"));
     }
 
     void suppressionOfACodeKeepsTheOtherTypesRows()
