@@ -351,6 +351,11 @@ private slots:
             << QStringList{"Penicillin|x||", "Vancomycin|x||"} << QStringList{"Nitrofurantoin"}
             << QStringList{"P|1|Amoxicillin|0|-|-", "P|2|Gentamicin|0|-|-", "S|1|Penicillin|0|-|-",
                            "S|2|Vancomycin|0|-|-"};
+        QTest::newRow("the user's order kept")
+            << "Gentamicin up, AR off Amoxicillin" << "criterion Amoxicillin"
+            << QStringList{"Gentamicin|x||", "Amoxicillin|x||2"} << QStringList{"Penicillin|x||"}
+            << QStringList{"Nitrofurantoin", "Vancomycin"}
+            << QStringList{"P|1|Gentamicin|0|-|-", "P|2|Amoxicillin|0|-|-", "S|1|Penicillin|0|-|-"};
         QTest::newRow("an antibiotic put in a list and stored there first is written over")
             << "Vancomycin to primary" << "Vancomycin added to primary"
             << QStringList{"Amoxicillin|+|R|1", "Gentamicin|x||", "Vancomycin|x||"}
@@ -366,6 +371,10 @@ private slots:
         QFETCH(QString, edit);
         if (edit == "AR off Amoxicillin") {
             f->gPrimary->clickCell(1, 2);
+        } else if (edit == "Gentamicin up, AR off Amoxicillin") {
+            f->gPrimary->clickCell(2, 1);
+            f->cmdMoveUpPri->click();
+            f->gPrimary->clickCell(2, 2);
         } else {
             pick(*f, "Vancomycin");
             f->cmdTransferToPrimary->click();

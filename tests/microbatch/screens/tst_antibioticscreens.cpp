@@ -310,6 +310,11 @@ private slots:
         QTest::newRow("an antibiotic stored there joins")
             << "report GEN" << "report GEN, add VAN" << QStringList{"Amoxicillin", "Gentamicin", "Vancomycin"}
             << "GEN|Genta" << QStringList{amx, "GEN|Gentamicin|2|1|1|0|1|Genta", "OTH|Vancomycin|9|1|1|0|1|"};
+        QTest::newRow("the user's order kept, an antibiotic stored there below")
+            << "move GEN up, report GEN" << "report GEN, add VAN"
+            << QStringList{"Gentamicin", "Amoxicillin", "Vancomycin"} << "GEN|Genta"
+            << QStringList{"AMX|Amoxicillin|2|1|1|0|1|", "GEN|Gentamicin|1|1|1|0|1|Genta",
+                           "OTH|Vancomycin|3|1|1|0|1|"};
         QTest::newRow("an antibiotic added and stored there first is written over")
             << "add VAN" << "add VAN" << QStringList{"Amoxicillin", "Gentamicin", "Vancomycin"} << "VAN|"
             << QStringList{amx, "GEN|Gentamicin|2|1|1|0|1|", "VAN|Vancomycin|9|1|1|1|1|"};
@@ -320,12 +325,16 @@ private slots:
         addAntibiotic("GEN", "Gentamicin", 2);
         auto f = open();
         QFETCH(QString, edit);
-        if (edit == "report GEN") {
-            BoxHook::push("Genta");
-            f->grdAB->clickCell(2, 6);
-        } else {
-            add(*f, "VAN", "Vancomycin");
+        if (edit.startsWith("move GEN up")) {
+            f->grdAB->clickCell(2, 1);
+            QTest::mouseClick(f->cmdMoveUp, Qt::LeftButton);
         }
+        if (edit.endsWith("report GEN")) {
+            BoxHook::push("Genta");
+            f->grdAB->clickCell(edit.startsWith("move") ? 1 : 2, 6);
+        }
+        if (edit == "add VAN")
+            add(*f, "VAN", "Vancomycin");
 
         db::Connection other;
         QVERIFY(qvtest::openSecond(other));
