@@ -2,6 +2,7 @@
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Format.h"
+#include "frame/core/RetakeRows.h"
 #include "frame/core/basText.h"
 #include <algorithm>
 
@@ -52,6 +53,7 @@ void SourceListGrid::load(const QList<SourceRow>& given, const QList<StoredSourc
     m_loaded.clear();
     m_readded.clear();
     m_takenOut = -1;
+    m_takenOutAsLoaded.reset();
     for (int i = 0; i < rows.size(); ++i) {
         SourceRow r = rows[i];
         r.resize(m_columns);
@@ -95,8 +97,13 @@ void SourceListGrid::append(const SourceRow& row)
         && m_loaded[m_takenOut].cells[m_codeColumn].trimmed().compare(r[m_codeColumn].trimmed(), Qt::CaseInsensitive) == 0) {
         origin = m_takenOut;
         m_readded.append(origin);
+        if (m_takenOutAsLoaded)
+            for (int c = 0; c < m_columns; ++c)
+                if (r[c] == m_takenOutAsLoaded->value(c))
+                    r[c] = m_loaded[origin].cells[c];
     }
     m_takenOut = -1;
+    m_takenOutAsLoaded.reset();
     m_rows.append(r);
     m_origin.append(origin);
     if (m_rows.size() > 1 && m_rows.first().first().isEmpty()) {
@@ -182,6 +189,7 @@ SourceRow SourceListGrid::takeOut(int i)
         return blankRow();
     SourceRow r = m_rows.takeAt(i);
     m_takenOut = m_origin.takeAt(i);
+    m_takenOutAsLoaded.reset();
     m_readded.removeAll(m_takenOut);
     if (m_rows.isEmpty()) {
         m_rows.append(blankRow());
@@ -346,6 +354,7 @@ void SourceListGrid::saved(const QList<db::RowEdit>& written)
             stored.append(m_loaded[o].stored);
         }
     const int takenOut = m_takenOut;
+    const std::optional<SourceRow> takenOutAsLoaded = m_takenOutAsLoaded;
     const bool nextDescending = m_nextDescending;
     load(rows, stored);
     // The grid shows the rows as before: loaded rows in place, unsaved ones kept.
@@ -370,9 +379,78 @@ void SourceListGrid::saved(const QList<db::RowEdit>& written)
     }
     m_rows = gridRows;
     m_origin = origin;
-    if (takenOut >= 0)
+    if (takenOut >= 0) {
         m_takenOut = shown + int(takenOrigins.indexOf(takenOut));
+        m_takenOutAsLoaded = takenOutAsLoaded;
+    }
     m_marked = marked;
+    m_nextDescending = nextDescending;
+}
+
+void SourceListGrid::retake(const QList<SourceRow>& givenRows, const QList<StoredSource>& givenStored)
+{
+    // Copies: the rows may be this grid's own.
+    const QList<SourceRow> storedRows = givenRows;
+    const QList<StoredSource> stored = givenStored;
+    const auto codeOf = [this](const SourceRow& cells, const StoredSource& s) {
+        return storedAt(s, QStringLiteral("Code"), cells.value(m_codeColumn)).toString().trimmed().toUpper();
+    };
+    RetakeInput in;
+    for (const Loaded& l : m_loaded)
+        in.loadedIds.append(codeOf(l.cells, l.stored));
+    for (int i = 0; i < storedRows.size(); ++i) {
+        SourceRow r = storedRows[i];
+        r.resize(m_columns);
+        in.storedCells.append(r);
+        in.storedIds.append(codeOf(r, stored.value(i)));
+    }
+    for (int i = 0; i < m_rows.size(); ++i)
+        in.grid.append({m_rows[i], m_origin[i], m_origin[i] >= 0 && m_readded.contains(m_origin[i])});
+    in.idOf = [this](const QStringList& cells) { return cells.value(m_codeColumn).trimmed().toUpper(); };
+    in.typed = [this](int row, int column) {
+        return m_rows[row].value(column) != m_loaded[m_origin[row]].cells.value(column);
+    };
+    // A row without a code holding only words (toggles, "Click To View") is
+    // the blank row of an empty list.
+    in.isBlank = [this](const QStringList& cells) {
+        SourceListGrid one(m_columns, m_codeColumn);
+        one.m_rows = {cells};
+        return cells.value(m_codeColumn).trimmed().isEmpty() && one.codelessRows(m_wordColumns).isEmpty();
+    };
+    in.reordered = reordered();
+    const QList<RetakenRow> rows = RetakeRows(in);
+
+    const QString markedCode = m_marked >= 0 ? cell(m_marked, m_codeColumn).trimmed().toUpper() : QString();
+    const QString takenOutCode = m_takenOut >= 0 ? in.loadedIds.value(m_takenOut) : QString();
+    const std::optional<SourceRow> takenOutAsLoaded =
+        m_takenOutAsLoaded ? m_takenOutAsLoaded
+                           : (m_takenOut >= 0 ? std::optional<SourceRow>(m_loaded[m_takenOut].cells) : std::nullopt);
+    const bool nextDescending = m_nextDescending;
+    load(storedRows, stored);
+    m_rows.clear();
+    m_origin.clear();
+    for (const RetakenRow& r : rows) {
+        SourceRow cells = r.cells;
+        cells.resize(m_columns);
+        m_rows.append(cells);
+        m_origin.append(r.stored);
+        if (r.stored >= 0 && r.placedAtEnd)
+            m_readded.append(r.stored);
+    }
+    if (m_rows.isEmpty()) {
+        m_rows.append(blankRow());
+        m_origin.append(-1);
+    }
+    // The row taken out for editing, still stored and not back in the grid,
+    // is that stored row again when it is added back.
+    if (!takenOutCode.isEmpty())
+        for (int o = 0; o < in.storedIds.size(); ++o)
+            if (in.storedIds[o] == takenOutCode && !m_origin.contains(o)) {
+                m_takenOut = o;
+                if (takenOutAsLoaded != m_loaded[o].cells)
+                    m_takenOutAsLoaded = takenOutAsLoaded;
+            }
+    m_marked = markedCode.isEmpty() ? -1 : find(markedCode);
     m_nextDescending = nextDescending;
 }
 

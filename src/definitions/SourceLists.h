@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace qv {
 
@@ -110,6 +111,19 @@ public:
     QList<db::RowEdit> edits(const SourceTable& t, const QString& hospitalCode) const;
     // After the edits were stored: the rows as they stand are the rows loaded.
     void saved(const QList<db::RowEdit>& written);
+    // After a save refused because another workstation changed the list
+    // meanwhile: the rows as stored now (`rows` and `stored`, as the list's
+    // load reads them) become the rows loaded, and the user's changes go back
+    // on top (RetakeRows): a cell the user changed keeps its typing, every
+    // other cell shows the stored value; a row changed here and deleted
+    // elsewhere stays, to be stored again; an untouched row deleted elsewhere
+    // leaves; a code added here and stored there first stands for that row,
+    // as typed; rows stored meanwhile join; the user's order is kept when
+    // they moved or sorted the rows, a row added back stays at the end; the
+    // row taken out for editing, added back, takes the values stored now in
+    // the cells it brings back as they were loaded. A second Save then writes
+    // the typing knowingly.
+    void retake(const QList<SourceRow>& rows, const QList<StoredSource>& stored);
 
 private:
     struct Loaded {
@@ -129,6 +143,10 @@ private:
     // Rows taken out and added back: they go to the end without counting as a move.
     QList<int> m_readded;
     int m_takenOut = -1;
+    // The row taken out as it was loaded when taken out, where another
+    // workstation changed it since (a refused save took the list again): a
+    // cell added back as it was then takes the value stored now.
+    std::optional<SourceRow> m_takenOutAsLoaded;
     QList<int> m_wordColumns;
     int m_marked = -1;
     bool m_nextDescending = true;

@@ -2,6 +2,7 @@
 #include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
+#include "frame/core/RetakeRows.h"
 #include "frame/core/basText.h"
 #include "microbatch/Antibiotics.h"
 #include "microbatch/Organisms.h"
@@ -228,6 +229,64 @@ AntibioticPanel LoadAntibioticPanel(const QString& group, const QString& site)
                              r["AutoReportIf"].value(), r["AutoPriority"].value(), row, inList});
     }
     return panel;
+}
+
+AntibioticPanel RetakeAntibioticPanel(const AntibioticPanel& shown, const AntibioticPanel& given)
+{
+    using namespace AntibioticPanelsFile;
+    AntibioticPanel out = given;
+    const auto folded = [](const QString& name) { return name.trimmed().toCaseFolded(); };
+    const auto cellsOf = [](const PanelRow& r) {
+        return QStringList{r.AntibioticName, r.AutoReport ? QStringLiteral("1") : QStringLiteral("0"),
+                           r.AutoReportIf.trimmed(), QString::number(r.AutoPriority)};
+    };
+    QList<int> originOf;
+    const QList<Now> now = rowsNow(shown, originOf);
+    for (const QString priSec : {QStringLiteral("P"), QStringLiteral("S")}) {
+        // A row is known again by its list and its antibiotic.
+        const auto idOf = [&](const AntibioticPanel::LoadedRow& l) {
+            return l.inList && l.priSec.toString() == priSec ? folded(l.shown.AntibioticName) : QString();
+        };
+        RetakeInput in;
+        for (const auto& l : shown.Loaded)
+            in.loadedIds.append(idOf(l));
+        for (const auto& l : given.Loaded) {
+            in.storedCells.append(cellsOf(l.shown));
+            in.storedIds.append(idOf(l));
+        }
+        QList<const PanelRow*> rows;
+        for (int k = 0; k < now.size(); ++k) {
+            if (now[k].priSec != priSec)
+                continue;
+            // A row come from the other list is new to this one.
+            const int o = originOf[k];
+            const bool sameList = o >= 0 && shown.Loaded[o].priSec.toString() == priSec;
+            in.grid.append({cellsOf(*now[k].row), sameList ? o : -1});
+            rows.append(now[k].row);
+        }
+        in.typed = [&](int row, int column) {
+            return in.grid[row].cells.value(column) != cellsOf(shown.Loaded[in.grid[row].loaded].shown).value(column);
+        };
+        in.idOf = [&](const QStringList& cells) { return folded(cells.value(0)); };
+        in.reordered = reordered(shown, now, originOf, priSec);
+        PanelList& list = priSec == QLatin1String("P") ? out.Primary : out.Secondary;
+        list.clear();
+        for (const RetakenRow& r : RetakeRows(in))
+            list.append(PanelRow{r.cells.value(0), r.cells.value(1) == QLatin1String("1"), r.cells.value(2),
+                                 r.cells.value(3).toInt(), r.stored});
+    }
+    return out;
+}
+
+QStringList PanelTakenNames(const AntibioticPanel& panel)
+{
+    QStringList out;
+    for (const PanelRow& r : panel.Primary + panel.Secondary)
+        out.append(r.AntibioticName);
+    for (const auto& l : panel.Loaded)
+        if (!l.inList)
+            out.append(l.shown.AntibioticName);
+    return out;
 }
 
 QStringList PanelOrganismGroups()

@@ -108,6 +108,22 @@ QString AntibioticPanelRefusal(const AntibioticPanel& panel);
 // marked.
 bool AntibioticPanelChanged(const AntibioticPanel& panel, const QString& site);
 
+// After a save refused because another workstation changed the panel
+// meanwhile: the panel as stored now (`stored`, as LoadAntibioticPanel reads
+// it for the group and the site being saved) with the user's lists on top,
+// each list by the rules of RetakeRows: a row's AR, RC or ARP the user changed
+// keeps the change, the others show the stored values; a row changed here
+// and deleted elsewhere stays, to be stored again; an untouched row deleted
+// elsewhere leaves; a row taken out stays out (the next Save deletes it as
+// stored now); an antibiotic put in a list here and stored there
+// meanwhile stands for that row, as set here; rows stored meanwhile join;
+// a list the user put in another order keeps it. The rows stored now become
+// the rows loaded, so a second Save writes knowingly.
+AntibioticPanel RetakeAntibioticPanel(const AntibioticPanel& shown, const AntibioticPanel& stored);
+// The antibiotics the panel takes out of the available ones: those of its
+// lists and of its rows in neither list.
+QStringList PanelTakenNames(const AntibioticPanel& panel);
+
 // Writes what changed in the panel since it was loaded under the group at the
 // site, in one transaction (see above): nothing when nothing changed. A row
 // of neither list goes with a save that writes something; so do, for

@@ -129,6 +129,18 @@ QList<db::RowEdit> AntibioticEdits(const EditRows& loaded, const QList<ListedRow
     return out;
 }
 
+QList<ListedRow> RetakeAntibiotics(const EditRows& loaded, const QList<ListedRow>& rows,
+                                   const QList<Antibiotic>& stored)
+{
+    QList<ListedRow> storedRows;
+    for (const Antibiotic& a : stored)
+        storedRows.append({AntibioticCells(a), AntibioticsLoadedKey(a)});
+    const ListedIdentity identity{[](const QString& key) { return key.trimmed().toCaseFolded(); },
+                                  [](const QStringList& cells) { return cells.value(1).trimmed().toCaseFolded(); }};
+    return RetakeListedRows(loaded, AntibioticsFile::cellColumns(), rows, storedRows, identity,
+                            AntibioticsReordered(loaded, rows));
+}
+
 qint64 SensitivitiesUnderCode(const QString& code)
 {
     if (code.trimmed().isEmpty())

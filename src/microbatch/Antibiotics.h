@@ -39,6 +39,13 @@ QStringList AntibioticCells(const Antibiotic& a);
 // while no stored one has its name, below the stored ones unless the order
 // changed. A row without a name is not written. One edit per listed row.
 QList<db::RowEdit> AntibioticEdits(const EditRows& loaded, const QList<ListedRow>& rows);
+// After a save refused because another workstation changed the dictionary
+// meanwhile: the grid's rows (cells as AntibioticCells, each origin the key it
+// was loaded under) over the antibiotics as stored now (`stored`, read with
+// LoadAntibiotics into the EditRows that becomes the loaded rows), by the
+// rules of RetakeRows; an antibiotic is known again by its name.
+QList<ListedRow> RetakeAntibiotics(const EditRows& loaded, const QList<ListedRow>& rows,
+                                   const QList<Antibiotic>& stored);
 // Whether the loaded antibiotics stand in another order than loaded.
 bool AntibioticsReordered(const EditRows& loaded, const QList<ListedRow>& rows);
 // How many stored sensitivity results carry the code (compared without case

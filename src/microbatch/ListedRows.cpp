@@ -1,6 +1,7 @@
 #include "microbatch/ListedRows.h"
 #include "db/Transaction.h"
 #include <QSet>
+#include "frame/core/RetakeRows.h"
 
 namespace qv {
 
@@ -164,6 +165,41 @@ QList<ListedRow> RetakeListedRows(const EditRows& loaded, const CellColumns& cel
         // else: read, and taken off the grid here; it stays off
     }
     return out + typed;
+}
+
+QList<ListedRow> RetakeListedRows(const EditRows& loaded, const CellColumns& cells, const QList<ListedRow>& rows,
+                                  const QList<ListedRow>& storedRows, const ListedIdentity& identity,
+                                  bool reordered)
+{
+    using namespace ListedRowsFile;
+    RetakeInput in;
+    const QStringList loadedKeys = loaded.keys();
+    for (const QString& key : loadedKeys)
+        in.loadedIds.append(identity.ofKey(key));
+    for (const ListedRow& r : storedRows) {
+        in.storedCells.append(r.cells);
+        in.storedIds.append(identity.ofKey(r.origin));
+    }
+    QList<QSet<int>> typed;
+    for (const ListedRow& r : rows) {
+        const int o = r.origin.isEmpty() ? -1 : int(loadedKeys.indexOf(r.origin));
+        in.grid.append({r.cells, o});
+        QSet<int> changed;
+        if (o >= 0)
+            for (const QString& column : loaded.changedColumns(r.origin, stateOf(cells, r.cells)))
+                for (const auto& [name, cell] : cells)
+                    if (name.compare(column, Qt::CaseInsensitive) == 0)
+                        changed.insert(cell);
+        typed.append(changed);
+    }
+    in.typed = [&typed](int row, int column) { return typed[row].contains(column); };
+    in.idOf = identity.ofCells;
+    in.isBlank = [](const QStringList& c) { return c.join(QString()).trimmed().isEmpty(); };
+    in.reordered = reordered;
+    QList<ListedRow> out;
+    for (const RetakenRow& r : RetakeRows(in))
+        out.append({r.cells, r.stored >= 0 ? storedRows[r.stored].origin : QString()});
+    return out;
 }
 
 void SaveListedEdits(const QList<db::RowEdit>& edits)

@@ -40,6 +40,25 @@ QList<db::RowEdit> ListedRowEdits(const EditRows& loaded, const QString& table, 
 // Why the changed cells cannot be stored as shown (the first word), or empty.
 QString ListedRowsRefusal(const EditRows& loaded, const CellColumns& cells, const QList<ListedRow>& rows);
 
+// How a row is known again after another load: a loaded or stored row by its
+// EditRows key, a row added on the screen by its cells (empty: not at all).
+struct ListedIdentity {
+    std::function<QString(const QString& key)> ofKey;
+    std::function<QString(const QStringList& cells)> ofCells;
+};
+
+// After a save refused because another workstation changed the rows
+// meanwhile: the grid's rows over the rows as stored now (`storedRows`, each
+// origin a key of the EditRows the new load filled), by the rules of
+// RetakeRows. A cell the user changed is one whose column differs from its
+// load under the column's rule; a cell of no stored column is never typed.
+// `reordered`: the user put the loaded rows in another order. Each row
+// answered has as origin the key of the stored row it stands for (empty: to
+// be inserted).
+QList<ListedRow> RetakeListedRows(const EditRows& loaded, const CellColumns& cells, const QList<ListedRow>& rows,
+                                  const QList<ListedRow>& storedRows, const ListedIdentity& identity,
+                                  bool reordered);
+
 // Writes the edits that change something, in one transaction. Raises
 // db::ChangedElsewhere, storing nothing, when a row is no longer as loaded or
 // a row added was stored elsewhere first.

@@ -143,6 +143,74 @@ private slots:
         QCOMPARE(WardNames("H1"), QStringList{"Ward"});
     }
 
+    // A save refused because another workstation changed a row: the grid
+    // takes the rows as stored now and keeps the user's order and the row
+    // taken out for editing, so a second Save writes them.
+    void aListTakenAgainAfterARefusalKeepsTheUsersWork_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QStringList>("shown"); // the grid's codes after the refusal
+        QTest::addColumn<QStringList>("after"); // Code=ListOrder after the second save
+        QTest::newRow("the user's move kept, a row stored there below")
+            << "move BBB up" << QStringList{"BBB", "AAA", "CCC", "DDD"}
+            << QStringList{"BBB=1", "AAA=2", "CCC=3", "DDD=4"};
+        QTest::newRow("the user's sort kept, a row stored there below")
+            << "sort by name" << QStringList{"CCC", "BBB", "AAA", "DDD"}
+            << QStringList{"CCC=1", "BBB=2", "AAA=3", "DDD=4"};
+        QTest::newRow("a row taken out before and added back after is its stored row, at the end, their change kept")
+            << "take out AAA" << QStringList{"BBB", "CCC", "DDD"}
+            << QStringList{"BBB=2", "CCC=3", "DDD=4", "AAA=5"};
+    }
+    void aListTakenAgainAfterARefusalKeepsTheUsersWork()
+    {
+        QFETCH(QString, edit);
+        const auto addWard = [](db::Connection& c, const QString& code, int order) {
+            db::insert(c, "Wards", {{"Code", code}, {"Text", QString("Ward " + code)}, {"HospitalCode", "H1"}, {"InUse", 1},
+                                    {"ListOrder", order}});
+        };
+        for (const auto& [code, order] : {std::pair{QString("AAA"), 1}, {QString("BBB"), 2}, {QString("CCC"), 3}})
+            addWard(qvtest::conn(), code, order);
+        SourceListGrid g(ward::Columns, ward::Code);
+        QList<StoredSource> stored;
+        QList<SourceRow> rows = LoadWards("H1", &stored);
+        g.load(rows, stored);
+        SourceRow takenOut;
+        if (edit == "move BBB up")
+            QCOMPARE(g.moveUp(1), 0);
+        else if (edit == "sort by name")
+            g.sortBy(ward::Name);
+        else
+            takenOut = g.takeOut(0);
+        g.toggle(g.find("BBB"), ward::InUse, "Yes", "No", "Yes");
+
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::exec(other, "UPDATE Wards SET InUse = 0 WHERE Code = 'BBB'");
+        db::exec(other, "UPDATE Wards SET PrinterAddress = 'Theirs' WHERE Code = 'AAA'");
+        addWard(other, "DDD", 4);
+        QVERIFY_THROWS_EXCEPTION(db::ChangedElsewhere, SaveSourceEdits(g.edits(WardTable(), "H1")));
+
+        stored.clear();
+        rows = LoadWards("H1", &stored);
+        g.retake(rows, stored);
+        QTEST(tst_sourcelists::codes(g), "shown");
+        if (!takenOut.isEmpty()) {
+            takenOut[ward::Fax] = "Typed";
+            g.append(takenOut);
+        }
+        QVERIFY(g.changed());
+        SaveSourceEdits(g.edits(WardTable(), "H1"));
+        QStringList after;
+        for (const db::Row& r : db::rows(0, "SELECT Code, ListOrder FROM Wards ORDER BY ListOrder, Code"))
+            after.append(r["Code"].toString() + "=" + r["ListOrder"].toString());
+        QTEST(after, "after");
+        QCOMPARE(db::scalar(0, "SELECT InUse FROM Wards WHERE Code = 'BBB'").toInt(), 0);
+        if (!takenOut.isEmpty())
+            QCOMPARE(db::scalar(0, "SELECT Fax FROM Wards WHERE Code = 'AAA'").toString(), QString("Typed"));
+        // The row taken out brought back its printer address as loaded: theirs stays.
+        QCOMPARE(db::scalar(0, "SELECT PrinterAddress FROM Wards WHERE Code = 'AAA'").toString(), QString("Theirs"));
+    }
+
     void suppressionOfACodeKeepsTheOtherTypesRows()
     {
         SaveSuppressedDepartments("EXA", "Ward A", "WARD", {"Haematology", "Biochemistry"});

@@ -340,8 +340,10 @@ void SourceListScreen::cmdSave_Click()
 {
     // Only the rows changed are written, each over what was loaded, all or
     // nothing. A row changed or deleted at another workstation meanwhile
-    // refuses the save in one sentence and the grid keeps the edits; another
-    // failure says the list was not saved. The add boxes keep what they hold
+    // refuses the save in one sentence; the grid then shows the rows as
+    // stored now with the user's changes on top, so a second Save writes
+    // them knowingly. Another failure says the list was not saved. The add
+    // boxes keep what they hold
     // (a row taken out and not added back is still there to add).
     bool changedElsewhere = false;
     const bool saved = trap(m_module, QStringLiteral("cmdSave_Click"), [&] {
@@ -360,6 +362,13 @@ void SourceListScreen::cmdSave_Click()
         } catch (const db::ChangedElsewhere& e) {
             changedElsewhere = true;
             iMsg(ChangedElsewhereText(QStringLiteral("list"), QString(), e.columns()), vbExclamation);
+            // The rows as stored now under the edits, so a second Save writes
+            // them knowingly.
+            QList<StoredSource> stored;
+            const QList<SourceRow> rows = loadRows(hospitalCode(), &stored);
+            m_model.retake(rows, stored);
+            showGrid();
+            updateSave();
             return;
         }
         m_model.saved(edits);

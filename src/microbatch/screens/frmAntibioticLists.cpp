@@ -232,6 +232,23 @@ void frmAntibioticLists::reloadPanel()
     });
 }
 
+void frmAntibioticLists::retakePanel(const QString& group, const QString& site)
+{
+    m_panel = RetakeAntibioticPanel(m_panel, LoadAntibioticPanel(group, site));
+    // The panel is now read for the site it is saved under.
+    m_siteBox->loadAbsent();
+    m_available = AvailableAntibiotics();
+    TakeOutOfAvailable(m_available, PanelTakenNames(m_panel));
+    for (Side& s : m_sides) {
+        s.current = std::min(s.current, int(listOf(s).size()) - 1);
+        s.marked = -1;
+        s.priority->hide();
+        showGrid(s);
+    }
+    showAvailable();
+    EnableSave(panelChanged());
+}
+
 bool frmAntibioticLists::eventFilter(QObject* watched, QEvent* event)
 {
     // Leaving a priority drop-down puts it away; opening its own list does not.
@@ -465,7 +482,10 @@ void frmAntibioticLists::cmbPriority_Click(Side& s, int index)
 
 void frmAntibioticLists::cmdSave_Click()
 {
-    // A refused or failed save keeps the lists on show and Save enabled.
+    // A refused or failed save keeps the lists on show and Save enabled; one
+    // refused because the panel was changed at another workstation shows it
+    // as stored now with the user's changes on top, so a second Save writes
+    // them knowingly.
     trap(frmAntibioticListsFile::Module, QStringLiteral("cmdSave_Click"), [&] {
         const QString group = cmbOrganismGroup->currentText();
         if (group.trimmed().isEmpty()) {
@@ -481,6 +501,7 @@ void frmAntibioticLists::cmdSave_Click()
             SaveAntibioticPanel(group, cmbSite->currentText(), m_panel);
         } catch (const db::ChangedElsewhere& e) {
             iMsg(ChangedElsewhereText(QStringLiteral("antibiotic panel"), QString(), e.columns()), vbExclamation);
+            retakePanel(group, cmbSite->currentText());
             return;
         }
         // The panel as stored is the one loaded now: a later save writes over it.

@@ -90,6 +90,9 @@ private:
     void showAvailable();
     // The panel read again for the group and site shown.
     void reloadPanel();
+    // After a refused save: the panel as stored now for the group and site,
+    // the user's changes on top.
+    void retakePanel(const QString& group, const QString& site);
 
     AntibioticPanel m_panel;
     QStringList m_available;

@@ -136,6 +136,22 @@ void frmNewAntibiotics::FillG()
     });
 }
 
+void frmNewAntibiotics::retake()
+{
+    EditRows now;
+    const QList<Antibiotic> stored = LoadAntibiotics(&now);
+    const bool sorted = !m_sortedNames.isEmpty() && names() == m_sortedNames;
+    QList<QStringList> rows;
+    for (const ListedRow& r : RetakeAntibiotics(m_loaded, listed(), stored))
+        rows.append(QStringList(r.cells) << r.origin);
+    m_loaded = now;
+    m_rows.load(rows);
+    // A heading sort stays a view over the rows that joined.
+    m_sortedNames = sorted ? names() : QStringList();
+    m_current = -1;
+    showGrid();
+}
+
 void frmNewAntibiotics::showGrid()
 {
     using namespace frmNewAntibioticsFile;
@@ -330,8 +346,10 @@ void frmNewAntibiotics::cmdSave_Click()
 {
     // Only what changed is written, each antibiotic over what was loaded, all
     // or nothing. One changed or stored at another workstation meanwhile
-    // refuses the save in one sentence and the grid keeps the edits; another
-    // failure says the list was not saved, Save staying enabled.
+    // refuses the save in one sentence; the grid then shows the antibiotics
+    // as stored now with the user's changes on top, so a second Save writes
+    // them knowingly. Another failure says the list was not saved, Save
+    // staying enabled.
     bool changedElsewhere = false;
     const bool saved = trap(frmNewAntibioticsFile::Module, QStringLiteral("cmdSave_Click"), [&] {
         try {
@@ -339,6 +357,7 @@ void frmNewAntibiotics::cmdSave_Click()
         } catch (const db::ChangedElsewhere& e) {
             changedElsewhere = true;
             iMsg(ChangedElsewhereText(QStringLiteral("antibiotic list"), QString(), e.columns()), vbExclamation);
+            retake();
             return;
         }
         FillG();

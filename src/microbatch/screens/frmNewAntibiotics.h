@@ -56,6 +56,8 @@ private:
     void editText(int index, int col, const QString& prompt);
     void showGrid();
     void move(bool up);
+    // After a refused save: the antibiotics as stored now, the user's changes on top.
+    void retake();
 
     QList<ListedRow> listed() const;
     QStringList names() const;

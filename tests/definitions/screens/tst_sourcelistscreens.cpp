@@ -877,6 +877,83 @@ private slots:
         QVERIFY(f.unload());
         QCOMPARE(BoxHook::shown().size(), asked);
     }
+
+    // After a refusal the grid shows the rows as stored now with the user's
+    // edit on top: a second Save writes the typing knowingly and keeps what
+    // the other workstation stored in the cells nobody here touched.
+    void aSecondSaveAfterARefusalWritesTheTypingOverTheStoredRows_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("elsewhere");      // what another workstation stored meanwhile
+        QTest::addColumn<QStringList>("shown");      // the grid's codes after the refusal
+        QTest::addColumn<QString>("inUseShown");     // AAA's In Use after the refusal
+        QTest::addColumn<QStringList>("after");      // Code=ListOrder after the second Save
+        QTest::addColumn<int>("inUseAfter");         // AAA's InUse after it
+        for (const char* kind : {"GPs", "Clinicians", "Wards"}) {
+            QTest::newRow(qPrintable(QString(kind) + ": the typing over theirs, their In Use kept"))
+                << kind << "AAA typed, not in use" << QStringList{"BBB", "AAA"} << "No"
+                << QStringList{"BBB=9", "AAA=10"} << 0;
+            QTest::newRow(qPrintable(QString(kind) + ": a row typed and deleted there is stored again, "
+                                                     "an untouched one deleted there stays deleted"))
+                << kind << "AAA and BBB deleted" << QStringList{"AAA"} << "Yes" << QStringList{"AAA=1"} << 1;
+            QTest::newRow(qPrintable(QString(kind) + ": a row stored there joins"))
+                << kind << "AAA typed, CCC added" << QStringList{"CCC", "BBB", "AAA"} << "Yes"
+                << QStringList{"CCC=7", "BBB=9", "AAA=10"} << 1;
+        }
+    }
+    void aSecondSaveAfterARefusalWritesTheTypingOverTheStoredRows()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, elsewhere);
+        storeTwo(kind);
+        List l = open(kind);
+        SourceListScreen& f = *l.screen;
+        auto* box = f.findChild<QLineEdit*>(kind == "Clinicians" ? "txtForeName" : "txtFax");
+        const QString column = kind == "Clinicians" ? "ForeName" : "Fax";
+        const int codeColumn = kind == "GPs" ? gp::Code : kind == "Clinicians" ? clin::Code : ward::Code;
+        QVERIFY(box);
+        // AAA out to the add frame, a box typed, added back below BBB.
+        BoxHook::push(vbYes);
+        f.g->clickCell(1, codeColumn);
+        box->setText("Typed");
+        f.findChild<QPushButton*>("cmdAdd")->click();
+        QVERIFY(!f.cmdSave->isHidden());
+
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        // Table and column names come from the test's own rows.
+        if (elsewhere.startsWith("AAA typed"))
+            db::exec(other, "UPDATE " + l.table + " SET " + column + " = 'Theirs' WHERE Code = 'AAA'");
+        if (elsewhere == "AAA typed, not in use")
+            db::exec(other, "UPDATE " + l.table + " SET InUse = 0 WHERE Code = 'AAA'");
+        if (elsewhere == "AAA and BBB deleted")
+            db::exec(other, "DELETE FROM " + l.table + " WHERE Code IN ('AAA', 'BBB')");
+        if (elsewhere == "AAA typed, CCC added")
+            db::insert(other, l.table, {{"Code", "CCC"}, {"Text", "ward CCC"}, {"HospitalCode", "EXH"}, {"InUse", 1},
+                                        {"ListOrder", 7}});
+
+        BoxHook::push(vbOK);
+        f.cmdSave->click();
+        QVERIFY2(BoxHook::last().text.contains("was changed at another workstation after you opened it"),
+                 qPrintable(BoxHook::last().text));
+        QTEST(tst_sourcelistscreens::column(f.g, codeColumn), "shown");
+        const int aaa = f.model().find("AAA");
+        QVERIFY(aaa >= 0);
+        QTEST(f.g->textMatrix(aaa + 1, l.inUse), "inUseShown");
+        QCOMPARE(f.model().cell(aaa, f.model().codeColumn()), QString("AAA"));
+        QVERIFY(!f.cmdSave->isHidden());
+
+        const qsizetype told = BoxHook::shown().size();
+        f.cmdSave->click();
+        QCOMPARE(BoxHook::shown().size(), told);
+        QVERIFY(f.cmdSave->isHidden());
+        QTEST(tst_sourcelistscreens::stored(l.table), "after");
+        QCOMPARE(storedAt(l.table, "AAA", column).toString(), QString("Typed"));
+        QTEST(storedAt(l.table, "AAA", "InUse").toInt(), "inUseAfter");
+        if (elsewhere == "AAA typed, CCC added")
+            QCOMPARE(storedAt(l.table, "CCC", "Text").toString(), QString("ward CCC"));
+        QVERIFY(f.unload());
+    }
 };
 
 QV_TEST(TestGpScreen)

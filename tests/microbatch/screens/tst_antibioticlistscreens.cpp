@@ -324,6 +324,100 @@ private slots:
         QCOMPARE(BoxHook::last().text, QString("SELECT Organism"));
     }
 
+    // After a refusal the lists show the panel as stored now with the user's
+    // changes on top: a second Save writes them knowingly and keeps what the
+    // other workstation stored in the cells and rows nobody here touched.
+    void aSecondSaveAfterARefusalWritesTheTypingOverTheStoredRows_data()
+    {
+        QTest::addColumn<QString>("edit");           // what this workstation does
+        QTest::addColumn<QString>("elsewhere");      // what another one stored meanwhile
+        QTest::addColumn<QStringList>("primary");    // shown after the refusal
+        QTest::addColumn<QStringList>("secondary");
+        QTest::addColumn<QStringList>("available");
+        QTest::addColumn<QStringList>("after");      // stored after the second Save
+        QTest::newRow("the typing over theirs, their priority and their other row kept")
+            << "AR off Amoxicillin" << "criterion Amoxicillin, Penicillin reported"
+            << QStringList{"Amoxicillin|x||2", "Gentamicin|x||"} << QStringList{"Penicillin|+|I|1"}
+            << QStringList{"Nitrofurantoin", "Vancomycin"}
+            << QStringList{"P|1|Amoxicillin|0|-|-", "P|2|Gentamicin|0|-|-", "S|1|Penicillin|1|I|1"};
+        QTest::newRow("a row typed and deleted there is stored again, an untouched one deleted there stays deleted")
+            << "AR off Amoxicillin" << "Amoxicillin and Penicillin deleted"
+            << QStringList{"Amoxicillin|x||1", "Gentamicin|x||"} << QStringList{}
+            << QStringList{"Nitrofurantoin", "Penicillin", "Vancomycin"}
+            << QStringList{"P|2|Gentamicin|0|-|-", "P|3|Amoxicillin|0|-|-"};
+        QTest::newRow("a row stored there joins")
+            << "AR off Amoxicillin" << "criterion Amoxicillin, Vancomycin added"
+            << QStringList{"Amoxicillin|x||2", "Gentamicin|x||"}
+            << QStringList{"Penicillin|x||", "Vancomycin|x||"} << QStringList{"Nitrofurantoin"}
+            << QStringList{"P|1|Amoxicillin|0|-|-", "P|2|Gentamicin|0|-|-", "S|1|Penicillin|0|-|-",
+                           "S|2|Vancomycin|0|-|-"};
+        QTest::newRow("the user's order kept")
+            << "Gentamicin up, AR off Amoxicillin" << "criterion Amoxicillin"
+            << QStringList{"Gentamicin|x||", "Amoxicillin|x||2"} << QStringList{"Penicillin|x||"}
+            << QStringList{"Nitrofurantoin", "Vancomycin"}
+            << QStringList{"P|1|Gentamicin|0|-|-", "P|2|Amoxicillin|0|-|-", "S|1|Penicillin|0|-|-"};
+        QTest::newRow("an antibiotic put in a list and stored there first is written over")
+            << "Vancomycin to primary" << "Vancomycin added to primary"
+            << QStringList{"Amoxicillin|+|R|1", "Gentamicin|x||", "Vancomycin|x||"}
+            << QStringList{"Penicillin|x||"} << QStringList{"Nitrofurantoin"}
+            << QStringList{"P|1|Amoxicillin|1|R|1", "P|2|Gentamicin|0|-|-", "P|3|Vancomycin|0|-|-",
+                           "S|1|Penicillin|0|-|-"};
+    }
+    void aSecondSaveAfterARefusalWritesTheTypingOverTheStoredRows()
+    {
+        using tst_antibioticlistscreens::shown;
+        auto f = open();
+        choose(f->cmbOrganismGroup, "Coliforms");
+        QFETCH(QString, edit);
+        if (edit == "AR off Amoxicillin") {
+            f->gPrimary->clickCell(1, 2);
+        } else if (edit == "Gentamicin up, AR off Amoxicillin") {
+            f->gPrimary->clickCell(2, 1);
+            f->cmdMoveUpPri->click();
+            f->gPrimary->clickCell(2, 2);
+        } else {
+            pick(*f, "Vancomycin");
+            f->cmdTransferToPrimary->click();
+        }
+        QCOMPARE(stateOf(*f), Changed);
+
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        QFETCH(QString, elsewhere);
+        const QString generic = "OrganismGroup = 'Coliforms' AND Site = 'Generic'";
+        if (elsewhere.startsWith("criterion Amoxicillin"))
+            db::exec(other, "UPDATE ABDefinitions SET AutoReportIf = 'S', AutoPriority = 2 WHERE " + generic +
+                                " AND AntibioticName = 'Amoxicillin'");
+        if (elsewhere.endsWith("Penicillin reported"))
+            db::exec(other, "UPDATE ABDefinitions SET AutoReport = 1, AutoReportIf = 'I', AutoPriority = 1 WHERE " +
+                                generic + " AND AntibioticName = 'Penicillin'");
+        if (elsewhere == "Amoxicillin and Penicillin deleted")
+            db::exec(other, "DELETE FROM ABDefinitions WHERE " + generic +
+                                " AND AntibioticName IN ('Amoxicillin', 'Penicillin')");
+        if (elsewhere.endsWith("Vancomycin added"))
+            db::insert(other, "ABDefinitions",
+                       {{"OrganismGroup", "Coliforms"}, {"Site", "Generic"}, {"AntibioticName", "Vancomycin"},
+                        {"ListOrder", 2}, {"PriSec", "S"}, {"AutoReport", 0}});
+        if (elsewhere == "Vancomycin added to primary")
+            db::insert(other, "ABDefinitions",
+                       {{"OrganismGroup", "Coliforms"}, {"Site", "Generic"}, {"AntibioticName", "Vancomycin"},
+                        {"ListOrder", 3}, {"PriSec", "P"}, {"AutoReport", 1}, {"AutoReportIf", "S"},
+                        {"AutoPriority", 2}});
+
+        f->cmdSave->click();
+        QVERIFY2(BoxHook::last().text.contains("was changed at another workstation"), qPrintable(BoxHook::last().text));
+        QTEST(shown(f->gPrimary), "primary");
+        QTEST(shown(f->gSecondary), "secondary");
+        QTEST(available(*f), "available");
+        QCOMPARE(stateOf(*f), Changed);
+
+        const qsizetype told = BoxHook::shown().size();
+        f->cmdSave->click();
+        QCOMPARE(BoxHook::shown().size(), told);
+        QTEST(storedPanel("Coliforms", "Generic"), "after");
+        QCOMPARE(stateOf(*f), Unchanged);
+    }
+
     void closingWithChangesAsks_data()
     {
         QTest::addColumn<long>("answer");

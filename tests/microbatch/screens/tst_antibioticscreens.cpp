@@ -290,6 +290,83 @@ private slots:
         }
     }
 
+    // After a refusal the grid shows the antibiotics as stored now with the
+    // user's changes on top: a second Save writes them knowingly and keeps
+    // what the other workstation stored in the cells nobody here touched.
+    void aSecondSaveAfterARefusalWritesTheTypingOverTheStoredRows_data()
+    {
+        QTest::addColumn<QString>("edit");       // what this workstation does
+        QTest::addColumn<QString>("elsewhere");  // what another one stored meanwhile
+        QTest::addColumn<QStringList>("names");  // the grid's names after the refusal
+        QTest::addColumn<QString>("edited");     // the edited row's code|report name after it
+        QTest::addColumn<QStringList>("after");  // stored after the second Save
+        const QString amx = "AMX|Amoxicillin|1|1|1|0|1|";
+        QTest::newRow("the typing over theirs, their code kept")
+            << "report GEN" << "report and code GEN" << QStringList{"Amoxicillin", "Gentamicin"} << "GM|Genta"
+            << QStringList{amx, "GM|Gentamicin|2|1|1|0|1|Genta"};
+        QTest::newRow("a row typed and deleted there is stored again, an untouched one deleted there stays deleted")
+            << "report GEN" << "delete both" << QStringList{"Gentamicin"} << "GEN|Genta"
+            << QStringList{"GEN|Gentamicin|1|1|1|0|1|Genta"};
+        QTest::newRow("an antibiotic stored there joins")
+            << "report GEN" << "report GEN, add VAN" << QStringList{"Amoxicillin", "Gentamicin", "Vancomycin"}
+            << "GEN|Genta" << QStringList{amx, "GEN|Gentamicin|2|1|1|0|1|Genta", "OTH|Vancomycin|9|1|1|0|1|"};
+        QTest::newRow("the user's order kept, an antibiotic stored there below")
+            << "move GEN up, report GEN" << "report GEN, add VAN"
+            << QStringList{"Gentamicin", "Amoxicillin", "Vancomycin"} << "GEN|Genta"
+            << QStringList{"AMX|Amoxicillin|2|1|1|0|1|", "GEN|Gentamicin|1|1|1|0|1|Genta",
+                           "OTH|Vancomycin|3|1|1|0|1|"};
+        QTest::newRow("an antibiotic added and stored there first is written over")
+            << "add VAN" << "add VAN" << QStringList{"Amoxicillin", "Gentamicin", "Vancomycin"} << "VAN|"
+            << QStringList{amx, "GEN|Gentamicin|2|1|1|0|1|", "VAN|Vancomycin|9|1|1|1|1|"};
+    }
+    void aSecondSaveAfterARefusalWritesTheTypingOverTheStoredRows()
+    {
+        addAntibiotic("AMX", "Amoxicillin", 1);
+        addAntibiotic("GEN", "Gentamicin", 2);
+        auto f = open();
+        QFETCH(QString, edit);
+        if (edit.startsWith("move GEN up")) {
+            f->grdAB->clickCell(2, 1);
+            QTest::mouseClick(f->cmdMoveUp, Qt::LeftButton);
+        }
+        if (edit.endsWith("report GEN")) {
+            BoxHook::push("Genta");
+            f->grdAB->clickCell(edit.startsWith("move") ? 1 : 2, 6);
+        }
+        if (edit == "add VAN")
+            add(*f, "VAN", "Vancomycin");
+
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        QFETCH(QString, elsewhere);
+        if (elsewhere.startsWith("report"))
+            db::exec(other, "UPDATE Antibiotics SET ReportName = 'Other' WHERE Code = 'GEN'");
+        if (elsewhere == "report and code GEN")
+            db::exec(other, "UPDATE Antibiotics SET Code = 'GM' WHERE Code = 'GEN'");
+        if (elsewhere == "delete both")
+            db::exec(other, "DELETE FROM Antibiotics");
+        if (elsewhere.endsWith("add VAN"))
+            db::insert(other, "Antibiotics",
+                       {{"Code", "OTH"}, {"AntibioticName", "Vancomycin"}, {"ListOrder", 9}, {"AllowIfPregnant", 1},
+                        {"AllowIfOutPatient", 1}, {"AllowIfChild", 0}, {"AllowIfPenAll", 1}});
+
+        f->cmdSave->click();
+        QVERIFY2(BoxHook::last().text.contains("was changed at another workstation"), qPrintable(BoxHook::last().text));
+        QStringList names;
+        for (int r = 1; r < f->grdAB->rows(); ++r)
+            names.append(f->grdAB->textMatrix(r, 1));
+        QTEST(names, "names");
+        const int row = int(names.indexOf(edit == "add VAN" ? "Vancomycin" : "Gentamicin")) + 1;
+        QTEST(QString(f->grdAB->textMatrix(row, 0) + "|" + f->grdAB->textMatrix(row, 6)), "edited");
+        QVERIFY(f->cmdSave->isEnabled());
+
+        const qsizetype told = BoxHook::shown().size();
+        f->cmdSave->click();
+        QCOMPARE(BoxHook::shown().size(), told);
+        QTEST(stored(), "after");
+        QVERIFY(!f->listChanged());
+    }
+
     void closingWithChangesAsks_data()
     {
         QTest::addColumn<long>("answer");
