@@ -310,6 +310,8 @@ bool SaveChemistryTab(const ChemistrySave& s, const QString& userCode)
         sampleRowWritten = writeSampleEdit(c, *s.sampleRow, s.sample, s.fasting, s.routine, s.runDate, moment, bio, false);
     else
         writeSampleRow(c, s.sample, s.fasting, s.routine, s.runDate, moment, bio, false);
+    for (const CommentEdit& e : s.commentEdits)
+        WriteComment(c, s.sample, e, s.userName);
     if (s.comments && Observations::Save(QString::number(s.sample), true, *s.comments) != 0)
         fail(QStringLiteral("The comments were not stored"));
     if (s.recordRecent)

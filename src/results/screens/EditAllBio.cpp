@@ -814,13 +814,14 @@ void EditAllBio::SaveBiochemistry(bool validate, bool withdraw, bool withComment
     s.conditionEdit = conditionEdit();
     s.sampleRow = sampleRowEdit();
     if (withComments) {
-        s.comments = f.commentsToSave();
+        // Each changed comment box over the comment as read.
+        s.commentEdits = f.commentEdits();
+        s.userName = UserName;
         s.recordRecent = validate;
     }
     const bool written = SaveChemistryTab(s, UserCode);
     // The comments are stored whether or not the sample's row needed a write.
-    if (s.comments)
-        f.commentsStored(*s.comments);
+    f.commentsStored(s.commentEdits);
     detailsSaved(written && s.sampleRow ? &*s.sampleRow : nullptr);
     // The demographics save writes the same fasting state.
     f.setFasting(s.fasting);
@@ -846,7 +847,7 @@ void EditAllBio::bValidateBio_Click()
                     return;
                 f.ValidateDemographics(true);
             }
-            if (!saveOrTell(QStringLiteral("bValidateBio_Click"), [&] { SaveBiochemistry(true, false, true); }))
+            if (!saveOrTell(QStringLiteral("bValidateBio_Click"), [&] { SaveBiochemistry(true, false, true); }, true))
                 return;
             f.tellSaved(tab(), n, true);
             FillMRU(f.cMRU);
@@ -856,7 +857,7 @@ void EditAllBio::bValidateBio_Click()
             if (BioValFore())
                 next = n + 1;
         } else if (passwordAgain(QStringLiteral("Unvalidate ! Enter Password"))) {
-            if (!saveOrTell(QStringLiteral("bValidateBio_Click"), [&] { SaveBiochemistry(false, true, true); }))
+            if (!saveOrTell(QStringLiteral("bValidateBio_Click"), [&] { SaveBiochemistry(false, true, true); }, true))
                 return;
         }
         reloadSample(next);

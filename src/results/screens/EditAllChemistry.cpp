@@ -552,7 +552,7 @@ bool ChemistryTab::saveButton(const QString& procedure, const std::function<void
     return true;
 }
 
-bool ChemistryTab::saveOrTell(const QString& procedure, const std::function<void()>& save)
+bool ChemistryTab::saveOrTell(const QString& procedure, const std::function<void()>& save, bool comments)
 {
     const QString what = m_details->what().section(QLatin1Char(' '), 0, 0).toLower() + QStringLiteral(" entry");
     return SaveOrTell(editallchemistry::kModule, procedure, what, QString::number(sample()), save,
@@ -562,6 +562,9 @@ bool ChemistryTab::saveOrTell(const QString& procedure, const std::function<void
                           if (st.read)
                               st.row = LoadChemistrySampleRow(sample());
                           reloadKeepingTyped();
+                          // After the tab's own comment box was painted as loaded.
+                          if (comments)
+                              f.showStoredCommentsUnderTyped();
                       },
                       {m_details});
 }

@@ -139,8 +139,10 @@ protected:
     bool saveButton(const QString& procedure, const std::function<void()>& save);
     // Runs a save of the tab: a row changed at another workstation since the
     // tab read it is told in one sentence and the tab shows the stored rows
-    // under what the user changed; false when nothing was stored.
-    bool saveOrTell(const QString& procedure, const std::function<void()>& save);
+    // under what the user changed (with `comments`, a save writing the comment
+    // boxes too, the stored comments under the typed ones); false when
+    // nothing was stored.
+    bool saveOrTell(const QString& procedure, const std::function<void()>& save, bool comments = false);
     virtual void setSaveEnabled(bool on) = 0;
     // Asks for the user's password again; true when it is the user's.
     static bool passwordAgain(const QString& prompt);
