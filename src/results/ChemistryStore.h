@@ -177,8 +177,12 @@ void DeleteResult(ChemTab tab, qint64 sample, const QString& code);
 // Stores the phone and check mark of the sample's result of the code.
 void SetPhoneMark(ChemTab tab, qint64 sample, const QString& code, const QString& mark);
 // Stores the comment of the sample's result of the code (biochemistry: its
-// first 100 characters); the results service sends the row again.
-void SetResultComment(ChemTab tab, qint64 sample, const QString& code, const QString& comment);
+// first 100 characters); the results service sends the row again. Given the
+// comment the tab showed (`shown`, as read), it is written only over that:
+// one changed at another workstation since, or the result deleted there,
+// raises db::ChangedElsewhere and nothing is written.
+void SetResultComment(ChemTab tab, qint64 sample, const QString& code, const QString& comment,
+                      const std::optional<QString>& shown = std::nullopt);
 // Stores the sample's category (the endocrinology category box); "Default"
 // is stored as no category. Written over the category as read (`loaded`):
 // one changed at another workstation since raises db::ChangedElsewhere; the

@@ -651,7 +651,8 @@ void EditAllBio::gBio_Click(int row, int col)
         } else if (col == editallbio::col::Comment) {
             // A biochemistry comment holds 100 characters: a longer one goes back
             // to its writer to shorten, never stored cut.
-            QString comment = gBio->textMatrix(row, editallbio::col::Comment);
+            const QString shown = rec->Comment;
+            QString comment = resultCommentToEdit(code, gBio->textMatrix(row, editallbio::col::Comment));
             for (;;) {
                 frmComment editor;
                 editor.Discipline = QStringLiteral("BIO");
@@ -667,7 +668,9 @@ void EditAllBio::gBio_Click(int row, int col)
                          .arg(comment.size()),
                      vbExclamation);
             }
-            SetResultComment(ChemTab::Bio, sample(), code, comment);
+            // Refused: the tab shows the stored rows again.
+            if (!storeResultComment(QStringLiteral("gBio_Click"), test, code, comment, shown))
+                return;
             gBio->setTextMatrix(row, editallbio::col::Comment, comment);
             gBio->setCellToolTip(row, editallbio::col::Comment, comment.trimmed());
             m_records[index].Comment = comment;

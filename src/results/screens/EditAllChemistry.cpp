@@ -456,6 +456,31 @@ bool ChemistryTab::storeCategory(const QString& category)
     return written;
 }
 
+QString ChemistryTab::resultCommentToEdit(const QString& code, const QString& shown) const
+{
+    if (m_refusedComment && m_refusedComment->sample == sample() && m_refusedComment->code == code)
+        return m_refusedComment->text;
+    return shown;
+}
+
+bool ChemistryTab::storeResultComment(const QString& procedure, const QString& test, const QString& code,
+                                      const QString& comment, const QString& shown)
+{
+    const qint64 n = sample();
+    const bool stored = saveOrTell(procedure, [&] {
+        try {
+            SetResultComment(m_dept, n, code, comment, shown);
+        } catch (const db::ChangedElsewhere& e) {
+            RefuseAs(e, {test.trimmed() + QStringLiteral(" comment")});
+        }
+    });
+    if (stored)
+        m_refusedComment.reset();
+    else
+        m_refusedComment = RefusedComment{n, code, comment};
+    return stored;
+}
+
 void ChemistryTab::reloadKeepingTyped()
 {
     load();

@@ -231,6 +231,15 @@ protected:
     // Stores the sample's category chosen on the tab, over the category read;
     // false when nothing was stored (the same category, or a refusal told).
     bool storeCategory(const QString& category);
+    // A result's comment as the comment editor opens it: what was typed for
+    // that result and refused, else the comment shown.
+    QString resultCommentToEdit(const QString& code, const QString& shown) const;
+    // Stores a result's comment over the one shown (`shown`, as read): one
+    // changed at another workstation since is refused in one sentence naming
+    // the test, the tab shows the stored rows, and what was typed comes back
+    // in the next edit of that comment; false then.
+    bool storeResultComment(const QString& procedure, const QString& test, const QString& code, const QString& comment,
+                            const QString& shown);
 
     ChemTab m_dept;
     QWidget* m_page = nullptr;
@@ -243,6 +252,13 @@ protected:
     QString m_commentAtLoad;
     // The add row's question when it holds a result deleted for amending.
     bool m_amending = false;
+    // A result comment refused because another workstation changed it.
+    struct RefusedComment {
+        qint64 sample = 0;
+        QString code;
+        QString text;
+    };
+    std::optional<RefusedComment> m_refusedComment;
 };
 
 } // namespace qv

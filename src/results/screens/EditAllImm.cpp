@@ -655,12 +655,15 @@ void EditAllImm::gImm_Click(int row, int column)
         if (column == commentCol()) {
             frmComment editor;
             editor.Discipline = immunology() ? QStringLiteral("IMM") : QStringLiteral("END");
-            editor.setComment(gImm->textMatrix(row, column));
+            const QString shown = m_records[index].Comment;
+            editor.setComment(resultCommentToEdit(code, gImm->textMatrix(row, column)));
             editor.showModal();
             if (!editor.saved())
                 return;
             const QString comment = editor.Comment();
-            SetResultComment(m_dept, sample(), code, comment);
+            // Refused: the tab shows the stored rows again.
+            if (!storeResultComment(QStringLiteral("gImm_Click"), test, code, comment, shown))
+                return;
             gImm->setTextMatrix(row, column, comment);
             gImm->setCellToolTip(row, column, comment.trimmed());
             m_records[index].Comment = comment;

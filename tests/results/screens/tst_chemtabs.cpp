@@ -1254,6 +1254,111 @@ private slots:
             QCOMPARE(comment(QStringLiteral("Haematology")).toString(), QStringLiteral("E1"));
     }
 
+    // A result's comment edited from the grid is written over the comment the
+    // tab showed: another result's comment changed meanwhile is kept; the
+    // same comment changed, stored or cleared elsewhere, or the result
+    // deleted there, is refused in one sentence naming the test, nothing
+    // written, the tab showing the stored rows; the next edit of that comment
+    // opens with what was typed and writes it knowingly.
+    void resultCommentWrittenOverTheCommentRead_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("loaded");    // T1's comment at load ("" none)
+        QTest::addColumn<QString>("elsewhere"); // SQL on T1 or T2 run by another workstation, %1 the table ("" none)
+        QTest::addColumn<bool>("refused");
+        const std::pair<int, const char*> tabs[] = {{qv::TabBiochemistry, "biochemistry"},
+                                                    {qv::TabEndocrinology, "endocrinology"},
+                                                    {qv::TabImmunology, "immunology"}};
+        for (const auto& [tab, name] : tabs) {
+            const QString n = QLatin1String(name);
+            QTest::newRow(qPrintable(n + ": a comment written")) << tab << "" << "" << false;
+            QTest::newRow(qPrintable(n + ": a comment amended")) << tab << "Old words" << "" << false;
+            QTest::newRow(qPrintable(n + ": another result's comment changed meanwhile is kept"))
+                << tab << "Old words" << "UPDATE %1 SET Comment = 'E1' WHERE Code = 'T2'" << false;
+            QTest::newRow(qPrintable(n + ": the comment changed elsewhere is refused"))
+                << tab << "Old words" << "UPDATE %1 SET Comment = 'E1' WHERE Code = 'T1'" << true;
+            QTest::newRow(qPrintable(n + ": a comment stored elsewhere where none was is refused"))
+                << tab << "" << "UPDATE %1 SET Comment = 'E1' WHERE Code = 'T1'" << true;
+            QTest::newRow(qPrintable(n + ": the comment cleared elsewhere is refused"))
+                << tab << "Old words" << "UPDATE %1 SET Comment = NULL WHERE Code = 'T1'" << true;
+            QTest::newRow(qPrintable(n + ": the result deleted elsewhere is refused"))
+                << tab << "Old words" << "DELETE FROM %1 WHERE Code = 'T1'" << true;
+        }
+    }
+    void resultCommentWrittenOverTheCommentRead()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, loaded);
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, refused);
+        const bool bio = tab == qv::TabBiochemistry;
+        const QString prefix = bio ? QStringLiteral("Bio") : tab == qv::TabEndocrinology ? QStringLiteral("End")
+                                                                                         : QStringLiteral("Imm");
+        const QString results = prefix + QStringLiteral("Results");
+        qv::REALIMM.setAll(true);
+        for (const char* code : {"T1", "T2"}) {
+            tst_chemtabs::chemTest(prefix + QStringLiteral("TestDefinitions"), QString::fromLatin1(code), 1, 9,
+                                   bio ? QString() : QStringLiteral("Default"));
+            fx::result(results, 100, code, "5");
+        }
+        addSample(100, QStringLiteral("Comment Patient"));
+        db::exec(0, QStringLiteral("UPDATE %1 SET Comment = ? WHERE Code = 'T1'").arg(results),
+                 {loaded.isEmpty() ? QVariant() : QVariant(loaded)});
+        db::exec(0, QStringLiteral("UPDATE %1 SET Comment = 'Other' WHERE Code = 'T2'").arg(results));
+        auto comment = [&](const char* code) { return resultRow(results, 100, QString::fromLatin1(code))["Comment"]; };
+
+        auto f = openScreen();
+        loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(tab);
+        qv::FlexGrid* g = bio ? tst_chemtabs::bioTab(*f).gBio
+                              : tst_chemtabs::immTab(*f, tab == qv::TabEndocrinology ? 0 : 1).gImm;
+        const int col = bio ? 9 : tab == qv::TabEndocrinology ? 7 : 8;
+        const int row = tst_chemtabs::rowOf(g, QStringLiteral("T1s"));
+        QVERIFY(row > 0);
+        QCOMPARE(g->textMatrix(row, col), loaded);
+        g->setFocus(); // the sample number left before the other workstation's change
+        if (!elsewhere.isEmpty())
+            db::exec(0, elsewhere.arg(results));
+        const db::Row before = resultRow(results, 100, QStringLiteral("T1"));
+        QString opened;
+        auto edit = [&](const QString& text) {
+            qv::BoxHook::reset();
+            qv::BoxHook::pushAction([&opened, text](QDialog& d) {
+                auto& c = static_cast<qv::frmComment&>(d);
+                opened = c.txtComment->toPlainText();
+                c.txtComment->setPlainText(text);
+                c.cmdSave->click();
+            });
+            g->clickCell(tst_chemtabs::rowOf(g, QStringLiteral("T1s")), col);
+        };
+        edit(QStringLiteral("Typed note"));
+        QCOMPARE(opened, loaded);
+        if (refused) {
+            QCOMPARE(qv::BoxHook::texts(),
+                     (QStringList{QString(), QStringLiteral("The %1 entry of sample 100 was changed at another workstation after you "
+                                                "opened it (T1s comment). Nothing was saved; your entries are still on "
+                                                "the screen.")
+                                     .arg(bio ? QStringLiteral("biochemistry") : prefix == QLatin1String("End")
+                                                                                  ? QStringLiteral("endocrinology")
+                                                                                  : QStringLiteral("immunology"))}));
+            const db::Row after = resultRow(results, 100, QStringLiteral("T1"));
+            QCOMPARE(after.values().isEmpty(), before.values().isEmpty());
+            if (before.values().isEmpty())
+                return; // nothing left to comment on
+            QCOMPARE(after["Comment"].value(), before["Comment"].value());
+            const int shownRow = tst_chemtabs::rowOf(g, QStringLiteral("T1s"));
+            QCOMPARE(g->textMatrix(shownRow, col), before["Comment"].trimmed());
+            edit(QStringLiteral("Typed note again"));
+            QCOMPARE(opened, QStringLiteral("Typed note"));
+            QCOMPARE(comment("T1").toString(), QStringLiteral("Typed note again"));
+        } else {
+            QCOMPARE(comment("T1").toString(), QStringLiteral("Typed note"));
+        }
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QString()}); // the editor alone
+        QCOMPARE(comment("T2").toString(), elsewhere.contains(QLatin1String("'T2'")) ? QStringLiteral("E1")
+                                                                                      : QStringLiteral("Other"));
+    }
+
     // A validation with no box changed leaves a specimen condition stored at
     // another workstation after the tab was read.
     void validationKeepsAConditionStoredElsewhere()
