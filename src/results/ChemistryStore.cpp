@@ -310,6 +310,8 @@ bool SaveChemistryTab(const ChemistrySave& s, const QString& userCode)
         sampleRowWritten = writeSampleEdit(c, *s.sampleRow, s.sample, s.fasting, s.routine, s.runDate, moment, bio, false);
     else
         writeSampleRow(c, s.sample, s.fasting, s.routine, s.runDate, moment, bio, false);
+    for (const CommentEdit& e : s.commentEdits)
+        WriteComment(c, s.sample, e, s.userName);
     if (s.comments && Observations::Save(QString::number(s.sample), true, *s.comments) != 0)
         fail(QStringLiteral("The comments were not stored"));
     if (s.recordRecent)
@@ -463,12 +465,26 @@ void SetPhoneMark(ChemTab tab, qint64 sample, const QString& code, const QString
              {mark, sample, code});
 }
 
-void SetResultComment(ChemTab tab, qint64 sample, const QString& code, const QString& comment)
+void SetResultComment(ChemTab tab, qint64 sample, const QString& code, const QString& comment,
+                      const std::optional<QString>& shown)
 {
     const QString stored = tab == ChemTab::Bio ? comment.left(100) : comment;
-    db::exec(0, QStringLiteral("UPDATE %1 SET Comment = ? WHERE SampleID = ? AND Code = ?")
-                    .arg(resultsTable(tab)),
+    const QString table = resultsTable(tab);
+    db::Connection& c = db::Cnxn(0);
+    db::Transaction tx(c);
+    if (shown) {
+        // The tab shows the comment trimmed: compared so, under the row's lock.
+        const QList<db::Row> now =
+            db::rows(c, QStringLiteral("SELECT Comment FROM %1 WHERE SampleID = ? AND Code = ?").arg(table)
+                            + c.dialect().rowLock(),
+                     {sample, code});
+        if (now.isEmpty() || now.first()["Comment"].trimmed() != shown->trimmed())
+            throw db::ChangedElsewhere(table, {{QStringLiteral("SampleID"), sample}, {QStringLiteral("Code"), code}},
+                                       {QStringLiteral("Comment")}, QString(), __LINE__);
+    }
+    db::exec(c, QStringLiteral("UPDATE %1 SET Comment = ? WHERE SampleID = ? AND Code = ?").arg(table),
              {stored, sample, code});
+    tx.commit();
 }
 
 bool SetSampleCategory(qint64 sample, const QString& category, const QVariant& loaded)

@@ -10,6 +10,7 @@
 // everything as it was. Rows are found by the test code, never by a short name
 // that two tests may share.
 #include "db/GuardedWrite.h"
+#include "frame/core/CommentEdits.h"
 #include "results/ChemistryView.h"
 #include <QDate>
 #include <QDateTime>
@@ -82,8 +83,14 @@ struct ChemistrySave {
     // (each of this tab and sample).
     QList<TypedResult> typed;
     // The sample's comments, discipline and text, stored over the old ones
-    // with the save when given.
+    // with the save when given (a caller that showed none).
     std::optional<QList<QPair<QString, QString>>> comments;
+    // A screen that showed the comments gives the boxes the user changed, each
+    // written over the comment as it read it (WriteComment; a new one records
+    // `userName`): a comment changed, stored or deleted at another workstation
+    // meanwhile raises db::ChangedElsewhere and nothing of the save is kept.
+    QList<CommentEdit> commentEdits;
+    QString userName;
     bool recordRecent = false;    // the sample goes to the top of the user's recent samples
     // The category the tab loaded its results with (endocrinology and
     // immunology); the ranges shown are frozen with the save.
@@ -170,8 +177,12 @@ void DeleteResult(ChemTab tab, qint64 sample, const QString& code);
 // Stores the phone and check mark of the sample's result of the code.
 void SetPhoneMark(ChemTab tab, qint64 sample, const QString& code, const QString& mark);
 // Stores the comment of the sample's result of the code (biochemistry: its
-// first 100 characters); the results service sends the row again.
-void SetResultComment(ChemTab tab, qint64 sample, const QString& code, const QString& comment);
+// first 100 characters); the results service sends the row again. Given the
+// comment the tab showed (`shown`, as read), it is written only over that:
+// one changed at another workstation since, or the result deleted there,
+// raises db::ChangedElsewhere and nothing is written.
+void SetResultComment(ChemTab tab, qint64 sample, const QString& code, const QString& comment,
+                      const std::optional<QString>& shown = std::nullopt);
 // Stores the sample's category (the endocrinology category box); "Default"
 // is stored as no category. Written over the category as read (`loaded`):
 // one changed at another workstation since raises db::ChangedElsewhere; the

@@ -11,6 +11,7 @@
 #include "frame/core/UserStore.h"
 #include "frame/core/BoxRules.h"
 #include "frame/widgets/EditRecord.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/RecordEdits.h"
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
@@ -702,6 +703,26 @@ void frmEditMicrobiologyNew::reloadCommentsKeepingTyped(const QString& written)
         m_commentRows = rows;
     });
     m_loading = wasLoading;
+}
+
+bool frmEditMicrobiologyNew::storeRuleComment(const QString& discipline, const QString& text)
+{
+    const qint64 stored = shownSample();
+    if (stored == 0)
+        return false;
+    QString label = discipline;
+    for (const auto& c : MicroReportButtonsFile::commentBoxes(*this))
+        if (c.discipline.compare(discipline, Qt::CaseInsensitive) == 0)
+            label = c.label;
+    const auto it = m_commentRows.constFind(discipline.toLower());
+    const CommentEdit edit{discipline, it == m_commentRows.cend() ? std::nullopt : std::optional<db::Row>(*it), text,
+                           label};
+    if (!SaveOrTell(MicroScreenModule, QStringLiteral("StoreRuleComment"), QStringLiteral("comment"),
+                    txtSampleID->text(), [&] { WriteComments(stored, {edit}, UserName); },
+                    [this] { reloadCommentsKeepingTyped(QString()); }))
+        return false;
+    reloadCommentsKeepingTyped(discipline);
+    return true;
 }
 
 void frmEditMicrobiologyNew::SaveComments()

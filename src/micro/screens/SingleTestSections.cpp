@@ -385,8 +385,10 @@ private:
                     ++length;
                 }
                 comment.remove(at, length);
-                Observations::Save(number, true, {{QStringLiteral("MICROCDIFF"), comment}});
-                f.reloadCommentsKeepingTyped(QStringLiteral("MICROCDIFF"));
+                // Refused (the comment changed elsewhere): a later move on
+                // from negative takes it back from the comment then shown.
+                if (!f.storeRuleComment(QStringLiteral("MICROCDIFF"), comment))
+                    m_negativeAdded.insert(i, added);
                 return;
             }
             if (f.txtCDiffMSC->toPlainText().contains(text))

@@ -248,6 +248,12 @@ public:
     // boxes typed into and not saved keep what was typed (the box of
     // `written`, the comment the rule wrote, shows it as stored).
     void reloadCommentsKeepingTyped(const QString& written);
+    // A rule stores the shown sample's comment of `discipline` at once: over
+    // the comment as loaded, then shown as stored (the other boxes keep what
+    // was typed). One changed, stored or deleted at another workstation
+    // meanwhile is refused in one sentence, nothing written, the typing kept
+    // and the stored comments taken as loaded; false then.
+    bool storeRuleComment(const QString& discipline, const QString& text);
     // The comment boxes that differ from their state at load, as edits of
     // the rows loaded (the culture comment only while its tab is shown).
     QList<CommentEdit> commentEdits() const;

@@ -651,7 +651,8 @@ void EditAllBio::gBio_Click(int row, int col)
         } else if (col == editallbio::col::Comment) {
             // A biochemistry comment holds 100 characters: a longer one goes back
             // to its writer to shorten, never stored cut.
-            QString comment = gBio->textMatrix(row, editallbio::col::Comment);
+            const QString shown = rec->Comment;
+            QString comment = resultCommentToEdit(code, gBio->textMatrix(row, editallbio::col::Comment));
             for (;;) {
                 frmComment editor;
                 editor.Discipline = QStringLiteral("BIO");
@@ -667,7 +668,9 @@ void EditAllBio::gBio_Click(int row, int col)
                          .arg(comment.size()),
                      vbExclamation);
             }
-            SetResultComment(ChemTab::Bio, sample(), code, comment);
+            // Refused: the tab shows the stored rows again.
+            if (!storeResultComment(QStringLiteral("gBio_Click"), test, code, comment, shown))
+                return;
             gBio->setTextMatrix(row, editallbio::col::Comment, comment);
             gBio->setCellToolTip(row, editallbio::col::Comment, comment.trimmed());
             m_records[index].Comment = comment;
@@ -814,13 +817,14 @@ void EditAllBio::SaveBiochemistry(bool validate, bool withdraw, bool withComment
     s.conditionEdit = conditionEdit();
     s.sampleRow = sampleRowEdit();
     if (withComments) {
-        s.comments = f.commentsToSave();
+        // Each changed comment box over the comment as read.
+        s.commentEdits = f.commentEdits();
+        s.userName = UserName;
         s.recordRecent = validate;
     }
     const bool written = SaveChemistryTab(s, UserCode);
     // The comments are stored whether or not the sample's row needed a write.
-    if (s.comments)
-        f.commentsStored(*s.comments);
+    f.commentsStored(s.commentEdits);
     detailsSaved(written && s.sampleRow ? &*s.sampleRow : nullptr);
     // The demographics save writes the same fasting state.
     f.setFasting(s.fasting);
@@ -846,7 +850,7 @@ void EditAllBio::bValidateBio_Click()
                     return;
                 f.ValidateDemographics(true);
             }
-            if (!saveOrTell(QStringLiteral("bValidateBio_Click"), [&] { SaveBiochemistry(true, false, true); }))
+            if (!saveOrTell(QStringLiteral("bValidateBio_Click"), [&] { SaveBiochemistry(true, false, true); }, true))
                 return;
             f.tellSaved(tab(), n, true);
             FillMRU(f.cMRU);
@@ -856,7 +860,7 @@ void EditAllBio::bValidateBio_Click()
             if (BioValFore())
                 next = n + 1;
         } else if (passwordAgain(QStringLiteral("Unvalidate ! Enter Password"))) {
-            if (!saveOrTell(QStringLiteral("bValidateBio_Click"), [&] { SaveBiochemistry(false, true, true); }))
+            if (!saveOrTell(QStringLiteral("bValidateBio_Click"), [&] { SaveBiochemistry(false, true, true); }, true))
                 return;
         }
         reloadSample(next);

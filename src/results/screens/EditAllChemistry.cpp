@@ -456,6 +456,31 @@ bool ChemistryTab::storeCategory(const QString& category)
     return written;
 }
 
+QString ChemistryTab::resultCommentToEdit(const QString& code, const QString& shown) const
+{
+    if (m_refusedComment && m_refusedComment->sample == sample() && m_refusedComment->code == code)
+        return m_refusedComment->text;
+    return shown;
+}
+
+bool ChemistryTab::storeResultComment(const QString& procedure, const QString& test, const QString& code,
+                                      const QString& comment, const QString& shown)
+{
+    const qint64 n = sample();
+    const bool stored = saveOrTell(procedure, [&] {
+        try {
+            SetResultComment(m_dept, n, code, comment, shown);
+        } catch (const db::ChangedElsewhere& e) {
+            RefuseAs(e, {test.trimmed() + QStringLiteral(" comment")});
+        }
+    });
+    if (stored)
+        m_refusedComment.reset();
+    else
+        m_refusedComment = RefusedComment{n, code, comment};
+    return stored;
+}
+
 void ChemistryTab::reloadKeepingTyped()
 {
     load();
@@ -552,7 +577,7 @@ bool ChemistryTab::saveButton(const QString& procedure, const std::function<void
     return true;
 }
 
-bool ChemistryTab::saveOrTell(const QString& procedure, const std::function<void()>& save)
+bool ChemistryTab::saveOrTell(const QString& procedure, const std::function<void()>& save, bool comments)
 {
     const QString what = m_details->what().section(QLatin1Char(' '), 0, 0).toLower() + QStringLiteral(" entry");
     return SaveOrTell(editallchemistry::kModule, procedure, what, QString::number(sample()), save,
@@ -562,6 +587,9 @@ bool ChemistryTab::saveOrTell(const QString& procedure, const std::function<void
                           if (st.read)
                               st.row = LoadChemistrySampleRow(sample());
                           reloadKeepingTyped();
+                          // After the tab's own comment box was painted as loaded.
+                          if (comments)
+                              f.showStoredCommentsUnderTyped();
                       },
                       {m_details});
 }

@@ -139,8 +139,10 @@ protected:
     bool saveButton(const QString& procedure, const std::function<void()>& save);
     // Runs a save of the tab: a row changed at another workstation since the
     // tab read it is told in one sentence and the tab shows the stored rows
-    // under what the user changed; false when nothing was stored.
-    bool saveOrTell(const QString& procedure, const std::function<void()>& save);
+    // under what the user changed (with `comments`, a save writing the comment
+    // boxes too, the stored comments under the typed ones); false when
+    // nothing was stored.
+    bool saveOrTell(const QString& procedure, const std::function<void()>& save, bool comments = false);
     virtual void setSaveEnabled(bool on) = 0;
     // Asks for the user's password again; true when it is the user's.
     static bool passwordAgain(const QString& prompt);
@@ -229,6 +231,15 @@ protected:
     // Stores the sample's category chosen on the tab, over the category read;
     // false when nothing was stored (the same category, or a refusal told).
     bool storeCategory(const QString& category);
+    // A result's comment as the comment editor opens it: what was typed for
+    // that result and refused, else the comment shown.
+    QString resultCommentToEdit(const QString& code, const QString& shown) const;
+    // Stores a result's comment over the one shown (`shown`, as read): one
+    // changed at another workstation since is refused in one sentence naming
+    // the test, the tab shows the stored rows, and what was typed comes back
+    // in the next edit of that comment; false then.
+    bool storeResultComment(const QString& procedure, const QString& test, const QString& code, const QString& comment,
+                            const QString& shown);
 
     ChemTab m_dept;
     QWidget* m_page = nullptr;
@@ -241,6 +252,13 @@ protected:
     QString m_commentAtLoad;
     // The add row's question when it holds a result deleted for amending.
     bool m_amending = false;
+    // A result comment refused because another workstation changed it.
+    struct RefusedComment {
+        qint64 sample = 0;
+        QString code;
+        QString text;
+    };
+    std::optional<RefusedComment> m_refusedComment;
 };
 
 } // namespace qv

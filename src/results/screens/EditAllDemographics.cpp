@@ -1389,6 +1389,14 @@ void frmEditAll::commentsStored(const QList<QPair<QString, QString>>& written)
     }
 }
 
+void frmEditAll::commentsStored(const QList<CommentEdit>& written)
+{
+    QList<QPair<QString, QString>> pairs;
+    for (const CommentEdit& e : written)
+        pairs.append({e.discipline, e.now});
+    commentsStored(pairs);
+}
+
 void frmEditAll::showStoredCommentsUnderTyped()
 {
     // The boxes nobody touched show the stored comments; the typed ones stay,
@@ -1423,10 +1431,7 @@ bool frmEditAll::SaveComments()
         [this] { showStoredCommentsUnderTyped(); });
     if (!saved)
         return false;
-    QList<QPair<QString, QString>> written;
-    for (const CommentEdit& e : edits)
-        written.append({e.discipline, e.now});
-    commentsStored(written);
+    commentsStored(edits);
     for (int i = 0; i < commentDisciplines().size() && i < m_commentsAsStored.size(); ++i)
         m_commentsAsStored[i] = commentBox(i)->toPlainText().trimmed();
     return true;

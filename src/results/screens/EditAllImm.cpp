@@ -655,12 +655,15 @@ void EditAllImm::gImm_Click(int row, int column)
         if (column == commentCol()) {
             frmComment editor;
             editor.Discipline = immunology() ? QStringLiteral("IMM") : QStringLiteral("END");
-            editor.setComment(gImm->textMatrix(row, column));
+            const QString shown = m_records[index].Comment;
+            editor.setComment(resultCommentToEdit(code, gImm->textMatrix(row, column)));
             editor.showModal();
             if (!editor.saved())
                 return;
             const QString comment = editor.Comment();
-            SetResultComment(m_dept, sample(), code, comment);
+            // Refused: the tab shows the stored rows again.
+            if (!storeResultComment(QStringLiteral("gImm_Click"), test, code, comment, shown))
+                return;
             gImm->setTextMatrix(row, column, comment);
             gImm->setCellToolTip(row, column, comment.trimmed());
             m_records[index].Comment = comment;
@@ -826,13 +829,14 @@ void EditAllImm::SaveTab(bool validate, bool withdraw, bool withComments)
     s.conditionEdit = conditionEdit();
     s.sampleRow = sampleRowEdit();
     if (withComments) {
-        s.comments = f.commentsToSave();
+        // Each changed comment box over the comment as read.
+        s.commentEdits = f.commentEdits();
+        s.userName = UserName;
         s.recordRecent = validate;
     }
     const bool written = SaveChemistryTab(s, UserCode);
     // The comments are stored whether or not the sample's row needed a write.
-    if (s.comments)
-        f.commentsStored(*s.comments);
+    f.commentsStored(s.commentEdits);
     detailsSaved(written && s.sampleRow ? &*s.sampleRow : nullptr);
     f.setFasting(s.fasting);
 }
@@ -859,7 +863,7 @@ void EditAllImm::bValidateImm_Click()
                     return;
                 f.ValidateDemographics(true);
             }
-            if (!saveOrTell(QStringLiteral("bValidateImm_Click"), [&] { SaveTab(true, false, true); }))
+            if (!saveOrTell(QStringLiteral("bValidateImm_Click"), [&] { SaveTab(true, false, true); }, true))
                 return;
             f.tellSaved(tab(), n, true);
             FillMRU(f.cMRU);
@@ -868,7 +872,7 @@ void EditAllImm::bValidateImm_Click()
             if (!immunology())
                 next = n + 1;
         } else if (passwordAgain(QStringLiteral("Unvalidate ! Enter Password"))) {
-            if (!saveOrTell(QStringLiteral("bValidateImm_Click"), [&] { SaveTab(false, true, true); }))
+            if (!saveOrTell(QStringLiteral("bValidateImm_Click"), [&] { SaveTab(false, true, true); }, true))
                 return;
         }
         reloadSample(next);

@@ -150,6 +150,15 @@ public:
     // A store wrote these comments (discipline, text): what a later save of a
     // comment box compares with is the row now stored.
     void commentsStored(const QList<QPair<QString, QString>>& written);
+    void commentsStored(const QList<CommentEdit>& written);
+    // The comment boxes changed since the comments were read, each as an edit
+    // of the comment row read (none for a box as read), for a save that
+    // writes them with its own rows.
+    QList<CommentEdit> commentEdits() const;
+    // After a refused save: the boxes nobody touched show the stored
+    // comments, the typed ones stay, and the stored rows are taken as read,
+    // so that a second save writes knowingly.
+    void showStoredCommentsUnderTyped();
 
     // ---- print requests (EditAllPrint.cpp) ----
     // Queue the sample's report of the current tab: print moves on to the next
@@ -432,8 +441,6 @@ private:
     // writes over these).
     QHash<QString, db::Row> m_commentRows;
     void rememberStoredComments();
-    QList<CommentEdit> commentEdits() const;
-    void showStoredCommentsUnderTyped();
     // The demographics save's edit of the sample's row (every column as shown
     // when the row was absent at load).
     db::RowEdit demographicsEdit() const;

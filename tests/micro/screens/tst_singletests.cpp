@@ -241,6 +241,90 @@ private slots:
         QTest::mouseClick(gdh, Qt::LeftButton); // negative again
         QCOMPARE(f->txtCDiffMSC->toPlainText(), QStringLiteral("Sample leaked. GDH not detected."));
     }
+
+    // The negative comment taken back is written over the C. difficile
+    // comment as the screen read it: what was typed there goes with it, the
+    // other comments are not written; one changed or deleted at another
+    // workstation meanwhile is refused in one sentence, the typing kept, and
+    // the next move on from negative takes the comment back from the one
+    // then stored.
+    void negativeCommentTakenBackOverTheCommentRead_data()
+    {
+        QTest::addColumn<QString>("typed");     // after the negative comment ("" none)
+        QTest::addColumn<QString>("elsewhere"); // SQL run by another workstation ("" none)
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("stored");    // the C. difficile comment in the end
+        const QString changed = QStringLiteral("UPDATE Observations SET Comment = 'Sample leaked. GDH not detected. "
+                                               "Seen by AB.' WHERE SampleID = 10000007 AND Discipline = 'MICROCDIFF'");
+        const QString deleted =
+            QStringLiteral("DELETE FROM Observations WHERE SampleID = 10000007 AND Discipline = 'MICROCDIFF'");
+        QTest::newRow("taken back") << "" << "" << false << "Sample leaked.";
+        QTest::newRow("typed after it, written with it") << " Urgent" << "" << false << "Sample leaked. Urgent";
+        QTest::newRow("another comment stored meanwhile is kept")
+            << "" << "INSERT INTO Observations (SampleID, Discipline, Comment) VALUES (10000007, 'MicroCS', 'E1')"
+            << false << "Sample leaked.";
+        QTest::newRow("an untouched comment changed meanwhile is kept")
+            << "" << "UPDATE Observations SET Comment = 'E1' WHERE SampleID = 10000007 AND Discipline = 'Demographic'"
+            << false << "Sample leaked.";
+        QTest::newRow("the comment changed elsewhere is refused") << "" << changed << true << "Sample leaked. Seen by AB.";
+        QTest::newRow("typed, the comment changed elsewhere is refused")
+            << " Urgent" << changed << true << "Sample leaked. Urgent";
+        QTest::newRow("the comment deleted elsewhere is refused") << "" << deleted << true << "";
+    }
+    void negativeCommentTakenBackOverTheCommentRead()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, refused);
+        QFETCH(QString, stored);
+        qv::SaveOptionSetting(QStringLiteral("MicrobiologyCDiffGDHNegativeComment"), QStringLiteral("GDH not detected."));
+        addSiteDetails(10000007, QStringLiteral("Faeces"));
+        for (const auto& [discipline, text] : {std::pair{"MICROCDIFF", "Sample leaked."}, std::pair{"Demographic", "Demo"}})
+            db::insert(qvtest::conn(), QStringLiteral("Observations"),
+                       {{QStringLiteral("SampleID"), 10000007LL}, {QStringLiteral("Discipline"), QString::fromLatin1(discipline)},
+                        {QStringLiteral("Comment"), QString::fromLatin1(text)}});
+        auto comment = [](const char* discipline) {
+            return db::scalar(qvtest::conn(),
+                              QStringLiteral("SELECT Comment FROM Observations WHERE SampleID = 10000007 AND Discipline = ?"),
+                              {QString::fromLatin1(discipline)})
+                .toString();
+        };
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("7"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabCDiff);
+        QWidget* gdh = control(*f, qv::micro::TabCDiff, "lblGDH");
+        QTest::mouseClick(gdh, Qt::LeftButton); // "GDH Negative"
+        QCOMPARE(comment("MICROCDIFF"), QStringLiteral("Sample leaked. GDH not detected."));
+        if (!typed.isEmpty()) {
+            f->txtCDiffMSC->setFocus();
+            QTest::keyClick(f->txtCDiffMSC, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(f->txtCDiffMSC, typed);
+        }
+        const QString shown = f->txtCDiffMSC->toPlainText();
+        if (!elsewhere.isEmpty())
+            db::exec(qvtest::conn(), elsewhere);
+        const QString before = comment("MICROCDIFF");
+        qv::BoxHook::reset();
+        QTest::mouseClick(gdh, Qt::LeftButton); // moved on from negative
+        if (refused) {
+            QCOMPARE(qv::BoxHook::texts(),
+                     QStringList{QStringLiteral("The comment of sample 7 was changed at another workstation after you opened "
+                                                "it (C. difficile Comment). Nothing was saved; your entries are still on "
+                                                "the screen.")});
+            QCOMPARE(comment("MICROCDIFF"), before);
+            QCOMPARE(f->txtCDiffMSC->toPlainText(), typed.isEmpty() ? before : shown);
+            qv::BoxHook::reset();
+            QTest::mouseClick(gdh, Qt::LeftButton); // negative again
+            QTest::mouseClick(gdh, Qt::LeftButton); // and on
+        }
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        QCOMPARE(comment("MICROCDIFF"), stored);
+        QCOMPARE(comment("Demographic"), elsewhere.contains(QLatin1String("Demographic")) ? QStringLiteral("E1")
+                                                                                          : QStringLiteral("Demo"));
+        if (elsewhere.contains(QLatin1String("MicroCS")))
+            QCOMPARE(comment("MicroCS"), QStringLiteral("E1"));
+        QCOMPARE(f->txtCDiffMSC->toPlainText(), stored);
+    }
 };
 
 QV_TEST(TestSingleTests)

@@ -1134,6 +1134,231 @@ private slots:
         QCOMPARE(storedTime(), QTime(6, 0));
     }
 
+    // Validation stores the comment boxes changed, each over the comment as
+    // read: an untouched box writes nothing, so a comment stored meanwhile
+    // elsewhere stays; the same comment changed, stored or deleted there
+    // refuses the whole validation in one sentence, the typing kept, and a
+    // second Validate writes knowingly. By the biochemistry, endocrinology
+    // and immunology tabs.
+    void validationWritesCommentsOverTheCommentRead_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("loaded");    // the tab's comment stored at load ("" none)
+        QTest::addColumn<QString>("typed");     // typed at the end of the tab's comment box ("" none)
+        QTest::addColumn<QString>("elsewhere"); // "same", "added", "deleted" or "haematology" ("" none)
+        QTest::addColumn<bool>("refused");
+        const std::pair<int, const char*> tabs[] = {{qv::TabBiochemistry, "biochemistry"},
+                                                    {qv::TabEndocrinology, "endocrinology"},
+                                                    {qv::TabImmunology, "immunology"}};
+        for (const auto& [tab, name] : tabs) {
+            const QString n = QLatin1String(name);
+            QTest::newRow(qPrintable(n + ": an untouched comment changed elsewhere stays"))
+                << tab << "Old words" << "" << "same" << false;
+            QTest::newRow(qPrintable(n + ": a typed comment is written")) << tab << "" << "Film seen" << "" << false;
+            QTest::newRow(qPrintable(n + ": a comment amended")) << tab << "Old words" << " twice" << "" << false;
+            QTest::newRow(qPrintable(n + ": another discipline's comment stored meanwhile is kept"))
+                << tab << "Old words" << " twice" << "haematology" << false;
+            QTest::newRow(qPrintable(n + ": the comment changed elsewhere is refused"))
+                << tab << "Old words" << " twice" << "same" << true;
+            QTest::newRow(qPrintable(n + ": a comment stored elsewhere where none was is refused"))
+                << tab << "" << "Film seen" << "added" << true;
+            QTest::newRow(qPrintable(n + ": the comment deleted elsewhere is refused"))
+                << tab << "Old words" << " twice" << "deleted" << true;
+        }
+    }
+    void validationWritesCommentsOverTheCommentRead()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, loaded);
+        QFETCH(QString, typed);
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, refused);
+        const bool bio = tab == qv::TabBiochemistry;
+        const QString discipline = bio ? QStringLiteral("Biochemistry")
+                                   : tab == qv::TabEndocrinology ? QStringLiteral("Endocrinology")
+                                                                 : QStringLiteral("Immunology");
+        const QString results = bio ? QStringLiteral("BioResults") : discipline.left(3) + QStringLiteral("Results");
+        qv::REALIMM.setAll(true);
+        tst_chemtabs::chemTest(discipline.left(3) + QStringLiteral("TestDefinitions"), QStringLiteral("T1"), 1, 9,
+                               bio ? QString() : QStringLiteral("Default"));
+        addSample(100, QStringLiteral("Comment Patient"));
+        db::exec(0, QStringLiteral("UPDATE Demographics SET Valid = 1 WHERE SampleID = 100"));
+        fx::result(results, 100, "T1", "5");
+        if (!loaded.isEmpty())
+            db::insert(qvtest::conn(), QStringLiteral("Observations"),
+                       {{"SampleID", 100}, {"Discipline", discipline}, {"Comment", loaded}});
+        auto comment = [](const QString& d) {
+            return db::scalar(0, QStringLiteral("SELECT Comment FROM Observations WHERE SampleID = 100 AND Discipline = ?"),
+                              {d});
+        };
+        auto validated = [&] { return fx::count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Valid = 1").arg(results)); };
+
+        auto f = openScreen();
+        loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(tab);
+        QPlainTextEdit* box = bio ? f->txtBioComment : f->txtImmComment[tab == qv::TabEndocrinology ? 0 : 1];
+        QCOMPARE(box->toPlainText(), loaded);
+        if (!typed.isEmpty()) {
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(box, typed);
+        }
+        const QString shown = box->toPlainText();
+        if (elsewhere == QLatin1String("same"))
+            db::exec(0, QStringLiteral("UPDATE Observations SET Comment = 'E1' WHERE SampleID = 100 AND Discipline = ?"),
+                     {discipline});
+        else if (elsewhere == QLatin1String("added"))
+            db::insert(qvtest::conn(), QStringLiteral("Observations"),
+                       {{"SampleID", 100}, {"Discipline", discipline}, {"Comment", "E1"}});
+        else if (elsewhere == QLatin1String("deleted"))
+            db::exec(0, QStringLiteral("DELETE FROM Observations WHERE SampleID = 100 AND Discipline = ?"), {discipline});
+        else if (elsewhere == QLatin1String("haematology"))
+            db::insert(qvtest::conn(), QStringLiteral("Observations"),
+                       {{"SampleID", 100}, {"Discipline", "Haematology"}, {"Comment", "E1"}});
+        const QVariant before = comment(discipline);
+        // Biochemistry asks first to validate the demographics: Yes.
+        const QString question = QStringLiteral("Do you wish to validate demographics ?");
+        auto validate = [&] {
+            qv::BoxHook::reset();
+            QPushButton* b = bio ? static_cast<QPushButton*>(tst_chemtabs::bioTab(*f).bValidateBio)
+                                 : tst_chemtabs::immTab(*f, tab == qv::TabEndocrinology ? 0 : 1).bValidateImm;
+            if (bio && !f->demographicsValidated())
+                qv::BoxHook::push(qv::vbYes);
+            QTest::mouseClick(b, Qt::LeftButton);
+            QStringList told = qv::BoxHook::texts();
+            told.removeAll(question);
+            return told;
+        };
+        const QStringList told = validate();
+        if (refused) {
+            QCOMPARE(told.size(), 1);
+            QVERIFY2(told.first().endsWith(
+                         QStringLiteral(" of sample 100 was changed at another workstation after you opened it (%1 comment). "
+                                        "Nothing was saved; your entries are still on the screen.")
+                             .arg(discipline.toLower())),
+                     qPrintable(told.first()));
+            QCOMPARE(comment(discipline), before);
+            QCOMPARE(validated(), 0);
+            QCOMPARE(f->shownSample(), 100);
+            QCOMPARE(box->toPlainText(), shown);
+            QCOMPARE(validate(), QStringList());
+        } else {
+            QCOMPARE(told, QStringList());
+        }
+        QCOMPARE(validated(), 1);
+        if (typed.isEmpty())
+            QCOMPARE(comment(discipline), before);
+        else
+            QCOMPARE(comment(discipline).toString(), shown.trimmed());
+        if (elsewhere == QLatin1String("haematology"))
+            QCOMPARE(comment(QStringLiteral("Haematology")).toString(), QStringLiteral("E1"));
+    }
+
+    // A result's comment edited from the grid is written over the comment the
+    // tab showed: another result's comment changed meanwhile is kept; the
+    // same comment changed, stored or cleared elsewhere, or the result
+    // deleted there, is refused in one sentence naming the test, nothing
+    // written, the tab showing the stored rows; the next edit of that comment
+    // opens with what was typed and writes it knowingly.
+    void resultCommentWrittenOverTheCommentRead_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("loaded");    // T1's comment at load ("" none)
+        QTest::addColumn<QString>("elsewhere"); // SQL on T1 or T2 run by another workstation, %1 the table ("" none)
+        QTest::addColumn<bool>("refused");
+        const std::pair<int, const char*> tabs[] = {{qv::TabBiochemistry, "biochemistry"},
+                                                    {qv::TabEndocrinology, "endocrinology"},
+                                                    {qv::TabImmunology, "immunology"}};
+        for (const auto& [tab, name] : tabs) {
+            const QString n = QLatin1String(name);
+            QTest::newRow(qPrintable(n + ": a comment written")) << tab << "" << "" << false;
+            QTest::newRow(qPrintable(n + ": a comment amended")) << tab << "Old words" << "" << false;
+            QTest::newRow(qPrintable(n + ": another result's comment changed meanwhile is kept"))
+                << tab << "Old words" << "UPDATE %1 SET Comment = 'E1' WHERE Code = 'T2'" << false;
+            QTest::newRow(qPrintable(n + ": the comment changed elsewhere is refused"))
+                << tab << "Old words" << "UPDATE %1 SET Comment = 'E1' WHERE Code = 'T1'" << true;
+            QTest::newRow(qPrintable(n + ": a comment stored elsewhere where none was is refused"))
+                << tab << "" << "UPDATE %1 SET Comment = 'E1' WHERE Code = 'T1'" << true;
+            QTest::newRow(qPrintable(n + ": the comment cleared elsewhere is refused"))
+                << tab << "Old words" << "UPDATE %1 SET Comment = NULL WHERE Code = 'T1'" << true;
+            QTest::newRow(qPrintable(n + ": the result deleted elsewhere is refused"))
+                << tab << "Old words" << "DELETE FROM %1 WHERE Code = 'T1'" << true;
+        }
+    }
+    void resultCommentWrittenOverTheCommentRead()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, loaded);
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, refused);
+        const bool bio = tab == qv::TabBiochemistry;
+        const QString prefix = bio ? QStringLiteral("Bio") : tab == qv::TabEndocrinology ? QStringLiteral("End")
+                                                                                         : QStringLiteral("Imm");
+        const QString results = prefix + QStringLiteral("Results");
+        qv::REALIMM.setAll(true);
+        for (const char* code : {"T1", "T2"}) {
+            tst_chemtabs::chemTest(prefix + QStringLiteral("TestDefinitions"), QString::fromLatin1(code), 1, 9,
+                                   bio ? QString() : QStringLiteral("Default"));
+            fx::result(results, 100, code, "5");
+        }
+        addSample(100, QStringLiteral("Comment Patient"));
+        db::exec(0, QStringLiteral("UPDATE %1 SET Comment = ? WHERE Code = 'T1'").arg(results),
+                 {loaded.isEmpty() ? QVariant() : QVariant(loaded)});
+        db::exec(0, QStringLiteral("UPDATE %1 SET Comment = 'Other' WHERE Code = 'T2'").arg(results));
+        auto comment = [&](const char* code) { return resultRow(results, 100, QString::fromLatin1(code))["Comment"]; };
+
+        auto f = openScreen();
+        loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(tab);
+        qv::FlexGrid* g = bio ? tst_chemtabs::bioTab(*f).gBio
+                              : tst_chemtabs::immTab(*f, tab == qv::TabEndocrinology ? 0 : 1).gImm;
+        const int col = bio ? 9 : tab == qv::TabEndocrinology ? 7 : 8;
+        const int row = tst_chemtabs::rowOf(g, QStringLiteral("T1s"));
+        QVERIFY(row > 0);
+        QCOMPARE(g->textMatrix(row, col), loaded);
+        g->setFocus(); // the sample number left before the other workstation's change
+        if (!elsewhere.isEmpty())
+            db::exec(0, elsewhere.arg(results));
+        const db::Row before = resultRow(results, 100, QStringLiteral("T1"));
+        QString opened;
+        auto edit = [&](const QString& text) {
+            qv::BoxHook::reset();
+            qv::BoxHook::pushAction([&opened, text](QDialog& d) {
+                auto& c = static_cast<qv::frmComment&>(d);
+                opened = c.txtComment->toPlainText();
+                c.txtComment->setPlainText(text);
+                c.cmdSave->click();
+            });
+            g->clickCell(tst_chemtabs::rowOf(g, QStringLiteral("T1s")), col);
+        };
+        edit(QStringLiteral("Typed note"));
+        QCOMPARE(opened, loaded);
+        if (refused) {
+            QCOMPARE(qv::BoxHook::texts(),
+                     (QStringList{QString(), QStringLiteral("The %1 entry of sample 100 was changed at another workstation after you "
+                                                "opened it (T1s comment). Nothing was saved; your entries are still on "
+                                                "the screen.")
+                                     .arg(bio ? QStringLiteral("biochemistry") : prefix == QLatin1String("End")
+                                                                                  ? QStringLiteral("endocrinology")
+                                                                                  : QStringLiteral("immunology"))}));
+            const db::Row after = resultRow(results, 100, QStringLiteral("T1"));
+            QCOMPARE(after.values().isEmpty(), before.values().isEmpty());
+            if (before.values().isEmpty())
+                return; // nothing left to comment on
+            QCOMPARE(after["Comment"].value(), before["Comment"].value());
+            const int shownRow = tst_chemtabs::rowOf(g, QStringLiteral("T1s"));
+            QCOMPARE(g->textMatrix(shownRow, col), before["Comment"].trimmed());
+            edit(QStringLiteral("Typed note again"));
+            QCOMPARE(opened, QStringLiteral("Typed note"));
+            QCOMPARE(comment("T1").toString(), QStringLiteral("Typed note again"));
+        } else {
+            QCOMPARE(comment("T1").toString(), QStringLiteral("Typed note"));
+        }
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QString()}); // the editor alone
+        QCOMPARE(comment("T2").toString(), elsewhere.contains(QLatin1String("'T2'")) ? QStringLiteral("E1")
+                                                                                      : QStringLiteral("Other"));
+    }
+
     // A validation with no box changed leaves a specimen condition stored at
     // another workstation after the tab was read.
     void validationKeepsAConditionStoredElsewhere()
