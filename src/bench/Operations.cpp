@@ -393,6 +393,14 @@ struct PrintSql {
         qv::results::Chemistry::Bio, db::Cnxn(0).dialect(), {0}, QString());
     Bare addRanges{freezeSql.addRanges};
     Bare pointResults{freezeSql.pointResults};
+    // Both statements found by the sample alone, each planned once for any
+    // sample as the program's are (none on SQLite, which always does so).
+    static std::unique_ptr<Bare> planSetting(bool reuse)
+    {
+        const QString sql = db::Cnxn(0).dialect().plansReused(reuse);
+        return sql.isEmpty() ? nullptr : std::make_unique<Bare>(sql);
+    }
+    std::unique_ptr<Bare> reusePlans = planSetting(true), planPerRun = planSetting(false);
     Bare reuse{QStringLiteral("UPDATE PrintPending SET Initiator = ?, Ward = ?, Clinician = ?, GP = ?, UsePrinter = ?, "
                               "pTime = ? WHERE Counter = (SELECT Counter FROM PrintPending WHERE SampleID = ? "
                               "AND Department = 'B' AND COALESCE(FaxNumber, '') = '' ORDER BY Counter LIMIT 1) "
@@ -416,8 +424,12 @@ int printBare(PrintSql& q, const PrintInput& in)
         q.validating(in.codes.size()).write(v);
     }
     q.firstPrint.write({now, in.sample});
+    if (q.reusePlans)
+        q.reusePlans->run({});
     q.addRanges.write(freeze.addValues);
     q.pointResults.write(freeze.pointValues);
+    if (q.planPerRun)
+        q.planPerRun->run({});
     if (q.reuse.run({qv::UserName, in.sources.Ward, in.sources.Clinician, in.sources.GP, QString(), now, in.sample}) == 0)
         q.insert.write({in.sample, qv::UserName, in.sources.Ward, in.sources.Clinician, in.sources.GP, QString(), now});
     tx.commit();

@@ -219,7 +219,9 @@ bool Connection::open(const SiteConfig& config)
     q.exec(QStringLiteral("SET jit = off"));
     // Statements are kept prepared; a plan made once for any period would guess
     // what share of the year a period holds and walk a year's rows for a day's.
-    // Each run is planned for its own values.
+    // Each run is planned for its own values (db::PlansReused asks for one plan
+    // for a few statements found by keys alone, whose planning costs more than
+    // their run).
     q.exec(QStringLiteral("SET plan_cache_mode = force_custom_plan"));
     m_inService = true;
     return true;

@@ -103,6 +103,14 @@ QString Dialect::holdUntilCommit() const
     return isSQLite() ? QString() : QStringLiteral("SELECT pg_advisory_xact_lock(?)");
 }
 
+QString Dialect::plansReused(bool reuse) const
+{
+    if (isSQLite())
+        return QString();
+    return reuse ? QStringLiteral("SELECT pg_catalog.set_config('plan_cache_mode', 'force_generic_plan', true)")
+                 : QStringLiteral("SELECT pg_catalog.set_config('plan_cache_mode', 'force_custom_plan', true)");
+}
+
 QString Dialect::timeAsRead(const QString& column) const
 {
     if (isSQLite())

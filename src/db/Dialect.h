@@ -61,6 +61,13 @@ public:
     // The number of a named lock, the same in every program and on every run.
     static qint64 lockNumber(const QString& name);
 
+    // Statements are planned for the values of each run (the connection asks so
+    // when it opens). The statement that makes those sent after it, up to the
+    // end of the transaction, reuse one plan for any values (`reuse`) or go
+    // back to a plan per run. Empty on SQLite, which keeps one plan a prepared
+    // statement. Use it through db::PlansReused.
+    QString plansReused(bool reuse) const;
+
     // A timestamp column as the driver reads it, to compare with a time read
     // before: the server keeps microseconds and the driver rounds them to the
     // millisecond.

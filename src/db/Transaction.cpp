@@ -88,6 +88,43 @@ void holdUntilCommit(Connection& c, const QString& name, Loc loc)
         scalar(c, sql, {Dialect::lockNumber(name)}, loc);
 }
 
+PlansReused::PlansReused(Connection& c, Loc loc) : m_conn(c), m_depth(c.transactionDepth())
+{
+    const QString sql = c.dialect().plansReused(true);
+    if (sql.isEmpty() || m_depth == 0)
+        return;
+    exec(c, sql, {}, loc);
+    m_on = true;
+}
+
+namespace transaction {
+// Whether the setting still stands: a transaction (or the savepoint it was
+// made in) ended since took it with it.
+bool standing(Connection& c, int depth)
+{
+    return c.isOpen() && c.transactionDepth() >= depth;
+}
+} // namespace transaction
+
+void PlansReused::end(Loc loc)
+{
+    if (!m_on)
+        return;
+    m_on = false;
+    if (transaction::standing(m_conn, m_depth))
+        exec(m_conn, m_conn.dialect().plansReused(false), {}, loc);
+}
+
+PlansReused::~PlansReused()
+{
+    if (!m_on || !transaction::standing(m_conn, m_depth))
+        return;
+    // A transaction spoilt by a failed statement refuses this too: no loss.
+    QSqlQuery q(m_conn.database());
+    q.exec(m_conn.dialect().plansReused(false));
+    q.finish();
+}
+
 bool writeUnlessTaken(Connection& c, const std::function<void()>& write, Loc loc)
 {
     Transaction step(c, loc);

@@ -53,6 +53,34 @@ private:
 // lock would be let go at once.
 void holdUntilCommit(Connection& c, const QString& name, Loc loc = Loc::current());
 
+// While it lives, inside a transaction on c: the statements sent reuse one plan
+// for any values instead of being planned for the values of each run. For
+// statements that find their rows by sample numbers and codes alone, whose best
+// plan is the same whatever the numbers, and whose joins take the server longer
+// to plan than to run (the range freeze's); never around a read of a period,
+// whose plan depends on its length. Does nothing outside a transaction or on
+// SQLite; the transaction's end ends it too.
+//
+//   db::PlansReused reused(c);
+//   db::exec(c, "WITH ... INSERT ...", values);
+//   reused.end();
+class PlansReused {
+public:
+    explicit PlansReused(Connection& c, Loc loc = Loc::current());
+    // Back to a plan per run; raises as any statement does.
+    void end(Loc loc = Loc::current());
+    // Without end() (a failure on its way): back to a plan per run, quietly,
+    // since the rollback that follows drops the setting anyway.
+    ~PlansReused();
+    PlansReused(const PlansReused&) = delete;
+    PlansReused& operator=(const PlansReused&) = delete;
+
+private:
+    Connection& m_conn;
+    int m_depth = 0;
+    bool m_on = false;
+};
+
 // Runs `write`, which adds a row under a unique key after a read found the key
 // free, in a savepoint of the caller's transaction (a transaction of its own
 // when none is open): true when written; false, with nothing of it kept and the

@@ -2,6 +2,7 @@
 #include "db/Connection.h"
 #include "db/SevenDigits.h"
 #include "db/Sql.h"
+#include "db/Transaction.h"
 #include "frame/core/Globals.h"
 #include "results/PrintQueue.h"
 
@@ -112,12 +113,17 @@ FreezeStatements FreezeShownRangesSql(Chemistry dept, const db::Dialect& d, cons
 void FreezeShownRanges(Chemistry dept, const QList<qint64>& samples, int site, const QString& category)
 {
     db::Connection& c = db::Cnxn(site);
+    // Found by sample numbers alone: one plan serves every sample. Planned for
+    // each save's numbers, the two joins took the server longer to plan than
+    // to run, and longer than the rest of a save of twenty results.
+    db::PlansReused reused(c);
     for (qsizetype from = 0; from < samples.size(); from += rangefreeze::kChunk) {
         const FreezeStatements f =
             FreezeShownRangesSql(dept, c.dialect(), samples.mid(from, rangefreeze::kChunk), HospName.at(size_t(site)), category);
         db::exec(c, f.addRanges, f.addValues);
         db::exec(c, f.pointResults, f.pointValues);
     }
+    reused.end();
 }
 
 QList<Chemistry> FrozenDepartmentsOfLetter(const QString& letter)

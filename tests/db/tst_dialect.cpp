@@ -177,6 +177,58 @@ private slots:
         tx.commit();
     }
 
+    // One plan for any values only while asked: the statements after it, a
+    // read of a period among them, are planned for their own values again,
+    // however the asking ended, and its ending never fails the work around it.
+    void plansReusedOnlyWhileAsked_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("ended when done") << QStringLiteral("done");
+        QTest::newRow("a failure of the work in between, caught in the transaction") << QStringLiteral("failure");
+        QTest::newRow("a statement refused in between") << QStringLiteral("refused");
+        QTest::newRow("asked outside a transaction") << QStringLiteral("outside");
+    }
+    void plansReusedOnlyWhileAsked()
+    {
+        if (qvtest::engine() != Engine::PostgreSQL)
+            QSKIP("SQLite keeps one plan a prepared statement whatever is asked");
+        QFETCH(QString, ending);
+        Connection& c = Cnxn(0);
+        auto mode = [&c] { return scalar(c, "SELECT current_setting('plan_cache_mode')").toString(); };
+        const QString perRun = QStringLiteral("force_custom_plan"), reusing = QStringLiteral("force_generic_plan");
+        QCOMPARE(mode(), perRun);
+        if (ending == QLatin1String("outside")) {
+            PlansReused reused(c);
+            QCOMPARE(mode(), perRun);
+            reused.end();
+            QCOMPARE(mode(), perRun);
+            return;
+        }
+        Transaction tx(c);
+        bool failed = false;
+        try {
+            PlansReused reused(c);
+            QCOMPARE(mode(), reusing);
+            if (ending == QLatin1String("failure"))
+                throw qv::Error(QStringLiteral("stopped"), 0);
+            if (ending == QLatin1String("refused"))
+                exec(c, "INSERT INTO NoSuchTable (X) VALUES (?)", {1});
+            reused.end();
+        } catch (const std::exception&) {
+            failed = true;
+        }
+        QCOMPARE(failed, ending != QLatin1String("done"));
+        if (ending == QLatin1String("refused")) {
+            tx.rollback();
+        } else {
+            QCOMPARE(mode(), perRun);
+            exec(c, "INSERT INTO Options (Description, Contents) VALUES (?, ?)", {"after", "1"});
+            tx.commit();
+            QCOMPARE(scalar(0, "SELECT COUNT(*) FROM Options WHERE Description = 'after'").toInt(), 1);
+        }
+        QCOMPARE(mode(), perRun);
+    }
+
     // The same match on a case-blind column and on one that keeps case, so the
     // folding is the match's own and not the column's.
     void likeCaseBlind_data()
