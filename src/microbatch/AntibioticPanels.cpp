@@ -308,7 +308,11 @@ QStringList AvailableAntibiotics()
 void TakeOutOfAvailable(QStringList& available, const QStringList& names)
 {
     for (const QString& name : names)
-        available.removeOne(name);
+        for (qsizetype i = 0; i < available.size(); ++i)
+            if (available[i].trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0) {
+                available.removeAt(i);
+                break;
+            }
 }
 
 void ToggleAutoReport(PanelRow& row, bool primary)

@@ -81,7 +81,10 @@ AntibioticPanel LoadAntibioticPanel(const QString& group, const QString& site);
 QStringList PanelOrganismGroups();
 // Every antibiotic's trimmed name in the dictionary's ListOrder.
 QStringList AvailableAntibiotics();
-// Takes the first entry equal to each name out of the list.
+// Takes the first entry equal to each name out of the list, compared as the
+// panel's table compares names (outer blanks and case aside): a name stored
+// in another case is the same antibiotic, and offered again it would be a
+// second row of one key that no save could store.
 void TakeOutOfAvailable(QStringList& available, const QStringList& names);
 
 // The AR tick switched: in the primary list switching it on sets the

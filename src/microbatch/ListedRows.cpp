@@ -79,6 +79,27 @@ QList<db::RowEdit> ListedRowEdits(const EditRows& loaded, const QString& table, 
     return out;
 }
 
+int ListedKeyTwin(const QList<ListedRow>& rows, const QList<db::RowEdit>& edits, int row, const NewRowKey& newKey)
+{
+    using namespace ListedRowsFile;
+    const auto written = [&](int i) { return i < edits.size() && (edits[i].existed || edits[i].changed()); };
+    if (row < 0 || row >= rows.size() || !written(row))
+        return -1;
+    const QString key = keyOf(newKey(rows[row].cells));
+    for (int i = 0; i < rows.size(); ++i)
+        if (i != row && written(i) && keyOf(newKey(rows[i].cells)) == key)
+            return i;
+    return -1;
+}
+
+int ListedRowAddedTwice(const QList<ListedRow>& rows, const QList<db::RowEdit>& edits, const NewRowKey& newKey)
+{
+    for (int i = 0; i < rows.size() && i < edits.size(); ++i)
+        if (!edits[i].existed && edits[i].changed() && ListedKeyTwin(rows, edits, i, newKey) >= 0)
+            return i;
+    return -1;
+}
+
 QString ListedRowsRefusal(const EditRows& loaded, const CellColumns& cells, const QList<ListedRow>& rows)
 {
     using namespace ListedRowsFile;

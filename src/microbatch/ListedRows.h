@@ -37,6 +37,17 @@ using NewRowKey = std::function<db::Values(const QStringList& cells)>;
 QList<db::RowEdit> ListedRowEdits(const EditRows& loaded, const QString& table, const CellColumns& cells,
                                   const QList<ListedRow>& rows, const NewRowKey& newKey);
 
+// The other row listed under the key of row `row` as a save would find it
+// (a stored row by the key its cells show now, since its update goes before
+// the inserts; a row added only when its edit writes something), or -1.
+// `edits` are the ListedRowEdits of `rows`. Keys compare as the database
+// compares texts (outer blanks and case aside).
+int ListedKeyTwin(const QList<ListedRow>& rows, const QList<db::RowEdit>& edits, int row, const NewRowKey& newKey);
+// The first row added here that a save would insert while another row
+// listed has its key (the insert would find that row and refuse the save as
+// changed elsewhere, every time): its index, or -1.
+int ListedRowAddedTwice(const QList<ListedRow>& rows, const QList<db::RowEdit>& edits, const NewRowKey& newKey);
+
 // Why the changed cells cannot be stored as shown (the first word), or empty.
 QString ListedRowsRefusal(const EditRows& loaded, const CellColumns& cells, const QList<ListedRow>& rows);
 

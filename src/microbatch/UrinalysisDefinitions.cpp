@@ -64,6 +64,18 @@ db::Values rangeKey(const QStringList& cells)
                       {QStringLiteral("High"), cells.value(2).trimmed()}};
 }
 
+QString definitionListed(const QStringList& cells)
+{
+    return QStringLiteral("%1 with host code %2 is already in the list.")
+        .arg(cells.value(0).trimmed(), cells.value(1).trimmed());
+}
+
+QString rangeListed(const QStringList& cells)
+{
+    return QStringLiteral("%1 from %2 to %3 is already in the list.")
+        .arg(cells.value(0).trimmed(), cells.value(1).trimmed(), cells.value(2).trimmed());
+}
+
 // Lists ordered as the code-list screens keep them.
 const QString ByListOrder = QStringLiteral(" ORDER BY (ListOrder IS NOT NULL), ListOrder, Text, Code");
 } // namespace UrinalysisDefinitionsFile
@@ -134,6 +146,23 @@ QList<ListedRow> RetakeIQ200TestDefinitions(EditRows& loaded, const QList<Listed
     QList<ListedRow> out = RetakeListedRows(loaded, cellsOf(DefinitionColumns), rows, now, stored, definitionKey);
     loaded = now;
     return out;
+}
+
+QString IQ200DefinitionAddRefusal(const EditRows& loaded, const QList<ListedRow>& rows, const QStringList& cells)
+{
+    using namespace UrinalysisDefinitionsFile;
+    const QList<ListedRow> with = QList<ListedRow>(rows) << ListedRow{cells, QString()};
+    const int at = int(with.size()) - 1;
+    if (ListedKeyTwin(with, IQ200DefinitionEdits(loaded, with), at, definitionKey) < 0)
+        return {};
+    return definitionListed(cells);
+}
+
+QString IQ200DefinitionsRepeated(const EditRows& loaded, const QList<ListedRow>& rows)
+{
+    using namespace UrinalysisDefinitionsFile;
+    const int at = ListedRowAddedTwice(rows, IQ200DefinitionEdits(loaded, rows), definitionKey);
+    return at < 0 ? QString() : definitionListed(rows[at].cells);
 }
 
 QString IQ200DefinitionChoices::sampleTypeCode(const QString& text) const
@@ -210,6 +239,23 @@ QList<ListedRow> RetakeUwamRanges(EditRows& loaded, const QList<ListedRow>& rows
     QList<ListedRow> out = RetakeListedRows(loaded, cellsOf(RangeColumns), rows, now, stored, rangeKey);
     loaded = now;
     return out;
+}
+
+QString UwamRangeAddRefusal(const EditRows& loaded, const QList<ListedRow>& rows, const QStringList& cells)
+{
+    using namespace UrinalysisDefinitionsFile;
+    const QList<ListedRow> with = QList<ListedRow>(rows) << ListedRow{cells, QString()};
+    const int at = int(with.size()) - 1;
+    if (ListedKeyTwin(with, UwamRangeEdits(loaded, with), at, rangeKey) < 0)
+        return {};
+    return rangeListed(cells);
+}
+
+QString UwamRangesRepeated(const EditRows& loaded, const QList<ListedRow>& rows)
+{
+    using namespace UrinalysisDefinitionsFile;
+    const int at = ListedRowAddedTwice(rows, UwamRangeEdits(loaded, rows), rangeKey);
+    return at < 0 ? QString() : rangeListed(rows[at].cells);
 }
 
 QString UwamRangesRefusal(const QList<UwamRange>& rows)

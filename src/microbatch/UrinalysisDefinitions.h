@@ -49,6 +49,13 @@ QList<db::RowEdit> IQ200DefinitionEdits(const EditRows& loaded, const QList<List
 // the user changed on top (RetakeListedRows); `loaded` then holds the stored
 // definitions as read, so that a second Save writes the typing knowingly.
 QList<ListedRow> RetakeIQ200TestDefinitions(EditRows& loaded, const QList<ListedRow>& rows);
+// Why a definition with `cells` cannot join the listed rows: a row listed
+// has its code and host code already ("RBC with host code RBCH is already in
+// the list."), or empty. A row added twice could never be saved.
+QString IQ200DefinitionAddRefusal(const EditRows& loaded, const QList<ListedRow>& rows, const QStringList& cells);
+// The same word for the first row added whose code and host code another
+// row listed holds (a cell typed over since), or empty.
+QString IQ200DefinitionsRepeated(const EditRows& loaded, const QList<ListedRow>& rows);
 
 // The choices of the definitions screen's lists, in list order.
 struct IQ200DefinitionChoices {
@@ -76,6 +83,12 @@ QList<UwamRange> LoadUwamRanges(EditRows* loaded = nullptr);
 QList<db::RowEdit> UwamRangeEdits(const EditRows& loaded, const QList<ListedRow>& rows);
 // The same for the ranges after a refused save.
 QList<ListedRow> RetakeUwamRanges(EditRows& loaded, const QList<ListedRow>& rows);
+// Why a range with `cells` cannot join the listed rows: a row listed has its
+// test and limits already ("Crystals from 1 to 3 is already in the list."),
+// or empty; and the same word for the first row added that a row listed
+// repeats (a cell typed over since).
+QString UwamRangeAddRefusal(const EditRows& loaded, const QList<ListedRow>& rows, const QStringList& cells);
+QString UwamRangesRepeated(const EditRows& loaded, const QList<ListedRow>& rows);
 // Why the ranges are not saved (empty: they are): a row with its test and an
 // empty cell (the save would drop it), or a low limit above the high one when
 // both are numbers.

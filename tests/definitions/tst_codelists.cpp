@@ -258,6 +258,40 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT InUse FROM Lists WHERE ListType = 'UN' AND Code = 'A'").toInt(), 0);
     }
 
+    // A code added while listed (stored, or added before) is one row: the
+    // save writes the lower row's text over it, or inserts it once, and is
+    // never refused as changed at another workstation.
+    void aCodeAddedAgainIsOneRow_data()
+    {
+        QTest::addColumn<QStringList>("adds"); // code|text, added in turn
+        QTest::addColumn<QStringList>("after"); // code:text, stored
+        QTest::newRow("a stored code added again: its text")
+            << QStringList{"b|Bravo"} << QStringList{"A:Alpha", "B:Bravo"};
+        QTest::newRow("a stored code added again in another case, with blanks")
+            << QStringList{" b |Bravo"} << QStringList{"A:Alpha", "B:Bravo"};
+        QTest::newRow("a new code added twice: one row, the lower text")
+            << QStringList{"D|Delta", "d|Dee"} << QStringList{"A:Alpha", "B:Beta", "D:Dee"};
+    }
+    void aCodeAddedAgainIsOneRow()
+    {
+        addRow("UN", "A", "Alpha", 1);
+        addRow("UN", "B", "Beta", 2);
+        CodeListGrid g;
+        g.load(qv::LoadCodeList("UN"));
+        QFETCH(QStringList, adds);
+        for (const QString& a : adds) {
+            QString code = a.section('|', 0, 0), text = a.section('|', 1);
+            QVERIFY(g.add(code, text));
+        }
+        QVERIFY(g.changed());
+        qv::SaveCodeList("UN", g, false); // a refusal would throw
+        QStringList after;
+        for (const auto& r : tst_codelists::stored("UN"))
+            after.append(r.code + ':' + r.text);
+        after.sort();
+        QTEST(after, "after");
+    }
+
     // After a refusal the grid takes the rows as stored now with the user's
     // changes on top: a second Save writes the typing knowingly and keeps
     // what the other workstation stored in the cells nobody here touched.

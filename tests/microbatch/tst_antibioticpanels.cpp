@@ -317,6 +317,33 @@ private slots:
                                   list + " list");
     }
 
+    // An antibiotic the panel lists under its name in another case (or with
+    // outer blanks) is not offered again: added a second time it would be a
+    // second row of one key, and every save of the panel would be refused as
+    // changed at another workstation. What is still offered saves.
+    void aListedNameInAnotherCaseIsNotOfferedAgain_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("another case") << "amoxicillin";
+        QTest::newRow("outer blanks and another case") << " AMOXICILLIN ";
+        QTest::newRow("as in the dictionary") << "Amoxicillin";
+    }
+    void aListedNameInAnotherCaseIsNotOfferedAgain()
+    {
+        QFETCH(QString, stored);
+        addAntibiotic("Amoxicillin", 1);
+        addAntibiotic("Gentamicin", 2);
+        addPanelRow("Coliforms", "Wound", stored, 1, "P");
+        AntibioticPanel panel = LoadAntibioticPanel("Coliforms", "Wound");
+        QStringList available = AvailableAntibiotics();
+        TakeOutOfAvailable(available, panel.Listed);
+        QCOMPARE(available, QStringList{"Gentamicin"});
+        for (const QString& name : available)
+            panel.Primary.append(PanelRow{name, false, "", 0});
+        SaveAntibioticPanel("Coliforms", "Wound", panel); // a refusal would throw
+        QCOMPARE(int(storedPanel("Coliforms", "Wound").size()), 2);
+    }
+
     void groupsAreShownWithEachWordCapitalised()
     {
         microbatchtest::addListRow("OR", "B", "  gram NEGATIVE rods ", 2);

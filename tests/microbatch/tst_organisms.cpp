@@ -133,6 +133,10 @@ private slots:
             << true << QStringList{ec, kl, "PS|Pseudomonas||Ear|9", sa};
         QTest::newRow("a name added again writes over its row")
             << "add again" << none << false << QStringList{"EC2|E. coli|E.c.|Urine|4", kl, sa};
+        QTest::newRow("a name added again in another case and with blanks writes over its row")
+            << "add again, other case" << none << false << QStringList{"EC2|E. coli|E.c.|Urine|4", kl, sa};
+        QTest::newRow("a name added twice is one row, the lower one's")
+            << "add twice" << none << false << QStringList{ec, kl, "PS|pseudomonas||Ear|5", sa};
     }
     void theSaveWritesOnlyWhatChangedOverWhatWasRead()
     {
@@ -155,6 +159,12 @@ private slots:
             g.append(organism("PA", "Pseudomonas", "Urine"));
         else if (edit == "add again")
             g.append(Organism{"EC2", "E. coli", "E.c.", "", "Urine", ""});
+        else if (edit == "add again, other case")
+            g.append(Organism{"EC2", " e. COLI ", "E.c.", "", "Urine", ""});
+        else if (edit == "add twice") {
+            g.append(organism("PA", "Pseudomonas", "Urine"));
+            g.append(organism("PS", "pseudomonas", "Ear"));
+        }
         QCOMPARE(g.changed(), edit != "none" && edit != "sort");
         db::Connection other;
         QVERIFY(qvtest::openSecond(other));

@@ -260,6 +260,13 @@ void frmIQ200TestDefinition::cmdAdd_Click()
                               yesNo(chkInUse->isChecked()),
                               txtAnalyserName->text(),
                               QString()};
+        // A definition listed already would find its twin at Save and refuse
+        // the list for ever: the user is told now and keeps the entries.
+        if (const QString listed = IQ200DefinitionAddRefusal(m_loaded, this->listed(), row.mid(0, frmIQ200TestDefinitionFile::Shown));
+            !listed.isEmpty()) {
+            iMsg(listed, vbExclamation);
+            return;
+        }
         QList<QStringList> rows = m_rows.isEmptyList() ? QList<QStringList>{} : m_rows.rows();
         rows.append(row);
         m_rows.load(rows);
@@ -311,6 +318,10 @@ void frmIQ200TestDefinition::bsave_Click()
     // stored now with the user's edits on top, for a second Save.
     bool changedElsewhere = false;
     const bool saved = trap(frmIQ200TestDefinitionFile::Module, QStringLiteral("bsave_Click"), [&] {
+        if (const QString repeated = IQ200DefinitionsRepeated(m_loaded, listed()); !repeated.isEmpty()) {
+            iMsg(repeated, vbExclamation); // the grid keeps its rows for mending
+            return;
+        }
         try {
             SaveListedEdits(IQ200DefinitionEdits(m_loaded, listed()));
         } catch (const db::ChangedElsewhere& e) {

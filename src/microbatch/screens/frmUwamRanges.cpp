@@ -145,8 +145,15 @@ void frmUwamRanges::clearEntries()
 void frmUwamRanges::cmdAdd_Click()
 {
     trap(frmUwamRangesFile::Module, QStringLiteral("cmdAdd_Click"), [&] {
+        const QStringList cells{cmbTest->currentText(), txtLow->text(), txtHigh->text(), txtSymbol->text()};
+        // A range listed already would find its twin at Save and refuse the
+        // list for ever: the user is told now and keeps the entries.
+        if (const QString listed = UwamRangeAddRefusal(m_loaded, this->listed(), cells); !listed.isEmpty()) {
+            iMsg(listed, vbExclamation);
+            return;
+        }
         QList<QStringList> rows = m_rows.isEmptyList() ? QList<QStringList>{} : m_rows.rows();
-        rows.append({cmbTest->currentText(), txtLow->text(), txtHigh->text(), txtSymbol->text(), QString()});
+        rows.append(QStringList(cells) << QString());
         m_rows.load(rows);
         clearEntries();
         showGrid(-1);
@@ -199,7 +206,10 @@ void frmUwamRanges::cmdSave_Click()
             rows.append(UwamRange{c.value(0), c.value(1), c.value(2), c.value(3)});
         // A range the save would drop or that can hold no value is not
         // stored in silence: the user mends it first.
-        if (const QString refusal = UwamRangesRefusal(rows); !refusal.isEmpty()) {
+        QString refusal = UwamRangesRefusal(rows);
+        if (refusal.isEmpty())
+            refusal = UwamRangesRepeated(m_loaded, listed());
+        if (!refusal.isEmpty()) {
             iMsg(refusal, vbExclamation);
             return;
         }

@@ -685,6 +685,40 @@ private slots:
         QCOMPARE(f.grdPrinters->rows(), 2);
     }
 
+    // A logical name added while listed (stored, or added before) is one
+    // mapping: the lower row's printer is saved, never refused as changed at
+    // another workstation.
+    void aNameAddedAgainIsOneMapping_data()
+    {
+        QTest::addColumn<QStringList>("adds");  // name|printer, added in turn
+        QTest::addColumn<QStringList>("after"); // name|printer, stored
+        QTest::newRow("a stored name added again in another case")
+            << QStringList{" haem |lab1"} << QStringList{"HAEM|LAB1"};
+        QTest::newRow("a new name added twice: the lower row's printer")
+            << QStringList{"MICRO|LAB2", "micro|LAB3"} << QStringList{"HAEM|OLD", "MICRO|LAB3"};
+    }
+    void aNameAddedAgainIsOneMapping()
+    {
+        db::exec(0, "INSERT INTO printers (MappedTo, PrinterName) VALUES (?, ?)", {"HAEM", "OLD"});
+        qv::frmPrinters f;
+        f.activate();
+        QFETCH(QStringList, adds);
+        for (const QString& a : adds) {
+            f.txtMappedTo->setText(a.section('|', 0, 0));
+            f.txtPrinterName->setText(a.section('|', 1));
+            f.cmdAdd->click();
+        }
+        BoxHook::push(qv::vbOK);
+        f.cmdSave->click();
+        for (const auto& box : BoxHook::shown())
+            QVERIFY2(!box.text.contains("another workstation"), qPrintable(box.text));
+        QVERIFY(!f.cmdSave->isEnabled());
+        QStringList after;
+        for (const db::Row& r : db::rows(0, "SELECT MappedTo, PrinterName FROM printers ORDER BY MappedTo"))
+            after.append(r[0].toString() + '|' + r[1].toString());
+        QTEST(after, "after");
+    }
+
     void emptyListSavesNoBlankMapping()
     {
         qv::frmPrinters f;

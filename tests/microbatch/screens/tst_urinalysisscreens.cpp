@@ -612,6 +612,130 @@ private slots:
         QTEST(stored, "after");
     }
 
+    // A definition added with the code and host code of one listed (stored,
+    // or added before) is refused at Add in a word naming it, the entries
+    // kept; a stored code typed over frees its key, and a stored definition
+    // typed onto an added one's key is told at Save. Save never says the
+    // list was changed at another workstation when nobody else touched it.
+    void aDefinitionListedAlreadyIsRefusedAtAdd_data()
+    {
+        QTest::addColumn<QStringList>("steps"); // "add CODE|HOST" or "code ROW|ANSWER"
+        QTest::addColumn<QString>("told");     // the word, at Add or at Save; empty: none
+        QTest::addColumn<QStringList>("after"); // code|host code, stored after Save
+        const QString rbc = "RBC|RBCH", wbc = "WBC|WBCH";
+        QTest::newRow("a definition stored already")
+            << QStringList{"add WBC|WBCH"} << "WBC with host code WBCH is already in the list." << QStringList{rbc, wbc};
+        QTest::newRow("the same definition added twice")
+            << QStringList{"add NEW|NEWH", "add NEW|NEWH"} << "NEW with host code NEWH is already in the list."
+            << QStringList{"NEW|NEWH", rbc, wbc};
+        QTest::newRow("case and outer blanks aside")
+            << QStringList{"add wbc |WBCH"} << "wbc with host code WBCH is already in the list." << QStringList{rbc, wbc};
+        QTest::newRow("the code with another host code is another definition")
+            << QStringList{"add WBC|WBCX"} << "" << QStringList{rbc, wbc, "WBC|WBCX"};
+        QTest::newRow("a stored code typed over frees it")
+            << QStringList{"code 2|LEU", "add WBC|WBCH"} << "" << QStringList{"LEU|WBCH", rbc, wbc};
+        QTest::newRow("a stored definition typed onto an added one: told at Save")
+            << QStringList{"add NEW|WBCH", "code 2|NEW"} << "NEW with host code WBCH is already in the list."
+            << QStringList{rbc, wbc};
+    }
+    void aDefinitionListedAlreadyIsRefusedAtAdd()
+    {
+        addChoices();
+        addDefinition("WBC", 1);
+        addDefinition("RBC", 1);
+        auto& f = qvtest::openScreen<frmIQ200TestDefinition>();
+        QFETCH(QStringList, steps);
+        for (const QString& step : steps) {
+            const QStringList parts = step.mid(step.indexOf(' ') + 1).split('|');
+            if (step.startsWith("add ")) {
+                fillEntries(f);
+                f.tcode->setText(parts[0]);
+                f.txtHost->setText(parts[1]);
+                f.cSampleType->setCurrentIndex(0);
+                f.cunits->setCurrentIndex(0);
+                f.cmdAdd->click();
+            } else {
+                BoxHook::push(parts[1]);
+                f.grdEnd->doubleClickCell(parts[0].toInt(), 0);
+            }
+        }
+        QFETCH(QString, told);
+        const bool toldAtAdd = !told.isEmpty() && BoxHook::shown().size() > 0 && BoxHook::last().text == told;
+        if (toldAtAdd)
+            QCOMPARE(f.tcode->text(), steps.last().mid(4).section('|', 0, 0)); // the entries kept
+        f.bsave->click();
+        QStringList words;
+        for (const auto& b : BoxHook::shown())
+            words.append(b.text);
+        QCOMPARE(words.filter("another workstation"), QStringList());
+        QCOMPARE(words.filter("already in the list"), told.isEmpty() ? QStringList() : QStringList{told});
+        QStringList stored;
+        for (const db::Row& r : db::rows(0, "SELECT Code, HostCode FROM IQ200TestDefinitions ORDER BY Code, HostCode"))
+            stored.append(r[0].toString() + '|' + r[1].toString());
+        QTEST(stored, "after");
+    }
+
+    // The same for the ranges: a test and limits listed (stored, or added
+    // before) are refused at Add, the entries kept; a stored range's limits
+    // typed over free them, and a stored range typed onto an added one's
+    // limits is told at Save, nothing stored.
+    void aRangeListedAlreadyIsRefusedAtAdd_data()
+    {
+        QTest::addColumn<QStringList>("steps"); // "add TEST|LOW|HIGH|SYMBOL" or "cell COLUMN|ANSWER" on the stored range
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QStringList>("after"); // test|low|high|symbol, stored after Save
+        const QString crystals = "Crystals|1|3|+";
+        QTest::newRow("a range stored already")
+            << QStringList{"add Crystals|1|3|#"} << "Crystals from 1 to 3 is already in the list." << QStringList{crystals};
+        QTest::newRow("the same range added twice")
+            << QStringList{"add Crystals|5|9|#", "add Crystals|5|9|*"} << "Crystals from 5 to 9 is already in the list."
+            << QStringList{crystals, "Crystals|5|9|#"};
+        QTest::newRow("outer blanks aside")
+            << QStringList{"add Crystals| 1|3 |#"} << "Crystals from 1 to 3 is already in the list." << QStringList{crystals};
+        QTest::newRow("another test with the same limits is another range")
+            << QStringList{"add Epthelial Cells|1|3|#"} << "" << QStringList{crystals, "Epthelial Cells|1|3|#"};
+        QTest::newRow("the stored range's limits typed over free them")
+            << QStringList{"cell 1|2", "add Crystals|1|3|#"} << "" << QStringList{"Crystals|1|3|#", "Crystals|2|3|+"};
+        QTest::newRow("the stored range typed onto an added one: told at Save")
+            << QStringList{"add Crystals|5|9|#", "cell 1|5", "cell 2|9"} << "Crystals from 5 to 9 is already in the list."
+            << QStringList{crystals};
+    }
+    void aRangeListedAlreadyIsRefusedAtAdd()
+    {
+        db::insert(qvtest::conn(), QStringLiteral("UwamRanges"),
+                   {{QStringLiteral("test"), QStringLiteral("Crystals")}, {QStringLiteral("Low"), QStringLiteral("1")},
+                    {QStringLiteral("High"), QStringLiteral("3")}, {QStringLiteral("symbol"), QStringLiteral("+")}});
+        auto& f = qvtest::openScreen<frmUwamRanges>();
+        QFETCH(QStringList, steps);
+        for (const QString& step : steps) {
+            const QStringList parts = step.mid(step.indexOf(' ') + 1).split('|');
+            if (step.startsWith("add ")) {
+                f.cmbTest->setCurrentIndex(f.cmbTest->findText(parts[0]));
+                f.txtLow->setText(parts[1]);
+                f.txtHigh->setText(parts[2]);
+                f.txtSymbol->setText(parts[3]);
+                f.cmdAdd->click();
+            } else {
+                BoxHook::push(parts[1]);
+                f.g->doubleClickCell(1, parts[0].toInt());
+            }
+        }
+        QFETCH(QString, told);
+        if (!told.isEmpty() && BoxHook::shown().size() > 0 && BoxHook::last().text == told)
+            QCOMPARE(f.txtSymbol->text(), steps.last().section('|', 3, 3)); // the entries kept
+        BoxHook::push(vbOK);
+        f.cmdSave->click();
+        QStringList words;
+        for (const auto& b : BoxHook::shown())
+            words.append(b.text);
+        QCOMPARE(words.filter("another workstation"), QStringList());
+        QCOMPARE(words.filter("already in the list"), told.isEmpty() ? QStringList() : QStringList{told});
+        QStringList stored;
+        for (const db::Row& r : db::rows(0, "SELECT test, Low, High, symbol FROM UwamRanges ORDER BY test, Low"))
+            stored.append(QStringList{r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString()}.join('|'));
+        QTEST(stored, "after");
+    }
+
     void closingWithChangesAsks_data()
     {
         QTest::addColumn<long>("answer");
