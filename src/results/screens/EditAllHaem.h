@@ -42,6 +42,7 @@ public:
     bool saveForFax() override;
     QString savedName() const override { return QStringLiteral("haematology results"); }
     void showStoredUnderTyped() override { reloadKeepingTyped(); }
+    void watchRecords(LeaveGuard& guard) override;
 
     // ---- clearing and loading ----
     void ClearHaematologyResults();
@@ -169,21 +170,17 @@ private:
     void paintFlag(const QString& flag, const std::function<void(const QColor&, const QColor&)>& paint) const;
     void DeltaCheck(const QString& analyte, const QString& current, const QString& previous);
     void printDelta(const QString& line, const QColor& colour);
-    // The texts the save writes, by column, as they stand on the tab.
-    QList<QPair<QString, QString>> screenTexts() const;
-    // Each of those: its column, how the tab shows it and how it is put back.
-    struct ScreenCell {
-        QString column;
-        std::function<QString()> get;
-        std::function<void(const QString&)> set;
-    };
-    QList<ScreenCell> screenCells() const;
-    // The request and mark ticks with their columns.
-    QList<QPair<QCheckBox*, QString>> ticks() const;
-    // The tab as it stands is the tab as loaded (after a load or a save).
-    void takeShownAsLoaded();
-    // A result, tick, the condition or the comment differs from the tab as loaded.
-    bool tabChanged() const;
+    // The record of the sample's HaemResults row: the result cells, boxes and
+    // labels, the request and mark ticks, each under its column; the
+    // condition and the comment, written elsewhere, watched with them.
+    void bindRecord();
+    // How the tab shows a stored value of a result column (its print format,
+    // "" where the tab shows none): what a load paints and what a box left
+    // as loaded is compared with, never written back.
+    QString shownValue(const QString& column, const QVariant& stored) const;
+    // The row read (none: the sample has none) taken as the row loaded; the
+    // boxes are painted by the load.
+    void keepRowAsLoaded(const std::optional<HaemRow>& row);
     // After a save refused because the row changed elsewhere: the stored row
     // shown, with what the user typed or ticked put back on top.
     void reloadKeepingTyped();
@@ -195,10 +192,10 @@ private:
     HaemDefinitions m_defs;
     std::optional<PreviousHaem> m_previous;
     int m_ageDays = 12783;
-    QHash<QString, QString> m_shown; // lower-cased column -> text as loaded
-    QHash<QCheckBox*, bool> m_ticksAtLoad;
-    QString m_conditionAtLoad;
-    std::optional<db::Row> m_loadedRow; // the row as read (none: the sample had none)
+    EditRecord* m_results = nullptr;
+    // While the stored row is shown under the typing: the row read for it,
+    // and the record left to reloadKeepingTyped.
+    const std::optional<HaemRow>* m_reloadRow = nullptr;
     QList<QColor> m_lineColours;
     int m_grdHTwips = 2000;
     bool m_loading = false;

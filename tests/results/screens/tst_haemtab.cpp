@@ -812,6 +812,53 @@ private slots:
         QCOMPARE(fx::count("SELECT COUNT(*) FROM PrintPending WHERE SampleID = 97 AND Department = 'H'"), 1);
     }
 
+    // A save writes only what the tab changed: a request tick the tab does
+    // not show (ASOT without the first analyser) keeps its stored mark.
+    void saveKeepsATickTheTabDoesNotShow()
+    {
+        addSample(99, "GREEN TOM", "M");
+        tst_haemtab::haemRow(99, {{"Plt", "250"}, {"cASOT", 1}, {"tASOT", "Positive"}});
+        auto f = openScreen();
+        loadHaem(*f, 99);
+        auto& h = haem(*f);
+        QVERIFY(!h.cASot->isChecked());
+        QCOMPARE(h.tASOt->text(), QString());
+        h.tPlt->setFocus();
+        h.tPlt->selectAll();
+        QTest::keyClicks(h.tPlt, "321");
+        qv::BoxHook::reset();
+        QVERIFY(h.cmdHSaveH_Click());
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        const db::Row r = tst_haemtab::stored(99);
+        QCOMPARE(r["Plt"].toString(), QStringLiteral("321"));
+        QCOMPARE(r["cASOT"].toInt(), 1);
+        QCOMPARE(r["tASOT"].toString(), QStringLiteral("Positive"));
+    }
+
+    // The sex changed on the demographics reads the tab again against the
+    // other sex's ranges; a result typed and not saved stays on top, still
+    // a change to save.
+    void sexChangedKeepsWhatWasTyped()
+    {
+        addSample(100, "GREEN TOM", "M");
+        tst_haemtab::haemDef("RBC", 4.5, 6.5, 3.8, 5.8, "2");
+        tst_haemtab::haemRow(100, {{"RBC", "5"}, {"Plt", "250"}});
+        auto f = openScreen();
+        loadHaem(*f, 100);
+        auto& h = haem(*f);
+        QCOMPARE(h.gRbc->textMatrix(1, 2), QStringLiteral("4.5 - 6.5"));
+        h.tPlt->setFocus();
+        h.tPlt->selectAll();
+        QTest::keyClicks(h.tPlt, "321");
+        QTest::mouseClick(f->txtSex, Qt::LeftButton);
+        QCOMPARE(f->txtSex->text(), QStringLiteral("Female"));
+        QCOMPARE(h.gRbc->textMatrix(1, 2), QStringLiteral("3.8 - 5.8"));
+        QCOMPARE(h.tPlt->text(), QStringLiteral("321"));
+        QCOMPARE(h.pendingSaves().size(), 1);
+        QVERIFY(h.cmdHSaveH_Click());
+        QCOMPARE(tst_haemtab::stored(100)["Plt"].toString(), QStringLiteral("321"));
+    }
+
     // A validation made at another workstation after the tab was read is not
     // withdrawn by a save here: nothing is stored and the user is told.
     void saveOverAValidationMadeElsewhere()
