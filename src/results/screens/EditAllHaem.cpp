@@ -498,6 +498,9 @@ void EditAllHaem::markClean()
     cmdSaveHaem->setEnabled(false);
     cmdHSaveH->setEnabled(false);
     cmdSaveComm->setEnabled(false);
+    // Called after the sample's comments are read and after each save: the
+    // tab as it stands, its comment as read, is the tab as loaded.
+    m_results->takeState();
 }
 
 bool EditAllHaem::isValidated() const

@@ -835,6 +835,61 @@ private slots:
         QCOMPARE(r["tASOT"].toString(), QStringLiteral("Positive"));
     }
 
+    // No on leaving the tab puts it back as it was loaded, the comment as
+    // read with it, and nothing is asked again; the tab shown when the
+    // sample loaded, its comment read after it, as well as a tab shown later.
+    void noOnLeavingTheTabPutsItBackAsLoaded_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("shownAtLoad");
+        for (const bool shown : {false, true}) {
+            const QString on = shown ? QStringLiteral(", the tab shown at load") : QStringLiteral(", the tab shown after");
+            QTest::newRow(qPrintable(QStringLiteral("a result") + on)) << "tWBC" << shown;
+            QTest::newRow(qPrintable(QStringLiteral("a red cell") + on)) << "gRbc" << shown;
+            QTest::newRow(qPrintable(QStringLiteral("the comment") + on)) << "txtHaemComment" << shown;
+        }
+    }
+    void noOnLeavingTheTabPutsItBackAsLoaded()
+    {
+        QFETCH(QString, box);
+        QFETCH(bool, shownAtLoad);
+        addSample(101, "GREEN TOM", "M");
+        tst_haemtab::haemRow(101, {{"WBC", "5"}, {"Hct", "0.41"}});
+        db::insert(qvtest::conn(), QStringLiteral("Observations"),
+                   {{"SampleID", 101}, {"Discipline", "Haematology"}, {"Comment", "Old words"}});
+        auto f = openScreen();
+        loadHaem(*f, 101);
+        if (shownAtLoad)
+            loadHaem(*f, 101);
+        auto& h = haem(*f);
+        QCOMPARE(f->txtHaemComment->toPlainText(), QStringLiteral("Old words"));
+        const QString wbc = h.tWBC->text();
+        if (box == QLatin1String("gRbc")) {
+            h.gRbc->clickCell(3, 1);
+            QTest::keyClicks(h.txtText, "0.5");
+            QCOMPARE(h.gRbc->textMatrix(3, 1), QStringLiteral("0.5"));
+        } else {
+            QWidget* w = f->findChild<QWidget*>(box);
+            w->setFocus();
+            QTest::keyClicks(w, "12");
+        }
+        QCOMPARE(h.pendingSaves().size(), 1);
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbNo);
+        f->ssTabAll->setCurrentIndex(qv::TabDemographics);
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Haematology Details have changed!\nSave?")});
+        QCOMPARE(f->currentTab(), int(qv::TabDemographics));
+        QCOMPARE(h.tWBC->text(), wbc);
+        QCOMPARE(h.gRbc->textMatrix(3, 1), QStringLiteral("0.41"));
+        QCOMPARE(f->txtHaemComment->toPlainText(), QStringLiteral("Old words"));
+        QVERIFY(h.pendingSaves().isEmpty());
+        qv::BoxHook::reset();
+        f->ssTabAll->setCurrentIndex(qv::TabHaematology);
+        loadHaem(*f, 102);
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        QCOMPARE(tst_haemtab::stored(101)["WBC"].toString(), QStringLiteral("5"));
+    }
+
     // The sex changed on the demographics reads the tab again against the
     // other sex's ranges; a result typed and not saved stays on top, still
     // a change to save.
