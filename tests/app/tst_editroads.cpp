@@ -6,7 +6,8 @@
 //   2. a box typed into, then left: asked once; Cancel stays, No writes
 //      nothing, Yes stores (or a check of the screen refuses and says why);
 //   3. a text column stored longer than its box, with an outer blank and a
-//      CR LF: shown whole, and left byte for byte by a save of another box;
+//      CR LF: shown whole, and left byte for byte by a save of another box
+//      (of each row holding such a text in turn);
 //   4. another workstation's change to one column between load and save: kept
 //      by a save of another column, and a save of the same column refused
 //      with the one sentence, the typing still on the screen.
@@ -383,7 +384,7 @@ private slots:
         QList<Visit> visits;
         bool entryTabs = false;
         for (const QString& item : screenOpenerItems()) {
-            visits.append({item});
+            visits.append({item, QString(), -1, QString()});
             if (nameOf.value(item) == QLatin1String("frmEditAll") && !entryTabs) {
                 entryTabs = true;
                 visits.append({item, QStringLiteral("5"), qv::TabHaematology, QStringLiteral(" (haematology tab)")});

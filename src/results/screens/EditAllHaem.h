@@ -174,15 +174,17 @@ private:
     // labels, the request and mark ticks, each under its column; the
     // condition and the comment, written elsewhere, watched with them.
     void bindRecord();
-    // How the tab shows a stored value of a result column (its print format,
-    // "" where the tab shows none): what a load paints and what a box left
-    // as loaded is compared with, never written back.
+    // How the tab shows a stored value of a result column, as its load paints
+    // it (the print format; "" where the tab shows none): the record's view of
+    // the column, so a value shown in another form is no change and is never
+    // written back.
     QString shownValue(const QString& column, const QVariant& stored) const;
     // The row read (none: the sample has none) taken as the row loaded; the
     // boxes are painted by the load.
     void keepRowAsLoaded(const std::optional<HaemRow>& row);
-    // After a save refused because the row changed elsewhere: the stored row
-    // shown, with what the user typed or ticked put back on top.
+    // After a save refused because the row changed elsewhere, and when the
+    // sex changes the ranges: the stored row shown, with what the user typed
+    // or ticked put back on top.
     void reloadKeepingTyped();
     // SaveHaematology through the one refusal; false when refused or not stored.
     bool saveOrTell(const QString& procedure, bool valid, bool withdraw = false);
@@ -193,8 +195,8 @@ private:
     std::optional<PreviousHaem> m_previous;
     int m_ageDays = 12783;
     EditRecord* m_results = nullptr;
-    // While the stored row is shown under the typing: the row read for it,
-    // and the record left to reloadKeepingTyped.
+    // While the stored row is shown under the typing: the row read for it
+    // (the load paints it and leaves the record to reloadKeepingTyped).
     const std::optional<HaemRow>* m_reloadRow = nullptr;
     QList<QColor> m_lineColours;
     int m_grdHTwips = 2000;

@@ -58,11 +58,6 @@ const Cell kDiffCells[] = {{"neuta", 1, 0, "Neut"},  {"neutP", 1, 3, "Neut %"}, 
                            {"eosa", 4, 0, "Eos"},     {"eosp", 4, 3, "Eos %"},   {"basa", 5, 0, "Bas"},
                            {"basp", 5, 3, "Bas %"},   {"luca", 6, 0, "Luc"},     {"lucp", 6, 3, "Luc %"}};
 
-QString lower(const char* t)
-{
-    return QString::fromLatin1(t).toLower();
-}
-
 } // namespace editallhaembuttons
 } // namespace
 
