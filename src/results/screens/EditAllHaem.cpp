@@ -1038,8 +1038,6 @@ void EditAllHaem::LoadHaematology()
     }
     // 22. Clean; the fax button only for a validated result.
     m_loading = false;
-    if (!m_reloadRow)
-        m_results->takeState();
     markClean();
     if (f.ssTabAll->currentIndex() == tab())
         f.bFAX->setEnabled(bValidateHaem->text().toUpper() == QLatin1String("VALID"));
