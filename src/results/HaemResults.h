@@ -68,7 +68,9 @@ struct HaemSave {
     QString user;      // Operator
     QDate runDate;     // a new row's RunDate
     QDateTime now;     // a new row's RunDateTime
-    // Every value of the tab by column (HaemTextColumns / HaemFlagColumns).
+    // Every value of the tab by column (HaemTextColumns), as it is stored;
+    // the ticks (HaemFlagColumns) the tab changed, every tick for a row not
+    // yet stored.
     QList<QPair<QString, QString>> texts;
     QList<QPair<QString, bool>> flags;
     // The text columns an existing row takes; the others keep what is stored.

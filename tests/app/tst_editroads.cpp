@@ -6,7 +6,8 @@
 //   2. a box typed into, then left: asked once; Cancel stays, No writes
 //      nothing, Yes stores (or a check of the screen refuses and says why);
 //   3. a text column stored longer than its box, with an outer blank and a
-//      CR LF: shown whole, and left byte for byte by a save of another box;
+//      CR LF: shown whole, and left byte for byte by a save of another box
+//      (of each row holding such a text in turn);
 //   4. another workstation's change to one column between load and save: kept
 //      by a save of another column, and a save of the same column refused
 //      with the one sentence, the typing still on the screen.
@@ -38,6 +39,7 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
+#include <QTabWidget>
 #include <QTextEdit>
 
 using namespace qv;
@@ -246,6 +248,18 @@ void closeAnyway(const QPointer<Screen>& s)
     BoxHook::reset();
 }
 
+// A round's screen on a sample of its own, on one of its tabs: the general
+// entry screen's tabs edit rows of their own, each read when the tab is shown
+// (the haematology tab on the example full blood count, sample 5). Empty: the
+// screen's first example sample, on the tab it opens on.
+struct Visit {
+    QString item;
+    QString sample;
+    int tab = -1;
+    QString where;
+};
+Visit g_visit;
+
 // Opens a screen of the screen table (with its first example sample) and runs
 // a round on it; the round's screen is closed after.
 void onScreen(const QString& item, const std::function<void(Screen&)>& round)
@@ -255,8 +269,12 @@ void onScreen(const QString& item, const std::function<void(Screen&)>& round)
         ran = true;
         BoxHook::reset();
         const QStringList samples = apptest::exampleSamples(s);
-        if (!samples.isEmpty())
-            apptest::loadSample(s, samples.first());
+        const QString typed = g_visit.sample.isEmpty() ? samples.value(0) : g_visit.sample;
+        if (!typed.isEmpty())
+            apptest::loadSample(s, typed);
+        if (g_visit.tab >= 0)
+            if (auto* tabs = s.findChild<QTabWidget*>(QStringLiteral("ssTabAll")))
+                tabs->setCurrentIndex(g_visit.tab);
         QPointer<Screen> alive(&s);
         round(s);
         closeAnyway(alive);
@@ -363,10 +381,21 @@ private slots:
                 faults.append(QStringLiteral("%1 is on the list but no screen of that name opened").arg(n));
         }
 
+        QList<Visit> visits;
+        bool entryTabs = false;
         for (const QString& item : screenOpenerItems()) {
+            visits.append({item, QString(), -1, QString()});
+            if (nameOf.value(item) == QLatin1String("frmEditAll") && !entryTabs) {
+                entryTabs = true;
+                visits.append({item, QStringLiteral("5"), qv::TabHaematology, QStringLiteral(" (haematology tab)")});
+            }
+        }
+        for (const Visit& visit : visits) {
+            const QString& item = visit.item;
+            g_visit = visit;
             if (!adoptedNames.contains(nameOf.value(item)))
                 continue;
-            const QString name = nameOf.value(item);
+            const QString name = nameOf.value(item) + visit.where;
             // 1. Opened and left unchanged: nothing asked, nothing written.
             for (const char* road : {"Escape", "close box"}) {
                 WriteWatch writes;
@@ -503,25 +532,33 @@ private slots:
                 db::exec(0, sql + where.join(QStringLiteral(" AND ")), params);
             }
             if (!longs.isEmpty()) {
-                onScreen(item, [&](Screen& s) {
-                    QPointer<Screen> alive(&s);
-                    for (EditRecord* r : recordsOf(s))
-                        for (const EditRecord::Box& b : r->boxes())
-                            for (const Long& l : longs)
-                                if (l.table.compare(r->table(), Qt::CaseInsensitive) == 0 && l.column == b.column
-                                    && b.read() != b.rule.show(QVariant(l.text)))
-                                    faults.append(QStringLiteral("%1: %2 stored long shows \"%3\"").arg(name, b.name, b.read()));
-                    // Another box changed and saved.
-                    bool changedOne = false;
-                    for (EditRecord* r : recordsOf(s))
-                        for (const EditRecord::Box& b : r->boxes())
-                            if (!changedOne && !isText(b) && b.widget && b.widget->isEnabled() && change(b))
-                                changedOne = true;
-                    if (!changedOne)
-                        return;
-                    BoxHook::push(vbYes);
-                    escape(s);
-                });
+                // Another box changed and saved: the screen's first, then one of
+                // each other row holding a long text, saved alone.
+                QStringList tables;
+                for (const Long& l : longs)
+                    if (!tables.contains(l.table, Qt::CaseInsensitive))
+                        tables.append(l.table);
+                for (qsizetype round = 0; round < tables.size(); ++round)
+                    onScreen(item, [&](Screen& s) {
+                        QPointer<Screen> alive(&s);
+                        if (round == 0)
+                            for (EditRecord* r : recordsOf(s))
+                                for (const EditRecord::Box& b : r->boxes())
+                                    for (const Long& l : longs)
+                                        if (l.table.compare(r->table(), Qt::CaseInsensitive) == 0 && l.column == b.column
+                                            && b.read() != b.rule.show(QVariant(l.text)))
+                                            faults.append(QStringLiteral("%1: %2 stored long shows \"%3\"").arg(name, b.name, b.read()));
+                        bool changedOne = false;
+                        for (EditRecord* r : recordsOf(s))
+                            if (round == 0 || r->table().compare(tables[round], Qt::CaseInsensitive) == 0)
+                                for (const EditRecord::Box& b : r->boxes())
+                                    if (!changedOne && !isText(b) && b.widget && b.widget->isEnabled() && change(b))
+                                        changedOne = true;
+                        if (!changedOne)
+                            return;
+                        BoxHook::push(vbYes);
+                        escape(s);
+                    });
                 for (const Long& l : longs) {
                     QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(db::ident(l.column), l.table);
                     db::Params params;
@@ -581,6 +618,7 @@ private slots:
             });
             apptest::openExampleSite(QStringLiteral("Managers"));
         }
+        g_visit = {};
         qInfo("%s", qPrintable(QStringLiteral("on the edit model: %1").arg(adoptedNames.join(QStringLiteral(", ")))));
         for (const QString& f : faults)
             qInfo("%s", qPrintable(f));

@@ -148,6 +148,7 @@ EditAllHaem::EditAllHaem(frmEditAll& screen) : EditAllTab(screen, TabHaematology
 {
     buildPage();
     connectHandlers();
+    bindRecord();
     ClearRbcGrid();
     ClearHaemDiffGrid();
     if (HAEMAN1() == QLatin1String("ADVIA")) {
@@ -497,23 +498,14 @@ void EditAllHaem::markClean()
     cmdSaveHaem->setEnabled(false);
     cmdHSaveH->setEnabled(false);
     cmdSaveComm->setEnabled(false);
+    // Called after the sample's comments are read and after each save: the
+    // tab as it stands, its comment as read, is the tab as loaded.
+    m_results->takeState();
 }
 
 bool EditAllHaem::isValidated() const
 {
     return bValidateHaem->text() == QLatin1String("VALID");
-}
-
-bool EditAllHaem::tabChanged() const
-{
-    for (const ScreenCell& c : screenCells())
-        if (m_shown.value(c.column.toLower()) != c.get())
-            return true;
-    for (const auto& [tick, column] : ticks())
-        if (m_ticksAtLoad.value(tick, false) != tick->isChecked())
-            return true;
-    return txtCondition->text() != m_conditionAtLoad
-           || f.txtHaemComment->toPlainText().trimmed() != f.commentAsRead(f.txtHaemComment);
 }
 
 QList<EditAllTab::PendingSave> EditAllHaem::pendingSaves() const
@@ -522,7 +514,7 @@ QList<EditAllTab::PendingSave> EditAllHaem::pendingSaves() const
     // buttons; one question, whose save stores the comment too.
     QList<PendingSave> out;
     auto* self = const_cast<EditAllHaem*>(this);
-    if (tabChanged())
+    if (m_results->changed())
         out.append({QStringLiteral("Haematology Details have changed!"),
                     [self] { return self->storeTab(QStringLiteral("cmdHSaveH_Click")); }});
     return out;
@@ -530,8 +522,9 @@ QList<EditAllTab::PendingSave> EditAllHaem::pendingSaves() const
 
 void EditAllHaem::sexChanged()
 {
-    if (f.tabLoaded(tab()) && !cmdSaveHaem->isEnabled())
-        LoadHaematology();
+    // The ranges follow the sex: the tab read again, what was typed kept on top.
+    if (f.tabLoaded(tab()))
+        reloadKeepingTyped();
 }
 
 void EditAllHaem::setPanelsEnabled(bool on)
@@ -599,11 +592,11 @@ void EditAllHaem::ClearHaematologyResults()
             w->clear();
         for (QLabel* l : ipflag)
             l->hide();
-        m_loadedRow.reset();
         m_loading = was;
     });
     // An emptied tab is the tab as loaded until the sample's results are read.
-    takeShownAsLoaded();
+    m_results->setSource(QString(), {});
+    m_results->loadAbsent();
 }
 
 void EditAllHaem::ClearRbcGrid()
@@ -809,8 +802,9 @@ void EditAllHaem::LoadHaematology()
         pdelta->clear();
         m_lineColours.clear();
         m_previous.reset();
-        m_shown.clear();
-        m_loadedRow.reset();
+        m_results->setSource(QString(), {});
+        if (!m_reloadRow)
+            m_results->loadAbsent();
 
         // 2. No sample.
         if (f.txtSampleID->text().trimmed().isEmpty())
@@ -844,8 +838,10 @@ void EditAllHaem::LoadHaematology()
         }
 
         // 5. The current row.
-        const std::optional<HaemRow> row = LoadHaemRow(n);
-        m_loadedRow = row ? std::optional<db::Row>(row->stored) : std::nullopt;
+        const std::optional<HaemRow> row = m_reloadRow ? *m_reloadRow : LoadHaemRow(n);
+        m_results->setSource(QStringLiteral("HaemResults"), {{QStringLiteral("SampleID"), n}});
+        if (!m_reloadRow)
+            keepRowAsLoaded(row);
         if (row) {
             const HaemRow& r = *row;
             const QString sex = f.txtSex->text();
@@ -1042,7 +1038,6 @@ void EditAllHaem::LoadHaematology()
     }
     // 22. Clean; the fax button only for a validated result.
     m_loading = false;
-    takeShownAsLoaded();
     markClean();
     if (f.ssTabAll->currentIndex() == tab())
         f.bFAX->setEnabled(bValidateHaem->text().toUpper() == QLatin1String("VALID"));

@@ -42,6 +42,7 @@ public:
     bool saveForFax() override;
     QString savedName() const override { return QStringLiteral("haematology results"); }
     void showStoredUnderTyped() override { reloadKeepingTyped(); }
+    void watchRecords(LeaveGuard& guard) override;
 
     // ---- clearing and loading ----
     void ClearHaematologyResults();
@@ -169,23 +170,21 @@ private:
     void paintFlag(const QString& flag, const std::function<void(const QColor&, const QColor&)>& paint) const;
     void DeltaCheck(const QString& analyte, const QString& current, const QString& previous);
     void printDelta(const QString& line, const QColor& colour);
-    // The texts the save writes, by column, as they stand on the tab.
-    QList<QPair<QString, QString>> screenTexts() const;
-    // Each of those: its column, how the tab shows it and how it is put back.
-    struct ScreenCell {
-        QString column;
-        std::function<QString()> get;
-        std::function<void(const QString&)> set;
-    };
-    QList<ScreenCell> screenCells() const;
-    // The request and mark ticks with their columns.
-    QList<QPair<QCheckBox*, QString>> ticks() const;
-    // The tab as it stands is the tab as loaded (after a load or a save).
-    void takeShownAsLoaded();
-    // A result, tick, the condition or the comment differs from the tab as loaded.
-    bool tabChanged() const;
-    // After a save refused because the row changed elsewhere: the stored row
-    // shown, with what the user typed or ticked put back on top.
+    // The record of the sample's HaemResults row: the result cells, boxes and
+    // labels, the request and mark ticks, each under its column; the
+    // condition and the comment, written elsewhere, watched with them.
+    void bindRecord();
+    // How the tab shows a stored value of a result column, as its load paints
+    // it (the print format; "" where the tab shows none): the record's view of
+    // the column, so a value shown in another form is no change and is never
+    // written back.
+    QString shownValue(const QString& column, const QVariant& stored) const;
+    // The row read (none: the sample has none) taken as the row loaded; the
+    // boxes are painted by the load.
+    void keepRowAsLoaded(const std::optional<HaemRow>& row);
+    // After a save refused because the row changed elsewhere, and when the
+    // sex changes the ranges: the stored row shown, with what the user typed
+    // or ticked put back on top.
     void reloadKeepingTyped();
     // SaveHaematology through the one refusal; false when refused or not stored.
     bool saveOrTell(const QString& procedure, bool valid, bool withdraw = false);
@@ -195,10 +194,10 @@ private:
     HaemDefinitions m_defs;
     std::optional<PreviousHaem> m_previous;
     int m_ageDays = 12783;
-    QHash<QString, QString> m_shown; // lower-cased column -> text as loaded
-    QHash<QCheckBox*, bool> m_ticksAtLoad;
-    QString m_conditionAtLoad;
-    std::optional<db::Row> m_loadedRow; // the row as read (none: the sample had none)
+    EditRecord* m_results = nullptr;
+    // While the stored row is shown under the typing: the row read for it
+    // (the load paints it and leaves the record to reloadKeepingTyped).
+    const std::optional<HaemRow>* m_reloadRow = nullptr;
     QList<QColor> m_lineColours;
     int m_grdHTwips = 2000;
     bool m_loading = false;

@@ -10,6 +10,7 @@
 #include "frame/core/basOptions.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/LeaveGuard.h"
+#include "frame/widgets/EditRecord.h"
 #include "frame/widgets/Openers.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/basSharedScreen.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QHash>
 
 namespace qv {
 
@@ -37,87 +39,212 @@ const QString kModule = QStringLiteral("frmEditAll");
 
 // ------------------------------------------------------------------ the row
 
-QList<EditAllHaem::ScreenCell> EditAllHaem::screenCells() const
+namespace {
+namespace editallhaembuttons {
+
+// The red-cell rows of gRbc and the differential cells of grdH by column.
+struct Cell {
+    const char* column;
+    int row;
+    int col;
+    const char* label;
+};
+const Cell kRbcCells[] = {{"rbc", 1, 1, "RBC"},   {"hgb", 2, 1, "Hgb"},      {"hct", 3, 1, "HCT"},
+                          {"mcv", 4, 1, "MCV"},   {"hdw", 5, 1, "HDW"},      {"mch", 6, 1, "MCH"},
+                          {"mchc", 7, 1, "MCHC"}, {"ch", 8, 1, "CHCM"},      {"rdwcv", 9, 1, "RDW"},
+                          {"nrbcP", 10, 1, "NRBC%"}, {"ho", 11, 1, "HYPO%"}};
+const Cell kDiffCells[] = {{"neuta", 1, 0, "Neut"},  {"neutP", 1, 3, "Neut %"}, {"lyma", 2, 0, "Lymph"},
+                           {"lymp", 2, 3, "Lymph %"}, {"monoa", 3, 0, "Mono"},   {"monop", 3, 3, "Mono %"},
+                           {"eosa", 4, 0, "Eos"},     {"eosp", 4, 3, "Eos %"},   {"basa", 5, 0, "Bas"},
+                           {"basp", 5, 3, "Bas %"},   {"luca", 6, 0, "Luc"},     {"lucp", 6, 3, "Luc %"}};
+
+} // namespace editallhaembuttons
+} // namespace
+
+QString EditAllHaem::shownValue(const QString& column, const QVariant& stored) const
 {
-    auto rbc = [&](const char* column, int row) {
-        return ScreenCell{QLatin1String(column), [this, row] { return gRbc->textMatrix(row, 1); },
-                          [this, row](const QString& t) { gRbc->setTextMatrix(row, 1, t); }};
+    if (!stored.isValid() || stored.isNull())
+        return {};
+    const QString value = stored.toString();
+    const QString t = value.trimmed();
+    const QString c = column.toLower();
+    const bool analyserOne = !HAEMAN1().isEmpty();
+    auto formatted = [&](const QString& analyte, const QString& v) {
+        return HaemDisplayText(v, m_defs.printFormat(analyte)).value_or(QString());
     };
-    auto diff = [&](const char* column, int row, int col) {
-        return ScreenCell{QLatin1String(column), [this, row, col] { return grdH->textMatrix(row, col); },
-                          [this, row, col](const QString& t) { grdH->setTextMatrix(row, col, t); }};
-    };
-    auto box = [&](const char* column, QLineEdit* b) {
-        return ScreenCell{QLatin1String(column), [b] { return b->text(); }, [b](const QString& t) { b->setText(t); }};
-    };
-    auto label = [&](const char* column, QLabel* l) {
-        return ScreenCell{QLatin1String(column), [l] { return l->text(); }, [l](const QString& t) { l->setText(t); }};
-    };
-    QList<ScreenCell> t{diff("basa", 5, 0),      diff("basp", 5, 3),       rbc("ch", 8),           diff("eosa", 4, 0),
-                        diff("eosp", 4, 3),      box("ESR", tESR),         rbc("hct", 3),          rbc("hdw", 5),
-                        rbc("hgb", 2),           rbc("ho", 11),            box("li", txtLI),       diff("luca", 6, 0),
-                        diff("lucp", 6, 3),      diff("lyma", 2, 0),       diff("lymp", 2, 3),     rbc("mch", 6),
-                        rbc("mchc", 7),          rbc("mcv", 4),            diff("monoa", 3, 0),    diff("monop", 3, 3),
-                        box("monospot", tMonospot), box("mpv", tMPV),      box("mpxi", txtMPXI),   diff("neuta", 1, 0),
-                        diff("neutP", 1, 3),     rbc("nrbcP", 10),         box("plt", tPlt),       rbc("rbc", 1),
-                        rbc("rdwcv", 9),         box("RetA", tRetA),       box("RetP", tRetP),     box("tasot", tASOt),
-                        box("tra", tRa),         label("Malaria", lblMalaria), label("Sickledex", lblSickledex),
-                        box("wbc", tWBC)};
-    if (QLineEdit* w = warfarinBox())
-        t.append(box("Warfarin", w));
-    return t;
+    // The red cells: the analyser-one rows only with that analyser; an RDW of 0 is not shown.
+    static const QHash<QString, QString> rbcAnalytes{
+        {QStringLiteral("rbc"), QStringLiteral("RBC")}, {QStringLiteral("hgb"), QStringLiteral("Hgb")},
+        {QStringLiteral("hct"), QStringLiteral("Hct")}, {QStringLiteral("mcv"), QStringLiteral("MCV")},
+        {QStringLiteral("hdw"), QStringLiteral("HDW")}, {QStringLiteral("mch"), QStringLiteral("MCH")},
+        {QStringLiteral("mchc"), QStringLiteral("MCHC")}, {QStringLiteral("ch"), QStringLiteral("CHCM")},
+        {QStringLiteral("rdwcv"), QStringLiteral("RDW")}};
+    if (rbcAnalytes.contains(c)) {
+        if ((c == QLatin1String("hdw") || c == QLatin1String("ch")) && !analyserOne)
+            return {};
+        if (c == QLatin1String("rdwcv") && Val(t) == 0)
+            return {};
+        return formatted(rbcAnalytes.value(c), t);
+    }
+    static const QHash<QString, QString> diffAnalytes{
+        {QStringLiteral("neuta"), QStringLiteral("NeutA")}, {QStringLiteral("neutp"), QStringLiteral("NeutP")},
+        {QStringLiteral("lyma"), QStringLiteral("LymA")},   {QStringLiteral("lymp"), QStringLiteral("LymP")},
+        {QStringLiteral("monoa"), QStringLiteral("MonoA")}, {QStringLiteral("monop"), QStringLiteral("MonoP")},
+        {QStringLiteral("eosa"), QStringLiteral("EosA")},   {QStringLiteral("eosp"), QStringLiteral("EosP")},
+        {QStringLiteral("basa"), QStringLiteral("BasA")},   {QStringLiteral("basp"), QStringLiteral("BasP")},
+        {QStringLiteral("luca"), QStringLiteral("LucA")},   {QStringLiteral("lucp"), QStringLiteral("LucP")}};
+    if (diffAnalytes.contains(c)) {
+        if ((c == QLatin1String("luca") || c == QLatin1String("lucp")) && !analyserOne)
+            return {};
+        return formatted(diffAnalytes.value(c), t);
+    }
+    if (c == QLatin1String("wbc")) {
+        // The count as stored, in its print format, then to one or two places.
+        const QString shown = formatted(QStringLiteral("WBC"), value);
+        return shown.trimmed().isEmpty() ? shown
+                                         : Format(shown, WBCDC() ? QStringLiteral("##0.0") : QStringLiteral("##0.00"));
+    }
+    if (c == QLatin1String("plt"))
+        return formatted(QStringLiteral("Plt"), t);
+    if (c == QLatin1String("mpv"))
+        return formatted(QStringLiteral("MPV"), t);
+    if (c == QLatin1String("esr"))
+        return t.isEmpty() ? QString() : formatted(QStringLiteral("ESR"), t);
+    if (c == QLatin1String("reta"))
+        return t.isEmpty() ? QString() : formatted(QStringLiteral("RETA"), t);
+    if (c == QLatin1String("monospot"))
+        return MonospotWord(value);
+    if (c == QLatin1String("tra") || c == QLatin1String("tasot"))
+        return analyserOne ? t : QString();
+    if (c == QLatin1String("li") || c == QLatin1String("mpxi"))
+        return HAEMAN1() == QLatin1String("ADVIA") ? t : QString();
+    return t; // RetP, nrbcP, ho, Malaria, Sickledex, Warfarin
 }
 
-QList<QPair<QString, QString>> EditAllHaem::screenTexts() const
+void EditAllHaem::bindRecord()
 {
-    QList<QPair<QString, QString>> t;
-    for (const ScreenCell& c : screenCells())
-        t.append({c.column, c.get()});
-    return t;
+    using namespace editallhaembuttons;
+    m_results = new EditRecord(m_page, QStringLiteral("Haematology Details"));
+    m_results->setQuestion(QStringLiteral("Haematology Details have changed!\nSave?"));
+    // A result: shown as the tab shows it, stored trimmed as typed; the same
+    // when it reads the same (a value typed back is no change).
+    auto result = [this](const QString& column) {
+        BoxRule r = BoxRule::text();
+        r.showWith([this, column](const QVariant& v) { return shownValue(column, v); });
+        const QString c = column.toLower();
+        if (c == QLatin1String("hct") || c == QLatin1String("mcv") || c == QLatin1String("mch")
+            || c == QLatin1String("mchc") || c == QLatin1String("hdw")) {
+            // These columns keep five characters: a longer value is refused,
+            // never stored cut to another number than the one on the screen.
+            r.storeWith([column](const QString& state, QString* refusal) -> QVariant {
+                const QString t = state.trimmed();
+                if (t.size() > 5) {
+                    if (refusal)
+                        *refusal = QStringLiteral("%1 holds at most 5 characters: %2 was not saved.").arg(column.toUpper(), t);
+                    return {};
+                }
+                return t;
+            });
+        } else if (c == QLatin1String("reta")) {
+            // Stored with one decimal: a value that would round to another is refused.
+            r.storeWith([](const QString& state, QString* refusal) -> QVariant {
+                const QString typed = state.trimmed();
+                if (typed.isEmpty())
+                    return QString(QLatin1String(""));
+                const QString v = Format(typed, QStringLiteral("###.0"));
+                if (IsNumeric(typed) && CDbl(v) != CDbl(typed)) {
+                    if (refusal)
+                        *refusal = QStringLiteral("Retic A holds one decimal place: %1 was not saved.").arg(typed);
+                    return {};
+                }
+                return v;
+            });
+        } else if (c == QLatin1String("monospot")) {
+            r.storeWith([](const QString& state, QString*) -> QVariant { return MonospotLetter(state); });
+        }
+        return r;
+    };
+    for (const Cell& x : kRbcCells)
+        m_results->bindCustom(
+            QStringLiteral("gRbc_%1").arg(x.row), [this, row = x.row] { return gRbc->textMatrix(row, 1); },
+            [this, row = x.row](const QString& t) { gRbc->setTextMatrix(row, 1, t); }, QLatin1String(x.column),
+            result(QLatin1String(x.column)), QLatin1String(x.label));
+    for (const Cell& x : kDiffCells)
+        m_results->bindCustom(
+            QStringLiteral("grdH_%1_%2").arg(x.row).arg(x.col),
+            [this, row = x.row, col = x.col] { return grdH->textMatrix(row, col); },
+            [this, row = x.row, col = x.col](const QString& t) { grdH->setTextMatrix(row, col, t); },
+            QLatin1String(x.column), result(QLatin1String(x.column)), QLatin1String(x.label));
+    const struct {
+        QLineEdit* box;
+        const char* column;
+        const char* label;
+    } boxes[] = {{tWBC, "wbc", "WBC"},       {tPlt, "plt", "Plt"},          {tMPV, "mpv", "MPV"},
+                 {txtMPXI, "mpxi", "MPXI"},  {txtLI, "li", "LI"},           {tESR, "ESR", "ESR"},
+                 {tRetA, "RetA", "Retic A"}, {tRetP, "RetP", "Retic %"},    {tMonospot, "monospot", "Monospot"},
+                 {tRa, "tra", "RF"},         {tASOt, "tasot", "ASOT"}};
+    for (const auto& b : boxes)
+        m_results->bind(b.box, QLatin1String(b.column), result(QLatin1String(b.column)), QLatin1String(b.label));
+    for (const auto& [l, column] : {std::pair<QLabel*, const char*>{lblMalaria, "Malaria"}, {lblSickledex, "Sickledex"}})
+        m_results->bindCustom(
+            l->objectName(), [l = l] { return l->text(); }, [l = l](const QString& t) { l->setText(t); },
+            QLatin1String(column), result(QLatin1String(column)), QLatin1String(column));
+    // The warfarin dose box stands on the coagulation tab, made after this one.
+    m_results->bindCustom(
+        QStringLiteral("tWarfarin"),
+        [this] {
+            QLineEdit* w = warfarinBox();
+            return w ? w->text() : QString();
+        },
+        [this](const QString& t) {
+            if (QLineEdit* w = warfarinBox())
+                w->setText(t);
+        },
+        QStringLiteral("Warfarin"), result(QStringLiteral("Warfarin")), QStringLiteral("Warfarin"));
+    const std::pair<QCheckBox*, const char*> ticks[] = {
+        {cASot, "casot"},       {chkBad, "cbad"},       {cESR, "cesr"}, {cFilm, "cFilm"},     {chkMalaria, "cmalaria"},
+        {cMonospot, "cmonospot"}, {cRA, "cra"},         {cRetics, "cretics"}, {chkSickledex, "csickledex"}};
+    for (const auto& [t, column] : ticks)
+        m_results->bind(t, QLatin1String(column), BoxRule::flag(), t->text());
+    // The condition is the patient's (HaemCondition by chart), the comment the
+    // sample's (Observations): saved with the tab, each by its own writer.
+    m_results->watch(txtCondition, BoxRule::text(), QStringLiteral("Condition"));
+    QPlainTextEdit* comment = f.txtHaemComment;
+    m_results->watch(comment,
+                     // Changed when it differs from the comment as read (the
+                     // comments are read after the tab, and saved by the screen).
+                     BoxRule::lines().compareWith([this](const QString& now, const QString&) {
+                         return ShownLines(now).trimmed() == ShownLines(f.commentAsRead(f.txtHaemComment)).trimmed();
+                     }),
+                     QStringLiteral("Haematology Comment"));
 }
 
-QList<QPair<QCheckBox*, QString>> EditAllHaem::ticks() const
+void EditAllHaem::keepRowAsLoaded(const std::optional<HaemRow>& row)
 {
-    return {{cASot, QStringLiteral("casot")},       {chkBad, QStringLiteral("cbad")},
-            {cESR, QStringLiteral("cesr")},         {cFilm, QStringLiteral("cFilm")},
-            {chkMalaria, QStringLiteral("cmalaria")}, {cMonospot, QStringLiteral("cmonospot")},
-            {cRA, QStringLiteral("cra")},           {cRetics, QStringLiteral("cretics")},
-            {chkSickledex, QStringLiteral("csickledex")}};
+    if (!row) {
+        m_results->loadAbsent();
+        return;
+    }
+    // The boxes show the row as the tab paints it (formats, colours); the
+    // values as read are what a save writes over.
+    m_results->load(db::Row());
+    for (int i = 0; i < row->stored.count(); ++i)
+        m_results->keepLoaded(row->stored.name(i), row->stored[i].value());
 }
 
-void EditAllHaem::takeShownAsLoaded()
+void EditAllHaem::watchRecords(LeaveGuard& guard)
 {
-    m_shown.clear();
-    for (const auto& [col, text] : screenTexts())
-        m_shown.insert(col.toLower(), text);
-    m_ticksAtLoad.clear();
-    for (const auto& [tick, col] : ticks())
-        m_ticksAtLoad.insert(tick, tick->isChecked());
-    m_conditionAtLoad = txtCondition->text();
+    guard.watch(m_results, [this] { return storeTab(QStringLiteral("cmdHSaveH_Click")); });
 }
 
 void EditAllHaem::reloadKeepingTyped()
 {
-    QList<QPair<ScreenCell, QString>> typed;
-    for (const ScreenCell& c : screenCells())
-        if (const QString now = c.get(); m_shown.value(c.column.toLower()) != now)
-            typed.append({c, now});
-    QList<QPair<QCheckBox*, bool>> ticked;
-    for (const auto& [tick, col] : ticks())
-        if (m_ticksAtLoad.value(tick) != tick->isChecked())
-            ticked.append({tick, tick->isChecked()});
-    const QString condition = txtCondition->text();
-    const bool conditionTyped = condition != m_conditionAtLoad;
-    LoadHaematology();
-    m_loading = true;
-    for (const auto& [cell, text] : typed)
-        cell.set(text);
-    for (const auto& [tick, on] : ticked)
-        tick->setChecked(on);
-    if (conditionTyped)
-        txtCondition->setText(condition);
-    m_loading = false;
-    if (!typed.isEmpty() || !ticked.isEmpty() || conditionTyped)
+    const qint64 n = f.sampleID();
+    const std::optional<HaemRow> row = n > 0 ? LoadHaemRow(n) : std::nullopt;
+    m_reloadRow = &row;
+    m_results->reloadKeepingTyped(row ? row->stored : db::Row(), row.has_value(), [this] { LoadHaematology(); });
+    m_reloadRow = nullptr;
+    if (m_results->changed())
         markChanged(false);
 }
 
@@ -128,7 +255,7 @@ bool EditAllHaem::saveOrTell(const QString& procedure, bool valid, bool withdraw
         editallhaembuttons::kModule, procedure, QStringLiteral("haematology results"), QString::number(f.sampleID()),
         [&] { stored = SaveHaematology(valid, withdraw); },
         // The stored results under what the user typed: a second save writes knowingly.
-        [this] { reloadKeepingTyped(); });
+        [this] { reloadKeepingTyped(); }, {m_results});
     return ran && stored;
 }
 
@@ -137,6 +264,11 @@ bool EditAllHaem::SaveHaematology(bool valid, bool withdraw)
     const qint64 n = rewriteSample();
     if (n == 0)
         return false;
+    // A typed value the row cannot keep as shown is refused with a word.
+    if (const QString why = m_results->refusal(); !why.isEmpty()) {
+        iMsg(why, vbExclamation);
+        return false;
+    }
     HaemSave s;
     s.sample = n;
     s.valid = valid;
@@ -144,54 +276,40 @@ bool EditAllHaem::SaveHaematology(bool valid, bool withdraw)
     s.user = UserCode;
     s.runDate = f.dtRunDate->date();
     s.now = Clock::now();
-    QString refused;
-    for (const auto& [col, shown] : screenTexts()) {
-        QString v = shown;
-        const QString c = col.toLower();
+    const bool existed = m_results->existed();
+    for (const EditRecord::Box& b : m_results->boxes()) {
+        if (b.column.isEmpty())
+            continue;
+        const bool changed = m_results->columnChanged(b.column);
+        if (HaemFlagColumns().contains(b.column, Qt::CaseInsensitive)) {
+            // A tick is written when it changed here (a row not yet stored: every tick).
+            if (!existed || changed)
+                s.flags.append({b.column, b.read() == QLatin1String("1")});
+            continue;
+        }
         // What the load showed is written back only when it was changed here:
         // the shown form of a value (its print format) is not the stored one.
-        const bool changed = !m_shown.contains(c) || m_shown.value(c) != shown;
-        if (c == QLatin1String("hct") || c == QLatin1String("mcv") || c == QLatin1String("mch")
-            || c == QLatin1String("mchc") || c == QLatin1String("hdw")) {
-            // These columns keep five characters: a longer typed value is refused,
-            // never stored cut to another number than the one on the screen.
-            if (changed && v.size() > 5 && refused.isEmpty())
-                refused = QStringLiteral("%1 holds at most 5 characters: %2 was not saved.").arg(col.toUpper(), v);
-            v = v.left(5);
-        } else if (c == QLatin1String("reta")) {
-            const QString typed = v.trimmed();
-            v = typed.isEmpty() ? QString() : Format(typed, QStringLiteral("###.0"));
-            // Stored with one decimal: a value that would round to another is refused.
-            if (changed && !typed.isEmpty() && IsNumeric(typed) && CDbl(v) != CDbl(typed) && refused.isEmpty())
-                refused = QStringLiteral("Retic A holds one decimal place: %1 was not saved.").arg(typed);
-        } else if (c == QLatin1String("retp"))
-            v = v.trimmed();
-        else if (c == QLatin1String("monospot"))
-            v = MonospotLetter(v);
-        s.texts.append({col, v});
+        s.texts.append({b.column, b.rule.store(b.read()).toString()});
         if (changed)
-            s.changed.insert(c);
+            s.changed.insert(b.column.toLower());
     }
-    if (!refused.isEmpty()) {
-        iMsg(refused, vbExclamation);
-        return false;
+    if (existed) {
+        QStringList names = HaemTextColumns() + HaemFlagColumns();
+        names.append(QStringLiteral("Valid"));
+        QList<QVariant> values;
+        for (const QString& c : names)
+            values.append(m_results->loaded(c));
+        s.loaded = db::Row(names, values);
     }
-    s.flags = {{QStringLiteral("casot"), cASot->isChecked()},         {QStringLiteral("cbad"), chkBad->isChecked()},
-               {QStringLiteral("cesr"), cESR->isChecked()},           {QStringLiteral("cFilm"), cFilm->isChecked()},
-               {QStringLiteral("cmalaria"), chkMalaria->isChecked()}, {QStringLiteral("cmonospot"), cMonospot->isChecked()},
-               {QStringLiteral("cra"), cRA->isChecked()},             {QStringLiteral("cretics"), cRetics->isChecked()},
-               {QStringLiteral("csickledex"), chkSickledex->isChecked()}};
     s.clearWp = lWOC->text().isEmpty();
     s.clearWb = lWIC->text().isEmpty();
     s.chart = f.txtChart->text();
     s.condition = txtCondition->text().trimmed();
-    s.conditionLoaded = m_conditionAtLoad;
-    s.loaded = m_loadedRow;
+    s.conditionLoaded = m_results->stateAtLoad(txtCondition);
     SaveHaemRow(s);
-    // The stored texts now are what the tab shows, over the row as stored.
-    takeShownAsLoaded();
-    const std::optional<HaemRow> now = LoadHaemRow(n);
-    m_loadedRow = now ? std::optional<db::Row>(now->stored) : std::nullopt;
+    // The row as stored now is the row loaded; the tab as it stands its state.
+    keepRowAsLoaded(LoadHaemRow(n));
+    m_results->takeState();
     return true;
 }
 
@@ -417,7 +535,7 @@ bool EditAllHaem::saveForPrint(bool)
     if (n == 0)
         return false;
     // Validated unless it already is; nothing to write without a row or a change.
-    if (cmdSaveHaem->isEnabled() || (!isValidated() && AreHaemResultsPresent(QString::number(n))))
+    if (m_results->changed() || (!isValidated() && AreHaemResultsPresent(QString::number(n))))
         return SaveHaematology(true);
     return true;
 }
@@ -426,7 +544,7 @@ bool EditAllHaem::saveForFax()
 {
     if (rewriteSample() == 0)
         return false;
-    if (cmdSaveHaem->isEnabled())
+    if (m_results->changed())
         return SaveHaematology(isValidated());
     return true;
 }

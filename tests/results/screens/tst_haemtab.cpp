@@ -608,6 +608,8 @@ private slots:
         QTest::newRow("MPXI typed, LI changed elsewhere") << "txtMPXI" << "12" << "mpxi" << "li" << false;
         QTest::newRow("the same result changed elsewhere is refused") << "tWBC" << "9.8" << "WBC" << "WBC" << true;
         QTest::newRow("the same ESR changed elsewhere is refused") << "tESR" << "12" << "ESR" << "ESR" << true;
+        QTest::newRow("a red cell edited, another result changed elsewhere is kept") << "gRbc" << "0.45" << "Hct" << "Plt" << false;
+        QTest::newRow("the same red cell changed elsewhere is refused") << "gRbc" << "0.45" << "Hct" << "Hct" << true;
         QTest::newRow("nothing changed writes nothing") << "" << "" << "" << "" << false;
         QTest::newRow("nothing changed, a change elsewhere kept") << "" << "" << "" << "Hgb" << false;
     }
@@ -621,12 +623,19 @@ private slots:
         addSample(94, "GREEN TOM", "M");
         const QString longEsr = QStringLiteral("Too viscous to read");
         tst_haemtab::haemRow(94, {{"Hgb", "13.24"}, {"WBC", "6.1"}, {"Plt", "250"}, {"ESR", longEsr},
-                                  {"mpxi", "3"}, {"li", "2"}, {"Operator", "XX"}});
+                                  {"mpxi", "3"}, {"li", "2"}, {"Hct", "0.41"}, {"Operator", "XX"}});
         auto f = openScreen();
         loadHaem(*f, 94);
         auto& h = haem(*f);
         QCOMPARE(h.tESR->text(), longEsr);
-        if (!box.isEmpty()) {
+        // The HCT cell of the red cells, or a box.
+        auto shownIn = [&] {
+            return box == QLatin1String("gRbc") ? h.gRbc->textMatrix(3, 1) : f->findChild<QLineEdit*>(box)->text();
+        };
+        if (box == QLatin1String("gRbc")) {
+            h.gRbc->clickCell(3, 1);
+            QTest::keyClicks(h.txtText, typed);
+        } else if (!box.isEmpty()) {
             auto* line = f->findChild<QLineEdit*>(box);
             QVERIFY(line);
             line->setText(typed);
@@ -643,7 +652,7 @@ private slots:
                 QStringLiteral("The haematology results of sample 94 was changed at another workstation after you opened it (")));
             for (int i = 0; i < before.count(); ++i)
                 QCOMPARE(after[i].value(), before[i].value());
-            QCOMPARE(f->findChild<QLineEdit*>(box)->text(), typed);
+            QCOMPARE(shownIn(), typed);
             QVERIFY(h.cmdHSaveH_Click());
             QCOMPARE(tst_haemtab::stored(94)[column].toString(), typed);
             return;
@@ -810,6 +819,128 @@ private slots:
         print->click();
         QCOMPARE(tst_haemtab::stored(97)["Plt"].toString(), QStringLiteral("3001"));
         QCOMPARE(fx::count("SELECT COUNT(*) FROM PrintPending WHERE SampleID = 97 AND Department = 'H'"), 1);
+    }
+
+    // A save writes only what the tab changed: what it shows in another form
+    // (a print format, a word for a letter) or does not show at all (an RDW
+    // of 0, the ASOT of the first analyser) keeps its stored value.
+    void saveKeepsWhatTheTabOnlyShows_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown"); // "" not shown
+        QTest::newRow("an RBC shown to two places") << "RBC" << "5" << "5.00";
+        QTest::newRow("a WBC shown to two places") << "WBC" << "7.456" << "7.46";
+        QTest::newRow("an RDW of 0 not shown") << "RDWCV" << "0" << "";
+        QTest::newRow("a monospot letter shown as its word") << "MonoSpot" << "N" << "Negative";
+        QTest::newRow("an ASOT result the tab does not show") << "tASOT" << "Positive" << "";
+        QTest::newRow("an ASOT request the tab does not show") << "cASOT" << "1" << "";
+    }
+    void saveKeepsWhatTheTabOnlyShows()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        addSample(99, "GREEN TOM", "M");
+        tst_haemtab::haemDef("RBC", 4.5, 6.5, 3.8, 5.8, "2");
+        tst_haemtab::haemRow(99, {{"Plt", "250"}});
+        db::exec(0, QStringLiteral("UPDATE HaemResults SET %1 = ? WHERE SampleID = 99").arg(column),
+                 {column.startsWith(QLatin1Char('c')) ? QVariant(stored.toInt()) : QVariant(stored)});
+        auto f = openScreen();
+        loadHaem(*f, 99);
+        auto& h = haem(*f);
+        const QHash<QString, QString> on{{"RBC", h.gRbc->textMatrix(1, 1)}, {"WBC", h.tWBC->text()},
+                                          {"RDWCV", h.gRbc->textMatrix(9, 1)}, {"MonoSpot", h.tMonospot->text()},
+                                          {"tASOT", h.tASOt->text()}, {"cASOT", h.cASot->isChecked() ? "1" : ""}};
+        QCOMPARE(on.value(column), shown);
+        h.tPlt->setFocus();
+        h.tPlt->selectAll();
+        QTest::keyClicks(h.tPlt, "321");
+        qv::BoxHook::reset();
+        QVERIFY(h.cmdHSaveH_Click());
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        const db::Row r = tst_haemtab::stored(99);
+        QCOMPARE(r["Plt"].toString(), QStringLiteral("321"));
+        QCOMPARE(r[column].toString(), stored);
+    }
+
+    // No on leaving the tab puts it back as it was loaded, the comment as
+    // read with it, and nothing is asked again; the tab shown when the
+    // sample loaded, its comment read after it, as well as a tab shown later.
+    void noOnLeavingTheTabPutsItBackAsLoaded_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("shownAtLoad");
+        for (const bool shown : {false, true}) {
+            const QString on = shown ? QStringLiteral(", the tab shown at load") : QStringLiteral(", the tab shown after");
+            QTest::newRow(qPrintable(QStringLiteral("a result") + on)) << "tWBC" << shown;
+            QTest::newRow(qPrintable(QStringLiteral("a red cell") + on)) << "gRbc" << shown;
+            QTest::newRow(qPrintable(QStringLiteral("the comment") + on)) << "txtHaemComment" << shown;
+        }
+    }
+    void noOnLeavingTheTabPutsItBackAsLoaded()
+    {
+        QFETCH(QString, box);
+        QFETCH(bool, shownAtLoad);
+        addSample(101, "GREEN TOM", "M");
+        tst_haemtab::haemRow(101, {{"WBC", "5"}, {"Hct", "0.41"}});
+        db::insert(qvtest::conn(), QStringLiteral("Observations"),
+                   {{"SampleID", 101}, {"Discipline", "Haematology"}, {"Comment", "Old words"}});
+        auto f = openScreen();
+        loadHaem(*f, 101);
+        if (shownAtLoad)
+            loadHaem(*f, 101);
+        auto& h = haem(*f);
+        QCOMPARE(f->txtHaemComment->toPlainText(), QStringLiteral("Old words"));
+        const QString wbc = h.tWBC->text();
+        if (box == QLatin1String("gRbc")) {
+            h.gRbc->clickCell(3, 1);
+            QTest::keyClicks(h.txtText, "0.5");
+            QCOMPARE(h.gRbc->textMatrix(3, 1), QStringLiteral("0.5"));
+        } else {
+            QWidget* w = f->findChild<QWidget*>(box);
+            w->setFocus();
+            QTest::keyClicks(w, "12");
+        }
+        QCOMPARE(h.pendingSaves().size(), 1);
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbNo);
+        f->ssTabAll->setCurrentIndex(qv::TabDemographics);
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Haematology Details have changed!\nSave?")});
+        QCOMPARE(f->currentTab(), int(qv::TabDemographics));
+        QCOMPARE(h.tWBC->text(), wbc);
+        QCOMPARE(h.gRbc->textMatrix(3, 1), QStringLiteral("0.41"));
+        QCOMPARE(f->txtHaemComment->toPlainText(), QStringLiteral("Old words"));
+        QVERIFY(h.pendingSaves().isEmpty());
+        qv::BoxHook::reset();
+        f->ssTabAll->setCurrentIndex(qv::TabHaematology);
+        loadHaem(*f, 102);
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        QCOMPARE(tst_haemtab::stored(101)["WBC"].toString(), QStringLiteral("5"));
+    }
+
+    // The sex changed on the demographics reads the tab again against the
+    // other sex's ranges; a result typed and not saved stays on top, still
+    // a change to save.
+    void sexChangedKeepsWhatWasTyped()
+    {
+        addSample(100, "GREEN TOM", "M");
+        tst_haemtab::haemDef("RBC", 4.5, 6.5, 3.8, 5.8, "2");
+        tst_haemtab::haemRow(100, {{"RBC", "5"}, {"Plt", "250"}});
+        auto f = openScreen();
+        loadHaem(*f, 100);
+        auto& h = haem(*f);
+        QCOMPARE(h.gRbc->textMatrix(1, 2), QStringLiteral("4.5 - 6.5"));
+        h.tPlt->setFocus();
+        h.tPlt->selectAll();
+        QTest::keyClicks(h.tPlt, "321");
+        QTest::mouseClick(f->txtSex, Qt::LeftButton);
+        QCOMPARE(f->txtSex->text(), QStringLiteral("Female"));
+        QCOMPARE(h.gRbc->textMatrix(1, 2), QStringLiteral("3.8 - 5.8"));
+        QCOMPARE(h.tPlt->text(), QStringLiteral("321"));
+        QCOMPARE(h.pendingSaves().size(), 1);
+        QVERIFY(h.cmdHSaveH_Click());
+        QCOMPARE(tst_haemtab::stored(100)["Plt"].toString(), QStringLiteral("321"));
     }
 
     // A validation made at another workstation after the tab was read is not
