@@ -271,7 +271,8 @@ private slots:
     // request on the server (so that two workstations printing it at once
     // queue one request), no savepoint for the request row, and fewer
     // statements than before the freeze came (14, the server 15): 8 and 10,
-    // one more for a new print row.
+    // one more for a new print row; the server adds the two settings that let
+    // the freeze's statements reuse one plan.
     void aPrintRequestFreezesWithoutReadingTheSample()
     {
         storeAsAnAnalyserDoes(QStringLiteral("Bio"), QStringLiteral("T1"), QStringLiteral("6.5"), 0);
@@ -291,11 +292,12 @@ private slots:
             db::countStatements(false);
             db::recordStatements({});
             const qint64 count = db::statementCount().statements - before;
-            QVERIFY2(count == (sqlite ? 8 : 10) + (run == 0 ? 1 : 0), qPrintable(sent.join(QLatin1Char('\n'))));
+            QVERIFY2(count == (sqlite ? 8 : 12) + (run == 0 ? 1 : 0), qPrintable(sent.join(QLatin1Char('\n'))));
             QVERIFY2(sent.filter(QStringLiteral("SAVEPOINT"), Qt::CaseInsensitive).isEmpty(),
                      qPrintable(sent.join(QLatin1Char('\n'))));
             for (const QString& sql : sent)
-                QVERIFY2(!sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) || sql.contains(QLatin1String("pg_advisory")),
+                QVERIFY2(!sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) || sql.contains(QLatin1String("pg_advisory"))
+                             || sql.contains(QLatin1String("plan_cache_mode")),
                          qPrintable(sql));
             QCOMPARE(sent.filter(QStringLiteral("pg_advisory")).size(), sqlite ? 0 : 2);
         }
