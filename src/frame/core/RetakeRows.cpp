@@ -1,6 +1,7 @@
 #include "frame/core/RetakeRows.h"
 #include <QHash>
 #include <QSet>
+#include <utility>
 
 namespace qv {
 
@@ -23,6 +24,18 @@ QList<RetakenRow> RetakeRows(const RetakeInput& in)
         return -1;
     };
 
+    // Rows sharing an identity: each loaded row (listed or taken off) first
+    // takes the stored row still holding what it read.
+    QList<int> pairOf(in.loadedIds.size(), -1);
+    if (in.holdsLoaded)
+        for (int o = 0; o < in.loadedIds.size(); ++o)
+            for (int j = 0; j < in.storedIds.size() && !in.loadedIds[o].isEmpty(); ++j)
+                if (in.storedIds[j] == in.loadedIds[o] && !taken.contains(j) && in.holdsLoaded(o, j)) {
+                    taken.insert(j);
+                    pairOf[o] = j;
+                    break;
+                }
+
     struct Merged {
         RetakenRow row;
         bool orphan = false; // changed here, deleted elsewhere: shown where it stood
@@ -42,7 +55,7 @@ QList<RetakenRow> RetakeRows(const RetakeInput& in)
         for (int c = 0; c < r.cells.size(); ++c)
             if (in.typed(i, c))
                 typed.append(c);
-        const int j = match(in.loadedIds.value(r.loaded));
+        const int j = pairOf[r.loaded] >= 0 ? pairOf[r.loaded] : match(in.loadedIds.value(r.loaded));
         if (j >= 0) {
             QStringList cells = in.storedCells[j];
             cells.resize(std::max(cells.size(), r.cells.size()));
@@ -55,12 +68,19 @@ QList<RetakenRow> RetakeRows(const RetakeInput& in)
     }
     // A row added here under an identity stored (meanwhile, or a row taken
     // off and added again) is that row now.
-    for (Merged& m : merged)
-        if (m.added && in.idOf)
-            m.row.stored = match(in.idOf(m.row.cells));
+    for (Merged& m : merged) {
+        if (!m.added || !in.idOf)
+            continue;
+        const QString id = in.idOf(m.row.cells);
+        m.row.stored = match(id);
+        // Or the row a loaded row taken off had taken.
+        for (int o = 0; o < pairOf.size() && m.row.stored < 0 && !id.isEmpty(); ++o)
+            if (!listed.contains(o) && pairOf[o] >= 0 && in.loadedIds[o] == id)
+                m.row.stored = std::exchange(pairOf[o], -1);
+    }
     // A loaded row taken off stays off: its stored row does not join.
     for (int o = 0; o < in.loadedIds.size(); ++o)
-        if (!listed.contains(o))
+        if (!listed.contains(o) && pairOf[o] < 0)
             match(in.loadedIds[o]);
 
     const auto freshRow = [&](int j) { return RetakenRow{in.storedCells[j], j}; };
@@ -82,7 +102,7 @@ QList<RetakenRow> RetakeRows(const RetakeInput& in)
     for (const Merged& m : merged) {
         if (m.row.blank)
             blank = true;
-        else if (m.orphan && !m.row.placedAtEnd)
+        else if (m.orphan && !m.row.placedAtEnd && !in.deletedAtEnd)
             orphans.append({above, m.row});
         else if (m.row.stored >= 0 && !m.row.placedAtEnd)
             inPlace.insert(m.row.stored, m.row), above = m.row.stored;

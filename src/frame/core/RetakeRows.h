@@ -48,6 +48,14 @@ struct RetakeInput {
     std::function<bool(const QStringList& cells)> isBlank;
     // The user put the loaded rows in another order.
     bool reordered = false;
+    // A row changed here and deleted elsewhere stands with the rows added
+    // here, below the stored rows, instead of below the row it stood under.
+    bool deletedAtEnd = false;
+    // Optional, for rows that may share an identity: whether stored row
+    // `stored` still holds every value loaded row `loaded` was read with.
+    // Each loaded row then takes such a row first, so that the typing never
+    // lands on its twin.
+    std::function<bool(int loaded, int stored)> holdsLoaded;
 };
 
 struct RetakenRow {
