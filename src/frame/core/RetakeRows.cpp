@@ -13,11 +13,11 @@ QList<RetakenRow> RetakeRows(const RetakeInput& in)
     for (int j = 0; j < in.storedIds.size(); ++j)
         if (in.storedIds[j].isEmpty())
             taken.insert(j);
-    const auto match = [&](const QString& id) {
+    const auto match = [&](const QString& id, const QStringList& ids) {
         if (id.isEmpty())
             return -1;
-        for (int j = 0; j < in.storedIds.size(); ++j)
-            if (in.storedIds[j] == id && !taken.contains(j)) {
+        for (int j = 0; j < ids.size(); ++j)
+            if (ids[j] == id && !taken.contains(j)) {
                 taken.insert(j);
                 return j;
             }
@@ -39,7 +39,7 @@ QList<RetakenRow> RetakeRows(const RetakeInput& in)
     struct Merged {
         RetakenRow row;
         bool orphan = false; // changed here, deleted elsewhere: shown where it stood
-        bool added = false;  // added here, matched once the loaded rows are
+        bool added = false;  // matched as a row added, once the loaded rows are
     };
     QList<Merged> merged;
     QSet<int> listed;
@@ -47,7 +47,7 @@ QList<RetakenRow> RetakeRows(const RetakeInput& in)
         const RetakeInput::GridRow& r = in.grid[i];
         if (r.loaded < 0 || r.loaded >= in.loadedIds.size()) {
             const bool blank = in.isBlank && in.isBlank(r.cells);
-            merged.append({RetakenRow{r.cells, -1, r.placedAtEnd, blank}, false, !blank});
+            merged.append({RetakenRow{r.cells, -1, r.placedAtEnd, blank, !blank}, false, !blank});
             continue;
         }
         listed.insert(r.loaded);
@@ -55,7 +55,7 @@ QList<RetakenRow> RetakeRows(const RetakeInput& in)
         for (int c = 0; c < r.cells.size(); ++c)
             if (in.typed(i, c))
                 typed.append(c);
-        const int j = pairOf[r.loaded] >= 0 ? pairOf[r.loaded] : match(in.loadedIds.value(r.loaded));
+        const int j = pairOf[r.loaded] >= 0 ? pairOf[r.loaded] : match(in.loadedIds.value(r.loaded), in.storedIds);
         if (j >= 0) {
             QStringList cells = in.storedCells[j];
             cells.resize(std::max(cells.size(), r.cells.size()));
@@ -63,25 +63,26 @@ QList<RetakenRow> RetakeRows(const RetakeInput& in)
                 cells[c] = r.cells[c];
             merged.append({RetakenRow{cells, j, r.placedAtEnd}});
         } else if (!typed.isEmpty()) {
-            merged.append({RetakenRow{r.cells, -1, r.placedAtEnd}, true});
+            merged.append({RetakenRow{r.cells, -1, r.placedAtEnd, false, true}, true, !in.storedAddedIds.isEmpty()});
         }
     }
     // A row added here under an identity stored (meanwhile, or a row taken
     // off and added again) is that row now.
+    const QStringList& addedIds = in.storedAddedIds.isEmpty() ? in.storedIds : in.storedAddedIds;
     for (Merged& m : merged) {
         if (!m.added || !in.idOf)
             continue;
         const QString id = in.idOf(m.row.cells);
-        m.row.stored = match(id);
+        m.row.stored = match(id, addedIds);
         // Or the row a loaded row taken off had taken.
         for (int o = 0; o < pairOf.size() && m.row.stored < 0 && !id.isEmpty(); ++o)
-            if (!listed.contains(o) && pairOf[o] >= 0 && in.loadedIds[o] == id)
+            if (!listed.contains(o) && pairOf[o] >= 0 && addedIds[pairOf[o]] == id)
                 m.row.stored = std::exchange(pairOf[o], -1);
     }
     // A loaded row taken off stays off: its stored row does not join.
     for (int o = 0; o < in.loadedIds.size(); ++o)
         if (!listed.contains(o) && pairOf[o] < 0)
-            match(in.loadedIds[o]);
+            match(in.loadedIds[o], in.storedIds);
 
     const auto freshRow = [&](int j) { return RetakenRow{in.storedCells[j], j}; };
     QList<RetakenRow> rows;
