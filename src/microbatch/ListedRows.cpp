@@ -118,89 +118,16 @@ QString ListedRowsRefusal(const EditRows& loaded, const CellColumns& cells, cons
     return {};
 }
 
-QList<ListedRow> RetakeListedRows(const EditRows& loaded, const CellColumns& cells, const QList<ListedRow>& rows,
-                                  const EditRows& storedNow, const QList<ListedRow>& stored, const NewRowKey& newKey)
+namespace ListedRowsFile {
+// The grid's rows over `stored` by RetakeRows; `in` comes with the
+// identities, the blank rule and the order. A cell the user changed is one
+// whose column differs from its load under the column's rule.
+QList<ListedRow> retake(const EditRows& loaded, const CellColumns& cells, const QList<ListedRow>& rows,
+                        const QList<ListedRow>& stored, RetakeInput in)
 {
-    using namespace ListedRowsFile;
-    QStringList storedKeys;
-    for (const ListedRow& s : stored)
-        storedKeys.append(keyOf(storedNow.key(s.origin)));
-    QSet<int> taken;
-    const auto take = [&](const QString& key, const std::function<bool(int)>& fits) {
-        for (int j = 0; j < stored.size(); ++j)
-            if (!taken.contains(j) && storedKeys[j] == key && fits(j)) {
-                taken.insert(j);
-                return j;
-            }
-        return -1;
-    };
-    // Each row read finds its row stored now: one still holding every value
-    // read first, so that rows sharing a key keep to their own.
-    QHash<QString, int> readAt;
-    const QStringList readKeys = loaded.keys();
-    for (const QString& k : readKeys) {
-        const int j = take(keyOf(loaded.key(k)), [&](int j) {
-            for (const auto& [column, rule] : loaded.columns())
-                if (folded(loaded.loaded(k, column)) != folded(storedNow.loaded(stored[j].origin, column)))
-                    return false;
-            return true;
-        });
-        if (j >= 0)
-            readAt.insert(k, j);
-    }
-    for (const QString& k : readKeys)
-        if (!readAt.contains(k))
-            if (const int j = take(keyOf(loaded.key(k)), [](int) { return true; }); j >= 0)
-                readAt.insert(k, j);
-
-    QHash<int, ListedRow> atStored; // a row stored now and the grid row standing for it
-    QList<ListedRow> typed;         // rows to be stored as added
-    for (const ListedRow& r : rows) {
-        if (!r.origin.isEmpty() && loaded.has(r.origin)) {
-            const QStringList changed = loaded.changedColumns(r.origin, stateOf(cells, r.cells));
-            if (const int j = readAt.value(r.origin, -1); j >= 0) {
-                ListedRow merged = stored[j];
-                for (const QString& column : changed)
-                    if (const int cell = cellOf(cells, column); cell >= 0 && cell < merged.cells.size())
-                        merged.cells[cell] = r.cells.value(cell);
-                atStored.insert(j, merged);
-            } else if (!changed.isEmpty()) {
-                typed.append(ListedRow{r.cells, QString()});
-            }
-            continue;
-        }
-        if (isBlank(cells, r.cells))
-            continue;
-        if (const int j = take(keyOf(newKey(r.cells)), [](int) { return true; }); j >= 0)
-            atStored.insert(j, ListedRow{r.cells, stored[j].origin});
-        else
-            typed.append(ListedRow{r.cells, QString()});
-    }
-
-    QList<ListedRow> out;
-    for (int j = 0; j < stored.size(); ++j) {
-        if (atStored.contains(j))
-            out.append(atStored.value(j));
-        else if (!taken.contains(j))
-            out.append(stored[j]); // stored meanwhile
-        // else: read, and taken off the grid here; it stays off
-    }
-    return out + typed;
-}
-
-QList<ListedRow> RetakeListedRows(const EditRows& loaded, const CellColumns& cells, const QList<ListedRow>& rows,
-                                  const QList<ListedRow>& storedRows, const ListedIdentity& identity,
-                                  bool reordered)
-{
-    using namespace ListedRowsFile;
-    RetakeInput in;
     const QStringList loadedKeys = loaded.keys();
-    for (const QString& key : loadedKeys)
-        in.loadedIds.append(identity.ofKey(key));
-    for (const ListedRow& r : storedRows) {
+    for (const ListedRow& r : stored)
         in.storedCells.append(r.cells);
-        in.storedIds.append(identity.ofKey(r.origin));
-    }
     QList<QSet<int>> typed;
     for (const ListedRow& r : rows) {
         const int o = r.origin.isEmpty() ? -1 : int(loadedKeys.indexOf(r.origin));
@@ -208,19 +135,55 @@ QList<ListedRow> RetakeListedRows(const EditRows& loaded, const CellColumns& cel
         QSet<int> changed;
         if (o >= 0)
             for (const QString& column : loaded.changedColumns(r.origin, stateOf(cells, r.cells)))
-                for (const auto& [name, cell] : cells)
-                    if (name.compare(column, Qt::CaseInsensitive) == 0)
-                        changed.insert(cell);
+                if (const int cell = cellOf(cells, column); cell >= 0)
+                    changed.insert(cell);
         typed.append(changed);
     }
     in.typed = [&typed](int row, int column) { return typed[row].contains(column); };
+    QList<ListedRow> out;
+    for (const RetakenRow& r : RetakeRows(in))
+        out.append({r.cells, r.stored >= 0 ? stored[r.stored].origin : QString()});
+    return out;
+}
+} // namespace ListedRowsFile
+
+QList<ListedRow> RetakeListedRows(const EditRows& loaded, const CellColumns& cells, const QList<ListedRow>& rows,
+                                  const EditRows& storedNow, const QList<ListedRow>& stored, const NewRowKey& newKey)
+{
+    using namespace ListedRowsFile;
+    RetakeInput in;
+    const QStringList loadedKeys = loaded.keys();
+    for (const QString& k : loadedKeys)
+        in.loadedIds.append(keyOf(loaded.key(k)));
+    for (const ListedRow& s : stored)
+        in.storedIds.append(keyOf(storedNow.key(s.origin)));
+    // Rows may share a key: a row read keeps to the row still holding every
+    // value it read.
+    in.holdsLoaded = [&](int o, int j) {
+        for (const auto& [column, rule] : loaded.columns())
+            if (folded(loaded.loaded(loadedKeys[o], column)) != folded(storedNow.loaded(stored[j].origin, column)))
+                return false;
+        return true;
+    };
+    in.idOf = [&newKey](const QStringList& c) { return keyOf(newKey(c)); };
+    in.isBlank = [&cells](const QStringList& c) { return isBlank(cells, c); };
+    in.deletedAtEnd = true;
+    return retake(loaded, cells, rows, stored, in);
+}
+
+QList<ListedRow> RetakeListedRows(const EditRows& loaded, const CellColumns& cells, const QList<ListedRow>& rows,
+                                  const QList<ListedRow>& storedRows, const ListedIdentity& identity,
+                                  bool reordered)
+{
+    RetakeInput in;
+    for (const QString& key : loaded.keys())
+        in.loadedIds.append(identity.ofKey(key));
+    for (const ListedRow& r : storedRows)
+        in.storedIds.append(identity.ofKey(r.origin));
     in.idOf = identity.ofCells;
     in.isBlank = [](const QStringList& c) { return c.join(QString()).trimmed().isEmpty(); };
     in.reordered = reordered;
-    QList<ListedRow> out;
-    for (const RetakenRow& r : RetakeRows(in))
-        out.append({r.cells, r.stored >= 0 ? storedRows[r.stored].origin : QString()});
-    return out;
+    return ListedRowsFile::retake(loaded, cells, rows, storedRows, in);
 }
 
 void SaveListedEdits(const QList<db::RowEdit>& edits)

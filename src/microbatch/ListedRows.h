@@ -70,23 +70,19 @@ QList<ListedRow> RetakeListedRows(const EditRows& loaded, const CellColumns& cel
                                   const QList<ListedRow>& storedRows, const ListedIdentity& identity,
                                   bool reordered);
 
+// The same for a grid whose rows are known again by their key as stored
+// (`storedNow` the EditRows the new load filled, `stored` its rows in the
+// order read, each origin a key of it; `newKey` a row added's key; texts
+// compared as the database compares them). Rows may share a key: a row read
+// then stands for the stored row still holding every value it read, so the
+// typing never lands on its twin. The stored order shows, then the rows
+// typed here (added, or changed here and deleted elsewhere) in their order.
+QList<ListedRow> RetakeListedRows(const EditRows& loaded, const CellColumns& cells, const QList<ListedRow>& rows,
+                                  const EditRows& storedNow, const QList<ListedRow>& stored, const NewRowKey& newKey);
+
 // Writes the edits that change something, in one transaction. Raises
 // db::ChangedElsewhere, storing nothing, when a row is no longer as loaded or
 // a row added was stored elsewhere first.
 void SaveListedEdits(const QList<db::RowEdit>& edits);
-
-// After a save refused because another workstation changed the table
-// meanwhile: the grid's rows (`rows`, made from `loaded`) over the rows stored
-// now (`stored`, in the order read, made from `storedNow`), so that a second
-// Save writes the typing knowingly. A row read stands for the row stored now
-// with the same key (texts compared as the database compares them): it shows
-// the stored values but for the cells the user changed, and takes that row as
-// its origin. A row the user changed whose row is stored no more stays, as a
-// row added, to be stored again; one untouched leaves. A row added here whose
-// key was stored meanwhile is written over that row (one row, not two); other
-// rows stored meanwhile join. The rows show in the stored order, then the rows
-// typed here in the order shown.
-QList<ListedRow> RetakeListedRows(const EditRows& loaded, const CellColumns& cells, const QList<ListedRow>& rows,
-                                  const EditRows& storedNow, const QList<ListedRow>& stored, const NewRowKey& newKey);
 
 } // namespace qv

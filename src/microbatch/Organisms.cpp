@@ -2,6 +2,7 @@
 #include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
+#include "frame/core/RetakeRows.h"
 #include <QHash>
 #include <QSet>
 
@@ -101,141 +102,50 @@ void OrganismGrid::retake(const QList<StoredOrganism>& given)
 {
     using OrganismsFile::folded;
     const QList<StoredOrganism> stored = given; // may be this grid's own
-    // A row read is the same row stored now while its group, name and site are.
+    // A row read is the same row stored now while its group, name and site
+    // are; an organism added (or a row changed here and deleted elsewhere) is
+    // written over the row stored under its name, as a save writes it.
     const auto identity = [](const QHash<QString, QVariant>& read) -> QString {
         return folded(read.value(QStringLiteral("name")).toString()) + QLatin1Char('\n')
                + folded(read.value(QStringLiteral("site")).toString());
     };
-    QStringList storedIds;
-    for (const StoredOrganism& o : stored)
-        storedIds.append(identity(o.read));
-    QSet<int> taken;
-    const auto match = [&](const QString& key) {
-        const QString id = identity(m_read.value(key.mid(1).toInt()).read);
-        for (int j = 0; j < storedIds.size(); ++j)
-            if (storedIds[j] == id && !taken.contains(j)) {
-                taken.insert(j);
-                return j;
-            }
-        return -1;
-    };
     const auto cellsOf = [](const Organism& o) {
         return QStringList{o.Code, o.Name, o.ShortName, o.ReportName, o.Site, o.MystriaName};
     };
-
+    RetakeInput in;
+    for (const StoredOrganism& o : m_read)
+        in.loadedIds.append(identity(o.read));
+    for (const StoredOrganism& o : stored) {
+        in.storedCells.append(cellsOf(o.shown));
+        in.storedIds.append(identity(o.read));
+        in.storedAddedIds.append(folded(o.shown.Name));
+    }
+    for (int i = 0; i < m_rows.count(); ++i)
+        in.grid.append({at(i), m_stored.has(rowKey(i)) ? rowKey(i).mid(1).toInt() : -1});
+    in.typed = [&](int row, int column) {
+        const auto& r = in.grid[row];
+        return r.cells.value(column).trimmed() != cellsOf(m_read.value(r.loaded).shown).value(column).trimmed();
+    };
+    in.idOf = [](const QStringList& cells) { return folded(cells.value(Name)); };
+    in.isBlank = [](const QStringList& cells) { return cells.join(QString()).trimmed().isEmpty(); };
     QStringList keptOrder;
     const QStringList nowOrder = baseOrderNow();
     for (const QString& key : m_baseOrder)
         if (nowOrder.contains(key))
             keptOrder.append(key);
-    const bool reordered = nowOrder != keptOrder;
-
-    struct Merged {
-        QStringList cells;
-        int storedAt = -1; // the row stored now it stands for; -1: typed here (or blank)
-        int over = -1;     // typed here under the name of that row stored now: written over it
-        bool orphan = false; // changed here, deleted elsewhere: shown where it stood
-    };
-    QList<Merged> merged;
-    QSet<QString> listed;
-    for (int i = 0; i < m_rows.count(); ++i) {
-        const QString key = rowKey(i);
-        const QStringList cells = at(i);
-        listed.insert(key);
-        if (!m_stored.has(key)) {
-            merged.append({cells, -1});
-            continue;
-        }
-        const QStringList before = cellsOf(m_read.value(key.mid(1).toInt()).shown);
-        QList<int> typed;
-        for (int c = 0; c < Columns; ++c)
-            if (cells[c].trimmed() != before.value(c).trimmed())
-                typed.append(c);
-        const int j = match(key);
-        if (j >= 0) {
-            QStringList out = cellsOf(stored[j].shown);
-            for (int c : typed)
-                out[c] = cells[c];
-            merged.append({out, j});
-        } else if (!typed.isEmpty()) {
-            merged.append({cells, -1, -1, true}); // changed here, deleted elsewhere: stays to be stored again
-        }
-    }
-    // A row read and taken off stays off: the next Save deletes it as stored now.
-    for (const QString& key : m_stored.keys())
-        if (!listed.contains(key))
-            match(key);
-
-    // An organism added here under a name stored meanwhile is written over
-    // that row (as an organism added under a name read is): one row, not two.
-    for (Merged& m : merged) {
-        if (m.storedAt >= 0 || folded(m.cells[Name]).isEmpty())
-            continue;
-        for (int j = 0; j < stored.size(); ++j)
-            if (!taken.contains(j) && folded(stored[j].shown.Name) == folded(m.cells[Name])) {
-                taken.insert(j);
-                m.over = j;
-                break;
-            }
-    }
-
-    QList<Merged> rows;
-    if (reordered) {
-        rows = merged;
-        for (int j = 0; j < stored.size(); ++j)
-            if (!taken.contains(j))
-                rows.append({cellsOf(stored[j].shown), j});
-    } else {
-        QHash<int, QStringList> inPlace;
-        QHash<int, Merged> typedOver;
-        QList<Merged> typed;
-        QList<std::pair<int, Merged>> orphans; // and the row stored now above it
-        int above = -1;
-        bool blank = false;
-        for (const Merged& m : merged) {
-            if (m.storedAt >= 0)
-                inPlace.insert(m.storedAt, m.cells), above = m.storedAt;
-            else if (m.orphan)
-                orphans.append({above, m});
-            else if (m.over >= 0)
-                typedOver.insert(m.over, m);
-            else if (m.cells.join(QString()).trimmed().isEmpty())
-                blank = true;
-            else
-                typed.append(m);
-        }
-        for (int j = 0; j < stored.size(); ++j) {
-            if (inPlace.contains(j))
-                rows.append({inPlace.value(j), j});
-            else if (typedOver.contains(j))
-                rows.append(typedOver.value(j));
-            else if (!taken.contains(j))
-                rows.append({cellsOf(stored[j].shown), j});
-        }
-        for (auto it = orphans.crbegin(); it != orphans.crend(); ++it) {
-            const auto& [j, m] = *it;
-            // Below the row it stood under (the top when it stood first).
-            qsizetype at = 0;
-            for (qsizetype k = 0; k < rows.size(); ++k)
-                if (j >= 0 && rows[k].storedAt == j)
-                    at = k + 1;
-            rows.insert(at, m);
-        }
-        if (rows.isEmpty() && blank)
-            rows.append({QStringList{QString(), QString(), QString(), QString(), QString(), QString()}, -1});
-        rows += typed;
-    }
+    in.reordered = nowOrder != keptOrder;
+    const QList<RetakenRow> rows = RetakeRows(in);
 
     const int added = m_added;
     load(m_group, stored);
     m_added = added;
     QList<QStringList> cells;
-    for (const Merged& m : rows) {
-        QStringList c = m.cells;
-        const bool blankRow = m.storedAt < 0 && c.join(QString()).trimmed().isEmpty();
-        c.append(m.storedAt >= 0 ? QStringLiteral("R%1").arg(m.storedAt)
-                 : blankRow      ? QString()
-                                 : QStringLiteral("N%1").arg(++m_added));
+    for (const RetakenRow& r : rows) {
+        QStringList c = r.cells;
+        c.resize(Columns);
+        // A row added stays added: the save writes it over the row stored
+        // under its name, site and place included.
+        c.append(r.blank ? QString() : !r.added ? QStringLiteral("R%1").arg(r.stored) : QStringLiteral("N%1").arg(++m_added));
         cells.append(c);
     }
     m_rows.load(cells);

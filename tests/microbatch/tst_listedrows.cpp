@@ -64,6 +64,20 @@ private slots:
             out.append(r.cells.join('|') + '@' + r.origin);
         QTEST(out, "rows");
     }
+
+    // A range taken off and added again is its stored row again, as typed,
+    // not a second row whose insert the next Save would refuse.
+    void aRowTakenOffAndAddedAgainStandsForItsStoredRow()
+    {
+        QList<ListedRow> shown, stored;
+        const EditRows read = rangesRead({"Crystals|1|3|+"}, &shown);
+        const EditRows now = rangesRead({"Crystals|1|3|+"}, &stored);
+        shown = {ListedRow{{"crystals", "1", "3", "#"}, QString()}};
+        QStringList out;
+        for (const ListedRow& r : RetakeListedRows(read, RangeCells, shown, now, stored, rangeKey))
+            out.append(r.cells.join('|') + '@' + r.origin);
+        QCOMPARE(out, QStringList{"crystals|1|3|#@0"});
+    }
 };
 
 } // namespace tst_listedrows

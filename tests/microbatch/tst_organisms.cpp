@@ -196,6 +196,9 @@ private slots:
         QTest::newRow("a row typed and deleted there is stored again")
             << "short name" << QStringList{"DELETE FROM Organisms WHERE Name = 'Staph aureus'"}
             << QStringList{ec, kl, "SA|Staph aureus|S.A.|Generic|4"};
+        QTest::newRow("a row typed whose site was changed there is written over that row, one row")
+            << "short name" << QStringList{"UPDATE Organisms SET Site = 'Blood' WHERE Name = 'Staph aureus'"}
+            << QStringList{ec, kl, "SA|Staph aureus|S.A.|Generic|1"};
         QTest::newRow("an untouched row deleted there stays deleted")
             << "short name"
             << QStringList{"UPDATE Organisms SET ShortName = 'Staph' WHERE Name = 'Staph aureus'",

@@ -48,6 +48,20 @@ struct RetakeInput {
     std::function<bool(const QStringList& cells)> isBlank;
     // The user put the loaded rows in another order.
     bool reordered = false;
+    // Optional: each stored row's identity as a row added here names it, for
+    // a grid that writes a row added over a stored row by less than its
+    // loaded rows are known by (a name, where they are known by name and
+    // site); empty: storedIds. A row changed here whose row is stored no
+    // more is then written as a row added and matched so too.
+    QStringList storedAddedIds;
+    // A row changed here and deleted elsewhere stands with the rows added
+    // here, below the stored rows, instead of below the row it stood under.
+    bool deletedAtEnd = false;
+    // Optional, for rows that may share an identity: whether stored row
+    // `stored` still holds every value loaded row `loaded` was read with.
+    // Each loaded row then takes such a row first, so that the typing never
+    // lands on its twin.
+    std::function<bool(int loaded, int stored)> holdsLoaded;
 };
 
 struct RetakenRow {
@@ -55,6 +69,7 @@ struct RetakenRow {
     int stored = -1;          // the row stored now it shows or is written over; -1: to be inserted
     bool placedAtEnd = false; // as given: stands below the stored rows
     bool blank = false;
+    bool added = false; // added here, or changed here and deleted elsewhere (even when it stands for a stored row)
 };
 
 QList<RetakenRow> RetakeRows(const RetakeInput& in);
