@@ -425,10 +425,20 @@ void SavePodpu(const QList<PodpuRow>& listed, const QList<PodpuRow>& shown)
         return;
     db::Connection& c = db::Cnxn(0);
     db::Transaction t(c);
-    for (const db::RowEdit& e : edits)
-        WriteFannedOut(c, e,
-                       {QStringLiteral("ShortName = ? AND %1").arg(depttestlists::kCurrent),
-                        {e.key.first().second}});
+    for (const db::RowEdit& e : edits) {
+        const FanOut rows{QStringLiteral("ShortName = ? AND %1").arg(depttestlists::kCurrent), {e.key.first().second}};
+        // The line read came from the current rows: a retired version still
+        // holding the values read must not pass for it.
+        QString check = QStringLiteral("SELECT 1 FROM BioTestDefinitions WHERE ") + rows.where;
+        db::Params params = rows.params;
+        for (const db::ColumnChange& ch : e.changes) {
+            check += QStringLiteral(" AND ");
+            db::appendSameAsLoaded(c.dialect(), ch.column, ch.loaded, check, params);
+        }
+        if (!db::exists(c, check, params))
+            throw db::ChangedElsewhere(e.table, e.key, e.columns(), check, __LINE__);
+        WriteFannedOut(c, e, rows);
+    }
     t.commit();
 }
 

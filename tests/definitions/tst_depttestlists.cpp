@@ -322,7 +322,8 @@ private slots:
     // there refuses the save, and nothing of it is stored.
     void printOrderSaveWritesOnlyWhatChanged_data()
     {
-        QTest::addColumn<QString>("edit"); // decimals, units, move, round (decimals stepped back), none
+        QTest::addColumn<QString>("edit"); // decimals, units, move, round (decimals stepped back), none,
+                                           // retired (units, beside a retired version)
         QTest::addColumn<QString>("elsewhere");
         QTest::addColumn<bool>("refused");
         QTest::addColumn<QStringList>("after"); // ShortName/PrintPriority/DP/Units, by name and sample type
@@ -350,6 +351,9 @@ private slots:
         QTest::newRow("a move numbers the lines 1 to N, decimals kept as stored elsewhere")
             << "move" << "UPDATE BioTestDefinitions SET DP = 3 WHERE ShortName = 'Na'" << false
             << QStringList{"K/1/1/mmol/L", "Na/2/3/mmol/L", "Na/2/3/mmol/L"};
+        QTest::newRow("a retired version holding the value read does not hide a change made elsewhere")
+            << "retired" << "UPDATE BioTestDefinitions SET Units = 'g/L' WHERE ShortName = 'Na' AND ActiveToDate IS NULL"
+            << true << QStringList{"K/2/1/mmol/L", "Na/1/1/g/L", "Na/3/1/g/L", "Na/9/1/mmol/L"};
         QTest::newRow("a moved line reordered elsewhere is refused")
             << "move" << "UPDATE BioTestDefinitions SET PrintPriority = 5 WHERE ShortName = 'K'" << true
             << QStringList{"K/5/1/mmol/L", "Na/1/1/mmol/L", "Na/3/1/mmol/L"};
@@ -363,6 +367,9 @@ private slots:
         bio({{"ShortName", "Na"}, {"PrintPriority", 1}, {"DP", 1}, {"Units", "mmol/L"}});
         bio({{"ShortName", "Na"}, {"PrintPriority", 3}, {"DP", 1}, {"Units", "mmol/L"}, {"SampleType", "U"}});
         bio({{"ShortName", "K"}, {"Code", "K"}, {"PrintPriority", 2}, {"DP", 1}, {"Units", "mmol/L"}});
+        if (edit == QLatin1String("retired"))
+            bio({{"ShortName", "Na"}, {"PrintPriority", 9}, {"DP", 1}, {"Units", "mmol/L"}, {"SampleType", "X"},
+                 {"InUse", 0}, {"ActiveToDate", kRetiredOn}});
         const QList<PodpuRow> listed = LoadPodpuRows();
         QList<PodpuRow> rows = listed;
         if (edit == QLatin1String("decimals"))
@@ -370,7 +377,7 @@ private slots:
         else if (edit == QLatin1String("round"))
             for (int i = 0; i < 5; ++i)
                 rows[0].dp = NextDecimals(rows[0].dp);
-        else if (edit == QLatin1String("units"))
+        else if (edit == QLatin1String("units") || edit == QLatin1String("retired"))
             rows[0].units = "umol/L";
         else if (edit == QLatin1String("move"))
             rows.move(1, 0);
