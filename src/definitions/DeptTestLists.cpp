@@ -1,5 +1,6 @@
 #include "definitions/DeptTestLists.h"
 #include "db/Transaction.h"
+#include "definitions/DefinitionEdits.h"
 #include "frame/core/Format.h"
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
@@ -346,10 +347,10 @@ void SavePriorities(const QString& prefix, const QList<PriorityRow>& rows)
 QList<PodpuRow> LoadPodpuRows()
 {
     QList<PodpuRow> out;
-    for (const db::Row& r :
-         db::rows(0, QStringLiteral("SELECT DISTINCT ShortName, COALESCE(PrintPriority, 0) AS PP, DP, Units "
-                                    "FROM BioTestDefinitions WHERE %1 ORDER BY 2, 1, 3, 4")
-                         .arg(depttestlists::kCurrent))) {
+    for (const db::Row& r : db::rows(
+             0, QStringLiteral("SELECT DISTINCT ShortName, PrintPriority, COALESCE(PrintPriority, 0) AS PP, DP, Units "
+                               "FROM BioTestDefinitions WHERE %1 ORDER BY 3, 1, 4, 5")
+                    .arg(depttestlists::kCurrent))) {
         // The save writes by short name: a second line of a short name (bands
         // with other decimals or units) would be stored over the first, so
         // each short name is listed once, as its first line reads.
@@ -357,8 +358,12 @@ QList<PodpuRow> LoadPodpuRows()
         if (std::any_of(out.cbegin(), out.cend(),
                         [&](const PodpuRow& o) { return o.shortName.trimmed().toUpper() == key; }))
             continue;
-        out << PodpuRow{r["ShortName"].toString(), r["DP"].isNull() ? QString() : QString::number(r["DP"].toInt()),
-                        r["Units"].toString()};
+        out << PodpuRow{r["ShortName"].toString(),
+                        r["DP"].isNull() ? QString() : QString::number(r["DP"].toInt()),
+                        r["Units"].toString(),
+                        r["DP"].value(),
+                        r["Units"].value(),
+                        r["PrintPriority"].value()};
     }
     return out;
 }
@@ -372,15 +377,109 @@ QString NextDecimals(const QString& dp)
     return QString::number(n + 1);
 }
 
-void SavePodpu(const QList<PodpuRow>& rows)
+namespace {
+namespace depttestlists {
+
+QString podpuDecimalsAsRead(const PodpuRow& r)
 {
-    const QString sql =
-        QStringLiteral("UPDATE BioTestDefinitions SET DP = ?, Units = ?, PrintPriority = ? WHERE ShortName = ? AND %1")
-            .arg(depttestlists::kCurrent);
-    db::Transaction t(0);
-    for (int i = 0; i < rows.size(); ++i)
-        db::exec(0, sql, {int(Val(rows[i].dp)), rows[i].units, i + 1, rows[i].shortName});
+    return r.storedDp.isNull() ? QString() : QString::number(db::Field(r.storedDp).toInt());
+}
+
+bool podpuOrderMoved(const QList<PodpuRow>& listed, const QList<PodpuRow>& shown)
+{
+    if (listed.size() != shown.size())
+        return true;
+    for (qsizetype i = 0; i < listed.size(); ++i)
+        if (listed[i].shortName != shown[i].shortName)
+            return true;
+    return false;
+}
+
+} // namespace depttestlists
+} // namespace
+
+QList<db::RowEdit> PodpuEdits(const QList<PodpuRow>& listed, const QList<PodpuRow>& shown)
+{
+    const bool moved = depttestlists::podpuOrderMoved(listed, shown);
+    QList<db::RowEdit> out;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const PodpuRow& r = shown[i];
+        db::RowEdit e{QStringLiteral("BioTestDefinitions"), {{QStringLiteral("ShortName"), r.shortName}}};
+        if (r.dp != depttestlists::podpuDecimalsAsRead(r))
+            e.set(QStringLiteral("DP"), r.storedDp, int(Val(r.dp)));
+        if (r.units != r.storedUnits.toString())
+            e.set(QStringLiteral("Units"), r.storedUnits, r.units);
+        const int place = int(i + 1);
+        if (moved && (r.storedPriority.isNull() || db::Field(r.storedPriority).toInt() != place))
+            e.set(QStringLiteral("PrintPriority"), r.storedPriority, place);
+        if (e.changed())
+            out.append(e);
+    }
+    return out;
+}
+
+void SavePodpu(const QList<PodpuRow>& listed, const QList<PodpuRow>& shown)
+{
+    const QList<db::RowEdit> edits = PodpuEdits(listed, shown);
+    if (edits.isEmpty())
+        return;
+    db::Connection& c = db::Cnxn(0);
+    db::Transaction t(c);
+    for (const db::RowEdit& e : edits) {
+        const FanOut rows{QStringLiteral("ShortName = ? AND %1").arg(depttestlists::kCurrent), {e.key.first().second}};
+        // The line read came from the current rows: a retired version still
+        // holding the values read must not pass for it.
+        QString check = QStringLiteral("SELECT 1 FROM BioTestDefinitions WHERE ") + rows.where;
+        db::Params params = rows.params;
+        for (const db::ColumnChange& ch : e.changes) {
+            check += QStringLiteral(" AND ");
+            db::appendSameAsLoaded(c.dialect(), ch.column, ch.loaded, check, params);
+        }
+        if (!db::exists(c, check, params))
+            throw db::ChangedElsewhere(e.table, e.key, e.columns(), check, __LINE__);
+        WriteFannedOut(c, e, rows);
+    }
     t.commit();
+}
+
+QList<PodpuRow> PodpuOverStored(const QList<PodpuRow>& listed, const QList<PodpuRow>& shown,
+                                const QList<PodpuRow>& storedNow)
+{
+    auto nameKey = [](const QString& name) { return name.trimmed().toUpper(); };
+    QHash<QString, PodpuRow> typed;
+    for (const PodpuRow& r : shown)
+        typed.insert(nameKey(r.shortName), r);
+    auto withTyping = [&](PodpuRow now) {
+        const auto it = typed.constFind(nameKey(now.shortName));
+        if (it != typed.constEnd()) {
+            if (it->dp != depttestlists::podpuDecimalsAsRead(*it))
+                now.dp = it->dp;
+            if (it->units != it->storedUnits.toString())
+                now.units = it->units;
+        }
+        return now;
+    };
+    QList<PodpuRow> out;
+    if (!depttestlists::podpuOrderMoved(listed, shown)) {
+        for (const PodpuRow& r : storedNow)
+            out.append(withTyping(r));
+        return out;
+    }
+    QHash<QString, qsizetype> storedAt;
+    for (qsizetype i = 0; i < storedNow.size(); ++i)
+        storedAt.insert(nameKey(storedNow[i].shortName), i);
+    QSet<QString> placed;
+    for (const PodpuRow& r : shown) {
+        const auto it = storedAt.constFind(nameKey(r.shortName));
+        if (it == storedAt.constEnd())
+            continue;
+        out.append(withTyping(storedNow[*it]));
+        placed.insert(it.key());
+    }
+    for (qsizetype i = 0; i < storedNow.size(); ++i)
+        if (!placed.contains(nameKey(storedNow[i].shortName)))
+            out.insert(std::min(i, out.size()), withTyping(storedNow[i]));
+    return out;
 }
 
 } // namespace qv

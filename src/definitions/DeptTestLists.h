@@ -129,12 +129,29 @@ struct PodpuRow {
     QString shortName;
     QString dp;
     QString units;
+    // The line as read, for the guarded write: its DP, Units and
+    // PrintPriority (null where the row held none).
+    QVariant storedDp, storedUnits, storedPriority;
 };
 QList<PodpuRow> LoadPodpuRows();
 // 0, 1, 2, 3, 4, then 0; any other text gives "0".
 QString NextDecimals(const QString& dp);
-// Row i takes print priority i + 1, its decimals and units, on every current
-// row of its short name; the lowest of a name's rows decides. One transaction.
-void SavePodpu(const QList<PodpuRow>& rows);
+// The edits of the lines shown against the lines read (`listed`): a line's
+// decimals and units where they differ from those read and, once the order
+// differs from the one read, print priority i + 1 on line i where it read
+// another. Each edit is keyed by the short name.
+QList<db::RowEdit> PodpuEdits(const QList<PodpuRow>& listed, const QList<PodpuRow>& shown);
+// Writes PodpuEdits onto every current row of each short name (the lowest of
+// a name's rows was read and decides), each only while the line shown still
+// holds the values read of its changed columns. One transaction; raises
+// db::ChangedElsewhere, writing nothing, when a line changed or went
+// meanwhile. Nothing changed: no statement.
+void SavePodpu(const QList<PodpuRow>& listed, const QList<PodpuRow>& shown);
+// After a save refused as changed elsewhere: the lines as stored now with the
+// user's decimals and units on top where they changed them; the user's order
+// kept where they moved lines (a name stored meanwhile takes its stored
+// place), else the stored order. A name no longer stored goes.
+QList<PodpuRow> PodpuOverStored(const QList<PodpuRow>& listed, const QList<PodpuRow>& shown,
+                                const QList<PodpuRow>& storedNow);
 
 } // namespace qv

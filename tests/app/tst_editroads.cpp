@@ -27,6 +27,8 @@
 #include "shell/ScreenRegistry.h"
 #include "support/TestSupport.h"
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -94,8 +96,24 @@ private:
     QStringList m_tables;
 };
 
+// A grid or list whose cells the user can edit: edit triggers set and a cell
+// that takes an edit (an empty one: the triggers alone, its rows come later).
+bool cellsEditable(const QAbstractItemView& v)
+{
+    const QAbstractItemModel* m = v.model();
+    if (v.editTriggers() == QAbstractItemView::NoEditTriggers || !m)
+        return false;
+    if (m->rowCount() == 0)
+        return true;
+    for (int r = 0; r < m->rowCount(); ++r)
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->flags(m->index(r, c)) & Qt::ItemIsEditable)
+                return true;
+    return false;
+}
+
 // A screen that looks as if it held edits: a save-like button and a box the
-// user can type into.
+// user can type into, a spin box, or a grid whose cells can be edited.
 bool holdsEdits(QWidget& w)
 {
     static const QRegularExpression save(QStringLiteral("save|update|^ok$|^&?ok$|apply"), QRegularExpression::CaseInsensitiveOption);
@@ -113,6 +131,10 @@ bool holdsEdits(QWidget& w)
         box = box || (e->window() == &w && !e->isReadOnly());
     for (QTextEdit* e : w.findChildren<QTextEdit*>())
         box = box || (e->window() == &w && !e->isReadOnly());
+    for (QAbstractSpinBox* e : w.findChildren<QAbstractSpinBox*>())
+        box = box || (e->window() == &w && !e->isReadOnly());
+    for (QAbstractItemView* v : w.findChildren<QAbstractItemView*>())
+        box = box || (v->window() == &w && cellsEditable(*v));
     return button && box;
 }
 

@@ -292,7 +292,9 @@ private slots:
     }
 
     // A short name is one line, as its first row reads: the save writes by
-    // short name, so a second line would be stored over the first.
+    // short name, so a second line would be stored over the first. Only the
+    // column changed reaches every current row of the name; the others keep
+    // what each row holds.
     void printOrderDecimalsAndUnitsByShortName()
     {
         bio({{"ShortName", "Na"}, {"PrintPriority", 1}, {"DP", 1}, {"Units", "mmol/L"}});
@@ -304,11 +306,92 @@ private slots:
         for (const PodpuRow& r : rows)
             shown << r.shortName + "/" + r.dp + "/" + r.units;
         QCOMPARE(shown, (QStringList{"Na/1/mmol/L", "K/1/"}));
+        const QList<PodpuRow> listed = rows;
         rows[0].units = "umol/L";
-        SavePodpu(rows);
+        SavePodpu(listed, rows);
         QCOMPARE(values("SELECT ShortName, PrintPriority, DP, Units FROM BioTestDefinitions WHERE ActiveToDate IS NULL "
                         "ORDER BY ShortName, SampleType"),
-                 (QStringList{"K/2/1/", "Na/1/1/umol/L", "Na/1/1/umol/L"}));
+                 (QStringList{"K/2/1/null", "Na/1/1/umol/L", "Na/3/2/umol/L"}));
+        QCOMPARE(values("SELECT PrintPriority, DP FROM BioTestDefinitions WHERE ActiveToDate IS NOT NULL"),
+                 QStringList{"9/4"});
+    }
+
+    // A save writes only the columns the user changed, each name's rows only
+    // while its line still holds what was read: a column another workstation
+    // changed meanwhile and the user did not is kept; the same column changed
+    // there refuses the save, and nothing of it is stored.
+    void printOrderSaveWritesOnlyWhatChanged_data()
+    {
+        QTest::addColumn<QString>("edit"); // decimals, units, move, round (decimals stepped back), none,
+                                           // retired (units, beside a retired version)
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QStringList>("after"); // ShortName/PrintPriority/DP/Units, by name and sample type
+        QTest::newRow("nothing changed writes nothing")
+            << "none" << "UPDATE BioTestDefinitions SET DP = 3 WHERE ShortName = 'Na'" << false
+            << QStringList{"K/2/1/mmol/L", "Na/1/3/mmol/L", "Na/3/3/mmol/L"};
+        QTest::newRow("decimals stepped round to where they were is no change")
+            << "round" << "UPDATE BioTestDefinitions SET DP = 3 WHERE ShortName = 'Na'" << false
+            << QStringList{"K/2/1/mmol/L", "Na/1/3/mmol/L", "Na/3/3/mmol/L"};
+        QTest::newRow("decimals reach every row of the name, units kept as stored elsewhere")
+            << "decimals" << "UPDATE BioTestDefinitions SET Units = 'g/L' WHERE ShortName = 'Na'" << false
+            << QStringList{"K/2/1/mmol/L", "Na/1/2/g/L", "Na/3/2/g/L"};
+        QTest::newRow("units written, decimals kept as stored elsewhere")
+            << "units" << "UPDATE BioTestDefinitions SET DP = 3 WHERE ShortName = 'Na'" << false
+            << QStringList{"K/2/1/mmol/L", "Na/1/3/umol/L", "Na/3/3/umol/L"};
+        QTest::newRow("units changed elsewhere too is refused")
+            << "units" << "UPDATE BioTestDefinitions SET Units = 'g/L' WHERE ShortName = 'Na'" << true
+            << QStringList{"K/2/1/mmol/L", "Na/1/1/g/L", "Na/3/1/g/L"};
+        QTest::newRow("decimals changed elsewhere too is refused")
+            << "decimals" << "UPDATE BioTestDefinitions SET DP = 4 WHERE ShortName = 'Na'" << true
+            << QStringList{"K/2/1/mmol/L", "Na/1/4/mmol/L", "Na/3/4/mmol/L"};
+        QTest::newRow("a name deleted elsewhere is refused")
+            << "units" << "DELETE FROM BioTestDefinitions WHERE ShortName = 'Na'" << true
+            << QStringList{"K/2/1/mmol/L"};
+        QTest::newRow("a move numbers the lines 1 to N, decimals kept as stored elsewhere")
+            << "move" << "UPDATE BioTestDefinitions SET DP = 3 WHERE ShortName = 'Na'" << false
+            << QStringList{"K/1/1/mmol/L", "Na/2/3/mmol/L", "Na/2/3/mmol/L"};
+        QTest::newRow("a retired version holding the value read does not hide a change made elsewhere")
+            << "retired" << "UPDATE BioTestDefinitions SET Units = 'g/L' WHERE ShortName = 'Na' AND ActiveToDate IS NULL"
+            << true << QStringList{"K/2/1/mmol/L", "Na/1/1/g/L", "Na/3/1/g/L", "Na/9/1/mmol/L"};
+        QTest::newRow("a moved line reordered elsewhere is refused")
+            << "move" << "UPDATE BioTestDefinitions SET PrintPriority = 5 WHERE ShortName = 'K'" << true
+            << QStringList{"K/5/1/mmol/L", "Na/1/1/mmol/L", "Na/3/1/mmol/L"};
+    }
+    void printOrderSaveWritesOnlyWhatChanged()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, refused);
+        QFETCH(QStringList, after);
+        bio({{"ShortName", "Na"}, {"PrintPriority", 1}, {"DP", 1}, {"Units", "mmol/L"}});
+        bio({{"ShortName", "Na"}, {"PrintPriority", 3}, {"DP", 1}, {"Units", "mmol/L"}, {"SampleType", "U"}});
+        bio({{"ShortName", "K"}, {"Code", "K"}, {"PrintPriority", 2}, {"DP", 1}, {"Units", "mmol/L"}});
+        if (edit == QLatin1String("retired"))
+            bio({{"ShortName", "Na"}, {"PrintPriority", 9}, {"DP", 1}, {"Units", "mmol/L"}, {"SampleType", "X"},
+                 {"InUse", 0}, {"ActiveToDate", kRetiredOn}});
+        const QList<PodpuRow> listed = LoadPodpuRows();
+        QList<PodpuRow> rows = listed;
+        if (edit == QLatin1String("decimals"))
+            rows[0].dp = NextDecimals(rows[0].dp);
+        else if (edit == QLatin1String("round"))
+            for (int i = 0; i < 5; ++i)
+                rows[0].dp = NextDecimals(rows[0].dp);
+        else if (edit == QLatin1String("units") || edit == QLatin1String("retired"))
+            rows[0].units = "umol/L";
+        else if (edit == QLatin1String("move"))
+            rows.move(1, 0);
+        QCOMPARE(PodpuEdits(listed, rows).isEmpty(), edit == QLatin1String("none") || edit == QLatin1String("round"));
+        db::exec(0, elsewhere);
+        bool wasRefused = false;
+        try {
+            SavePodpu(listed, rows);
+        } catch (const db::ChangedElsewhere&) {
+            wasRefused = true;
+        }
+        QCOMPARE(wasRefused, refused);
+        QCOMPARE(values("SELECT ShortName, PrintPriority, DP, Units FROM BioTestDefinitions ORDER BY ShortName, SampleType"),
+                 after);
     }
 
     // A save writes only the lines whose number changed, each over the

@@ -6,6 +6,7 @@
 #include "frame/core/basShared.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/LinePrinter.h"
 #include "frame/widgets/basBoxes.h"
 #include <QComboBox>
@@ -66,7 +67,24 @@ frmBioPODPU::frmBioPODPU(QWidget* parent) : Screen(parent)
     connect(cmdSave, &QPushButton::clicked, this, &frmBioPODPU::SaveG);
     connect(cmdPrint, &QPushButton::clicked, this, &frmBioPODPU::cmdPrint_Click);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+
+    // The lines on show against the lines read: a step of decimals round to
+    // where it was, or a move and a move back, is no change.
+    leaveGuard().watch(
+        QStringLiteral("The print order, decimals and units"), [this] { return changed(); },
+        [this] {
+            m_rows = m_listed;
+            m_marked = -1;
+            showRows();
+            showPending();
+        });
+    leaveGuard().setDropQuestion(QStringLiteral("Cancel without saving?"));
 }
+
+bool frmBioPODPU::changed() const { return !PodpuEdits(m_listed, m_rows).isEmpty(); }
+
+// Save is shown while the lines differ from those read.
+void frmBioPODPU::showPending() { cmdSave->setVisible(changed()); }
 
 void frmBioPODPU::Form_Activate()
 {
@@ -81,8 +99,10 @@ void frmBioPODPU::FillG()
 {
     trap(frmbiopodpu::kModule, QStringLiteral("FillG"), [&] {
         m_rows = LoadPodpuRows();
+        m_listed = m_rows;
         m_marked = -1;
         showRows();
+        showPending();
     });
 }
 
@@ -121,7 +141,7 @@ void frmBioPODPU::grdBio_Click()
     } else if (col == 1) {
         r.dp = NextDecimals(r.dp);
         grdBio->setTextMatrix(row, 1, r.dp);
-        cmdSave->show();
+        showPending();
     } else {
         m_unitsRow = row - 1;
         setEditing(true);
@@ -150,9 +170,9 @@ void frmBioPODPU::lUnits_Click()
     m_rows[m_unitsRow].units = lUnits->currentText();
     grdBio->setTextMatrix(m_unitsRow + 1, 2, lUnits->currentText());
     m_unitsRow = -1;
-    cmdSave->show();
     lUnits->hide();
     setEditing(false);
+    showPending();
 }
 
 // Escape or a click elsewhere puts the units picker away unchosen: the cell
@@ -182,18 +202,49 @@ void frmBioPODPU::move(int step)
     m_rows.move(m_marked, target);
     m_marked = target;
     showRows();
-    cmdSave->show();
+    showPending();
 }
 
 void frmBioPODPU::FireUp() { move(-1); }
 void frmBioPODPU::FireDown() { move(1); }
 
+// Only what changed is written, each line over the values read; lines
+// changed at another workstation meanwhile are read again with the user's
+// decimals, units and order on top, so that a second Save writes knowingly.
 void frmBioPODPU::SaveG()
 {
-    if (trap(frmbiopodpu::kModule, QStringLiteral("SaveG"), [&] { SavePodpu(m_rows); }))
-        cmdSave->hide();
-    else
+    bool refused = false;
+    const bool saved = SaveOrTell(frmbiopodpu::kModule, QStringLiteral("SaveG"),
+                                  QStringLiteral("print order, decimals and units"), {},
+                                  [&] { SavePodpu(m_listed, m_rows); },
+                                  [&] {
+                                      refused = true;
+                                      readAgainKeepingTyped();
+                                  });
+    if (saved) {
+        const QString marked = m_marked >= 0 ? m_rows[m_marked].shortName : QString();
+        FillG();
+        for (qsizetype i = 0; i < m_rows.size(); ++i)
+            if (!marked.isEmpty() && m_rows[i].shortName == marked)
+                m_marked = int(i);
+        showRows();
+    } else if (!refused) {
         iMsg(ListNotSavedMessage, vbExclamation);
+    }
+}
+
+void frmBioPODPU::readAgainKeepingTyped()
+{
+    const QString marked = m_marked >= 0 ? m_rows[m_marked].shortName : QString();
+    const QList<PodpuRow> storedNow = LoadPodpuRows();
+    m_rows = PodpuOverStored(m_listed, m_rows, storedNow);
+    m_listed = storedNow;
+    m_marked = -1;
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        if (!marked.isEmpty() && m_rows[i].shortName == marked)
+            m_marked = int(i);
+    showRows();
+    showPending();
 }
 
 void frmBioPODPU::cmdPrint_Click()
@@ -206,13 +257,6 @@ void frmBioPODPU::cmdPrint_Click()
         p.printTable({1, 40, 65}, rows, int(rows.size()));
         p.endDoc();
     });
-}
-
-bool frmBioPODPU::Form_QueryUnload()
-{
-    if (cmdSave->isHidden())
-        return true;
-    return iMsg(QStringLiteral("Cancel without saving?"), vbYesNo + vbQuestion) == vbYes;
 }
 
 } // namespace qv

@@ -1,7 +1,7 @@
 #pragma once
 // The biochemistry tests by short name with their decimals and units, in
 // print order: decimals step 0 to 4 with a click, units come from the units
-// list, moves rearrange the order, and Save stores all three by short name.
+// list, moves rearrange the order, and Save stores what changed by short name.
 #include "definitions/DeptTestLists.h"
 #include "frame/widgets/Screen.h"
 
@@ -41,14 +41,17 @@ public:
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     void Form_Activate() override;
-    bool Form_QueryUnload() override;
 
 private:
     void showRows();
     void move(int step);
     void setEditing(bool on);
+    bool changed() const;
+    void showPending();
+    void readAgainKeepingTyped();
 
-    QList<PodpuRow> m_rows;
+    QList<PodpuRow> m_listed; // as read
+    QList<PodpuRow> m_rows;   // as shown
     int m_marked = -1;   // index in m_rows
     int m_unitsRow = -1; // the row whose units are being chosen
     bool m_loaded = false;

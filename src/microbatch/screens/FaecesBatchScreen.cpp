@@ -1,4 +1,5 @@
 #include "microbatch/screens/FaecesBatchScreen.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
@@ -43,6 +44,24 @@ FaecesBatchScreen::FaecesBatchScreen(const QString& lockKey, const QString& modu
     connect(cmdSave, &QPushButton::clicked, this, &FaecesBatchScreen::cmdSave_Click);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
     connect(cmdXL, &QPushButton::clicked, this, &FaecesBatchScreen::cmdXL_Click);
+
+    // The cells on show against the rows listed: a result clicked round to
+    // what was listed is no entry.
+    leaveGuard().watch(
+        QStringLiteral("The batch"), [this] { return hasEntries(); },
+        [this] {
+            cmdSave->setEnabled(false);
+            FillAll();
+        });
+    leaveGuard().setDropQuestion(QStringLiteral("Cancel without Saving?"));
+}
+
+bool FaecesBatchScreen::hasEntries() const
+{
+    for (const FaecesSectionEdits& se : changedSections())
+        if (!se.edits.isEmpty())
+            return true;
+    return false;
 }
 
 FlexGrid* FaecesBatchScreen::addBlock(const QString& name, const QString& letter, const QStringList& listTypes,
@@ -152,22 +171,13 @@ void FaecesBatchScreen::Form_Unload()
     m_locked = false;
 }
 
-bool FaecesBatchScreen::Form_QueryUnload()
-{
-    if (!cmdSave->isEnabled())
-        return true;
-    return iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbYes;
-}
-
 void FaecesBatchScreen::refill()
 {
-    if (cmdSave->isEnabled()) {
-        if (iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) != vbYes) {
-            (m_filledUnresulted ? optUnResulted : optNotValid)->setChecked(true);
-            return;
-        }
-        cmdSave->setEnabled(false);
+    if (!leaveGuard().mayLeave()) {
+        (m_filledUnresulted ? optUnResulted : optNotValid)->setChecked(true);
+        return;
     }
+    cmdSave->setEnabled(false);
     FillAll();
 }
 

@@ -78,8 +78,6 @@ protected:
 
     void Form_Activate() override;
     void Form_Unload() override;
-    // Entries not saved are asked about before the screen closes.
-    bool Form_QueryUnload() override;
 
     QList<Block> m_blocks;
     QString m_module;
@@ -89,6 +87,8 @@ private:
     // The single-user lock, taken by the first entry (a click in a grid, a
     // set-all); held elsewhere, the entry is refused with the holder's name.
     bool takeLockToEdit();
+    // Whether a cell on show differs from the rows listed.
+    bool hasEntries() const;
     void tellHolder();
     // Search and the two selections fill the grids again; entries not saved
     // are asked about first (No keeps them and the selection they were made in).

@@ -1,4 +1,5 @@
 #include "microbatch/screens/frmBatchPregnancy.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
@@ -81,6 +82,9 @@ frmBatchPregnancy::frmBatchPregnancy(QWidget* parent) : Screen(parent)
     });
     connect(cmdSave, &QPushButton::clicked, this, &frmBatchPregnancy::cmdSave_Click);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+    leaveGuard().watch(
+        QStringLiteral("The batch"), [this] { return !changedRows().isEmpty(); }, [this] { FillG(); });
+    leaveGuard().setDropQuestion(QStringLiteral("Cancel without Saving?"));
     connect(cmdXL, &QPushButton::clicked, this, [this] {
         trap(frmBatchPregnancyFile::Module, QStringLiteral("cmdXL_Click"),
              [&] { ExportBatchGrid(grdBatch, this, QStringLiteral("Pregnancy"), selection()); });
@@ -100,14 +104,9 @@ void frmBatchPregnancy::Form_Activate()
         FillG();
 }
 
-bool frmBatchPregnancy::Form_QueryUnload()
-{
-    return changedRows().isEmpty() || iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbYes;
-}
-
 void frmBatchPregnancy::refill()
 {
-    if (!changedRows().isEmpty() && iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) != vbYes) {
+    if (!leaveGuard().mayLeave()) {
         (m_filledUnresulted ? optUnResulted : optNotValid)->setChecked(true);
         return;
     }

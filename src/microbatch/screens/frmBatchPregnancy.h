@@ -35,8 +35,6 @@ public:
 
 protected:
     void Form_Activate() override;
-    // Picks not saved are asked about before the screen closes.
-    bool Form_QueryUnload() override;
 
 private:
     void grdBatch_Click();

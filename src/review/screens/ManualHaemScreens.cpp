@@ -64,14 +64,6 @@ QHBoxLayout* dateAndView(S* s, const QString& dateLabel)
     return row;
 }
 
-// Results typed and not saved are never dropped without the user's word: a
-// refill or an exit asks; kept, the grid stays on its day and view.
-bool letTypedGo()
-{
-    return iMsg(QStringLiteral("The results typed have not been saved. Discard them?"), vbYesNo + vbQuestion,
-                QStringLiteral("Quorvane")) == vbYes;
-}
-
 template <class S>
 void showListed(S* s, const QDate& day, int view)
 {
@@ -120,6 +112,10 @@ frmAsot::frmAsot(QWidget* parent) : Screen(parent)
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+
+    leaveGuard().watch(QStringLiteral("The results typed"), [this] { return hasEntries(); },
+                       [this] { FillGrid(); });
+    leaveGuard().setDropQuestion(QStringLiteral("The results typed have not been saved. Discard them?"));
 }
 
 void frmAsot::Form_Activate()
@@ -150,16 +146,18 @@ AsotView frmAsot::viewChosen() const
 
 void frmAsot::refill()
 {
-    if (!m_entries.isEmpty() && !shs::letTypedGo()) {
+    if (!leaveGuard().mayLeave()) {
         shs::showListed(this, m_listedDay, m_listedView);
         return;
     }
     FillGrid();
 }
 
-bool frmAsot::Form_QueryUnload()
+bool frmAsot::hasEntries() const
 {
-    return m_entries.isEmpty() || shs::letTypedGo();
+    return std::any_of(m_entries.cbegin(), m_entries.cend(), [this](const AsotEntry& e) {
+        return e.value != m_filledCells.value(QStringLiteral("%1\t%2").arg(e.SampleID).arg(e.column));
+    });
 }
 
 void frmAsot::FillGrid()
@@ -167,11 +165,15 @@ void frmAsot::FillGrid()
     trap(shs::kAsot, QStringLiteral("FillGrid"), [&] {
         ClearFGrid(grdHaem);
         m_entries.clear();
+        m_filledCells.clear();
         m_listedDay = dtDate->date();
         m_listedView = int(viewChosen());
-        for (const AsotRow& r : readAsotGrid(dtDate->date(), viewChosen()))
-            grdHaem->addItem((QStringList{QString::number(r.SampleID), r.Chart, r.PatName} + r.tests)
-                                 .join(QLatin1Char('\t')));
+        for (const AsotRow& r : readAsotGrid(dtDate->date(), viewChosen())) {
+            const QStringList cells = QStringList{QString::number(r.SampleID), r.Chart, r.PatName} + r.tests;
+            for (int c = 0; c < cells.size(); ++c)
+                m_filledCells.insert(QStringLiteral("%1\t%2").arg(r.SampleID).arg(c), cells[c]);
+            grdHaem->addItem(cells.join(QLatin1Char('\t')));
+        }
         FixG(grdHaem);
         WidenCutColumns(grdHaem);
     });

@@ -5,6 +5,7 @@
 #include "frame/widgets/EditRecord.h"
 #include "frame/widgets/Screen.h"
 #include "review/ManualHaem.h"
+#include <QHash>
 #include <QSet>
 #include <array>
 
@@ -41,12 +42,14 @@ public:
 protected:
     void Form_Activate() override;
     void Form_Unload() override;
-    bool Form_QueryUnload() override;
 
 private:
     review::AsotView viewChosen() const;
 
     bool m_filled = false;
+    // Whether a typed cell differs from what it showed when filled.
+    bool hasEntries() const;
+    QHash<QString, QString> m_filledCells; // by sample and column, as filled
     QList<review::AsotEntry> m_entries; // the cells typed since the fill
     QDate m_listedDay; // the day and view of the grid on show
     int m_listedView = 1;

@@ -572,6 +572,9 @@ private slots:
             cycle << f->grdBio->textMatrix(1, 1);
         }
         QCOMPARE(cycle, (QStringList{"4", "0", "1", "2", "3"}));
+        // Stepped round to the decimals read: nothing to save.
+        QVERIFY(f->cmdSave->isHidden());
+        f->grdBio->clickCell(1, 1);
         QVERIFY(!f->cmdSave->isHidden());
 
         f->grdBio->clickCell(2, 2);
@@ -595,7 +598,87 @@ private slots:
         f->cmdSave->click();
         QVERIFY(f->cmdSave->isHidden());
         QCOMPARE(values("SELECT ShortName, PrintPriority, DP, Units FROM BioTestDefinitions ORDER BY PrintPriority"),
-                 (QStringList{"K/1/1/g/L", "Na/2/3/mmol/L"}));
+                 (QStringList{"K/1/1/g/L", "Na/2/4/mmol/L"}));
+    }
+
+    // Leaving asks only when a line differs from what was read, whatever
+    // road: a move and a move back, or decimals stepped round, is no change.
+    void printOrderLeftAsksOnlyWhenChanged_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("opened and left by Escape") << "" << "escape" << false;
+        QTest::newRow("opened and left by the close box") << "" << "close" << false;
+        QTest::newRow("a move and a move back, Cancel") << "back" << "cancel" << false;
+        QTest::newRow("decimals stepped, Escape") << "decimals" << "escape" << true;
+        QTest::newRow("decimals stepped, the close box") << "decimals" << "close" << true;
+        QTest::newRow("a line moved, Cancel") << "move" << "cancel" << true;
+    }
+    void printOrderLeftAsksOnlyWhenChanged()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, road);
+        QFETCH(bool, asked);
+        bio({{"ShortName", "Na"}, {"PrintPriority", 1}, {"DP", 3}, {"Units", "mmol/L"}});
+        bio({{"ShortName", "K"}, {"Code", "K"}, {"PrintPriority", 2}, {"DP", 1}, {"Units", "mmol/L"}});
+        const QString sql = "SELECT ShortName, PrintPriority, DP, Units FROM BioTestDefinitions ORDER BY ShortName";
+        const QStringList before = values(sql);
+        auto f = openScreen<frmBioPODPU>();
+        if (edit == QLatin1String("decimals")) {
+            f->grdBio->clickCell(1, 1);
+        } else if (edit == QLatin1String("move") || edit == QLatin1String("back")) {
+            f->grdBio->clickCell(2, 0);
+            f->FireUp();
+            if (edit == QLatin1String("back"))
+                f->FireDown();
+        }
+        QCOMPARE(f->cmdSave->isHidden(), !asked);
+        BoxHook::reset();
+        BoxHook::push(vbNo);
+        if (road == QLatin1String("escape"))
+            QTest::keyClick(f.get(), Qt::Key_Escape);
+        else if (road == QLatin1String("close"))
+            f->close();
+        else
+            f->cmdCancel->click();
+        QCOMPARE(BoxHook::shown().size(), asked ? 1 : 0);
+        QCOMPARE(f->isVisible(), asked);
+        if (asked) {
+            QCOMPARE(BoxHook::last().text, QString("Cancel without saving?"));
+            BoxHook::push(vbYes);
+            f->cmdCancel->click();
+            QVERIFY(!f->isVisible());
+        }
+        BoxHook::reset();
+        QCOMPARE(values(sql), before);
+    }
+
+    // A save refused because another workstation changed a column the user
+    // changed says so in one sentence and keeps the typing; the cells nobody
+    // touched take the stored values, so that a second Save writes knowingly.
+    void printOrderRefusedKeepsTheTyping()
+    {
+        addRow("UN", "1", "mmol/L", 1);
+        addRow("UN", "2", "g/L", 2);
+        bio({{"ShortName", "Na"}, {"PrintPriority", 1}, {"DP", 3}, {"Units", "mmol/L"}});
+        bio({{"ShortName", "K"}, {"Code", "K"}, {"PrintPriority", 2}, {"DP", 1}, {"Units", "mmol/L"}});
+        auto f = openScreen<frmBioPODPU>();
+        f->grdBio->clickCell(1, 1);
+        QCOMPARE(f->grdBio->textMatrix(1, 1), QString("4"));
+        db::exec(0, "UPDATE BioTestDefinitions SET DP = 2, Units = 'g/L' WHERE ShortName = 'Na'");
+        db::exec(0, "UPDATE BioTestDefinitions SET Units = 'g/L' WHERE ShortName = 'K'");
+        f->cmdSave->click();
+        QVERIFY(BoxHook::last().text.contains("changed at another workstation"));
+        QCOMPARE(values("SELECT ShortName, DP, Units FROM BioTestDefinitions ORDER BY PrintPriority"),
+                 (QStringList{"Na/2/g/L", "K/1/g/L"}));
+        QCOMPARE(tst_depttestlistscreens::column(f->grdBio, 1), (QStringList{"4", "1"}));
+        QCOMPARE(tst_depttestlistscreens::column(f->grdBio, 2), (QStringList{"g/L", "g/L"}));
+        QVERIFY(!f->cmdSave->isHidden());
+        f->cmdSave->click();
+        QVERIFY(f->cmdSave->isHidden());
+        QCOMPARE(values("SELECT ShortName, DP, Units FROM BioTestDefinitions ORDER BY PrintPriority"),
+                 (QStringList{"Na/4/g/L", "K/1/g/L"}));
     }
 };
 

@@ -355,6 +355,34 @@ private slots:
         QVERIFY(f.cmdSave->isEnabled());
     }
 
+    // A cell clicked back to what was listed is no entry: no road asks.
+    void entriesTakenBackAreNotAskedAbout_data()
+    {
+        QTest::addColumn<int>("road");
+        QTest::newRow("Exit") << 0;
+        QTest::newRow("Search") << 1;
+        QTest::newRow("another selection") << 2;
+    }
+    void entriesTakenBackAreNotAskedAbout()
+    {
+        QFETCH(int, road);
+        addFaecalRequest(19, {"Rota"});
+        auto& f = qvtest::openScreen<frmBatchERA>();
+        f.grdBatch[0]->clickCell(1, 3);
+        f.grdBatch[0]->clickCell(1, 3);
+        BoxHook::reset();
+        if (road == 0)
+            f.cmdCancel->click();
+        else if (road == 1)
+            f.bsearch->click();
+        else
+            f.optNotValid->click();
+        QCOMPARE(BoxHook::texts(), QStringList{});
+        QCOMPARE(Screen::isLoaded<frmBatchERA>(), road != 0);
+        if (road == 2)
+            QVERIFY(f.optNotValid->isChecked());
+    }
+
     // A Valid tick on a row without a result validates nothing.
     void aRowWithoutAResultIsNotValidated()
     {

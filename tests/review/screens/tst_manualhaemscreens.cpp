@@ -182,6 +182,40 @@ private slots:
     // they stay on show with the grid's own view and can still be saved.
     // The immunology grid asks through the screen's guard (Yes saves, No
     // drops, Cancel stays).
+    // A cell typed as it showed holds nothing to save: Exit asks nothing;
+    // another value typed is asked about.
+    void asotExitAsksOnlyWhenACellDiffers_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("typed as shown") << "12" << false;
+        QTest::newRow("another value") << "13" << true;
+    }
+    void asotExitAsksOnlyWhenACellDiffers()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, asked);
+        addSample(1, "ANNE");
+        addHaem(1, {{"cESR", 1}, {"ESR", "12"}});
+        auto& f = tst_manualhaemscreens::openOnDay<qv::frmAsot>();
+        f.optView[0]->click();
+        QCOMPARE(f.grdHaem->textMatrix(1, 3), QStringLiteral("12"));
+        qv::BoxHook::push(typed);
+        f.grdHaem->clickCell(1, 3);
+        QCOMPARE(f.grdHaem->textMatrix(1, 3), typed);
+        const qsizetype shown = qv::BoxHook::shown().size();
+        qv::BoxHook::push(qv::vbNo);
+        f.cmdCancel->click();
+        QCOMPARE(qv::BoxHook::shown().size(), shown + (asked ? 1 : 0));
+        QCOMPARE(qv::Screen::isLoaded<qv::frmAsot>(), asked);
+        if (asked) {
+            qv::BoxHook::push(qv::vbYes);
+            f.cmdCancel->click();
+            QVERIFY(!qv::Screen::isLoaded<qv::frmAsot>());
+        }
+        QCOMPARE(count("SELECT COUNT(*) FROM HaemResults WHERE ESR = '12'"), 1);
+    }
+
     void typedResultsAreNotDroppedUnasked_data()
     {
         QTest::addColumn<bool>("immunology");
