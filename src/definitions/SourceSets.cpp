@@ -60,15 +60,28 @@ void AddSourceMember(const QString& kind, const QString& set, const QString& con
                 {QStringLiteral("ListOrder"), 999}});
 }
 
+// A set renamed or removed at another workstation since the list was read
+// has no rows under the name read: the write reaches nothing and is refused,
+// never reported as done.
+static void requireReached(qint64 rows, const QString& kind, const QString& name, const QString& sql, int line)
+{
+    if (rows == 0)
+        throw db::ChangedElsewhere(QStringLiteral("SourcePanels"),
+                                   {{QStringLiteral("SourcePanelType"), kind}, {QStringLiteral("SourcePanelName"), name}},
+                                   {}, sql, line);
+}
+
 void RenameSourceSet(const QString& kind, const QString& oldName, const QString& newName)
 {
-    db::exec(0, QStringLiteral("UPDATE SourcePanels SET SourcePanelName = ? WHERE SourcePanelType = ? AND SourcePanelName = ?"),
-             {newName, kind, oldName});
+    const QString sql =
+        QStringLiteral("UPDATE SourcePanels SET SourcePanelName = ? WHERE SourcePanelType = ? AND SourcePanelName = ?");
+    requireReached(db::exec(0, sql, {newName, kind, oldName}), kind, oldName, sql, __LINE__);
 }
 
 void RemoveSourceSet(const QString& kind, const QString& name)
 {
-    db::exec(0, QStringLiteral("DELETE FROM SourcePanels WHERE SourcePanelType = ? AND SourcePanelName = ?"), {kind, name});
+    const QString sql = QStringLiteral("DELETE FROM SourcePanels WHERE SourcePanelType = ? AND SourcePanelName = ?");
+    requireReached(db::exec(0, sql, {kind, name}), kind, name, sql, __LINE__);
 }
 
 void RemoveSourceMember(const QString& kind, const QString& set, const QString& content)

@@ -23,6 +23,8 @@ struct SourceSet {
 // is already the text of a set or member listed before it.
 QList<SourceSet> LoadSourceSets(const QString& kind);
 void AddSourceMember(const QString& kind, const QString& set, const QString& content);
+// Renaming and removing write over the set's name as read: a set renamed or
+// removed elsewhere meanwhile raises db::ChangedElsewhere, writing nothing.
 void RenameSourceSet(const QString& kind, const QString& oldName, const QString& newName);
 void RemoveSourceSet(const QString& kind, const QString& name);
 void RemoveSourceMember(const QString& kind, const QString& set, const QString& content);

@@ -6,6 +6,7 @@
 #include "definitions/screens/StockScreens.h"
 #include "definitions/screens/frmSetSources.h"
 #include "definitions/screens/frmTestCodeMapping.h"
+#include "frame/core/BoxRules.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Globals.h"
 #include "frame/widgets/BoxHook.h"
@@ -15,6 +16,7 @@
 #include "support/RefuseWrites.h"
 #include "support/TestSupport.h"
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -212,6 +214,47 @@ private slots:
         f->Tree->topLevelItem(0)->setText(0, "  ");
         QCOMPARE(f->Tree->topLevelItem(0)->text(0), QString("North"));
         QCOMPARE(rowsOf("SELECT * FROM SourcePanels ORDER BY SourcePanelType, Content"), before);
+    }
+
+    // Renaming and removing write over the name as read: a set renamed or
+    // removed at another workstation meanwhile is refused in one sentence,
+    // nothing is written, and the sets are read again.
+    void aSetChangedElsewhereIsRefused_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<bool>("rename"); // else remove
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("tree");
+        QTest::newRow("renaming a set renamed elsewhere")
+            << "UPDATE SourcePanels SET SourcePanelName = 'East'" << true << QStringList{"East/Ward A"}
+            << QStringList{"East:Ward A"};
+        QTest::newRow("renaming a set removed elsewhere")
+            << "DELETE FROM SourcePanels" << true << QStringList{} << QStringList{};
+        QTest::newRow("removing a set renamed elsewhere")
+            << "UPDATE SourcePanels SET SourcePanelName = 'East'" << false << QStringList{"East/Ward A"}
+            << QStringList{"East:Ward A"};
+        QTest::newRow("removing a set removed elsewhere")
+            << "DELETE FROM SourcePanels" << false << QStringList{} << QStringList{};
+    }
+    void aSetChangedElsewhereIsRefused()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, rename);
+        panel("W", "North", "Ward A");
+        auto f = openScreen<frmSetSources>();
+        db::exec(qvtest::conn(), elsewhere);
+        BoxHook::setRecording(true);
+        if (rename) {
+            f->Tree->topLevelItem(0)->setText(0, "South");
+            QCoreApplication::processEvents();
+        } else {
+            f->Tree->setCurrentItem(f->Tree->topLevelItem(0));
+            f->cmdRemovePanel->click();
+        }
+        QCOMPARE(BoxHook::texts(), QStringList{ChangedElsewhereText("source set North", {}, {})});
+        QTEST(rowsOf("SELECT SourcePanelName, Content FROM SourcePanels"), "rows");
+        QTEST(treeText(f->Tree), "tree");
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM ErrorLog").toInt(), 0);
     }
 
     void mappingTableIsMadeForAnOlderDatabase()
