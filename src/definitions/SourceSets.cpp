@@ -51,14 +51,6 @@ QList<SourceSet> LoadSourceSets(const QString& kind)
     return out;
 }
 
-void AddSourceMember(const QString& kind, const QString& set, const QString& content)
-{
-    db::insert(db::Cnxn(0), QStringLiteral("SourcePanels"),
-               {{QStringLiteral("SourcePanelName"), set},
-                {QStringLiteral("SourcePanelType"), kind},
-                {QStringLiteral("Content"), content},
-                {QStringLiteral("ListOrder"), 999}});
-}
 
 // A set renamed or removed at another workstation since the list was read
 // has no rows under the name read: the write reaches nothing and is refused,
@@ -69,6 +61,26 @@ static void requireReached(qint64 rows, const QString& kind, const QString& name
         throw db::ChangedElsewhere(QStringLiteral("SourcePanels"),
                                    {{QStringLiteral("SourcePanelType"), kind}, {QStringLiteral("SourcePanelName"), name}},
                                    {}, sql, line);
+}
+
+void AddSourceMember(const QString& kind, const QString& set, const QString& content, bool setStored)
+{
+    db::Connection& c = db::Cnxn(0);
+    db::Transaction tx(c);
+    // A stored set renamed or removed elsewhere meanwhile is not made again
+    // under the name read.
+    if (setStored) {
+        const QString sql =
+            QStringLiteral("SELECT 1 FROM SourcePanels WHERE SourcePanelType = ? AND SourcePanelName = ?") +
+            c.dialect().rowLock();
+        requireReached(db::exists(c, sql, {kind, set}) ? 1 : 0, kind, set, sql, __LINE__);
+    }
+    db::insert(c, QStringLiteral("SourcePanels"),
+               {{QStringLiteral("SourcePanelName"), set},
+                {QStringLiteral("SourcePanelType"), kind},
+                {QStringLiteral("Content"), content},
+                {QStringLiteral("ListOrder"), 999}});
+    tx.commit();
 }
 
 void RenameSourceSet(const QString& kind, const QString& oldName, const QString& newName)
@@ -86,8 +98,9 @@ void RemoveSourceSet(const QString& kind, const QString& name)
 
 void RemoveSourceMember(const QString& kind, const QString& set, const QString& content)
 {
-    db::exec(0, QStringLiteral("DELETE FROM SourcePanels WHERE SourcePanelType = ? AND SourcePanelName = ? AND Content = ?"),
-             {kind, set, content});
+    const QString sql =
+        QStringLiteral("DELETE FROM SourcePanels WHERE SourcePanelType = ? AND SourcePanelName = ? AND Content = ?");
+    requireReached(db::exec(0, sql, {kind, set, content}), kind, set, sql, __LINE__);
 }
 
 // ---- analyser test-code mapping ----

@@ -177,8 +177,15 @@ void frmSetSources::dropName(QTreeWidgetItem* node, const QString& name)
 {
     if (!node || name.trimmed().isEmpty() || keyOf(node).isEmpty())
         return; // a member node takes nothing
+    const QString set = node->data(0, ShownRole).toString();
+    const bool stored = node->data(0, StoredRole).toBool();
+    if (!SaveOrTell(frmsetsources::kModule, QStringLiteral("Tree_OLEDragDrop"), QStringLiteral("source set %1").arg(set),
+                    {}, [&] { AddSourceMember(kind(), set, name, stored); })) {
+        // Renamed or removed elsewhere meanwhile: the sets as stored now.
+        FillTree();
+        return;
+    }
     trap(frmsetsources::kModule, QStringLiteral("Tree_OLEDragDrop"), [&] {
-        AddSourceMember(kind(), node->text(0), name);
         m_filling = true;
         (new QTreeWidgetItem(node, QStringList{name}))->setData(0, ShownRole, name);
         // A new set is stored now: its label is what the rows carry.
@@ -258,8 +265,11 @@ void frmSetSources::cmdRemoveItem_Click()
     QTreeWidgetItem* node = Tree->currentItem();
     if (!node || !keyOf(node).isEmpty() || !node->parent())
         return;
-    trap(frmsetsources::kModule, QStringLiteral("cmdRemoveItem_Click"),
-         [&] { RemoveSourceMember(kind(), node->parent()->text(0), node->text(0)); });
+    // A member (or its set) removed or renamed elsewhere meanwhile is refused
+    // in one sentence; either way the sets are read again.
+    const QString set = node->parent()->data(0, ShownRole).toString();
+    SaveOrTell(frmsetsources::kModule, QStringLiteral("cmdRemoveItem_Click"), QStringLiteral("source set %1").arg(set),
+               {}, [&] { RemoveSourceMember(kind(), set, node->text(0)); });
     FillTree();
 }
 

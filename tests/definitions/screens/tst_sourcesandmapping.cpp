@@ -222,34 +222,38 @@ private slots:
     void aSetChangedElsewhereIsRefused_data()
     {
         QTest::addColumn<QString>("elsewhere");
-        QTest::addColumn<bool>("rename"); // else remove
+        QTest::addColumn<QString>("action"); // rename, remove, drop (a name on the set), remove member
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QStringList>("tree");
-        QTest::newRow("renaming a set renamed elsewhere")
-            << "UPDATE SourcePanels SET SourcePanelName = 'East'" << true << QStringList{"East/Ward A"}
-            << QStringList{"East:Ward A"};
-        QTest::newRow("renaming a set removed elsewhere")
-            << "DELETE FROM SourcePanels" << true << QStringList{} << QStringList{};
-        QTest::newRow("removing a set renamed elsewhere")
-            << "UPDATE SourcePanels SET SourcePanelName = 'East'" << false << QStringList{"East/Ward A"}
-            << QStringList{"East:Ward A"};
-        QTest::newRow("removing a set removed elsewhere")
-            << "DELETE FROM SourcePanels" << false << QStringList{} << QStringList{};
+        const QString renamed = "UPDATE SourcePanels SET SourcePanelName = 'East'";
+        const QString removed = "DELETE FROM SourcePanels";
+        for (const char* action : {"rename", "remove", "drop", "remove member"}) {
+            QTest::addRow("%s on a set renamed elsewhere", action)
+                << renamed << QString(action) << QStringList{"East/Ward A"} << QStringList{"East:Ward A"};
+            QTest::addRow("%s on a set removed elsewhere", action)
+                << removed << QString(action) << QStringList{} << QStringList{};
+        }
     }
     void aSetChangedElsewhereIsRefused()
     {
         QFETCH(QString, elsewhere);
-        QFETCH(bool, rename);
+        QFETCH(QString, action);
         panel("W", "North", "Ward A");
         auto f = openScreen<frmSetSources>();
         db::exec(qvtest::conn(), elsewhere);
         BoxHook::setRecording(true);
-        if (rename) {
-            f->Tree->topLevelItem(0)->setText(0, "South");
+        QTreeWidgetItem* north = f->Tree->topLevelItem(0);
+        if (action == "rename") {
+            north->setText(0, "South");
             QCoreApplication::processEvents();
-        } else {
-            f->Tree->setCurrentItem(f->Tree->topLevelItem(0));
+        } else if (action == "remove") {
+            f->Tree->setCurrentItem(north);
             f->cmdRemovePanel->click();
+        } else if (action == "drop") {
+            f->dropName(north, "Ward B");
+        } else {
+            f->Tree->setCurrentItem(north->child(0));
+            f->cmdRemoveItem->click();
         }
         QCOMPARE(BoxHook::texts(), QStringList{ChangedElsewhereText("source set North", {}, {})});
         QTEST(rowsOf("SELECT SourcePanelName, Content FROM SourcePanels"), "rows");
