@@ -51,7 +51,6 @@ QList<SourceSet> LoadSourceSets(const QString& kind)
     return out;
 }
 
-
 // A set renamed or removed at another workstation since the list was read
 // has no rows under the name read: the write reaches nothing and is refused,
 // never reported as done.
