@@ -116,8 +116,11 @@ void SourceListGrid::append(const SourceRow& row)
 
 int SourceListGrid::find(const QString& code) const
 {
+    // As the database compares codes: outer blanks and case aside, so a code
+    // stored with blanks around it is found and not listed a second time.
+    const QString wanted = code.trimmed().toCaseFolded();
     for (int i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i][m_codeColumn].compare(code, Qt::CaseInsensitive) == 0)
+        if (m_codeColumn < m_rows[i].size() && m_rows[i][m_codeColumn].trimmed().toCaseFolded() == wanted)
             return i;
     return -1;
 }

@@ -51,30 +51,55 @@ QList<SourceSet> LoadSourceSets(const QString& kind)
     return out;
 }
 
-void AddSourceMember(const QString& kind, const QString& set, const QString& content)
+// A set renamed or removed at another workstation since the list was read
+// has no rows under the name read: the write reaches nothing and is refused,
+// never reported as done.
+static void requireReached(qint64 rows, const QString& kind, const QString& name, const QString& sql, int line)
 {
-    db::insert(db::Cnxn(0), QStringLiteral("SourcePanels"),
+    if (rows == 0)
+        throw db::ChangedElsewhere(QStringLiteral("SourcePanels"),
+                                   {{QStringLiteral("SourcePanelType"), kind}, {QStringLiteral("SourcePanelName"), name}},
+                                   {}, sql, line);
+}
+
+void AddSourceMember(const QString& kind, const QString& set, const QString& content, bool setStored)
+{
+    db::Connection& c = db::Cnxn(0);
+    db::Transaction tx(c);
+    // A stored set renamed or removed elsewhere meanwhile is not made again
+    // under the name read.
+    if (setStored) {
+        const QString sql =
+            QStringLiteral("SELECT 1 FROM SourcePanels WHERE SourcePanelType = ? AND SourcePanelName = ?") +
+            c.dialect().rowLock();
+        requireReached(db::exists(c, sql, {kind, set}) ? 1 : 0, kind, set, sql, __LINE__);
+    }
+    db::insert(c, QStringLiteral("SourcePanels"),
                {{QStringLiteral("SourcePanelName"), set},
                 {QStringLiteral("SourcePanelType"), kind},
                 {QStringLiteral("Content"), content},
                 {QStringLiteral("ListOrder"), 999}});
+    tx.commit();
 }
 
 void RenameSourceSet(const QString& kind, const QString& oldName, const QString& newName)
 {
-    db::exec(0, QStringLiteral("UPDATE SourcePanels SET SourcePanelName = ? WHERE SourcePanelType = ? AND SourcePanelName = ?"),
-             {newName, kind, oldName});
+    const QString sql =
+        QStringLiteral("UPDATE SourcePanels SET SourcePanelName = ? WHERE SourcePanelType = ? AND SourcePanelName = ?");
+    requireReached(db::exec(0, sql, {newName, kind, oldName}), kind, oldName, sql, __LINE__);
 }
 
 void RemoveSourceSet(const QString& kind, const QString& name)
 {
-    db::exec(0, QStringLiteral("DELETE FROM SourcePanels WHERE SourcePanelType = ? AND SourcePanelName = ?"), {kind, name});
+    const QString sql = QStringLiteral("DELETE FROM SourcePanels WHERE SourcePanelType = ? AND SourcePanelName = ?");
+    requireReached(db::exec(0, sql, {kind, name}), kind, name, sql, __LINE__);
 }
 
 void RemoveSourceMember(const QString& kind, const QString& set, const QString& content)
 {
-    db::exec(0, QStringLiteral("DELETE FROM SourcePanels WHERE SourcePanelType = ? AND SourcePanelName = ? AND Content = ?"),
-             {kind, set, content});
+    const QString sql =
+        QStringLiteral("DELETE FROM SourcePanels WHERE SourcePanelType = ? AND SourcePanelName = ? AND Content = ?");
+    requireReached(db::exec(0, sql, {kind, set, content}), kind, set, sql, __LINE__);
 }
 
 // ---- analyser test-code mapping ----

@@ -22,7 +22,11 @@ struct SourceSet {
 // The sets of a kind: one per name in ListOrder order, skipping a name that
 // is already the text of a set or member listed before it.
 QList<SourceSet> LoadSourceSets(const QString& kind);
-void AddSourceMember(const QString& kind, const QString& set, const QString& content);
+// Adding, renaming and removing write over the set's name as read: a set
+// renamed or removed elsewhere meanwhile (a member removed, for
+// RemoveSourceMember) raises db::ChangedElsewhere, writing nothing. A set not
+// yet stored (`setStored` false) is made by its first member.
+void AddSourceMember(const QString& kind, const QString& set, const QString& content, bool setStored = false);
 void RenameSourceSet(const QString& kind, const QString& oldName, const QString& newName);
 void RemoveSourceSet(const QString& kind, const QString& name);
 void RemoveSourceMember(const QString& kind, const QString& set, const QString& content);

@@ -185,6 +185,19 @@ void PrintThis(const QString& action, qint64 stored, int site, const QString& us
     QueuePrintRequest(p, PrintReuse::PrintRowSameAction, site);
 }
 
+// The consultant's comment as ConsultantComment reads it, its row locked
+// until the save's transaction ends.
+static QString lockedConsultantComment(int site, qint64 stored)
+{
+    const db::Field comment =
+        db::scalar(site,
+                   QStringLiteral("SELECT Comment FROM Observations WHERE SampleID = ? AND Discipline = ?") +
+                       db::Cnxn(site).dialect().rowLock(),
+                   {stored, ConsultantDiscipline});
+    QString text = comment.isNull() ? QString() : comment.toString();
+    return RemoveLeadingCrLf(text);
+}
+
 ConsultantOutcome SaveConsultantComment(int site, qint64 stored, const QString& comment, const QString& user,
                                         const std::optional<QString>& loaded)
 {
@@ -198,9 +211,10 @@ ConsultantOutcome SaveConsultantComment(int site, qint64 stored, const QString& 
                         db::Cnxn(site).dialect().rowLock(),
                     {stored}))
         return ConsultantOutcome::NoLongerThere;
-    // Read under the sample's lock: two consultants saving one sample follow
-    // each other, and the later one finds the earlier's comment.
-    if (loaded && ConsultantComment(stored, site) != *loaded)
+    // Read under the sample's lock and the comment row's own: two consultants
+    // saving one sample follow each other, and a comment written meanwhile by
+    // any other road waits for this save or is found by the check.
+    if (loaded && lockedConsultantComment(site, stored) != *loaded)
         throw db::ChangedElsewhere(QStringLiteral("Observations"), {{QStringLiteral("SampleID"), stored}},
                                    {QStringLiteral("Comment")}, QString(), __LINE__);
     if (Observations::Save(QString::number(stored), true, {{ConsultantDiscipline, comment}}, site) != 0)

@@ -1,6 +1,7 @@
 #include "microreports/PrintingRules.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
+#include "frame/core/RetakeRows.h"
 #include <utility>
 
 namespace qv {
@@ -81,6 +82,7 @@ QString PrintingRuleRefusal(const PrintingRule& rule, const QList<PrintingRule>&
 void PrintingRuleList::read(const QString& type)
 {
     load(printingrules::storedOfType(type));
+    m_types.append(type);
 }
 
 void PrintingRuleList::load(const QList<db::Row>& rows)
@@ -171,23 +173,54 @@ void PrintingRuleList::saved(const QList<db::RowEdit>& written)
         i.added = false;
 }
 
-void PrintingRuleList::rereadAddedNames()
+void PrintingRuleList::retake()
 {
-    QStringList names;
+    using namespace printingrules;
+    const auto cellsOf = [](const PrintingRule& r) {
+        return QStringList{r.TestName, r.Criteria, r.Type, QString::number(int(r.Bold)), QString::number(int(r.Italic)),
+                           QString::number(int(r.Underline))};
+    };
+    RetakeInput in;
+    for (const Item& i : m_items) {
+        in.grid.append({cellsOf(i.rule), i.added ? -1 : int(in.loadedIds.size())});
+        if (!i.added)
+            in.loadedIds.append(folded(i.rule.TestName));
+    }
+    QList<PrintingRule> stored;
+    m_read.clear();
+    const auto keepRead = [&](const db::Row& r) {
+        QHash<QString, QVariant> read;
+        for (const QString& c : kColumns.split(QStringLiteral(", ")))
+            read.insert(c, r[c].value());
+        m_read.insert(folded(r["TestName"].toString()), read);
+    };
+    for (const QString& type : m_types)
+        for (const db::Row& r : storedOfType(type)) {
+            stored.append(ruleOf(r));
+            in.storedCells.append(cellsOf(stored.last()));
+            in.storedIds.append(folded(stored.last().TestName));
+            keepRead(r);
+        }
+    // A name added here may be stored under a type not on show: a second
+    // save writes over that rule too, as read now.
+    QStringList addedNames;
     for (const Item& i : m_items)
         if (i.added)
-            names.append(printingrules::folded(i.rule.TestName));
-    for (const QString& n : names)
-        m_read.remove(n);
-    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT %1 FROM PrintingRules").arg(printingrules::kColumns))) {
-        const QString name = printingrules::folded(r["TestName"].toString());
-        if (!names.contains(name))
-            continue;
-        QHash<QString, QVariant> read;
-        for (const QString& c : printingrules::kColumns.split(QStringLiteral(", ")))
-            read.insert(c, r[c].value());
-        m_read.insert(name, read);
+            addedNames.append(folded(i.rule.TestName));
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT %1 FROM PrintingRules").arg(kColumns)))
+        if (addedNames.contains(folded(r["TestName"].toString())))
+            keepRead(r);
+    in.idOf = [](const QStringList& cells) { return folded(cells.value(0)); };
+    in.typed = [](int, int) { return false; }; // rules read are never edited here, only added
+    QList<Item> items;
+    for (const RetakenRow& r : RetakeRows(in)) {
+        PrintingRule rule{r.cells.value(0), r.cells.value(1), r.cells.value(2), r.cells.value(3) == QLatin1String("1"),
+                          r.cells.value(4) == QLatin1String("1"), r.cells.value(5) == QLatin1String("1")};
+        // A row showing a stored rule as stored is a rule read; any other is
+        // a rule added, still to be written.
+        items.append({rule, r.stored < 0 || r.cells != in.storedCells[r.stored]});
     }
+    m_items = items;
 }
 
 void SavePrintingRules(const PrintingRuleList& rules)

@@ -66,9 +66,11 @@ public:
     // After a save that wrote `written`: the rules added are rules read.
     void saved(const QList<db::RowEdit>& written);
     // After a save refused because another workstation changed a rule: the
-    // stored rules of the names added read again, so that a second save
-    // writes the rules added over them knowingly.
-    void rereadAddedNames();
+    // rules of the types read as stored now, with the rules added on top (a
+    // rule added under a name stored stands for that rule, the others follow
+    // the stored ones), and the stored rules of the names added read again,
+    // so that a second save writes the rules added over them knowingly.
+    void retake();
 
 private:
     struct Item {
@@ -76,6 +78,7 @@ private:
         bool added = false;
     };
     QList<Item> m_items;
+    QStringList m_types; // the types read, in the order read
     QHash<QString, QHash<QString, QVariant>> m_read; // name folded -> column -> value as read
 };
 

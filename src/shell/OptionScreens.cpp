@@ -13,6 +13,7 @@
 #include "frame/widgets/GridRoutines.h"
 #include "frame/core/OptionEdits.h"
 #include "frame/core/OptionPasswords.h"
+#include "frame/core/RetakeRows.h"
 #include "frame/core/SystemOptionUpdate.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/core/basOptions.h"
@@ -203,8 +204,11 @@ void frmOption::cmdUpdate_Click()
             UpdateShownSystemOptions(shown);
         } catch (const db::ChangedElsewhere& e) {
             // A row deleted or changed at another workstation is not written
-            // into nothing: the grid keeps what was typed, nothing is stored.
+            // into nothing: nothing is stored, the grid shows the options as
+            // stored now with the values typed on top, so that a second
+            // Update writes them knowingly.
             iMsg(ChangedElsewhereText(QStringLiteral("option list"), {}, e.columns()), vbExclamation);
+            retakeStored();
             return;
         } catch (const Error& e) {
             LogError(kOption, QStringLiteral("cmdUpdate_Click"), e.line(), e.description(), e.sql());
@@ -216,6 +220,43 @@ void frmOption::cmdUpdate_Click()
         LoadOptions();
         StampOptionChange();
         showRestartNotes(changed);
+    });
+}
+
+void frmOption::retakeStored()
+{
+    trap(kOption, QStringLiteral("retakeStored"), [&] {
+        RetakeInput in;
+        QList<int> gridRows; // the grid row of each row handed over
+        for (int r = grdOpt->fixedRows(); r < grdOpt->rows(); ++r) {
+            const QString key = grdOpt->textMatrix(r, 0);
+            if (key.isEmpty())
+                continue;
+            in.grid.append({{key, grdOpt->textMatrix(r, 1)}, int(in.loadedIds.size())});
+            in.loadedIds.append(key);
+            gridRows.append(r);
+        }
+        for (const OptionLine& line : ReadSystemOptions()) {
+            in.storedCells.append({line.key, line.value});
+            in.storedIds.append(line.key);
+        }
+        in.typed = [&](int i, int c) {
+            return c == 1 && grdOpt->textMatrix(gridRows[i], 1) != grdOpt->cellData(gridRows[i], 1).toString();
+        };
+        const QList<RetakenRow> rows = RetakeRows(in);
+        ClearFGrid(grdOpt);
+        for (const RetakenRow& row : rows) {
+            // A value changed here whose option was removed elsewhere has no
+            // row an Update could write: it goes with its option.
+            if (row.stored < 0)
+                continue;
+            grdOpt->addItem(QString());
+            const int r = grdOpt->rows() - 1;
+            grdOpt->setTextMatrix(r, 0, row.cells.value(0));
+            grdOpt->setTextMatrix(r, 1, row.cells.value(1));
+            grdOpt->setCellData(r, 1, in.storedCells[row.stored].value(1));
+        }
+        FixG(grdOpt);
     });
 }
 
@@ -419,17 +460,8 @@ void frmOptions::LoadAllOptions(const QString& type, const QString& category)
     hideEditors();
     fraProgress->hide();
     const bool ok = trap(kOptions, QStringLiteral("LoadAllOptions"), [&] {
-        g->setRows(2);
-        g->clear();
-        g->setFormatString(QStringLiteral("<     |<Description|<Option|<Value|<Description|<Type|<Category|<Created By"));
-        const int widths[colCount] = {300, 0, 2400, 2000, 3600, 1200, 2400, 1500};
-        for (int c = 0; c < colCount; ++c)
-            g->setColWidth(c, widths[c]);
-        g->update();
-
-        const bool byType = cmbTypes->currentText() != QLatin1String("All Types");
-        const bool byCategory = cmbCategories->currentText() != QLatin1String("All Categories");
-        const QList<db::Row> rows = ReadOptionsFiltered(byType, type, byCategory, category);
+        resetGrid();
+        const QList<db::Row> rows = readRows(type, category);
         if (rows.isEmpty())
             return;
         g->hide();
@@ -439,17 +471,7 @@ void frmOptions::LoadAllOptions(const QString& type, const QString& category)
         lblProgress->setText(QStringLiteral("Fetching results ... (0%)"));
         for (const db::Row& r : rows) {
             g->addItem(QString());
-            const int n = g->rows() - 1;
-            g->setTextMatrix(n, colKey, r[QStringLiteral("Description")].toString());
-            g->setCellData(n, colKey, r[QStringLiteral("OptionID")].toLongLong()); // the row an edit writes to
-            g->setTextMatrix(n, colOption, r[QStringLiteral("OptionName")].toString());
-            // Each edited column keeps the value read: what changed is found
-            // against it, and an update writes over it.
-            for (const auto& [col, column] : editedColumns()) {
-                g->setTextMatrix(n, col, r[column].toString());
-                g->setCellData(n, col, r[column].value());
-            }
-            g->setTextMatrix(n, colUser, r[QStringLiteral("UserName")].toString());
+            showRow(g->rows() - 1, r);
             pbProgress->setValue(pbProgress->value() + 1);
             lblProgress->setText(QStringLiteral("Fetching results ... (%1 %)")
                                      .arg(100 * pbProgress->value() / pbProgress->maximum()));
@@ -464,6 +486,96 @@ void frmOptions::LoadAllOptions(const QString& type, const QString& category)
         fraProgress->hide();
         g->show();
     }
+}
+
+QList<db::Row> frmOptions::readRows(const QString& type, const QString& category) const
+{
+    const bool byType = cmbTypes->currentText() != QLatin1String("All Types");
+    const bool byCategory = cmbCategories->currentText() != QLatin1String("All Categories");
+    return ReadOptionsFiltered(byType, type, byCategory, category);
+}
+
+void frmOptions::resetGrid()
+{
+    g->setRows(2);
+    g->clear();
+    g->setFormatString(QStringLiteral("<     |<Description|<Option|<Value|<Description|<Type|<Category|<Created By"));
+    const int widths[colCount] = {300, 0, 2400, 2000, 3600, 1200, 2400, 1500};
+    for (int c = 0; c < colCount; ++c)
+        g->setColWidth(c, widths[c]);
+    g->update();
+}
+
+void frmOptions::showRow(int n, const db::Row& r)
+{
+    g->setTextMatrix(n, colKey, r[QStringLiteral("Description")].toString());
+    g->setCellData(n, colKey, r[QStringLiteral("OptionID")].toLongLong()); // the row an edit writes to
+    g->setTextMatrix(n, colOption, r[QStringLiteral("OptionName")].toString());
+    // Each edited column keeps the value read: what changed is found
+    // against it, and an update writes over it.
+    for (const auto& [col, column] : editedColumns()) {
+        g->setTextMatrix(n, col, r[column].toString());
+        g->setCellData(n, col, r[column].value());
+    }
+    g->setTextMatrix(n, colUser, r[QStringLiteral("UserName")].toString());
+}
+
+void frmOptions::retakeStored()
+{
+    hideEditors();
+    trap(kOptions, QStringLiteral("retakeStored"), [&] {
+        const auto cellsOf = [](const db::Row& r) {
+            QStringList cells(colCount);
+            cells[colKey] = r[QStringLiteral("Description")].toString();
+            cells[colOption] = r[QStringLiteral("OptionName")].toString();
+            for (const auto& [col, column] : editedColumns())
+                cells[col] = r[column].toString();
+            cells[colUser] = r[QStringLiteral("UserName")].toString();
+            return cells;
+        };
+        RetakeInput in;
+        QList<int> gridRows; // the grid row of each row handed over
+        for (int r = g->fixedRows(); r < g->rows(); ++r) {
+            if (g->cellData(r, colKey).isNull())
+                continue; // the blank row of an empty list
+            QStringList cells;
+            for (int c = 0; c < colCount; ++c)
+                cells.append(g->textMatrix(r, c));
+            in.grid.append({cells, int(in.loadedIds.size())});
+            in.loadedIds.append(QString::number(g->cellData(r, colKey).toLongLong()));
+            gridRows.append(r);
+        }
+        const QList<db::Row> stored = readRows(SelectedType, SelectedCategory);
+        for (const db::Row& r : stored) {
+            in.storedCells.append(cellsOf(r));
+            in.storedIds.append(QString::number(r[QStringLiteral("OptionID")].toLongLong()));
+        }
+        in.typed = [&](int i, int c) {
+            for (const auto& [col, column] : editedColumns())
+                if (col == c)
+                    return g->textMatrix(gridRows[i], c) != g->cellData(gridRows[i], c).toString();
+            return false;
+        };
+        const QList<RetakenRow> rows = RetakeRows(in);
+        resetGrid();
+        for (const RetakenRow& row : rows) {
+            // A row changed here and removed elsewhere has no row an Update
+            // could write: it goes.
+            if (row.stored < 0)
+                continue;
+            g->addItem(QString());
+            const int n = g->rows() - 1;
+            showRow(n, stored[row.stored]);
+            for (const auto& [col, column] : editedColumns())
+                if (row.cells.value(col) != in.storedCells[row.stored][col]) {
+                    g->setTextMatrix(n, col, row.cells.value(col));
+                    g->setCellForeColor(n, col, QColor(255, 0, 0));
+                    g->setTextMatrix(n, colMark, QStringLiteral("*"));
+                }
+        }
+        if (g->rows() > 2)
+            g->removeItem(1);
+    });
 }
 
 void frmOptions::hideEditors()
@@ -684,8 +796,11 @@ void frmOptions::cmdUpdate_Click()
                 g->setCellForeColor(r, colMark, QColor(0, 0, 0));
         } catch (const db::ChangedElsewhere& e) {
             // A row changed or removed at another workstation is not written
-            // over: nothing is stored and the grid keeps what was typed.
+            // over: nothing is stored, and the grid shows the rows as stored
+            // now with the cells typed on top, so that a second Update writes
+            // them knowingly.
             iMsg(ChangedElsewhereText(QStringLiteral("option list"), {}, e.columns()), vbExclamation);
+            retakeStored();
             return;
         } catch (const Error& e) {
             LogError(kOptions, QStringLiteral("cmdUpdate_Click"), e.line(), e.description(), e.sql());

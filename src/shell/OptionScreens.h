@@ -10,6 +10,7 @@
 // in the cells; rows added with type, category and details. Lists > Document
 // Control Numbers opens it preset:
 //   qv::frmOptions::ShowDocumentControlNumbers();
+#include "db/Sql.h"
 #include "frame/widgets/Screen.h"
 #include <QComboBox>
 #include <functional>
@@ -63,6 +64,9 @@ public:
 private:
     // A value in the grid that differs from the one read.
     bool hasChanges() const;
+    // After an update refused because another workstation changed the
+    // options: the options as stored now, the values changed here on top.
+    void retakeStored();
     EditRecord* m_add = nullptr; // the key and contents typed to add
 };
 
@@ -125,6 +129,14 @@ private:
     bool rowChanged(int r) const;
     bool gridChanged() const;
     void dropGridChanges();
+    // The rows of Options under the filters chosen.
+    QList<db::Row> readRows(const QString& type, const QString& category) const;
+    void resetGrid();
+    // Shows a row as read in grid row n, each edited cell over its value read.
+    void showRow(int n, const db::Row& r);
+    // After an update refused because another workstation changed the rows:
+    // the rows as stored now, the cells changed here on top.
+    void retakeStored();
     void hideEditors();
     void copyEditorText(const QString& text);
     bool m_loaded = false;

@@ -107,6 +107,27 @@ private slots:
         QCOMPARE(g.find("Z"), -1);
     }
 
+    void findComparesCodesAsTheDatabaseDoes_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("found");
+        QTest::newRow("same code") << "W1" << "W1" << 1;
+        QTest::newRow("other case") << "w1" << "W1" << 1;
+        QTest::newRow("stored with a trailing blank") << "W1 " << "W1" << 1;
+        QTest::newRow("stored with a leading blank") << " W1" << "W1" << 1;
+        QTest::newRow("typed with blanks around it") << "W1" << " w1 " << 1;
+        QTest::newRow("a blank inside is part of the code") << "W 1" << "W1" << -1;
+        QTest::newRow("a longer code is another") << "W10" << "W1" << -1;
+    }
+    void findComparesCodesAsTheDatabaseDoes()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        SourceListGrid g = grid({"A", stored, "Z"});
+        QTEST(g.find(typed), "found");
+    }
+
     void namesAreComposedWithTheirBlanks()
     {
         QCOMPARE(ComposeGPName("Dr", "", "Able"), QString("Dr  Able"));

@@ -5,7 +5,14 @@
 #include "frame/core/Observations.h"
 #include "microreports/ConsultantReview.h"
 #include "support/RefuseWrites.h"
+#include "db/GuardedWrite.h"
+#include "db/Transaction.h"
+#include "support/TestSupport.h"
 #include <QTest>
+#include <atomic>
+#include <chrono>
+#include <latch>
+#include <thread>
 
 using namespace consultanttest;
 
@@ -255,6 +262,55 @@ private slots:
         QCOMPARE(pagesOf(0, "N"), 1);
         QCOMPARE(qv::SaveConsultantComment(0, stored(78), "Not held", "Tester"), qv::ConsultantOutcome::NoLongerThere);
         QCOMPARE(qv::SaveConsultantComment(0, 0, "No sample", "Tester"), qv::ConsultantOutcome::NoSample);
+    }
+
+    // Another road writes the consultant's comment while this save is under
+    // way: the save waits for it, finds the comment no longer as loaded and
+    // is refused, so the other writer's comment is never lost under it.
+    void aCommentWrittenMeanwhileIsNotLostUnderTheSave_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("changed by another road")
+            << "UPDATE Observations SET Comment = 'Other road' WHERE SampleID = ? AND Discipline = 'MicroConsultant'"
+            << "Other road";
+        QTest::newRow("deleted by another road")
+            << "DELETE FROM Observations WHERE SampleID = ? AND Discipline = 'MicroConsultant'" << "";
+    }
+    void aCommentWrittenMeanwhileIsNotLostUnderTheSave()
+    {
+        QFETCH(QString, elsewhere);
+        held(77);
+        qv::SaveConsultantComment(0, stored(77), "First", "Tester");
+        std::latch holding(1);
+        std::atomic<bool> opened{true};
+        std::thread other([&] {
+            db::Connection c;
+            if (!qvtest::openSecond(c)) {
+                opened = false;
+                holding.count_down();
+                return;
+            }
+            {
+                db::Transaction tx(c);
+                db::exec(c, elsewhere, {stored(77)});
+                holding.count_down();
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                tx.commit();
+            }
+            c.close();
+        });
+        holding.wait();
+        bool refused = false;
+        try {
+            qv::SaveConsultantComment(0, stored(77), "Mine", "Tester", QStringLiteral("First"));
+        } catch (const db::ChangedElsewhere&) {
+            refused = true;
+        }
+        other.join();
+        QVERIFY(opened);
+        QVERIFY(refused);
+        QTEST(qv::ConsultantComment(stored(77), 0), "kept");
     }
 
     void commentIsSavedOnTheSitesOwnDatabase()

@@ -170,13 +170,19 @@ private slots:
     }
 
     // A row deleted or changed at another workstation after the list was
-    // read is not written into nothing: Update says so in one sentence,
-    // writes none of the changes, and the grid keeps what was typed.
+    // read is not written into nothing: Update says so in one sentence and
+    // writes none of the changes. The grid then shows the options as stored
+    // now with the values typed on top (an option removed elsewhere leaves),
+    // so that a second Update writes them knowingly.
     void updateOverARowChangedElsewhereIsRefused_data()
     {
         QTest::addColumn<QString>("elsewhere");
-        QTest::newRow("the row deleted") << "DELETE FROM Options WHERE OptionID = ?";
-        QTest::newRow("the value changed") << "UPDATE Options SET Contents = '1' WHERE OptionID = ?";
+        QTest::addColumn<QString>("haemShown"); // empty: no longer listed
+        QTest::addColumn<QString>("haemStored"); // after the second Update; empty: none
+        QTest::newRow("the row deleted") << "DELETE FROM Options WHERE OptionID = ?" << "" << "";
+        QTest::newRow("the value changed") << "UPDATE Options SET Contents = '1' WHERE OptionID = ?" << "True" << "1";
+        QTest::newRow("the value changed to another")
+            << "UPDATE Options SET Contents = 'Maybe' WHERE OptionID = ?" << "True" << "1";
     }
     void updateOverARowChangedElsewhereIsRefused()
     {
@@ -199,7 +205,20 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) || '/' || COALESCE(MAX(Contents), '') FROM Options WHERE OptionID = ?",
                             {haem}).toString(), before);
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM UPDATEs").toInt(), 0);
-        QCOMPARE(f.grdOpt->textMatrix(rowOfKey(f.grdOpt, 0, "DEPTHAEM"), 1), QStringLiteral("True"));
+        QFETCH(QString, haemShown);
+        const int haemRow = rowOfKey(f.grdOpt, 0, "DEPTHAEM");
+        QCOMPARE(haemRow < 0 ? QString() : f.grdOpt->textMatrix(haemRow, 1), haemShown);
+        QCOMPARE(f.grdOpt->textMatrix(rowOfKey(f.grdOpt, 0, "DEPTBIO"), 1), QStringLiteral("True"));
+
+        // A second Update writes the values typed over what is stored now.
+        const int boxes = qv::BoxHook::shown().size();
+        qv::BoxHook::push(qv::vbOK); // the note on what shows after a new start
+        f.cmdUpdate->click();
+        for (const auto& box : qv::BoxHook::shown().mid(boxes))
+            QVERIFY2(!box.text.contains("another workstation"), qPrintable(box.text));
+        QCOMPARE(contentsOf(bio), QStringLiteral("1"));
+        QTEST(db::scalar(0, "SELECT MAX(Contents) FROM Options WHERE OptionID = ?", {haem}).toString(), "haemStored");
+        QVERIFY(!f.leaveGuard().changed());
     }
 
     void addForEveryUserOrForTheSystem()
@@ -599,6 +618,9 @@ private slots:
             << "UPDATE Options SET Details = 'Changed there' WHERE OptionID = ?" << false << "Changed there";
         QTest::newRow("the value changed elsewhere is refused")
             << "UPDATE Options SET Contents = 'B-9' WHERE OptionID = ?" << true << "Form number";
+        QTest::newRow("the value and details changed elsewhere are refused")
+            << "UPDATE Options SET Contents = 'B-9', Details = 'Changed there' WHERE OptionID = ?" << true
+            << "Changed there";
         QTest::newRow("the row removed elsewhere is refused") << "DELETE FROM Options WHERE OptionID = ?" << true << "";
         QTest::newRow("nothing changed elsewhere") << "" << false << "Form number";
     }
@@ -633,7 +655,28 @@ private slots:
                      QStringLiteral("The option list was changed at another workstation after you opened it (DCN1). "
                                     "Nothing was saved; your entries are still on the screen."));
             QCOMPARE(storedNow(), before);
-            QCOMPARE(f.g->textMatrix(1, qv::frmOptions::colValue), QStringLiteral("A-2"));
+            // The grid shows the rows as stored now, the cell typed on top;
+            // a row removed elsewhere leaves.
+            const int row = rowOfKey(f.g, qv::frmOptions::colKey, "DCN1");
+            if (details.isEmpty()) {
+                QCOMPARE(row, -1);
+                QCOMPARE(columnTexts(f.g, qv::frmOptions::colKey), QStringList{"DCN2"});
+                QVERIFY(!f.leaveGuard().changed());
+                return;
+            }
+            QCOMPARE(f.g->textMatrix(row, qv::frmOptions::colValue), QStringLiteral("A-2"));
+            QCOMPARE(f.g->textMatrix(row, qv::frmOptions::colDetails), details);
+            QCOMPARE(f.g->textMatrix(row, qv::frmOptions::colMark), QStringLiteral("*"));
+            // A second Update writes the typing over what is stored now, and
+            // only the cell typed.
+            f.cmdUpdate->click();
+            QCOMPARE(contentsOf(id), QStringLiteral("A-2"));
+            QCOMPARE(optionRow(id)["Details"].toString(), details);
+            QCOMPARE(optionRow(id)["UserName"].toString(), QStringLiteral("Ann"));
+            QCOMPARE(optionRow(other)["UserName"].toString(), QStringLiteral("Zed"));
+            QVERIFY(!f.leaveGuard().changed());
+            QVERIFY(f.unload());
+            return;
         } else {
             QCOMPARE(contentsOf(id), QStringLiteral("A-2"));
             QCOMPARE(optionRow(id)["Details"].toString(), details);

@@ -1,6 +1,7 @@
 #include "definitions/screens/frmSetSources.h"
 #include "definitions/screens/DefinitionControls.h"
 #include "frame/core/ErrorTrap.h"
+#include "frame/widgets/LeaveGuard.h"
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGroupBox>
@@ -176,8 +177,15 @@ void frmSetSources::dropName(QTreeWidgetItem* node, const QString& name)
 {
     if (!node || name.trimmed().isEmpty() || keyOf(node).isEmpty())
         return; // a member node takes nothing
+    const QString set = node->data(0, ShownRole).toString();
+    const bool stored = node->data(0, StoredRole).toBool();
+    if (!SaveOrTell(frmsetsources::kModule, QStringLiteral("Tree_OLEDragDrop"), QStringLiteral("source set %1").arg(set),
+                    {}, [&] { AddSourceMember(kind(), set, name, stored); })) {
+        // Renamed or removed elsewhere meanwhile: the sets as stored now.
+        FillTree();
+        return;
+    }
     trap(frmsetsources::kModule, QStringLiteral("Tree_OLEDragDrop"), [&] {
-        AddSourceMember(kind(), node->text(0), name);
         m_filling = true;
         (new QTreeWidgetItem(node, QStringList{name}))->setData(0, ShownRole, name);
         // A new set is stored now: its label is what the rows carry.
@@ -214,6 +222,7 @@ void frmSetSources::labelEdited(QTreeWidgetItem* node, int)
     if (m_filling || !node)
         return;
     m_filling = true;
+    bool refused = false;
     trap(frmsetsources::kModule, QStringLiteral("Tree_AfterLabelEdit"), [&] {
         const QString shown = node->data(0, ShownRole).toString();
         const QString label = node->text(0).trimmed();
@@ -221,12 +230,20 @@ void frmSetSources::labelEdited(QTreeWidgetItem* node, int)
             node->setText(0, shown);
             return;
         }
-        if (node->data(0, StoredRole).toBool())
-            RenameSourceSet(kind(), shown, label);
+        if (node->data(0, StoredRole).toBool() &&
+            !SaveOrTell(frmsetsources::kModule, QStringLiteral("Tree_AfterLabelEdit"),
+                        QStringLiteral("source set %1").arg(shown), {}, [&] { RenameSourceSet(kind(), shown, label); })) {
+            refused = true;
+            return;
+        }
         node->setText(0, label);
         node->setData(0, ShownRole, label);
     });
     m_filling = false;
+    // Refused (renamed or removed elsewhere meanwhile): the sets are read
+    // again, once the tree has finished with the label being edited.
+    if (refused)
+        QMetaObject::invokeMethod(this, [this] { FillTree(); }, Qt::QueuedConnection);
 }
 
 void frmSetSources::cmdRemovePanel_Click()
@@ -234,7 +251,12 @@ void frmSetSources::cmdRemovePanel_Click()
     QTreeWidgetItem* node = Tree->currentItem();
     if (!node || keyOf(node).isEmpty())
         return;
-    trap(frmsetsources::kModule, QStringLiteral("cmdRemovePanel_Click"), [&] { RemoveSourceSet(kind(), node->text(0)); });
+    // A set renamed or removed elsewhere meanwhile is refused in one sentence;
+    // either way the sets are read again.
+    const QString shown = node->data(0, ShownRole).toString();
+    if (node->data(0, StoredRole).toBool())
+        SaveOrTell(frmsetsources::kModule, QStringLiteral("cmdRemovePanel_Click"),
+                   QStringLiteral("source set %1").arg(shown), {}, [&] { RemoveSourceSet(kind(), shown); });
     FillTree();
 }
 
@@ -243,8 +265,11 @@ void frmSetSources::cmdRemoveItem_Click()
     QTreeWidgetItem* node = Tree->currentItem();
     if (!node || !keyOf(node).isEmpty() || !node->parent())
         return;
-    trap(frmsetsources::kModule, QStringLiteral("cmdRemoveItem_Click"),
-         [&] { RemoveSourceMember(kind(), node->parent()->text(0), node->text(0)); });
+    // A member (or its set) removed or renamed elsewhere meanwhile is refused
+    // in one sentence; either way the sets are read again.
+    const QString set = node->parent()->data(0, ShownRole).toString();
+    SaveOrTell(frmsetsources::kModule, QStringLiteral("cmdRemoveItem_Click"), QStringLiteral("source set %1").arg(set),
+               {}, [&] { RemoveSourceMember(kind(), set, node->text(0)); });
     FillTree();
 }
 

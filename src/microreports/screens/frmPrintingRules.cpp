@@ -180,14 +180,16 @@ void frmPrintingRules::cmdSave_Click()
     // Only the rules added are written, each over the stored rule of its name
     // as read, all or nothing. A rule changed or deleted at another
     // workstation meanwhile, or a name stored there first, refuses the save
-    // in one sentence and the grid keeps the rules added.
+    // in one sentence; the grid then shows the rules as stored now with the
+    // rules added on top, so that a second Save writes them knowingly.
     trap(Module, QStringLiteral("cmdSave_Click"), [&] {
         const QList<db::RowEdit> edits = m_rules.edits();
         try {
             SavePrintingRules(m_rules);
         } catch (const db::ChangedElsewhere& e) {
             iMsg(ChangedElsewhereText(QStringLiteral("list of print formatting rules"), QString(), e.columns()), vbExclamation);
-            m_rules.rereadAddedNames();
+            m_rules.retake();
+            showRules();
             return;
         }
         m_rules.saved(edits);

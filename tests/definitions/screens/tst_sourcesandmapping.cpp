@@ -6,6 +6,7 @@
 #include "definitions/screens/StockScreens.h"
 #include "definitions/screens/frmSetSources.h"
 #include "definitions/screens/frmTestCodeMapping.h"
+#include "frame/core/BoxRules.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Globals.h"
 #include "frame/widgets/BoxHook.h"
@@ -15,6 +16,7 @@
 #include "support/RefuseWrites.h"
 #include "support/TestSupport.h"
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -212,6 +214,51 @@ private slots:
         f->Tree->topLevelItem(0)->setText(0, "  ");
         QCOMPARE(f->Tree->topLevelItem(0)->text(0), QString("North"));
         QCOMPARE(rowsOf("SELECT * FROM SourcePanels ORDER BY SourcePanelType, Content"), before);
+    }
+
+    // Renaming and removing write over the name as read: a set renamed or
+    // removed at another workstation meanwhile is refused in one sentence,
+    // nothing is written, and the sets are read again.
+    void aSetChangedElsewhereIsRefused_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<QString>("action"); // rename, remove, drop (a name on the set), remove member
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("tree");
+        const QString renamed = "UPDATE SourcePanels SET SourcePanelName = 'East'";
+        const QString removed = "DELETE FROM SourcePanels";
+        for (const char* action : {"rename", "remove", "drop", "remove member"}) {
+            QTest::addRow("%s on a set renamed elsewhere", action)
+                << renamed << QString(action) << QStringList{"East/Ward A"} << QStringList{"East:Ward A"};
+            QTest::addRow("%s on a set removed elsewhere", action)
+                << removed << QString(action) << QStringList{} << QStringList{};
+        }
+    }
+    void aSetChangedElsewhereIsRefused()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, action);
+        panel("W", "North", "Ward A");
+        auto f = openScreen<frmSetSources>();
+        db::exec(qvtest::conn(), elsewhere);
+        BoxHook::setRecording(true);
+        QTreeWidgetItem* north = f->Tree->topLevelItem(0);
+        if (action == "rename") {
+            north->setText(0, "South");
+            QCoreApplication::processEvents();
+        } else if (action == "remove") {
+            f->Tree->setCurrentItem(north);
+            f->cmdRemovePanel->click();
+        } else if (action == "drop") {
+            f->dropName(north, "Ward B");
+        } else {
+            f->Tree->setCurrentItem(north->child(0));
+            f->cmdRemoveItem->click();
+        }
+        QCOMPARE(BoxHook::texts(), QStringList{ChangedElsewhereText("source set North", {}, {})});
+        QTEST(rowsOf("SELECT SourcePanelName, Content FROM SourcePanels"), "rows");
+        QTEST(treeText(f->Tree), "tree");
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM ErrorLog").toInt(), 0);
     }
 
     void mappingTableIsMadeForAnOlderDatabase()

@@ -255,7 +255,9 @@ private slots:
             QCOMPARE(stored().last().section('|', 1), QString("E. coli|O157|Organisms|1|1|0"));
         else
             QCOMPARE(stored().size(), 1);
-        QCOMPARE(f->g->rows(), 4);
+        // The grid shows the rules as stored now: a rule deleted elsewhere
+        // that nobody typed over leaves; the rule added stays.
+        QCOMPARE(f->g->rows(), meanwhile == "changed" ? 4 : 3);
         qv::BoxHook::push(qv::vbNo);
         QVERIFY(!f->unload());
         QCOMPARE(qv::BoxHook::last().text, QString("Cancel without Saving?"));
@@ -264,6 +266,59 @@ private slots:
         QCOMPARE(stored().first(), candida);
         QCOMPARE(stored().last().section('|', 1), meanwhile == "changed" ? QString("E. coli|coli|Organisms|1|1|0")
                                                                         : QString("e. coli|coli|Organisms|1|1|0"));
+        QVERIFY(f->unload());
+    }
+
+    // After a refused save the grid shows the rules as stored now with the
+    // rules added on top, and a second Save writes them over what is stored
+    // now.
+    void aRefusedSaveShowsTheRulesStoredNowUnderTheRulesAdded_data()
+    {
+        QTest::addColumn<QStringList>("meanwhile");
+        QTest::addColumn<QStringList>("grid");
+        QTest::addColumn<QStringList>("saved");
+        const QStringList added{"Staph aureus|mecA|True|False|False|Organisms", "e. coli|coli|True|True|False|Organisms"};
+        const QStringList bothSaved{"Candida|albicans|Organisms|1|0|0", "E. coli|coli|Organisms|1|1|0",
+                                    "Staph aureus|mecA|Organisms|1|0|0"};
+        QTest::newRow("a rule read changed elsewhere shows as stored now")
+            << QStringList{"UPDATE PrintingRules SET Italic = 1, Criteria = 'O157' WHERE TestName = 'E. coli'"}
+            << QStringList{"E. coli|O157|True|True|False|Organisms", "Candida|albicans|True|False|False|Organisms"} + added
+            << bothSaved;
+        QTest::newRow("a name added stored elsewhere first is written over")
+            << QStringList{"INSERT INTO PrintingRules (TestName, Criteria, Type, Bold, Italic, Underline) "
+                           "VALUES ('Staph aureus', 'mecA2', 'Organisms', 0, 0, 1)"}
+            << QStringList{"E. coli|coli|True|False|False|Organisms", "Candida|albicans|True|False|False|Organisms"} + added
+            << bothSaved;
+        QTest::newRow("a rule read deleted elsewhere leaves and a rule stored meanwhile joins")
+            << QStringList{"DELETE FROM PrintingRules WHERE TestName = 'E. coli'",
+                           "INSERT INTO PrintingRules (TestName, Criteria, Type, Bold, Italic, Underline) "
+                           "VALUES ('Candida auris', 'auris', 'Organisms', 0, 1, 0)"}
+            << QStringList{"Candida|albicans|True|False|False|Organisms", "Candida auris|auris|False|True|False|Organisms"} +
+                   added
+            << QStringList{"Candida|albicans|Organisms|1|0|0", "Candida auris|auris|Organisms|0|1|0",
+                           "e. coli|coli|Organisms|1|1|0", "Staph aureus|mecA|Organisms|1|0|0"};
+    }
+    void aRefusedSaveShowsTheRulesStoredNowUnderTheRulesAdded()
+    {
+        QFETCH(QStringList, meanwhile);
+        storeRule("E. coli", "coli", "Organisms", 1, 0, 0);
+        storeRule("Candida", "albicans", "Organisms", 1, 0, 0);
+        auto f = open();
+        addRule(*f, "Staph aureus", "mecA", true);
+        addRule(*f, "e. coli", "coli", true, true);
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        for (const QString& sql : meanwhile)
+            db::exec(other, sql);
+        f->cmdSave->click();
+        QVERIFY2(qv::BoxHook::last().text.startsWith("The list of print formatting rules was changed"),
+                 qPrintable(qv::BoxHook::last().text));
+        QTEST(gridRows(f->g), "grid");
+        f->cmdSave->click();
+        QStringList now;
+        for (const QString& row : stored())
+            now << row.section('|', 1);
+        QTEST(now, "saved");
         QVERIFY(f->unload());
     }
 
