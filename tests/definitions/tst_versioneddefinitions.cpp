@@ -9,9 +9,6 @@
 #include "support/TestSupport.h"
 #include "DefinitionsFixture.h"
 #include <QTest>
-#include <atomic>
-#include <latch>
-#include <thread>
 
 using namespace qv;
 
@@ -168,31 +165,14 @@ private slots:
     {
         tst_versioneddefinitions::threeBands(1);
         tst_versioneddefinitions::bio({{"Code", "K"}, {"LongName", "Potassium"}, {"DefIndex", 1}});
-        std::latch holding(1);
-        std::atomic<bool> opened{true};
-        std::thread other([&] {
-            db::Connection c;
-            if (!qvtest::openSecond(c)) {
-                opened = false;
-                holding.count_down();
-                return;
-            }
-            {
-                db::Transaction tx(c);
+        QVERIFY(qvtest::whileAnotherHolds(
+            [](db::Connection& c) {
                 VersionedTest k{"Bio", "Potassium", "K", "S", "", "Pellbrook", &c};
                 CodeValues v = tst_versioneddefinitions::codes("x");
                 v.code = "K";
                 SaveCodesNew(k, v);
-                holding.count_down();
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                tx.commit();
-            }
-            c.close();
-        });
-        holding.wait();
-        SaveCodesNew(tst_versioneddefinitions::sodium(), tst_versioneddefinitions::codes("y"));
-        other.join();
-        QVERIFY(opened);
+            },
+            [] { SaveCodesNew(tst_versioneddefinitions::sodium(), tst_versioneddefinitions::codes("y")); }));
         QCOMPARE(values("SELECT Code, DefIndex FROM BioTestDefinitions WHERE InUse = 1 ORDER BY DefIndex"),
                  (QStringList{"K/3", "NA/5", "NA/6", "NA/7"}));
     }

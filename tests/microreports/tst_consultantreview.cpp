@@ -9,10 +9,7 @@
 #include "db/Transaction.h"
 #include "support/TestSupport.h"
 #include <QTest>
-#include <atomic>
 #include <chrono>
-#include <latch>
-#include <thread>
 
 using namespace consultanttest;
 
@@ -282,33 +279,14 @@ private slots:
         QFETCH(QString, elsewhere);
         held(77);
         qv::SaveConsultantComment(0, stored(77), "First", "Tester");
-        std::latch holding(1);
-        std::atomic<bool> opened{true};
-        std::thread other([&] {
-            db::Connection c;
-            if (!qvtest::openSecond(c)) {
-                opened = false;
-                holding.count_down();
-                return;
-            }
-            {
-                db::Transaction tx(c);
-                db::exec(c, elsewhere, {stored(77)});
-                holding.count_down();
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                tx.commit();
-            }
-            c.close();
-        });
-        holding.wait();
         bool refused = false;
-        try {
-            qv::SaveConsultantComment(0, stored(77), "Mine", "Tester", QStringLiteral("First"));
-        } catch (const db::ChangedElsewhere&) {
-            refused = true;
-        }
-        other.join();
-        QVERIFY(opened);
+        QVERIFY(qvtest::whileAnotherHolds([&](db::Connection& c) { db::exec(c, elsewhere, {stored(77)}); }, [&] {
+            try {
+                qv::SaveConsultantComment(0, stored(77), "Mine", "Tester", QStringLiteral("First"));
+            } catch (const db::ChangedElsewhere&) {
+                refused = true;
+            }
+        }));
         QVERIFY(refused);
         QTEST(qv::ConsultantComment(stored(77), 0), "kept");
     }

@@ -12,10 +12,7 @@
 #include <QFile>
 #include <optional>
 #include <QTest>
-#include <atomic>
 #include <chrono>
-#include <latch>
-#include <thread>
 
 namespace {
 
@@ -226,29 +223,13 @@ private slots:
     // waits, and its result becomes the repeat instead of a second result row.
     void anotherWorkstationStoringTheSameCode()
     {
-        std::latch holding(1);
-        std::atomic<bool> opened{true};
-        std::thread other([&] {
-            db::Connection c;
-            if (!qvtest::openSecond(c)) {
-                opened = false;
-                holding.count_down();
-                return;
-            }
-            {
-                db::Transaction tx(c);
+        bool saved = false;
+        QVERIFY(qvtest::whileAnotherHolds(
+            [](db::Connection& c) {
                 qv::results::holdResultCode(c, qv::results::Chemistry::Bio, 510, "crea");
                 db::insert(c, "BioResults", {{"SampleID", 510}, {"Code", "CREA"}, {"Result", "71"}});
-                holding.count_down();
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                tx.commit();
-            }
-            c.close();
-        });
-        holding.wait();
-        const bool saved = tst_biesave::save("Bio", {tst_biesave::record("510", "CREA", "72")});
-        other.join();
-        QVERIFY(opened);
+            },
+            [&] { saved = tst_biesave::save("Bio", {tst_biesave::record("510", "CREA", "72")}); }));
         QVERIFY(saved);
         QCOMPARE(tst_biesave::rowsOf("BioResults", 510, "CREA"), 1);
         QCOMPARE(db::scalar(0, "SELECT Result FROM BioResults WHERE SampleID = 510").toString(), "71");

@@ -9,11 +9,8 @@
 #include "db/Soundex.h"
 #include "db/Transaction.h"
 #include <QTest>
-#include <atomic>
 #include <chrono>
 #include <functional>
-#include <latch>
-#include <thread>
 
 using namespace entrytest;
 
@@ -196,36 +193,21 @@ private slots:
     void twoFirstSavesOfOneSample()
     {
         QVERIFY(!qv::LoadDemographicsRow(7002));
-        std::latch holding(1);
-        std::atomic<bool> opened{true};
-        std::thread other([&] {
-            db::Connection c;
-            if (!qvtest::openSecond(c)) {
-                opened = false;
-                holding.count_down();
-                return;
-            }
-            {
-                db::Transaction tx(c);
-                db::exec(c, "INSERT INTO Demographics (SampleID, PatName, Sex) VALUES (7002, 'Other Workstation', 'M')");
-                holding.count_down();
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                tx.commit();
-            }
-            c.close();
-        });
-        holding.wait();
         const qv::DemographicsSave e = firstSave(7002, {{"PatName", QStringLiteral("This Workstation")},
                                                         {"Sex", QStringLiteral("F")}},
                                                  QStringLiteral("Second"));
         bool told = false;
-        try {
-            qv::SaveDemographicsEdit(e);
-        } catch (const db::ConcurrencyError&) {
-            told = true;
-        }
-        other.join();
-        QVERIFY(opened);
+        QVERIFY(qvtest::whileAnotherHolds(
+            [](db::Connection& c) {
+                db::exec(c, "INSERT INTO Demographics (SampleID, PatName, Sex) VALUES (7002, 'Other Workstation', 'M')");
+            },
+            [&] {
+                try {
+                    qv::SaveDemographicsEdit(e);
+                } catch (const db::ConcurrencyError&) {
+                    told = true;
+                }
+            }));
         QVERIFY(told);
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Demographics WHERE SampleID = 7002").toInt(), 1);
         QCOMPARE(db::scalar(0, "SELECT PatName FROM Demographics WHERE SampleID = 7002").toString(),

@@ -23,6 +23,8 @@
 #include <QTest>
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <latch>
 #include <chrono>
 #include <thread>
 #include <cstdio>
@@ -52,6 +54,50 @@ db::SiteConfig config() { return g_config; }
 bool openSecond(db::Connection& c)
 {
     return c.open(g_config);
+}
+
+bool whileAnotherHolds(const std::function<void(db::Connection&)>& hold, const std::function<void()>& meanwhile)
+{
+    std::latch holding(1);
+    bool counted = false; // the other thread's own
+    std::atomic<bool> holds{false};
+    std::exception_ptr failed; // read only after the join
+    std::thread other([&] {
+        db::Connection c;
+        if (!openSecond(c)) {
+            holding.count_down();
+            return;
+        }
+        try {
+            db::Transaction tx(c);
+            hold(c);
+            holds = true;
+            counted = true;
+            holding.count_down();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            tx.commit();
+        } catch (...) {
+            failed = std::current_exception();
+            if (!counted)
+                holding.count_down();
+        }
+        c.close();
+    });
+    holding.wait();
+    std::exception_ptr here;
+    if (holds) {
+        try {
+            meanwhile();
+        } catch (...) {
+            here = std::current_exception();
+        }
+    }
+    other.join();
+    if (here)
+        std::rethrow_exception(here);
+    if (failed)
+        std::rethrow_exception(failed);
+    return holds;
 }
 
 struct RivalUnderLock::State {

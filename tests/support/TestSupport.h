@@ -30,6 +30,11 @@ db::Connection& conn();
 db::SiteConfig config();
 // Opens another connection to the current run's database (a second workstation).
 bool openSecond(db::Connection& c);
+// Another workstation's transaction on a second connection and thread: `hold`
+// runs in it, then `meanwhile` runs here while that transaction stays open a
+// moment longer before it commits. False when no second connection opened
+// (`meanwhile` then does not run); what either side throws is thrown here.
+bool whileAnotherHolds(const std::function<void(db::Connection&)>& hold, const std::function<void()>& meanwhile);
 // Empties every table, forgets the logged-on user and the error rows kept on
 // the workstation (and, in tests with screens, the queued box answers, the
 // record of boxes shown and the beeps), and puts the clock back to real time.
