@@ -20,8 +20,9 @@
 //   (and those the user put at the end) in their order.
 //
 // The grids keep their own records; each hands its rows over as cells and
-// takes the answer back (SourceListGrid, the antibiotic dictionary and the
-// antibiotic panels).
+// takes the answer back (SourceListGrid, the antibiotic dictionary and
+// panels, the urine ranges and urinalysis definitions, the organisms, the
+// option lists and the printing rules).
 #include <QList>
 #include <QString>
 #include <QStringList>
