@@ -424,17 +424,21 @@ void ChemistryTab::detailsSaved(const db::RowEdit* sampleRow)
         // Every tab but biochemistry stamps the run date shown.
         if (m_dept != ChemTab::Bio && !written.change(QStringLiteral("RunDate")))
             written.set(QStringLiteral("RunDate"), QVariant(), f.dtRunDate->date());
-        sampleRowWritten(written);
+        f.afterStored([this, written] { sampleRowWritten(written); });
         f.sampleRowWritten(written, this);
     }
-    if (m_dept != ChemTab::Bga) {
-        const std::optional<db::Row> stored = LoadSpecimenConditionRow(m_dept, n);
-        stored ? m_details->load(*stored) : m_details->loadAbsent();
-    }
-    if (m_fastingLabel)
-        m_details->keepLoaded(QStringLiteral("Fasting"), editallchemistry::sampleState(f).row.fasting);
-    m_details->takeState();
-    commentStored();
+    const bool withCondition = m_dept != ChemTab::Bga;
+    const std::optional<db::Row> stored =
+        withCondition ? LoadSpecimenConditionRow(m_dept, n) : std::optional<db::Row>();
+    // Taken as loaded once the save is stored (at once outside a print request).
+    f.afterStored([this, withCondition, stored] {
+        if (withCondition)
+            stored ? m_details->load(*stored) : m_details->loadAbsent();
+        if (m_fastingLabel)
+            m_details->keepLoaded(QStringLiteral("Fasting"), editallchemistry::sampleState(f).row.fasting);
+        m_details->takeState();
+        commentStored();
+    });
 }
 
 bool ChemistryTab::storeCategory(const QString& category)

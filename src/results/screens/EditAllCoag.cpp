@@ -291,12 +291,14 @@ void EditAllCoag::markClean()
 void EditAllCoag::takeShownAsStored()
 {
     // After a save: what is shown is stored.
-    setSaveEnabled(false);
-    for (int r = grdCoag->fixedRows(); r < grdCoag->rows(); ++r)
-        if (lineOfRow(r))
-            m_lines[grdCoag->rowData(r).toInt()].result = grdCoag->textMatrix(r, editallcoag::col::Result);
-    m_warfarinShown = tWarfarin->text();
-    m_commentStored = f.txtCoagComment->toPlainText().trimmed();
+    f.afterStored([this] {
+        setSaveEnabled(false);
+        for (int r = grdCoag->fixedRows(); r < grdCoag->rows(); ++r)
+            if (lineOfRow(r))
+                m_lines[grdCoag->rowData(r).toInt()].result = grdCoag->textMatrix(r, editallcoag::col::Result);
+        m_warfarinShown = tWarfarin->text();
+        m_commentStored = f.txtCoagComment->toPlainText().trimmed();
+    });
 }
 
 void EditAllCoag::setSaveEnabled(bool on)

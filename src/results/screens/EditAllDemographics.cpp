@@ -1380,13 +1380,15 @@ void frmEditAll::commentsStored(const QList<QPair<QString, QString>>& written)
     for (const auto& [discipline, text] : written)
         disciplines.append(discipline);
     const QHash<QString, db::Row> now = LoadCommentRows(sampleID(), disciplines);
-    for (const QString& d : disciplines) {
-        const auto it = now.constFind(d.toLower());
-        if (it == now.cend())
-            m_commentRows.remove(d.toLower());
-        else
-            m_commentRows.insert(d.toLower(), *it);
-    }
+    afterStored([this, disciplines, now] {
+        for (const QString& d : disciplines) {
+            const auto it = now.constFind(d.toLower());
+            if (it == now.cend())
+                m_commentRows.remove(d.toLower());
+            else
+                m_commentRows.insert(d.toLower(), *it);
+        }
+    });
 }
 
 void frmEditAll::commentsStored(const QList<CommentEdit>& written)

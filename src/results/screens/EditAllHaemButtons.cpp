@@ -308,8 +308,10 @@ bool EditAllHaem::SaveHaematology(bool valid, bool withdraw)
     s.conditionLoaded = m_results->stateAtLoad(txtCondition);
     SaveHaemRow(s);
     // The row as stored now is the row loaded; the tab as it stands its state.
-    keepRowAsLoaded(LoadHaemRow(n));
-    m_results->takeState();
+    f.afterStored([this, row = LoadHaemRow(n)] {
+        keepRowAsLoaded(row);
+        m_results->takeState();
+    });
     return true;
 }
 

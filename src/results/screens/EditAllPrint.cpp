@@ -66,6 +66,29 @@ bool queueOrTell(const QString& procedure, EditAllTab* t, qint64 sample, const s
     return false;
 }
 
+// Holds what the tab's save takes as loaded while a request's transaction is
+// open: released (run) only once the request returned with the tab's part
+// stored; a request that raised or rolled back drops it, the typing unsaved.
+class HeldTakes {
+public:
+    explicit HeldTakes(frmEditAll& f) : m_f(f) { m_f.holdTakes(); }
+    ~HeldTakes() { m_f.releaseTakes(false); }
+    HeldTakes(const HeldTakes&) = delete;
+    HeldTakes& operator=(const HeldTakes&) = delete;
+    // The tab's part of the request, noting whether it stored.
+    bool prepare(const std::function<bool()>& save)
+    {
+        m_prepared = save();
+        return m_prepared;
+    }
+    // The request returned: its transaction committed when the tab's part ran and stored.
+    void release() { m_f.releaseTakes(m_prepared); }
+
+private:
+    frmEditAll& m_f;
+    bool m_prepared = false;
+};
+
 QPushButton* selectButton(const QString& name, const QString& glyph, const QString& colour, const QString& tip)
 {
     auto* b = new QPushButton(glyph);
@@ -197,7 +220,10 @@ void frmEditAll::printRequest(bool hold)
     const EntrySelection selection{t ? t->printSelection() : QList<PrintSelectionRow>(), printComment(tab)};
     EntryQueued queued;
     if (!queueOrTell(hold ? QStringLiteral("cmdPrintHold_Click") : QStringLiteral("cmdPrint_Click"), t, n, [&] {
-            queued = QueueEntryPrint(p, [&] { return !t || t->saveForPrint(hold); }, selection);
+            HeldTakes held(*this);
+            queued = QueueEntryPrint(
+                p, [&] { return held.prepare([&] { return !t || t->saveForPrint(hold); }); }, selection);
+            held.release();
         }))
         return;
     if (!queued.message.isEmpty())
@@ -270,7 +296,12 @@ void frmEditAll::bFAX_Click()
         fax.printer = PrintToPrinter;
         EntryQueued queued;
         if (!queueOrTell(QStringLiteral("bFAX_Click"), t, fax.SampleID,
-                         [&] { queued = QueueEntryFax(fax, [&] { return !t || t->saveForFax(); }); }))
+                         [&] {
+                             HeldTakes held(*this);
+                             queued = QueueEntryFax(
+                                 fax, [&] { return held.prepare([&] { return !t || t->saveForFax(); }); });
+                             held.release();
+                         }))
             return;
         if (queued.queued() && t)
             t->markClean();

@@ -139,20 +139,51 @@ void frmEditAll::sampleRowWritten(const db::RowEdit& written, EditAllTab* by)
         return;
     // A tab added the row this screen read absent: the demographics' first
     // save writes over that row as it was added.
-    if (by && !written.existed && !m_demo->existed())
-        m_rowAddedByTab = LoadDemographicsRow(sampleID());
-    if (by) {
-        // The demographics boxes these columns came from are as stored now;
-        // the category box differs only from the category stored.
-        for (const db::ColumnChange& c : written.changes) {
-            m_demo->keepLoaded(c.column, c.now);
-            if (c.column.compare(QLatin1String("Category"), Qt::CaseInsensitive) == 0)
-                m_categoryStored = c.now.toString().trimmed().isEmpty() ? QStringLiteral("Default") : c.now.toString();
+    std::optional<db::Row> added;
+    const bool addedByTab = by && !written.existed && !m_demo->existed();
+    if (addedByTab)
+        added = LoadDemographicsRow(sampleID());
+    afterStored([this, written, by, addedByTab, added] {
+        if (addedByTab)
+            m_rowAddedByTab = added;
+        if (by) {
+            // The demographics boxes these columns came from are as stored now;
+            // the category box differs only from the category stored.
+            for (const db::ColumnChange& c : written.changes) {
+                m_demo->keepLoaded(c.column, c.now);
+                if (c.column.compare(QLatin1String("Category"), Qt::CaseInsensitive) == 0)
+                    m_categoryStored =
+                        c.now.toString().trimmed().isEmpty() ? QStringLiteral("Default") : c.now.toString();
+            }
         }
-    }
-    for (const auto& t : m_tabs)
-        if (t.get() != by)
-            t->sampleRowWritten(written);
+        for (const auto& t : m_tabs)
+            if (t.get() != by)
+                t->sampleRowWritten(written);
+    });
+}
+
+void frmEditAll::afterStored(std::function<void()> take)
+{
+    if (m_heldTakes)
+        m_heldTakes->append(std::move(take));
+    else
+        take();
+}
+
+void frmEditAll::holdTakes()
+{
+    m_heldTakes.emplace();
+}
+
+void frmEditAll::releaseTakes(bool stored)
+{
+    if (!m_heldTakes)
+        return;
+    const QList<std::function<void()>> takes = std::move(*m_heldTakes);
+    m_heldTakes.reset();
+    if (stored)
+        for (const auto& take : takes)
+            take();
 }
 
 bool frmEditAll::askToSaveChanges(bool demographicsToo)

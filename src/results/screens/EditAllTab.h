@@ -109,6 +109,8 @@ public:
     // validate what the report prints. It runs inside the request's transaction,
     // after the demographics and the print selection were stored; raising or
     // returning false queues nothing and leaves the stored rows as they were.
+    // What the save takes as loaded goes through frmEditAll::afterStored, so
+    // that a request that fails later leaves the typing unsaved.
     virtual bool saveForPrint(bool hold) { return true; }
     // The same for a fax: store what the fax reports.
     virtual bool saveForFax() { return true; }

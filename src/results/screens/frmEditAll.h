@@ -231,6 +231,16 @@ public:
     // change refuses its next save. `by`: the tab that wrote (else the
     // demographics).
     void sampleRowWritten(const db::RowEdit& written, EditAllTab* by = nullptr);
+    // What a save takes as loaded once its rows are written (a record taking
+    // the row as stored, comments as read). Runs at once, except while a print
+    // or fax request holds its transaction open: then it waits for the request
+    // to be stored, and is dropped when the request fails and the save rolls
+    // back with it, so that the typing stays unsaved.
+    void afterStored(std::function<void()> take);
+    // The print and fax requests hold the takes while their transaction is open
+    // and release them when it ended: run (`stored`) or dropped.
+    void holdTakes();
+    void releaseTakes(bool stored);
     // The split view of the biochemistry ("Split"), endocrinology ("EndSplit")
     // and immunology ("ImmSplit") tabs: "All", "Pri" or "Sec". Read when the
     // screen opens, stored when it closes.
@@ -447,6 +457,8 @@ private:
     // The sample's row as a tab added it after the demographics were read
     // absent.
     std::optional<db::Row> m_rowAddedByTab;
+    // The takes waiting for a print or fax request to be stored (afterStored).
+    std::optional<QList<std::function<void()>>> m_heldTakes;
     void bindDemographics();
     QString m_aandeAtFocus;
     // The demographic boxes as loaded: a change is one that differs from them.

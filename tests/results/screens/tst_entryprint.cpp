@@ -117,7 +117,8 @@ private slots:
     // No handler met an error on the way (they log and carry on), but where one is made to.
     void cleanup()
     {
-        if (QLatin1String(QTest::currentTestFunction()) == QLatin1String("aFailedSaveQueuesNothing"))
+        const QLatin1String fn(QTest::currentTestFunction());
+        if (fn == QLatin1String("aFailedSaveQueuesNothing") || fn == QLatin1String("failedFaxLeavesTheTypingUnsaved"))
             return;
         QStringList logged;
         for (const db::Row& r : db::rows(0, QStringLiteral("SELECT ProcedureName, ErrorDescription FROM ErrorLog")))
@@ -249,6 +250,42 @@ private slots:
             qv::BoxHook::push(QStringLiteral("0123456"));
         f->findChild<QPushButton*>(button)->click();
         QCOMPARE(tst_entryprint::queue(100).size(), 1);
+    }
+
+    // A fax whose request fails after the tab was saved in its transaction
+    // rolls the save back with it: the typing stays unsaved (leaving asks) and
+    // the rows are as they were; once the failure is past the fax stores it.
+    void failedFaxLeavesTheTypingUnsaved()
+    {
+        db::exec(0, QStringLiteral("UPDATE BioResults SET Valid = 1"));
+        auto f = openOn(100, qv::TabBiochemistry);
+        auto& bio = tst_entryprint::bioTab(*f);
+        QVERIFY(bio.pendingSaves().isEmpty());
+        // A change the tab holds (set directly: a validated tab locks its boxes).
+        bio.conditionBoxes[0]->setChecked(true); // haemolysed
+        QCOMPARE(bio.pendingSaves().size(), 1);
+        {
+            RefuseWrites refuse(QStringLiteral("PrintPending"), QStringLiteral("INSERT"));
+            qv::BoxHook::reset();
+            qv::BoxHook::push(QStringLiteral("0123456"));
+            f->bFAX->click();
+        }
+        QCOMPARE(qv::BoxHook::last().text, kNotQueued);
+        QCOMPARE(tst_entryprint::queue(100), QStringList());
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM Masks WHERE SampleID = 100 AND h = 1")), 0);
+        QVERIFY(bio.conditionBoxes[0]->isChecked());
+        QCOMPARE(bio.pendingSaves().size(), 1);
+        // Leaving asks (Cancel stays), and the fax then stores the typing.
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbCancel);
+        QVERIFY(!f->askToSaveChanges(false));
+        QCOMPARE(qv::BoxHook::texts().size(), 1);
+        qv::BoxHook::reset();
+        qv::BoxHook::push(QStringLiteral("0123456"));
+        f->bFAX->click();
+        QCOMPARE(tst_entryprint::queue(100), QStringList{"B/0123456/Fax"});
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM Masks WHERE SampleID = 100 AND h = 1")), 1);
+        QVERIFY(bio.pendingSaves().isEmpty());
     }
 
     // A part-typed sample time stops every request at the demographics save:

@@ -12,6 +12,7 @@
 #include "results/basHaematology.h"
 #include "results/screens/EditAllHaem.h"
 #include "results/screens/frmEditAll.h"
+#include "support/RefuseWrites.h"
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -819,6 +820,46 @@ private slots:
         print->click();
         QCOMPARE(tst_haemtab::stored(97)["Plt"].toString(), QStringLiteral("3001"));
         QCOMPARE(fx::count("SELECT COUNT(*) FROM PrintPending WHERE SampleID = 97 AND Department = 'H'"), 1);
+    }
+
+    // A print whose request fails after the tab was saved in its transaction
+    // (here the queue row is refused) rolls the save back with it: the typing
+    // stays unsaved, so leaving the sample asks, and the row is as it was.
+    void failedPrintLeavesTheTypingUnsaved_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Print && Hold") << "cmdPrintHold";
+        QTest::newRow("Print") << "cmdPrint";
+    }
+    void failedPrintLeavesTheTypingUnsaved()
+    {
+        QFETCH(QString, button);
+        addSample(97, "GREEN TOM", "M");
+        tst_haemtab::haemRow(97, {{"WBC", "5"}, {"Plt", "300"}});
+        auto f = openScreen();
+        loadHaem(*f, 97);
+        auto& h = haem(*f);
+        h.tPlt->setFocus();
+        QTest::keyClicks(h.tPlt, "1");
+        {
+            RefuseWrites refuse(QStringLiteral("PrintPending"), QStringLiteral("INSERT"));
+            qv::BoxHook::reset();
+            f->findChild<QPushButton*>(button)->click();
+        }
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("The request could not be stored. Nothing was queued."));
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM PrintPending WHERE SampleID = 97"), 0);
+        const db::Row r = tst_haemtab::stored(97);
+        QCOMPARE(r["Plt"].toString(), QStringLiteral("300"));
+        QCOMPARE(r["Valid"].toInt(), 0);
+        QCOMPARE(f->shownSample(), 97);
+        QCOMPARE(h.tPlt->text(), QStringLiteral("3001"));
+        QCOMPARE(h.pendingSaves().size(), 1);
+        // Leaving asks; Yes stores the typing.
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbYes);
+        loadHaem(*f, 98);
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Haematology Details have changed!\nSave?")});
+        QCOMPARE(tst_haemtab::stored(97)["Plt"].toString(), QStringLiteral("3001"));
     }
 
     // A save writes only what the tab changed: what it shows in another form
