@@ -439,7 +439,7 @@ void EditAllBga::SaveBloodGas(bool validate)
     // the biochemistry tab's to store (a row added here takes it as shown).
     s.sampleRow = sampleRowEdit();
     const bool written = qv::SaveBloodGas(s, UserCode);
-    detailsSaved(written && s.sampleRow ? &*s.sampleRow : nullptr);
+    detailsSaved(written && s.sampleRow ? &*s.sampleRow : nullptr, false);
 }
 
 bool EditAllBga::cmdSaveBGa_Click()

@@ -594,8 +594,8 @@ void EditAllBio::bAddBio_Click()
             const QString comment = iBOX(QStringLiteral("Enter Bad Comment")).trimmed();
             f.txtBioComment->setPlainText(
                 QString(f.txtBioComment->toPlainText() + QLatin1Char(' ') + comment).trimmed());
-            f.SaveComments();
-            commentStored();
+            if (f.SaveComments())
+                commentStored();
         }
         reload();
         emptyAddRow();
@@ -825,7 +825,7 @@ void EditAllBio::SaveBiochemistry(bool validate, bool withdraw, bool withComment
     const bool written = SaveChemistryTab(s, UserCode);
     // The comments are stored whether or not the sample's row needed a write.
     f.commentsStored(s.commentEdits);
-    detailsSaved(written && s.sampleRow ? &*s.sampleRow : nullptr);
+    detailsSaved(written && s.sampleRow ? &*s.sampleRow : nullptr, withComments);
     // The demographics save writes the same fasting state.
     f.setFasting(s.fasting);
 }

@@ -1,4 +1,5 @@
 #include "results/screens/EditAllChemistry.h"
+#include <QSignalBlocker>
 #include "frame/widgets/BoxHook.h"
 #include "frame/core/Colours.h"
 #include "frame/widgets/ControlUtils.h"
@@ -227,6 +228,23 @@ void ChemistryTab::commentStored()
     m_commentAtLoad = commentBox()->toPlainText();
 }
 
+void ChemistryTab::takeDetailsState(bool commentsWritten)
+{
+    if (commentsWritten) {
+        m_details->takeState();
+        commentStored();
+        return;
+    }
+    // A save that stored no comment leaves a comment typed as typed: the box
+    // keeps its state at load, and leaving still asks about it.
+    QPlainTextEdit* box = commentBox();
+    const QString typed = box->toPlainText();
+    const QSignalBlocker quiet(box);
+    box->setPlainText(m_commentAtLoad);
+    m_details->takeState();
+    box->setPlainText(typed);
+}
+
 bool ChemistryTab::detailsChanged() const
 {
     // The comment box counts from the screen's load of the comments on, also
@@ -412,7 +430,7 @@ void ChemistryTab::sampleRowWritten(const db::RowEdit& written)
     }
 }
 
-void ChemistryTab::detailsSaved(const db::RowEdit* sampleRow)
+void ChemistryTab::detailsSaved(const db::RowEdit* sampleRow, bool commentsWritten)
 {
     const qint64 n = sample();
     if (sampleRow) {
@@ -431,13 +449,12 @@ void ChemistryTab::detailsSaved(const db::RowEdit* sampleRow)
     const std::optional<db::Row> stored =
         withCondition ? LoadSpecimenConditionRow(m_dept, n) : std::optional<db::Row>();
     // Taken as loaded once the save is stored (at once outside a print request).
-    f.afterStored([this, withCondition, stored] {
+    f.afterStored([this, withCondition, stored, commentsWritten] {
         if (withCondition)
             stored ? m_details->load(*stored) : m_details->loadAbsent();
         if (m_fastingLabel)
             m_details->keepLoaded(QStringLiteral("Fasting"), editallchemistry::sampleState(f).row.fasting);
-        m_details->takeState();
-        commentStored();
+        takeDetailsState(commentsWritten);
     });
 }
 

@@ -210,6 +210,9 @@ protected:
     void setAddRowQuestion();
     // The comment box was stored as it stands (the bad-sample comment).
     void commentStored();
+    // Every detail's state taken as loaded after a save; the comment box's
+    // only when the save stored it.
+    void takeDetailsState(bool commentsWritten);
     // The tab's comment as stored for the sample on show.
     QString storedComment() const;
     // Empties the add row and takes it as loaded (a new sample, a result added).
@@ -226,7 +229,8 @@ protected:
     // After the tab's save stored its details: the stored rows become the
     // rows loaded; what it wrote of the sample's row (null: nothing) becomes
     // the row loaded here and in the screen's other records.
-    void detailsSaved(const db::RowEdit* sampleRow);
+    // commentsWritten: the save stored the comment boxes too.
+    void detailsSaved(const db::RowEdit* sampleRow, bool commentsWritten);
     void sampleRowWritten(const db::RowEdit& written) override;
     // Stores the sample's category chosen on the tab, over the category read;
     // false when nothing was stored (the same category, or a refusal told).

@@ -837,7 +837,7 @@ void EditAllImm::SaveTab(bool validate, bool withdraw, bool withComments)
     const bool written = SaveChemistryTab(s, UserCode);
     // The comments are stored whether or not the sample's row needed a write.
     f.commentsStored(s.commentEdits);
-    detailsSaved(written && s.sampleRow ? &*s.sampleRow : nullptr);
+    detailsSaved(written && s.sampleRow ? &*s.sampleRow : nullptr, withComments);
     f.setFasting(s.fasting);
 }
 

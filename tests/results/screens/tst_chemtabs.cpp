@@ -1614,6 +1614,43 @@ private slots:
         auto f = openScreen();
         QCOMPARE(tst_chemtabs::bioTab(*f).lblViewSplit->text(), QStringLiteral("Viewing Primary Split"));
     }
+
+    // Save stores the tab's details, then its comment over the comment read.
+    // A comment changed at another workstation meanwhile is refused; the
+    // typed comment is still the user's unsaved work, asked about on leaving
+    // and written by a second Save.
+    void refusedCommentOfASaveIsStillUnsaved()
+    {
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
+        addSample(100, QStringLiteral("Comment Patient"));
+        fx::result(QStringLiteral("BioResults"), 100, "NA", "140");
+        db::insert(qvtest::conn(), QStringLiteral("Observations"),
+                   {{"SampleID", 100}, {"Discipline", "Biochemistry"}, {"Comment", "Old words"}});
+        auto f = openScreen();
+        loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
+        qv::EditAllBio& t = tst_chemtabs::bioTab(*f);
+        t.conditionBoxes[0]->setChecked(true); // haemolysed: details of the tab's own
+        f->txtBioComment->setFocus();
+        QTest::keyClick(f->txtBioComment, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(f->txtBioComment, QStringLiteral(" and mine"));
+        db::exec(0, QStringLiteral("UPDATE Observations SET Comment = 'E1' WHERE SampleID = 100"));
+        qv::BoxHook::reset();
+        QTest::mouseClick(t.cmdSaveBio, Qt::LeftButton);
+        QCOMPARE(qv::BoxHook::texts().size(), 1);
+        QVERIFY(qv::BoxHook::texts().first().contains(QStringLiteral("changed at another workstation")));
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Comment FROM Observations WHERE SampleID = 100")).toString(),
+                 QStringLiteral("E1"));
+        QCOMPARE(f->txtBioComment->toPlainText(), QStringLiteral("Old words and mine"));
+        QCOMPARE(t.pendingSaves().size(), 1);
+
+        qv::BoxHook::reset();
+        QTest::mouseClick(t.cmdSaveBio, Qt::LeftButton);
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Comment FROM Observations WHERE SampleID = 100")).toString(),
+                 QStringLiteral("Old words and mine"));
+        QVERIFY(t.pendingSaves().isEmpty());
+    }
 };
 
 QV_TEST(TestChemistryTabs)

@@ -694,6 +694,42 @@ private slots:
         QCOMPARE(tst_entryprint::queue(100), QStringList{"K//"});
         QCOMPARE(tst_entryprint::marks(QStringLiteral("BioResults"), 100), (QStringList{"K=0/0", "NA=0/0"}));
     }
+
+    // Print and fax store the tab's details but not its comment box: a
+    // comment typed before them is neither stored nor forgotten, and leaving
+    // the sample still asks about it.
+    void aCommentTypedBeforeAPrintIsStillAskedAbout_data()
+    {
+        QTest::addColumn<bool>("fax");
+        QTest::newRow("print and hold") << false;
+        QTest::newRow("fax") << true;
+    }
+    void aCommentTypedBeforeAPrintIsStillAskedAbout()
+    {
+        QFETCH(bool, fax);
+        if (fax)
+            db::exec(0, QStringLiteral("UPDATE BioResults SET Valid = 1"));
+        auto f = openOn(100, qv::TabBiochemistry);
+        auto& bio = tst_entryprint::bioTab(*f);
+        bio.conditionBoxes[0]->setChecked(true); // haemolysed: the tab has details to store
+        f->txtBioComment->setPlainText(QStringLiteral("Typed before the print"));
+        qv::BoxHook::reset();
+        if (fax) {
+            qv::BoxHook::push(QStringLiteral("0123456"));
+            f->bFAX->click();
+        } else {
+            f->cmdPrintHold->click();
+        }
+        QCOMPARE(f->shownSample(), 100);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM Masks WHERE SampleID = 100 AND h = 1")), 1);
+        const QString stored =
+            db::scalar(0, QStringLiteral("SELECT Comment FROM Observations WHERE SampleID = 100 AND Discipline = 'Biochemistry'"))
+                .toString();
+        if (!stored.contains(QStringLiteral("Typed before the print"))) {
+            const QList<qv::EditAllTab::PendingSave> pending = bio.pendingSaves();
+            QCOMPARE(pending.size(), 1);
+        }
+    }
 };
 
 QV_TEST(TestEntryPrint)
