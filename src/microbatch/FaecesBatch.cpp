@@ -1,4 +1,5 @@
 #include "microbatch/FaecesBatch.h"
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "micro/PrintValidLog.h"
@@ -38,6 +39,26 @@ const FaecesSection& FaecesSectionOf(const QString& letter)
     return it == sections.constEnd() ? none : *it;
 }
 
+namespace FaecesBatchFile {
+
+// SampleID, Valid, whether a Faeces row is stored, then the section's columns.
+FaecesBatchRow rowOf(const FaecesSection& s, const db::Row& r)
+{
+    FaecesBatchRow row;
+    row.sampleId = r[0].toLongLong();
+    row.validated = r[1].toBool();
+    row.hasRow = r[2].toBool();
+    for (int i = 0; i < s.columns.size(); ++i) {
+        row.stored << (row.hasRow ? r[3 + i].value() : QVariant());
+        ColouredCell c = ColouredCell::parse(r[3 + i].trimmed());
+        c.text = c.text.trimmed();
+        row.results << c;
+    }
+    return row;
+}
+
+} // namespace FaecesBatchFile
+
 QList<FaecesBatchRow> LoadFaecesBatch(const FaecesSection& s, const BatchWindow& window, BatchSelection selection)
 {
     QStringList results, flags, empty;
@@ -48,7 +69,9 @@ QList<FaecesBatchRow> LoadFaecesBatch(const FaecesSection& s, const BatchWindow&
         flags << QStringLiteral("r.%1 = 1").arg(c);
         empty << QStringLiteral("COALESCE(TRIM(f.%1), '') = ''").arg(c);
     }
-    const QString head = QStringLiteral("SELECT r.SampleID, COALESCE(p.Valid, 0) AS Valid, ") + results.join(QStringLiteral(", "));
+    const QString head = QStringLiteral("SELECT r.SampleID, COALESCE(p.Valid, 0) AS Valid, "
+                                        "CASE WHEN f.SampleID IS NULL THEN 0 ELSE 1 END AS HasRow, ") +
+                         results.join(QStringLiteral(", "));
     const QString valid = QStringLiteral("LEFT JOIN PrintValidLog p ON p.SampleID = r.SampleID AND p.Department = ? ");
     const QString window_ = QStringLiteral("r.DateTimeOfRecord >= ? AND r.DateTimeOfRecord < ? ");
     const QString sql =
@@ -63,17 +86,29 @@ QList<FaecesBatchRow> LoadFaecesBatch(const FaecesSection& s, const BatchWindow&
                       QStringLiteral("AND COALESCE(p.Valid, 0) = 0 AND NOT (") + empty.join(QStringLiteral(" AND ")) +
                       QStringLiteral(") ORDER BY r.SampleID"));
     QList<FaecesBatchRow> out;
-    for (const db::Row& r : db::rows(0, sql, {s.letter, window.from(), window.before()})) {
-        FaecesBatchRow row;
-        row.sampleId = r[0].toLongLong();
-        row.validated = r[1].toBool();
-        for (int i = 0; i < s.columns.size(); ++i) {
-            ColouredCell c = ColouredCell::parse(r[2 + i].trimmed());
-            c.text = c.text.trimmed();
-            row.results << c;
-        }
-        out << row;
+    for (const db::Row& r : db::rows(0, sql, {s.letter, window.from(), window.before()}))
+        out << FaecesBatchFile::rowOf(s, r);
+    return out;
+}
+
+QList<FaecesBatchRow> ReadFaecesRows(const FaecesSection& s, const QList<qint64>& samples)
+{
+    QStringList results;
+    for (const QString& c : s.columns) {
+        if (!FaecesBatchFile::knownColumn(c))
+            return {};
+        results << QStringLiteral("f.") + c;
     }
+    const QString sql = QStringLiteral("SELECT r.SampleID, COALESCE(p.Valid, 0) AS Valid, "
+                                       "CASE WHEN f.SampleID IS NULL THEN 0 ELSE 1 END AS HasRow, ") +
+                        results.join(QStringLiteral(", ")) +
+                        QStringLiteral(" FROM FaecalRequests r LEFT JOIN PrintValidLog p ON p.SampleID = r.SampleID "
+                                       "AND p.Department = ? LEFT JOIN Faeces f ON f.SampleID = r.SampleID "
+                                       "WHERE r.SampleID = ?");
+    QList<FaecesBatchRow> out;
+    for (const qint64 id : samples)
+        for (const db::Row& r : db::rows(0, sql, {s.letter, id}))
+            out << FaecesBatchFile::rowOf(s, r);
     return out;
 }
 
@@ -88,6 +123,9 @@ QString StoredFaecesResult(const ColouredCell& cell)
 QList<qint64> SaveFaecesBatch(const QList<FaecesSectionEdits>& sections, const QString& user, const QDateTime& now)
 {
     QList<qint64> kept;
+    // One edit of the Faeces row a sample: the sections of one screen share it.
+    QList<db::RowEdit> rows;
+    QHash<qint64, qsizetype> rowOf;
     db::Transaction t;
     for (const FaecesSectionEdits& se : sections) {
         for (const FaecesBatchEdit& e : se.edits) {
@@ -97,14 +135,15 @@ QList<qint64> SaveFaecesBatch(const QList<FaecesSectionEdits>& sections, const Q
             if (!e.results.isEmpty() && validNow && !kept.contains(e.sampleId))
                 kept << e.sampleId;
             if (!e.results.isEmpty() && !validNow) {
-                db::upsert(db::Cnxn(0), QStringLiteral("Faeces"), {QStringLiteral("SampleID")},
-                           {{QStringLiteral("SampleID"), e.sampleId}}, {QStringLiteral("SampleID")});
-                for (const auto& [column, cell] : e.results) {
-                    if (!FaecesBatchFile::knownColumn(column))
-                        continue;
-                    db::exec(0,
-                             QStringLiteral("UPDATE Faeces SET %1 = ?, UserName = ? WHERE SampleID = ?").arg(column),
-                             {StoredFaecesResult(cell), user, e.sampleId});
+                if (!rowOf.contains(e.sampleId)) {
+                    rowOf.insert(e.sampleId, rows.size());
+                    rows.append(db::RowEdit{QStringLiteral("Faeces"), {{QStringLiteral("SampleID"), e.sampleId}}, e.hasRow});
+                }
+                db::RowEdit& edit = rows[rowOf.value(e.sampleId)];
+                for (qsizetype k = 0; k < e.results.size(); ++k) {
+                    const auto& [column, cell] = e.results[k];
+                    if (FaecesBatchFile::knownColumn(column))
+                        edit.set(column, e.loaded.value(k), StoredFaecesResult(cell));
                 }
             }
             if (e.validation && *e.validation != validNow)
@@ -112,6 +151,7 @@ QList<qint64> SaveFaecesBatch(const QList<FaecesSectionEdits>& sections, const Q
                                     user, now);
         }
     }
+    db::writeEdits(t.connection(), rows, {{QStringLiteral("UserName"), user}});
     t.commit();
     return kept;
 }

@@ -10,6 +10,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <optional>
 
 namespace qv {
@@ -27,6 +28,8 @@ const FaecesSection& FaecesSectionOf(const QString& letter);
 struct FaecesBatchRow {
     qint64 sampleId = 0;
     QList<ColouredCell> results; // one per column, trimmed texts
+    QList<QVariant> stored;      // one per column, as read (null where no Faeces row)
+    bool hasRow = false;         // a Faeces row was stored when read
     bool validated = false;
 };
 
@@ -35,9 +38,15 @@ struct FaecesBatchRow {
 // window's requests not validated. Both by number.
 QList<FaecesBatchRow> LoadFaecesBatch(const FaecesSection& s, const BatchWindow& window, BatchSelection selection);
 
+// The rows of the samples given as stored now, whatever the list they were
+// on (a refused save shows the other workstation's values under the typing).
+QList<FaecesBatchRow> ReadFaecesRows(const FaecesSection& s, const QList<qint64>& samples);
+
 struct FaecesBatchEdit {
     qint64 sampleId = 0;
     QList<QPair<QString, ColouredCell>> results; // the columns to write
+    QList<QVariant> loaded;                      // each one's value as read
+    bool hasRow = true;                          // the Faeces row was there when read
     std::optional<bool> validation;              // the Valid cell was changed
 };
 
@@ -45,11 +54,13 @@ struct FaecesBatchEdit {
 // (0 for a colour the cell never took).
 QString StoredFaecesResult(const ColouredCell& cell);
 
-// The edits of each section given, all in one transaction: results go to the Faeces row (added when missing) with
-// UserName, unless the sample is validated in the section by now; a changed
-// Valid cell sets or clears the section (its printed mark cleared). Answers
-// the samples whose results were kept as validated. Raises and writes nothing
-// on a failure.
+// The edits of each section given, all in one transaction: results go to the
+// Faeces row with UserName, each only over the value read (a row absent when
+// read is added only while still absent), unless the sample is validated in
+// the section by now; a changed Valid cell sets or clears the section (its
+// printed mark cleared). Answers the samples whose results were kept as
+// validated. A result changed at another workstation meanwhile raises
+// db::ChangedElsewhere; any failure writes nothing.
 struct FaecesSectionEdits {
     FaecesSection section;
     QList<FaecesBatchEdit> edits;

@@ -1,4 +1,5 @@
 #include "microbatch/PregnancyBatch.h"
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/basShared.h"
@@ -24,7 +25,20 @@ QList<PregnancyBatchRow> LoadPregnancyBatch(const BatchWindow& window, BatchSele
                                  "ORDER BY r.SampleID");
     QList<PregnancyBatchRow> out;
     for (const db::Row& r : db::rows(0, sql, {window.from(), window.before()}))
-        out.append({r[0].toLongLong(), PregnancyShown(r[1].trimmed()), r[2].toBool(), !r[3].isNull()});
+        out.append({r[0].toLongLong(), PregnancyShown(r[1].trimmed()), r[2].toBool(), !r[3].isNull(), r[1].value()});
+    return out;
+}
+
+QList<PregnancyBatchRow> ReadPregnancyRows(const QList<qint64>& samples)
+{
+    const QString sql = QStringLiteral(
+        "SELECT r.SampleID, u.Pregnancy, COALESCE(p.Valid, 0) AS Valid, u.SampleID AS UrineRow "
+        "FROM UrineRequests r LEFT JOIN Urine u ON u.SampleID = r.SampleID "
+        "LEFT JOIN PrintValidLog p ON p.SampleID = r.SampleID AND p.Department = 'U' WHERE r.SampleID = ?");
+    QList<PregnancyBatchRow> out;
+    for (const qint64 id : samples)
+        for (const db::Row& r : db::rows(0, sql, {id}))
+            out.append({r[0].toLongLong(), PregnancyShown(r[1].trimmed()), r[2].toBool(), !r[3].isNull(), r[1].value()});
     return out;
 }
 
@@ -49,18 +63,13 @@ void SavePregnancyBatch(const QList<PregnancyBatchEdit>& edits, const QString& u
     db::Transaction t;
     for (const PregnancyBatchEdit& e : edits) {
         if (e.result || !e.hasUrineRow) {
-            const QString result = e.result ? e.result->trimmed() : QString();
-            if (e.hasUrineRow)
-                db::exec(0, QStringLiteral("UPDATE Urine SET Pregnancy = ?, UserName = ? WHERE SampleID = ?"),
-                         {result, user, e.sampleId});
-            else
-                db::upsert(db::Cnxn(0), QStringLiteral("Urine"), {QStringLiteral("SampleID")},
-                           {{QStringLiteral("SampleID"), e.sampleId},
-                            {QStringLiteral("Pregnancy"), result},
-                            {QStringLiteral("Valid"), e.ticked ? 1 : 0},
-                            {QStringLiteral("Printed"), 0},
-                            {QStringLiteral("UserName"), user}},
-                           {QStringLiteral("Pregnancy"), QStringLiteral("UserName")});
+            // Written only over the result read; a Urine row absent then is
+            // added only while still absent.
+            db::RowEdit edit{QStringLiteral("Urine"), {{QStringLiteral("SampleID"), e.sampleId}}, e.hasUrineRow};
+            edit.set(QStringLiteral("Pregnancy"), e.hasUrineRow ? e.loaded : QVariant(),
+                     e.result ? e.result->trimmed() : QString());
+            db::writeEdit(t.connection(), edit, {{QStringLiteral("UserName"), user}},
+                          {{QStringLiteral("Valid"), e.ticked ? 1 : 0}, {QStringLiteral("Printed"), 0}});
         }
         // Only a change of the section's state is written: a sample validated
         // elsewhere since it was listed keeps who validated it.

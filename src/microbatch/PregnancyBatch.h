@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <optional>
 
 namespace qv {
@@ -19,12 +20,16 @@ struct PregnancyBatchRow {
     QString result;         // as shown: N, P and I as their words
     bool validated = false; // section U when listed
     bool hasUrineRow = false;
+    QVariant stored;        // Urine.Pregnancy as read (null without a Urine row)
 };
 
 // Unresulted: the pregnancy requests of the window without a result (a
 // validated sample too). Unvalidated: the results of the window's requests
 // whose section U is not validated. Both by number.
 QList<PregnancyBatchRow> LoadPregnancyBatch(const BatchWindow& window, BatchSelection selection);
+
+// The samples given as stored now, whatever the list they were on.
+QList<PregnancyBatchRow> ReadPregnancyRows(const QList<qint64>& samples);
 
 // "Negative", "Positive", "Inconclusive" for N, P, I; any other text as it is.
 QString PregnancyShown(const QString& stored);
@@ -38,12 +43,15 @@ struct PregnancyBatchEdit {
     std::optional<bool> validation; // the Valid cell was changed: ticked or crossed
     bool ticked = false;           // the Valid cell as shown (a new Urine row's Valid)
     bool hasUrineRow = false;
+    QVariant loaded;               // Urine.Pregnancy as read
 };
 
-// One transaction: a changed result sets Pregnancy and UserName, or adds the
-// Urine row (Valid from the tick, Printed 0); a changed Valid cell sets or
-// clears section U (the printed mark cleared either way). Raises and writes
-// nothing when a statement fails.
+// One transaction: a changed result sets Pregnancy and UserName over the
+// result read, or adds the Urine row while still absent (Valid from the tick,
+// Printed 0); a changed Valid cell sets or clears section U (the printed mark
+// cleared either way). A result changed or a Urine row added at another
+// workstation meanwhile raises db::ChangedElsewhere; any failure writes
+// nothing.
 void SavePregnancyBatch(const QList<PregnancyBatchEdit>& edits, const QString& user, const QDateTime& now);
 
 } // namespace qv

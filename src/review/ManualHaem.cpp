@@ -1,4 +1,5 @@
 #include "review/ManualHaem.h"
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Clock.h"
@@ -104,6 +105,7 @@ QList<AsotRow> readAsotGrid(const QDate& day, AsotView view)
                     row.Chart = r[QStringLiteral("Chart")].trimmed();
                     row.PatName = r[QStringLiteral("PatName")].toString();
                     for (const ManualTest& t : kTests) {
+                        row.stored << r[QString::fromLatin1(t.result)].value();
                         const QString value = r[QString::fromLatin1(t.result)].trimmed();
                         if (!r[QString::fromLatin1(t.flag)].toBool())
                             row.tests << QString();
@@ -164,7 +166,7 @@ QList<qint64> saveAsotEntries(const QList<AsotEntry>& entries, QList<AsotNotSave
 {
     // Per sample, the typed columns; the last typing of a cell wins.
     QList<qint64> order;
-    QHash<qint64, QHash<int, QString>> bySample;
+    QHash<qint64, QHash<int, const AsotEntry*>> bySample;
     for (const AsotEntry& e : entries) {
         if (!asotColumnTakesInput(e.column))
             continue;
@@ -174,7 +176,7 @@ QList<qint64> saveAsotEntries(const QList<AsotEntry>& entries, QList<AsotNotSave
             fail(asotTooLong(e.column, value));
         if (!bySample.contains(e.SampleID))
             order << e.SampleID;
-        bySample[e.SampleID][e.column] = value;
+        bySample[e.SampleID][e.column] = &e;
     }
     QList<qint64> written;
     QList<AsotNotSaved> skipped;
@@ -193,19 +195,20 @@ QList<qint64> saveAsotEntries(const QList<AsotEntry>& entries, QList<AsotNotSave
             skipped << AsotNotSaved{id, AsotNotSaved::Validated};
             continue;
         }
-        QStringList sets;
-        db::Params params;
-        const QHash<int, QString>& typed = bySample[id];
+        // Only the cells typed to another value than the one read, each over it.
+        db::RowEdit edit{QStringLiteral("HaemResults"), {{QStringLiteral("SampleID"), id}}};
+        const QHash<int, const AsotEntry*>& typed = bySample[id];
         for (auto it = typed.cbegin(); it != typed.cend(); ++it) {
-            const ManualTest* t = testOf(it.key());
-            sets << QStringLiteral("%1 = ?").arg(QLatin1String(t->result));
-            params << it.value();
+            const QString value = it.value()->value.trimmed();
+            if (value == it.value()->loaded.toString().trimmed())
+                continue;
+            edit.set(QLatin1String(testOf(it.key())->result), it.value()->loaded, value);
         }
-        params << id;
+        if (!edit.changed())
+            continue;
         // HaemResults has no audit copy of its own: the archive keeps what the row held.
         ArchiveHaemRow(id);
-        db::exec(c, QStringLiteral("UPDATE HaemResults SET %1 WHERE SampleID = ?").arg(sets.join(QStringLiteral(", "))),
-                 params);
+        db::writeEdit(c, edit);
         written << id;
     }
     tx.commit();

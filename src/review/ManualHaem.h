@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace qv::review {
 
@@ -34,6 +35,7 @@ struct AsotRow {
     QString Chart;
     QString PatName;
     QStringList tests; // seven cells, in column order
+    QVariantList stored; // the seven result columns as read
 };
 
 // The HaemResults rows of the samples whose Demographics.RunDate is the day,
@@ -62,6 +64,7 @@ struct AsotEntry {
     qint64 SampleID = 0;
     int column = 0;
     QString value;
+    QVariant loaded; // the result column as the list read it
 };
 
 // A sample whose typed cells were not saved, and why.
@@ -75,13 +78,15 @@ struct AsotNotSaved {
 // 5 characters): "ESR holds at most 5 characters: 123456 was not entered."
 QString asotTooLong(int column, const QString& value);
 
-// "&Save": writes only the typed cells, in one transaction: ESR into `ESR`
+// "&Save": writes only the typed cells that differ from what the list read,
+// each only over the value read, in one transaction: ESR into `ESR`
 // (5 characters), Retic into `RetA` (5), IM into `MonoSpot` (1), Asot into
 // `tASOt` (1). Each changed sample's row is copied into ArcHaemResults first;
 // a sample without a row, or validated since the list was read, is skipped
 // and named in `notSaved`. Returns the samples written. A value longer than
 // its column is refused (raises) before anything is written, never stored
-// cut. Raises on a failure (nothing is written then).
+// cut. A result changed at another workstation meanwhile raises
+// db::ChangedElsewhere; any failure writes nothing.
 QList<qint64> saveAsotEntries(const QList<AsotEntry>& entries, QList<AsotNotSaved>* notSaved = nullptr);
 // What the screen says of the samples not saved, one line each.
 QString asotNotSavedMessage(const QList<AsotNotSaved>& notSaved);

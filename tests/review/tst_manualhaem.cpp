@@ -163,7 +163,7 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM ArcHaemResults"), 0);
         QList<AsotNotSaved> notSaved;
         const QList<qint64> written =
-            saveAsotEntries({{2, 3, "12345"}, {2, 4, "1.2"}, {2, 5, "P"}, {2, 7, "POS"}}, &notSaved);
+            saveAsotEntries({{2, 3, "12345"}, {2, 4, "1.2"}, {2, 5, "P", "N"}, {2, 7, "POS"}}, &notSaved);
         QCOMPARE(written, QList<qint64>{2});
         QVERIFY(notSaved.isEmpty());
         QCOMPARE(haem(1, "ESR"), QStringLiteral("30"));

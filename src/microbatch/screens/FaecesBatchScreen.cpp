@@ -13,6 +13,7 @@
 #include "microbatch/screens/BatchScreenKit.h"
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -288,12 +289,14 @@ QList<FaecesSectionEdits> FaecesBatchScreen::changedSections() const
                 continue;
             FaecesBatchEdit e;
             e.sampleId = listed.sampleId;
+            e.hasRow = listed.hasRow;
             for (int k = 0; k < shown.size(); ++k) {
                 if (StoredFaecesResult(shown[k]) == StoredFaecesResult(listed.results[k]))
                     continue;
                 if (b.rule == QuestionRule::EachCell && shown[k].text.trimmed() == QLatin1String("?"))
                     continue;
                 e.results.append({b.section.columns[k], shown[k]});
+                e.loaded.append(listed.stored.value(k));
             }
             const bool ticked = IsTicked(b.grid, row, validCol);
             // A row without a result is not validated: "validated" would
@@ -323,13 +326,53 @@ void FaecesBatchScreen::cmdSave_Click()
             return;
     }
     QList<qint64> kept;
-    if (!trap(m_module, QStringLiteral("cmdsave_Click"), [&] { kept = SaveFaecesBatch(sections, UserName, Clock::now()); })) {
-        TellBatchNotSaved();
+    bool refused = false;
+    const bool saved = SaveOrTell(
+        m_module, QStringLiteral("cmdsave_Click"), QStringLiteral("batch"), QString(),
+        [&] { kept = SaveFaecesBatch(sections, UserName, Clock::now()); },
+        [&] {
+            refused = true;
+            rereadKeepingTyped();
+        });
+    if (!saved) {
+        if (!refused)
+            TellBatchNotSaved();
         return;
     }
     TellKeptAsValidated(kept);
     cmdSave->setEnabled(false);
     FillAll();
+}
+
+void FaecesBatchScreen::rereadKeepingTyped()
+{
+    for (Block& b : m_blocks) {
+        QList<qint64> ids;
+        for (const FaecesBatchRow& r : b.listed)
+            ids << r.sampleId;
+        QHash<qint64, FaecesBatchRow> now;
+        for (const FaecesBatchRow& r : ReadFaecesRows(b.section, ids))
+            now.insert(r.sampleId, r);
+        const int validCol = int(b.section.columns.size()) + 1;
+        for (int i = 0; i < b.listed.size(); ++i) {
+            const auto it = now.constFind(b.listed[i].sampleId);
+            if (it == now.constEnd())
+                continue;
+            const int row = b.grid->fixedRows() + i;
+            FaecesBatchRow& listed = b.listed[i];
+            QList<ColouredCell>& shown = b.shown[i];
+            for (int k = 0; k < shown.size() && k < it->results.size(); ++k) {
+                // A cell the user left takes the stored value; a typed one stays.
+                if (StoredFaecesResult(shown[k]) == StoredFaecesResult(listed.results[k])) {
+                    shown[k] = it->results[k];
+                    PaintColoured(b.grid, row, k + 1, shown[k]);
+                }
+            }
+            if (IsTicked(b.grid, row, validCol) == listed.validated)
+                SetTicked(b.grid, row, validCol, it->validated);
+            listed = *it;
+        }
+    }
 }
 
 void FaecesBatchScreen::cmdXL_Click()

@@ -33,6 +33,8 @@ public:
     // Refills every grid of the screen.
     void FillAll();
     // The edits Save would write, grid by grid.
+    // After a refused save: the listed rows as stored now, the typed cells kept.
+    void rereadKeepingTyped();
     QList<FaecesSectionEdits> changedSections() const;
     bool lockHeld() const { return m_locked; }
 

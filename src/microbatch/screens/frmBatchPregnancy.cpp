@@ -9,6 +9,7 @@
 #include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/basBoxes.h"
 #include "microbatch/screens/BatchScreenKit.h"
+#include <QHash>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -153,6 +154,7 @@ QList<PregnancyBatchEdit> frmBatchPregnancy::changedRows() const
             e.validation = ticked;
         e.ticked = ticked;
         e.hasUrineRow = listed.hasUrineRow;
+        e.loaded = listed.stored;
         out.append(e);
     }
     return out;
@@ -192,10 +194,40 @@ void frmBatchPregnancy::cmdSave_Click()
         if (typed.isEmpty() || !VerifyUserPassword(typed))
             return;
     }
-    if (trap(Module, QStringLiteral("cmdSave_Click"), [&] { SavePregnancyBatch(edits, UserName, Clock::now()); }))
+    bool refused = false;
+    if (SaveOrTell(
+            Module, QStringLiteral("cmdSave_Click"), QStringLiteral("batch"), QString(),
+            [&] { SavePregnancyBatch(edits, UserName, Clock::now()); },
+            [&] {
+                refused = true;
+                rereadKeepingTyped();
+            }))
         FillG();
-    else
+    else if (!refused)
         TellBatchNotSaved();
+}
+
+void frmBatchPregnancy::rereadKeepingTyped()
+{
+    using namespace frmBatchPregnancyFile;
+    QList<qint64> ids;
+    for (const PregnancyBatchRow& r : m_listed)
+        ids << r.sampleId;
+    QHash<qint64, PregnancyBatchRow> now;
+    for (const PregnancyBatchRow& r : ReadPregnancyRows(ids))
+        now.insert(r.sampleId, r);
+    for (int i = 0; i < m_listed.size(); ++i) {
+        const int row = grdBatch->fixedRows() + i;
+        const auto it = now.constFind(m_listed[i].sampleId);
+        if (it == now.constEnd() || row >= grdBatch->rows())
+            continue;
+        // A cell the user left takes the stored value; a picked one stays.
+        if (grdBatch->textMatrix(row, ColResult) == m_listed[i].result)
+            grdBatch->setTextMatrix(row, ColResult, it->result);
+        if (IsTicked(grdBatch, row, ColValid) == m_listed[i].validated)
+            SetTicked(grdBatch, row, ColValid, it->validated);
+        m_listed[i] = *it;
+    }
 }
 
 } // namespace qv

@@ -43,6 +43,8 @@ private:
     void refill();
     bool m_filledUnresulted = true;
     void cmdSave_Click();
+    // After a refused save: the listed rows as stored now, the picks kept.
+    void rereadKeepingTyped();
     BatchSelection selection() const;
 
     QStringList m_results;            // the result list, entry 0 empty

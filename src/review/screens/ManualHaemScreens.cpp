@@ -166,12 +166,15 @@ void frmAsot::FillGrid()
         ClearFGrid(grdHaem);
         m_entries.clear();
         m_filledCells.clear();
+        m_storedCells.clear();
         m_listedDay = dtDate->date();
         m_listedView = int(viewChosen());
         for (const AsotRow& r : readAsotGrid(dtDate->date(), viewChosen())) {
             const QStringList cells = QStringList{QString::number(r.SampleID), r.Chart, r.PatName} + r.tests;
             for (int c = 0; c < cells.size(); ++c)
                 m_filledCells.insert(QStringLiteral("%1\t%2").arg(r.SampleID).arg(c), cells[c]);
+            for (int k = 0; k < r.stored.size(); ++k)
+                m_storedCells.insert(QStringLiteral("%1\t%2").arg(r.SampleID).arg(AsotFirstTest + k), r.stored[k]);
             grdHaem->addItem(cells.join(QLatin1Char('\t')));
         }
         FixG(grdHaem);
@@ -207,17 +210,20 @@ void frmAsot::grdHaem_Click()
                                        [&](const AsotEntry& e) { return e.SampleID == id && e.column == col; }),
                         m_entries.end());
         if (a.accepted)
-            m_entries << AsotEntry{id, col, a.value};
+            m_entries << AsotEntry{id, col, a.value, m_storedCells.value(QStringLiteral("%1\t%2").arg(id).arg(col))};
     });
 }
 
 void frmAsot::cmdSave_Click()
 {
     QList<AsotNotSaved> notSaved;
-    const bool done = trap(shs::kAsot, QStringLiteral("cmdSave_Click"), [&] {
-        saveAsotEntries(m_entries, &notSaved);
-        m_entries.clear();
-    });
+    const bool done = SaveOrTell(
+        shs::kAsot, QStringLiteral("cmdSave_Click"), QStringLiteral("batch"), QString(),
+        [&] {
+            saveAsotEntries(m_entries, &notSaved);
+            m_entries.clear();
+        },
+        [&] { rereadKeepingTyped(); });
     if (!done)
         return;
     if (notSaved.isEmpty()) {
@@ -227,6 +233,21 @@ void frmAsot::cmdSave_Click()
     // The bench learns which results did not go in, and sees what is stored.
     iMsg(asotNotSavedMessage(notSaved), vbExclamation);
     FillGrid();
+}
+
+void frmAsot::rereadKeepingTyped()
+{
+    const QList<AsotEntry> typed = m_entries;
+    FillGrid();
+    for (const AsotEntry& e : typed) {
+        for (int row = 1; row < grdHaem->rows(); ++row) {
+            if (grdHaem->textMatrix(row, 0).trimmed().toLongLong() != e.SampleID)
+                continue;
+            grdHaem->setTextMatrix(row, e.column, e.value);
+            m_entries << AsotEntry{e.SampleID, e.column, e.value,
+                                   m_storedCells.value(QStringLiteral("%1\t%2").arg(e.SampleID).arg(e.column))};
+        }
+    }
 }
 
 void frmAsot::cmdPrint_Click()

@@ -50,7 +50,10 @@ private:
     // Whether a typed cell differs from what it showed when filled.
     bool hasEntries() const;
     QHash<QString, QString> m_filledCells; // by sample and column, as filled
+    QHash<QString, QVariant> m_storedCells; // the result columns as read, by sample and column
     QList<review::AsotEntry> m_entries; // the cells typed since the fill
+    // After a refused save: the grid as stored now, the typed cells kept.
+    void rereadKeepingTyped();
     QDate m_listedDay; // the day and view of the grid on show
     int m_listedView = 1;
 };

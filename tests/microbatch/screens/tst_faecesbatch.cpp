@@ -397,6 +397,75 @@ private slots:
         QCOMPARE(sectionLog(20, "A"), QString("1|Tester|0"));
     }
 
+    // A save writes only the cells typed, each over the value listed: what
+    // another workstation stored meanwhile in another cell stays, the same
+    // cell changed there refuses the save with the typing kept (the cells
+    // nobody touched then show the stored values, and a second Save writes
+    // knowingly), and a sample validated there keeps its results.
+    void aSaveWritesOnlyTypedCellsOverWhatWasListed_data()
+    {
+        QTest::addColumn<QString>("elsewhere"); // run on sample 20 by another workstation
+        QTest::addColumn<QString>("ob0");       // stored after Save
+        QTest::addColumn<QString>("ob1");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("shownOb1");  // on the grid after Save
+        QTest::addColumn<QString>("ob0Again");  // stored after a second Save
+        const QString negative = "Negative|16711680|65280";
+        QTest::newRow("typed cell written, untouched row not")
+            << QString() << negative << QString() << QString() << QString() << negative;
+        QTest::newRow("another cell changed elsewhere kept")
+            << "UPDATE Faeces SET OB1 = 'Weak|0|0' WHERE SampleID = ?" << negative << "Weak|0|0" << QString()
+            << QString() << negative;
+        QTest::newRow("the same cell changed elsewhere refused, typing kept")
+            << "UPDATE Faeces SET OB0 = 'Weak|0|0', OB1 = 'Weak|0|0' WHERE SampleID = ?" << "Weak|0|0" << "Weak|0|0"
+            << "The batch was changed at another workstation after you opened it (OB0). Nothing was saved; your "
+               "entries are still on the screen."
+            << "Weak" << negative;
+        QTest::newRow("row validated elsewhere")
+            << "INSERT INTO PrintValidLog (SampleID, Department, Valid, ValidatedBy, Printed) VALUES (?, 'F', 1, 'Other', 0)"
+            << "Positive|255|0" << QString()
+            << "Validated or stored at another workstation meanwhile, so not changed here: 20" << QString()
+            << "Positive|255|0";
+    }
+    void aSaveWritesOnlyTypedCellsOverWhatWasListed()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, ob0);
+        QFETCH(QString, ob1);
+        QFETCH(QString, said);
+        QFETCH(QString, shownOb1);
+        QFETCH(QString, ob0Again);
+        for (const qint64 typed : {20, 21}) {
+            addFaecalRequest(typed, {"OB0", "OB1"});
+            db::exec(0, "INSERT INTO Faeces (SampleID, OB0, UserName) VALUES (?, 'Positive|255|0', 'Before')",
+                     {typed + Offset});
+        }
+        auto& f = qvtest::openScreen<frmBatchOccult>();
+        f.optNotValid->click();
+        QCOMPARE(f.grdOccult->textMatrix(1, 0), QString("20"));
+        f.grdOccult->clickCell(1, 1); // Positive to the empty entry
+        f.grdOccult->clickCell(1, 1); // and round to Negative
+        QCOMPARE(f.grdOccult->textMatrix(1, 1), QString("Negative"));
+        if (!elsewhere.isEmpty()) {
+            db::Connection second;
+            QVERIFY(qvtest::openSecond(second));
+            db::exec(second, elsewhere, {20 + Offset});
+        }
+        BoxHook::reset();
+        f.cmdSave->click();
+        QCOMPARE(faeces(20, "OB0"), ob0);
+        QCOMPARE(faeces(20, "OB1"), ob1);
+        QCOMPARE(faeces(21, "UserName").trimmed(), QString("Before"));
+        QCOMPARE(BoxHook::shown().isEmpty() ? QString() : BoxHook::last().text, said);
+        if (faeces(20, "OB0") != ob0Again) {
+            QCOMPARE(f.grdOccult->textMatrix(1, 1), QString("Negative"));
+            QCOMPARE(f.grdOccult->textMatrix(1, 2), shownOb1);
+            f.cmdSave->click();
+        }
+        QCOMPARE(faeces(20, "OB0"), ob0Again);
+        QCOMPARE(faeces(21, "OB0"), QString("Positive|255|0"));
+    }
+
     void validatingAnUnvalidatedResultTakesItOffTheList()
     {
         addFaecalRequest(13, {"OB0"});

@@ -397,6 +397,62 @@ private slots:
         QCOMPARE(f.grdBatch->textMatrix(1, 1), next);
     }
 
+    // A save writes only the results picked, each over the result listed: a
+    // change another workstation made to the sample's other columns stays,
+    // the same result changed there refuses the save with the pick kept (a
+    // second Save writes knowingly), and a validation given there stays.
+    void aPregnancySaveWritesOnlyPicksOverWhatWasListed_data()
+    {
+        QTest::addColumn<QString>("elsewhere"); // run on sample 46 by another workstation
+        QTest::addColumn<QString>("stored");    // 46's Pregnancy|WCC after Save
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("valid");     // 46's section U after Save
+        QTest::newRow("picked result written, untouched row not")
+            << QString() << "Positive|" << QString() << QString();
+        QTest::newRow("another column changed elsewhere kept")
+            << "UPDATE Urine SET WCC = '7' WHERE SampleID = ?" << "Positive|7" << QString() << QString();
+        QTest::newRow("the same result changed elsewhere refused, pick kept")
+            << "UPDATE Urine SET Pregnancy = 'I' WHERE SampleID = ?" << "I|"
+            << "The batch was changed at another workstation after you opened it (Pregnancy). Nothing was saved; "
+               "your entries are still on the screen."
+            << QString();
+        QTest::newRow("row validated elsewhere")
+            << "INSERT INTO PrintValidLog (SampleID, Department, Valid, ValidatedBy, Printed) VALUES (?, 'U', 1, 'Other', 0)"
+            << "Positive|" << QString() << "1|Other|0";
+    }
+    void aPregnancySaveWritesOnlyPicksOverWhatWasListed()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, stored);
+        QFETCH(QString, said);
+        QFETCH(QString, valid);
+        for (const qint64 typed : {46, 47}) {
+            addRequest(typed, true);
+            addUrine(typed, "Pregnancy", "N");
+            addUrine(typed, "UserName", "Before");
+        }
+        auto& f = open<frmBatchPregnancy>();
+        f.optNotValid->click();
+        QCOMPARE(f.grdBatch->textMatrix(1, 0), QString("46"));
+        f.grdBatch->clickCell(1, 1); // Negative to Positive
+        if (!elsewhere.isEmpty()) {
+            db::Connection second;
+            QVERIFY(qvtest::openSecond(second));
+            db::exec(second, elsewhere, {46 + Offset});
+        }
+        BoxHook::reset();
+        f.cmdSave->click();
+        QCOMPARE(urine(46, "Pregnancy") + "|" + urine(46, "WCC").trimmed(), stored);
+        QCOMPARE(urine(47, "Pregnancy") + "|" + urine(47, "UserName"), QString("N|Before"));
+        QCOMPARE(BoxHook::shown().isEmpty() ? QString() : BoxHook::last().text, said);
+        QCOMPARE(validation(46), valid);
+        if (!said.isEmpty()) {
+            QCOMPARE(f.grdBatch->textMatrix(1, 1), QString("Positive"));
+            f.cmdSave->click();
+            QCOMPARE(urine(46, "Pregnancy"), QString("Positive"));
+        }
+    }
+
     void aSampleWithoutAUrineRowGetsOneWithTheTick()
     {
         addRequest(44, true);

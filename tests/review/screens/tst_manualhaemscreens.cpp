@@ -146,6 +146,64 @@ private slots:
         QCOMPARE(f.grdHaem->textMatrix(2, 3), QStringLiteral("7"));
     }
 
+    // A save writes only the cells typed, each over the value listed: a
+    // result another workstation stored meanwhile in another cell stays, the
+    // same cell changed there refuses the save with the typing kept (the
+    // other cells then show what is stored, and a second Save writes
+    // knowingly), and a sample validated there keeps its results.
+    void aSaveWritesOnlyTypedCellsOverWhatWasListed_data()
+    {
+        QTest::addColumn<QString>("elsewhere"); // run on sample 1 by another workstation
+        QTest::addColumn<QString>("stored");    // 1's ESR|RetA after Save
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<qint64>("archived");
+        QTest::newRow("typed cell written, untouched row not") << QString() << "12|" << QString() << qint64(1);
+        QTest::newRow("another cell changed elsewhere kept")
+            << "UPDATE HaemResults SET RetA = '0.5' WHERE SampleID = ?" << "12|0.5" << QString() << qint64(1);
+        QTest::newRow("the same cell changed elsewhere refused, typing kept")
+            << "UPDATE HaemResults SET ESR = '15', RetA = '0.5' WHERE SampleID = ?" << "15|0.5"
+            << "The batch was changed at another workstation after you opened it (ESR). Nothing was saved; your "
+               "entries are still on the screen."
+            << qint64(0);
+        QTest::newRow("row validated elsewhere")
+            << "UPDATE HaemResults SET Valid = 1 WHERE SampleID = ?" << "10|"
+            << "These samples were not saved:\n1: validated at another workstation after the list was read"
+            << qint64(0);
+    }
+    void aSaveWritesOnlyTypedCellsOverWhatWasListed()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, stored);
+        QFETCH(QString, said);
+        QFETCH(qint64, archived);
+        addSample(1, "ANNE");
+        addSample(2, "BOB");
+        addHaem(1, {{"cESR", 1}, {"cRetics", 1}, {"ESR", "10"}});
+        addHaem(2, {{"cESR", 1}, {"ESR", "20"}});
+        auto& f = tst_manualhaemscreens::openOnDay<qv::frmAsot>();
+        f.optView[0]->click();
+        qv::BoxHook::push("12");
+        f.grdHaem->clickCell(1, 3);
+        QCOMPARE(f.grdHaem->textMatrix(1, 3), QStringLiteral("12"));
+        if (!elsewhere.isEmpty()) {
+            db::Connection second;
+            QVERIFY(qvtest::openSecond(second));
+            db::exec(second, elsewhere, {1});
+        }
+        qv::BoxHook::reset();
+        f.cmdSave->click();
+        QCOMPARE(haem(1, "ESR").trimmed() + "|" + haem(1, "RetA").trimmed(), stored);
+        QCOMPARE(haem(2, "ESR"), QStringLiteral("20"));
+        QCOMPARE(count("SELECT COUNT(*) FROM ArcHaemResults"), archived);
+        QCOMPARE(qv::BoxHook::shown().isEmpty() ? QString() : qv::BoxHook::last().text, said);
+        if (said.startsWith("The batch")) {
+            QCOMPARE(f.grdHaem->textMatrix(1, 3), QStringLiteral("12"));
+            QCOMPARE(f.grdHaem->textMatrix(1, 4), QStringLiteral("0.5"));
+            f.cmdSave->click();
+            QCOMPARE(haem(1, "ESR"), QStringLiteral("12"));
+        }
+    }
+
     void immunologyEntryStoresAndQueues()
     {
         db::exec(0, "INSERT INTO ImmTestDefinitions (Code, ShortName, LongName, Units, PrintPriority, Haem, InUse) "
