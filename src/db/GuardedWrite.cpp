@@ -25,6 +25,34 @@ void RowEdit::set(const QString& column, const QVariant& loaded, const QVariant&
     changes.append({column, loaded, now});
 }
 
+QStringList RowEdit::locksAsLoaded() const
+{
+    QStringList out;
+    for (const auto& [column, loaded] : lock)
+        if (!change(column) && lockValueSet(loaded))
+            out.append(column);
+    return out;
+}
+
+bool lockValueSet(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return false;
+    switch (value.typeId()) {
+    case QMetaType::QString: {
+        const QString t = value.toString().trimmed();
+        return !t.isEmpty() && t != QLatin1String("0");
+    }
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return value.toDouble() != 0;
+    default:
+        return value.canConvert<qlonglong>() ? value.toLongLong() != 0 : true;
+    }
+}
+
 const ColumnChange* RowEdit::change(const QString& column) const
 {
     for (const ColumnChange& ch : changes)
@@ -33,11 +61,16 @@ const ColumnChange* RowEdit::change(const QString& column) const
     return nullptr;
 }
 
-ChangedElsewhere::ChangedElsewhere(QString table, Values key, QStringList columns, const QString& sql, int line)
-    : ConcurrencyError(QStringLiteral("%1 was changed at another workstation after it was read (%2).")
-                           .arg(table, columns.join(QStringLiteral(", "))),
+ChangedElsewhere::ChangedElsewhere(QString table, Values key, QStringList columns, const QString& sql, int line,
+                                   QStringList locksTaken)
+    : ConcurrencyError(locksTaken.isEmpty()
+                           ? QStringLiteral("%1 was changed at another workstation after it was read (%2).")
+                                 .arg(table, columns.join(QStringLiteral(", ")))
+                           : QStringLiteral("%1 is locked (%2): nothing was written.")
+                                 .arg(table, locksTaken.join(QStringLiteral(", "))),
                        sql, line),
-      m_table(std::move(table)), m_key(std::move(key)), m_columns(std::move(columns))
+      m_table(std::move(table)), m_key(std::move(key)), m_columns(std::move(columns)),
+      m_locksTaken(std::move(locksTaken))
 {
 }
 
@@ -133,6 +166,20 @@ Values insertValues(const RowEdit& e, const Values& stamps, const Values& onInse
     return values;
 }
 
+ChangedElsewhere refusal(Connection& c, const RowEdit& e, const QStringList& guarded, const QVariantList& loaded,
+                         const QString& failedSql, const Loc& loc);
+
+// A row loaded absent and stored meanwhile: what the other workstation
+// stored, as against nothing at all.
+ChangedElsewhere storedMeanwhile(Connection& c, const RowEdit& e, const QString& failedSql, const Loc& loc)
+{
+    const QStringList guarded = e.columns();
+    QVariantList nothing;
+    for (qsizetype i = 0; i < guarded.size(); ++i)
+        nothing.append(QVariant());
+    return refusal(c, e, guarded, nothing, failedSql, loc);
+}
+
 void insertAbsent(Connection& c, const RowEdit& e, const Values& stamps, const Values& onInsert, const Loc& loc)
 {
     const Values values = insertValues(e, stamps, onInsert);
@@ -150,7 +197,7 @@ void insertAbsent(Connection& c, const RowEdit& e, const Values& stamps, const V
             keyCols.append(ident(name));
         sql += QStringLiteral(" ON CONFLICT (%1) DO NOTHING").arg(keyCols.join(QStringLiteral(", ")));
         if (exec(c, sql, params, loc) == 0)
-            throw ChangedElsewhere(e.table, e.key, e.columns(), sql, int(loc.line()));
+            throw storedMeanwhile(c, e, sql, loc);
         return;
     }
     // No unique key to refuse a second row: workstations adding the row of one
@@ -161,9 +208,46 @@ void insertAbsent(Connection& c, const RowEdit& e, const Values& stamps, const V
     Params findParams;
     appendKey(e.key, find, findParams);
     if (exists(c, find, findParams, loc))
-        throw ChangedElsewhere(e.table, e.key, e.columns(), find, int(loc.line()));
+        throw storedMeanwhile(c, e, find, loc);
     exec(c, sql, params, loc);
     tx.commit(loc);
+}
+
+// The refusal of an update that matched no row: one read (only on this road)
+// asks the row which of the guarded columns no longer hold their loaded
+// values and which lock columns are set now, so the sentence names only what
+// another workstation changed. A row gone names every column guarded.
+ChangedElsewhere refusal(Connection& c, const RowEdit& e, const QStringList& guarded, const QVariantList& loaded,
+                         const QString& failedSql, const Loc& loc)
+{
+    QString sql = QStringLiteral("SELECT ");
+    Params params;
+    for (qsizetype i = 0; i < guarded.size(); ++i) {
+        if (i)
+            sql += QStringLiteral(", ");
+        sql += QStringLiteral("CASE WHEN ");
+        appendSameAsLoaded(c.dialect(), guarded[i], loaded[i], sql, params);
+        sql += QStringLiteral(" THEN 0 ELSE 1 END");
+    }
+    for (const auto& [column, value] : e.lock)
+        sql += QStringLiteral(", ") + ident(column);
+    sql += QStringLiteral(" FROM %1 WHERE ").arg(e.table);
+    appendKey(e.key, sql, params);
+    const QList<Row> found = rows(c, sql, params, loc);
+    if (found.isEmpty())
+        return ChangedElsewhere(e.table, e.key, guarded, failedSql, int(loc.line()));
+    const Row& r = found.first();
+    QStringList differ;
+    for (qsizetype i = 0; i < guarded.size(); ++i)
+        if (r[int(i)].toInt() != 0 && !differ.contains(guarded[i], Qt::CaseInsensitive))
+            differ.append(guarded[i]);
+    QStringList taken;
+    for (qsizetype i = 0; i < e.lock.size(); ++i)
+        if (!e.change(e.lock[i].first) && lockValueSet(r[int(guarded.size() + i)].value()))
+            taken.append(e.lock[i].first);
+    if (differ.isEmpty())
+        differ = guarded;
+    return ChangedElsewhere(e.table, e.key, differ, failedSql, int(loc.line()), taken);
 }
 
 } // namespace guardedwrite
@@ -237,6 +321,8 @@ bool writeEdit(Connection& c, const RowEdit& e, const Values& stamps, const Valu
         guardedwrite::insertAbsent(c, e, stamps, onInsert, loc);
         return true;
     }
+    if (const QStringList locked = e.locksAsLoaded(); !locked.isEmpty())
+        throw ChangedElsewhere(e.table, e.key, locked, QString(), int(loc.line()), locked);
     QString sql = QStringLiteral("UPDATE %1 SET ").arg(e.table);
     Params params;
     bool first = true;
@@ -258,14 +344,26 @@ bool writeEdit(Connection& c, const RowEdit& e, const Values& stamps, const Valu
         sql += QStringLiteral(" AND ");
         appendSameAsLoaded(c.dialect(), ch.column, ch.loaded, sql, params);
     }
-    QStringList held;
-    for (const auto& [column, loaded] : e.unchanged) {
+    QStringList guarded;
+    QVariantList loadedValues;
+    for (const ColumnChange& ch : e.changes) {
+        guarded.append(ch.column);
+        loadedValues.append(ch.loaded);
+    }
+    auto hold = [&](const QString& column, const QVariant& loaded) {
+        if (e.change(column) || guarded.contains(column, Qt::CaseInsensitive))
+            return;
         sql += QStringLiteral(" AND ");
         appendSameAsLoaded(c.dialect(), column, loaded, sql, params);
-        held.append(column);
-    }
+        guarded.append(column);
+        loadedValues.append(loaded);
+    };
+    for (const auto& [column, loaded] : e.unchanged)
+        hold(column, loaded);
+    for (const auto& [column, loaded] : e.lock)
+        hold(column, loaded);
     if (exec(c, sql, params, loc) < 1)
-        throw ChangedElsewhere(e.table, e.key, e.columns() + held, sql, int(loc.line()));
+        throw guardedwrite::refusal(c, e, guarded, loadedValues, sql, loc);
     return true;
 }
 

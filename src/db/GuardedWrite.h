@@ -18,6 +18,14 @@
 //
 // A row the screen loaded absent (a first save) is inserted only while it is
 // still absent; one stored meanwhile is a change made elsewhere too.
+//
+// A record that a state closes to editing (validated, authorised, printed)
+// carries that state as read (`RowEdit::lock`): the write goes only while the
+// state is as loaded, so a record validated at another workstation meanwhile
+// is refused whatever columns the save changes; and a record loaded with its
+// lock set is refused without a statement, so a second Save after such a
+// refusal writes nothing either. Only the road that lifts the lock (a change
+// of the lock column itself) writes to a locked record.
 #include "db/Sql.h"
 
 namespace db {
@@ -41,8 +49,14 @@ struct RowEdit {
     // values for it to be written (a report's validation stamps): column and
     // value as read. A row loaded absent ignores them.
     Values unchanged{};
+    // The record's lock as read: columns whose value, once set (non-zero, a
+    // text), closes the record (Valid, Authorised). A lock column the edit
+    // itself changes is the road that lifts or sets the lock, not a lock.
+    Values lock{};
 
     bool changed() const { return !changes.isEmpty(); }
+    // The lock columns set when the row was read and not changed by the edit.
+    QStringList locksAsLoaded() const;
     QStringList columns() const;
     // Adds a change of a column (replacing one of the same column).
     void set(const QString& column, const QVariant& loaded, const QVariant& now);
@@ -50,25 +64,39 @@ struct RowEdit {
     const ColumnChange* change(const QString& column) const;
 };
 
+// Whether a lock column's value closes the record: a non-zero number, true,
+// or a text other than "" and "0"; NULL never does.
+bool lockValueSet(const QVariant& value);
+
 // A write refused because the row no longer holds what this workstation
 // loaded: another one changed a column of the edit, deleted the row, or (for a
-// row loaded absent) stored it first. Nothing of the edit was written.
+// row loaded absent) stored it first; or the record is locked (validated)
+// since it was read. Nothing of the edit was written. `columns` names only
+// the columns whose stored value differs from the value read (the user's own
+// typing is never among them unless another workstation changed it too);
+// `locksTaken` the lock columns set now that were not when read, or set when
+// read and refusing the save.
 class ChangedElsewhere : public ConcurrencyError {
 public:
-    ChangedElsewhere(QString table, Values key, QStringList columns, const QString& sql, int line);
+    ChangedElsewhere(QString table, Values key, QStringList columns, const QString& sql, int line,
+                     QStringList locksTaken = {});
     const QString& table() const { return m_table; }
     const Values& key() const { return m_key; }
     const QStringList& columns() const { return m_columns; }
+    const QStringList& locksTaken() const { return m_locksTaken; }
+    bool lockTaken() const { return !m_locksTaken.isEmpty(); }
 
 private:
     QString m_table;
     Values m_key;
     QStringList m_columns;
+    QStringList m_locksTaken;
 };
 
 // Writes an edit: nothing when nothing changed (false is returned); else the
 // changed columns and `stamps`, guarded as above and by the columns the edit
-// holds `unchanged` (true). A row absent at load
+// holds `unchanged` and its `lock` (true). A record locked as loaded is
+// refused before any statement. A row absent at load
 // is inserted with its key, its changes, `stamps` and `onInsert`. Raises
 // ChangedElsewhere when the row is not as loaded. Run it inside the save's
 // transaction when it is one of several writes.

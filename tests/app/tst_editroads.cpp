@@ -629,7 +629,7 @@ private slots:
                     BoxHook::push(vbOK);
                     if (s.leaveGuard().saveChanged())
                         faults.append(QStringLiteral("%1: a save of %2 went over its change made elsewhere").arg(name, typed->column));
-                    else if (!shownSince(from, QStringLiteral("was changed at another workstation after you opened it")))
+                    else if (!shownSince(from, QStringLiteral("changed at another workstation after you opened it")))
                         faults.append(QStringLiteral("%1: a save of %2 changed elsewhere was refused without the sentence").arg(name, typed->column));
                     if (typed->read() != again)
                         faults.append(QStringLiteral("%1: the refused save of %2 lost the typing").arg(name, typed->column));

@@ -111,7 +111,8 @@ private slots:
                 QFAIL("the save went through");
             } catch (const ChangedElsewhere& x) {
                 QCOMPARE(x.table(), QStringLiteral("Demographics"));
-                const QStringList named = held ? QStringList{savedColumn, QStringLiteral("Age")} : QStringList{savedColumn};
+                // Only what the other workstation changed is named, never the column typed here.
+                const QStringList named = held ? QStringList{QStringLiteral("Age")} : QStringList{savedColumn};
                 QCOMPARE(x.columns(), named);
             }
             QCOMPARE(loadSample()[held ? QStringLiteral("Age") : savedColumn].toString(), QStringLiteral("elsewhere"));
@@ -123,6 +124,71 @@ private slots:
             if (otherColumn == "Age")
                 QCOMPARE(loadSample()["Age"].toString(), QStringLiteral("elsewhere"));
         }
+    }
+
+    // The record's lock (Valid) travels with every edit as read: a record
+    // validated elsewhere meanwhile is refused whatever the save changes, and
+    // one read validated is never written, not even by a second save; only
+    // the road that lifts the lock writes over it.
+    void aRecordLockedElsewhereIsNeverWrittenOver_data()
+    {
+        QTest::addColumn<int>("validAtLoad");
+        QTest::addColumn<int>("validMeanwhile");
+        QTest::addColumn<QString>("otherColumn");
+        QTest::addColumn<bool>("liftsTheLock");
+        QTest::addColumn<QString>("outcome"); // written, locked, changed
+        QTest::newRow("open, validated elsewhere meanwhile: refused as locked") << 0 << 1 << "" << false << "locked";
+        QTest::newRow("validated elsewhere and the column typed here changed too: locked, the column named")
+            << 0 << 1 << "Clinician" << false << "locked";
+        QTest::newRow("read validated (a second save after the refusal): refused, no statement")
+            << 1 << 1 << "" << false << "locked";
+        QTest::newRow("unvalidated elsewhere meanwhile: refused as changed") << 1 << 0 << "" << true << "changed";
+        QTest::newRow("read validated and unvalidated by its own road: written") << 1 << 1 << "" << true << "written";
+        QTest::newRow("open and still open: written") << 0 << 0 << "" << false << "written";
+        QTest::newRow("open, another column changed meanwhile: written, the other kept")
+            << 0 << 0 << "Age" << false << "written";
+    }
+    void aRecordLockedElsewhereIsNeverWrittenOver()
+    {
+        QFETCH(int, validAtLoad);
+        QFETCH(int, validMeanwhile);
+        QFETCH(QString, otherColumn);
+        QFETCH(bool, liftsTheLock);
+        QFETCH(QString, outcome);
+        storeSample();
+        exec(0, "UPDATE Demographics SET Valid = ? WHERE SampleID = 1", {validAtLoad});
+        const Row loaded = loadSample();
+        Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        exec(other, "UPDATE Demographics SET Valid = ? WHERE SampleID = 1", {validMeanwhile});
+        if (!otherColumn.isEmpty())
+            exec(other, QStringLiteral("UPDATE Demographics SET %1 = 'elsewhere' WHERE SampleID = 1").arg(otherColumn));
+        RowEdit e = editOf(loaded, QStringLiteral("Ward"), QStringLiteral("Ward B"));
+        e.lock.append({QStringLiteral("Valid"), loaded["Valid"].value()});
+        if (liftsTheLock)
+            e.set(QStringLiteral("Valid"), loaded["Valid"].value(), 0);
+        if (otherColumn == "Clinician")
+            e.set(QStringLiteral("Clinician"), loaded["Clinician"].value(), QStringLiteral("Dr Two"));
+        db::countStatements(true);
+        const qint64 before = db::statementCount().statements;
+        try {
+            writeEdit(Cnxn(0), e);
+            QCOMPARE(outcome, QStringLiteral("written"));
+            QCOMPARE(loadSample()["Ward"].toString(), QStringLiteral("Ward B"));
+            if (otherColumn == "Age")
+                QCOMPARE(loadSample()["Age"].toString(), QStringLiteral("elsewhere"));
+        } catch (const ChangedElsewhere& x) {
+            QCOMPARE(x.lockTaken() ? QStringLiteral("locked") : QStringLiteral("changed"), outcome);
+            if (x.lockTaken())
+                QCOMPARE(x.locksTaken(), QStringList{QStringLiteral("Valid")});
+            if (validAtLoad == 1 && !liftsTheLock)
+                QCOMPARE(db::statementCount().statements - before, qint64(0));
+            if (otherColumn == "Clinician")
+                QVERIFY(x.columns().contains(QStringLiteral("Clinician")));
+            QVERIFY(!x.columns().contains(QStringLiteral("Ward")));
+            QCOMPARE(loadSample()["Ward"].toString(), QStringLiteral("Ward A "));
+        }
+        db::countStatements(false);
     }
 
     void aRowDeletedElsewhereIsRefused()

@@ -372,7 +372,7 @@ private slots:
             qv::SaveCase(s);
             QFAIL("a validated report was written over");
         } catch (const db::ChangedElsewhere& e) {
-            QCOMPARE(e.columns(), (QStringList{QStringLiteral("historeport"), QStringLiteral("Validation")}));
+            QCOMPARE(e.columns(), (QStringList{QStringLiteral("Validation")}));
         }
         QCOMPARE(qv::LoadHistoReport(h, "2026")->historeport, QStringLiteral("Draft"));
     }

@@ -29,12 +29,32 @@ QString ShownLines(const QString& stored)
     return s;
 }
 
+QString WasOrWere(const QString& what)
+{
+    // "The haematology results were", "the semen analysis was", "the list of
+    // HIV results was": the word before "of" names what it is.
+    const QString head = what.section(QStringLiteral(" of "), 0, 0).trimmed();
+    const QString last = head.section(QLatin1Char(' '), -1).toLower();
+    const bool plural = last.endsWith(QLatin1Char('s')) && !last.endsWith(QLatin1String("ss")) &&
+                        !last.endsWith(QLatin1String("is")) && !last.endsWith(QLatin1String("us"));
+    return plural ? QStringLiteral("were") : QStringLiteral("was");
+}
+
+QString LockTakenText(const QString& what, const QString& sample, const QString& word)
+{
+    const QString head = sample.isEmpty() ? QStringLiteral("The %1 %2").arg(what, WasOrWere(what))
+                                          : QStringLiteral("Sample %1 was").arg(sample);
+    return QStringLiteral("%1 %2 at another workstation after you opened it. Nothing was saved; your entries are "
+                          "still on the screen.")
+        .arg(head, word.isEmpty() ? QStringLiteral("validated") : word);
+}
+
 QString ChangedElsewhereText(const QString& what, const QString& sample, const QStringList& columns)
 {
     QString s = QStringLiteral("The %1").arg(what);
     if (!sample.isEmpty())
         s += QStringLiteral(" of sample %1").arg(sample);
-    s += QStringLiteral(" was changed at another workstation after you opened it");
+    s += QStringLiteral(" %1 changed at another workstation after you opened it").arg(WasOrWere(what));
     if (!columns.isEmpty())
         s += QStringLiteral(" (%1)").arg(columns.join(QStringLiteral(", ")));
     return s + QStringLiteral(". Nothing was saved; your entries are still on the screen.");

@@ -92,5 +92,11 @@ QString ShownLines(const QString& stored);
 // at another workstation after you opened it (<columns>). Nothing was saved;
 // your entries are still on the screen."
 QString ChangedElsewhereText(const QString& what, const QString& sample, const QStringList& columns);
+// The refusal of a save over a record locked since it was read: "Sample N was
+// validated at another workstation after you opened it. Nothing was saved;
+// your entries are still on the screen." (`word`: "validated", "authorised").
+QString LockTakenText(const QString& what, const QString& sample, const QString& word);
+// "was" or "were" for a record's name ("the haematology results were").
+QString WasOrWere(const QString& what);
 
 } // namespace qv

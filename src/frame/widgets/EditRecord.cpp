@@ -389,7 +389,45 @@ db::RowEdit EditRecord::edit(const QString& table, const db::Values& key) const
     e.key = key;
     e.existed = m_existed;
     e.changes = changes();
+    // Only a lock the row was read with: a column the load did not read would
+    // be taken for NULL and refuse every save.
+    for (const auto& [column, word] : m_locks)
+        if (m_values.contains(editrecord::folded(column)))
+            e.lock.append({column, m_values.value(editrecord::folded(column))});
     return e;
+}
+
+void EditRecord::lockWith(const QString& column, const QString& word)
+{
+    for (auto& l : m_locks)
+        if (l.first.compare(column, Qt::CaseInsensitive) == 0) {
+            l.second = word;
+            return;
+        }
+    m_locks.append({column, word});
+}
+
+bool EditRecord::locked() const
+{
+    return !lockedWord().isEmpty();
+}
+
+QString EditRecord::lockWord(const QString& column) const
+{
+    for (const auto& [c, word] : m_locks)
+        if (c.compare(column, Qt::CaseInsensitive) == 0)
+            return word;
+    return {};
+}
+
+QString EditRecord::lockedWord() const
+{
+    if (!m_existed)
+        return {};
+    for (const auto& [column, word] : m_locks)
+        if (db::lockValueSet(m_values.value(editrecord::folded(column))) && !columnChanged(column))
+            return word;
+    return {};
 }
 
 db::ColumnChange EditRecord::changeOf(const QString& column, const QVariant& now) const

@@ -67,6 +67,19 @@ public:
     const QString& table() const { return m_table; }
     const db::Values& key() const { return m_key; }
 
+    // The record's lock: a column whose value, once set, closes the record to
+    // every save but the road that lifts it (Valid, Authorised), and the word
+    // that tells it ("validated"). Its value as read goes with every edit
+    // (db::RowEdit::lock), so a record locked at another workstation after it
+    // was read is refused, and one read locked is never written.
+    void lockWith(const QString& column, const QString& word = QStringLiteral("validated"));
+    // Whether a lock column was set when the record was read (or taken as loaded).
+    bool locked() const;
+    // The word of a lock column ("validated"), or "" when it is not one.
+    QString lockWord(const QString& column) const;
+    // The word of the first lock set as read, or "".
+    QString lockedWord() const;
+
     // Paints the bound boxes from the stored row (a column the row lacks
     // leaves its box as it is), keeps the row's values, and takes every box's
     // state (the screen paints its watched boxes first, or calls takeState
@@ -144,6 +157,7 @@ private:
     db::Values m_key;
     QList<Box> m_boxes;
     QHash<QString, QVariant> m_values; // column name folded -> value as read
+    QList<QPair<QString, QString>> m_locks; // lock column, its word
     bool m_loadedOnce = false;
     bool m_existed = true;
 };

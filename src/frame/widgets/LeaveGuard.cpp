@@ -16,12 +16,20 @@ bool SaveOrTell(const QString& module, const QString& procedure, const QString& 
                 const QList<const EditRecord*>& records)
 {
     QStringList columns;
+    QString lockWord;
     bool refused = false;
     const bool ran = trap(module, procedure, [&] {
         try {
             save();
         } catch (const db::ChangedElsewhere& e) {
             refused = true;
+            for (const QString& c : e.locksTaken()) {
+                for (const EditRecord* r : records)
+                    if (lockWord.isEmpty())
+                        lockWord = r->lockWord(c);
+                if (lockWord.isEmpty())
+                    lockWord = QStringLiteral("validated");
+            }
             for (const QString& c : e.columns()) {
                 QString label = c;
                 for (const EditRecord* r : records)
@@ -35,7 +43,8 @@ bool SaveOrTell(const QString& module, const QString& procedure, const QString& 
     });
     if (!refused)
         return ran;
-    iMsg(ChangedElsewhereText(what, sample, columns), vbExclamation);
+    iMsg(lockWord.isEmpty() ? ChangedElsewhereText(what, sample, columns) : LockTakenText(what, sample, lockWord),
+         vbExclamation);
     if (refresh)
         trap(module, procedure, [&] { refresh(); });
     return false;
@@ -107,8 +116,36 @@ QStringList LeaveGuard::changedParts() const
     return out;
 }
 
+QString LeaveGuard::lockedQuestion() const
+{
+    // Every changed part is a record locked since it was read (validated at
+    // another workstation): a save would be refused, so the only choice is to
+    // give the typing up or stay with it.
+    QStringList names;
+    QString word;
+    for (const Part& p : m_parts) {
+        if (!partChanged(p))
+            continue;
+        if (!p.record || !p.record->locked())
+            return {};
+        if (word.isEmpty())
+            word = p.record->lockedWord();
+        if (!names.contains(p.record->what()))
+            names.append(p.record->what());
+    }
+    if (names.isEmpty())
+        return {};
+    const QString joined = JoinedNames(names);
+    const QString verb = names.size() > 1 ? QStringLiteral("were") : WasOrWere(joined);
+    return QStringLiteral("%1 %2 %3 at another workstation, so your entries cannot be saved. Leave without saving "
+                          "them?")
+        .arg(joined, verb, word);
+}
+
 QString LeaveGuard::question() const
 {
+    if (const QString locked = lockedQuestion(); !locked.isEmpty())
+        return locked;
     if (asksToDrop())
         return m_dropQuestion;
     if (!m_question.isEmpty())
@@ -130,6 +167,13 @@ bool LeaveGuard::mayLeave()
     if (m_asking || !changed())
         return true;
     m_asking = true;
+    if (const QString locked = lockedQuestion(); !locked.isEmpty()) {
+        const bool give = iMsg(locked, vbYesNo + vbQuestion) == vbYes;
+        if (give)
+            drop();
+        m_asking = false;
+        return give;
+    }
     if (asksToDrop()) {
         const bool give = iMsg(m_dropQuestion, vbYesNo + vbQuestion) == vbYes;
         if (give)

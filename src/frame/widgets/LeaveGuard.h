@@ -10,7 +10,9 @@
 //   ...
 //   if (!guard.mayLeave()) return;                       // before the road is taken
 //
-// Nothing changed: the road is taken, nothing asked. Something changed: one
+// Nothing changed: the road is taken, nothing asked. Typing on a record locked
+// since it was read (EditRecord::locked) cannot be saved: the question only
+// offers to give it up (Yes) or stay (No). Something changed: one
 // question names what ("Haematology results and the biochemistry comment have
 // changed. Save?", or a part's own wording when only it changed); Yes saves
 // (a refused save keeps the record on show), No drops the changes (the boxes
@@ -91,6 +93,7 @@ private:
         std::function<bool()> save;
     };
     bool partChanged(const Part& p) const;
+    QString lockedQuestion() const;
 
     QList<Part> m_parts;
     std::function<bool()> m_save;
@@ -103,9 +106,12 @@ private:
 // Runs a save inside the error trap. A save refused because another
 // workstation changed a record after this one loaded it (db::ChangedElsewhere)
 // is told in one sentence (ChangedElsewhereText, naming `what`, the sample and
-// the columns by the labels `records` give them), `refresh` shows the stored
-// values under the typed ones (EditRecord::reloadKeepingTyped), nothing is
-// logged, and false is returned. Any other failure is logged by the trap and
+// the columns another workstation changed, by the labels `records` give them;
+// for a record locked meanwhile LockTakenText, with the lock's word from
+// `records`), `refresh` shows the stored values under the typed ones
+// (EditRecord::reloadKeepingTyped: a record locked meanwhile is then read
+// locked, and its next save is refused too), nothing is logged, and false is
+// returned. Any other failure is logged by the trap and
 // gives false.
 bool SaveOrTell(const QString& module, const QString& procedure, const QString& what, const QString& sample,
                 const std::function<void()>& save, const std::function<void()>& refresh = {},

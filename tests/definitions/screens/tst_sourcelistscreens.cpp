@@ -821,7 +821,7 @@ private slots:
             QVERIFY(f.unload());
             return;
         }
-        QVERIFY2(BoxHook::last().text.contains("was changed at another workstation after you opened it"),
+        QVERIFY2(BoxHook::last().text.contains("changed at another workstation after you opened it"),
                  qPrintable(BoxHook::last().text));
         // Nothing was written, the other row neither; the clicks stay on show.
         QCOMPARE(storedAt(l.table, "AAA", "InUse").toInt(), 1);
@@ -934,7 +934,7 @@ private slots:
 
         BoxHook::push(vbOK);
         f.cmdSave->click();
-        QVERIFY2(BoxHook::last().text.contains("was changed at another workstation after you opened it"),
+        QVERIFY2(BoxHook::last().text.contains("changed at another workstation after you opened it"),
                  qPrintable(BoxHook::last().text));
         QTEST(tst_sourcelistscreens::column(f.g, codeColumn), "shown");
         const int aaa = f.model().find("AAA");

@@ -305,7 +305,7 @@ private slots:
             [&] { f.rec->reloadKeepingTyped(storedRow(QStringLiteral("Ward C"), QStringLiteral("new"), 41)); }, {f.rec});
         QVERIFY(!saved);
         QCOMPARE(BoxHook::last().text,
-                 QStringLiteral("The sample details of sample 12 was changed at another workstation after you opened it "
+                 QStringLiteral("The sample details of sample 12 were changed at another workstation after you opened it "
                                 "(Ward). Nothing was saved; your entries are still on the screen."));
         QCOMPARE(f.txtWard->text(), QStringLiteral("Ward B"));
         QCOMPARE(f.txtCl->toPlainText(), QStringLiteral("new"));
@@ -314,6 +314,53 @@ private slots:
         QCOMPARE(ch.size(), 1);
         QCOMPARE(ch.first().loaded.toString(), QStringLiteral("Ward C"));
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog").toInt(), 0);
+    }
+
+    // A record validated at another workstation after it was read: the save
+    // is refused in the lock's own sentence, the record is read again locked
+    // with the typing still on show, every edit then carries the lock as set
+    // (so a second save writes nothing), and leaving only offers to give the
+    // typing up.
+    void aRecordLockedMeanwhileStaysLocked_data()
+    {
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<bool>("leaves");
+        QTest::newRow("Yes gives the typing up and leaves") << long(vbYes) << true;
+        QTest::newRow("No stays with the typing") << long(vbNo) << false;
+    }
+    void aRecordLockedMeanwhileStaysLocked()
+    {
+        QFETCH(long, answer);
+        QFETCH(bool, leaves);
+        frmEditProbe f;
+        f.rec->lockWith(QStringLiteral("Urgent"));
+        f.rec->load(storedRow(QStringLiteral("Ward A"), QStringLiteral("old"), 40, 0));
+        QVERIFY(!f.rec->locked());
+        f.txtWard->setText(QStringLiteral("Ward B"));
+        QCOMPARE(f.rec->edit(QStringLiteral("Demographics"), {}).lock.size(), 1);
+        const bool saved = SaveOrTell(
+            QStringLiteral("probe"), QStringLiteral("save"), QStringLiteral("sample details"), QStringLiteral("12"),
+            [] {
+                throw db::ChangedElsewhere(QStringLiteral("Demographics"), {}, {QStringLiteral("Urgent")}, {}, 0,
+                                           {QStringLiteral("Urgent")});
+            },
+            [&] { f.rec->reloadKeepingTyped(storedRow(QStringLiteral("Ward A"), QStringLiteral("old"), 40, 1)); },
+            {f.rec});
+        QVERIFY(!saved);
+        QCOMPARE(BoxHook::last().text, QStringLiteral("Sample 12 was validated at another workstation after you "
+                                                      "opened it. Nothing was saved; your entries are still on the "
+                                                      "screen."));
+        QVERIFY(f.rec->locked());
+        QVERIFY(f.chkUrgent->isChecked());
+        QCOMPARE(f.txtWard->text(), QStringLiteral("Ward B"));
+        const db::RowEdit again = f.rec->edit(QStringLiteral("Demographics"), {});
+        QCOMPARE(again.locksAsLoaded(), QStringList{QStringLiteral("Urgent")});
+        BoxHook::push(answer);
+        QCOMPARE(f.leaveGuard().mayLeave(), leaves);
+        QCOMPARE(BoxHook::last().text, QStringLiteral("Sample Details were validated at another workstation, so your "
+                                                      "entries cannot be saved. Leave without saving them?"));
+        QCOMPARE(f.saves, 0);
+        QCOMPARE(f.txtWard->text(), leaves ? QStringLiteral("Ward A") : QStringLiteral("Ward B"));
     }
 
     // The rows of a grid: changed columns of changed rows only.

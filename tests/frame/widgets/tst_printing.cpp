@@ -881,7 +881,7 @@ private slots:
         db::exec(0, "INSERT INTO printers (MappedTo, PrinterName) VALUES (?, ?)", {"MICRO", "THEIRS"});
         BoxHook::push(qv::vbOK);
         f.cmdSave->click();
-        QVERIFY2(BoxHook::last().text.contains("was changed at another workstation after you opened it"),
+        QVERIFY2(BoxHook::last().text.contains("changed at another workstation after you opened it"),
                  qPrintable(BoxHook::last().text));
         QCOMPARE(db::scalar(0, "SELECT PrinterName FROM printers WHERE MappedTo = 'MICRO'").toString(),
                  QStringLiteral("THEIRS"));

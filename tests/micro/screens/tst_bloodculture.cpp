@@ -317,7 +317,7 @@ private slots:
             QVERIFY(!s.unsaved());
         } else {
             QCOMPARE(db::scalar(qvtest::conn(), stored, {Stored}).toString(), before);
-            QVERIFY2(qv::BoxHook::texts().last().contains(QLatin1String("was changed at another workstation")),
+            QVERIFY2(qv::BoxHook::texts().last().contains(QLatin1String("changed at another workstation")),
                      qPrintable(qv::BoxHook::texts().last()));
             QCOMPARE(qv::BoxHook::texts().size(), 1); // one sentence, no second message
             QCOMPARE(s.cmbGram[1]->currentText(), QStringLiteral("Gram positive cocci"));

@@ -480,7 +480,7 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SensitivitiesAudit"), {}), audited);
         if (!refused)
             return;
-        QVERIFY2(qv::BoxHook::texts().join(QLatin1Char('\n')).contains(QLatin1String("was changed at another workstation")),
+        QVERIFY2(qv::BoxHook::texts().join(QLatin1Char('\n')).contains(QLatin1String("changed at another workstation")),
                  qPrintable(qv::BoxHook::texts().join(QLatin1Char('\n'))));
         QCOMPARE(c.cmbQualifier[2]->currentText(), QStringLiteral("Scanty"));
         if (!meanwhile.startsWith(QLatin1String("UPDATE")))
@@ -531,7 +531,7 @@ private slots:
             shown = shown || r.forced;
         QCOMPARE(shown, refused);
         if (refused)
-            QVERIFY(qv::BoxHook::texts().join(QLatin1Char('\n')).contains(QLatin1String("was changed at another workstation")));
+            QVERIFY(qv::BoxHook::texts().join(QLatin1Char('\n')).contains(QLatin1String("changed at another workstation")));
     }
 
     void deleteButtonAsks()

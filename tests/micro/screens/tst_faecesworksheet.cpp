@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(db::scalar(qvtest::conn(), now).toString(), stored);
         if (!refused)
             return;
-        QVERIFY2(qv::BoxHook::texts().join(QLatin1Char('\n')).contains(QLatin1String("was changed at another workstation")),
+        QVERIFY2(qv::BoxHook::texts().join(QLatin1Char('\n')).contains(QLatin1String("changed at another workstation")),
                  qPrintable(qv::BoxHook::texts().join(QLatin1Char('\n'))));
         QCOMPARE(s.cell(QStringLiteral("Day111"))->currentText(), QStringLiteral("Shigella"));
         f->markResultsChanged();

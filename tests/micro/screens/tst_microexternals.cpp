@@ -138,7 +138,7 @@ private slots:
                          QStringLiteral("S77"));
             return;
         }
-        QVERIFY2(qv::BoxHook::texts().last().contains(QLatin1String("was changed at another workstation")),
+        QVERIFY2(qv::BoxHook::texts().last().contains(QLatin1String("changed at another workstation")),
                  qPrintable(qv::BoxHook::texts().last()));
         QCOMPARE(f.grdExt->textMatrix(1, 1), QStringLiteral("Immune"));
         QVERIFY(f.saveShown());

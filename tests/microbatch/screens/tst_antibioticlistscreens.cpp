@@ -405,7 +405,7 @@ private slots:
                         {"AutoPriority", 2}});
 
         f->cmdSave->click();
-        QVERIFY2(BoxHook::last().text.contains("was changed at another workstation"), qPrintable(BoxHook::last().text));
+        QVERIFY2(BoxHook::last().text.contains("changed at another workstation"), qPrintable(BoxHook::last().text));
         QTEST(shown(f->gPrimary), "primary");
         QTEST(shown(f->gSecondary), "secondary");
         QTEST(available(*f), "available");

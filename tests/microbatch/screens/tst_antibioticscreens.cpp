@@ -278,7 +278,7 @@ private slots:
             f->cmdSave->click();
         db::recordStatements({});
         QFETCH(bool, refused);
-        QCOMPARE(BoxHook::shown().size() > from && BoxHook::last().text.contains("was changed at another workstation"),
+        QCOMPARE(BoxHook::shown().size() > from && BoxHook::last().text.contains("changed at another workstation"),
                  refused);
         if (edit.isEmpty())
             QCOMPARE(writes, 0);
@@ -351,7 +351,7 @@ private slots:
                         {"AllowIfOutPatient", 1}, {"AllowIfChild", 0}, {"AllowIfPenAll", 1}});
 
         f->cmdSave->click();
-        QVERIFY2(BoxHook::last().text.contains("was changed at another workstation"), qPrintable(BoxHook::last().text));
+        QVERIFY2(BoxHook::last().text.contains("changed at another workstation"), qPrintable(BoxHook::last().text));
         QStringList names;
         for (int r = 1; r < f->grdAB->rows(); ++r)
             names.append(f->grdAB->textMatrix(r, 1));

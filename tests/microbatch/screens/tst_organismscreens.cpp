@@ -493,7 +493,7 @@ private slots:
         const qsizetype from = BoxHook::shown().size();
         f->cmdSave->click();
         QFETCH(bool, refused);
-        QCOMPARE(BoxHook::shown().size() > from && BoxHook::last().text.contains("was changed at another workstation"),
+        QCOMPARE(BoxHook::shown().size() > from && BoxHook::last().text.contains("changed at another workstation"),
                  refused);
         QVERIFY(f->cmdSave->isHidden());
         QTEST(gridRows(f->g, 2), "shown");
@@ -565,7 +565,7 @@ private slots:
 
         const auto refusedSince = [](qsizetype from) {
             for (qsizetype i = from; i < BoxHook::shown().size(); ++i)
-                if (BoxHook::shown().at(i).text.contains("was changed at another workstation"))
+                if (BoxHook::shown().at(i).text.contains("changed at another workstation"))
                     return true;
             return false;
         };

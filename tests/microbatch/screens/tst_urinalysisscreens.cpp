@@ -601,7 +601,7 @@ private slots:
         f.bsave->click();
         db::recordStatements({});
         QFETCH(bool, refused);
-        QCOMPARE(BoxHook::shown().size() > from && BoxHook::last().text.contains("was changed at another workstation"),
+        QCOMPARE(BoxHook::shown().size() > from && BoxHook::last().text.contains("changed at another workstation"),
                  refused);
         if (edit.isEmpty())
             QCOMPARE(writes, 0);
@@ -874,7 +874,7 @@ private slots:
         f.cmdSave->click();
         db::recordStatements({});
         QFETCH(bool, refused);
-        QCOMPARE(BoxHook::shown().size() > from && BoxHook::last().text.contains("was changed at another workstation"),
+        QCOMPARE(BoxHook::shown().size() > from && BoxHook::last().text.contains("changed at another workstation"),
                  refused);
         if (!changes)
             QCOMPARE(writes, 0);
@@ -959,7 +959,7 @@ private slots:
 
         qsizetype from = BoxHook::shown().size();
         f.cmdSave->click();
-        QVERIFY(BoxHook::shown().size() > from && BoxHook::last().text.contains("was changed at another workstation"));
+        QVERIFY(BoxHook::shown().size() > from && BoxHook::last().text.contains("changed at another workstation"));
         QTEST(gridRows(f.g), "shown");
         QVERIFY(f.listChanged());
         QVERIFY(!f.cmdSave->isHidden());
@@ -1054,7 +1054,7 @@ private slots:
 
         qsizetype from = BoxHook::shown().size();
         f.bsave->click();
-        QVERIFY(BoxHook::shown().size() > from && BoxHook::last().text.contains("was changed at another workstation"));
+        QVERIFY(BoxHook::shown().size() > from && BoxHook::last().text.contains("changed at another workstation"));
         QTEST(shownRows(), "shown");
         QVERIFY(f.listChanged());
 

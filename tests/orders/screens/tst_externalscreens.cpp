@@ -267,7 +267,7 @@ private slots:
         f->cmdSave->click();
         QCOMPARE(db::scalar(0, "SELECT NormalRange FROM ExternalDefinitions WHERE QlnCode = 'ZN'").toString(), range);
         QCOMPARE(db::scalar(0, "SELECT Units FROM ExternalDefinitions WHERE QlnCode = 'ZN'").toString(), units);
-        QCOMPARE(BoxHook::last().text.contains("was changed at another workstation after you opened it"), refused);
+        QCOMPARE(BoxHook::last().text.contains("changed at another workstation after you opened it"), refused);
         if (refused)
             QCOMPARE(f->g->textMatrix(tst_externalscreens::gridRow(f->g, 1, "Zinc"), 2), QString("9-99"));
         // Copper, untouched, was not written.

@@ -231,7 +231,7 @@ private slots:
         // sentence; the second writes knowingly.
         qv::BoxHook::push(qv::vbOK);
         f->bsave->click();
-        QVERIFY(qv::BoxHook::last().text.contains("was changed at another workstation after you opened it"));
+        QVERIFY(qv::BoxHook::last().text.contains("changed at another workstation after you opened it"));
         QCOMPARE(f->txtBioComment->toPlainText(), comment);
         f->bsave->click();
         QCOMPARE(count("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 50 AND Code = 'NA'"), qint64(1));
@@ -508,7 +508,7 @@ private slots:
             qv::BoxHook::push(qv::vbOK);
         f->bsave->click();
         QCOMPARE(db::scalar(0, "SELECT Comment FROM Observations WHERE SampleID = 61").toString(), stored);
-        QCOMPARE(qv::BoxHook::last().text.contains("was changed at another workstation after you opened it"), refused);
+        QCOMPARE(qv::BoxHook::last().text.contains("changed at another workstation after you opened it"), refused);
         if (refused) {
             QCOMPARE(f->tSampleID->text(), QString("61"));
             QCOMPARE(f->txtBioComment->toPlainText(), QString("Lipaemic\nRepeat"));

@@ -1130,7 +1130,7 @@ private slots:
         typeTime(QStringLiteral("1025"));
         QVERIFY(!f->SaveDemographics());
         QCOMPARE(qv::BoxHook::texts().size(), 1);
-        QVERIFY(qv::BoxHook::last().text.startsWith(QStringLiteral("The patient details of sample 100 was changed")));
+        QVERIFY(qv::BoxHook::last().text.startsWith(QStringLiteral("The patient details of sample 100 were changed")));
         QCOMPARE(storedTime(), QTime(6, 0));
     }
 

@@ -500,7 +500,7 @@ private slots:
         qv::BoxHook::push(qv::vbOK);
         QVERIFY(!t.cmdSaveCoag_Click());
         QVERIFY(qv::BoxHook::last().text.startsWith(
-            QStringLiteral("The coagulation results of sample 420 was changed at another workstation")));
+            QStringLiteral("The coagulation results of sample 420 were changed at another workstation")));
         QCOMPARE(t.grdCoag->textMatrix(tst_coagtab::rowOf(t.grdCoag, QStringLiteral("APTT")), 1), QStringLiteral("32"));
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Code = '3' AND Result = '33'")), 1);
         QVERIFY(t.cmdSaveCoag_Click());
@@ -587,7 +587,7 @@ private slots:
         qv::BoxHook::push(qv::vbOK);
         QVERIFY(!t.cmdSaveImm_Click());
         QVERIFY(qv::BoxHook::last().text.startsWith(
-            QStringLiteral("The referred tests of sample 450 was changed at another workstation")));
+            QStringLiteral("The referred tests of sample 450 were changed at another workstation")));
         QCOMPARE(t.grdExt->textMatrix(1, 1), QStringLiteral("46"));
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT Result FROM ExtResults WHERE Analyte = 'Vitamin D'")).toString(),
                  QStringLiteral("47"));
@@ -687,7 +687,7 @@ private slots:
             QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ExtResults WHERE Result = '12'")), 1);
             QCOMPARE(t.grdExt->textMatrix(1, 1), QStringLiteral("12"));
         }
-        QVERIFY(qv::BoxHook::last().text.contains(QStringLiteral("was changed at another workstation")));
+        QVERIFY(qv::BoxHook::last().text.contains(QStringLiteral("changed at another workstation")));
         QVERIFY(!f->txtSampleID->text().isEmpty());
     }
 

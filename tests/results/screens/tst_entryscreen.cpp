@@ -236,7 +236,7 @@ private slots:
         QVERIFY(!second->SaveDemographics());
         QCOMPARE(qv::BoxHook::texts().size(), 1);
         QVERIFY(qv::BoxHook::last().text.startsWith(
-            QStringLiteral("The patient details of sample 500 was changed at another workstation after you opened it (Name)")));
+            QStringLiteral("The patient details of sample 500 were changed at another workstation after you opened it (Name)")));
         QCOMPARE(demographics(500)["PatName"].toString(), QStringLiteral("Burns Annie"));
         QCOMPARE(second->txtName->text(), QStringLiteral("Byrne Anna"));
         QVERIFY(second->SaveDemographics());
@@ -787,7 +787,7 @@ private slots:
         if (refused) {
             QCOMPARE(qv::BoxHook::texts().size(), 1);
             QVERIFY(qv::BoxHook::last().text.startsWith(
-                QStringLiteral("The patient details of sample 130 was changed at another workstation")));
+                QStringLiteral("The patient details of sample 130 were changed at another workstation")));
             // Nothing stored; the typing stays, the untouched boxes show what is stored.
             for (int i = 0; i < before.count(); ++i)
                 QCOMPARE(after[i].value(), before[i].value());
@@ -864,7 +864,7 @@ private slots:
             return;
         }
         QCOMPARE(qv::BoxHook::texts().size(), 1);
-        QVERIFY2(qv::BoxHook::last().text.contains(QStringLiteral("was changed at another workstation")),
+        QVERIFY2(qv::BoxHook::last().text.contains(QStringLiteral("changed at another workstation")),
                  qPrintable(qv::BoxHook::last().text));
         QCOMPARE(stored(), QStringLiteral("Theirs"));
         QCOMPARE(f->txtDemographicComment->toPlainText(), QStringLiteral("Called ward twice"));

@@ -650,7 +650,7 @@ private slots:
         if (refused) {
             QCOMPARE(qv::BoxHook::texts().size(), 1);
             QVERIFY(qv::BoxHook::last().text.startsWith(
-                QStringLiteral("The haematology results of sample 94 was changed at another workstation after you opened it (")));
+                QStringLiteral("The haematology results of sample 94 were changed at another workstation after you opened it (")));
             for (int i = 0; i < before.count(); ++i)
                 QCOMPARE(after[i].value(), before[i].value());
             QCOMPARE(shownIn(), typed);
@@ -808,7 +808,7 @@ private slots:
         print->click();
         QCOMPARE(qv::BoxHook::texts().size(), 1);
         QVERIFY(qv::BoxHook::last().text.startsWith(
-            QStringLiteral("The haematology results of sample 97 was changed at another workstation after you opened it (")));
+            QStringLiteral("The haematology results of sample 97 were changed at another workstation after you opened it (")));
         QCOMPARE(fx::count("SELECT COUNT(*) FROM PrintPending WHERE SampleID = 97"), 0);
         QCOMPARE(fx::count("SELECT COUNT(*) FROM ErrorLog"), 0);
         const db::Row r = tst_haemtab::stored(97);
@@ -1001,7 +1001,7 @@ private slots:
         qv::BoxHook::push(qv::vbOK);
         QVERIFY(!h.cmdHSaveH_Click());
         QVERIFY(qv::BoxHook::last().text.startsWith(
-            QStringLiteral("The haematology results of sample 93 was changed at another workstation after you opened it")));
+            QStringLiteral("The haematology results of sample 93 were changed at another workstation after you opened it")));
         const db::Row r = tst_haemtab::stored(93);
         QCOMPARE(r["Valid"].toInt(), 1);
         QVERIFY(r["WBC"].toString().isEmpty());
