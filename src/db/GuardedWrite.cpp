@@ -367,6 +367,38 @@ bool writeEdit(Connection& c, const RowEdit& e, const Values& stamps, const Valu
     return true;
 }
 
+void checkAsLoaded(Connection& c, const RowEdit& e, Loc loc)
+{
+    QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE ").arg(e.table);
+    Params params;
+    guardedwrite::appendKey(e.key, sql, params);
+    if (!e.existed) {
+        if (exists(c, sql, params, loc))
+            throw guardedwrite::storedMeanwhile(c, e, sql, loc);
+        return;
+    }
+    if (const QStringList locked = e.locksAsLoaded(); !locked.isEmpty())
+        throw ChangedElsewhere(e.table, e.key, locked, QString(), int(loc.line()), locked);
+    QStringList guarded;
+    QVariantList loadedValues;
+    auto hold = [&](const QString& column, const QVariant& loaded) {
+        if (guarded.contains(column, Qt::CaseInsensitive))
+            return;
+        sql += QStringLiteral(" AND ");
+        appendSameAsLoaded(c.dialect(), column, loaded, sql, params);
+        guarded.append(column);
+        loadedValues.append(loaded);
+    };
+    for (const ColumnChange& ch : e.changes)
+        hold(ch.column, ch.loaded);
+    for (const auto& [column, loaded] : e.unchanged)
+        hold(column, loaded);
+    for (const auto& [column, loaded] : e.lock)
+        hold(column, loaded);
+    if (!exists(c, sql, params, loc))
+        throw guardedwrite::refusal(c, e, guarded, loadedValues, sql, loc);
+}
+
 void deleteLoaded(Connection& c, const QString& table, const Values& key, const Values& loaded, Loc loc)
 {
     QString sql = QStringLiteral("DELETE FROM %1 WHERE ").arg(table);

@@ -115,6 +115,13 @@ bool writeEdits(Connection& c, const QList<RowEdit>& edits, const Values& stamps
 // first row not as loaded, none (ChangedElsewhere).
 bool saveEdits(Connection& c, const QList<RowEdit>& edits, const Values& stamps = {}, Loc loc = Loc::current());
 
+// Raises ChangedElsewhere unless the row still holds what the edit read: its
+// changed, `unchanged` and lock columns as loaded (a lock set as loaded
+// refuses), or, loaded absent, it is still absent. Writes nothing: a road
+// that acts on what was shown without writing the row (a validation) checks
+// it inside its transaction first.
+void checkAsLoaded(Connection& c, const RowEdit& e, Loc loc = Loc::current());
+
 // Deletes the row found by `key` while the listed columns still hold their
 // loaded values (`loaded`: column and value as read); raises ChangedElsewhere
 // when no such row is stored.

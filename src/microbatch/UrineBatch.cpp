@@ -1,4 +1,5 @@
 #include "microbatch/UrineBatch.h"
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "micro/PrintValidLog.h"
@@ -24,12 +25,68 @@ QString storedColour(const StoredColour& c)
     return c.isEmpty() ? QStringLiteral("0") : c.text();
 }
 
+// SampleID, WCC to Misc2, Valid, HasRow.
+UrineBatchRow rowOf(const db::Row& r)
+{
+    UrineBatchRow row;
+    row.sampleId = r[0].toLongLong();
+    row.results.wcc = readColoured(r[1].toString());
+    row.results.rcc = readColoured(r[2].toString());
+    row.results.crystals = r[3].trimmed();
+    row.results.casts = r[4].trimmed();
+    for (int i = 0; i < 3; ++i)
+        row.results.misc[size_t(i)] = r[5 + i].trimmed();
+    row.validated = r[8].toBool();
+    row.hasRow = r[9].toBool();
+    for (int i = 0; i < 7; ++i)
+        row.stored << (row.hasRow ? r[1 + i].value() : QVariant());
+    return row;
+}
+
+// The seven results in their stored form, in the order of UrineResultColumns.
+QStringList storedForms(const UrineMicroscopy& m)
+{
+    auto plain = [](const QString& s) { return s.trimmed().isEmpty() ? QString() : s; };
+    return {StoredUrineColoured(m.wcc), StoredUrineColoured(m.rcc), plain(m.crystals), plain(m.casts),
+            plain(m.misc[0]), plain(m.misc[1]), plain(m.misc[2])};
+}
+
+const QString RowColumns = QStringLiteral(
+    "SELECT r.SampleID, u.WCC, u.RCC, u.Crystals, u.Casts, u.Misc0, u.Misc1, u.Misc2, COALESCE(p.Valid, 0) AS Valid, "
+    "CASE WHEN u.SampleID IS NULL THEN 0 ELSE 1 END AS HasRow ");
+
 } // namespace UrineBatchFile
+
+const QStringList& UrineResultColumns()
+{
+    static const QStringList columns{QStringLiteral("WCC"),   QStringLiteral("RCC"),   QStringLiteral("Crystals"),
+                                     QStringLiteral("Casts"), QStringLiteral("Misc0"), QStringLiteral("Misc1"),
+                                     QStringLiteral("Misc2")};
+    return columns;
+}
+
+QList<UrineBatchRow> ReadUrineRows(const QList<qint64>& samples)
+{
+    QList<UrineBatchRow> out;
+    for (qsizetype from = 0; from < samples.size(); from += 500) {
+        const QList<qint64> part = samples.mid(from, 500);
+        db::Params params;
+        for (const qint64 id : part)
+            params << id;
+        const QString sql = UrineBatchFile::RowColumns +
+                            QStringLiteral("FROM UrineRequests r LEFT JOIN Urine u ON u.SampleID = r.SampleID "
+                                           "LEFT JOIN PrintValidLog p ON p.SampleID = r.SampleID AND p.Department = "
+                                           "'U' WHERE r.SampleID IN (%1) ORDER BY r.SampleID")
+                                .arg(db::marks(int(part.size())));
+        for (const db::Row& r : db::rows(0, sql, params))
+            out << UrineBatchFile::rowOf(r);
+    }
+    return out;
+}
 
 QList<UrineBatchRow> LoadUrineBatch(const BatchWindow& window, BatchSelection selection)
 {
-    const QString columns = QStringLiteral(
-        "SELECT r.SampleID, u.WCC, u.RCC, u.Crystals, u.Casts, u.Misc0, u.Misc1, u.Misc2, COALESCE(p.Valid, 0) AS Valid ");
+    const QString& columns = UrineBatchFile::RowColumns;
     const QString validJoin =
         QStringLiteral("LEFT JOIN PrintValidLog p ON p.SampleID = r.SampleID AND p.Department = 'U' ");
     const QString inWindow = QStringLiteral("r.DateTimeOfRecord >= ? AND r.DateTimeOfRecord < ? ");
@@ -42,18 +99,8 @@ QList<UrineBatchRow> LoadUrineBatch(const BatchWindow& window, BatchSelection se
                   QStringLiteral("WHERE ") + inWindow + QStringLiteral("AND COALESCE(p.Valid, 0) = 0 AND NOT (") +
                   UrineBatchFile::ResultsEmpty + QStringLiteral(") ORDER BY r.SampleID");
     QList<UrineBatchRow> out;
-    for (const db::Row& r : db::rows(0, sql, {window.from(), window.before()})) {
-        UrineBatchRow row;
-        row.sampleId = r[0].toLongLong();
-        row.results.wcc = UrineBatchFile::readColoured(r[1].toString());
-        row.results.rcc = UrineBatchFile::readColoured(r[2].toString());
-        row.results.crystals = r[3].trimmed();
-        row.results.casts = r[4].trimmed();
-        for (int i = 0; i < 3; ++i)
-            row.results.misc[size_t(i)] = r[5 + i].trimmed();
-        row.validated = r[8].toBool();
-        out.append(row);
-    }
+    for (const db::Row& r : db::rows(0, sql, {window.from(), window.before()}))
+        out.append(UrineBatchFile::rowOf(r));
     return out;
 }
 
@@ -77,21 +124,28 @@ bool SameUrineResults(const UrineMicroscopy& a, const UrineMicroscopy& b)
 void SaveUrineBatch(const QList<UrineBatchEdit>& edits, const QString& user, const QDateTime& now)
 {
     db::Transaction t;
+    QList<db::RowEdit> rows;
     for (const UrineBatchEdit& e : edits) {
-        if (e.results) {
-            const UrineMicroscopy& m = *e.results;
-            auto plain = [](const QString& s) { return s.trimmed().isEmpty() ? QString() : s; };
-            db::upsert(db::Cnxn(0), QStringLiteral("Urine"), {QStringLiteral("SampleID")},
-                       {{QStringLiteral("SampleID"), e.sampleId},
-                        {QStringLiteral("WCC"), StoredUrineColoured(m.wcc)},
-                        {QStringLiteral("RCC"), StoredUrineColoured(m.rcc)},
-                        {QStringLiteral("Crystals"), plain(m.crystals)},
-                        {QStringLiteral("Casts"), plain(m.casts)},
-                        {QStringLiteral("Misc0"), plain(m.misc[0])},
-                        {QStringLiteral("Misc1"), plain(m.misc[1])},
-                        {QStringLiteral("Misc2"), plain(m.misc[2])},
-                        {QStringLiteral("UserName"), user}});
+        const bool validNow = ValidStatus4MicroDept(e.sampleId, QStringLiteral("U"));
+        // Results are never written into a section validated since it was listed.
+        if (e.results && validNow && !e.listed.validated)
+            throw db::ChangedElsewhere(QStringLiteral("PrintValidLog"), {{QStringLiteral("SampleID"), e.sampleId}},
+                                       {QStringLiteral("Valid")}, QString(), 0, {QStringLiteral("Valid")});
+        db::RowEdit row{QStringLiteral("Urine"), {{QStringLiteral("SampleID"), e.sampleId}}, e.listed.hasRow};
+        const QStringList listed = UrineBatchFile::storedForms(e.listed.results);
+        const QStringList shown = e.results ? UrineBatchFile::storedForms(*e.results) : listed;
+        for (qsizetype k = 0; k < UrineResultColumns().size(); ++k) {
+            const QVariant asRead = e.listed.stored.value(k);
+            if (shown[k] != listed[k])
+                row.set(UrineResultColumns()[k], asRead, shown[k]);
+            else if (e.validate)
+                row.unchanged.append({UrineResultColumns()[k], asRead});
         }
+        // A tick validates the results the user saw: none changed meanwhile.
+        if (e.validate && !validNow && !row.changed())
+            db::checkAsLoaded(t.connection(), row);
+        if (row.changed())
+            rows.append(row);
         if (e.takeOut)
             db::exec(0, QStringLiteral("UPDATE UrineRequests SET DoNotDisplayInBatchEntry = 1 WHERE SampleID = ?"),
                      {e.sampleId});
@@ -99,6 +153,7 @@ void SaveUrineBatch(const QList<UrineBatchEdit>& edits, const QString& user, con
         if (e.validate && !ValidStatus4MicroDept(e.sampleId, QStringLiteral("U")))
             UpdatePrintValidLog(e.sampleId, QStringLiteral("URINE"), LogSet, LogClear, user, now);
     }
+    db::writeEdits(t.connection(), rows, {{QStringLiteral("UserName"), user}});
     t.commit();
 }
 

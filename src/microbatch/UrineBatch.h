@@ -31,16 +31,25 @@ struct UrineBatchRow {
     qint64 sampleId = 0;
     UrineMicroscopy results;
     bool validated = false;
+    bool hasRow = false;    // a Urine row was stored when listed
+    QList<QVariant> stored; // the seven result columns exactly as read (UrineResultColumns)
 };
+
+// The seven result columns of Urine, in the order the rows hold them.
+const QStringList& UrineResultColumns();
 
 // Unresulted: the requests of the window without any of the seven results.
 // Unvalidated: the requests of the window with at least one result and
 // section U not validated. Both by number; the take-out mark is not tested.
 QList<UrineBatchRow> LoadUrineBatch(const BatchWindow& window, BatchSelection selection);
+// The rows of the samples given as stored now, whatever the list they were on
+// (a refused save shows the other workstation's values under the typing).
+QList<UrineBatchRow> ReadUrineRows(const QList<qint64>& samples);
 
 // What the user changed on one row; a row the user left alone is not saved.
 struct UrineBatchEdit {
     qint64 sampleId = 0;
+    UrineBatchRow listed;                   // the row as listed (its results as read, its validation)
     std::optional<UrineMicroscopy> results; // all seven results, as shown
     bool takeOut = false;                   // the Display cell was crossed
     bool validate = false;                  // the Valid cell was ticked on a row not validated when listed
@@ -52,7 +61,12 @@ QString StoredUrineColoured(const ColouredCell& cell);
 
 // Writes the edits in one transaction (results with UserName, the take-out
 // mark, validation by the user now with the printed mark cleared): raises and
-// writes nothing when a statement fails.
+// writes nothing when a statement fails. Only the result columns that differ
+// from the row as listed are written, each over its value as read (a Urine
+// row absent when listed is added only while still absent); a row validated
+// at another workstation since it was listed is refused whole (a
+// db::ChangedElsewhere whose lock is taken), and a row ticked valid is
+// validated only while its results are still those listed.
 void SaveUrineBatch(const QList<UrineBatchEdit>& edits, const QString& user, const QDateTime& now);
 
 } // namespace qv

@@ -531,6 +531,7 @@ QList<UrineBatchEdit> frmBatchUrine::changedRows() const
         const int row = grdUrn->fixedRows() + i;
         UrineBatchEdit e;
         e.sampleId = m_listed[i].sampleId;
+        e.listed = m_listed[i];
         if (!SameUrineResults(m_shown[i], m_listed[i].results))
             e.results = m_shown[i];
         e.takeOut = !IsTicked(grdUrn, row, ColDisplay);
@@ -549,14 +550,69 @@ bool frmBatchUrine::SaveDetails()
     // A value still in the entry box reaches its cell first.
     txtInput_LostFocus();
     const QList<UrineBatchEdit> edits = changedRows();
-    if (!trap(frmBatchUrineFile::Module, QStringLiteral("SaveDetails"),
-              [&] { SaveUrineBatch(edits, UserName, Clock::now()); })) {
-        TellBatchNotSaved();
+    QString sample;
+    bool refused = false;
+    const bool saved = SaveOrTell(
+        frmBatchUrineFile::Module, QStringLiteral("SaveDetails"), QStringLiteral("urine microscopy batch"), sample,
+        [&] {
+            try {
+                SaveUrineBatch(edits, UserName, Clock::now());
+            } catch (const db::ChangedElsewhere& e) {
+                // The sentence names the sample refused.
+                for (const auto& [column, value] : e.key())
+                    if (column.compare(QLatin1String("SampleID"), Qt::CaseInsensitive) == 0)
+                        sample = QString::number(value.toLongLong() - MicroOffset());
+                throw;
+            }
+        },
+        [&] {
+            refused = true;
+            rereadKeepingTyped();
+        });
+    if (!saved) {
+        if (!refused)
+            TellBatchNotSaved();
         return false;
     }
     cmdSave->setEnabled(false);
     FillG();
     return true;
+}
+
+void frmBatchUrine::rereadKeepingTyped()
+{
+    QList<qint64> ids;
+    for (const UrineBatchRow& r : m_listed)
+        ids << r.sampleId;
+    QHash<qint64, UrineBatchRow> now;
+    for (const UrineBatchRow& r : ReadUrineRows(ids))
+        now.insert(r.sampleId, r);
+    frmBatchUrineFile::Moving moving(m_moving);
+    for (int i = 0; i < m_listed.size() && i < m_shown.size(); ++i) {
+        const auto it = now.constFind(m_listed[i].sampleId);
+        if (it == now.constEnd())
+            continue;
+        const int row = grdUrn->fixedRows() + i;
+        UrineBatchRow& listed = m_listed[i];
+        // A row the user left takes the stored values; a typed one stays.
+        if (SameUrineResults(m_shown[i], listed.results)) {
+            m_shown[i] = it->results;
+            const UrineMicroscopy& m = it->results;
+            PaintColoured(grdUrn, row, ColWCC, m.wcc);
+            PaintColoured(grdUrn, row, ColRCC, m.rcc);
+            grdUrn->setTextMatrix(row, ColCrystals, m.crystals);
+            grdUrn->setTextMatrix(row, ColCasts, m.casts);
+            for (int k = 0; k < 3; ++k)
+                grdUrn->setTextMatrix(row, ColMisc0 + k, m.misc[size_t(k)]);
+        }
+        if (IsTicked(grdUrn, row, ColValid) == listed.validated)
+            SetTicked(grdUrn, row, ColValid, it->validated);
+        // The validation stays as first listed: a section validated since is a
+        // lock the next Save must meet again, not a state taken as read.
+        const bool validatedWhenListed = listed.validated;
+        listed = *it;
+        listed.validated = validatedWhenListed;
+    }
 }
 
 } // namespace qv

@@ -49,6 +49,8 @@ public:
     bool SaveDetails();
     // The rows the user changed since they were listed.
     QList<UrineBatchEdit> changedRows() const;
+    // After a refused save: the rows as stored now under what the user typed.
+    void rereadKeepingTyped();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

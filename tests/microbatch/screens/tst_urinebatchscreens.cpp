@@ -348,6 +348,79 @@ private slots:
         QCOMPARE(validation(36), QString("1|Tester|0"));
     }
 
+    // Another workstation acts on a listed sample between the listing and
+    // Save: only the cells typed here are written, over the values listed; a
+    // section validated meanwhile takes nothing, not even by a second Save; a
+    // tick validates only the results the user saw.
+    void aSaveMeetsWhatAnotherWorkstationDidMeanwhile_data()
+    {
+        QTest::addColumn<QString>("meanwhile");   // SQL on the other connection, %1 the stored number
+        QTest::addColumn<bool>("typeCasts");      // Casts picked here (else only the Valid cell ticked)
+        QTest::addColumn<QString>("sentence");    // the start of the refusal, "" when saved
+        QTest::addColumn<QString>("stored");      // WCC, Casts and validation after the save (and a second Save)
+        QTest::newRow("another column stored elsewhere is kept, the pick written")
+            << "UPDATE Urine SET WCC = '8|0|0' WHERE SampleID = %1" << true << ""
+            << "8|0|0;Hyaline;";
+        QTest::newRow("the same column changed elsewhere: refused, then written knowingly")
+            << "UPDATE Urine SET Casts = 'Granular' WHERE SampleID = %1" << true
+            << "The urine microscopy batch of sample 61 was changed at another workstation after you opened it (Casts)"
+            << "5|0|0;Hyaline;";
+        QTest::newRow("validated elsewhere: refused, also by a second Save")
+            << "INSERT INTO PrintValidLog (SampleID, Department, Valid, Printed, ValidatedBy) VALUES (%1, 'U', 1, 0, 'Other')"
+            << true << "Sample 61 was validated at another workstation after you opened it."
+            << "5|0|0;;1|Other|0";
+        QTest::newRow("ticked valid while a result changed elsewhere: nothing validated")
+            << "UPDATE Urine SET WCC = '8|0|0' WHERE SampleID = %1" << false
+            << "The urine microscopy batch of sample 61 was changed at another workstation after you opened it (WCC)"
+            << "8|0|0;;1|Tester|0";
+    }
+    void aSaveMeetsWhatAnotherWorkstationDidMeanwhile()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, typeCasts);
+        QFETCH(QString, sentence);
+        QFETCH(QString, stored);
+        addRequest(61);
+        addUrine(61, "WCC", "5|0|0");
+        auto& f = open<frmBatchUrine>();
+        f.optNotValid->click();
+        QCOMPARE(f.grdUrn->rows(), 2);
+        db::Connection second;
+        QVERIFY(qvtest::openSecond(second));
+        db::exec(second, meanwhile.arg(61 + Offset));
+        if (typeCasts) {
+            f.grdUrn->clickCell(1, U::ColCasts);
+            QVERIFY(f.lstU->isVisible());
+            f.lstU->setCurrentRow(0);
+            Q_EMIT f.lstU->itemDoubleClicked(f.lstU->item(0));
+            QCOMPARE(f.grdUrn->textMatrix(1, U::ColCasts), QString("Hyaline"));
+        } else {
+            f.grdUrn->clickCell(1, U::ColValid);
+        }
+        auto state = []() -> QString { return urine(61, "WCC") + ";" + urine(61, "Casts") + ";" + validation(61); };
+        const QString before = state();
+        f.cmdSave->click();
+        if (sentence.isEmpty()) {
+            QCOMPARE(state(), stored);
+            return;
+        }
+        QVERIFY2(BoxHook::last().text.startsWith(sentence), qPrintable(BoxHook::last().text));
+        QCOMPARE(state(), before);
+        QCOMPARE(count("ErrorLog"), qint64(0));
+        // The typing is still on show; a second Save either writes it knowingly
+        // or, over a lock, is refused again.
+        QCOMPARE(f.grdUrn->textMatrix(1, U::ColCasts), typeCasts ? QString("Hyaline") : QString());
+        const qsizetype told = BoxHook::shown().size();
+        f.cmdSave->click();
+        if (meanwhile.startsWith("INSERT INTO PrintValidLog")) {
+            QCOMPARE(BoxHook::shown().size(), told + 1);
+            QVERIFY2(BoxHook::last().text.startsWith(sentence), qPrintable(BoxHook::last().text));
+            QCOMPARE(state(), stored);
+        } else {
+            QCOMPARE(state(), typeCasts ? QString("5|0|0;Hyaline;") : stored);
+        }
+    }
+
     void anEmptyBatchSavesNothingAndHasNothingToExport()
     {
         auto& f = open<frmBatchUrine>();
