@@ -1,5 +1,7 @@
 #include "definitions/AgeBands.h"
 #include "db/Catalogue.h"
+#include "db/Connection.h"
+#include "db/Dialect.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Format.h"
@@ -85,24 +87,67 @@ QString where(const BandSetKey& key, db::Params& params)
     return parts.join(QStringLiteral(" AND "));
 }
 
-void checkUnchanged(const BandSetKey& key, const AgeBands& listed)
+// One stored row of the band set: its bounds and its own identity.
+struct StoredBand {
+    AgeBand band;
+    QVariant identity;
+};
+
+// The band set's rows as stored now, in band order, each with the identity
+// that finds it again in this transaction (and held against other writers
+// until it ends). Two rows may hold the same bounds, so a row is never found
+// again by its bounds: a save that has just written one band's bounds would
+// find that row a second time with the next band's old ones.
+QList<StoredBand> heldBands(const BandSetKey& key)
 {
-    if (ListBands(key) != listed)
+    const DepartmentTable& t = agebands::tableOf(key.department);
+    const db::Dialect& d = db::Cnxn(key.site).dialect();
+    db::Params params;
+    const QString w = where(key, params);
+    QList<StoredBand> out;
+    for (const db::Row& r :
+         db::rows(key.site,
+                  QStringLiteral("SELECT %2 AS AgeFrom, %3 AS AgeTo, %5 AS Id FROM %1 WHERE %4 ORDER BY 1, 2, %6%7")
+                      .arg(QLatin1String(t.table), fromExpr(t), toExpr(t), w, d.readRowIdentity(), d.rowIdentity(),
+                           d.rowLock()),
+                  params))
+        out.append({{r["AgeFrom"].toInt(), r["AgeTo"].toInt()}, d.rowIdentityValue(r["Id"].value())});
+    return out;
+}
+
+// The rows of the listed bands, refused when the set is no longer as listed.
+QList<StoredBand> heldAsListed(const BandSetKey& key, const AgeBands& listed)
+{
+    const QList<StoredBand> stored = heldBands(key);
+    AgeBands now;
+    for (const StoredBand& s : stored)
+        now.append(s.band);
+    if (now != listed)
+        throw BandsChanged();
+    return stored;
+}
+
+void rewriteBand(const BandSetKey& key, const StoredBand& row, const AgeBand& now)
+{
+    const DepartmentTable& t = agebands::tableOf(key.department);
+    const db::Dialect& d = db::Cnxn(key.site).dialect();
+    const qint64 n =
+        db::exec(key.site,
+                 QStringLiteral("UPDATE %1 SET AgeFromDays = ?, AgeToDays = ? WHERE %2 = %3")
+                     .arg(QLatin1String(t.table), d.rowIdentity(), d.boundRowIdentity()),
+                 {now.from, now.to, row.identity});
+    if (n != 1)
         throw BandsChanged();
 }
 
-void rewriteBand(const BandSetKey& key, const AgeBand& old, const AgeBand& now)
+// What the set holds after the writes must be what was meant, and follow on
+// without gap or overlap; otherwise the save is given up whole.
+void checkWritten(const BandSetKey& key, const AgeBands& meant)
 {
-    const DepartmentTable& t = agebands::tableOf(key.department);
-    db::Params params{now.from, now.to};
-    const QString w = where(key, params);
-    params << old.from << old.to;
-    const qint64 n = db::exec(key.site,
-                              QStringLiteral("UPDATE %1 SET AgeFromDays = ?, AgeToDays = ? WHERE %2 AND %3 = ? AND %4 = ?")
-                                  .arg(QLatin1String(t.table), w, fromExpr(t), toExpr(t)),
-                              params);
-    if (n == 0)
+    if (ListBands(key) != meant)
         throw BandsChanged();
+    if (BandsGapOrOverlap(meant))
+        throw BandsBroken();
 }
 
 } // namespace
@@ -147,6 +192,17 @@ AgeBands MoveUpperBound(const AgeBands& bands, int index, int newTo)
     return out;
 }
 
+bool BandsGapOrOverlap(const AgeBands& bands)
+{
+    for (int i = 0; i < bands.size(); ++i) {
+        if (bands[i].to < bands[i].from)
+            return true;
+        if (i > 0 && bands[i].from != bands[i - 1].to + 1)
+            return true;
+    }
+    return false;
+}
+
 AgeBands ListBands(const BandSetKey& key)
 {
     const DepartmentTable& t = agebands::tableOf(key.department);
@@ -164,11 +220,14 @@ AgeBands ListBands(const BandSetKey& key)
 AgeBands SaveUpperBound(const BandSetKey& key, const AgeBands& listed, int index, int newTo)
 {
     const AgeBands moved = MoveUpperBound(listed, index, newTo);
+    if (BandsGapOrOverlap(moved))
+        throw BandsBroken();
     db::Transaction tr(key.site);
-    checkUnchanged(key, listed);
-    for (int i = 0; i < listed.size(); ++i)
-        if (listed[i] != moved[i])
-            rewriteBand(key, listed[i], moved[i]);
+    const QList<StoredBand> rows = heldAsListed(key, listed);
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows[i].band != moved[i])
+            rewriteBand(key, rows[i], moved[i]);
+    checkWritten(key, moved);
     tr.commit();
     return moved;
 }
@@ -214,19 +273,20 @@ void RemoveBand(const BandSetKey& key, const AgeBands& listed, int index)
     if (index <= 0 || index >= listed.size())
         return;
     const DepartmentTable& t = agebands::tableOf(key.department);
-    const AgeBand gone = listed[index];
+    const db::Dialect& d = db::Cnxn(key.site).dialect();
     db::Transaction tr(key.site);
-    checkUnchanged(key, listed);
-    db::Params params;
-    const QString w = where(key, params);
-    db::exec(key.site,
-             QStringLiteral("DELETE FROM %1 WHERE %2 AND %3 = ? AND %4 = ?").arg(QLatin1String(t.table), w, fromExpr(t), toExpr(t)),
-             params + db::Params{gone.from, gone.to});
-    db::Params extend{gone.to};
-    const QString w2 = where(key, extend);
-    db::exec(key.site,
-             QStringLiteral("UPDATE %1 SET AgeToDays = ? WHERE %2 AND %3 = ?").arg(QLatin1String(t.table), w2, toExpr(t)),
-             extend + db::Params{gone.from - 1});
+    const QList<StoredBand> rows = heldAsListed(key, listed);
+    if (db::exec(key.site,
+                 QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(QLatin1String(t.table), d.rowIdentity(), d.boundRowIdentity()),
+                 {rows[index].identity})
+        != 1)
+        throw BandsChanged();
+    // The band before reaches to the removed band's end, whatever lay between.
+    AgeBands after = listed;
+    after[index - 1].to = listed[index].to;
+    after.removeAt(index);
+    rewriteBand(key, rows[index - 1], after[index - 1]);
+    checkWritten(key, after);
     tr.commit();
 }
 

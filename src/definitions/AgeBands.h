@@ -6,10 +6,13 @@
 // A band set is the test's rows of the working site (Hospital) that are not
 // retired versions; a retired version is a row with InUse 0 and ActiveToDate
 // set, and is never listed, changed or deleted. A test switched out of use
-// (InUse 0 without ActiveToDate) is still a band set. Every change finds its
-// rows by their old bounds inside one transaction: when the bands are no
+// (InUse 0 without ActiveToDate) is still a band set. Every change reads the
+// set inside one transaction and writes each row found by its own identity,
+// once, from its old bounds to its new ones (never found again by bounds the
+// same change has just written into another row): when the bands are no
 // longer those listed (another workstation changed them) nothing is written
-// and BandsChanged is raised.
+// and BandsChanged is raised; a change that would leave a gap or an overlap
+// between the bands writes nothing and raises BandsBroken.
 #include <QList>
 #include <QString>
 #include <optional>
@@ -51,6 +54,12 @@ struct BandsChanged : std::runtime_error {
 };
 inline const QString BandsChangedMessage =
     QStringLiteral("The age ranges were changed at another workstation. Nothing was saved; the ranges are shown again.");
+struct BandsBroken : std::runtime_error {
+    BandsBroken() : std::runtime_error("The age bands would be left with a gap or an overlap") {}
+};
+inline const QString BandsBrokenMessage = QStringLiteral(
+    "The age ranges would be left with a gap or an overlap, so a patient's age would find no range or two. "
+    "Nothing was saved; the ranges are shown again.");
 inline const QString BoundBelowStartMessage =
     QStringLiteral("The upper age of a range cannot be below its lower age.");
 
@@ -69,19 +78,24 @@ Ymd YmdPreset(int days);
 // The band's upper bound moved; each later band starts the day after the one
 // before and is at least one day long. The first band's start never moves.
 AgeBands MoveUpperBound(const AgeBands& bands, int index, int newTo);
+// Whether the bands, in order, leave a day without a band or give a day two
+// (each band starting the day after the one before, none ending before it starts).
+bool BandsGapOrOverlap(const AgeBands& bands);
 
 // ---- the band set in the database ----
 // Bands in AgeFromDays order. Biochemistry and blood gas read a missing
 // AgeFromDays as 0 and a missing AgeToDays as 43870.
 AgeBands ListBands(const BandSetKey& key);
 // Writes MoveUpperBound(listed, index, newTo). Raises BandsChanged when the
-// set no longer holds the listed bands.
+// set no longer holds the listed bands, BandsBroken when the moved bands
+// would not follow on.
 AgeBands SaveUpperBound(const BandSetKey& key, const AgeBands& listed, int index, int newTo);
 // Appends a one-day band after the top band: a copy of its row (every value
 // but rowguid, which the new row gets afresh). False when the set is empty.
 bool AddBand(const BandSetKey& key);
 // Removes a band other than the first; the band before it reaches to the
-// removed band's end. Raises BandsChanged when the set changed since listing.
+// removed band's end. Raises BandsChanged when the set changed since listing,
+// BandsBroken when the bands left would not follow on.
 void RemoveBand(const BandSetKey& key, const AgeBands& listed, int index);
 
 } // namespace qv

@@ -1,4 +1,5 @@
 #include "definitions/DeptTestLists.h"
+#include "db/Dialect.h"
 #include "db/Transaction.h"
 #include "definitions/DefinitionEdits.h"
 #include "frame/core/Format.h"
@@ -320,10 +321,18 @@ QList<PriorityRow> MovesOverStoredOrder(const QList<PriorityRow>& listed, const 
 void SavePriorities(const QString& prefix, const QList<PriorityRow>& rows)
 {
     const QString table = DeptDefinitionTable(prefix);
-    const QString sql = QStringLiteral("UPDATE %1 SET PrintPriority = ? WHERE Code = ? AND COALESCE(Analyser, '') = ? "
-                                       "AND COALESCE(PrintPriority, 0) = ? AND %2")
-                            .arg(table, depttestlists::kCurrent);
-    db::Transaction t(0);
+    db::Connection& c = db::Cnxn(0);
+    const db::Dialect& d = c.dialect();
+    const QString find = QStringLiteral("SELECT %3 FROM %1 WHERE Code = ? AND COALESCE(Analyser, '') = ? "
+                                        "AND COALESCE(PrintPriority, 0) = ? AND %2%4")
+                             .arg(table, depttestlists::kCurrent, d.readRowIdentity(), d.rowLock());
+    const QString write =
+        QStringLiteral("UPDATE %1 SET PrintPriority = ? WHERE %2 = %3").arg(table, d.rowIdentity(), d.boundRowIdentity());
+    db::Transaction t(c);
+    // Every line's rows are found before any is written: a line moved to the
+    // priority another line still holds would otherwise find that line's
+    // rows as well and take them along.
+    QList<QPair<int, QList<QVariant>>> moves;
     QSet<QString> written;
     for (int i = 0; i < rows.size(); ++i) {
         const PriorityRow& r = rows[i];
@@ -335,10 +344,17 @@ void SavePriorities(const QString& prefix, const QList<PriorityRow>& rows)
         if (r.printPriority == i + 1 || written.contains(key))
             continue;
         written.insert(key);
-        if (db::exec(0, sql, {i + 1, r.code, r.analyser.trimmed(), r.printPriority}) < 1)
-            throw db::ChangedElsewhere(table, {{QStringLiteral("Code"), r.code}}, {QStringLiteral("PrintPriority")}, sql,
+        QList<QVariant> ids;
+        for (const db::Row& found : db::rows(c, find, {r.code, r.analyser.trimmed(), r.printPriority}))
+            ids << d.rowIdentityValue(found[0].value());
+        if (ids.isEmpty())
+            throw db::ChangedElsewhere(table, {{QStringLiteral("Code"), r.code}}, {QStringLiteral("PrintPriority")}, find,
                                        __LINE__);
+        moves.append({i + 1, ids});
     }
+    for (const auto& [priority, ids] : moves)
+        for (const QVariant& id : ids)
+            db::exec(c, write, {priority, id});
     t.commit();
 }
 

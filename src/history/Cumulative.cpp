@@ -336,8 +336,10 @@ void fillBioResults(CumulativeGrid& grid, const CumulativeKey& p, const QString&
                 cell.text = look.implausible ? QStringLiteral("*****") : text;
                 if (look.legend)
                     grid.legend = true;
-                if (!r.valid)
+                if (!r.valid) {
                     grid.notValidated[c] = true;
+                    cell.notValidated = true;
+                }
             } else {
                 cell.text = QStringLiteral("NV");
             }

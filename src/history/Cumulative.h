@@ -165,6 +165,9 @@ struct CumulativeCell {
     CumulativeFlag flag = CumulativeFlag::None;
     bool underline = false;
     bool isSet = false;
+    // A result shown though not validated, its column marked "NV" on the
+    // screen: the printout marks the value itself.
+    bool notValidated = false;
     // Colours of a fill that paints by its own rule (invalid: the grid's own).
     bool ownColours = false;
     QColor back, fore;

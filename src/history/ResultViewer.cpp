@@ -361,14 +361,14 @@ DeptList BioList(int site, qint64 SampleID, bool validOnly, bool secretary, cons
     for (const BIEResultPtr& br : *results) {
         out.any = true;
         if (masked && IsAffected(affected, br->Code)) {
-            out.rows << ListRow{{br->LongName, QStringLiteral("*****"), QString()}, {}};
+            out.rows << ListRow{{br->LongName, QStringLiteral("*****"), QString()}, {}, br->ShortName};
             continue;
         }
         QString text = ViewerResultText(br->Result, br->Printformat);
         const QString flag = QuickInterpBio(*br).trimmed();
         if (flag == QLatin1String("***"))
             text = flag;
-        out.rows << ListRow{{br->LongName, text, validMark(*br)}, flag};
+        out.rows << ListRow{{br->LongName, text, validMark(*br)}, flag, br->ShortName};
     }
     return out;
 }
@@ -383,14 +383,14 @@ DeptList ImmList(int site, qint64 SampleID, bool validOnly, bool secretary, cons
     for (const BIEResultPtr& br : *results) {
         out.any = true;
         if (secretary && ImmTestAffected(*br)) {
-            out.rows << ListRow{{br->LongName, QStringLiteral("*****"), QString(), QString()}, {}};
+            out.rows << ListRow{{br->LongName, QStringLiteral("*****"), QString(), QString()}, {}, br->ShortName};
             continue;
         }
         QString text = ViewerResultText(br->Result, br->Printformat);
         const QString flag = QuickInterpImm(*br).trimmed();
         if (flag == QLatin1String("***"))
             text = flag;
-        out.rows << ListRow{{br->LongName, text, validMark(*br), br->Comment}, flag};
+        out.rows << ListRow{{br->LongName, text, validMark(*br), br->Comment}, flag, br->ShortName};
     }
     return out;
 }
@@ -420,7 +420,7 @@ DeptList EndList(int site, qint64 SampleID, bool validOnly, const QString& runDa
         }
         if (flag == QLatin1String("***"))
             text = flag;
-        out.rows << ListRow{{br->LongName, text, validMark(*br)}, flag};
+        out.rows << ListRow{{br->LongName, text, validMark(*br)}, flag, br->ShortName};
     }
     return out;
 }

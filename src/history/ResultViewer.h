@@ -103,6 +103,10 @@ HaemPanel LoadViewerHaem(int site, qint64 SampleID, bool validOnly, const QStrin
 struct ListRow {
     QStringList cells;
     QString flag;    // trimmed: "Low"/"High" (bio, imm, end), "H"/"L"/"X" (blood gas, coagulation H/L)
+    // The test's short name, shown where its full name (the first cell) does
+    // not fit the list, so that no two tests of one panel read alike; empty
+    // where the first cell is already the short name.
+    QString shortName;
 };
 
 struct DeptList {

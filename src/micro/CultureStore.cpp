@@ -87,11 +87,14 @@ QList<int> SaveCulture(const CultureGrid& shown, CultureValidation choice, const
         const bool organismChanged =
             !isolate.loaded || IsolateEntryOf(*isolate.loaded).organism.trimmed() != isolate.entry.organism.trimmed();
         isolate.loaded = CultureStoreFile::writeIsolate(c, grid.sample, n, isolate, !grid.bloodCulture, user);
-        if (emptied)
+        if (emptied) {
             isolate.loadedRows.clear();
-        else
-            SaveSensitivityRows(grid.sample, n, isolate.rows, isolate.entry.organism, user, grid.bloodCulture,
-                                isolate.loadedRows, organismChanged);
+            continue;
+        }
+        if (isolate.dropUnshown)
+            DropUnshownResults(grid.sample, n, isolate.rows, isolate.loadedRows);
+        SaveSensitivityRows(grid.sample, n, isolate.rows, isolate.entry.organism, user, grid.bloodCulture,
+                            isolate.loadedRows, organismChanged);
     }
     QList<int> renamed;
     switch (choice) {

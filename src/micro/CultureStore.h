@@ -24,6 +24,9 @@ struct CultureIsolate {
     IsolateEntry entry;      // an empty group deletes the stored isolate and its sensitivities
     AbRows rows;             // stored only while the group is set
     bool keepStored = false; // the group was emptied but the user refused to delete the isolate
+    // The group was changed and the user agreed to give up the old group's
+    // results the new grid does not show (UnshownResults): they are deleted.
+    bool dropUnshown = false;
     // The isolate's row as the screen read it (none: not stored then), and
     // its sensitivity rows as read, by antibiotic code (db::boundKey).
     std::optional<LoadedValues> loaded;

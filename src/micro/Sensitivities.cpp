@@ -1,6 +1,7 @@
 #include "micro/Sensitivities.h"
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include "db/GuardedWrite.h"
@@ -149,6 +150,30 @@ LoadedValues readValues(const db::Row& r)
     for (const QString& column : SavedColumns)
         v.insert(column, r[column].value());
     return v;
+}
+
+// The code of every antibiotic of the grid in one read, as AntibioticCodeFor
+// answers each: the trimmed code, "???" for a name without one.
+std::function<QString(const QString&)> codesOf(const AbRows& grid)
+{
+    QHash<QString, QString> codes;
+    db::Params names;
+    for (const AbRow& r : grid)
+        if (!r.name.trimmed().isEmpty())
+            names << r.name;
+    if (!names.isEmpty())
+        for (const db::Row& c : db::rows(0, QStringLiteral("SELECT AntibioticName, Code FROM Antibiotics "
+                                                           "WHERE AntibioticName IN (%1)")
+                                                .arg(db::marks(names.size())),
+                                         names)) {
+            const QString key = c[0].toString().toCaseFolded();
+            if (!codes.contains(key))
+                codes.insert(key, c[1].trimmed());
+        }
+    return [codes](const QString& name) {
+        const QString code = codes.value(db::boundKey(name));
+        return code.isEmpty() ? QStringLiteral("???") : code;
+    };
 }
 
 } // namespace SensitivitiesFile
@@ -499,6 +524,65 @@ void DeleteSensitivities(qint64 sampleId, int isolate, const QStringList& names,
     loaded = left;
 }
 
+QList<UnshownResult> UnshownResults(const AbRows& grid, const QHash<QString, LoadedValues>& loaded)
+{
+    QList<UnshownResult> out;
+    if (loaded.isEmpty())
+        return out;
+    const auto codeFor = SensitivitiesFile::codesOf(grid);
+    QSet<QString> shown;
+    for (const AbRow& r : grid)
+        if (!r.name.trimmed().isEmpty())
+            shown.insert(db::boundKey(codeFor(r.name)));
+    for (auto it = loaded.cbegin(); it != loaded.cend(); ++it)
+        if (!shown.contains(it.key()))
+            out.append({it.key(), it->value(QStringLiteral("Antibiotic")).toString().trimmed()});
+    std::sort(out.begin(), out.end(), [](const UnshownResult& a, const UnshownResult& b) {
+        return a.antibiotic.compare(b.antibiotic, Qt::CaseInsensitive) < 0;
+    });
+    return out;
+}
+
+QString UnshownResultsQuestion(int isolate, const QString& storedGroup, const QString& newGroup,
+                               const QList<UnshownResult>& gone)
+{
+    QStringList names;
+    for (const UnshownResult& u : gone)
+        names << (u.antibiotic.isEmpty() ? u.code : u.antibiotic);
+    const QString under = storedGroup.trimmed().isEmpty() ? QString()
+                                                          : QStringLiteral(" under ") + storedGroup.trimmed();
+    const QString panel = newGroup.trimmed().isEmpty() ? QStringLiteral("the new")
+                                                       : QStringLiteral("the ") + newGroup.trimmed();
+    return QStringLiteral("Isolate %1 has results stored%2 that %3 panel does not show: %4.\r\n"
+                          "They will be removed when the culture is saved, so that they are not reported "
+                          "under the new organism.\r\n\r\nChange the group?")
+        .arg(isolate)
+        .arg(under, panel, names.join(QStringLiteral(", ")));
+}
+
+void DropUnshownResults(qint64 sampleId, int isolate, const AbRows& grid, QHash<QString, LoadedValues>& loaded)
+{
+    const QList<UnshownResult> gone = UnshownResults(grid, loaded);
+    if (gone.isEmpty())
+        return;
+    db::Connection& c = db::Cnxn(0);
+    db::Transaction t(c, db::Nesting::Join);
+    for (const UnshownResult& u : gone) {
+        db::Values held;
+        const LoadedValues& read = loaded[u.code];
+        for (const QString& column : SensitivitiesFile::SavedColumns)
+            held.append({column, read.value(column)});
+        db::deleteLoaded(c, QStringLiteral("Sensitivities"),
+                         {{QStringLiteral("SampleID"), sampleId},
+                          {QStringLiteral("IsolateNumber"), isolate},
+                          {QStringLiteral("AntibioticCode"), u.code}},
+                         held);
+    }
+    t.commit();
+    for (const UnshownResult& u : gone)
+        loaded.remove(u.code);
+}
+
 QStringList SharedUnknownCodes(const AbRows& grid)
 {
     QStringList unknown;
@@ -530,28 +614,7 @@ void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const
                          const QString& user, bool userOnUpdate, QHash<QString, LoadedValues>& loaded,
                          bool organismChanged)
 {
-    // The codes of every antibiotic of the grid in one read (as AntibioticCodeFor
-    // answers each: the trimmed code, "???" for a name without one).
-    QHash<QString, QString> codes;
-    {
-        db::Params names;
-        for (const AbRow& r : grid)
-            if (!r.name.trimmed().isEmpty())
-                names << r.name;
-        if (!names.isEmpty())
-            for (const db::Row& c : db::rows(0, QStringLiteral("SELECT AntibioticName, Code FROM Antibiotics "
-                                                               "WHERE AntibioticName IN (%1)")
-                                                    .arg(db::marks(names.size())),
-                                             names)) {
-                const QString key = c[0].toString().toCaseFolded();
-                if (!codes.contains(key))
-                    codes.insert(key, c[1].trimmed());
-            }
-    }
-    auto codeFor = [&](const QString& name) {
-        const QString code = codes.value(db::boundKey(name));
-        return code.isEmpty() ? QStringLiteral("???") : code;
-    };
+    const auto codeFor = SensitivitiesFile::codesOf(grid);
     // Rows of one code (two antibiotics without a code share "???") leave the
     // last row's values, as saving them one after another did.
     QList<QPair<QString, const AbRow*>> rows;

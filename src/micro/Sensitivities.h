@@ -108,6 +108,24 @@ void DeleteSensitivity(qint64 sampleId, int isolate, const QString& name);
 void DeleteSensitivities(qint64 sampleId, int isolate, const QStringList& names,
                          QHash<QString, LoadedValues>& loaded);
 
+// The isolate's stored results (as read, by code) that its grid does not
+// show, in antibiotic order: after a change of organism group, the old
+// group's results the new panel lacks. Left stored they would be hidden from
+// the grid and still reported under the new organism. `code` is the key of
+// `loaded`; `antibiotic` the name stored with the result.
+struct UnshownResult {
+    QString code;
+    QString antibiotic;
+};
+QList<UnshownResult> UnshownResults(const AbRows& grid, const QHash<QString, LoadedValues>& loaded);
+// The question a change of group asks before those results are given up.
+QString UnshownResultsQuestion(int isolate, const QString& storedGroup, const QString& newGroup,
+                               const QList<UnshownResult>& gone);
+// Deletes those results, each only while it holds what was read (a row
+// changed elsewhere raises db::ChangedElsewhere), as part of the caller's
+// transaction; they go from `loaded`.
+void DropUnshownResults(qint64 sampleId, int isolate, const AbRows& grid, QHash<QString, LoadedValues>& loaded);
+
 // Names of antibiotics of one grid that have no code: two or more would be
 // stored in one row under "???", so such a grid is not saved. Empty when fine.
 QStringList SharedUnknownCodes(const AbRows& grid);

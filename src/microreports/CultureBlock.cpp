@@ -126,27 +126,45 @@ IsolateTable FillG(qint64 stored)
     // The panels of the isolates' groups as this site reports them (the
     // culture screen's panels); a column without an isolate counts as the
     // empty group. A reported result is listed at the list order of its
-    // antibiotic in any of these panels, whichever isolate it belongs to.
+    // antibiotic in its own isolate's panel: the primary list (a row not
+    // marked secondary), or either list for a result added by hand or from
+    // the secondary list. A result the
+    // isolate's own grid does not show (left stored from an earlier group)
+    // is not reported, whatever another isolate's panel lists.
     QStringList groups;
     for (int k = 1; k <= 6; ++k)
         groups.append(t.Isolates[std::size_t(k)].OrganismGroup);
-    QMultiHash<QString, db::Field> orders;
+    struct PanelPlace {
+        db::Field listOrder;
+        bool primary = false;
+    };
+    QHash<QString, QMultiHash<QString, PanelPlace>> places; // by group, then antibiotic
     const auto panels = micro::SitePanels(groups, site);
-    for (const QList<db::Row>& rows : panels)
-        for (const db::Row& d : rows)
-            orders.insert(db::boundKey(d["AntibioticName"].toString()), d["ListOrder"]);
+    for (auto g = panels.cbegin(); g != panels.cend(); ++g)
+        for (const db::Row& d : g.value())
+            places[g.key()].insert(db::boundKey(d["AntibioticName"].toString()),
+                                   {d["ListOrder"], db::boundKey(d["PriSec"].toString()) != QLatin1String("s")});
     QList<CultureBlockFile::PanelResult> panel;
     QSet<QString> seen;
     for (const db::Row& s : db::rows(
              0, QStringLiteral("SELECT TRIM(s.Antibiotic) AS Antibiotic, COALESCE(TRIM(a.ReportName), '') AS ReportName, "
-                               "COALESCE(TRIM(s.RSI), '') AS RSI, s.IsolateNumber FROM Sensitivities s "
+                               "COALESCE(TRIM(s.RSI), '') AS RSI, s.IsolateNumber, "
+                               "CASE WHEN s.Forced = 1 OR s.Secondary = 1 THEN 1 ELSE 0 END AS ByHand "
+                               "FROM Sensitivities s "
                                "JOIN Antibiotics a ON a.Code = s.AntibioticCode WHERE s.SampleID = ? AND s.Report = 1 "
                                "AND COALESCE(TRIM(s.Antibiotic), '') <> ''"),
              {stored})) {
         const QString name = s["Antibiotic"].toString();
-        for (auto it = orders.constFind(db::boundKey(name)); it != orders.cend() && it.key() == db::boundKey(name); ++it) {
-            CultureBlockFile::PanelResult r{name, it.value().isNull() ? std::optional<qint64>() : std::optional<qint64>(it.value().toLongLong()),
-                          s["ReportName"].toString(), s["RSI"].toString(), s["IsolateNumber"].toInt()};
+        const int k = s["IsolateNumber"].toInt();
+        const QString group =
+            db::boundKey(CultureBlockFile::isIsolateNumber(k) ? t.Isolates[std::size_t(k)].OrganismGroup : QString());
+        const bool byHand = s["ByHand"].toBool();
+        const QMultiHash<QString, PanelPlace> own = places.value(group);
+        for (auto it = own.constFind(db::boundKey(name)); it != own.cend() && it.key() == db::boundKey(name); ++it) {
+            if (!it->primary && !byHand)
+                continue;
+            CultureBlockFile::PanelResult r{name, it->listOrder.isNull() ? std::optional<qint64>() : std::optional<qint64>(it->listOrder.toLongLong()),
+                          s["ReportName"].toString(), s["RSI"].toString(), k};
             // Distinct as the panels' union gives them.
             const QString key = QStringList{name, r.listOrder ? QString::number(*r.listOrder) : QStringLiteral("-"),
                                             r.reportName, r.rsi, QString::number(r.isolate)}
@@ -171,11 +189,13 @@ IsolateTable FillG(qint64 stored)
     for (const CultureBlockFile::PanelResult& r : panel)
         CultureBlockFile::place(t, r.antibiotic, r.reportName, ResultWord(r.rsi), r.isolate);
 
+    // Results added by hand or from the secondary list, each shown in its
+    // isolate's grid whatever the panels hold.
     const QList<db::Row> forced = db::rows(
         0, QStringLiteral("SELECT COALESCE(TRIM(a.AntibioticName), '') AS AntibioticName, "
                           "COALESCE(TRIM(a.ReportName), '') AS ReportName, COALESCE(TRIM(s.RSI), '') AS RSI, "
                           "s.IsolateNumber FROM Sensitivities s JOIN Antibiotics a ON a.Code = s.AntibioticCode "
-                          "WHERE s.SampleID = ? AND s.Report = 1 AND s.Forced = 1 "
+                          "WHERE s.SampleID = ? AND s.Report = 1 AND (s.Forced = 1 OR s.Secondary = 1) "
                           "AND COALESCE(TRIM(s.Antibiotic), '') <> '' "
                           "ORDER BY s.IsolateNumber, a.ListOrder, a.AntibioticName"),
         {stored});

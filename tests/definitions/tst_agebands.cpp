@@ -162,6 +162,83 @@ private slots:
         QCOMPARE(ListBands(key), bandsOf({0, 61, 62, 365, 366, 43830}));
     }
 
+    // A save rewrites each band's row once, from its old bounds to its new
+    // ones: a band moved to the old bounds of the band after it is not
+    // rewritten a second time with that band, so no age is left without a
+    // band or given two. In every department.
+    void eachRowRewrittenOnceFromItsOldBounds_data()
+    {
+        QTest::addColumn<int>("department");
+        QTest::addColumn<AgeBands>("stored");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<AgeBands>("after");
+        const AgeBands oneDayBands = bandsOf({0, 365, 366, 366, 367, 367, 368, 43830});
+        const AgeBands pushedOneDay = bandsOf({0, 366, 367, 367, 368, 368, 369, 43830});
+        const char* names[] = {"biochemistry", "immunology", "endocrinology", "blood gas", "coagulation", "haematology"};
+        for (int d = 0; d < 6; ++d)
+            QTest::addRow("%s: a year and a day pushes two one-day bands on", names[d])
+                << d << oneDayBands << 0 << 366 << pushedOneDay;
+    }
+    void eachRowRewrittenOnceFromItsOldBounds()
+    {
+        QFETCH(int, department);
+        QFETCH(AgeBands, stored);
+        QFETCH(int, index);
+        QFETCH(int, to);
+        const auto d = BandDepartment(department);
+        for (const AgeBand& b : stored)
+            band(d, b.from, b.to);
+        const BandSetKey key = keyFor(d);
+        QTEST(SaveUpperBound(key, ListBands(key), index, to), "after");
+        QTEST(ListBands(key), "after");
+    }
+
+    // A removal stretches the band listed before the removed one, whatever
+    // lay between; bands that would still not follow on are refused whole and
+    // what was stored stays.
+    void removalBesideAGap_data()
+    {
+        QTest::addColumn<AgeBands>("stored");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<AgeBands>("after");
+        QTest::newRow("the band before a gap reaches over it")
+            << bandsOf({0, 30, 40, 365, 366, 43830}) << 1 << false << bandsOf({0, 365, 366, 43830});
+        QTest::newRow("a gap left elsewhere is refused")
+            << bandsOf({0, 30, 40, 365, 366, 43830}) << 2 << true << bandsOf({0, 30, 40, 365, 366, 43830});
+    }
+    void removalBesideAGap()
+    {
+        QFETCH(AgeBands, stored);
+        QFETCH(int, index);
+        QFETCH(bool, refused);
+        for (const AgeBand& b : stored)
+            band(BandDepartment::Biochemistry, b.from, b.to);
+        const BandSetKey key = keyFor(BandDepartment::Biochemistry);
+        if (refused)
+            QVERIFY_THROWS_EXCEPTION(BandsBroken, RemoveBand(key, ListBands(key), index));
+        else
+            RemoveBand(key, ListBands(key), index);
+        QTEST(ListBands(key), "after");
+    }
+
+    void gapsAndOverlaps_data()
+    {
+        QTest::addColumn<AgeBands>("bands");
+        QTest::addColumn<bool>("broken");
+        QTest::newRow("following on") << bandsOf({0, 30, 31, 31, 32, 43830}) << false;
+        QTest::newRow("a day without a band") << bandsOf({0, 30, 32, 43830}) << true;
+        QTest::newRow("a day in two bands") << bandsOf({0, 30, 30, 43830}) << true;
+        QTest::newRow("two rows of one band") << bandsOf({0, 366, 368, 368, 368, 368, 369, 43830}) << true;
+        QTest::newRow("a band ending before it starts") << bandsOf({0, 30, 31, 20}) << true;
+    }
+    void gapsAndOverlaps()
+    {
+        QFETCH(AgeBands, bands);
+        QTEST(BandsGapOrOverlap(bands), "broken");
+    }
+
     void otherSitesCategoriesAndRetiredRowsStay()
     {
         const auto d = BandDepartment::Immunology;

@@ -254,6 +254,28 @@ private slots:
         QCOMPARE(db::scalar(qvtest::conn(), "SELECT PrintPriority FROM BioTestDefinitions WHERE ActiveToDate IS NOT NULL").toInt(), 3);
     }
 
+    // Each line's rows are found before any line is written: a line moved to
+    // the priority another line of its code still holds does not take that
+    // line's rows along.
+    void priorityLinesOfOneCodeKeepTheirOwnRows_data()
+    {
+        QTest::addColumn<int>("moveTo");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("two names of one code swap places") << 0 << QStringList{"Kalium/1", "Potassium/2"};
+        QTest::newRow("unmoved") << 1 << QStringList{"Potassium/1", "Kalium/2"};
+    }
+    void priorityLinesOfOneCodeKeepTheirOwnRows()
+    {
+        QFETCH(int, moveTo);
+        bio({{"Code", "K"}, {"LongName", "Potassium"}, {"PrintPriority", 1}});
+        bio({{"Code", "K"}, {"LongName", "Kalium"}, {"PrintPriority", 2}});
+        QList<PriorityRow> rows = LoadPriorityRows("Bio");
+        QCOMPARE(rows.size(), 2);
+        rows.move(1, moveTo);
+        SavePriorities("Bio", rows);
+        QTEST(values("SELECT LongName, PrintPriority FROM BioTestDefinitions ORDER BY PrintPriority, LongName"), "stored");
+    }
+
     void priorityPositions_data()
     {
         QTest::addColumn<QString>("typed");

@@ -40,11 +40,11 @@ void panel(const QString& group, const QString& antibiotic, int listOrder, const
 }
 
 void result(int typed, int isolate, const QString& code, const QString& antibiotic, const QString& rsi, int report = 1,
-            int forced = 0)
+            int forced = 0, int secondary = 0)
 {
-    db::exec(0, "INSERT INTO Sensitivities (SampleID, IsolateNumber, AntibioticCode, Antibiotic, RSI, Report, Forced) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?)",
-             {stored(typed), isolate, code, antibiotic, rsi, report, forced});
+    db::exec(0, "INSERT INTO Sensitivities (SampleID, IsolateNumber, AntibioticCode, Antibiotic, RSI, Report, Forced, "
+                "Secondary) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+             {stored(typed), isolate, code, antibiotic, rsi, report, forced, secondary});
 }
 
 void reading(int typed, const QString& type, const QString& result, const QVariant& ttd, int hour = 9)
@@ -203,6 +203,38 @@ private slots:
                  (QStringList{"SUSCEPTIBILITIES      1", susceptibility("Amoxicillin", "S"), susceptibility("Fosfo", "R")}));
     }
 
+    // An isolate's result is reported only where its own grid shows it: its
+    // own group's panel, or a row added by hand or from the secondary list.
+    // A result left stored from the isolate's earlier group is not reported
+    // under the new organism because another isolate's panel lists it.
+    void aResultIsReportedOnlyWhereItsOwnIsolateShowsIt_data()
+    {
+        QTest::addColumn<int>("forced");
+        QTest::addColumn<int>("secondary");
+        QTest::addColumn<QStringList>("lines");
+        const QString heading = "SUSCEPTIBILITIES      1";
+        QTest::newRow("left from an earlier group, listed by another isolate's panel")
+            << 0 << 0 << QStringList{heading, susceptibility("Amoxicillin", "S")};
+        QTest::newRow("added by hand")
+            << 1 << 0 << QStringList{heading, susceptibility("Amoxicillin", "S"), susceptibility("Oxacillin", "R")};
+        QTest::newRow("from the secondary list")
+            << 0 << 1 << QStringList{heading, susceptibility("Amoxicillin", "S"), susceptibility("Oxacillin", "R")};
+    }
+    void aResultIsReportedOnlyWhereItsOwnIsolateShowsIt()
+    {
+        QFETCH(int, forced);
+        QFETCH(int, secondary);
+        isolate(1, 1, "Coliforms", "E. coli");
+        isolate(1, 2, "Staphylococci", "Staph aureus");
+        antibiotic("Amoxicillin", "AMO");
+        antibiotic("Oxacillin", "OXA");
+        panel("Coliforms", "Amoxicillin", 2);
+        panel("Staphylococci", "Oxacillin", 1);
+        result(1, 1, "AMO", "Amoxicillin", "S");
+        result(1, 1, "OXA", "Oxacillin", "R", 1, forced, secondary);
+        QTEST(texts(other(1).SusceptibilityLines), "lines");
+    }
+
     // Two antibiotics reported under one name share its row while they agree;
     // differing for an isolate, the second keeps a row under its own name, so
     // neither result is written over the other.
@@ -303,6 +335,7 @@ private slots:
         isolate(1, 7, "Gram Positive", "Enterococcus"); // no column for it
         antibiotic("Amoxicillin", "AMO");
         panel("Gram Negative", "Amoxicillin", 1);
+        panel("Gram Positive", "Amoxicillin", 2);
         result(1, 5, "AMO", "Amoxicillin", "S");
         result(1, 6, "AMO", "Amoxicillin", "R");
         result(1, 7, "AMO", "Amoxicillin", "R");

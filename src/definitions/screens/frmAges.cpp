@@ -197,6 +197,11 @@ void frmAges::cmdSave_Click()
             listBands();
             showPickers(false);
             return;
+        } catch (const BandsBroken&) {
+            iMsg(BandsBrokenMessage);
+            listBands();
+            showPickers(false);
+            return;
         }
         const bool relist = key.department == BandDepartment::Immunology
                             || key.department == BandDepartment::Endocrinology
@@ -237,6 +242,8 @@ void frmAges::cmdRemove_Click()
             RemoveBand(key, m_bands, m_selected);
         } catch (const BandsChanged&) {
             iMsg(BandsChangedMessage);
+        } catch (const BandsBroken&) {
+            iMsg(BandsBrokenMessage);
         }
         listBands();
         showPickers(false);

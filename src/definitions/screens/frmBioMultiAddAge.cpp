@@ -197,6 +197,9 @@ void frmBioMultiAddAge::cmdSave_Click()
         } catch (const BandsChanged&) {
             iMsg(BandsChangedMessage);
             fill();
+        } catch (const BandsBroken&) {
+            iMsg(BandsBrokenMessage);
+            fill();
         }
         showBands();
         showCombos(false);
@@ -229,6 +232,8 @@ void frmBioMultiAddAge::cmdRemove_Click()
             RemoveBand(key, m_bands, index);
         } catch (const BandsChanged&) {
             iMsg(BandsChangedMessage);
+        } catch (const BandsBroken&) {
+            iMsg(BandsBrokenMessage);
         }
         fill();
     });

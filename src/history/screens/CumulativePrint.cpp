@@ -84,8 +84,13 @@ CumulativePrintout cumulativePrintout(const CumulativeGrid& grid, int maxSamples
     out.samples = grid.samples.mid(0, n);
     for (const CumulativeRow& r : grid.rows) {
         CumulativePrintout::Row row{r.shortName, r.sampleType, r.range, {}};
-        for (int c = 0; c < n; ++c)
-            row.cells << r.cells.value(c).text;
+        // The screen marks an unvalidated result over its column, a row the
+        // printout leaves out: the value carries the mark itself, as the
+        // other histories print it.
+        for (int c = 0; c < n; ++c) {
+            const CumulativeCell cell = r.cells.value(c);
+            row.cells << (cell.notValidated ? cell.text.trimmed() + QStringLiteral(" NV") : cell.text);
+        }
         out.rows << row;
     }
     return out;

@@ -181,6 +181,17 @@ void frmFullHaem::printReport()
 
     const CumulativeGrid& gr = grid();
     const int shown = g->cols() < 9 ? int(gr.samples.size()) : qMin(7, int(gr.samples.size()));
+    // The sample number carries the "NV" the screen shows over a column not
+    // validated; a cell grows to its longest text, so that nothing is cut.
+    auto sampleText = [&](int c) -> QString {
+        return QString::number(gr.samples[c].sampleId) + (gr.notValidated.value(c) ? QStringLiteral(" NV") : QString());
+    };
+    int width = 9;
+    for (int c = 0; c < shown; ++c) {
+        width = qMax(width, int(sampleText(c).size()) + 2);
+        for (int r = kFirstParamRow; r < g->rows(); ++r)
+            width = qMax(width, int(g->textMatrix(r, 1 + c).trimmed().size()) + 2);
+    }
     auto line = [&](const QString& label, bool bold, const std::function<QString(int)>& cellOf) {
         p.setFontSize(10);
         p.setFontBold(bold);
@@ -189,7 +200,7 @@ void frmFullHaem::printReport()
         p.setFontBold(false);
         for (int c = 0; c < shown; ++c) {
             QString t = cellOf(c);
-            p.print(PadText(t, 9, QStringLiteral("|"), 1));
+            p.print(PadText(t, width, QStringLiteral("|"), 1));
         }
         p.setFontSize(9);
         p.printLine();
@@ -201,7 +212,7 @@ void frmFullHaem::printReport()
         p.setFontBold(false);
     };
     rule();
-    line(QStringLiteral("SAMPLE ID"), true, [&](int c) { return QString::number(gr.samples[c].sampleId); });
+    line(QStringLiteral("SAMPLE ID"), true, sampleText);
     line(QStringLiteral("SAMPLE DATE"), true, [&](int c) { return dayText(gr.samples[c].sampleDate); });
     line(QStringLiteral("SAMPLE TIME"), true, [&](int c) { return timeText(gr.samples[c].sampleDate); });
     line(QStringLiteral("RUN DATE"), true, [&](int c) { return dayText(gr.samples[c].runDateTime); });

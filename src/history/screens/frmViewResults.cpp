@@ -22,6 +22,7 @@
 #include <QStyle>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace qv {
 
@@ -88,7 +89,27 @@ void fitListColumns(FlexGrid* g, int firstKept)
     QFont bold = g->font();
     bold.setBold(true);
     const int least = QFontMetrics(bold).horizontalAdvance(QStringLiteral("Parameter")) + padding;
-    g->setColWidth(0, qMax(least, g->viewport()->width() - others) * tpp);
+    const int nameWidth = qMax(least, g->viewport()->width() - others);
+    g->setColWidth(0, nameWidth * tpp);
+    // A test's full name cut to the column reads like its neighbours'
+    // ("Immunoglobul" beside IgG, IgA and IgM): a name that does not fit
+    // shows the test's short name instead; the tool tip gives the full one.
+    for (int r = 1; r < g->rows(); ++r) {
+        const QStringList names = g->rowData(r).toStringList();
+        if (names.size() != 2)
+            continue;
+        QFont f = g->font();
+        f.setBold(g->cellFontBold(r, 0));
+        const bool fits = QFontMetrics(f).horizontalAdvance(names[0].trimmed()) + padding <= nameWidth;
+        g->setTextMatrix(r, 0, fits || names[1].trimmed().isEmpty() ? names[0] : names[1]);
+    }
+}
+
+// The full name of a list's row (the name cell may show the short one).
+QString fullNameOf(FlexGrid* g, int row)
+{
+    const QStringList names = g->rowData(row).toStringList();
+    return names.size() == 2 ? names[0] : g->textMatrix(row, 0);
 }
 
 // The least width of a list: the name's heading and the other columns as
@@ -308,6 +329,7 @@ frmViewResults::frmViewResults(QWidget* parent) : Screen(parent)
     for (FlexGrid* g : {gBio, gEnd, gBga, gCoag})
         new ColumnsFollowWidth(g, g->cols());
     new ColumnsFollowWidth(gImm, 3);
+    m_immCommentWidth = gImm->colWidth(3);
     lblBioComment = label("lblBioComment");
     lblHaemComment = label("lblHaemComment");
     lblCoagComment = label("lblCoagComment");
@@ -408,6 +430,8 @@ frmViewResults::frmViewResults(QWidget* parent) : Screen(parent)
         QString tip = QStringLiteral("Immunology Results");
         if (row > 0 && (col == 1 || col == 3) && !gImm->textMatrix(row, col).trimmed().isEmpty())
             tip = gImm->textMatrix(row, col);
+        else if (row > 0 && row < gImm->rows() && col == 0 && !fullNameOf(gImm, row).trimmed().isEmpty())
+            tip = fullNameOf(gImm, row);
         gImm->setToolTip(tip);
     });
 
@@ -576,6 +600,18 @@ void frmViewResults::showList(FlexGrid* g, int index, const DeptList& list, bool
         g->addItem(row.cells.join(QLatin1Char('\t')));
     if (g->rows() > 2)
         g->removeItem(1);
+    for (int r = 1; r < g->rows(); ++r) {
+        const ListRow* row = r - 1 < list.rows.size() ? &list.rows[r - 1] : nullptr;
+        g->setRowData(r, row && !row->shortName.trimmed().isEmpty()
+                             ? QVariant(QStringList{row->cells.value(0), row->shortName})
+                             : QVariant());
+    }
+    // An immunology comment column without a comment gives its room to the names.
+    if (g == gImm) {
+        const bool comments = std::any_of(list.rows.cbegin(), list.rows.cend(),
+                                          [](const ListRow& r) { return !r.cells.value(3).trimmed().isEmpty(); });
+        g->setColWidth(3, comments ? m_immCommentWidth : 0);
+    }
     fitListColumns(g, g == gImm ? 3 : g->cols());
     g->setMinimumWidth(leastListWidth(g));
     g->setVisible(true);
@@ -849,7 +885,11 @@ void frmViewResults::cmdExcel_Click(int index)
         const QString title = QLatin1String(kDeptWords[index]) + QStringLiteral(" History\rPatient Name: ") +
                               lblName->text() + QStringLiteral("\r\r");
         lblExcelInfo->show();
+        // The spreadsheet holds every test's full name, whatever the list shows.
+        for (int r = 1; r < g->rows(); ++r)
+            g->setTextMatrix(r, 0, fullNameOf(g, r));
         ExportGridToExcel(g, this, title);
+        fitListColumns(g, g == gImm ? 3 : g->cols());
         lblExcelInfo->hide();
     });
 }

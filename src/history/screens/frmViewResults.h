@@ -98,6 +98,8 @@ private:
     QDate shownSampleDate() const;
 
     int m_site = 0;
+    // The immunology comment column's width while some row has a comment.
+    int m_immCommentWidth = 0;
     QList<history::ViewerSample> m_samples;
     int m_pos = 0;
     bool m_activated = false;

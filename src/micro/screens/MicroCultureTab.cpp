@@ -672,6 +672,7 @@ CultureGrid CultureSection::shownCulture() const
         i.entry.nonReportable = chkNonReportable[size_t(n - 1)]->isChecked();
         i.rows = m_rows[size_t(n)];
         i.keepStored = m_keep.contains(n);
+        i.dropUnshown = m_dropUnshown.contains(n);
         i.loaded = m_loaded[size_t(n)];
         i.loadedRows = m_loadedRows[size_t(n)];
     }
@@ -721,6 +722,7 @@ int CultureSection::LoadSensitivities()
     for (int n = 1; n <= 4; ++n) {
         m_rows[size_t(n)] = grids.value(n).rows;
         m_loadedRows[size_t(n)] = grids.value(n).stored;
+        m_gridGroup[size_t(n)] = groups.value(n);
         if (grids.value(n).panelFound)
             last = n;
         showGrid(n);
@@ -777,6 +779,8 @@ void CultureSection::clear()
     f.txtConC->clear();
     m_prepared = false;
     m_keep.clear();
+    m_dropUnshown.clear();
+    m_gridGroup.fill(QString());
     m_loaded.fill(std::nullopt);
     for (auto& rows : m_loadedRows)
         rows.clear();
@@ -793,6 +797,7 @@ bool CultureSection::load()
     trap(MicroScreenModule, QStringLiteral("LoadSensitivities"), [&] { LoadSensitivities(); });
     m_prepared = false;
     m_keep.clear();
+    m_dropUnshown.clear();
     m_atLoad = CultureState(shownCulture());
     takeNamesAsLoaded();
     return found;
@@ -887,6 +892,7 @@ void CultureSection::takeSaved()
             m_loadedRows[size_t(it.key())] = it->loadedRows;
         }
         m_written.reset();
+        m_dropUnshown.clear();
     }
     if (m_page) {
         m_atLoad = CultureState(shownCulture());
@@ -957,9 +963,36 @@ void CultureSection::mnuCandSSub_Click(int index)
     });
 }
 
+// A new group lays the grid out afresh from its panel: the old group's
+// stored results the new panel does not show would stay stored, hidden, and
+// be reported under the new organism. They are given up only when the user
+// agrees; otherwise the group and the grid stay as they were.
+bool CultureSection::agreeToDropUnshown(int n)
+{
+    const QList<UnshownResult> gone = UnshownResults(m_rows[size_t(n)], m_loadedRows[size_t(n)]);
+    if (gone.isEmpty()) {
+        m_dropUnshown.remove(n);
+        return true;
+    }
+    const QString stored = m_loaded[size_t(n)] ? IsolateEntryOf(*m_loaded[size_t(n)]).group : QString();
+    if (iMsg(UnshownResultsQuestion(n, stored, cmbOrgGroup[size_t(n)]->currentText(), gone), vbYesNo,
+             QStringLiteral("Quorvane")) != vbYes)
+        return false;
+    m_dropUnshown.insert(n);
+    return true;
+}
+
 void CultureSection::cmbOrgGroup_Click(int n)
 {
+    const AbRows before = m_rows[size_t(n)];
     FillAbGrid(n);
+    if (!agreeToDropUnshown(n)) {
+        cmbOrgGroup[size_t(n)]->setEditText(m_gridGroup[size_t(n)]);
+        m_rows[size_t(n)] = before;
+        showGrid(n);
+        return;
+    }
+    m_gridGroup[size_t(n)] = cmbOrgGroup[size_t(n)]->currentText();
     FillABSelect(n);
     FillOrgNames(n);
     edited();

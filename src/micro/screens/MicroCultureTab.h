@@ -149,6 +149,11 @@ private:
     std::array<micro::AbRows, 5> m_rows;
     // Isolates whose emptied group the user chose to keep at this save.
     QSet<int> m_keep;
+    // The group each grid was laid out for, and the isolates whose old
+    // group's results not shown in the new grid the user agreed to give up.
+    std::array<QString, 5> m_gridGroup;
+    QSet<int> m_dropUnshown;
+    bool agreeToDropUnshown(int n);
     bool m_prepared = false;
     // The report limit was applied (and told) before the save's transaction.
     bool m_limitApplied = false;

@@ -545,6 +545,8 @@ void frmEditBloodCulture::LoadSensitivities()
     for (int n = 1; n <= 6; ++n) {
         m_rows[size_t(n)] = grids.value(n).rows;
         m_rowsRead[size_t(n)] = grids.value(n).stored;
+        m_gridGroup[size_t(n)] = groups.value(n);
+        m_dropUnshown[size_t(n)] = false;
         showGrid(n);
         fillPickList(n);
     }
@@ -601,6 +603,7 @@ CultureGrid frmEditBloodCulture::shownCulture() const
         i.entry.nonReportable = chkNonReportable[size_t(n)]->isChecked();
         i.rows = m_rows[size_t(n)];
         i.keepStored = m_keep[size_t(n)];
+        i.dropUnshown = m_dropUnshown[size_t(n)];
         i.loaded = m_isolatesRead[size_t(n)];
         i.loadedRows = m_rowsRead[size_t(n)];
     }
@@ -725,11 +728,38 @@ void frmEditBloodCulture::cmdCancel_Click()
     unload();
 }
 
+// A new group lays the grid out afresh from its panel: the old group's
+// stored results the new panel does not show would stay stored, hidden, and
+// be reported under the new organism. They are given up only when the user
+// agrees; otherwise the group and the grid stay as they were.
+bool frmEditBloodCulture::agreeToDropUnshown(int n)
+{
+    const QList<UnshownResult> gone = UnshownResults(m_rows[size_t(n)], m_rowsRead[size_t(n)]);
+    if (gone.isEmpty()) {
+        m_dropUnshown[size_t(n)] = false;
+        return true;
+    }
+    const QString stored = m_isolatesRead[size_t(n)] ? IsolateEntryOf(*m_isolatesRead[size_t(n)]).group : QString();
+    if (iMsg(UnshownResultsQuestion(n, stored, cmbOrgGroup[size_t(n)]->currentText(), gone), vbYesNo,
+             QStringLiteral("Quorvane")) != vbYes)
+        return false;
+    m_dropUnshown[size_t(n)] = true;
+    return true;
+}
+
 void frmEditBloodCulture::cmbOrgGroup_Click(int n)
 {
     PanelRules rules;
     rules.exclusion = false;
+    const AbRows before = m_rows[size_t(n)];
     m_rows[size_t(n)] = PrimaryPanel(cmbOrgGroup[size_t(n)]->currentText(), frmEditBloodCultureFile::Site, rules, {});
+    if (!agreeToDropUnshown(n)) {
+        cmbOrgGroup[size_t(n)]->setEditText(m_gridGroup[size_t(n)]);
+        m_rows[size_t(n)] = before;
+        showGrid(n);
+        return;
+    }
+    m_gridGroup[size_t(n)] = cmbOrgGroup[size_t(n)]->currentText();
     showGrid(n);
     fillPickList(n);
     QComboBox* names = cmbOrgName[size_t(n)];

@@ -137,6 +137,11 @@ private:
     // taken as read, so that a second save writes knowingly.
     void readCultureAgain();
     std::array<bool, 7> m_keep{};
+    // The group each grid was laid out for, and the isolates whose old
+    // group's results not shown in the new grid the user agreed to give up.
+    std::array<QString, 7> m_gridGroup;
+    std::array<bool, 7> m_dropUnshown{};
+    bool agreeToDropUnshown(int n);
     bool m_loaded = false;
     bool m_final = true;
     // The blood-culture section is validated: the validate button withdraws.

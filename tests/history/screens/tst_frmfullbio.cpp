@@ -214,6 +214,41 @@ private slots:
         QCOMPARE(f.g->textMatrix(0, 3), QStringLiteral("NV"));
     }
 
+    // The printed report marks every unvalidated value the user is shown, as
+    // the other histories print it; a validated one stays unmarked, and a
+    // group that sees "NV" in place of the value prints that.
+    void printoutMarksEveryUnvalidatedValue_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("unvalidated");
+        QTest::newRow("Users: the value with its mark") << "Users" << "987.0 NV";
+        QTest::newRow("Managers: the value with its mark") << "Managers" << "987.0 NV";
+        QTest::newRow("Secretarys: the mark alone") << "Secretarys" << "NV";
+    }
+    void printoutMarksEveryUnvalidatedValue()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, unvalidated);
+        addDefinition(def(QStringLiteral("K"), QStringLiteral("Potassium"), 2));
+        addSample(1, QDateTime(QDate::currentDate(), QTime(9, 0)));
+        addBio(1, QStringLiteral("NA"), QStringLiteral("987"), false);
+        addBio(1, QStringLiteral("K"), QStringLiteral("4.1"));
+        historytest::logOn(group);
+        auto& f = open();
+        f.cmdPrint->click();
+        QStringList cells;
+        for (const QString& line : qvtest::pdfText(qv::Printer().lastDocument()).split(QLatin1Char('\n')))
+            if (line.trimmed().startsWith(QLatin1String("Sodium")) || line.trimmed().startsWith(QLatin1String("Potassium")))
+                cells << line.section(QLatin1Char('|'), 0, 0).trimmed() + QLatin1Char('=')
+                             + line.section(QLatin1Char('|'), 2, 2).trimmed();
+        cells.sort();
+        QCOMPARE(cells, (QStringList{QStringLiteral("Potassium=4.1"), QStringLiteral("Sodium=") + unvalidated}));
+        qvtest::PrintoutRules rules;
+        rules.heading = QStringLiteral("Cumulative Biochemistry Report");
+        const QStringList faults = qvtest::printoutFaults(qv::Printer().lastDocument(), rules);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
     void flagColoursAndLegend()
     {
         Definition crp = def(QStringLiteral("CRP"), QStringLiteral("CRP"), 2);

@@ -180,6 +180,34 @@ private slots:
         QVERIFY(!f.chartTable().drawn());
     }
 
+    // The printout carries the "NV" the screen shows over a sample whose
+    // values are shown though not validated; a validated sample has none.
+    void printoutMarksAnUnvalidatedSample_data()
+    {
+        QTest::addColumn<int>("valid");
+        QTest::addColumn<QString>("sampleCell");
+        QTest::newRow("not validated") << 0 << "123456789 NV";
+        QTest::newRow("validated") << 1 << "123456789";
+    }
+    void printoutMarksAnUnvalidatedSample()
+    {
+        QFETCH(int, valid);
+        historytest::logOn(QStringLiteral("Users"));
+        haemSample(123456789, 1, "200", valid);
+        auto& f = open();
+        f.cmdPrint->click();
+        QString cell;
+        for (const QString& line : qvtest::pdfText(qv::Printer().lastDocument()).split(QLatin1Char('\n')))
+            if (line.trimmed().startsWith(QLatin1String("SAMPLE ID")))
+                cell = line.section(QLatin1Char('|'), 1, 1).trimmed();
+        QTEST(cell, "sampleCell");
+        qvtest::PrintoutRules rules;
+        rules.heading = QStringLiteral("Cumulative Report from Haematology Dept.");
+        rules.values = {QStringLiteral("123456789")};
+        const QStringList faults = qvtest::printoutFaults(qv::Printer().lastDocument(), rules);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
     void rfHiddenOnScreenButPrintedAndSevenNewestPrinted()
     {
         qv::NOSEERF.setAll(true);

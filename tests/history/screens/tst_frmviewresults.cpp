@@ -11,6 +11,8 @@
 #include "history/screens/frmViewResults.h"
 #include "support/RefuseWrites.h"
 #include "support/XlsxRead.h"
+#include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -307,6 +309,70 @@ private slots:
         QCOMPARE(f.gBio->cellBackColor(2, 1), QColor(255, 0, 0));
         QCOMPARE(f.gCoag->textMatrix(1, 3), QStringLiteral("L"));
         QCOMPARE(f.gCoag->cellBackColor(1, 0), QColor(0, 0, 255));
+    }
+
+    // Tests whose names share a beginning longer than the list's name column
+    // (immunoglobulins G, A and M) never read alike: a name that does not fit
+    // shows the test's short name, one that fits is shown whole, and the
+    // spreadsheet still holds the full names. An immunology list without a
+    // comment gives the comment column's room to the names.
+    void testsOfOnePanelNeverReadAlike_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("results");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("category");
+        QTest::newRow("immunology") << "ImmTestDefinitions" << "ImmResults" << "gImm" << "Default";
+        QTest::newRow("biochemistry") << "BioTestDefinitions" << "BioResults" << "gBio" << "";
+        QTest::newRow("endocrinology") << "EndTestDefinitions" << "EndResults" << "gEnd" << "Default";
+    }
+    void testsOfOnePanelNeverReadAlike()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, results);
+        QFETCH(QString, grid);
+        QFETCH(QString, category);
+        const QString shared = QStringLiteral("Immunoglobulin, serum, by rate nephelometry, class ");
+        const QStringList shorts{QStringLiteral("IgG"), QStringLiteral("IgA"), QStringLiteral("IgM"), QStringLiteral("K")};
+        const QStringList longs{shared + QStringLiteral("G"), shared + QStringLiteral("A"), shared + QStringLiteral("M"),
+                                QStringLiteral("Potassium")};
+        addViewerSample({.id = 91});
+        for (int i = 0; i < shorts.size(); ++i) {
+            db::insert(qvtest::conn(), table,
+                       {{"Code", shorts[i].toUpper()}, {"ShortName", shorts[i]}, {"LongName", longs[i]},
+                        {"SampleType", "S"}, {"DP", 1}, {"InUse", 1}, {"AgeFromDays", 0}, {"AgeToDays", 43830},
+                        {"MaleLow", 0}, {"MaleHigh", 1000}, {"FemaleLow", 0}, {"FemaleHigh", 1000},
+                        {"PlausibleLow", 0}, {"PlausibleHigh", 1000}, {"PrintPriority", i + 1}, {"Printable", 1},
+                        {"Category", category}});
+            fx::result(results, 91, shorts[i].toUpper(), QString::number(i + 1));
+        }
+        frmViewResults& f = open(QStringLiteral("91"));
+        QApplication::processEvents();
+        auto* g = f.findChild<qv::FlexGrid*>(grid);
+        QVERIFY(g);
+        QCOMPARE(g->rows(), 5);
+        QStringList shownNames;
+        for (int r = 1; r < g->rows(); ++r)
+            shownNames << g->textMatrix(r, 0);
+        QCOMPARE(shownNames, (QStringList{QStringLiteral("IgG"), QStringLiteral("IgA"), QStringLiteral("IgM"),
+                                          QStringLiteral("Potassium")}));
+        if (grid == QLatin1String("gImm"))
+            QCOMPARE(g->colWidth(3), 0);
+
+        qv::setExportFolder(qvtest::tempDir());
+        const int index = grid == QLatin1String("gImm") ? 5 : grid == QLatin1String("gBio") ? 0 : 3;
+        f.cmdExcel[size_t(index)]->click();
+        QDir dir(qv::exportFolder());
+        const QStringList files = dir.entryList({QStringLiteral("*.xlsx")}, QDir::Files, QDir::Time);
+        QVERIFY(!files.isEmpty());
+        const auto sheet = xlsxtest::readSheet(dir.filePath(files.first()));
+        QStringList exported;
+        for (const QString& cell : sheet.text)
+            if (cell.startsWith(shared))
+                exported << cell;
+        exported.sort();
+        QCOMPARE(exported, (QStringList{longs[1], longs[0], longs[2]}));
+        QCOMPARE(g->textMatrix(1, 0), QStringLiteral("IgG"));
     }
 
     void exportTitles_data()

@@ -443,6 +443,58 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Isolates WHERE IsolateNumber = 5"), {}), 1);
     }
 
+    // A group whose panel does not show the isolate's stored results asks
+    // first, as on the sample screen: Yes and the save removes them, No keeps
+    // the group and its grid.
+    void groupChangeAsksAboutTheOldGroupsResults_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<int>("oxacillinRows");
+        QTest::newRow("Yes: the old group's results go") << int(qv::vbYes) << "Coliforms" << 0;
+        QTest::newRow("No: the group and its results stay") << int(qv::vbNo) << "Staphylococci" << 1;
+    }
+    void groupChangeAsksAboutTheOldGroupsResults()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, group);
+        QFETCH(int, oxacillinRows);
+        addAntibioticPanel();
+        db::insert(qvtest::conn(), QStringLiteral("Lists"),
+                   {{QStringLiteral("ListType"), QStringLiteral("OR")}, {QStringLiteral("Code"), QStringLiteral("COL")},
+                    {QStringLiteral("Text"), QStringLiteral("Coliforms")}, {QStringLiteral("ListOrder"), 2}});
+        db::insert(qvtest::conn(), QStringLiteral("ABDefinitions"),
+                   {{QStringLiteral("Site"), QStringLiteral("Generic")}, {QStringLiteral("OrganismGroup"), QStringLiteral("Coliforms")},
+                    {QStringLiteral("AntibioticName"), QStringLiteral("Gentamicin")}, {QStringLiteral("ListOrder"), 1},
+                    {QStringLiteral("PriSec"), QStringLiteral("P")}});
+        db::insert(qvtest::conn(), QStringLiteral("Isolates"),
+                   {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("IsolateNumber"), 5},
+                    {QStringLiteral("OrganismGroup"), QStringLiteral("Staphylococci")},
+                    {QStringLiteral("OrganismName"), QStringLiteral("Staphylococcus aureus")}});
+        db::insert(qvtest::conn(), QStringLiteral("Sensitivities"),
+                   {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("IsolateNumber"), 5},
+                    {QStringLiteral("AntibioticCode"), QStringLiteral("OXA")},
+                    {QStringLiteral("Antibiotic"), QStringLiteral("Oxacillin")}, {QStringLiteral("RSI"), QStringLiteral("R")},
+                    {QStringLiteral("Report"), 1}});
+        auto& s = openCulture();
+        QCOMPARE(s.abRows(5)[0].rsi, QStringLiteral("R"));
+        qv::BoxHook::push(answer);
+        s.cmbOrgGroup[5]->setCurrentIndex(s.cmbOrgGroup[5]->findText(QStringLiteral("Coliforms")));
+        s.cmbOrgGroup_Click(5);
+        QVERIFY(qv::BoxHook::last().text.startsWith(
+            QStringLiteral("Isolate 5 has results stored under Staphylococci that the Coliforms panel does not show: "
+                           "Oxacillin.")));
+        QCOMPARE(s.cmbOrgGroup[5]->currentText(), group);
+        s.cmbOrgName[5]->setEditText(QStringLiteral("E. coli"));
+        s.cmdSaveMicro_Click();
+        QCOMPARE(row(QStringLiteral("SELECT OrganismGroup FROM Isolates WHERE SampleID = ? AND IsolateNumber = 5"), {Stored})[0]
+                     .toString(),
+                 group);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE SampleID = ? AND AntibioticCode = 'OXA'"),
+                       {Stored}),
+                 oxacillinRows);
+    }
+
     // A stored row excluded for the patient is ticked by "Report all" only
     // after its question; No leaves it crossed and the others ticked.
     void reportAllAsksForAnExcludedRow()

@@ -434,6 +434,46 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE SampleID = ? AND IsolateNumber = 5"), {Stored}), 1);
     }
 
+    // A group whose panel does not show the isolate's stored results asks
+    // first: Yes lays the grid out afresh and the save removes those results,
+    // so they are never reported under the new organism; No keeps the group
+    // and the grid as they were.
+    void groupChangeAsksAboutTheOldGroupsResults_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<int>("oxacillinRows");
+        QTest::newRow("Yes: the old group's results go") << int(qv::vbYes) << "Coliforms" << 0;
+        QTest::newRow("No: the group and its results stay") << int(qv::vbNo) << "Staphylococci" << 1;
+    }
+    void groupChangeAsksAboutTheOldGroupsResults()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, group);
+        QFETCH(int, oxacillinRows);
+        addPanelRow(QStringLiteral("Coliforms"), QStringLiteral("Gentamicin"), 1);
+        addIsolate(Stored, 1, QStringLiteral("Staphylococcus aureus"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("200"));
+        auto& c = culture(*f);
+        QCOMPARE(c.abRows(1)[0].rsi, QStringLiteral("R"));
+        qv::BoxHook::push(answer);
+        chooseGroup(*f, 1, QStringLiteral("Coliforms"));
+        QCOMPARE(qv::BoxHook::last().text,
+                 QStringLiteral("Isolate 1 has results stored under Staphylococci that the Coliforms panel does not "
+                                "show: Oxacillin.\r\nThey will be removed when the culture is saved, so that they are "
+                                "not reported under the new organism.\r\n\r\nChange the group?"));
+        QCOMPARE(c.cmbOrgGroup[1]->currentText(), group);
+        QCOMPARE(c.abRows(1)[0].name, group == QLatin1String("Coliforms") ? QStringLiteral("Gentamicin")
+                                                                          : QStringLiteral("Oxacillin"));
+        c.cmbOrgName[1]->setEditText(QStringLiteral("E. coli"));
+        f->cmdSaveHold_Click();
+        QCOMPARE(row(QStringLiteral("SELECT OrganismGroup FROM Isolates WHERE SampleID = ?"), {Stored})[0].toString(), group);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE SampleID = ? AND AntibioticCode = 'OXA'"),
+                       {Stored}),
+                 oxacillinRows);
+    }
+
     // Save && Hold writes only the isolate columns and grid rows typed into,
     // over what the tab read: a change another workstation made meanwhile to
     // another column stays; one to the same column refuses the save in one
