@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSet>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -296,7 +297,8 @@ void frmEditMicroExternals::grdExt_Click(int row, int col)
     const QString test = grdExt->textMatrix(row, 0);
     // Another department's referral is shown, not kept, here: an edit is
     // refused at once, saying where it is made, rather than dropped at Save.
-    if (col != 0 && col != 2 && col != 3 && col != 4 && col != 8) {
+    static const QSet<int> editedCells{1, 5, 6, 7, 9, 10, 11, 12};
+    if (editedCells.contains(col)) {
         const auto read = m_read.constFind(test.trimmed());
         const QString why =
             ExternalRefusal(test, read == m_read.cend() ? std::nullopt : std::optional<LoadedValues>(*read),
