@@ -651,19 +651,29 @@ SiteState bringToKnownState(Connection& owner, const QString& login)
 
     // What setup did not make elsewhere: other schemas and their tables and
     // functions, and the tables of the site's schema it does not declare.
+    const QString sessionRole = scalar(owner, QStringLiteral("SELECT current_user")).toString();
     for (const Row& r : rows(owner, QStringLiteral("SELECT n.nspname, pg_get_userbyid(n.nspowner) FROM pg_namespace n "
                                                    "WHERE %1 AND n.nspname <> current_schema() ORDER BY 1")
                                         .arg(notSystem))) {
+        const QString schema = r[0].toString(), holder = r[1].toString();
         // The server's default path looks in the schema named as the session's role
-        // first: there the login's tables would stand in for the site's in every
-        // workstation's statements.
-        if (r[0].toString() == login)
-            out.refused.append(QStringLiteral("the schema %1 comes before the site's schema %2 wherever the login %1 looks "
-                                              "a table up: a superuser must remove it (DROP SCHEMA %1 CASCADE)")
-                                   .arg(login, site));
+        // first: there a table of that schema stands in for the site's, in every
+        // workstation's statements (the login's) or in an administrator's own
+        // session as the owner. An empty one is removed where the owner may (a
+        // schema that holds anything refuses a plain drop); any other is refused,
+        // its contents left to whoever removes it.
+        if (schema != login && schema != me && schema != sessionRole) {
+            out.named.append(QStringLiteral("the schema %1 (of the role %2) was not made by setup").arg(schema, holder));
+            continue;
+        }
+        const QString what = QStringLiteral("the schema %1 comes before the site's schema %2 wherever the %3 %1 looks a "
+                                            "table up (the schema belongs to the role %4)")
+                                 .arg(schema, site, schema == login ? QStringLiteral("login") : QStringLiteral("owner"), holder);
+        const QString drop = QStringLiteral("DROP SCHEMA %1").arg(quotedName(schema));
+        if (step(owner, [&] { exec(owner, drop); }))
+            out.changed.append(QStringLiteral("%1; undone: %2").arg(what, drop));
         else
-            out.named.append(QStringLiteral("the schema %1 (of the role %2) was not made by setup")
-                                 .arg(r[0].toString(), r[1].toString()));
+            out.refused.append(QStringLiteral("%1; a superuser must run %2 CASCADE").arg(what, drop));
     }
     for (const Row& r : rows(owner, QStringLiteral("SELECT n.nspname, c.relname, pg_get_userbyid(c.relowner) FROM "
                                                    "pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE %1 AND "

@@ -59,7 +59,9 @@ struct SiteState {
 // copy the owner's. What the owner may undo it undoes, naming the statement; the
 // rest is refused naming the statement someone else must run, and the database
 // is not ready while any is. Tables setup did not make hold data: they are only
-// named, as are other schemas and their plain functions; a function running with
+// named, as are other schemas and their plain functions, except a schema named
+// like the login or the owner, which their default path reads before the site's:
+// removed when empty and the owner may, else refused; a function running with
 // the owner's rights elsewhere is taken from every caller and refused until it is
 // removed. Each step stands alone: one refused does not stop the others.
 SiteState bringToKnownState(Connection& owner, const QString& login);

@@ -2,6 +2,7 @@
 #include "db/Connection.h"
 #include "db/GuardedWrite.h"
 #include "db/Sql.h"
+#include "db/SqlError.h"
 #include "db/Transaction.h"
 #include "frame/core/Format.h"
 #include "frame/core/basOptions.h"
@@ -114,8 +115,8 @@ void SaveExternalLines(qint64 stored, const QList<ExternalEdit>& lines, const QS
             return col.date ? MicroExternalsFile::dateOrNull(cell) : QVariant(cell);
         };
         if (line.read) {
-            if (line.read->value(QStringLiteral("Department")).toString() != MicroExternalsFile::Micro)
-                continue;
+            if (const QString why = ExternalRefusal(l[0].trimmed(), line.read, QStringLiteral("edited")); !why.isEmpty())
+                throw qv::Error(why);
             db::RowEdit e{QStringLiteral("ExtResults"),
                           {{QStringLiteral("SampleID"), stored},
                            {QStringLiteral("Analyte"), line.read->value(QStringLiteral("Analyte"))}}};
@@ -141,8 +142,24 @@ void SaveExternalLines(qint64 stored, const QList<ExternalEdit>& lines, const QS
     t.commit();
 }
 
+QString ExternalRefusal(const QString& test, const std::optional<LoadedValues>& read, const QString& action)
+{
+    if (!read)
+        return {};
+    const QString department = read->value(QStringLiteral("Department")).toString().trimmed();
+    if (department.compare(MicroExternalsFile::Micro, Qt::CaseInsensitive) == 0)
+        return {};
+    const QString whose = department.isEmpty() ? QStringLiteral("a department without a name")
+                                               : QStringLiteral("the ") + department + QStringLiteral(" department");
+    return QStringLiteral("%1 was referred by %2: it can be %3 only there, not with the microbiology referrals. "
+                          "Nothing was changed.")
+        .arg(test.trimmed(), whose, action);
+}
+
 void DeleteExternal(qint64 stored, const QString& analyte, const std::optional<LoadedValues>& read)
 {
+    if (const QString why = ExternalRefusal(analyte, read, QStringLiteral("deleted")); !why.isEmpty())
+        throw qv::Error(why);
     if (!read) {
         db::exec(0, QStringLiteral("DELETE FROM ExtResults WHERE SampleID = ? AND Department = 'Micro' AND Analyte = ?"),
                  {stored, analyte});

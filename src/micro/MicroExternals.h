@@ -40,13 +40,22 @@ struct ExternalEdit {
 // over the value read, with the user and the time; a line not read is added
 // while still absent. A line unchanged sends nothing, so a result entered
 // meanwhile at another workstation stays; a cell changed there too, or the
-// row deleted there, raises db::ChangedElsewhere and nothing is kept. A test
-// held by another department's row is left alone.
+// row deleted there, raises db::ChangedElsewhere and nothing is kept. A
+// changed line of another department's row is never dropped silently: it
+// raises (with ExternalRefusal's sentence) and nothing is kept.
 void SaveExternalLines(qint64 stored, const QList<ExternalEdit>& lines, const QString& user, const QDateTime& now);
 // Deletes the test's "Micro" row while its result is as read (`read`); a row
 // changed or deleted meanwhile raises db::ChangedElsewhere. Without `read`
-// the row goes whatever it holds.
+// the row goes whatever it holds. Another department's row raises (with
+// ExternalRefusal's sentence) and stays.
 void DeleteExternal(qint64 stored, const QString& analyte, const std::optional<LoadedValues>& read = std::nullopt);
+
+// The screen lists every department's referred tests of the sample but keeps
+// only microbiology's: a line read from another department's row is that
+// department's to fill in and delete. The sentence that says so when such a
+// line is edited ("edited") or deleted ("deleted") here; empty for a
+// microbiology row or a line not read from a row.
+QString ExternalRefusal(const QString& test, const std::optional<LoadedValues>& read, const QString& action);
 
 // The patient of the sample as the referred-tests screen heads it: name
 // trimmed, the A and E number in the chart's place, the sex as "Male",

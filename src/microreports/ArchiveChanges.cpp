@@ -87,7 +87,9 @@ QString decode(Code code, const QString& v)
     case Code::Request:
         return pick({{"0", "Not Selected"}, {"1", "Selected"}});
     case Code::RequestMinusOne:
-        return pick({{"0", "Not Selected"}, {"-1", "Selected"}});
+        // The older order screen stored these three as -1, ours as 1: both are
+        // a request, worded as every other.
+        return pick({{"0", "Not Selected"}, {"-1", "Selected"}, {"1", "Selected"}});
     }
     return v;
 }

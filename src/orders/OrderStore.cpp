@@ -195,19 +195,26 @@ private:
     QList<db::Params> m_withBottle, m_plain;
 };
 
+// A sample without a Demographics row yet (a new sample ordered before its
+// details are typed) is registered with an empty chart, name and date of
+// birth and the sex "U".
 void writeRemisolPatient(const OrderSelection& s)
 {
-    const db::Row d = db::rows(0, QStringLiteral("SELECT Chart, PatName, DoB, Sex FROM Demographics WHERE SampleID = ?"),
-                               {s.sample})
-                          .value(0);
-    const bool hasRow = !d["Chart"].isNull() || !d["PatName"].isNull() || !d["DoB"].isNull() || !d["Sex"].isNull();
-    const QDateTime dob = d["DoB"].toDateTime();
+    const QList<db::Row> found =
+        db::rows(0, QStringLiteral("SELECT Chart, PatName, DoB, Sex FROM Demographics WHERE SampleID = ?"), {s.sample});
+    QString chart, name, sex = QStringLiteral("U");
+    QDateTime dob;
+    if (!found.isEmpty()) {
+        const db::Row& d = found.first();
+        chart = d["Chart"].toString();
+        name = d["PatName"].toString();
+        sex = d["Sex"].toString();
+        dob = d["DoB"].toDateTime();
+    }
     db::exec(0,
              QStringLiteral("INSERT INTO RemisolPatientDetails (SampleID, Chart, PatName, Dob, sex, username) "
                             "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (SampleID) DO NOTHING"),
-             {s.sample, d["Chart"].toString(), d["PatName"].toString(),
-              dob.isValid() ? QVariant(dob) : db::nullDateTime(), hasRow ? d["Sex"].toString() : QStringLiteral("U"),
-              UserName});
+             {s.sample, chart, name, dob.isValid() ? QVariant(dob) : db::nullDateTime(), sex, UserName});
 }
 
 void writeBiochemistry(const OrderSelection& s, BioRequestWriter& requests, SaveOutcome& outcome)
@@ -266,17 +273,20 @@ void writeImmunology(const OrderSelection& s, SaveOutcome& outcome)
             outcome.unknownTests << name;
             continue;
         }
-        const db::Row def = db::rows(0, QStringLiteral("SELECT Analyser, Method FROM ImmTestDefinitions WHERE Code = ? "
-                                                       "ORDER BY PrintPriority LIMIT 1"),
-                                     {code})
-                                .value(0);
+        // A code known by name but without a definition row of its own is
+        // ordered without an analyser or method rather than not at all.
+        const QList<db::Row> defs = db::rows(0, QStringLiteral("SELECT Analyser, Method FROM ImmTestDefinitions WHERE "
+                                                               "Code = ? ORDER BY PrintPriority LIMIT 1"),
+                                             {code});
+        const QString analyser = defs.isEmpty() ? QString() : defs.first()["Analyser"].toString().trimmed();
+        const QString method = defs.isEmpty() ? QString() : defs.first()["Method"].toString();
         db::exec(0,
                  QStringLiteral("INSERT INTO ImmRequests (SampleID, Code, Programmed, DateTime, SampleType, AnalyserID, "
                                 "Method, Hospital) VALUES (?, ?, 0, ?, 'S', ?, ?, ?) "
                                 "ON CONFLICT (SampleID, Code, AnalyserID) DO UPDATE SET DateTime = excluded.DateTime, "
                                 "SampleType = excluded.SampleType, Method = excluded.Method, "
                                 "Hospital = excluded.Hospital"),
-                 {s.sample, code, requestTime(), def["Analyser"].toString().trimmed(), def["Method"].toString(),
+                 {s.sample, code, requestTime(), analyser, method,
                   GetHospitalName(code, QStringLiteral("Imm"))});
     }
 }

@@ -601,7 +601,12 @@ void frmManager::g_Click()
             g->setEnabled(true);
             if (answer.isEmpty())
                 break;
-            const int minutes = int(CLng(Val(answer)));
+            const double typed = Val(answer);
+            if (typed < 0 || typed > double(MaxLogOffDelayMinutes)) {
+                iMsg(LogOffDelayRange(), vbExclamation, kCaption);
+                break;
+            }
+            const int minutes = int(CLng(typed));
             g->setTextMatrix(r, colLogOffDelay, QString::number(minutes));
             write(QStringLiteral("LogOffDelay"), minutes);
             break;
@@ -699,6 +704,10 @@ void frmManager::cmdSave_Click()
         txtConfirm->setText(txtConfirm->text().trimmed().toUpper());
         if (Val(txtLogOff->text()) < 1)
             txtLogOff->setText(QStringLiteral("5"));
+        if (Val(txtLogOff->text()) > double(MaxLogOffDelayMinutes)) {
+            iMsg(LogOffDelayRange(), vbExclamation, kCaption);
+            return;
+        }
 
         if (txtName->text().isEmpty() || txtCode->text().isEmpty() || txtPass->text().isEmpty()) {
             iMsg(QStringLiteral("Must have Name, Code,\nand Password."), vbCritical, kCaption);

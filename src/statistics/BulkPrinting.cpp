@@ -160,24 +160,20 @@ RangeRun RangeSamples(RangeDept d, RangeSelection s, qint64 from, qint64 to)
         });
         return run;
     }
-    // Each sample's first row, in one read of the range.
-    const bool haem = d == RangeDept::Haematology;
-    const QString order = haem ? QStringLiteral("CASE WHEN R.RunDateTime IS NULL THEN 1 ELSE 0 END, R.RunDateTime")
-                               : QStringLiteral("CASE WHEN R.RunTime IS NULL THEN 1 ELSE 0 END, R.RunTime, R.Code");
+    // Each sample of the range judged by all its rows, in one read: as the list
+    // that offered the range (Get Numbers) selects, a sample qualifies by any
+    // valid, unprinted result ("Valid, not Printed") or any valid result
+    // ("Valid"), whichever row was read first.
     const QString sql =
-        QStringLiteral("SELECT F.SampleID, F.Valid, F.Printed FROM (SELECT R.SampleID, R.Valid, R.Printed, "
-                       "ROW_NUMBER() OVER (PARTITION BY R.SampleID ORDER BY %1) AS N "
-                       "FROM %2 R WHERE R.SampleID >= ? AND R.SampleID <= ?) F WHERE F.N = 1 ORDER BY F.SampleID")
-            .arg(order, QLatin1String(tablesOf(d).results));
+        QStringLiteral("SELECT R.SampleID, MAX(CASE WHEN R.Valid = 1 AND COALESCE(R.Printed, 0) = 0 THEN 1 ELSE 0 END), "
+                       "MAX(CASE WHEN R.Valid = 1 THEN 1 ELSE 0 END) FROM %1 R WHERE R.SampleID >= ? AND "
+                       "R.SampleID <= ? GROUP BY R.SampleID ORDER BY R.SampleID")
+            .arg(QLatin1String(tablesOf(d).results));
     db::forEach(db::Cnxn(0), sql, {from, to}, [&](const db::Row& r) {
-        const db::Field& valid = r[1];
-        const db::Field& printed = r[2];
-        // An empty Valid is not a validated result.
-        const bool isValid = !valid.isNull() && valid.toInt() != 0;
         bool qualifies = true;
         switch (s) {
-        case RangeSelection::ValidNotPrinted: qualifies = isValid && printed.toInt() != 1; break;
-        case RangeSelection::Valid: qualifies = isValid; break;
+        case RangeSelection::ValidNotPrinted: qualifies = r[1].toInt() != 0; break;
+        case RangeSelection::Valid: qualifies = r[2].toInt() != 0; break;
         case RangeSelection::All: break;
         }
         (qualifies ? run.queue : run.notQualifying).append(r[0].toLongLong());

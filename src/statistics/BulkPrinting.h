@@ -46,11 +46,10 @@ RangeRun UrineRun(const Period& p);
 // allowed; nothing for any other text ("abc", "-3", "1.5", an empty box).
 std::optional<qint64> RangeNumber(const QString& typed);
 // The samples that exist between two numbers (as typed), in one read of the
-// department's table, each judged on its first row (earliest run, then code;
-// a row without a run time counts as the latest): "Valid, not Printed" wants
-// Valid set (not 0, not empty) and Printed not 1, "Valid" Valid set, "All" a
-// row; faeces a valid, unprinted section in the log, and not still with the
-// consultant.
+// department's table, each judged by all its rows as the range's own list
+// (FillToAndFrom) selects them: "Valid, not Printed" wants a result with Valid
+// 1 and Printed 0 or empty, "Valid" a result with Valid 1, "All" a row; faeces
+// a valid, unprinted section in the log, and not still with the consultant.
 RangeRun RangeSamples(RangeDept d, RangeSelection s, qint64 from, qint64 to);
 // Queues the number's report in one transaction: haematology as it stands;
 // biochemistry, coagulation, endocrinology and immunology with their valid

@@ -82,9 +82,10 @@ const Plant Plants[] = {
     {"a table of the login standing for users is named", "login", "CREATE TABLE %login.users (name text, password text)",
      "note: the table %login.users (of the role %login) was not made by setup",
      "SELECT NOT has_table_privilege('%login', 'public.users', 'SELECT')"},
-    {"a schema named like the owner holds none of the site's tables", "login",
+    {"a schema of the login's named like the owner, first in the owner's path, is refused", "login",
      "CREATE SCHEMA %owner",
-     "note: the schema %owner (of the role %login) was not made by setup",
+     "refused: the schema %owner comes before the site's schema public wherever the owner %owner looks a table up "
+     "(the schema belongs to the role %login); a superuser must run DROP SCHEMA \"%owner\" CASCADE",
      "SELECT EXISTS (SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = '%owner')"},
 };
 
@@ -137,6 +138,18 @@ const Plant SitePlants[] = {
      "CREATE VIEW zz_copies AS SELECT * FROM usersaudit\nGRANT SELECT ON zz_copies TO %login",
      "changed: the view public.zz_copies (of the role %owner) was not made by setup; undone: DROP VIEW",
      "SELECT EXISTS (SELECT 1 FROM pg_class WHERE relname = 'zz_copies')"},
+    {"a schema of the login's named like the owner, holding a users table the owner may read", "superuser",
+     "CREATE SCHEMA %owner AUTHORIZATION %login\nCREATE TABLE %owner.users (name text, password text)\n"
+     "ALTER TABLE %owner.users OWNER TO %login\nGRANT USAGE ON SCHEMA %owner TO %owner\n"
+     "GRANT SELECT ON %owner.users TO %owner",
+     "refused: the schema %owner comes before the site's schema public wherever the owner %owner looks a table up "
+     "(the schema belongs to the role %login); a superuser must run DROP SCHEMA \"%owner\" CASCADE",
+     "SELECT EXISTS (SELECT 1 FROM pg_namespace WHERE nspname = '%owner')"},
+    {"an empty schema of the owner's named like the login is removed", "superuser",
+     "CREATE SCHEMA %login AUTHORIZATION %owner",
+     "changed: the schema %login comes before the site's schema public wherever the login %login looks a table up "
+     "(the schema belongs to the role %owner); undone: DROP SCHEMA \"%login\"",
+     "SELECT EXISTS (SELECT 1 FROM pg_namespace WHERE nspname = '%login')"},
     {"an audit trigger that never fires", "owner",
      "DROP TRIGGER trg_haemresults_audit ON haemresults\nCREATE TRIGGER trg_haemresults_audit AFTER UPDATE OR DELETE "
      "ON haemresults FOR EACH ROW WHEN (false) EXECUTE FUNCTION qv_audit()",
@@ -909,6 +922,7 @@ private slots:
         // The login's writes leave their copies again.
         if (plant == int(std::size(tst_serverroles::Plants)) - 1) {
             exec(c, words(QStringLiteral("DROP SCHEMA %login CASCADE")));
+            exec(c, words(QStringLiteral("DROP SCHEMA %owner CASCADE")));
             QTemporaryDir dir;
             const auto [code, out] = runSetup(dir.path(), database, owner, login, tst_serverroles::LoginSecret);
             QVERIFY2(code == 0, qPrintable(out));

@@ -381,6 +381,14 @@ private slots:
             << "MicroSiteDetails" << "Site" << QVariant("Wound") << " : \nSite changed from Wound to <BLANK> by Ann\n";
         QTest::newRow("a deleted faecal request shows its removal")
             << "FaecalRequests" << "OP" << QVariant(1) << "Ova/Parasites changed from Selected to <BLANK> by Ann\n";
+        // Culture/sensitivity, s/s screen and Campylobacter were stored as -1
+        // by the older order screen and are stored as 1 now: either is "Selected".
+        QTest::newRow("a deleted culture/sensitivity request stored as 1")
+            << "FaecalRequests" << "cS" << QVariant(1) << "Culture/Sensitivity changed from Selected to <BLANK> by Ann\n";
+        QTest::newRow("a deleted s/s screen request stored as -1")
+            << "FaecalRequests" << "ssScreen" << QVariant(-1) << "s/s Screen changed from Selected to <BLANK> by Ann\n";
+        QTest::newRow("a deleted Campylobacter request stored as 1")
+            << "FaecalRequests" << "Campylobacter" << QVariant(1) << "Campylobacter changed from Selected to <BLANK> by Ann\n";
         QTest::newRow("a deleted urine request shows its removal")
             << "UrineRequests" << "CS" << QVariant(1) << "C & S changed from Selected to <BLANK> by Ann\n";
         QTest::newRow("a deleted semen row shows its removal")

@@ -474,23 +474,48 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM ErrorLog WHERE ProcedureName = 'SaveBio'"), 1);
     }
 
-    // Coagulation and biochemistry on a sample without demographics: the
-    // middleware's patient row has no date of birth, and is written once.
+    // The middleware's patient row, written once per sample: a sample without
+    // demographics (a new sample, alone or with a coagulation order that makes
+    // its row first) has no chart, name or date of birth; its sex is "U" only
+    // while no row holds one.
+    void middlewarePatientRow_data()
+    {
+        QTest::addColumn<bool>("withCoag");
+        QTest::addColumn<bool>("withDetails");
+        QTest::addColumn<QString>("patient"); // chart/name/sex
+        QTest::addColumn<bool>("dob");
+        QTest::newRow("a new sample's biochemistry alone") << false << false << "//U" << false;
+        QTest::newRow("with coagulation, whose save makes the demographics first") << true << false << "//" << false;
+        QTest::newRow("a sample with its details") << false << true << "H123/MARY BYRNE/F" << true;
+    }
     void middlewarePatientRow()
     {
+        QFETCH(bool, withCoag);
+        QFETCH(bool, withDetails);
+        QFETCH(QString, patient);
+        QFETCH(bool, dob);
         option("RemisolInterfaceInUse", "1");
         addBio("NA", "Na", "Sodium");
         addCoag("1", "PT");
+        if (withDetails)
+            db::insert(qvtest::conn(), "Demographics",
+                       {{"SampleID", Sample}, {"Chart", "H123"}, {"PatName", "MARY BYRNE"}, {"Sex", "F"},
+                        {"DoB", QDateTime(QDate(1960, 5, 4), QTime(0, 0))}});
         OrderSelection s = selectionFor();
         s.serumTests = {"Sodium"};
-        s.coagTests = {"PT"};
+        if (withCoag)
+            s.coagTests = {"PT"};
         ChangeMarks marks;
-        marks.bio = marks.coag = true;
-        QVERIFY(SaveOrder(s, marks).ok());
+        marks.bio = true;
+        marks.coag = withCoag;
+        const SaveOutcome first = SaveOrder(s, marks);
+        QVERIFY2(first.ok(), qPrintable(first.failedDepartments.join(", ")));
         QVERIFY(SaveOrder(s, marks).ok());
         const QList<db::Row> rs = db::rows(0, "SELECT * FROM RemisolPatientDetails");
         QCOMPARE(rs.size(), 1);
-        QVERIFY(rs[0]["Dob"].isNull());
+        QCOMPARE(QStringList({rs[0]["Chart"].toString(), rs[0]["PatName"].toString(), rs[0]["sex"].toString()}).join('/'),
+                 patient);
+        QCOMPARE(rs[0]["Dob"].isNull(), !dob);
         QCOMPARE(rs[0]["username"].toString(), QString("Tester"));
         QCOMPARE(bioRows(), QStringList{"NA/S/0/0/1"});
     }

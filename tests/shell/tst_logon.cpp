@@ -803,6 +803,41 @@ private slots:
         QVERIFY(g->isEnabled());
     }
 
+    // A delay the limit's seconds cannot hold is refused in a sentence, the
+    // stored delay kept, never stored cut to another number.
+    void logOffDelayKeepsToItsRange_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("the largest that holds") << "35791394" << 35791394 << false;
+        QTest::newRow("one above it") << "35791395" << 7 << true;
+        QTest::newRow("eleven nines") << "99999999999" << 7 << true;
+        QTest::newRow("below nothing") << "-5" << 7 << true;
+    }
+    void logOffDelayKeepsToItsRange()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, stored);
+        QFETCH(bool, refused);
+        qv::FlexGrid* g = f->g;
+        const int ann = rowOf(g, QStringLiteral("ANN LEE"));
+        BoxHook::push(typed);
+        g->clickCell(ann, qv::frmManager::colLogOffDelay);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT LogOffDelay FROM Users WHERE Name = 'Ann Lee'")).toLongLong(),
+                 qint64(stored));
+        QCOMPARE(g->textMatrix(rowOf(g, QStringLiteral("ANN LEE")), qv::frmManager::colLogOffDelay),
+                 QString::number(stored));
+        QCOMPARE(BoxHook::last().text == qv::LogOffDelayRange(), refused);
+        if (!refused) {
+            // Its seconds are counted whole when the user logs on.
+            qv::UserRecord u;
+            u.LogOffDelay = stored;
+            qv::SetLoggedOnUser(u);
+            QCOMPARE(qint64(qv::LogOffDelaySecs), qint64(stored) * 60);
+        }
+    }
+
     // A click writes its cell over the value the grid read: a user changed at
     // another workstation since is refused in one sentence, and the grid
     // shows what is stored; another user's change is no bar.

@@ -180,6 +180,7 @@ void CodeListScreen::insertButtonBefore(QPushButton* b, QPushButton* before)
 
 void CodeListScreen::clearBoxes()
 {
+    m_takenOut.reset();
     txtCode->clear();
     txtText->clear();
     m_addBoxes->loadAbsent();
@@ -213,6 +214,7 @@ void CodeListScreen::gridDoubleClick()
         const CodeListItem item = m_model.takeOut(r - 1);
         txtCode->setText(item.Code);
         txtText->setText(item.Text);
+        m_takenOut = std::pair{item.Code, item.Text};
         showGrid();
         updateButtons();
     });
@@ -236,6 +238,16 @@ void CodeListScreen::moveMarked(bool up)
 void CodeListScreen::cmdAdd_Click()
 {
     trap(m_module, QStringLiteral("cmdAdd_Click"), [&] {
+        // Typing and pasting keep to the boxes' widths; a longer code or text
+        // put there another way is refused with a word, never stored. A row
+        // taken out of the grid and added back as it was keeps what it held.
+        const bool asTakenOut = m_takenOut && m_takenOut->first == txtCode->text() && m_takenOut->second == txtText->text();
+        if (!asTakenOut) {
+            if (const QString why = m_addBoxes->refusal(); !why.isEmpty()) {
+                iMsg(why, vbExclamation);
+                return;
+            }
+        }
         QString code = txtCode->text().trimmed().toUpper();
         QString text = txtText->text();
         if (!code.isEmpty() && !checkCode(code)) {

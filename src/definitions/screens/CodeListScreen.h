@@ -8,6 +8,8 @@
 #include "definitions/CodeLists.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/Screen.h"
+#include <optional>
+#include <utility>
 
 class QGroupBox;
 class QLineEdit;
@@ -116,6 +118,8 @@ private:
     Design m_design;
     CodeListGrid m_model;
     EditRecord* m_addBoxes = nullptr;
+    // The code and text of the row last taken out of the grid into the boxes.
+    std::optional<std::pair<QString, QString>> m_takenOut;
     QVBoxLayout* m_side = nullptr;
 };
 

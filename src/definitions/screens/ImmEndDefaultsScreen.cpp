@@ -447,7 +447,12 @@ void ImmEndDefaultsScreen::FillAllDetails()
         const auto category = ImmEndCategoryRow(k, m_bands[0]);
         if (category) {
             const db::Row& r = *category;
-            showBandRanges(*this, r);
+            // The test's details (units, decimals, print priority, delta,
+            // flags, check time, bar code) are written to the chosen
+            // category's rows: they are shown as that category holds them,
+            // not as the "Default" rows do.
+            fillBand(r);
+            txtCheckTime->setText(r["CheckTime"].toString());
             tPlausibleLow->setText(r["PlausibleLow"].toString());
             tPlausibleHigh->setText(r["PlausibleHigh"].toString());
             if (!immunology()) {
@@ -456,8 +461,10 @@ void ImmEndDefaultsScreen::FillAllDetails()
             }
         }
         // Each part of the boxes is written over the row it was shown from.
+        if (const auto& common = category ? category : first)
+            immenddefaultsscreen::takeRow(m_common, table, *common);
         if (first)
-            for (EditRecord* rec : {m_common, m_immulite, m_switches})
+            for (EditRecord* rec : {m_immulite, m_switches})
                 immenddefaultsscreen::takeRow(rec, table, *first);
         if (const auto& ranges = category ? category : first)
             for (EditRecord* rec : {m_print, m_plausible})

@@ -165,8 +165,10 @@ frmAutoGenerateComments::frmAutoGenerateComments(QWidget* parent) : Screen(paren
     m_entry->bind(txtComment, QStringLiteral("Comment"), BoxRule::lines(), QStringLiteral("Comment"));
     m_entry->setSource(QStringLiteral("AutoComments"), {});
     m_entry->loadAbsent();
+    // The laboratory's question: Yes gives the rule typed up, No stays with
+    // it; only "&Save" stores a rule.
     leaveGuard().watch(m_entry);
-    leaveGuard().setSave([this] { return save(); });
+    leaveGuard().setDropQuestion(QStringLiteral("Cancel without Saving?"));
 
     connect(lstParameter, &QListWidget::itemClicked, this, &frmAutoGenerateComments::lstParameter_Click);
     connect(cmbCriteria, &QComboBox::currentIndexChanged, this, &frmAutoGenerateComments::criteriaChosen);

@@ -11,6 +11,8 @@
 #include "frame/core/modErrorHandler.h"
 #include <QSet>
 #include <cmath>
+#include <algorithm>
+#include <limits>
 
 namespace qv {
 
@@ -124,7 +126,9 @@ void SetLoggedOnUser(const UserRecord& user)
     UserMemberOf = user.MemberOf;
     UserCode = user.Code;
     LogOffDelay = user.LogOffDelay;
-    LogOffDelaySecs = user.LogOffDelay * 60;
+    // A delay stored longer than a whole number of seconds holds waits as long as it can.
+    LogOffDelaySecs = int(std::clamp<qint64>(qint64(user.LogOffDelay) * 60, std::numeric_limits<int>::min(),
+                                             std::numeric_limits<int>::max()));
     db::Cnxn(0).setAuditUser(UserName);
 }
 
@@ -262,6 +266,11 @@ void SetUserInUse(const QString& name, bool inUse)
 void SetUserGroup(const QString& name, const QString& group)
 {
     db::exec(0, QStringLiteral("UPDATE Users SET MemberOf = ? WHERE Name = ?"), {group, name});
+}
+
+QString LogOffDelayRange()
+{
+    return QStringLiteral("The Log Off Delay must be a number of minutes from 0 to %1.").arg(MaxLogOffDelayMinutes);
 }
 
 void SetUserLogOffDelay(const QString& name, int minutes)

@@ -109,6 +109,11 @@ QString NextGroup(const QString& group);
 void SetUserInUse(const QString& name, bool inUse);
 void SetUserGroup(const QString& name, const QString& group);
 void SetUserLogOffDelay(const QString& name, int minutes);
+// The longest inactivity limit a user may hold: its seconds are counted in a
+// whole number, so no more minutes than that holds. A typed delay outside 0 to
+// this is refused with LogOffDelayRange's sentence, never stored cut.
+constexpr qint64 MaxLogOffDelayMinutes = 2147483647 / 60;
+QString LogOffDelayRange();
 // Writes one column of the named user's row (InUse, MemberOf or LogOffDelay:
 // a name from code) only while it still holds the value the administration
 // grid read: a row changed or removed at another workstation since raises

@@ -4,6 +4,7 @@
 // on the control ("foreColour", "backColour"), so that a save writes back the
 // numbers that were read or chosen, system colours included.
 #include "frame/core/Colours.h"
+#include "frame/widgets/EditRecord.h"
 #include "frame/widgets/modListColours.h"
 #include <QLabel>
 #include <QLineEdit>
@@ -51,10 +52,13 @@ inline void setControlColours(QWidget* w, const StoredColour& fore, const Stored
 }
 
 // A typed box whose value is stored with its colours ("12|255|65535") takes
-// no bar: a typed one would be read back as the start of the colours.
-inline void refuseColourSeparator(QLineEdit* e)
+// no bar: a typed one would be read back as the start of the colours. Its
+// width is given here, as the bar check replaces the box's validator: a width
+// limit set before would be lost with it.
+inline void refuseColourSeparator(QLineEdit* e, int width)
 {
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^|]*")), e));
+    LimitTyping(e, width);
 }
 
 inline StoredColour defaultFore() { return StoredColour::fromValue(qint32(0)); }

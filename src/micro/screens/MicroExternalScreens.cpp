@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSet>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -294,6 +295,19 @@ void frmEditMicroExternals::grdExt_Click(int row, int col)
     if (row < 1 || row >= grdExt->rows())
         return;
     const QString test = grdExt->textMatrix(row, 0);
+    // Another department's referral is shown, not kept, here: an edit is
+    // refused at once, saying where it is made, rather than dropped at Save.
+    static const QSet<int> editedCells{1, 5, 6, 7, 9, 10, 11, 12};
+    if (editedCells.contains(col)) {
+        const auto read = m_read.constFind(test.trimmed());
+        const QString why =
+            ExternalRefusal(test, read == m_read.cend() ? std::nullopt : std::optional<LoadedValues>(*read),
+                            QStringLiteral("edited"));
+        if (!why.isEmpty()) {
+            iMsg(why, vbInformation);
+            return;
+        }
+    }
     switch (col) {
     case 0:
         if (test.trimmed().isEmpty())
@@ -407,11 +421,20 @@ void frmEditMicroExternals::cmdDelete_Click()
         if (!markedForDeletion(r))
             continue;
         const QString test = grdExt->textMatrix(r, 0);
+        const auto read = m_read.constFind(test.trimmed());
+        // Another department's referral is deleted there; saying so, not
+        // "changed at another workstation".
+        if (const QString why =
+                ExternalRefusal(test, read == m_read.cend() ? std::nullopt : std::optional<LoadedValues>(*read),
+                                QStringLiteral("deleted"));
+            !why.isEmpty()) {
+            iMsg(why, vbInformation);
+            return;
+        }
         if (iMsg(QStringLiteral("Delete ") + test + QStringLiteral("?"), vbYesNo) != vbYes)
             return;
         // The test goes only while its result is as read: one entered or
         // removed at another workstation meanwhile is refused in one sentence.
-        const auto read = m_read.constFind(test.trimmed());
         if (!SaveOrTell(MicroExternalScreensFile::kModule, QStringLiteral("cmdDelete_Click"),
                         QStringLiteral("referred tests"), txtSampleID->text(), [&] {
                             DeleteExternal(StoredMicroNumber(txtSampleID->text()), test,

@@ -87,10 +87,10 @@ QWidget* UrineSection::page()
     auto* g = new QGridLayout(fraMicroscopy);
     txtBacteria = UrineSectionFile::box(QStringLiteral("txtBacteria"));
     txtBacteria->setVisible(false);
-    txtWCC = UrineSectionFile::box(QStringLiteral("txtWCC"), 10);
-    txtRCC = UrineSectionFile::box(QStringLiteral("txtRCC"), 10);
-    refuseColourSeparator(txtWCC);
-    refuseColourSeparator(txtRCC);
+    txtWCC = UrineSectionFile::box(QStringLiteral("txtWCC"));
+    txtRCC = UrineSectionFile::box(QStringLiteral("txtRCC"));
+    refuseColourSeparator(txtWCC, 10);
+    refuseColourSeparator(txtRCC, 10);
     cmbCrystals = UrineSectionFile::combo(QStringLiteral("cmbCrystals"));
     cmbCasts = UrineSectionFile::combo(QStringLiteral("cmbCasts"));
     for (int i = 0; i < 3; ++i)

@@ -2,6 +2,7 @@
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/modExportExcel.h"
 #include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/Screen.h"
 #include <QDateEdit>
 #include <QGridLayout>
@@ -41,6 +42,13 @@ void PaintColoured(FlexGrid* g, int row, int col, const ColouredCell& cell)
 bool HasBatchRows(const FlexGrid* g)
 {
     return g->rows() > g->fixedRows() && !(g->rows() == g->fixedRows() + 1 && g->textMatrix(g->fixedRows(), 0).isEmpty());
+}
+
+void FixBatchGrid(FlexGrid* g)
+{
+    FixG(g);
+    if (!HasBatchRows(g))
+        g->setRows(g->fixedRows());
 }
 
 void ExportBatchGrid(FlexGrid* g, QWidget* screen, const QString& section, BatchSelection selection)

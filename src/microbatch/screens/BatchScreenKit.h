@@ -26,6 +26,9 @@ void PaintColoured(FlexGrid* g, int row, int col, const ColouredCell& cell);
 
 // True when the grid has a data row with a number.
 bool HasBatchRows(const FlexGrid* g);
+// Shows a filled batch grid (FixG); one that received no row is cut back to
+// its heading row, so a selection that found nothing leaves no blank row.
+void FixBatchGrid(FlexGrid* g);
 
 // "Nothing to export" for an empty grid, else the grid with its batch title.
 void ExportBatchGrid(FlexGrid* g, QWidget* screen, const QString& section, BatchSelection selection);

@@ -206,7 +206,7 @@ void FaecesBatchScreen::fillBlock(Block& b)
             SetTicked(b.grid, row, validCol, r.validated);
             b.shown.append(r.results);
         }
-        FixG(b.grid);
+        FixBatchGrid(b.grid);
     });
     b.grid->show();
 }

@@ -126,7 +126,7 @@ void frmBatchPregnancy::FillG()
             grdBatch->addItem(QString::number(r.sampleId - MicroOffset()) + QLatin1Char('\t') + r.result);
             SetTicked(grdBatch, grdBatch->rows() - 1, ColValid, r.validated);
         }
-        FixG(grdBatch);
+        FixBatchGrid(grdBatch);
     });
     grdBatch->show();
 }

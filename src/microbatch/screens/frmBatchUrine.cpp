@@ -184,7 +184,7 @@ void frmBatchUrine::FillG()
             SetTicked(grdUrn, row, ColDisplay, true);
             SetTicked(grdUrn, row, ColValid, r.validated);
         }
-        FixG(grdUrn);
+        FixBatchGrid(grdUrn);
     });
     grdUrn->show();
     if (m_entry)

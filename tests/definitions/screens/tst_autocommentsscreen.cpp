@@ -175,16 +175,16 @@ private slots:
         QCOMPARE(BoxHook::last().text, QString("Nothing to export"));
     }
 
-    // A rule typed and not saved is asked about on leaving: Cancel keeps it,
-    // No gives it up, Yes saves it to the test shown.
+    // A rule typed and not saved is asked about on leaving with the
+    // laboratory's question, "Cancel without Saving?": No keeps the screen and
+    // the rule, Yes gives the rule up and closes; only "&Save" stores it.
     void closingWithAnUnsavedRuleAsks_data()
     {
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("closed");
         QTest::addColumn<int>("saved");
-        QTest::newRow("Cancel keeps the screen") << int(vbCancel) << false << 0;
-        QTest::newRow("No gives the rule up") << int(vbNo) << true << 0;
-        QTest::newRow("Yes saves it") << int(vbYes) << true << 1;
+        QTest::newRow("No keeps the screen") << int(vbNo) << false << 0;
+        QTest::newRow("Yes gives the rule up") << int(vbYes) << true << 0;
     }
     void closingWithAnUnsavedRuleAsks()
     {
@@ -195,15 +195,16 @@ private slots:
         QTest::keyClicks(f->txtComment, "x");
         BoxHook::push(answer);
         QCOMPARE(f->unload(), closed);
-        QCOMPARE(BoxHook::last().text, QString("The rule typed has changed. Save?"));
+        QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+        QCOMPARE(f->txtComment->toPlainText(), closed ? QString() : QString("x"));
         QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM AutoComments WHERE Parameter = 'K' AND Comment = 'x'").toInt(),
                  saved);
     }
 
     // Another test chosen with a rule typed goes through the same question:
-    // Cancel stays on the test with the rule, No shows the other test with an
-    // empty rule, Yes saves the rule to the first test. A rule typed and
-    // typed back, or saved, asks nothing.
+    // No stays on the test with the rule, Yes shows the other test with an
+    // empty rule, the rule given up. A rule typed and typed back, or saved,
+    // asks nothing.
     void anotherTestWithARuleTypedAsks_data()
     {
         QTest::addColumn<QString>("typed");
@@ -212,9 +213,8 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("comment");
         QTest::addColumn<int>("saved");
-        QTest::newRow("Cancel stays") << "High" << int(vbCancel) << 1 << "K" << "High" << 0;
-        QTest::newRow("No moves on") << "High" << int(vbNo) << 1 << "Na" << "" << 0;
-        QTest::newRow("Yes saves to the test typed for") << "High" << int(vbYes) << 1 << "Na" << "" << 1;
+        QTest::newRow("No stays") << "High" << int(vbNo) << 1 << "K" << "High" << 0;
+        QTest::newRow("Yes moves on, the rule given up") << "High" << int(vbYes) << 1 << "Na" << "" << 0;
         QTest::newRow("typed and typed back asks nothing") << "" << int(vbYes) << 0 << "Na" << "" << 0;
     }
     void anotherTestWithARuleTypedAsks()
@@ -240,7 +240,7 @@ private slots:
         QCOMPARE(f->txtComment->toPlainText(), comment);
         QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM AutoComments WHERE Parameter = 'K'").toInt(), saved);
         // Nothing is left to ask about once the rule is saved or given up.
-        if (answer != vbCancel) {
+        if (shown != QLatin1String("K")) {
             const qsizetype after = BoxHook::shown().size();
             QVERIFY(f->unload());
             QCOMPARE(BoxHook::shown().size(), after);

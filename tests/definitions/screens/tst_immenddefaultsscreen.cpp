@@ -266,10 +266,11 @@ private slots:
         tst_immenddefaultsscreen::pick(*f, "IgG");
         QCOMPARE(f->bands().size(), 1);
         chooseCategory(*f, "Pregnant");
-        // The new category's bands are listed, and its ranges over the Default masks.
+        // The new category's bands are listed with its ranges, and the test's
+        // details as that category holds them: its rows are where they are saved.
         QCOMPARE(f->bands().size(), 2);
-        QVERIFY(f->cH->isChecked());
-        QCOMPARE(f->tPriority->text(), QString("4"));
+        QVERIFY(!f->cH->isChecked());
+        QCOMPARE(f->tPriority->text(), QString("9"));
         QCOMPARE(f->tMaleLow->text(), QString("3"));
         QCOMPARE(f->tPlausibleHigh->text(), QString("50"));
         f->tFemaleLow->setText("8");
@@ -277,6 +278,39 @@ private slots:
         QTest::keyClick(f->tFemaleLow, Qt::Key_Return);
         QCOMPARE(value("ImmTestDefinitions", "FemaleLow", "Category = 'Pregnant' AND AgeFromDays = 0"), 8.0);
         QCOMPARE(value("ImmTestDefinitions", "FemaleLow", "Category = 'Default'"), 0.0);
+    }
+
+    // The units shown for a category are those its rows hold (the ones a
+    // save writes over), not the Default rows': a change is stored on the
+    // category's rows at once, without a refusal, the Default rows untouched.
+    void aCategoryShowsAndKeepsItsOwnUnits_data()
+    {
+        QTest::addColumn<bool>("sameBands");
+        QTest::newRow("the category's bands as the Default ones") << true;
+        QTest::newRow("the category with bands of its own") << false;
+    }
+    void aCategoryShowsAndKeepsItsOwnUnits()
+    {
+        QFETCH(bool, sameBands);
+        define({.code = "IGM", .name = "IgM", .extra = {{"Units", "g/L"}, {"DP", 2}}});
+        define({.code = "IGM", .name = "IgM", .category = "Pregnant", .to = sameBands ? 43830 : 6000,
+                .extra = {{"Units", "mg/dL"}, {"DP", 1}}});
+        if (!sameBands)
+            define({.code = "IGM", .name = "IgM", .category = "Pregnant", .from = 6001, .to = 43830,
+                    .extra = {{"Units", "mg/dL"}, {"DP", 1}}});
+        auto f = open<frmImmDefaults>();
+        tst_immenddefaultsscreen::pick(*f, "IgM");
+        QCOMPARE(f->tUnits->text(), QString("g/L"));
+        chooseCategory(*f, "Pregnant");
+        QCOMPARE(f->tUnits->text(), QString("mg/dL"));
+        QCOMPARE(f->tDP->text(), QString("1"));
+        const qsizetype before = BoxHook::shown().size();
+        typeAndLeave(f->tUnits, "mg/L");
+        QCOMPARE(BoxHook::shown().size(), before);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ImmTestDefinitions WHERE Units = 'mg/L' AND Category = 'Pregnant'")
+                     .toInt(),
+                 sameBands ? 1 : 2);
+        QCOMPARE(db::scalar(0, "SELECT Units FROM ImmTestDefinitions WHERE Category = 'Default'").toString(), QString("g/L"));
     }
 
     // A category whose bands differ from the Default ones still shows the

@@ -22,6 +22,8 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QProcess>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -90,6 +92,49 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT Text FROM Lists WHERE Code = 'AB1'").toString(), QString("Analyser 'one'"));
         QVERIFY(f->cmdSave->isHidden());
         QCOMPARE(gridCodes(f->g), QStringList{"AB1"});
+    }
+
+    // The add boxes hold a code of 15 characters and a text of 50: typing and
+    // pasting keep to them, and a longer one put into a box another way is
+    // refused at Add with a word, nothing added.
+    void addBoxesKeepToTheirWidths_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("typed") << "typed" << "";
+        QTest::newRow("pasted") << "pasted" << "";
+        QTest::newRow("a code put in another way")
+            << "code set" << "Code holds at most 15 characters: this one has 16. Please shorten it.";
+        QTest::newRow("a text put in another way")
+            << "text set" << "Text holds at most 50 characters: this one has 51. Please shorten it.";
+    }
+    void addBoxesKeepToTheirWidths()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, refusal);
+        auto f = openGeneric();
+        const QString code(16, 'K'), text(51, 't');
+        for (const auto& [box, typed] : {std::pair{f->txtCode, code}, std::pair{f->txtText, text}}) {
+            box->setFocus();
+            if (how == "pasted") {
+                QGuiApplication::clipboard()->setText(typed);
+                box->paste();
+            } else if (how == "typed" || !how.startsWith(box == f->txtCode ? "code" : "text")) {
+                QTest::keyClicks(box, typed);
+            } else {
+                box->setText(typed);
+            }
+        }
+        f->cmdAdd->click();
+        if (!refusal.isEmpty()) {
+            QCOMPARE(BoxHook::last().text, refusal);
+            QCOMPARE(f->g->textMatrix(1, 0), QString());
+            QVERIFY(f->cmdSave->isHidden());
+            return;
+        }
+        f->cmdSave->click();
+        QCOMPARE(db::scalar(0, "SELECT Code FROM Lists WHERE ListType = 'BioAnalysers'").toString(), code.left(15));
+        QCOMPARE(db::scalar(0, "SELECT Text FROM Lists WHERE ListType = 'BioAnalysers'").toString(), text.left(50));
     }
 
     void codeAddedAgainIsStoredOnceWithTheLaterTextAndPlace()

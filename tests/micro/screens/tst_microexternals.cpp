@@ -69,7 +69,6 @@ private slots:
         QVERIFY(f.saveShown());
         QVERIFY(!f.txtSampleID->isEnabled() && !f.udSampleID_up->isEnabled());
         f.grdExt->setTextMatrix(2, 5, QStringLiteral("soon")); // no date
-        f.grdExt->setTextMatrix(3, 1, QStringLiteral("99"));   // another department's test
 
         // Exit with Save showing asks; No keeps the screen.
         qv::BoxHook::push(qv::vbNo);
@@ -87,6 +86,61 @@ private slots:
         QCOMPARE(t["NormalRange"].toString(), QStringLiteral("<1"));
         QVERIFY(row(QStringLiteral("SELECT SentDate FROM ExtResults WHERE Analyte = 'Rubella'"), {})["SentDate"].isNull());
         QVERIFY(row(QStringLiteral("SELECT Result FROM ExtResults WHERE Analyte = 'Ferritin'"), {})["Result"].isEmpty());
+    }
+
+    // Another department's referral is listed but kept by that department:
+    // typing into its line or deleting it is refused at once, saying where it
+    // is done; nothing is offered to Save and nothing changes in the table.
+    void anotherDepartmentsLineIsNotKeptHere_data()
+    {
+        QTest::addColumn<int>("col"); // the cell clicked; -1: marked and deleted
+        QTest::addColumn<QString>("action");
+        QTest::newRow("a result typed") << 1 << "edited";
+        QTest::newRow("a sap code typed") << 7 << "edited";
+        QTest::newRow("a date chosen") << 5 << "edited";
+        QTest::newRow("a report comment written") << 10 << "edited";
+        QTest::newRow("the line deleted") << -1 << "deleted";
+    }
+    void anotherDepartmentsLineIsNotKeptHere()
+    {
+        QFETCH(int, col);
+        QFETCH(QString, action);
+        addExternal(10000001, QStringLiteral("Toxoplasma"), 1);
+        addExternal(10000001, QStringLiteral("Ferritin"), 2, QStringLiteral("General"));
+        qv::frmEditMicroExternals f;
+        open(f, QStringLiteral("1"));
+        QCOMPARE(f.grdExt->textMatrix(2, 0), QStringLiteral("Ferritin"));
+        const QString refusal = QStringLiteral("Ferritin was referred by the General department: it can be %1 only "
+                                               "there, not with the microbiology referrals. Nothing was changed.")
+                                    .arg(action);
+        if (col < 0) {
+            f.grdExt_Click(2, 0);
+            QVERIFY(f.cmdDelete->isEnabled());
+            f.cmdDelete_Click();
+        } else {
+            f.grdExt_Click(2, col);
+        }
+        QCOMPARE(qv::BoxHook::texts().value(0), refusal);
+        QCOMPARE(f.grdExt->textMatrix(2, 0), QStringLiteral("Ferritin"));
+        if (col > 0)
+            QCOMPARE(f.grdExt->textMatrix(2, col), QString());
+        QVERIFY(!f.saveShown());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ExtResults WHERE Analyte = 'Ferritin' AND Result IS NULL "
+                                      "AND SapCode IS NULL AND SentDate IS NULL AND InterimReportComment IS NULL"),
+                       {}),
+                 1);
+        // Nor does the store take such a line silently: it raises and keeps nothing.
+        QHash<QString, qv::micro::LoadedValues> read;
+        QList<qv::micro::ExternalLine> lines = qv::micro::LoadExternalLines(10000001, &read);
+        qv::micro::ExternalLine typed = lines[1];
+        typed[1] = QStringLiteral("99");
+        QVERIFY_THROWS_EXCEPTION(qv::Error, qv::micro::SaveExternalLines(10000001, {{typed, lines[1], read.value("Ferritin")}},
+                                                                         QStringLiteral("Tester"), qv::Clock::now()));
+        QVERIFY_THROWS_EXCEPTION(qv::Error, qv::micro::DeleteExternal(10000001, QStringLiteral("Ferritin"),
+                                                                      read.value("Ferritin")));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ExtResults WHERE Analyte = 'Ferritin' AND Result IS NULL"),
+                       {}),
+                 1);
     }
 
     // Save writes only the lines and cells typed into, over what was read: a

@@ -160,29 +160,37 @@ private slots:
     void hpyloriLockAndColours_data()
     {
         QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("locked");
         QTest::addColumn<bool>("result");
-        QTest::newRow("stored with its colours") << "Detected|0|255" << true;
-        QTest::newRow("stored without colour parts") << "Detected" << false;
+        QTest::newRow("stored with its colours, locked") << "Detected|0|255" << true << true;
+        QTest::newRow("stored without colour parts, locked") << "Detected" << true << false;
+        QTest::newRow("stored with its colours, not locked") << "Detected|0|255" << false << true;
+        QTest::newRow("stored without colour parts, not locked") << "Detected" << false << false;
     }
     void hpyloriLockAndColours()
     {
         QFETCH(QString, stored);
+        QFETCH(bool, locked);
         QFETCH(bool, result);
         addSiteDetails(10000004, QStringLiteral("Faeces"));
         db::insert(qvtest::conn(), QStringLiteral("Faeces"),
                    {{QStringLiteral("SampleID"), 10000004LL}, {QStringLiteral("HPylori"), stored}});
-        db::insert(qvtest::conn(), QStringLiteral("LockStatus"),
-                   {{QStringLiteral("SampleID"), 10000004LL}, {QStringLiteral("DeptIndex"), int(qv::micro::TabHPylori)},
-                    {QStringLiteral("Lock"), 1}});
+        if (locked)
+            db::insert(qvtest::conn(), QStringLiteral("LockStatus"),
+                       {{QStringLiteral("SampleID"), 10000004LL},
+                        {QStringLiteral("DeptIndex"), int(qv::micro::TabHPylori)},
+                        {QStringLiteral("Lock"), 1}});
         auto f = openScreen();
         loadSample(*f, QStringLiteral("4"));
         QPushButton* lock = f->cmdLock[qv::micro::TabHPylori];
         QVERIFY(!lock->isHidden());
-        QCOMPARE(lock->text(), QStringLiteral("Un&Lock Result"));
+        QCOMPARE(lock->text(), locked ? QStringLiteral("Un&Lock Result") : QStringLiteral("&Lock Result"));
+        // Offered still once its tab is shown (the tab's first load reads it again).
         f->SSTab1->setCurrentIndex(qv::micro::TabHPylori);
+        QVERIFY(lock->isVisible());
         lock->click();
-        QCOMPARE(lock->text(), QStringLiteral("&Lock Result"));
-        QVERIFY(!qv::IsSectionLocked(10000004, qv::micro::TabHPylori));
+        QCOMPARE(lock->text(), locked ? QStringLiteral("&Lock Result") : QStringLiteral("Un&Lock Result"));
+        QCOMPARE(qv::IsSectionLocked(10000004, qv::micro::TabHPylori), !locked);
         QCOMPARE(f->section(qv::micro::TabHPylori)->load(), result);
     }
 

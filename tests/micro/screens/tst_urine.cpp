@@ -7,7 +7,9 @@
 #include "frame/widgets/basBoxes.h"
 #include "micro/screens/UrineSection.h"
 #include "support/RefuseWrites.h"
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -101,6 +103,14 @@ private slots:
         urine(*f).load();
         QCOMPARE(e->text(), QStringLiteral("56"));
         QVERIFY(urineColumn(10000003, column).startsWith(QLatin1String("56|")));
+        // The box holds ten characters, typed or pasted, as the bar is kept out.
+        e->clear();
+        QTest::keyClicks(e, QString(30, QLatin1Char('7')));
+        QCOMPARE(e->text(), QString(10, QLatin1Char('7')));
+        e->clear();
+        QGuiApplication::clipboard()->setText(QStringLiteral("123456789012345"));
+        e->paste();
+        QCOMPARE(e->text().size(), 10);
     }
 
     // An urine tab saved with every box empty holds no result: nothing is written.

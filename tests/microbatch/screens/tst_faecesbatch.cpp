@@ -90,6 +90,21 @@ private slots:
         }
     }
 
+    // An empty selection leaves each grid with its heading row only.
+    void anEmptySelectionLeavesTheHeadingRowOnly()
+    {
+        auto& era = qvtest::openScreen<frmBatchERA>();
+        for (FlexGrid* g : era.grdBatch)
+            if (g)
+                QCOMPARE(g->rows(), g->fixedRows());
+        era.unload();
+        auto& occult = qvtest::openScreen<frmBatchOccult>();
+        QCOMPARE(occult.grdOccult->rows(), occult.grdOccult->fixedRows());
+        occult.unload();
+        auto& ova = qvtest::openScreen<frmBatchOva>();
+        QCOMPARE(ova.grdOva->rows(), ova.grdOva->fixedRows());
+    }
+
     void aLockHeldElsewhereClosesTheScreenAndStays()
     {
         db::Connection second;
@@ -187,7 +202,7 @@ private slots:
     {
         auto& empty = qvtest::openScreen<frmBatchOccult>();
         empty.cmdSetAll->click();
-        QCOMPARE(empty.grdOccult->textMatrix(1, 1), QString());
+        QCOMPARE(empty.grdOccult->rows(), empty.grdOccult->fixedRows());
         BoxHook::push(vbYes);
         empty.unload();
         addFaecalRequest(7, {"OB0", "OB1", "OB2"});
@@ -476,7 +491,7 @@ private slots:
         f.grdOccult->clickCell(1, 4);
         f.cmdSave->click();
         QCOMPARE(sectionLog(13, "F"), QString("1|Tester|0"));
-        QCOMPARE(f.grdOccult->textMatrix(1, 0), QString()); // validated: no longer listed
+        QCOMPARE(f.grdOccult->rows(), 1); // validated: no longer listed
     }
 };
 

@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(request(12, "DoNotDisplayInBatchEntry"), QString("1"));
         QVERIFY(urine(12, "WCC").startsWith("20|"));
         QVERIFY(!BoxHook::shown().size());
-        QCOMPARE(f.grdUrn->textMatrix(1, U::ColNumber), QString()); // the unresulted list drops it
+        QCOMPARE(f.grdUrn->rows(), 1); // the unresulted list drops it
     }
 
     // A count typed in the box and not yet saved is asked about on every
@@ -421,10 +421,15 @@ private slots:
         }
     }
 
+    // An empty selection leaves only the heading row: no blank row to click,
+    // save or export, on the microscopy and the pregnancy batch alike.
     void anEmptyBatchSavesNothingAndHasNothingToExport()
     {
+        auto& p = open<frmBatchPregnancy>();
+        QCOMPARE(p.grdBatch->rows(), 1);
+        p.unload();
         auto& f = open<frmBatchUrine>();
-        QCOMPARE(f.grdUrn->rows(), 2);
+        QCOMPARE(f.grdUrn->rows(), 1);
         f.cmdSave->click();
         f.cmdXL->click();
         QCOMPARE(BoxHook::texts(), QStringList{"Nothing to export"});
@@ -540,7 +545,7 @@ private slots:
         QCOMPARE(urine(44, "Pregnancy") + "|" + urine(44, "Valid") + "|" + urine(44, "Printed"),
                  QString("Positive|1|0"));
         QCOMPARE(validation(44), QString("1|Tester|0"));
-        QCOMPARE(f.grdBatch->textMatrix(1, 0), QString()); // resulted: gone from the list
+        QCOMPARE(f.grdBatch->rows(), 1); // resulted: gone from the list
     }
 
     void crossingAValidatedRowAsksThePasswordOnce_data()

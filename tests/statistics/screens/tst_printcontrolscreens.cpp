@@ -146,10 +146,13 @@ private slots:
     {
         QTest::addColumn<int>("selection");
         QTest::addColumn<QString>("summary");
+        // Sample 5's first result is printed, a later one valid and unprinted;
+        // sample 6's first is unvalidated, a later one valid: each is judged by
+        // all its results, as the list that offered the range judges it.
         QTest::newRow("valid, not printed")
-            << 0 << "1 report queued.\nSkipped, not valid or already printed: 2, 3, 4";
-        QTest::newRow("valid: an empty Valid is not valid") << 1 << "2 reports queued.\nSkipped, not valid: 3, 4";
-        QTest::newRow("all") << 2 << "4 reports queued.";
+            << 0 << "3 reports queued.\nSkipped, not valid or already printed: 2, 3, 4";
+        QTest::newRow("valid: an empty Valid is not valid") << 1 << "4 reports queued.\nSkipped, not valid: 3, 4";
+        QTest::newRow("all") << 2 << "6 reports queued.";
     }
     void aRunSaysWhatItQueuedAndWhatItPassedOver()
     {
@@ -160,6 +163,10 @@ private slots:
         result(QStringLiteral("BioResults"), 2, QStringLiteral("NA"), today, 1, 1);
         result(QStringLiteral("BioResults"), 3, QStringLiteral("NA"), today, QVariant(), 0);
         result(QStringLiteral("BioResults"), 4, QStringLiteral("NA"), today, 0, 0);
+        result(QStringLiteral("BioResults"), 5, QStringLiteral("K"), today.addSecs(3600), 1, 1);
+        result(QStringLiteral("BioResults"), 5, QStringLiteral("NA"), today.addSecs(7200), 1, 0);
+        result(QStringLiteral("BioResults"), 6, QStringLiteral("K"), today.addSecs(3600), 0, 0);
+        result(QStringLiteral("BioResults"), 6, QStringLiteral("NA"), today.addSecs(7200), 1, 0);
         auto& f = qvtest::openScreen<qv::frmPrintOptions>();
         f.v[selection]->click();
         f.tfrom->setText(QStringLiteral("1"));
