@@ -526,28 +526,38 @@ void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const
     SaveSensitivityRows(sampleId, isolate, grid, organism, user, userOnUpdate, stored);
 }
 
+QHash<QString, QString> AntibioticCodesOf(const QList<const AbRows*>& grids)
+{
+    QHash<QString, QString> codes;
+    db::Params names;
+    QSet<QString> asked;
+    for (const AbRows* grid : grids)
+        for (const AbRow& r : *grid)
+            if (!r.name.trimmed().isEmpty() && !asked.contains(db::boundKey(r.name))) {
+                asked.insert(db::boundKey(r.name));
+                names << r.name;
+            }
+    if (names.isEmpty())
+        return codes;
+    for (const db::Row& c : db::rows(0, QStringLiteral("SELECT AntibioticName, Code FROM Antibiotics "
+                                                       "WHERE AntibioticName IN (%1)")
+                                            .arg(db::marks(names.size())),
+                                     names)) {
+        const QString key = c[0].toString().toCaseFolded();
+        if (!codes.contains(key))
+            codes.insert(key, c[1].trimmed());
+    }
+    return codes;
+}
+
 void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const QString& organism,
                          const QString& user, bool userOnUpdate, QHash<QString, LoadedValues>& loaded,
-                         bool organismChanged)
+                         bool organismChanged, const QHash<QString, QString>* codesRead)
 {
     // The codes of every antibiotic of the grid in one read (as AntibioticCodeFor
-    // answers each: the trimmed code, "???" for a name without one).
-    QHash<QString, QString> codes;
-    {
-        db::Params names;
-        for (const AbRow& r : grid)
-            if (!r.name.trimmed().isEmpty())
-                names << r.name;
-        if (!names.isEmpty())
-            for (const db::Row& c : db::rows(0, QStringLiteral("SELECT AntibioticName, Code FROM Antibiotics "
-                                                               "WHERE AntibioticName IN (%1)")
-                                                    .arg(db::marks(names.size())),
-                                             names)) {
-                const QString key = c[0].toString().toCaseFolded();
-                if (!codes.contains(key))
-                    codes.insert(key, c[1].trimmed());
-            }
-    }
+    // answers each: the trimmed code, "???" for a name without one), unless
+    // the caller read them for several grids at once.
+    const QHash<QString, QString> codes = codesRead ? *codesRead : AntibioticCodesOf({&grid});
     auto codeFor = [&](const QString& name) {
         const QString code = codes.value(db::boundKey(name));
         return code.isEmpty() ? QStringLiteral("???") : code;
