@@ -143,9 +143,16 @@ QString nextReport(const QVariant& current)
 std::vector<ReportInput> reportInputs(int count, quint64 seed)
 {
     std::vector<ReportInput> out;
-    for (const db::Row& r : picked(QStringLiteral("SELECT SampleID, Hyear, ValidDate, UserName, historeport FROM HistoResults "
-                                                  "WHERE ValidDate IS NULL ORDER BY SampleID, Hyear"),
-                                   {}, count, seed)) {
+    // The reports waiting for validation; a year that has none (a small
+    // laboratory's) takes validated ones, written over the same way.
+    std::vector<db::Row> rows = picked(QStringLiteral("SELECT SampleID, Hyear, ValidDate, UserName, historeport "
+                                                      "FROM HistoResults WHERE ValidDate IS NULL ORDER BY SampleID, Hyear"),
+                                       {}, count, seed);
+    if (rows.empty())
+        rows = picked(QStringLiteral("SELECT SampleID, Hyear, ValidDate, UserName, historeport FROM HistoResults "
+                                     "ORDER BY SampleID, Hyear"),
+                      {}, count, seed);
+    for (const db::Row& r : rows) {
         ReportInput in;
         in.stored = r[0].toLongLong();
         in.year = r[1].toString();
@@ -182,7 +189,8 @@ int reportProject(ReportInput& in)
 
 struct ReportSql {
     Bare report{QStringLiteral("UPDATE HistoResults SET historeport = ? WHERE SampleID = ? AND Hyear = ? "
-                               "AND historeport IS NOT DISTINCT FROM ? AND ValidDate IS NULL AND UserName IS NOT DISTINCT FROM ?")};
+                               "AND historeport IS NOT DISTINCT FROM ? AND ValidDate IS NOT DISTINCT FROM ? "
+                               "AND UserName IS NOT DISTINCT FROM ?")};
     // The user's ten recent cases: the case's time renewed when listed, else
     // the list written again with the case first.
     Bare recent{QStringLiteral("SELECT SampleID, DateTime FROM HMRU WHERE UserCode = ? ORDER BY DateTime DESC LIMIT 10")};
@@ -199,7 +207,7 @@ int reportBare(ReportSql& q, ReportInput& in)
     QDateTime now = QDateTime::currentDateTime();
     now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
     BareTransaction tx;
-    const int written = q.report.write({next, in.stored, in.year, in.current, in.userName});
+    const int written = q.report.write({next, in.stored, in.year, in.current, in.validDate, in.userName});
     std::vector<std::pair<QString, QVariant>> kept;
     bool listed = false;
     q.recent.run({qv::UserCode}, nullptr, [&](const QSqlQuery& r) {
