@@ -210,7 +210,7 @@ private slots:
         QTest::addColumn<QString>("sex");   // "-": the sample has no patient details
         QTest::addColumn<QString>("type");  // "-": none stored
         QTest::addColumn<bool>("frozen");   // at 3.0-5.0, flag 2.5-6.0
-        QTest::addColumn<QString>("extra"); // further definitions: "sites", "priority"
+        QTest::addColumn<QString>("extra"); // further definitions: "sites", "priority"; "no run date"
         QTest::addColumn<QString>("range"); // normal and flag limits; "" none
         const QDate adult(1956, 1, 10), newborn = QDate::currentDate().addDays(-10);
         QTest::newRow("an adult man takes the male limits of the adult band")
@@ -232,6 +232,9 @@ private slots:
             << adult << "M" << "S" << false << "sites" << "3.7-5 3-6.5";
         QTest::newRow("of two of the site, the first in print order")
             << adult << "M" << "S" << false << "priority" << "3.8-4.9 3-6.5";
+        // 28 days old on the day the sample was taken (no run date), 29 today.
+        QTest::newRow("without a run date the age is taken at the sample date")
+            << QDate::currentDate().addDays(-29) << "M" << "S" << false << "no run date" << "3.4-6 3-7";
     }
     void eachResultCarriesTheRangeItsLoadShows()
     {
@@ -278,10 +281,12 @@ private slots:
                   defIndex});
         if (sex != QLatin1String("-"))
             db::exec(0,
-                     QStringLiteral("INSERT INTO Demographics (SampleID, PatName, DoB, Sex, RunDate) "
-                                    "VALUES (101, 'PATIENT', ?, ?, ?)"),
+                     QStringLiteral("INSERT INTO Demographics (SampleID, PatName, DoB, Sex, RunDate, SampleDate) "
+                                    "VALUES (101, 'PATIENT', ?, ?, ?, ?)"),
                      {dob.isValid() ? QVariant(dob.startOfDay()) : QVariant(QMetaType::fromType<QDateTime>()), sex,
-                      day.startOfDay()});
+                      extra == QLatin1String("no run date") ? QVariant(QMetaType::fromType<QDateTime>())
+                                                            : QVariant(day.startOfDay()),
+                      QDateTime(day, QTime(7, 30))});
         const QList<AbnRow> rows = readAbnormalResults(AbnDept::Biochemistry, QStringLiteral("K"), 2, day, day);
         QCOMPARE(rows.size(), 1);
         const auto text = [](const std::optional<PatientRange>& r) {
