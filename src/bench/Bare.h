@@ -59,6 +59,7 @@ public:
                 each(m_q);
             ++rows;
         }
+        m_affected = m_q.numRowsAffected();
         m_q.finish();
         return rows;
     }
@@ -70,11 +71,12 @@ public:
     int write(const db::Params& params)
     {
         run(params);
-        return m_q.numRowsAffected();
+        return m_affected;
     }
 
 private:
     QSqlQuery m_q;
+    int m_affected = -1;
     QString m_sql;
     QSqlRecord m_columns;
 };

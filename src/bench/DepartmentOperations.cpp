@@ -357,6 +357,8 @@ struct CultureSql {
                                     "Organism, RSI, Report, RunDate, RunDateTime, UserName, Valid) "
                                     "VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?, 0)")};
     Bare mrsa{QStringLiteral("SELECT IsolateNumber, OrganismName FROM Isolates WHERE SampleID = ?")};
+    // The grid shows the antibiotics by name: their codes are read once.
+    Bare codes{QStringLiteral("SELECT AntibioticName, Code FROM Antibiotics WHERE AntibioticName IN (?, ?, ?, ?, ?, ?)")};
     Bare copyPanels{QStringLiteral("INSERT INTO ABDefinitions (AntibioticName, OrganismGroup, Site, ListOrder, PriSec, "
                                    "AutoReport, AutoReportIf, AutoPriority) SELECT g.AntibioticName, g.OrganismGroup, ?, "
                                    "g.ListOrder, g.PriSec, g.AutoReport, g.AutoReportIf, g.AutoPriority "
@@ -377,6 +379,11 @@ int cultureBare(CultureSql& q, CultureInputs& in)
     BareTransaction tx;
     q.copyPanels.write({CultureSite, QLatin1String(organisms[0][0]), QLatin1String(organisms[1][0]), QString(), QString(),
                         CultureSite});
+    db::Params names;
+    for (const auto& [code, name] : in.antibiotics)
+        names << name;
+    QHash<QString, QString> codeOf;
+    q.codes.run(names, nullptr, [&](const QSqlQuery& r) { codeOf.insert(r.value(0).toString(), r.value(1).toString()); });
     q.clearIsolates.write({sample});
     q.clearSensitivities.write({sample});
     for (int i = 1; i <= 2; ++i) {
@@ -384,8 +391,8 @@ int cultureBare(CultureSql& q, CultureInputs& in)
                          QStringLiteral(">10^5 cfu/ml"), qv::UserName});
         ++rows;
         for (const auto& [code, name] : in.antibiotics) {
-            q.sensitivity.write({sample, i, code, name, QLatin1String(organisms[i - 1][1]), QStringLiteral("S"), now.date(),
-                                 now, qv::UserName});
+            q.sensitivity.write({sample, i, codeOf.value(name, code), name, QLatin1String(organisms[i - 1][1]),
+                                 QStringLiteral("S"), now.date(), now, qv::UserName});
             ++rows;
         }
     }
@@ -440,7 +447,7 @@ int benchWorkBare(BenchWorkSql& q, const QDate& day, qv::BenchView view)
 
 struct RegisterSql {
     Bare cases{QStringLiteral("WITH c AS MATERIALIZED (SELECT SampleID, RunDate, PatName, DoB, Chart, SampleDate "
-                              "FROM Demographics WHERE COALESCE(HYear, '') <> '' AND RunDate >= ? AND RunDate < ?) "
+                              "FROM Demographics WHERE COALESCE(HYear, '') <> '' AND HYear <> '' AND RunDate >= ? AND RunDate < ?) "
                               "SELECT c.SampleID, r.Hyear, c.PatName, c.DoB, c.Chart, c.SampleDate "
                               "FROM c JOIN HistoResults r ON r.SampleID = c.SampleID "
                               "ORDER BY c.RunDate DESC, c.SampleID DESC")};

@@ -948,6 +948,8 @@ std::vector<Operation> operations(const Inputs& in)
         ops.push_back(std::move(op));
     for (Operation& op : departmentOperations(int(in.samples.size()), 11))
         ops.push_back(std::move(op));
+    for (Operation& op : editSaveOperations(int(in.samples.size()), 17))
+        ops.push_back(std::move(op));
     for (Operation& op : outstandingOperations())
         ops.push_back(std::move(op));
     for (Operation& op : reviewOperations())

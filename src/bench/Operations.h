@@ -45,6 +45,10 @@ std::vector<Operation> patientOperations(const PatientInputs& in);
 // `count` cases and samples picked with the seed.
 std::vector<Operation> departmentOperations(int count, quint64 seed);
 
+// The saves of a changed value over a stored row (a coagulation result, a
+// histology report), on `count` rows picked with the seed.
+std::vector<Operation> editSaveOperations(int count, quint64 seed);
+
 // The unvalidated list of the last week, every discipline.
 std::vector<Operation> outstandingOperations();
 // The abnormal list of a biochemistry test and the bad-sample list, over a month.

@@ -209,12 +209,23 @@ struct ViewerSql {
         "FROM Demographics d WHERE d.Chart = ? AND d.PatName = ? AND d.DoB = ?")};
     Bare bio{resultsSql("Bio", true)}, imm{resultsSql("Imm", true)}, end{resultsSql("End", true)};
     Bare bga{resultsSql("Bga", false)};
-    Bare coag{QStringLiteral(
-        "SELECT R.Code, R.Result, R.Units, R.Valid, R.Printed, "
-        "(SELECT D.TestName FROM CoagTestDefinitions D WHERE (D.Code = R.Code OR D.TestName = R.Code) "
-        "AND D.AgeFromDays <= ? AND D.AgeToDays >= ? ORDER BY D.AgeFromDays DESC, D.AgeToDays LIMIT 1) AS TestName "
-        "FROM CoagResults R WHERE R.SampleID = ? AND EXISTS (SELECT 1 FROM CoagTestDefinitions D "
-        "WHERE D.Code = R.Code OR D.TestName = R.Code) ORDER BY R.Code, R.Units NULLS FIRST, R.RunTime NULLS FIRST")};
+    // Every coagulation result of the sample (a code without a definition is
+    // listed as stored), then the definitions of their codes in the patient's
+    // age band.
+    Bare coag{QStringLiteral("SELECT DISTINCT * FROM CoagResults WHERE SampleID = ? "
+                             "ORDER BY Code, Units NULLS FIRST, RunTime NULLS FIRST")};
+    std::map<qsizetype, std::unique_ptr<Bare>> coagBands; // by the number of codes
+    Bare& coagBandsOf(qsizetype codes)
+    {
+        std::unique_ptr<Bare>& b = coagBands[codes];
+        if (!b)
+            b = std::make_unique<Bare>(
+                QStringLiteral("SELECT Code, TestName, DP, MaleLow, MaleHigh, FemaleLow, FemaleHigh, AgeFromDays, "
+                               "AgeToDays, Units FROM CoagTestDefinitions WHERE (Code IN (%1) OR TestName IN (%1)) "
+                               "AND AgeFromDays <= ? AND AgeToDays >= ?")
+                    .arg(db::marks(codes)));
+        return *b;
+    }
     Bare haem{QStringLiteral("SELECT * FROM HaemResults WHERE SampleID = ?")};
     Bare haemRanges{QStringLiteral("SELECT AnalyteName, MaleLow, MaleHigh, FemaleLow, FemaleHigh, PlausibleLow, PlausibleHigh "
                                    "FROM HaemTestDefinitions WHERE AgeFromDays <= ? AND AgeToDays >= ? "
@@ -246,8 +257,15 @@ int viewerBare(ViewerSql& q, const ViewerInput& in)
         items += q.bio.run({in.sample, QString(), age, age, site, age, age, site});
         q.masks.run({in.sample}); // the specimen conditions that hide results
     }
-    if (qv::DEPTCOAG())
-        items += q.coag.run({age, age, in.sample});
+    if (qv::DEPTCOAG()) {
+        db::Params codes;
+        items += q.coag.run({in.sample}, nullptr,
+                            [&](const QSqlQuery& r) { codes << r.value(QStringLiteral("Code")).toString().trimmed(); });
+        if (!codes.isEmpty()) {
+            const qint64 coagAge = dob.isValid() && run.isValid() ? qMax<qint64>(1, qAbs(dob.daysTo(run))) : 12783;
+            q.coagBandsOf(codes.size()).run(codes + codes + db::Params{coagAge, coagAge});
+        }
+    }
     if (qv::DEPTHAEM()) {
         const int found = q.haem.run({in.sample});
         if (found) {
@@ -552,6 +570,26 @@ int orderProject(OrderInputs& in)
     return out.ok() ? int(in.names.size()) : 0;
 }
 
+// The order screen's own road: the sample's comments read as the screen
+// loads them, then the order saved with the biochemistry comment box changed
+// over the comment it showed (none yet: stored only while still absent).
+int orderRoadProject(OrderInputs& in)
+{
+    qv::orders::OrderSelection s;
+    s.sample = in.nextSample++;
+    s.longNames = true;
+    s.serum = true;
+    s.serumTests = in.names;
+    qv::orders::ChangeMarks marks;
+    marks.bio = true;
+    qv::orders::OrderComments comments = qv::orders::LoadOrderComments(s.sample);
+    comments.bio = QStringLiteral("Ordered by the benchmark");
+    comments.bioChanged = true;
+    comments.endChanged = false;
+    const qv::orders::SaveOutcome out = qv::orders::SaveOrder(s, marks, &comments, s.sample);
+    return out.ok() ? int(in.names.size()) : 0;
+}
+
 // The chosen names' definitions, then the requests, the sample and the comment.
 struct OrderSql {
     explicit OrderSql(qsizetype names)
@@ -576,6 +614,11 @@ struct OrderSql {
     Bare comments{QStringLiteral("DELETE FROM Observations WHERE SampleID = ? AND Discipline IN ('Biochemistry', 'Endocrinology')")};
     Bare comment{QStringLiteral("INSERT INTO Observations (SampleID, Discipline, Comment, DateTimeOfRecord, UserName) "
                                 "VALUES (?, 'Biochemistry', ?, ?, ?)")};
+    // The order screen's road: the comments as the screen shows them, and the
+    // changed one stored only while the sample still has none.
+    Bare shownComments{QStringLiteral("SELECT * FROM Observations WHERE SampleID = ? AND Discipline IN (?, ?)")};
+    Bare guardedComment{QStringLiteral("INSERT INTO Observations (SampleID, Discipline, Comment, UserName) "
+                                       "VALUES (?, 'Biochemistry', ?, ?) ON CONFLICT (SampleID, Discipline) DO NOTHING")};
 };
 
 int orderBare(OrderSql& q, OrderInputs& in)
@@ -609,6 +652,38 @@ int orderBare(OrderSql& q, OrderInputs& in)
     q.comment.write({sample, QStringLiteral("Ordered by the benchmark"), now, qv::UserName});
     tx.commit();
     return int(tests.size());
+}
+
+int orderRoadBare(OrderSql& q, OrderInputs& in)
+{
+    const qint64 sample = in.nextSample++;
+    const QDateTime now = QDateTime::currentDateTime();
+    q.shownComments.run({sample, QStringLiteral("Biochemistry"), QStringLiteral("Endocrinology")});
+    struct Test {
+        QString code, analyser, hospital;
+    };
+    std::vector<Test> tests;
+    db::Params names(in.names.cbegin(), in.names.cend());
+    q.definitions.run(names, nullptr, [&](const QSqlQuery& r) {
+        tests.push_back({r.value(0).toString(), r.value(1).toString(), r.value(2).toString()});
+    });
+    BareTransaction tx;
+    QSet<QString> held;
+    q.waiting.run({sample}, nullptr, [&](const QSqlQuery& r) {
+        if (r.value(2).toInt() == 0)
+            held.insert(r.value(0).toString() + QLatin1Char('|') + r.value(1).toString());
+    });
+    QSet<QString> glucose;
+    q.glucose.run({db::likeStarts(QStringLiteral("GlucoseCode"))}, nullptr,
+                  [&](const QSqlQuery& r) { glucose.insert(r.value(0).toString().trimmed().toUpper()); });
+    for (const Test& t : tests)
+        if (!held.contains(t.code + QLatin1Char('|') + qv::BioST()))
+            q.request.write({sample, t.code, now, qv::BioST(), t.analyser,
+                             glucose.contains(t.code.trimmed().toUpper()) ? 1 : 0, t.hospital});
+    q.sample.write({sample, now.date(), qv::UserName});
+    const int stored = q.guardedComment.write({sample, QStringLiteral("Ordered by the benchmark"), qv::UserName});
+    tx.commit();
+    return stored == 1 ? int(tests.size()) : 0;
 }
 
 void removeOrders(const OrderInputs& in)
@@ -771,6 +846,21 @@ std::vector<Operation> patientOperations(const PatientInputs& in)
         op.target = {50, 0, 1.5, 1};
         op.note = QStringLiteral("each run orders ten serum tests (chosen by name) and a comment for a new sample in "
                                  "one transaction; removed afterwards");
+        ops.push_back(op);
+    }
+    {
+        auto data = std::make_shared<OrderInputs>(orderInputs());
+        auto sql = std::make_shared<OrderSql>(data->names.size());
+        Operation op;
+        op.name = QStringLiteral("Save an order of 10 tests on the order screen's road");
+        op.inputs = data->names.size() == 10 ? 1 : 0;
+        op.project = [data](int) { return orderRoadProject(*data); };
+        op.bare = [data, sql](int) { return orderRoadBare(*sql, *data); };
+        op.finish = [data] { removeOrders(*data); };
+        op.target = {50, 0, 1.5, 1};
+        op.note = QStringLiteral("the sample's comments read as the order screen shows them, then ten serum tests "
+                                 "ordered with the biochemistry comment box changed, written only over the comment "
+                                 "shown (none: stored while still absent); a new sample each run, removed afterwards");
         ops.push_back(op);
     }
     return ops;

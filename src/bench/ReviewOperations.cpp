@@ -2,6 +2,7 @@
 // the bad-sample list of haematology, each beside its bare statement.
 #include "bench/Bare.h"
 #include "bench/Operations.h"
+#include "db/Dialect.h"
 #include "review/Abnormals.h"
 #include "review/BadResults.h"
 #include <memory>
@@ -61,11 +62,31 @@ std::vector<Operation> reviewOperations()
                 static_cast<void>(qv::review::markOutsideRange(r.result, 2, 100));
             return int(rows.size());
         };
-        auto bare = std::make_shared<Bare>(QStringLiteral("SELECT SampleID, Result, RunTime FROM BioResults "
-                                                          "WHERE Code = ? AND RunTime >= ? AND RunTime < ? "
-                                                          "ORDER BY RunTime, SampleID"));
+        // What the list must read to judge each result by its patient's own
+        // range: the test's definitions, and each result with its frozen range
+        // and its patient's sex and age at the run date.
+        struct AbnormalSql {
+            Bare definitions{QStringLiteral(
+                "SELECT Code, SampleType, Category, Hospital, AgeFromDays, AgeToDays, LongName, ShortName, DoDelta, "
+                "DeltaLimit, CheckTime, Printable, DP, PrintPriority, MaleLow, MaleHigh, FemaleLow, FemaleHigh, "
+                "FlagMaleLow, FlagMaleHigh, FlagFemaleLow, FlagFemaleHigh, PlausibleLow, PlausibleHigh "
+                "FROM BioTestDefinitions D WHERE NOT (COALESCE(D.InUse, 0) = 0 AND D.ActiveToDate IS NOT NULL) "
+                "AND D.Code = ?")};
+            Bare results{QStringLiteral(
+                "SELECT R.SampleID, R.Result, R.RunTime, R.SampleType, COALESCE(R.DefIndex, 0), "
+                "COALESCE(X.NormalLow, 0), COALESCE(X.NormalHigh, 9999), COALESCE(X.FlagLow, 0), "
+                "COALESCE(X.FlagHigh, 9999), P.Sex, %1 "
+                "FROM BioResults R LEFT JOIN BioDefIndex X ON X.DefIndex = R.DefIndex "
+                "LEFT JOIN Demographics P ON P.SampleID = R.SampleID "
+                "WHERE R.Code = ? AND R.RunTime >= ? AND R.RunTime < ? ORDER BY R.RunTime, R.SampleID")
+                             .arg(db::Cnxn(0).dialect().daysBetween(
+                                 QStringLiteral("P.DoB"), QStringLiteral("COALESCE(P.RunDate, P.SampleDate, ?)")))};
+        };
+        auto bare = std::make_shared<AbnormalSql>();
         op.bare = [month, bare](int) {
-            return bare->run({month->code, month->from.startOfDay(), month->to.addDays(1).startOfDay()});
+            bare->definitions.run({month->code});
+            return bare->results.run({QDate::currentDate().startOfDay(), month->code, month->from.startOfDay(),
+                                      month->to.addDays(1).startOfDay()});
         };
         op.note = QStringLiteral("the month up to the last run day, of the test run most often on that day");
         op.target = {1000, 0, 0};

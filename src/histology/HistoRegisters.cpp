@@ -65,10 +65,14 @@ QList<YearlyCase> YearlyCases(CaseDept d, const QString& year)
     // (it holds every column the register shows), then matched to the
     // department's own rows. Read first on their own: a server's planner cannot
     // tell how few of the year's samples carry a case year, and would otherwise
-    // walk every sample for them.
+    // walk every sample for them. The index's own condition (COALESCE) lets
+    // either engine take the index; the plain comparison beside it, which
+    // means the same, is the one the server can count from its statistics
+    // of the column (most samples have no case year), where it took the
+    // COALESCE for true of nearly every sample and read the whole table.
     db::forEach(db::Cnxn(0),
                 QStringLiteral("WITH c AS MATERIALIZED (SELECT SampleID, RunDate, PatName, DoB, Chart, SampleDate "
-                               "FROM Demographics WHERE COALESCE(HYear, '') <> '' AND RunDate >= ? AND RunDate < ?) "
+                               "FROM Demographics WHERE COALESCE(HYear, '') <> '' AND HYear <> '' AND RunDate >= ? AND RunDate < ?) "
                                "SELECT c.SampleID, r.Hyear, c.PatName, c.DoB, c.Chart, c.SampleDate "
                                "FROM c JOIN %1 r ON r.SampleID = c.SampleID "
                                "ORDER BY c.RunDate DESC, c.SampleID DESC")

@@ -74,6 +74,12 @@ QList<int> SaveCulture(const CultureGrid& shown, CultureValidation choice, const
     for (const CultureIsolate& isolate : grid.isolates)
         groups << isolate.entry.group;
     CopyGenericPanels(grid.panelSite, groups);
+    // The antibiotics' codes of every isolate's grid in one read.
+    QList<const AbRows*> grids;
+    for (const CultureIsolate& isolate : grid.isolates)
+        if (!isolate.entry.group.trimmed().isEmpty())
+            grids << &isolate.rows;
+    const QHash<QString, QString> codes = AntibioticCodesOf(grids);
     // An isolate or a grid row is written only where the user changed it:
     // rewriting one nobody touched would put the saver's name on it, leave an
     // audit copy of a change never made, and undo what another workstation
@@ -94,7 +100,7 @@ QList<int> SaveCulture(const CultureGrid& shown, CultureValidation choice, const
         if (isolate.dropUnshown)
             DropUnshownResults(grid.sample, n, isolate.rows, isolate.loadedRows);
         SaveSensitivityRows(grid.sample, n, isolate.rows, isolate.entry.organism, user, grid.bloodCulture,
-                            isolate.loadedRows, organismChanged);
+                            isolate.loadedRows, organismChanged, &codes);
     }
     QList<int> renamed;
     switch (choice) {

@@ -156,21 +156,7 @@ LoadedValues readValues(const db::Row& r)
 // answers each: the trimmed code, "???" for a name without one.
 std::function<QString(const QString&)> codesOf(const AbRows& grid)
 {
-    QHash<QString, QString> codes;
-    db::Params names;
-    for (const AbRow& r : grid)
-        if (!r.name.trimmed().isEmpty())
-            names << r.name;
-    if (!names.isEmpty())
-        for (const db::Row& c : db::rows(0, QStringLiteral("SELECT AntibioticName, Code FROM Antibiotics "
-                                                           "WHERE AntibioticName IN (%1)")
-                                                .arg(db::marks(names.size())),
-                                         names)) {
-            const QString key = c[0].toString().toCaseFolded();
-            if (!codes.contains(key))
-                codes.insert(key, c[1].trimmed());
-        }
-    return [codes](const QString& name) {
+    return [codes = AntibioticCodesOf({&grid})](const QString& name) {
         const QString code = codes.value(db::boundKey(name));
         return code.isEmpty() ? QStringLiteral("???") : code;
     };
@@ -610,11 +596,42 @@ void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const
     SaveSensitivityRows(sampleId, isolate, grid, organism, user, userOnUpdate, stored);
 }
 
+QHash<QString, QString> AntibioticCodesOf(const QList<const AbRows*>& grids)
+{
+    QHash<QString, QString> codes;
+    db::Params names;
+    QSet<QString> asked;
+    for (const AbRows* grid : grids)
+        for (const AbRow& r : *grid)
+            if (!r.name.trimmed().isEmpty() && !asked.contains(db::boundKey(r.name))) {
+                asked.insert(db::boundKey(r.name));
+                names << r.name;
+            }
+    if (names.isEmpty())
+        return codes;
+    for (const db::Row& c : db::rows(0, QStringLiteral("SELECT AntibioticName, Code FROM Antibiotics "
+                                                       "WHERE AntibioticName IN (%1)")
+                                            .arg(db::marks(names.size())),
+                                     names)) {
+        const QString key = c[0].toString().toCaseFolded();
+        if (!codes.contains(key))
+            codes.insert(key, c[1].trimmed());
+    }
+    return codes;
+}
+
 void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const QString& organism,
                          const QString& user, bool userOnUpdate, QHash<QString, LoadedValues>& loaded,
-                         bool organismChanged)
+                         bool organismChanged, const QHash<QString, QString>* codesRead)
 {
-    const auto codeFor = SensitivitiesFile::codesOf(grid);
+    // The codes of every antibiotic of the grid in one read (as AntibioticCodeFor
+    // answers each: the trimmed code, "???" for a name without one), unless
+    // the caller read them for several grids at once.
+    const QHash<QString, QString> codes = codesRead ? *codesRead : AntibioticCodesOf({&grid});
+    auto codeFor = [&](const QString& name) {
+        const QString code = codes.value(db::boundKey(name));
+        return code.isEmpty() ? QStringLiteral("???") : code;
+    };
     // Rows of one code (two antibiotics without a code share "???") leave the
     // last row's values, as saving them one after another did.
     QList<QPair<QString, const AbRow*>> rows;

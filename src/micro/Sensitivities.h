@@ -142,9 +142,14 @@ QHash<QString, LoadedValues> StoredSensitivityRows(qint64 sampleId, int isolate)
 // `loaded` then holds the rows as now stored. The organism each row repeats
 // is written where it differs from the row read only when the isolate's
 // organism was changed (`organismChanged`) or the row has another change.
+// codesRead: the antibiotics' codes when the caller read them for several
+// grids at once (AntibioticCodesOf); read here when not given.
 void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const QString& organism,
                          const QString& user, bool userOnUpdate, QHash<QString, LoadedValues>& loaded,
-                         bool organismChanged = true);
+                         bool organismChanged = true, const QHash<QString, QString>* codesRead = nullptr);
+// The codes of the antibiotics the grids name, in one read: by the name's
+// db::boundKey, the trimmed code (a name without a row has none).
+QHash<QString, QString> AntibioticCodesOf(const QList<const AbRows*>& grids);
 // The same over the rows stored now (read first).
 void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const QString& organism,
                          const QString& user, bool userOnUpdate = false);

@@ -1,5 +1,6 @@
 #include "results/BIEResults.h"
 #include "results/RangeFreeze.h"
+#include "results/ResultDefinitions.h"
 #include "frame/core/DefIndex.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
@@ -286,17 +287,6 @@ std::optional<BIEResults> BIEResults::Load(const QString& Discipline, const QStr
 
 namespace {
 namespace bieresults {
-// A definition row that applies to a result: the same test, sample type and
-// category, its band holding the age. Texts compare as the tables compare them.
-bool definitionHolds(const db::Row& d, const QString& codeKey, const QString& typeKey, const QString& categoryKey, int age)
-{
-    const db::Field from = d["AgeFromDays"], to = d["AgeToDays"], type = d["SampleType"], category = d["Category"];
-    if (from.isNull() || to.isNull() || type.isNull() || category.isNull())
-        return false;
-    return from.toLongLong() <= age && to.toLongLong() >= age && db::boundKey(d["Code"].toString()) == codeKey &&
-           db::boundKey(type.toString()) == typeKey && db::boundKey(category.toString()) == categoryKey;
-}
-
 BIEResultPtr recordOf(const db::Row& r, const db::Row& d, bool imm)
 {
     auto rec = std::make_shared<BIEResult>();
@@ -359,19 +349,10 @@ QHash<qint64, BIEResults> BIEResults::LoadEach(const QString& Discipline, const 
         const bool categorised = dept == Chemistry::Imm || dept == Chemistry::End;
         db::Connection& c = db::Cnxn(cn);
         const QString siteName = HospName.at(size_t(cn));
-        const QString siteKey = db::boundKey(siteName);
         const QDate today = QDate::currentDate();
 
         // The department's definitions are few: read whole, matched here per result.
-        const QList<db::Row> definitions = db::rows(
-            c, QStringLiteral("SELECT Code, SampleType, Category, Hospital, AgeFromDays, AgeToDays, LongName, ShortName, "
-                              "DoDelta, DeltaLimit, CheckTime, Printable, DP, PrintPriority, MaleLow, MaleHigh, "
-                              "FemaleLow, FemaleHigh, FlagMaleLow, FlagMaleHigh, FlagFemaleLow, FlagFemaleHigh, "
-                              "PlausibleLow, PlausibleHigh%1 FROM %2TestDefinitions D WHERE 1 = 1%3")
-                   .arg(imm ? QStringLiteral(", PrnRR") : QString(), pre, currentDefinition(dept, QStringLiteral("D"))));
-        QHash<QString, QList<int>> definitionsOfCode;
-        for (int i = 0; i < definitions.size(); ++i)
-            definitionsOfCode[db::boundKey(definitions[i]["Code"].toString())].append(i);
+        const ResultDefinitions definitions(dept, c, siteName);
 
         const QString resultsSql =
             QStringLiteral("SELECT COALESCE(R.DefIndex, 0) AS DefIndex, COALESCE(X.NormalLow, 0) AS Low, "
@@ -422,23 +403,12 @@ QHash<qint64, BIEResults> BIEResults::LoadEach(const QString& Discipline, const 
             };
             QList<Placed> placed;
             for (const db::Row& r : *found) {
-                const QString codeKey = db::boundKey(r["Code"].toString());
-                if (r["SampleType"].isNull())
+                const db::Field type = r["SampleType"];
+                if (type.isNull())
                     continue;
-                const QString typeKey = db::boundKey(r["SampleType"].toString());
-                QList<const db::Row*> holding;
-                bool siteHolds = false;
-                for (int i : definitionsOfCode.value(codeKey)) {
-                    const db::Row& d = definitions[i];
-                    if (!bieresults::definitionHolds(d, codeKey, typeKey, categoryKey, pt.ageDays))
-                        continue;
-                    holding << &d;
-                    siteHolds = siteHolds || db::boundKey(d["Hospital"].toString()) == siteKey;
-                }
-                // One definition row per result: where two sites' rows hold the band, the read site's.
-                for (const db::Row* d : holding)
-                    if (!siteHolds || db::boundKey((*d)["Hospital"].toString()) == siteKey)
-                        placed << Placed{&r, d};
+                for (int i : definitions.placing(db::boundKey(r["Code"].toString()), db::boundKey(type.toString()),
+                                                 categoryKey, pt.ageDays))
+                    placed << Placed{&r, &definitions.rows()[i]};
             }
             // The definitions' print order (none last), then code, then run time and date (none first).
             std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
@@ -464,11 +434,13 @@ QHash<qint64, BIEResults> BIEResults::LoadEach(const QString& Discipline, const 
             for (const Placed& at : placed) {
                 BIEResultPtr rec = bieresults::recordOf(*at.result, *at.definition, imm);
                 if (rec->DefIndex == 0 && pt.dobKnown && !pt.sexInitial.isEmpty()) {
-                    const SexColumns sx = sexColumns(pt.sexInitial);
-                    const db::Row& d = *at.definition;
-                    showDefinitionRange(*rec, d[QString::fromLatin1(sx.low)], d[QString::fromLatin1(sx.high)],
-                                        d[QString::fromLatin1(sx.flagLow)], d[QString::fromLatin1(sx.flagHigh)],
-                                        d["PlausibleLow"], d["PlausibleHigh"]);
+                    const FrozenRanges shown = definitionLimits(*at.definition, pt.sexInitial);
+                    rec->Low = shown.NormalLow;
+                    rec->High = shown.NormalHigh;
+                    rec->FlagLow = shown.FlagLow;
+                    rec->FlagHigh = shown.FlagHigh;
+                    rec->PlausibleLow = shown.PlausibleLow;
+                    rec->PlausibleHigh = shown.PlausibleHigh;
                 }
                 list.Add(rec);
             }

@@ -2,7 +2,8 @@
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Format.h"
-#include "results/BIEResults.h"
+#include "frame/core/Globals.h"
+#include "results/ResultDefinitions.h"
 #include "results/PrintQueue.h"
 #include "results/ResultSupport.h"
 #include "review/EndOfDay.h"
@@ -145,15 +146,51 @@ QList<AbnRow> readAbnormalResults(AbnDept dept, const QString& code, std::option
                                   const QDate& to)
 {
     QList<AbnRow> out;
-    const QString sql = QStringLiteral("SELECT SampleID, Result, RunTime FROM %1 "
-                                       "WHERE Code = ? AND RunTime >= ? AND RunTime < ? ORDER BY RunTime, SampleID")
-                            .arg(abnResultsTable(dept));
-    // A month of a busy test repeats the same few hundred results and days:
-    // each is formatted once.
+    const results::Chemistry chem = dept == AbnDept::Immunology ? results::Chemistry::Imm : results::Chemistry::Bio;
+    db::Connection& c = db::Cnxn(0);
+    // The test's definitions, placed against here per result as the result
+    // load places them.
+    const results::ResultDefinitions definitions(chem, c, HospName.at(0), code);
+    // Each result with what its range is worked out from: its frozen range,
+    // its patient's sex and age in days at the run date (the sample date, then
+    // today, standing in), as the range freeze works it out; no age without a
+    // date of birth.
+    const QString sql =
+        QStringLiteral("SELECT R.SampleID, R.Result, R.RunTime, R.SampleType, COALESCE(R.DefIndex, 0), "
+                       "COALESCE(X.NormalLow, 0), COALESCE(X.NormalHigh, 9999), COALESCE(X.FlagLow, 0), "
+                       "COALESCE(X.FlagHigh, 9999), P.Sex, %3 "
+                       "FROM %1 R LEFT JOIN %2 X ON X.DefIndex = R.DefIndex "
+                       "LEFT JOIN Demographics P ON P.SampleID = R.SampleID "
+                       "WHERE R.Code = ? AND R.RunTime >= ? AND R.RunTime < ? ORDER BY R.RunTime, R.SampleID")
+            .arg(abnResultsTable(dept), results::prefix(chem) + QStringLiteral("DefIndex"),
+                 c.dialect().daysBetween(QStringLiteral("P.DoB"), QStringLiteral("COALESCE(P.RunDate, P.SampleDate, ?)")));
+    const QString codeKey = db::boundKey(code);
+    // Immunology results are placed in the "Default" category, as their lists load them.
+    const QString categoryKey = db::boundKey(dept == AbnDept::Immunology ? QStringLiteral("Default") : QString());
+    // A month of a busy test repeats the same few hundred results and days,
+    // and the same few sample types and sexes: each is worked out once.
     QHash<QString, QString> shown;
     QHash<QDate, QString> days;
-    db::forEach(db::Cnxn(0), sql, {code, from.startOfDay(), to.addDays(1).startOfDay()}, [&](const db::Row& r) {
-        const QDate day = r[2].toDate();
+    QHash<QString, QString> typeKeys;
+    QHash<QString, QString> sexes;
+    QHash<qint64, PatientRange> limitsOf;
+    // The list runs in run-time order: one run day follows another on many
+    // rows, each read once while it repeats.
+    QString lastRunStored;
+    QDate lastRun;
+    const auto dayOf = [&](const db::Field& f) {
+        if (f.value().typeId() != QMetaType::QString)
+            return f.toDate();
+        const QString stored = f.value().toString();
+        if (stored != lastRunStored || lastRunStored.isNull()) {
+            lastRunStored = stored;
+            lastRun = f.toDate();
+        }
+        return lastRun;
+    };
+    db::forEach(c, sql, {QDate::currentDate().startOfDay(), code, from.startOfDay(), to.addDays(1).startOfDay()},
+                [&](const db::Row& r) {
+        const QDate day = dayOf(r[2]);
         auto d = days.find(day);
         if (d == days.end())
             d = days.insert(day, day.isValid() ? Format(day, QStringLiteral("dd/mm/yyyy")) : QString());
@@ -161,34 +198,65 @@ QList<AbnRow> readAbnormalResults(AbnDept dept, const QString& code, std::option
         auto s = shown.find(result);
         if (s == shown.end())
             s = shown.insert(result, resultByDecimals(result, dp));
-        out << AbnRow{*d, r[0].trimmed(), *s, result, std::nullopt};
+        AbnRow row{*d, r[0].toString().trimmed(), *s, result, std::nullopt};
+        // The patient as the result load takes them: a sample without
+        // details, or without a date of birth, is taken at an adult's age.
+        results::Patient pt;
+        const db::Field age = r[10];
+        if (!age.isNull()) {
+            pt.dobKnown = true;
+            // A result run on the day of birth counts as one day old.
+            const qint64 n = age.toLongLong();
+            pt.ageDays = n == 0 ? 1 : int(qBound(qint64(-2147483647), n, qint64(2147483647)));
+        }
+        static const QString male = QStringLiteral("M"), female = QStringLiteral("F");
+        const QString sex = r[9].toString();
+        const QChar first = sex.isEmpty() ? QChar() : sex.front();
+        if (first == QLatin1Char('M') || first == QLatin1Char('m')) {
+            pt.sexInitial = male; // as most are stored: "M", "Male"
+        } else if (first == QLatin1Char('F') || first == QLatin1Char('f')) {
+            pt.sexInitial = female;
+        } else {
+            auto x = sexes.find(sex);
+            if (x == sexes.end())
+                x = sexes.insert(sex, sex.trimmed().toUpper().left(1));
+            pt.sexInitial = *x;
+        }
+        const db::Field type = r[3];
+        if (!type.isNull()) {
+            const QString typeText = type.toString();
+            auto t = typeKeys.find(typeText);
+            if (t == typeKeys.end())
+                t = typeKeys.insert(typeText, db::boundKey(typeText));
+            const int definition =
+                definitions.firstInPrintOrder(definitions.placing(codeKey, *t, categoryKey, pt.ageDays));
+            // A result no definition places is not shown by the load, and has
+            // no range of its own here either.
+            if (definition >= 0) {
+                const qint64 frozen = r[4].toLongLong();
+                PatientRange own;
+                if (frozen != 0) {
+                    own = PatientRange{r[5].toDouble(), r[6].toDouble(), r[7].toDouble(), r[8].toDouble()};
+                } else if (pt.dobKnown && !pt.sexInitial.isEmpty()) {
+                    // Male, female or any other: the limits of a definition are worked out once for each.
+                    const int sexIndex = pt.sexInitial == QLatin1String("M") ? 0 : pt.sexInitial == QLatin1String("F") ? 1 : 2;
+                    const qint64 key = qint64(definition) * 3 + sexIndex;
+                    auto l = limitsOf.find(key);
+                    if (l == limitsOf.end()) {
+                        const FrozenRanges f = results::definitionLimits(definitions.rows()[definition], pt.sexInitial);
+                        l = limitsOf.insert(key, PatientRange{f.NormalLow, f.NormalHigh, f.FlagLow, f.FlagHigh});
+                    }
+                    own = *l;
+                }
+                // Without a frozen range and without a known patient the load
+                // shows no limits at all.
+                if (frozen != 0 || own.low != 0 || own.high != 9999 || own.flagLow != 0 || own.flagHigh != 9999)
+                    row.own = own;
+            }
+        }
+        out << std::move(row);
         return true;
     });
-    // The ranges as the result load gives them to the entry screen and the
-    // viewer: frozen, else for the patient's age and sex.
-    QList<std::pair<qint64, QString>> samples;
-    samples.reserve(out.size());
-    const QString category = dept == AbnDept::Immunology ? QStringLiteral("Default") : QString();
-    for (const AbnRow& row : out)
-        samples.append({row.sampleId.toLongLong(), category});
-    const QHash<qint64, BIEResults> loaded =
-        BIEResults::LoadEach(dept == AbnDept::Immunology ? QStringLiteral("Imm") : QStringLiteral("Bio"), samples,
-                             QStringLiteral("Results"), 0, 0, 0, code);
-    const QString codeKey = db::boundKey(code);
-    for (AbnRow& row : out) {
-        const auto found = loaded.constFind(row.sampleId.toLongLong());
-        if (found == loaded.cend())
-            continue;
-        for (const BIEResultPtr& rec : *found) {
-            if (db::boundKey(rec->Code) != codeKey)
-                continue;
-            // Without a frozen range and without a known patient the load
-            // shows no limits at all.
-            if (rec->DefIndex != 0 || rec->Low != 0 || rec->High != 9999 || rec->FlagLow != 0 || rec->FlagHigh != 9999)
-                row.own = PatientRange{rec->Low, rec->High, rec->FlagLow, rec->FlagHigh};
-            break;
-        }
-    }
     return out;
 }
 

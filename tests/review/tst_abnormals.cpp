@@ -2,6 +2,11 @@
 // shown by the test's decimals, which definition row a test is read from, and
 // which results of a period are listed.
 #include "AbnormalsFixture.h"
+#include "db/StatementCount.h"
+#include "db/Transaction.h"
+#include "frame/core/DefIndex.h"
+#include "frame/core/Globals.h"
+#include "results/BIEResults.h"
 #include "review/Abnormals.h"
 #include "support/RefuseWrites.h"
 #include <QTest>
@@ -191,6 +196,147 @@ private slots:
         QCOMPARE(rows[0].result, QStringLiteral("5"));
         QCOMPARE(rows[1].sampleId, QStringLiteral("10"));
         QCOMPARE(rows[1].date, QStringLiteral("31/03/2024"));
+    }
+
+    // Each listed result carries the range the entry screen flags it against,
+    // as the result load gives it: frozen, else the definition of its sample
+    // type whose age band holds the patient's age, the limits of the
+    // patient's sex, the working site's definition where two sites' hold the
+    // band, the first in print order where two of one site do. Results the
+    // load shows without limits carry none.
+    void eachResultCarriesTheRangeItsLoadShows_data()
+    {
+        QTest::addColumn<QDate>("dob");     // invalid: none stored
+        QTest::addColumn<QString>("sex");   // "-": the sample has no patient details
+        QTest::addColumn<QString>("type");  // "-": none stored
+        QTest::addColumn<bool>("frozen");   // at 3.0-5.0, flag 2.5-6.0
+        QTest::addColumn<QString>("extra"); // further definitions: "sites", "priority"; "no run date"
+        QTest::addColumn<QString>("range"); // normal and flag limits; "" none
+        const QDate adult(1956, 1, 10), newborn = QDate::currentDate().addDays(-10);
+        QTest::newRow("an adult man takes the male limits of the adult band")
+            << adult << "M" << "S" << false << "" << "3.5-5.3 3-6.5";
+        QTest::newRow("an adult woman the female limits") << adult << "F" << "S" << false << "" << "3.6-5.1 3-6.5";
+        QTest::newRow("a newborn the newborn band") << newborn << "m" << "S" << false << "" << "3.4-6 3-7";
+        QTest::newRow("any other sex the female low and the male high")
+            << adult << "U" << "S" << false << "" << "3.6-5.3 3-6.5";
+        QTest::newRow("no sex: no range") << adult << "" << "S" << false << "" << "";
+        QTest::newRow("no date of birth: no range") << QDate() << "M" << "S" << false << "" << "";
+        QTest::newRow("no patient details: no range") << QDate() << "-" << "S" << false << "" << "";
+        QTest::newRow("a frozen range stands") << adult << "M" << "S" << true << "" << "3-5 2.5-6";
+        QTest::newRow("a frozen range stands without patient details") << QDate() << "-" << "S" << true << ""
+                                                                       << "3-5 2.5-6";
+        QTest::newRow("a sample type no definition holds: no range, frozen or not")
+            << adult << "M" << "U" << true << "" << "";
+        QTest::newRow("no sample type: no range") << adult << "M" << "-" << true << "" << "";
+        QTest::newRow("the working site's definition before another site's")
+            << adult << "M" << "S" << false << "sites" << "3.7-5 3-6.5";
+        QTest::newRow("of two of the site, the first in print order")
+            << adult << "M" << "S" << false << "priority" << "3.8-4.9 3-6.5";
+        // 28 days old on the day the sample was taken (no run date), 29 today.
+        QTest::newRow("without a run date the age is taken at the sample date")
+            << QDate::currentDate().addDays(-29) << "M" << "S" << false << "no run date" << "3.4-6 3-7";
+    }
+    void eachResultCarriesTheRangeItsLoadShows()
+    {
+        QFETCH(QDate, dob);
+        QFETCH(QString, sex);
+        QFETCH(QString, type);
+        QFETCH(bool, frozen);
+        QFETCH(QString, extra);
+        QFETCH(QString, range);
+        const auto band = [](int from, int to, double low, double high, double femaleLow, double femaleHigh,
+                             double flagLow, double flagHigh, const QVariant& hospital, const QVariant& priority) {
+            db::exec(0,
+                     QStringLiteral("INSERT INTO BioTestDefinitions (Code, ShortName, LongName, DP, InUse, SampleType, "
+                                    "Category, AgeFromDays, AgeToDays, MaleLow, MaleHigh, FemaleLow, FemaleHigh, "
+                                    "FlagMaleLow, FlagMaleHigh, FlagFemaleLow, FlagFemaleHigh, Hospital, PrintPriority) "
+                                    "VALUES ('K', 'K', 'Potassium', 2, 1, 'S', '', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     {from, to, low, high, femaleLow, femaleHigh, flagLow, flagHigh, flagLow, flagHigh, hospital,
+                      priority});
+        };
+        const QVariant none(QMetaType::fromType<QString>());
+        const QVariant noNumber(QMetaType::fromType<int>());
+        const bool sites = extra == QLatin1String("sites"), priority = extra == QLatin1String("priority");
+        const QVariant site = sites || priority ? QVariant(qv::HospName.at(0)) : none;
+        band(0, 28, 3.4, 6.0, 3.4, 6.0, 3.0, 7.0, none, noNumber);
+        if (sites)
+            band(29, 43830, 9.0, 10.0, 9.0, 10.0, 3.0, 6.5, QStringLiteral("Elsewhere"), noNumber);
+        if (priority)
+            band(29, 43830, 3.8, 4.9, 3.8, 4.9, 3.0, 6.5, site, 1);
+        band(29, 43830, sites ? 3.7 : 3.5, sites ? 5.0 : 5.3, 3.6, 5.1, 3.0, 6.5, site, priority ? QVariant(2) : noNumber);
+        qint64 defIndex = 0;
+        if (frozen) {
+            qv::FrozenRanges r;
+            r.NormalLow = 3.0;
+            r.NormalHigh = 5.0;
+            r.FlagLow = 2.5;
+            r.FlagHigh = 6.0;
+            defIndex = qv::FindOrAddDefIndex(QStringLiteral("Bio"), r);
+        }
+        const QDate day = QDate::currentDate().addDays(-1);
+        db::exec(0,
+                 QStringLiteral("INSERT INTO BioResults (SampleID, Code, Result, SampleType, RunDate, RunTime, DefIndex) "
+                                "VALUES (101, 'K', '5.2', ?, ?, ?, ?)"),
+                 {type == QLatin1String("-") ? none : QVariant(type), day.startOfDay(), QDateTime(day, QTime(8, 0)),
+                  defIndex});
+        if (sex != QLatin1String("-"))
+            db::exec(0,
+                     QStringLiteral("INSERT INTO Demographics (SampleID, PatName, DoB, Sex, RunDate, SampleDate) "
+                                    "VALUES (101, 'PATIENT', ?, ?, ?, ?)"),
+                     {dob.isValid() ? QVariant(dob.startOfDay()) : QVariant(QMetaType::fromType<QDateTime>()), sex,
+                      extra == QLatin1String("no run date") ? QVariant(QMetaType::fromType<QDateTime>())
+                                                            : QVariant(day.startOfDay()),
+                      QDateTime(day, QTime(7, 30))});
+        const QList<AbnRow> rows = readAbnormalResults(AbnDept::Biochemistry, QStringLiteral("K"), 2, day, day);
+        QCOMPARE(rows.size(), 1);
+        const auto text = [](const std::optional<PatientRange>& r) {
+            return r ? appliedRangeText({r->low, r->high, true}) + QLatin1Char(' ') +
+                           appliedRangeText({r->flagLow, r->flagHigh, true})
+                     : QString();
+        };
+        QCOMPARE(text(rows[0].own), range);
+        // The same as the result load gives the entry screen and the viewer.
+        const QHash<qint64, qv::BIEResults> loaded =
+            qv::BIEResults::LoadEach(QStringLiteral("Bio"), {{101, QString()}}, QStringLiteral("Results"), 0, 0);
+        std::optional<PatientRange> shown;
+        if (loaded.contains(101)) {
+            const qv::BIEResultPtr rec = *loaded.value(101).begin();
+            if (rec->DefIndex != 0 || rec->Low != 0 || rec->High != 9999 || rec->FlagLow != 0 || rec->FlagHigh != 9999)
+                shown = PatientRange{rec->Low, rec->High, rec->FlagLow, rec->FlagHigh};
+        }
+        QCOMPARE(text(rows[0].own), text(shown));
+    }
+
+    // The ranges come with the list's own read: a month of many samples
+    // takes as many statements as a day of one.
+    void theListReadsInAFixedNumberOfStatements()
+    {
+        addAbnTest(AbnDept::Biochemistry, QStringLiteral("NA"), QStringLiteral("Sodium"), 0, 0, 135, 145, 5);
+        const QDate from(2024, 3, 1);
+        const auto statements = [&](const QDate& to) {
+            db::countStatements(true);
+            const qint64 before = db::statementCount().statements;
+            const QList<AbnRow> rows = readAbnormalResults(AbnDept::Biochemistry, QStringLiteral("NA"), 0, from, to);
+            const qint64 sent = db::statementCount().statements - before;
+            db::countStatements(false);
+            return std::pair<qsizetype, qint64>{rows.size(), sent};
+        };
+        addAbnResult(AbnDept::Biochemistry, 1, QStringLiteral("NA"), QStringLiteral("140"), QDateTime(from, QTime(9, 0)));
+        const auto one = statements(from);
+        {
+            db::Transaction tx;
+            for (int i = 2; i <= 1200; ++i) {
+                addAbnResult(AbnDept::Biochemistry, i, QStringLiteral("NA"), QStringLiteral("150"),
+                             QDateTime(from.addDays(i % 28), QTime(10, 0)));
+                addPatient(i, QStringLiteral("PATIENT"));
+            }
+            tx.commit();
+        }
+        const auto month = statements(from.addDays(30));
+        QCOMPARE(one.first, 1);
+        QCOMPARE(month.first, 1200);
+        QCOMPARE(month.second, one.second);
+        QVERIFY(month.second <= 2);
     }
 
     void theClickedSamplesPatient()
