@@ -139,6 +139,13 @@ struct CaseSave {
     // A cytology report written gives the case a bare Demographics row when
     // it has none.
     db::RowEdit histology, cytology;
+    // Each report's validation mark (histovalid, cytovalid on Demographics)
+    // as read: a report is written only while its mark is not set, so one
+    // validated at another workstation meanwhile is refused as such
+    // (db::ChangedElsewhere with the mark among its locks taken), and so is
+    // every save of one read validated, until its un-validation (the save
+    // that changes the mark itself) opens it.
+    bool histologyLocked = false, cytologyLocked = false;
     // The bench work, before the histology report.
     std::optional<HistoWorkEdit> work;
     QList<CommentEdit> comments;
