@@ -56,9 +56,10 @@ void writeReport(db::Connection& c, const db::RowEdit& loadedEdit, const QString
     }
 }
 
-// A report is closed by its case's validation mark: refused, before it is
-// written, when the mark was set as read or is set now. The save that
-// changes the mark (a validation or un-validation) is the road through it.
+// A report is closed by its case's validation mark (and the demographic
+// comment by the details' Valid): refused, before it is written, when the
+// mark was set as read or is set now. The save that changes the mark (a
+// validation or un-validation) is the road through it.
 void holdReportLock(db::Connection& c, const CaseSave& s, const QString& mark, bool lockedAsRead)
 {
     if (s.demographics.change(mark))
@@ -273,6 +274,9 @@ void SaveCase(const CaseSave& s)
         holdReportLock(c, s, QStringLiteral("histovalid"), s.histologyLocked);
     if (cytology || comments(QStringLiteral("Cytology")))
         holdReportLock(c, s, QStringLiteral("cytovalid"), s.cytologyLocked);
+    // The demographic comment is closed with the details it stands among.
+    if (!s.demographics.lock.isEmpty() && comments(QStringLiteral("Demographic")))
+        holdReportLock(c, s, QStringLiteral("Valid"), !s.demographics.locksAsLoaded().isEmpty());
     if (s.demographics.changed()) {
         db::Values stamps{{QStringLiteral("HYear"), s.year}};
         if (const db::ColumnChange* name = s.demographics.change(QStringLiteral("PatName")))

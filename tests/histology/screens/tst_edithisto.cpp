@@ -235,12 +235,15 @@ private slots:
     void detailsValidatedMeanwhileStayValidated_data()
     {
         QTest::addColumn<QString>("button");
-        QTest::newRow("Save Details") << "bSave";
-        QTest::newRow("Save && Hold") << "bSaveHold";
+        QTest::addColumn<bool>("comment"); // the demographic comment typed alone; else the address
+        QTest::newRow("Save Details: the address") << "bSave" << false;
+        QTest::newRow("Save && Hold: the address") << "bSaveHold" << false;
+        QTest::newRow("Save && Hold: the demographic comment alone") << "bSaveHold" << true;
     }
     void detailsValidatedMeanwhileStayValidated()
     {
         QFETCH(QString, button);
+        QFETCH(bool, comment);
         qv::DEMOVAL.setAll(true);
         const qint64 id = qv::StoredCaseNumber(15, "2026", qv::CaseDept::Histology);
         db::exec(0, "INSERT INTO Demographics (SampleID, HYear, PatName, Ward, Sex, Hospital, Clinician) "
@@ -249,8 +252,16 @@ private slots:
         auto f = tst_edithisto::openScreen();
         loadCase(*f, "2026", "15");
         QCOMPARE(f->cmdDemoVal->text(), QStringLiteral("Validate"));
-        f->taddress[0]->setFocus();
-        QTest::keyClicks(f->taddress[0], "1 New Road");
+        QWidget* typedBox = comment ? static_cast<QWidget*>(f->txtDemographicComment) : f->taddress[0];
+        typedBox->setFocus();
+        QTest::keyClicks(typedBox, "1 New Road");
+        const auto typed = [&] {
+            return comment ? f->txtDemographicComment->toPlainText() : f->taddress[0]->text();
+        };
+        const auto storedTyped = [&] {
+            return comment ? db::scalar(0, "SELECT Comment FROM Observations WHERE SampleID = ?", {id}).toString()
+                           : db::scalar(0, "SELECT Addr0 FROM Demographics WHERE SampleID = ?", {id}).toString();
+        };
         {
             db::Connection other;
             QVERIFY(qvtest::openSecond(other));
@@ -267,23 +278,23 @@ private slots:
         save->setEnabled(true);
         save->click();
         QCOMPARE(qv::BoxHook::texts(), QStringList{sentence});
-        QVERIFY(stored("Addr0").toString().isEmpty());
+        QVERIFY(storedTyped().isEmpty());
         QCOMPARE(stored("UserName").toString(), QStringLiteral("Other"));
         QCOMPARE(tst_edithisto::count("SELECT COUNT(*) FROM HMRU"), 0LL);
         QCOMPARE(f->txtSampleID->text(), QStringLiteral("15"));
-        QCOMPARE(f->taddress[0]->text(), QStringLiteral("1 New Road"));
+        QCOMPARE(typed(), QStringLiteral("1 New Road"));
         QCOMPARE(f->cmdDemoVal->text(), QStringLiteral("VALID"));
         QVERIFY(f->txtName->isReadOnly());
 
         qv::BoxHook::reset();
         QVERIFY(!f->SaveDemographics_Click());
         QCOMPARE(qv::BoxHook::texts(), QStringList{sentence});
-        QVERIFY(stored("Addr0").toString().isEmpty());
+        QVERIFY(storedTyped().isEmpty());
 
         qv::BoxHook::push(QStringLiteral("secret"));
         f->cmdDemoVal->click();
         QCOMPARE(stored("Valid").toInt(), 0);
-        QCOMPARE(stored("Addr0").toString(), QStringLiteral("1 New Road"));
+        QCOMPARE(storedTyped(), QStringLiteral("1 New Road"));
         QCOMPARE(f->cmdDemoVal->text(), QStringLiteral("Validate"));
         QVERIFY(!f->txtName->isReadOnly());
     }
