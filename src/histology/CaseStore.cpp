@@ -60,7 +60,7 @@ void writeReport(db::Connection& c, const db::RowEdit& loadedEdit, const QString
 // comment by the details' Valid): refused, before it is written, when the
 // mark was set as read or is set now. The save that changes the mark (a
 // validation or un-validation) is the road through it.
-void holdReportLock(db::Connection& c, const CaseSave& s, const QString& mark, bool lockedAsRead)
+void holdCaseLock(db::Connection& c, const CaseSave& s, const QString& mark, bool lockedAsRead)
 {
     if (s.demographics.change(mark))
         return;
@@ -271,12 +271,12 @@ void SaveCase(const CaseSave& s)
         });
     };
     if (s.histology.changed() || s.work || comments(QStringLiteral("Histology")))
-        holdReportLock(c, s, QStringLiteral("histovalid"), s.histologyLocked);
+        holdCaseLock(c, s, QStringLiteral("histovalid"), s.histologyLocked);
     if (cytology || comments(QStringLiteral("Cytology")))
-        holdReportLock(c, s, QStringLiteral("cytovalid"), s.cytologyLocked);
+        holdCaseLock(c, s, QStringLiteral("cytovalid"), s.cytologyLocked);
     // The demographic comment is closed with the details it stands among.
     if (!s.demographics.lock.isEmpty() && comments(QStringLiteral("Demographic")))
-        holdReportLock(c, s, QStringLiteral("Valid"), !s.demographics.locksAsLoaded().isEmpty());
+        holdCaseLock(c, s, QStringLiteral("Valid"), !s.demographics.locksAsLoaded().isEmpty());
     if (s.demographics.changed()) {
         db::Values stamps{{QStringLiteral("HYear"), s.year}};
         if (const db::ColumnChange* name = s.demographics.change(QStringLiteral("PatName")))

@@ -133,6 +133,8 @@ struct CaseSave {
     // them when the save validates); a row not yet stored is inserted with
     // every column as shown. The case year, the sound of a changed name and
     // the first demographics time go only onto a row that had a change.
+    // Its lock (Valid as read, where the laboratory validates details)
+    // closes the row and the demographic comment beside it.
     db::RowEdit demographics;
     // The report rows: changed columns; a report written holds its
     // validation stamps (ValidDate, UserName) as loaded unless it sets them.
