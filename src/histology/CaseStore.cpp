@@ -13,6 +13,7 @@
 #include "results/ChemistryView.h"
 #include "results/DemographicsStore.h"
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace qv {
 
@@ -53,6 +54,26 @@ void writeReport(db::Connection& c, const db::RowEdit& loadedEdit, const QString
         Q_UNUSED(label);
         RefuseAs(e, names);
     }
+}
+
+// A report is closed by its case's validation mark (and the demographic
+// comment by the details' Valid): refused, before it is written, when the
+// mark was set as read or is set now. The save that changes the mark (a
+// validation or un-validation) is the road through it.
+void holdCaseLock(db::Connection& c, const CaseSave& s, const QString& mark, bool lockedAsRead)
+{
+    if (s.demographics.change(mark))
+        return;
+    const db::Values key{{QStringLiteral("SampleID"), s.stored}};
+    bool locked = lockedAsRead;
+    if (!locked) {
+        const QList<db::Row> rs = db::rows(
+            c, QStringLiteral("SELECT %1 FROM Demographics WHERE SampleID = ? AND HYear = ?").arg(mark),
+            {s.stored, s.year});
+        locked = !rs.isEmpty() && db::lockValueSet(rs.first()[mark].value());
+    }
+    if (locked)
+        throw db::ChangedElsewhere(QStringLiteral("Demographics"), key, {mark}, QString(), __LINE__, {mark});
 }
 
 void writeWork(qint64 stored, const QString& year, const HistoWorkEdit& w)
@@ -243,6 +264,19 @@ void SaveCase(const CaseSave& s)
         return;
     db::Connection& c = db::Cnxn(0);
     db::Transaction t(0);
+    // A department's report, bench work and comment are closed together by its mark.
+    const auto comments = [&](const QString& discipline) {
+        return std::any_of(s.comments.cbegin(), s.comments.cend(), [&](const CommentEdit& e) {
+            return e.discipline.compare(discipline, Qt::CaseInsensitive) == 0;
+        });
+    };
+    if (s.histology.changed() || s.work || comments(QStringLiteral("Histology")))
+        holdCaseLock(c, s, QStringLiteral("histovalid"), s.histologyLocked);
+    if (cytology || comments(QStringLiteral("Cytology")))
+        holdCaseLock(c, s, QStringLiteral("cytovalid"), s.cytologyLocked);
+    // The demographic comment is closed with the details it stands among.
+    if (!s.demographics.lock.isEmpty() && comments(QStringLiteral("Demographic")))
+        holdCaseLock(c, s, QStringLiteral("Valid"), !s.demographics.locksAsLoaded().isEmpty());
     if (s.demographics.changed()) {
         db::Values stamps{{QStringLiteral("HYear"), s.year}};
         if (const db::ColumnChange* name = s.demographics.change(QStringLiteral("PatName")))

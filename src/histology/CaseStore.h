@@ -133,12 +133,21 @@ struct CaseSave {
     // them when the save validates); a row not yet stored is inserted with
     // every column as shown. The case year, the sound of a changed name and
     // the first demographics time go only onto a row that had a change.
+    // Its lock (Valid as read, where the laboratory validates details)
+    // closes the row and the demographic comment beside it.
     db::RowEdit demographics;
     // The report rows: changed columns; a report written holds its
     // validation stamps (ValidDate, UserName) as loaded unless it sets them.
     // A cytology report written gives the case a bare Demographics row when
     // it has none.
     db::RowEdit histology, cytology;
+    // Each report's validation mark (histovalid, cytovalid on Demographics)
+    // as read: a report is written only while its mark is not set, so one
+    // validated at another workstation meanwhile is refused as such
+    // (db::ChangedElsewhere with the mark among its locks taken), and so is
+    // every save of one read validated, until its un-validation (the save
+    // that changes the mark itself) opens it.
+    bool histologyLocked = false, cytologyLocked = false;
     // The bench work, before the histology report.
     std::optional<HistoWorkEdit> work;
     QList<CommentEdit> comments;

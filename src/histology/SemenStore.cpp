@@ -166,6 +166,33 @@ void writeMorphology(db::Connection& c, qint64 stored, const SemenMorphologyEdit
     }
 }
 
+// A validated analysis closes its results, its morphology, both comments and
+// the requester and date details beside them (the patient's identity stays
+// open): none of them is written while the results are validated, as read or
+// since. The validation and un-validation change the mark themselves.
+void holdAnalysisLock(db::Connection& c, const SemenSave& s)
+{
+    static const QStringList closed{QStringLiteral("Ward"),     QStringLiteral("Clinician"), QStringLiteral("GP"),
+                                    QStringLiteral("Addr0"),    QStringLiteral("Addr1"),     QStringLiteral("ClDetails"),
+                                    QStringLiteral("SampleDate"), QStringLiteral("RecDate"), QStringLiteral("RunDate"),
+                                    QStringLiteral("RooH")};
+    if (s.results.change(QStringLiteral("Valid")))
+        return;
+    bool closes = s.results.changed() || s.morphology || !s.comments.isEmpty();
+    for (const db::ColumnChange& ch : s.demographics.changes)
+        closes = closes || closed.contains(ch.column, Qt::CaseInsensitive);
+    if (!closes)
+        return;
+    const db::Values key{{QStringLiteral("SampleID"), s.stored}};
+    QStringList locks = s.results.locksAsLoaded();
+    if (locks.isEmpty()
+        && db::lockValueSet(
+            db::scalar(c, QStringLiteral("SELECT Valid FROM SemenResults WHERE SampleID = ?"), {s.stored}).value()))
+        locks.append(QStringLiteral("Valid"));
+    if (!locks.isEmpty())
+        throw db::ChangedElsewhere(QStringLiteral("SemenResults"), key, locks, QString(), __LINE__, locks);
+}
+
 } // namespace semenstore
 
 void SaveSemenSample(const SemenSave& s)
@@ -175,6 +202,7 @@ void SaveSemenSample(const SemenSave& s)
         return;
     db::Connection& c = db::Cnxn(0);
     db::Transaction t(0);
+    semenstore::holdAnalysisLock(c, s);
     for (const CommentEdit& e : s.comments)
         WriteComment(c, s.stored, e, s.user);
     if (s.demographics.changed()) {

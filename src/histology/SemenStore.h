@@ -78,7 +78,12 @@ struct SemenSave {
     // action validates); a row not yet stored is inserted with every column as
     // shown. The stamps go only onto a row that had a change.
     db::RowEdit demographics;
-    // The results row likewise (Valid among the changes of a validation).
+    // The results row likewise (Valid among the changes of a validation),
+    // with its lock (Valid as read): while the results are validated, as
+    // read or since, nothing the validation closes is written (the results,
+    // the morphology, the comments, the requester and the dates; the
+    // patient's identity stays open), and the whole action is refused
+    // (db::ChangedElsewhere with Valid among its locks taken).
     db::RowEdit results;
     std::optional<SemenMorphologyEdit> morphology;
     QList<CommentEdit> comments;

@@ -8,6 +8,7 @@
 #include "frame/core/TextWidths.h"
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
+#include <algorithm>
 #include "frame/core/basText.h"
 #include "micro/MicroRequests.h"
 #include "micro/MicroSite.h"
@@ -239,6 +240,10 @@ bool SaveMicroDemographicsEdit(qint64 storedId, const MicroDemographicsEdit& e, 
         const QVariant loaded = e.loaded && e.loaded->has(column) ? (*e.loaded)[column].value() : QVariant();
         edit.set(column, loaded, value);
     }
+    // Validated details take no save but the un-validation's, also when
+    // another workstation validated them after they were read.
+    if (e.loaded && e.loaded->has(QStringLiteral("Valid")))
+        edit.lock = {{QStringLiteral("Valid"), (*e.loaded)[QStringLiteral("Valid")].value()}};
     db::Transaction t;
     const bool written = db::writeEdit(t.connection(), edit, {{QStringLiteral("Operator"), user.left(20)}});
     if (asLoaded) {
@@ -279,6 +284,17 @@ void SaveMicroSample(const MicroSampleWrites& w, const std::function<void()>& re
                      std::optional<db::Row>* demographicsAsLoaded)
 {
     db::Transaction t;
+    // The demographic comment is closed with the validated details it
+    // stands among: refused as validated, and nothing of the button's work kept.
+    const bool demographicComment = std::any_of(w.comments.cbegin(), w.comments.cend(), [](const CommentEdit& e) {
+        return e.discipline.compare(QLatin1String("Demographic"), Qt::CaseInsensitive) == 0;
+    });
+    if (demographicComment
+        && db::lockValueSet(db::scalar(t.connection(), QStringLiteral("SELECT Valid FROM Demographics WHERE SampleID = ?"),
+                                       {w.stored})
+                                .value()))
+        throw db::ChangedElsewhere(QStringLiteral("Demographics"), {{QStringLiteral("SampleID"), w.stored}},
+                                   {QStringLiteral("Valid")}, QString(), __LINE__, {QStringLiteral("Valid")});
     for (const CommentEdit& e : w.comments)
         WriteComment(t.connection(), w.stored, e, w.user);
     if (w.details)
@@ -307,6 +323,34 @@ QString WardInUse(const QString& hospitalCode, const QString& typed)
                QStringLiteral("SELECT Text FROM Wards WHERE InUse = 1 AND HospitalCode = ? AND (Text = ? OR Code = ?)"),
                {hospitalCode, typed, typed})
         .trimmed();
+}
+
+bool ValidateMicroDemographicsAsShown(qint64 storedId, const MicroDemographicsEdit& e, const QString& user,
+                                      const QDateTime& now)
+{
+    db::Connection& c = db::Cnxn(0);
+    db::Transaction t(c);
+    const QList<db::Row> rs =
+        db::rows(c, QStringLiteral("SELECT Valid FROM Demographics WHERE SampleID = ?"), {storedId});
+    if (rs.isEmpty())
+        return false;
+    db::RowEdit edit;
+    edit.table = QStringLiteral("Demographics");
+    edit.key = {{QStringLiteral("SampleID"), storedId}};
+    // Validated meanwhile elsewhere is no reason to refuse: the row ends validated either way.
+    edit.set(QStringLiteral("Valid"), rs.first()[QStringLiteral("Valid")].value(), 1);
+    const db::Values before = MicroDemographicsFile::storedColumns(e.atLoad, now);
+    const db::Values after = MicroDemographicsFile::storedColumns(e.now, now);
+    for (qsizetype i = 0; e.loaded && i < after.size(); ++i) {
+        const QString& column = after[i].first;
+        // The received time a box without one would store is the time now, not a detail shown.
+        if (before[i].second == after[i].second && e.loaded->has(column)
+            && column.compare(QLatin1String("RecDate"), Qt::CaseInsensitive) != 0)
+            edit.unchanged.append({column, (*e.loaded)[column].value()});
+    }
+    db::writeEdit(c, edit, {{QStringLiteral("UserName"), user}});
+    t.commit();
+    return true;
 }
 
 bool SetMicroDemographicsValid(qint64 storedId, bool valid, const QString& user)

@@ -84,7 +84,8 @@ struct MicroDemographicsEdit {
 // another program, is left as it is), Operator only with them. A sample
 // without a row gets one with every column as shown. Raises
 // db::ChangedElsewhere naming the columns when another workstation changed
-// one of them meanwhile. True when something was written.
+// one of them meanwhile, or with Valid among its locks taken when the row was
+// validated when read or since. True when something was written.
 // Whether two showings of the demographics would store the same columns.
 bool SameMicroDemographics(const MicroDemographics& a, const MicroDemographics& b);
 // `asLoaded`, when given, receives the row the record holds as loaded after
@@ -133,6 +134,14 @@ QString WardInUse(const QString& hospitalCode, const QString& typed);
 
 // Sets Valid and UserName of the sample's row; false when there is none.
 bool SetMicroDemographicsValid(qint64 storedId, bool valid, const QString& user);
+// Validates the sample's row as the user saw it: Valid = 1 and UserName, only
+// while each column whose box is as loaded (`e`: the row as read, the boxes
+// at load and now) still holds the value read, so details another
+// workstation changed since are never validated unseen
+// (db::ChangedElsewhere naming them, nothing written). False when the
+// sample has no row.
+bool ValidateMicroDemographicsAsShown(qint64 storedId, const MicroDemographicsEdit& e, const QString& user,
+                                      const QDateTime& now);
 
 // The patient of a chart or A and E number in the patient feed, as the
 // screen's look-up shows it: a doubled single quote in the name or the first

@@ -136,6 +136,25 @@ bool SetDemographicsValid(qint64 sampleId, bool valid, const QString& user)
            > 0;
 }
 
+bool ValidateDemographicsAsShown(qint64 sampleId, const db::Values& shown, const QString& user)
+{
+    db::Connection& c = db::Cnxn(0);
+    db::Transaction tx(c);
+    const QList<db::Row> rs =
+        db::rows(c, QStringLiteral("SELECT Valid FROM Demographics WHERE SampleID = ?"), {sampleId});
+    if (rs.isEmpty())
+        return false;
+    db::RowEdit e;
+    e.table = QStringLiteral("Demographics");
+    e.key = {{QStringLiteral("SampleID"), sampleId}};
+    // Validated meanwhile elsewhere is no reason to refuse: the row ends validated either way.
+    e.set(QStringLiteral("Valid"), rs.first()["Valid"].value(), 1);
+    e.unchanged = shown;
+    db::writeEdit(c, e, {{QStringLiteral("UserName"), user}});
+    tx.commit();
+    return true;
+}
+
 void ClearDemographicsUrgent(qint64 sampleId)
 {
     db::exec(0, QStringLiteral("UPDATE Demographics SET Urgent = 0 WHERE SampleID = ?"), {sampleId});

@@ -70,6 +70,12 @@ void SaveDemographicsEdit(const DemographicsSave& s);
 
 // Sets Valid (1 or 0) and UserName on the sample's row; false when there is none.
 bool SetDemographicsValid(qint64 sampleId, bool valid, const QString& user);
+// Validates the sample's row as the user saw it: Valid = 1 and UserName,
+// only while each column of `shown` (column and value as read) still holds
+// that value, so details another workstation changed since they were shown
+// are never validated unseen (db::ChangedElsewhere naming them, nothing
+// written). False when the sample has no row.
+bool ValidateDemographicsAsShown(qint64 sampleId, const db::Values& shown, const QString& user);
 // Clears the sample's urgent mark.
 void ClearDemographicsUrgent(qint64 sampleId);
 

@@ -343,6 +343,8 @@ private slots:
         QTest::newRow("validated elsewhere: refused") << "UPDATE HistoResults SET ValidDate = ?, UserName = 'AB'" << true;
         QTest::newRow("another column changed elsewhere: written") << "UPDATE HistoResults SET natureofspecimenB = 'Colon'"
                                                                    << false;
+        QTest::newRow("the case's mark set elsewhere: refused as validated")
+            << "UPDATE Demographics SET histovalid = 1" << true;
     }
     void aReportValidatedElsewhereIsNotWrittenOver()
     {
@@ -350,6 +352,7 @@ private slots:
         QFETCH(bool, refused);
         const qint64 h = qv::StoredCaseNumber(9, "2026", qv::CaseDept::Histology);
         db::exec(0, "INSERT INTO HistoResults (SampleID, Hyear, historeport) VALUES (?, '2026', 'Draft')", {h});
+        db::exec(0, "INSERT INTO Demographics (SampleID, HYear, histovalid) VALUES (?, '2026', 0)", {h});
         const db::Row loaded = qv::LoadCaseReportRow(qv::CaseDept::Histology, h, "2026").value();
         if (elsewhere.contains(QLatin1Char('?')))
             db::exec(0, elsewhere, {QDateTime(QDate(2026, 3, 6), QTime(11, 0))});
@@ -372,8 +375,18 @@ private slots:
             qv::SaveCase(s);
             QFAIL("a validated report was written over");
         } catch (const db::ChangedElsewhere& e) {
-            QCOMPARE(e.columns(), (QStringList{QStringLiteral("Validation")}));
+            if (elsewhere.contains(QLatin1String("histovalid")))
+                QCOMPARE(e.locksTaken(), (QStringList{QStringLiteral("histovalid")}));
+            else
+                QCOMPARE(e.columns(), (QStringList{QStringLiteral("Validation")}));
         }
+        QCOMPARE(qv::LoadHistoReport(h, "2026")->historeport, QStringLiteral("Draft"));
+        // Read validated, the report stays closed save after save.
+        if (!elsewhere.contains(QLatin1String("histovalid")))
+            return;
+        s.histologyLocked = true;
+        db::exec(0, "UPDATE Demographics SET histovalid = 0");
+        QVERIFY_THROWS_EXCEPTION(db::ChangedElsewhere, qv::SaveCase(s));
         QCOMPARE(qv::LoadHistoReport(h, "2026")->historeport, QStringLiteral("Draft"));
     }
 

@@ -197,6 +197,73 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM GenericResults WHERE SampleID = ?", {id}).toInt(), 0);
     }
 
+    // A validated analysis takes no write of what its validation closes,
+    // whatever the action changes (the results, the morphology pair alone, a
+    // comment, the requester), validated when read or since: the whole action
+    // is refused as validated and nothing of it is kept. The patient's
+    // identity stays open, and the un-validation (a change of Valid) goes.
+    void aValidatedAnalysisTakesNoWrite_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("readValidated"); // else validated after the read
+        QTest::addColumn<bool>("refused");
+        for (const bool read : {false, true}) {
+            const char* when = read ? "read validated" : "validated since";
+            QTest::addRow("%s: the count", when) << "count" << read << true;
+            QTest::addRow("%s: the morphology alone", when) << "morphology" << read << true;
+            QTest::addRow("%s: the semen comment alone", when) << "comment" << read << true;
+            QTest::addRow("%s: the ward", when) << "ward" << read << true;
+            QTest::addRow("%s: the patient's name", when) << "name" << read << false;
+            QTest::addRow("%s: un-validated with the count", when) << "unvalidate" << read << false;
+        }
+    }
+    void aValidatedAnalysisTakesNoWrite()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, readValidated);
+        QFETCH(bool, refused);
+        const qint64 id = qv::SemenStoredNumber(49);
+        storeSample(id);
+        if (readValidated)
+            db::exec(0, "UPDATE SemenResults SET Valid = 1 WHERE SampleID = ?", {id});
+        const qv::SemenRows r = qv::LoadSemenRows(id);
+        qv::SemenSave s = over(r, id);
+        s.results.lock = {{QStringLiteral("Valid"), loaded(r.results, "Valid")}};
+        if (!readValidated)
+            db::exec(0, "UPDATE SemenResults SET Valid = 1 WHERE SampleID = ?", {id});
+        if (change == QLatin1String("count") || change == QLatin1String("unvalidate"))
+            s.results.set(QStringLiteral("SemenCount"), loaded(r.results, "SemenCount"), QStringLiteral("80"));
+        if (change == QLatin1String("unvalidate"))
+            s.results.set(QStringLiteral("Valid"), 1, 0);
+        if (change == QLatin1String("morphology"))
+            s.morphology = qv::SemenMorphologyEdit{r.morphologyValue, r.morphologyTitle, QStringLiteral("9"), qv::NormalFormsTitle};
+        if (change == QLatin1String("comment"))
+            s.comments.append({QStringLiteral("Semen"), r.semenComment, QStringLiteral("Late again"), QStringLiteral("Semen Comment")});
+        if (change == QLatin1String("ward"))
+            s.demographics.set(QStringLiteral("Ward"), loaded(r.demographics, "Ward"), QStringLiteral("Ward B"));
+        if (change == QLatin1String("name"))
+            s.demographics.set(QStringLiteral("PatName"), loaded(r.demographics, "PatName"), QStringLiteral("John Burns"));
+        if (!refused) {
+            qv::SaveSemenSample(s);
+            if (change == QLatin1String("name"))
+                QCOMPARE(stored("SELECT PatName FROM Demographics WHERE SampleID = ?", id), QStringLiteral("John Burns"));
+            else
+                QCOMPARE(stored("SELECT SemenCount FROM SemenResults WHERE SampleID = ?", id), QStringLiteral("80"));
+            return;
+        }
+        try {
+            qv::SaveSemenSample(s);
+            QFAIL("written over a validated analysis");
+        } catch (const db::ChangedElsewhere& e) {
+            QCOMPARE(e.locksTaken(), QStringList{QStringLiteral("Valid")});
+        }
+        QCOMPARE(stored("SELECT SemenCount FROM SemenResults WHERE SampleID = ?", id), QStringLiteral("45"));
+        QCOMPARE(stored("SELECT Result FROM GenericResults WHERE SampleID = ? AND TestName = 'SemenMorphResult'", id),
+                 QStringLiteral("4"));
+        QCOMPARE(stored("SELECT Comment FROM Observations WHERE SampleID = ?", id), QStringLiteral("Sample late\r\nsecond line"));
+        QCOMPARE(stored("SELECT Ward FROM Demographics WHERE SampleID = ?", id), QStringLiteral("Ward A"));
+    }
+
     // A comment emptied deletes its row; one added records who wrote it; one
     // stored meanwhile by another workstation refuses the add.
     void comments()

@@ -12,7 +12,9 @@ QString StoredComment(const QString& shown)
 
 void RefuseAs(const db::ChangedElsewhere& e, const QStringList& names)
 {
-    throw db::ChangedElsewhere(e.table(), e.key(), names, e.sql(), e.line());
+    // A record locked since it was read stays a lock in the renamed refusal,
+    // so the user is told it was validated, not changed.
+    throw db::ChangedElsewhere(e.table(), e.key(), names, e.sql(), e.line(), e.locksTaken());
 }
 
 void WriteComment(db::Connection& c, qint64 stored, const CommentEdit& e, const QString& user)

@@ -30,6 +30,21 @@ db::RowEdit RowEditOf(const EditRecord& r, bool whole)
     return e;
 }
 
+db::Values UntouchedAsRead(const EditRecord& r)
+{
+    db::Values out;
+    if (!r.existed() || !r.loadedOnce())
+        return out;
+    QStringList seen;
+    for (const EditRecord::Box& b : r.boxes()) {
+        if (b.column.isEmpty() || seen.contains(b.column, Qt::CaseInsensitive) || r.columnChanged(b.column))
+            continue;
+        seen.append(b.column);
+        out.append({b.column, r.loaded(b.column)});
+    }
+    return out;
+}
+
 bool BoxNamedChanged(const EditRecord& r, const QString& name)
 {
     for (const EditRecord::Box& b : r.boxes())

@@ -18,6 +18,12 @@ void BindList(EditRecord& r, QComboBox* box, const QString& column, const BoxRul
 // shown.
 db::RowEdit RowEditOf(const EditRecord& r, bool whole = false);
 
+// The bound columns of a record loaded stored that nobody typed into, each
+// with its value as read: what a validation holds in its WHERE
+// (db::RowEdit::unchanged), so that only what was shown is validated.
+// Nothing for a record loaded absent.
+db::Values UntouchedAsRead(const EditRecord& r);
+
 // Whether the box of that name (bound, watched or the screen's own, by its
 // objectName or custom name) differs from its state at load.
 bool BoxNamedChanged(const EditRecord& r, const QString& name);

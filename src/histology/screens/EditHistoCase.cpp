@@ -846,6 +846,14 @@ CaseSave frmEditHisto::caseSave(const SaveWhat& w) const
         if (w.reportValid)
             mark(m_shownDept == CaseDept::Cytology ? QStringLiteral("cytovalid") : QStringLiteral("histovalid"),
                  *w.reportValid);
+        // Validated details close the row to what was typed on them, not to
+        // the report's marks written beside them.
+        if (!m_demo->changed())
+            d.lock.clear();
+        // A validation of the details validates them as they were shown: each
+        // one nobody typed into only while it still holds what was read.
+        if (w.demographicsValid && *w.demographicsValid && m_demo->existed())
+            d.unchanged = UntouchedAsRead(*m_demo);
         s.demographics = d;
     }
     if (w.demographics || w.demographicComment)
@@ -853,12 +861,18 @@ CaseSave frmEditHisto::caseSave(const SaveWhat& w) const
 
     // The report of a department: its changed columns, its validation stamps
     // held as loaded unless this save sets them.
+    s.histologyLocked = m_histoLocked;
+    s.cytologyLocked = m_cytoLocked;
+    // The un-validation of a report writes its marks only; what was typed on
+    // it waits for a save. Any other save of a validated report sends what
+    // was typed, which the store refuses while the report is validated.
+    const auto marksOnly = [&](CaseDept dept) {
+        return w.reportValid && dept == m_shownDept && (dept == CaseDept::Cytology ? m_cytoLocked : m_histoLocked);
+    };
     const auto report = [&](EditRecord* r, CaseDept dept) {
         const bool stamping = w.reportValid && dept == m_shownDept;
-        // A validated report is never edited: only its marks are written.
-        const bool locked = dept == CaseDept::Cytology ? m_cytoLocked : m_histoLocked;
-        db::RowEdit e = locked ? db::RowEdit{r->table(), r->key()}
-                               : RowEditOf(*r, !r->existed() && (r->changed() || stamping));
+        db::RowEdit e = marksOnly(dept) ? db::RowEdit{r->table(), r->key()}
+                                        : RowEditOf(*r, !r->existed() && (r->changed() || stamping));
         e.existed = r->existed();
         if (stamping) {
             if (*w.reportValid) {
@@ -866,6 +880,9 @@ CaseSave frmEditHisto::caseSave(const SaveWhat& w) const
                 now.setTime(QTime(now.time().hour(), now.time().minute()));
                 e.set(QStringLiteral("ValidDate"), r->loaded(QStringLiteral("ValidDate")), now);
                 e.set(QStringLiteral("UserName"), r->loaded(QStringLiteral("UserName")), UserCode);
+                // The report validated is the one shown.
+                if (r->existed())
+                    e.unchanged = UntouchedAsRead(*r);
             } else {
                 // Histology un-validation empties who validated; cytology names who un-validated.
                 e.set(QStringLiteral("UserName"), r->loaded(QStringLiteral("UserName")),
@@ -880,20 +897,20 @@ CaseSave frmEditHisto::caseSave(const SaveWhat& w) const
     if (w.histology && m_histo->loadedOnce()) {
         s.histology = report(m_histo, CaseDept::Histology);
         const HistoWork now = workNow();
-        if (!m_histoLocked && !(now == m_workAtLoad))
+        if (!marksOnly(CaseDept::Histology) && !(now == m_workAtLoad))
             s.work = HistoWorkEdit{m_workAtLoad, now};
-        if (!m_histoLocked)
+        if (!marksOnly(CaseDept::Histology))
             comment(m_histo, txtHistoComment, QStringLiteral("Histology"), QStringLiteral("Histology Comment"));
     }
     if (w.cytology && m_cyto->loadedOnce()) {
         s.cytology = report(m_cyto, CaseDept::Cytology);
-        if (!m_cytoLocked)
+        if (!marksOnly(CaseDept::Cytology))
             comment(m_cyto, txtCytoComment, QStringLiteral("Cytology"), QStringLiteral("Cytology Comment"));
     }
     if (w.departmentComment) {
-        if (m_shownDept == CaseDept::Cytology && !w.cytology && !m_cytoLocked)
+        if (m_shownDept == CaseDept::Cytology && !w.cytology && !marksOnly(CaseDept::Cytology))
             comment(m_cyto, txtCytoComment, QStringLiteral("Cytology"), QStringLiteral("Cytology Comment"));
-        else if (m_shownDept == CaseDept::Histology && !w.histology && !m_histoLocked)
+        else if (m_shownDept == CaseDept::Histology && !w.histology && !marksOnly(CaseDept::Histology))
             comment(m_histo, txtHistoComment, QStringLiteral("Histology"), QStringLiteral("Histology Comment"));
     }
     return s;
@@ -1100,6 +1117,11 @@ void frmEditHisto::LoadDemographics()
     m_rows = LoadCaseRows(n);
     const std::optional<db::Row>& row = m_rows.demographics;
     m_demo->setSource(QStringLiteral("Demographics"), {{QStringLiteral("SampleID"), n}});
+    // Where the laboratory validates demographics, validated details are
+    // closed to every save but the un-validation's, also when another
+    // workstation validated them after this one read them.
+    if (DEMOVAL())
+        m_demo->lockWith(QStringLiteral("Valid"));
     if (!row)
         Set_Demo(true);
     paintDemographics(row);

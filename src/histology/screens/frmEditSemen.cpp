@@ -667,6 +667,9 @@ void frmEditSemen::bindRecords()
 
     m_results = new EditRecord(this, QStringLiteral("Semen Details"));
     m_results->setQuestion(QStringLiteral("Semen Details have changed!\nSave?"));
+    // A validated analysis takes no save but its un-validation's, also when
+    // another workstation validated it after this one read it.
+    m_results->lockWith(QStringLiteral("Valid"));
     BindList(*m_results, cmbVolume, QStringLiteral("Volume"), BoxRule::text(5), QStringLiteral("Volume"));
     BindList(*m_results, cmbCount, QStringLiteral("SemenCount"), BoxRule::text(50), QStringLiteral("Count"));
     BindList(*m_results, cmbConsistency, QStringLiteral("Consistency"), BoxRule::text(), QStringLiteral("Consistency"));
@@ -999,12 +1002,18 @@ SemenSave frmEditSemen::sampleSave(const SaveWhat& what) const
     if (what.demographicsValid
         && (!m_demo->existed() || m_demo->loaded(QStringLiteral("Valid")).toInt() != int(*what.demographicsValid)))
         s.demographics.set(QStringLiteral("Valid"), m_demo->loaded(QStringLiteral("Valid")), *what.demographicsValid ? 1 : 0);
+    // What is validated is what was shown: each detail nobody typed into only
+    // while it still holds what was read.
+    if (what.demographicsValid && *what.demographicsValid)
+        s.demographics.unchanged = UntouchedAsRead(*m_demo);
 
     if (analysis) {
         s.results = RowEditOf(*m_results, resultsChanged);
         if (what.resultsValid
             && (!m_results->existed() || m_results->loaded(QStringLiteral("Valid")).toInt() != int(*what.resultsValid)))
             s.results.set(QStringLiteral("Valid"), m_results->loaded(QStringLiteral("Valid")), *what.resultsValid ? 1 : 0);
+        if (what.resultsValid && *what.resultsValid)
+            s.results.unchanged = UntouchedAsRead(*m_results);
         if (morphologyChanged)
             s.morphology = SemenMorphologyEdit{m_rows.morphologyValue, m_rows.morphologyTitle, txtMorphology->text(),
                                                lblSemenMorph->text()};

@@ -651,6 +651,10 @@ bool frmEditMicrobiologyNew::writeSample(const MicroSampleWrites& w, const QStri
                 }
                 m_demoAtLoad = shownDemographics();
             });
+            // Validated meanwhile: shown locked, the typing kept, until un-validated.
+            m_demoValid = stored->Valid;
+            cmdDemoVal->setText(stored->Valid ? QStringLiteral("VALID") : QStringLiteral("&Validate"));
+            EnableDemographicEntry(!stored->Valid);
             m_loading = wasLoading;
         },
         {m_comments, m_demo});
@@ -688,8 +692,9 @@ bool frmEditMicrobiologyNew::CheckTimes()
     return true;
 }
 
-void frmEditMicrobiologyNew::cmdSaveDemographics_Click()
+bool frmEditMicrobiologyNew::cmdSaveDemographics_Click()
 {
+    bool saved = false;
     trap(MicroScreenModule, QStringLiteral("cmdSaveDemographics_Click"), [&] {
         resetInactivity();
         if (!EntriesOK(txtSampleID->text(), txtName->text(), txtSex->text(), cmbWard->currentText(),
@@ -698,12 +703,16 @@ void frmEditMicrobiologyNew::cmdSaveDemographics_Click()
             return;
         cmdSaveDemographics->setText(QStringLiteral("Saving"));
         GetSampleIDWithOffset();
-        SaveDemographics();
+        saved = SaveDemographics();
+        cmdSaveDemographics->setText(QStringLiteral("Save && &Hold"));
+        // A refused save keeps the typing on show, and the buttons lit.
+        if (!saved)
+            return;
         UPDATEMRU(txtSampleID->text(), cMRU);
         txtSampleID->setFocus();
-        cmdSaveDemographics->setText(QStringLiteral("Save && &Hold"));
         setDemographicButtons(false);
     });
+    return saved;
 }
 
 void frmEditMicrobiologyNew::cmdSaveInc_Click()
@@ -715,7 +724,9 @@ void frmEditMicrobiologyNew::cmdSaveInc_Click()
             !CheckTimes())
             return;
         GetSampleIDWithOffset();
-        SaveDemographics();
+        // A refused save stays on the sample with the typing on show.
+        if (!SaveDemographics())
+            return;
         UPDATEMRU(txtSampleID->text(), cMRU);
         setDemographicButtons(false);
         txtSampleID->setText(QString::number(typedNumber() + 1));
@@ -736,13 +747,26 @@ void frmEditMicrobiologyNew::cmdDemoVal_Click()
             if (!EntriesOK(txtSampleID->text(), txtName->text(), txtSex->text(), cmbWard->currentText(),
                            cmbGP->currentText()))
                 return;
-            cmdSaveDemographics_Click();
+            // Nothing is validated after a refused save, and a refused
+            // validation stays on the sample.
+            if (!cmdSaveDemographics_Click())
+                return;
             ValidateDemographics(true);
+            if (!m_demoValid)
+                return;
             txtSampleID->setText(QString::number(typedNumber() + 1));
             txtSampleID->selectAll();
             txtSampleID->setFocus();
         } else {
+            const bool typed = !SameMicroDemographics(shownDemographics(), m_demoAtLoad)
+                               || (m_demo && m_demo->changed()) || (m_comments && m_comments->changed());
             ValidateDemographics(false);
+            if (typed && !m_demoValid) {
+                // Un-validated to correct them: what was typed while they were
+                // validated stays on the screen, for the next save to store.
+                setDemographicButtons(true);
+                return;
+            }
         }
         LoadAllDetails();
         cmdSaveInc->setEnabled(false);
@@ -755,9 +779,21 @@ void frmEditMicrobiologyNew::ValidateDemographics(bool validate)
     trap(MicroScreenModule, QStringLiteral("ValidateDemographics"), [&] {
         GetSampleIDWithOffset();
         if (validate) {
-            if (demographicsChangedMark())
-                SaveDemographics();
-            if (!SetMicroDemographicsValid(SampleIDWithOffset, true, UserName))
+            if (demographicsChangedMark() && !SaveDemographics())
+                return;
+            // What is validated is what was shown: the details as loaded (or
+            // as just stored), each only while it still holds that value.
+            MicroSampleWrites w;
+            w.stored = SampleIDWithOffset;
+            w.user = UserName;
+            w.now = Clock::now();
+            bool validated = false;
+            const MicroDemographicsEdit shown{m_demoRow, m_demoAtLoad, shownDemographics()};
+            if (!writeSample(w, QStringLiteral("ValidateDemographics"), [&] {
+                    validated = ValidateMicroDemographicsAsShown(w.stored, shown, UserName, w.now);
+                }))
+                return;
+            if (!validated)
                 return;
             m_demoValid = true;
             EnableDemographicEntry(false);
@@ -771,6 +807,19 @@ void frmEditMicrobiologyNew::ValidateDemographics(bool validate)
             return;
         if (!SetMicroDemographicsValid(SampleIDWithOffset, false, UserName))
             return;
+        // The row as loaded is open now: the next save writes over it.
+        if (m_demoRow) {
+            QStringList names;
+            QList<QVariant> values = m_demoRow->values();
+            for (int i = 0; i < m_demoRow->count(); ++i) {
+                names << m_demoRow->name(i);
+                if (names.last().compare(QLatin1String("Valid"), Qt::CaseInsensitive) == 0)
+                    values[i] = 0;
+                else if (names.last().compare(QLatin1String("UserName"), Qt::CaseInsensitive) == 0)
+                    values[i] = UserName;
+            }
+            m_demoRow = db::Row(names, values);
+        }
         m_demoValid = false;
         EnableDemographicEntry(true);
         cmdDemoVal->setText(QStringLiteral("&Validate"));

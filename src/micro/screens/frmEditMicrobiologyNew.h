@@ -306,7 +306,8 @@ public:
     bool CheckTimes();
     void ValidateDemographics(bool validate);
     void EnableDemographicEntry(bool enable);
-    void cmdSaveDemographics_Click();
+    // False when the details were not stored (a check or a refusal).
+    bool cmdSaveDemographics_Click();
     void cmdSaveInc_Click();
     void cmdDemoVal_Click();
     void FillNameDemographics();

@@ -89,6 +89,20 @@ bool isSecretary()
 {
     return SameGroup(UserMemberOf, GroupSecretarys);
 }
+
+// The details as the user saw them (UntouchedAsRead) but for the dates, the
+// urgency and the category, which the department tabs write on the row
+// themselves while the screen is open.
+db::Values shownAsRead(const EditRecord& r)
+{
+    static const QStringList tabs{QStringLiteral("RunDate"), QStringLiteral("RooH"), QStringLiteral("Urgent"),
+                                  QStringLiteral("Category")};
+    db::Values shown;
+    for (const auto& [column, value] : UntouchedAsRead(r))
+        if (!tabs.contains(column, Qt::CaseInsensitive))
+            shown.append({column, value});
+    return shown;
+}
 } // namespace editalldemographics
 
 // The seven comment boxes' texts under their disciplines.
@@ -630,7 +644,8 @@ void frmEditAll::EnableDemographicEntry(bool enabled)
                            static_cast<QWidget*>(fraDate), static_cast<QWidget*>(Frame10_0)})
             w->setEnabled(enabled);
         txtChart->setReadOnly(false);
-        for (QLineEdit* b : {txtAandE, txtName, txtDoB, txtAge, txtSex})
+        // The address lines too: validated details take no save of them.
+        for (QLineEdit* b : {txtAandE, txtName, txtDoB, txtAge, txtSex, taddress[0], taddress[1]})
             b->setReadOnly(!enabled);
         statusPanel[3]->setText(enabled ? QStringLiteral("Check Demographics") : QStringLiteral("Demographics Validated"));
         statusPanel[3]->setFrameShadow(enabled ? QFrame::Raised : QFrame::Sunken);
@@ -700,6 +715,11 @@ void frmEditAll::LoadDemographics()
         const std::optional<db::Row> stored = LoadDemographicsRow(sampleID());
         const std::optional<DemographicsRecord> row = LoadDemographicsRecord(sampleID());
         m_demo->setSource(QStringLiteral("Demographics"), {{QStringLiteral("SampleID"), sampleID()}});
+        // Where the laboratory validates demographics, validated details are
+        // closed to every save but the un-validation's, also when another
+        // workstation validated them after this one read them.
+        if (DEMOVAL())
+            m_demo->lockWith(QStringLiteral("Valid"));
         stored ? m_demo->load(*stored) : m_demo->loadAbsent();
         if (row && stored) {
             const DemographicsRecord& d = *row;
@@ -829,7 +849,8 @@ bool frmEditAll::SaveDemographics()
                                m_demo->reloadKeepingTyped(now.value_or(db::Row()), now.has_value(),
                                                           [this] { LoadDemographics(); });
                                showStoredCommentsUnderTyped();
-                               setDemographicsSaveEnabled(demographicsChanged());
+                               // Details validated meanwhile take no save until un-validated.
+                               setDemographicsSaveEnabled(demographicsChanged() && !m_demo->locked());
                            },
                            {m_demo});
         if (!saved)
@@ -949,13 +970,28 @@ void frmEditAll::cmdDemoVal_Click()
             iMsg(QStringLiteral("You do not have permissions to unvalidate this record"));
             return;
         }
+        // What is validated is what was shown before the save read the row again.
+        std::optional<db::Values> shown;
+        if (validate && m_demo->existed())
+            shown = editalldemographics::shownAsRead(*m_demo);
         // Nothing is validated when the save before it was refused.
         if (validate && !cmdSaveDemographics_Click())
             return;
-        ValidateDemographics(validate);
+        if (!ValidateDemographics(validate, shown))
+            return;
         const qint64 n = sampleID();
         if (!askToSaveChanges(false))
             return;
+        if (!validate && demographicsChanged()) {
+            // Un-validated to correct them: what was typed while they were
+            // validated stays on the screen, for the next save to store.
+            const std::optional<db::Row> now = LoadDemographicsRow(n);
+            m_demo->reloadKeepingTyped(now.value_or(db::Row()), now.has_value(), [this] { LoadAllDetails(); });
+            setDemographicsSaveEnabled(true);
+            for (const auto& t : m_tabs)
+                t->markClean();
+            return;
+        }
         if (validate) {
             if (GetOptionSetting(QStringLiteral("RollForward"), QStringLiteral("0")) == QLatin1String("1")) {
                 txtSampleID->setText(QString::number(n + 1));
@@ -971,18 +1007,35 @@ void frmEditAll::cmdDemoVal_Click()
     });
 }
 
-bool frmEditAll::ValidateDemographics(bool validate)
+bool frmEditAll::ValidateDemographics(bool validate, std::optional<db::Values> shown)
 {
     bool saveRefused = false;
     trap(editalldemographics::kModule, QStringLiteral("ValidateDemographics"), [&] {
         const qint64 n = sampleID();
         if (validate) {
+            if (!shown && m_demo->existed())
+                shown = editalldemographics::shownAsRead(*m_demo);
             if (cmdSaveDemographics->isEnabled() && !SaveDemographics()) {
                 saveRefused = true;
                 return;
             }
-            if (!SetDemographicsValid(n, true, UserName))
+            bool validated = false;
+            const bool told = !SaveOrTell(
+                editalldemographics::kModule, QStringLiteral("ValidateDemographics"), QStringLiteral("patient details"),
+                QString::number(n), [&] { validated = ValidateDemographicsAsShown(n, shown.value_or(db::Values()), UserName); },
+                [this] {
+                    const std::optional<db::Row> now = LoadDemographicsRow(sampleID());
+                    m_demo->reloadKeepingTyped(now.value_or(db::Row()), now.has_value(), [this] { LoadDemographics(); });
+                    setDemographicsSaveEnabled(demographicsChanged());
+                },
+                {m_demo});
+            if (told) {
+                saveRefused = true;
                 return;
+            }
+            if (!validated)
+                return;
+            m_demo->keepLoaded(QStringLiteral("Valid"), 1);
             EnableDemographicEntry(false);
             setDemoValidCaption(true);
             setDemographicsSaveEnabled(false);
@@ -994,6 +1047,9 @@ bool frmEditAll::ValidateDemographics(bool validate)
             return;
         if (!SetDemographicsValid(n, false, UserName))
             return;
+        // The un-validation opens the details; what was typed meanwhile stays
+        // the user's change, which the next save stores.
+        m_demo->keepLoaded(QStringLiteral("Valid"), 0);
         EnableDemographicEntry(true);
         setDemoValidCaption(false);
     });

@@ -98,8 +98,11 @@ public:
     // "Order Tests": offers to store changed demographics, opens the order
     // screen for the sample, then shows its requests and demographics again.
     void cmdDemoVal_Click();
-    // False only when the demographics save that comes before a validation was refused.
-    bool ValidateDemographics(bool validate);
+    // False only when the demographics save that comes before a validation,
+    // or the validation itself, was refused. A validation goes only while the
+    // details hold what was shown (`shown`: columns as read; by default the
+    // record's untouched details as read when it is called).
+    bool ValidateDemographics(bool validate, std::optional<db::Values> shown = std::nullopt);
     void lblUrgent_Click();
     void lblChartNumber_Click();
     bool demographicsValidated() const { return m_demoValid; }

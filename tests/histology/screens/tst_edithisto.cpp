@@ -227,6 +227,115 @@ private slots:
         QVERIFY(!f->txtName->isReadOnly());
     }
 
+    // A case's details validated at another workstation after the case was
+    // opened stay as validated: either save of the Demographics tab is
+    // refused in one sentence and writes nothing, the details show validated
+    // with the typing kept, a second save is refused too, and the
+    // un-validation (with the password) stores the typing with it.
+    void detailsValidatedMeanwhileStayValidated_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("comment"); // the demographic comment typed alone; else the address
+        QTest::newRow("Save Details: the address") << "bSave" << false;
+        QTest::newRow("Save && Hold: the address") << "bSaveHold" << false;
+        QTest::newRow("Save && Hold: the demographic comment alone") << "bSaveHold" << true;
+    }
+    void detailsValidatedMeanwhileStayValidated()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, comment);
+        qv::DEMOVAL.setAll(true);
+        const qint64 id = qv::StoredCaseNumber(15, "2026", qv::CaseDept::Histology);
+        db::exec(0, "INSERT INTO Demographics (SampleID, HYear, PatName, Ward, Sex, Hospital, Clinician) "
+                    "VALUES (?, '2026', 'Ann Byrne', 'Ward A', 'F', 'Pellbrook', 'Dr Who')",
+                 {id});
+        auto f = tst_edithisto::openScreen();
+        loadCase(*f, "2026", "15");
+        QCOMPARE(f->cmdDemoVal->text(), QStringLiteral("Validate"));
+        QWidget* typedBox = comment ? static_cast<QWidget*>(f->txtDemographicComment) : f->taddress[0];
+        typedBox->setFocus();
+        QTest::keyClicks(typedBox, "1 New Road");
+        const auto typed = [&] {
+            return comment ? f->txtDemographicComment->toPlainText() : f->taddress[0]->text();
+        };
+        const auto storedTyped = [&] {
+            return comment ? db::scalar(0, "SELECT Comment FROM Observations WHERE SampleID = ?", {id}).toString()
+                           : db::scalar(0, "SELECT Addr0 FROM Demographics WHERE SampleID = ?", {id}).toString();
+        };
+        {
+            db::Connection other;
+            QVERIFY(qvtest::openSecond(other));
+            db::exec(other, "UPDATE Demographics SET Valid = 1, UserName = 'Other' WHERE SampleID = ?", {id});
+        }
+        const QString sentence = QStringLiteral("Sample 2026/15H was validated at another workstation after you opened "
+                                                "it. Nothing was saved; your entries are still on the screen.");
+        const auto stored = [&](const char* column) {
+            return db::scalar(0, QStringLiteral("SELECT %1 FROM Demographics WHERE SampleID = ?").arg(QLatin1String(column)),
+                              {id});
+        };
+        qv::BoxHook::reset();
+        QPushButton* save = f->findChild<QPushButton*>(button);
+        save->setEnabled(true);
+        save->click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList{sentence});
+        QVERIFY(storedTyped().isEmpty());
+        QCOMPARE(stored("UserName").toString(), QStringLiteral("Other"));
+        QCOMPARE(tst_edithisto::count("SELECT COUNT(*) FROM HMRU"), 0LL);
+        QCOMPARE(f->txtSampleID->text(), QStringLiteral("15"));
+        QCOMPARE(typed(), QStringLiteral("1 New Road"));
+        QCOMPARE(f->cmdDemoVal->text(), QStringLiteral("VALID"));
+        QVERIFY(f->txtName->isReadOnly());
+
+        qv::BoxHook::reset();
+        QVERIFY(!f->SaveDemographics_Click());
+        QCOMPARE(qv::BoxHook::texts(), QStringList{sentence});
+        QVERIFY(storedTyped().isEmpty());
+
+        qv::BoxHook::push(QStringLiteral("secret"));
+        f->cmdDemoVal->click();
+        QCOMPARE(stored("Valid").toInt(), 0);
+        QCOMPARE(storedTyped(), QStringLiteral("1 New Road"));
+        QCOMPARE(f->cmdDemoVal->text(), QStringLiteral("Validate"));
+        QVERIFY(!f->txtName->isReadOnly());
+    }
+
+    // What is validated is what was shown: a detail another workstation
+    // changed after the case was read refuses the validation, which stores
+    // nothing (the typed details go with it) and puts nothing back.
+    void validationValidatesWhatWasShown()
+    {
+        qv::DEMOVAL.setAll(true);
+        const qint64 id = qv::StoredCaseNumber(16, "2026", qv::CaseDept::Histology);
+        db::exec(0, "INSERT INTO Demographics (SampleID, HYear, PatName, Ward, Sex, Hospital, Clinician) "
+                    "VALUES (?, '2026', 'Ann Byrne', 'Ward A', 'F', 'Pellbrook', 'Dr Who')",
+                 {id});
+        auto f = tst_edithisto::openScreen();
+        loadCase(*f, "2026", "16");
+        f->taddress[0]->setFocus();
+        QTest::keyClicks(f->taddress[0], "2 Side Road");
+        db::exec(0, "UPDATE Demographics SET Clinician = 'Dr Other' WHERE SampleID = ?", {id});
+        qv::BoxHook::reset();
+        f->cmdDemoVal->click();
+        const auto stored = [&](const char* column) {
+            return db::scalar(0, QStringLiteral("SELECT %1 FROM Demographics WHERE SampleID = ?").arg(QLatin1String(column)),
+                              {id});
+        };
+        QCOMPARE(qv::BoxHook::texts(),
+                 QStringList{QStringLiteral("The case of sample 2026/16H was changed at another workstation after you "
+                                            "opened it (Clinician). Nothing was saved; your entries are still on the "
+                                            "screen.")});
+        QCOMPARE(stored("Valid").toInt(), 0);
+        QCOMPARE(stored("Clinician").toString(), QStringLiteral("Dr Other"));
+        QVERIFY(stored("Addr0").toString().isEmpty());
+        QCOMPARE(f->cmbClinician->currentText(), QStringLiteral("Dr Other"));
+        QCOMPARE(f->taddress[0]->text(), QStringLiteral("2 Side Road"));
+        QCOMPARE(f->cmdDemoVal->text(), QStringLiteral("Validate"));
+        // Seen now: the validation goes, with the typing.
+        f->cmdDemoVal->click();
+        QCOMPARE(stored("Valid").toInt(), 1);
+        QCOMPARE(stored("Addr0").toString(), QStringLiteral("2 Side Road"));
+    }
+
     void recentCaseOfTheOtherDepartment()
     {
         db::exec(0, "INSERT INTO CytoResults (SampleID, Hyear, cytoreport) VALUES (?, '2026', 'Benign cells')",
@@ -545,7 +654,9 @@ private slots:
     // A report validated at another workstation after the case was loaded is
     // not written over by the text on screen, by any road: the save is refused
     // with the one sentence, the validated report and its marks stay, and the
-    // typing stays on the screen; a report nobody touched is not written.
+    // typing stays on the screen; a second save is refused too, and the
+    // report's un-validation lets the typing be saved. A report nobody
+    // touched is not written.
     void aReportValidatedElsewhereIsNotWrittenOver_data()
     {
         QTest::addColumn<bool>("cytology");
@@ -612,9 +723,8 @@ private slots:
             QCOMPARE(tst_edithisto::count("SELECT COUNT(*) FROM PrintPending"), 1LL);
             return;
         }
-        const QString sentence = QStringLiteral("The case of sample 2026/44%1 was changed at another workstation after you "
-                                                "opened it (Report, Validation). Nothing was saved; your entries are "
-                                                "still on the screen.")
+        const QString sentence = QStringLiteral("Sample 2026/44%1 was validated at another workstation after you "
+                                                "opened it. Nothing was saved; your entries are still on the screen.")
                                      .arg(cytology ? QLatin1Char('C') : QLatin1Char('H'));
         QVERIFY2(qv::BoxHook::texts().contains(sentence), qPrintable(qv::BoxHook::texts().join(QLatin1Char('|'))));
         QCOMPARE(tst_edithisto::count("SELECT COUNT(*) FROM PrintPending"), 0LL);
@@ -623,6 +733,26 @@ private slots:
         // The report is shown validated now, and cannot be edited.
         QVERIFY(box->isReadOnly());
         QCOMPARE((cytology ? f->cmdCVal : f->cmdHVal)->text(), QStringLiteral("VALID"));
+
+        // A second save of the report tab is refused the same way.
+        QPushButton* saveHold = cytology ? f->cmdSaveCHold : f->cmdSaveHHold[0];
+        saveHold->setEnabled(true);
+        qv::BoxHook::reset();
+        saveHold->click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList{sentence});
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT %1 FROM %2 WHERE SampleID = ?").arg(text, table), {id}).toString(),
+                 QStringLiteral("Final"));
+
+        // Un-validated with the password, the report takes the typing.
+        qv::BoxHook::push(QStringLiteral("secret"));
+        (cytology ? f->cmdCVal : f->cmdHVal)->click();
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT %1 FROM Demographics WHERE SampleID = ?").arg(mark), {id}).toInt(), 0);
+        QCOMPARE(box->toPlainText(), QStringLiteral("Draft amended"));
+        QVERIFY(!box->isReadOnly());
+        saveHold->setEnabled(true);
+        saveHold->click();
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT %1 FROM %2 WHERE SampleID = ?").arg(text, table), {id}).toString(),
+                 QStringLiteral("Draft amended"));
     }
 
     // Validation stamps the report, also one validated before it was ever saved.

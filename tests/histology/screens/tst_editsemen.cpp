@@ -282,6 +282,109 @@ private slots:
         QCOMPARE(scalar("SELECT Valid FROM Demographics WHERE SampleID = ?", 46 + tst_editsemen::Offset), 1);
     }
 
+    // An analysis validated at another workstation after it was opened stays
+    // as validated: Save and Save & Hold are refused in one sentence and
+    // write nothing, not the count, not the morphology rows; the analysis
+    // shows validated with the typing kept, a second save is refused too, and
+    // the un-validation (with the password) stores the typing with it.
+    void analysisValidatedMeanwhileStaysValidated_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Save") << "cmdSave";
+        QTest::newRow("Save && Hold") << "cmdSaveHold";
+    }
+    void analysisValidatedMeanwhileStaysValidated()
+    {
+        QFETCH(QString, button);
+        const qint64 id = 47 + tst_editsemen::Offset;
+        db::exec(0, "INSERT INTO Demographics (SampleID, PatName, Ward, Sex, Valid, Hospital) "
+                    "VALUES (?, 'John Byrne', 'Ward A', 'M', 0, 'Pellbrook')",
+                 {id});
+        db::exec(0, "INSERT INTO SemenResults (SampleID, Volume, SemenCount, Valid) VALUES (?, '3', '45', 0)", {id});
+        auto f = openSemen("47");
+        QVERIFY(!f->validated());
+        f->cmbCount->lineEdit()->setFocus();
+        f->cmbCount->lineEdit()->selectAll();
+        QTest::keyClicks(f->cmbCount->lineEdit(), "80");
+        f->txtMorphology->setFocus();
+        QTest::keyClicks(f->txtMorphology, "4");
+        {
+            db::Connection other;
+            QVERIFY(qvtest::openSecond(other));
+            db::exec(other, "UPDATE SemenResults SET Valid = 1 WHERE SampleID = ?", {id});
+            db::exec(other, "UPDATE Demographics SET Valid = 1 WHERE SampleID = ?", {id});
+        }
+        const QString sentence = QStringLiteral("Sample 47 was validated at another workstation after you opened it. "
+                                                "Nothing was saved; your entries are still on the screen.");
+        const auto nothingWritten = [&] {
+            QCOMPARE(db::scalar(0, "SELECT SemenCount FROM SemenResults WHERE SampleID = ?", {id}).toString(),
+                     QStringLiteral("45"));
+            QCOMPARE(scalar("SELECT Valid FROM SemenResults WHERE SampleID = ?", id), 1);
+            QCOMPARE(scalar("SELECT COUNT(*) FROM GenericResults WHERE SampleID = ?", id), 0);
+        };
+        qv::BoxHook::reset();
+        QPushButton* save = f->findChild<QPushButton*>(button);
+        save->setEnabled(true);
+        save->click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList{sentence});
+        nothingWritten();
+        QCOMPARE(f->txtSampleID->text(), QStringLiteral("47"));
+        QVERIFY(f->validated());
+        QVERIFY(!f->fraSpecimen->isEnabled());
+        QCOMPARE(f->cmbCount->currentText(), QStringLiteral("80"));
+        QCOMPARE(f->txtMorphology->text(), QStringLiteral("4"));
+
+        qv::BoxHook::reset();
+        f->cmdSaveHold->setEnabled(true);
+        f->cmdSaveHold->click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList{sentence});
+        nothingWritten();
+
+        qv::BoxHook::push(QStringLiteral("secret"));
+        f->cmdValidate->click();
+        QVERIFY(!f->validated());
+        QCOMPARE(scalar("SELECT Valid FROM SemenResults WHERE SampleID = ?", id), 0);
+        QCOMPARE(db::scalar(0, "SELECT SemenCount FROM SemenResults WHERE SampleID = ?", {id}).toString(),
+                 QStringLiteral("80"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM GenericResults WHERE SampleID = ?", id), 2);
+    }
+
+    // What is validated is what was shown: a result another workstation
+    // changed after the sample was read refuses the validation, which stores
+    // nothing and puts nothing back.
+    void validationValidatesWhatWasShown()
+    {
+        const qint64 id = 48 + tst_editsemen::Offset;
+        db::exec(0, "INSERT INTO Demographics (SampleID, PatName, Ward, Sex, Hospital) "
+                    "VALUES (?, 'John Byrne', 'Ward A', 'M', 'Pellbrook')",
+                 {id});
+        db::exec(0, "INSERT INTO SemenResults (SampleID, Volume, SemenCount, Valid) VALUES (?, '3', '45', 0)", {id});
+        auto f = openSemen("48");
+        f->cmbCount->lineEdit()->setFocus();
+        f->cmbCount->lineEdit()->selectAll();
+        QTest::keyClicks(f->cmbCount->lineEdit(), "80");
+        db::exec(0, "UPDATE SemenResults SET Volume = '4' WHERE SampleID = ?", {id});
+        qv::BoxHook::reset();
+        f->cmdValidate->click();
+        QCOMPARE(qv::BoxHook::texts(),
+                 QStringList{QStringLiteral("The semen analysis of sample 48 was changed at another workstation after "
+                                            "you opened it (Volume). Nothing was saved; your entries are still on the "
+                                            "screen.")});
+        QCOMPARE(scalar("SELECT Valid FROM SemenResults WHERE SampleID = ?", id), 0);
+        QCOMPARE(db::scalar(0, "SELECT Volume FROM SemenResults WHERE SampleID = ?", {id}).toString(), QStringLiteral("4"));
+        QCOMPARE(db::scalar(0, "SELECT SemenCount FROM SemenResults WHERE SampleID = ?", {id}).toString(),
+                 QStringLiteral("45"));
+        QCOMPARE(f->cmbVolume->currentText(), QStringLiteral("4"));
+        QCOMPARE(f->cmbCount->currentText(), QStringLiteral("80"));
+        QVERIFY(!f->validated());
+        // Seen now: the validation goes.
+        f->cmdValidate->click();
+        QVERIFY(f->validated());
+        QCOMPARE(scalar("SELECT Valid FROM SemenResults WHERE SampleID = ?", id), 1);
+        QCOMPARE(db::scalar(0, "SELECT SemenCount FROM SemenResults WHERE SampleID = ?", {id}).toString(),
+                 QStringLiteral("80"));
+    }
+
     void printQueuesWithoutResults()
     {
         auto f = openSemen("47");

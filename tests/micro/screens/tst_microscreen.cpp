@@ -334,6 +334,95 @@ private slots:
         QCOMPARE(f->cmdDemoVal->text(), QStringLiteral("&Validate"));
     }
 
+    // Details validated at another workstation after the sample was opened
+    // stay as validated: either demographic save is refused in one sentence
+    // and writes nothing, the screen stays on the sample showing them
+    // validated with the typing kept, a second save is refused too, and the
+    // un-validation (with the password) lets the typing be saved.
+    void detailsValidatedMeanwhileStayValidated_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("comment"); // the demographic comment typed alone; else the clinical details
+        QTest::newRow("Save && Hold: the clinical details") << "cmdSaveDemographics" << false;
+        QTest::newRow("Save: the clinical details") << "cmdSaveInc" << false;
+        QTest::newRow("Save && Hold: the demographic comment alone") << "cmdSaveDemographics" << true;
+    }
+    void detailsValidatedMeanwhileStayValidated()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, comment);
+        addPatient(10000052, QStringLiteral("Lock Person"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("52"));
+        QWidget* typedBox = comment ? static_cast<QWidget*>(f->txtDemographicComment) : f->txtClinDetails;
+        typedBox->setFocus();
+        QTest::keyClicks(typedBox, QStringLiteral("Fever"));
+        const auto typed = [&] {
+            return comment ? f->txtDemographicComment->toPlainText() : f->txtClinDetails->text();
+        };
+        const auto storedTyped = [&] {
+            return comment ? db::scalar(0, QStringLiteral("SELECT Comment FROM Observations WHERE SampleID = 10000052"))
+                                 .toString()
+                           : demographics(10000052)["ClDetails"].toString();
+        };
+        {
+            db::Connection other;
+            QVERIFY(qvtest::openSecond(other));
+            db::exec(other, QStringLiteral("UPDATE Demographics SET Valid = 1, UserName = 'Other' WHERE SampleID = 10000052"));
+        }
+        const QString sentence = QStringLiteral("Sample 52 was validated at another workstation after you opened it. "
+                                                "Nothing was saved; your entries are still on the screen.");
+        qv::BoxHook::reset();
+        auto* save = f->findChild<QPushButton*>(button);
+        save->setEnabled(true);
+        save->click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList{sentence});
+        QVERIFY(storedTyped().isEmpty());
+        QCOMPARE(demographics(10000052)["UserName"].toString(), QStringLiteral("Other"));
+        QCOMPARE(f->txtSampleID->text(), QStringLiteral("52"));
+        QCOMPARE(typed(), QStringLiteral("Fever"));
+        QCOMPARE(f->cmdDemoVal->text(), QStringLiteral("VALID"));
+        QVERIFY(!f->txtName->isEnabled());
+
+        qv::BoxHook::reset();
+        QVERIFY(!f->SaveDemographics());
+        QCOMPARE(qv::BoxHook::texts(), QStringList{sentence});
+        QVERIFY(storedTyped().isEmpty());
+
+        qv::BoxHook::push("secret");
+        f->cmdDemoVal->click();
+        QCOMPARE(demographics(10000052)["Valid"].toInt(), 0);
+        QCOMPARE(typed(), QStringLiteral("Fever"));
+        QVERIFY(f->txtName->isEnabled());
+        f->cmdSaveDemographics->setEnabled(true);
+        f->cmdSaveDemographics->click();
+        QCOMPARE(storedTyped(), QStringLiteral("Fever"));
+        QCOMPARE(demographics(10000052)["Valid"].toInt(), 0);
+    }
+
+    // What is validated is what was shown: a detail another workstation
+    // changed after the sample was read refuses the validation, which puts
+    // nothing back; seen, it is validated.
+    void validationValidatesWhatWasShown()
+    {
+        addPatient(10000053, QStringLiteral("Shown Person"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("53"));
+        db::exec(0, QStringLiteral("UPDATE Demographics SET Clinician = 'Dr Other' WHERE SampleID = 10000053"));
+        qv::BoxHook::reset();
+        f->cmdDemoVal->click();
+        QCOMPARE(qv::BoxHook::texts(),
+                 QStringList{QStringLiteral("The microbiology sample of sample 53 was changed at another workstation "
+                                            "after you opened it (Clinician). Nothing was saved; your entries are "
+                                            "still on the screen.")});
+        QCOMPARE(demographics(10000053)["Valid"].toInt(), 0);
+        QCOMPARE(demographics(10000053)["Clinician"].toString(), QStringLiteral("Dr Other"));
+        QCOMPARE(f->txtSampleID->text(), QStringLiteral("53"));
+        QCOMPARE(f->cmbClinician->currentText(), QStringLiteral("Dr Other"));
+        f->cmdDemoVal->click();
+        QCOMPARE(demographics(10000053)["Valid"].toInt(), 1);
+    }
+
     void wardsAndDates()
     {
         entrytest::addSources();

@@ -606,6 +606,120 @@ private slots:
         QCOMPARE(f->shownSample(), 61);
     }
 
+    // Details validated at another workstation after this one opened them
+    // stay as validated: a Save by either button is refused in one sentence
+    // and writes nothing, the details show validated with the typing kept, a
+    // second Save is refused too, and the un-validation (with the password)
+    // lets the typing be saved.
+    void detailsValidatedMeanwhileStayValidated_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Save && Hold") << "cmdSaveDemographics";
+        QTest::newRow("Save") << "cmdSaveInc";
+    }
+    void detailsValidatedMeanwhileStayValidated()
+    {
+        QFETCH(QString, button);
+        qv::DEMOVAL.setAll(true);
+        addSample(70, QStringLiteral("Lock Patient"));
+        auto f = tst_entryscreen::openScreen();
+        loadSample(*f, QStringLiteral("70"));
+        QCOMPARE(f->cmdDemoVal->text(), QStringLiteral("&Validate"));
+        f->taddress[0]->setFocus();
+        QTest::keyClicks(f->taddress[0], QStringLiteral("1 New Road"));
+        {
+            db::Connection other;
+            QVERIFY(qvtest::openSecond(other));
+            db::exec(other, QStringLiteral("UPDATE Demographics SET Valid = 1, UserName = 'Other' WHERE SampleID = 70"));
+        }
+        const QString sentence = QStringLiteral("Sample 70 was validated at another workstation after you opened it. "
+                                                "Nothing was saved; your entries are still on the screen.");
+        qv::BoxHook::reset();
+        f->findChild<QPushButton*>(button)->click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList{sentence});
+        QVERIFY(demographics(70)["Addr0"].toString().isEmpty());
+        QCOMPARE(demographics(70)["UserName"].toString(), QStringLiteral("Other"));
+        QCOMPARE(f->shownSample(), 70);
+        // Shown validated, the typing kept.
+        QCOMPARE(f->taddress[0]->text(), QStringLiteral("1 New Road"));
+        QCOMPARE(f->cmdDemoVal->text(), QStringLiteral("VALID"));
+        QVERIFY(f->txtName->isReadOnly());
+        QVERIFY(f->taddress[0]->isReadOnly());
+        QVERIFY(!f->cmdSaveDemographics->isEnabled());
+
+        qv::BoxHook::reset();
+        QVERIFY(!f->SaveDemographics());
+        QCOMPARE(qv::BoxHook::texts(), QStringList{sentence});
+        QVERIFY(demographics(70)["Addr0"].toString().isEmpty());
+
+        qv::BoxHook::reset();
+        qv::BoxHook::push(QStringLiteral("secret"));
+        f->cmdDemoVal->click();
+        QCOMPARE(demographics(70)["Valid"].toInt(), 0);
+        QCOMPARE(f->cmdDemoVal->text(), QStringLiteral("&Validate"));
+        QCOMPARE(f->taddress[0]->text(), QStringLiteral("1 New Road"));
+        QVERIFY(!f->taddress[0]->isReadOnly());
+        QVERIFY(f->cmdSaveDemographics->isEnabled());
+        f->cmdSaveDemographics->click();
+        QCOMPARE(demographics(70)["Addr0"].toString(), QStringLiteral("1 New Road"));
+        QCOMPARE(demographics(70)["Valid"].toInt(), 0);
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Enter password to unValidate ?")});
+    }
+
+    // What is validated is what was shown: a detail another workstation
+    // changed after the screen read it is neither validated unseen nor
+    // reverted by the save before the validation; what the department tabs
+    // write on the row (the urgency) is no reason to refuse.
+    void validationValidatesWhatWasShown_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<bool>("validated");
+        QTest::newRow("the clinician changed elsewhere: refused, the stored clinician kept")
+            << "UPDATE Demographics SET Clinician = 'Dr Other' WHERE SampleID = 71" << false;
+        QTest::newRow("the urgent mark set elsewhere: validated")
+            << "UPDATE Demographics SET Urgent = 1 WHERE SampleID = 71" << true;
+    }
+    void validationValidatesWhatWasShown()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, validated);
+        qv::DEMOVAL.setAll(true);
+        addSample(71, QStringLiteral("Shown Patient"));
+        auto f = tst_entryscreen::openScreen();
+        loadSample(*f, QStringLiteral("71"));
+        f->taddress[0]->setFocus();
+        QTest::keyClicks(f->taddress[0], QStringLiteral("2 Side Road"));
+        {
+            db::Connection other;
+            QVERIFY(qvtest::openSecond(other));
+            db::exec(other, elsewhere);
+        }
+        qv::BoxHook::reset();
+        f->cmdDemoVal->click();
+        const db::Row r = demographics(71);
+        // The typed address is stored by the save before the validation; the
+        // clinician nobody touched here is not written back.
+        QCOMPARE(r["Addr0"].toString(), QStringLiteral("2 Side Road"));
+        QCOMPARE(r["Valid"].toInt(), validated ? 1 : 0);
+        if (validated) {
+            QCOMPARE(qv::BoxHook::texts(), QStringList());
+            QCOMPARE(r["Clinician"].toString(), QStringLiteral("Dr Who"));
+            QCOMPARE(f->shownSample(), 72);
+            return;
+        }
+        QCOMPARE(r["Clinician"].toString(), QStringLiteral("Dr Other"));
+        QCOMPARE(qv::BoxHook::texts(),
+                 QStringList{QStringLiteral("The patient details of sample 71 were changed at another workstation after "
+                                            "you opened it (Clinician). Nothing was saved; your entries are still on "
+                                            "the screen.")});
+        QCOMPARE(f->shownSample(), 71);
+        QCOMPARE(f->cmbClinician->currentText(), QStringLiteral("Dr Other"));
+        QCOMPARE(f->cmdDemoVal->text(), QStringLiteral("&Validate"));
+        // Seen now: the next validation goes.
+        f->cmdDemoVal->click();
+        QCOMPARE(demographics(71)["Valid"].toInt(), 1);
+    }
+
     void urgentLabel()
     {
         qv::URGENT.setAll(true);
