@@ -129,6 +129,7 @@ struct ReportInput {
     QString year;
     QVariant validDate, userName; // as read
     QVariant first, current;      // the report as read (none yet on most), as the run before left it
+    bool reopened = false;        // the case's histology mark was set: cleared for the runs, put back after
 };
 
 // The two reports the runs write in turn.
@@ -144,14 +145,16 @@ std::vector<ReportInput> reportInputs(int count, quint64 seed)
 {
     std::vector<ReportInput> out;
     // The reports waiting for validation; a year that has none (a small
-    // laboratory's) takes validated ones, written over the same way.
-    std::vector<db::Row> rows = picked(QStringLiteral("SELECT SampleID, Hyear, ValidDate, UserName, historeport "
-                                                      "FROM HistoResults WHERE ValidDate IS NULL ORDER BY SampleID, Hyear"),
+    // laboratory's) takes validated ones, whose case mark is cleared for the
+    // runs (a validated report is never written over) and put back after.
+    const QString head = QStringLiteral(
+        "SELECT h.SampleID, h.Hyear, h.ValidDate, h.UserName, h.historeport, COALESCE(d.histovalid, 0) "
+        "FROM HistoResults h LEFT JOIN Demographics d ON d.SampleID = h.SampleID AND d.HYear = h.Hyear ");
+    std::vector<db::Row> rows = picked(head + QStringLiteral("WHERE h.ValidDate IS NULL AND COALESCE(d.histovalid, 0) = 0 "
+                                                             "ORDER BY h.SampleID, h.Hyear"),
                                        {}, count, seed);
     if (rows.empty())
-        rows = picked(QStringLiteral("SELECT SampleID, Hyear, ValidDate, UserName, historeport FROM HistoResults "
-                                     "ORDER BY SampleID, Hyear"),
-                      {}, count, seed);
+        rows = picked(head + QStringLiteral("ORDER BY h.SampleID, h.Hyear"), {}, count, seed);
     for (const db::Row& r : rows) {
         ReportInput in;
         in.stored = r[0].toLongLong();
@@ -160,6 +163,10 @@ std::vector<ReportInput> reportInputs(int count, quint64 seed)
         in.userName = r[3].value();
         in.first = r[4].value();
         in.current = in.first;
+        in.reopened = r[5].toInt() != 0;
+        if (in.reopened)
+            db::exec(0, QStringLiteral("UPDATE Demographics SET histovalid = 0 WHERE SampleID = ? AND HYear = ?"),
+                     {in.stored, in.year});
         out.push_back(in);
     }
     return out;
@@ -188,6 +195,8 @@ int reportProject(ReportInput& in)
 }
 
 struct ReportSql {
+    // The case's histology mark, read as the program holds the report's lock.
+    Bare mark{QStringLiteral("SELECT histovalid FROM Demographics WHERE SampleID = ? AND HYear = ?")};
     Bare report{QStringLiteral("UPDATE HistoResults SET historeport = ? WHERE SampleID = ? AND Hyear = ? "
                                "AND historeport IS NOT DISTINCT FROM ? AND ValidDate IS NOT DISTINCT FROM ? "
                                "AND UserName IS NOT DISTINCT FROM ?")};
@@ -207,6 +216,10 @@ int reportBare(ReportSql& q, ReportInput& in)
     QDateTime now = QDateTime::currentDateTime();
     now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
     BareTransaction tx;
+    bool locked = false;
+    q.mark.run({in.stored, in.year}, nullptr, [&](const QSqlQuery& r) { locked = r.value(0).toInt() != 0; });
+    if (locked)
+        return 0;
     const int written = q.report.write({next, in.stored, in.year, in.current, in.validDate, in.userName});
     std::vector<std::pair<QString, QVariant>> kept;
     bool listed = false;
@@ -232,9 +245,13 @@ int reportBare(ReportSql& q, ReportInput& in)
 void restoreCases(const std::vector<ReportInput>& inputs)
 {
     db::Transaction tx;
-    for (const ReportInput& in : inputs)
+    for (const ReportInput& in : inputs) {
         db::exec(0, QStringLiteral("UPDATE HistoResults SET historeport = ? WHERE SampleID = ? AND Hyear = ?"),
                  {in.first, in.stored, in.year});
+        if (in.reopened)
+            db::exec(0, QStringLiteral("UPDATE Demographics SET histovalid = 1 WHERE SampleID = ? AND HYear = ?"),
+                     {in.stored, in.year});
+    }
     db::exec(0, QStringLiteral("DELETE FROM HMRU WHERE UserCode = ?"), {qv::UserCode});
     tx.commit();
 }
