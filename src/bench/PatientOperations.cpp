@@ -295,7 +295,7 @@ int cumulativeProject(const CumulativeInput& in)
     if (grid.samples.isEmpty())
         return 0;
     for (const CumulativeTest& t : bioTests(p))
-        grid.rows << CumulativeRow{t.code, t.shortName, QString(), {}};
+        grid.rows << CumulativeRow{t.code, t.shortName, QString(), QString(), {}};
     fillBioResults(grid, p, qv::UserMemberOf);
     int items = int(grid.samples.size());
     for (const CumulativeRow& row : grid.rows)
