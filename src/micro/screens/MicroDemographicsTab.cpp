@@ -698,11 +698,15 @@ void frmEditMicrobiologyNew::cmdSaveDemographics_Click()
             return;
         cmdSaveDemographics->setText(QStringLiteral("Saving"));
         GetSampleIDWithOffset();
-        SaveDemographics();
+        const bool saved = SaveDemographics();
+        cmdSaveDemographics->setText(QStringLiteral("Save && &Hold"));
+        // A refused save keeps the edits on show with the save buttons lit.
+        if (!saved)
+            return;
         UPDATEMRU(txtSampleID->text(), cMRU);
         txtSampleID->setFocus();
-        cmdSaveDemographics->setText(QStringLiteral("Save && &Hold"));
         setDemographicButtons(false);
+        tellSaved(txtSampleID->text());
     });
 }
 
@@ -715,14 +719,19 @@ void frmEditMicrobiologyNew::cmdSaveInc_Click()
             !CheckTimes())
             return;
         GetSampleIDWithOffset();
-        SaveDemographics();
-        UPDATEMRU(txtSampleID->text(), cMRU);
+        // A refused save stays on the sample, its edits on show: moving on
+        // would leave them behind unsaved.
+        if (!SaveDemographics())
+            return;
+        const QString saved = txtSampleID->text();
+        UPDATEMRU(saved, cMRU);
         setDemographicButtons(false);
         txtSampleID->setText(QString::number(typedNumber() + 1));
         LoadAllDetails();
         txtSampleID->selectAll();
         txtSampleID->setFocus();
         setResultButtons(false);
+        tellSaved(saved);
     });
 }
 
