@@ -547,7 +547,8 @@ int orderProject(OrderInputs& in)
     s.serumTests = in.names;
     qv::orders::ChangeMarks marks;
     marks.bio = true;
-    const qv::orders::OrderComments comments{QStringLiteral("Ordered by the benchmark"), QString()};
+    qv::orders::OrderComments comments;
+    comments.bio = QStringLiteral("Ordered by the benchmark");
     const qv::orders::SaveOutcome out = qv::orders::SaveOrder(s, marks, &comments, s.sample);
     return out.ok() ? int(in.names.size()) : 0;
 }
