@@ -94,6 +94,10 @@ private:
     // A save through the one refusal: false when refused (the typing stays).
     bool saveOrTell(const QString& procedure, CoagMark mark);
     bool resultsChanged() const;
+    // A result typed on a line validated as read (at another workstation
+    // after the tab read it) and not opened with the password: it cannot be
+    // saved, so Save is not offered for it.
+    bool lockedTyping() const;
     bool commentChanged() const;
     bool addBoxesTyped() const;
     void takeShownAsStored();
