@@ -32,6 +32,10 @@ public:
     void sexChanged() override;
     bool saveForPrint(bool hold) override;
     bool saveForFax() override;
+    // A print refused because a result changed or was validated elsewhere:
+    // named so, and the stored rows shown under what was typed.
+    QString savedName() const override { return QStringLiteral("coagulation results"); }
+    void showStoredUnderTyped() override { reloadKeepingTyped(); }
     QList<PrintSelectionRow> printSelection() const override;
     void setPrintMarks(PrintMark mark) override;
 
