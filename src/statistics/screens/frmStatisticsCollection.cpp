@@ -248,6 +248,11 @@ void frmStatisticsCollection::cmdRecalc_Click()
         m_tests.clear();
         for (FlexGrid* g : {G7, G1})
             writeHeadings(g);
+        // The totals go with the list they count: a Start that stops before
+        // listing (no test chosen, a limit that is no whole number) leaves
+        // none of the last list's figures beside an empty one.
+        txtResultTotal->clear();
+        txtOver1hr->clear();
         QStringList chosen;
         for (int i = 0; i < lstDefinitions->count(); ++i)
             if (lstDefinitions->item(i)->isSelected())

@@ -225,6 +225,42 @@ private slots:
         QCOMPARE(f.txtResultTotal->text(), QString());
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog WHERE ProcedureName = 'cmdRecalc_Click'").toInt(), 1);
     }
+
+    // A Start that stops before listing empties the list, and the totals
+    // beside it go with it: none of the last list's figures stays on show.
+    void aStartThatStopsKeepsNoFiguresOfTheLastList_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("no test chosen") << "none";
+        QTest::newRow("a limit that is no whole number") << "limit";
+    }
+    void aStartThatStopsKeepsNoFiguresOfTheLastList()
+    {
+        QFETCH(QString, change);
+        const QDateTime in(QDate(2026, 2, 3), QTime(9, 0));
+        sss::registered(5, in, QStringLiteral("Dr Who"));
+        db::exec(0, "INSERT INTO BioResults (SampleID, Code, Result, RunTime) VALUES (5, 'NA', '140', ?)",
+                 {in.addSecs(3 * 3600)});
+        auto& f = qvtest::openScreen<qv::frmStatisticsCollection>();
+        f.lstSites_Click(0);
+        f.dtFrom->setDate(QDate(2026, 2, 1));
+        f.dtTo->setDate(QDate(2026, 2, 28));
+        for (int i = 0; i < f.lstDefinitions->count(); ++i)
+            f.lstDefinitions->item(i)->setSelected(true);
+        f.cmdRecalc->click();
+        QCOMPARE(f.txtResultTotal->text(), QStringLiteral("1"));
+        QCOMPARE(f.txtOver1hr->text(), QStringLiteral("1"));
+
+        if (change == QLatin1String("none"))
+            f.lstDefinitions->clearSelection();
+        else
+            f.cmbHours->setEditText(QStringLiteral("two"));
+        f.cmdRecalc->click();
+        QCOMPARE(f.G7->rows(), 2);
+        QCOMPARE(f.G7->textMatrix(1, 0), QString());
+        QCOMPARE(f.txtResultTotal->text(), QString());
+        QCOMPARE(f.txtOver1hr->text(), QString());
+    }
 };
 
 QV_TEST(TestSourceStatisticsScreens)
