@@ -226,6 +226,39 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog WHERE ProcedureName = 'cmdRecalc_Click'").toInt(), 1);
     }
 
+    // A heading click sorts the total line in among the sources; hiding the
+    // tests nobody asked for still goes by the totals, not by the last row.
+    void hidingUnaskedTestsAfterASort_data()
+    {
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("after a descending sort") << 1;
+        QTest::newRow("after an ascending sort") << 2;
+        QTest::newRow("after a sort by the sources' names") << -1;
+    }
+    void hidingUnaskedTestsAfterASort()
+    {
+        QFETCH(int, clicks);
+        sss::registered(1, at(2026, 1, 5), QStringLiteral("Dr Who"));
+        result("BioResults", 1, "NA", at(2026, 1, 5));
+        sss::registered(2, at(2026, 1, 6), QStringLiteral("Dr Ash"));
+        result("BioResults", 2, "NA", at(2026, 1, 6));
+        auto& f = qvtest::openScreen<qv::frmSuperStats>();
+        f.optHosp[0]->click();
+        f.dtFrom->setDate(QDate(2026, 1, 1));
+        f.dtTo->setDate(QDate(2026, 1, 31));
+        f.cmdStart->click();
+        QCOMPARE(f.grdStats->textMatrix(0, 1), QStringLiteral("Na"));
+        QCOMPARE(f.grdStats->textMatrix(0, 2), QStringLiteral("K"));
+        if (clicks < 0)
+            f.grdStats->clickCell(0, 0);
+        for (int i = 0; i < clicks; ++i)
+            f.grdStats->clickCell(0, 3);
+        f.chkHideZeroCount->click();
+        QCOMPARE(f.grdStats->colWidth(1), 1000);
+        QCOMPARE(f.grdStats->colWidth(2), 0);
+        QVERIFY(f.grdStats->colWidth(3) > 0);
+    }
+
     // A Start that stops before listing empties the list, and the totals
     // beside it go with it: none of the last list's figures stays on show.
     void aStartThatStopsKeepsNoFiguresOfTheLastList_data()
