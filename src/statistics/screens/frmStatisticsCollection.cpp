@@ -192,6 +192,9 @@ frmStatisticsCollection::frmStatisticsCollection(QWidget* parent) : Screen(paren
 void frmStatisticsCollection::writeHeadings(FlexGrid* g)
 {
     using namespace frmstatisticscollection;
+    // The rows below the heading start afresh: the first row of the last list
+    // would otherwise keep its turnaround colour, red with nothing in it.
+    g->setRows(1);
     g->setRows(2);
     g->setCols(FirstTest);
     g->setFixedCols(0);

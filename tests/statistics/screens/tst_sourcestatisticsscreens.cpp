@@ -283,6 +283,7 @@ private slots:
         f.cmdRecalc->click();
         QCOMPARE(f.txtResultTotal->text(), QStringLiteral("1"));
         QCOMPARE(f.txtOver1hr->text(), QStringLiteral("1"));
+        const QColor red = f.G7->cellBackColor(1, 9);
 
         if (change == QLatin1String("none"))
             f.lstDefinitions->clearSelection();
@@ -293,6 +294,7 @@ private slots:
         QCOMPARE(f.G7->textMatrix(1, 0), QString());
         QCOMPARE(f.txtResultTotal->text(), QString());
         QCOMPARE(f.txtOver1hr->text(), QString());
+        QVERIFY(f.G7->cellBackColor(1, 9) != red); // no turnaround mark beside no sample
     }
 };
 
