@@ -3,7 +3,8 @@
 # throwaway PostgreSQL server that this script starts and stops.
 source "$(dirname "$0")/scripts/common.sh"
 qv_install
-qv_build
+# The program's sources are held to building without a warning.
+QV_WERROR="${QV_WERROR:-ON}" qv_build
 
 PGBIN="$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)"
 PGROOT="$(mktemp -d /tmp/quorvane-pg.XXXXXX)"

@@ -6,7 +6,7 @@ BUILD="${QV_BUILD_DIR:-$ROOT/build}"
 
 PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libqt6opengl6-dev qt6-charts-dev
   libqt6sql6-sqlite libqt6sql6-psql libxlsxwriter-dev zlib1g-dev libsqlite3-dev libsodium-dev libpq-dev libzint-dev
-  postgresql zbar-tools poppler-utils fonts-dejavu-core fonts-liberation2"
+  postgresql sqlite3 zbar-tools poppler-utils fonts-dejavu-core fonts-liberation2"
 
 qv_install() {
     local missing=""
@@ -28,6 +28,9 @@ qv_build() {
     # A source file added since the last build is scanned for Q_OBJECT only when
     # the autogen stamps are gone.
     rm -f "$BUILD"/src/*_autogen/timestamp "$BUILD"/tests/*_autogen/timestamp 2>/dev/null || true
-    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${QV_BUILD_TYPE:-Release}" >/dev/null
+    # QV_WERROR=ON (test.sh) makes a warning in src/ an error; left unset, the
+    # build keeps what it was configured with.
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${QV_BUILD_TYPE:-Release}" \
+        ${QV_WERROR:+-DQV_WARNINGS_AS_ERRORS="$QV_WERROR"} >/dev/null
     cmake --build "$BUILD" -j"${QV_JOBS:-$(nproc)}"
 }

@@ -313,7 +313,7 @@ int cumulativeProject(const CumulativeInput& in)
     if (grid.samples.isEmpty())
         return 0;
     for (const CumulativeTest& t : bioTests(p))
-        grid.rows << CumulativeRow{t.code, t.shortName, QString(), {}};
+        grid.rows << CumulativeRow{t.code, t.shortName, QString(), QString(), {}};
     fillBioResults(grid, p, qv::UserMemberOf);
     int items = int(grid.samples.size());
     for (const CumulativeRow& row : grid.rows)
@@ -565,7 +565,8 @@ int orderProject(OrderInputs& in)
     s.serumTests = in.names;
     qv::orders::ChangeMarks marks;
     marks.bio = true;
-    const qv::orders::OrderComments comments{QStringLiteral("Ordered by the benchmark"), QString()};
+    qv::orders::OrderComments comments;
+    comments.bio = QStringLiteral("Ordered by the benchmark");
     const qv::orders::SaveOutcome out = qv::orders::SaveOrder(s, marks, &comments, s.sample);
     return out.ok() ? int(in.names.size()) : 0;
 }

@@ -1,6 +1,13 @@
 #include "db/SqliteFunctions.h"
 #include "db/Soundex.h"
+// Built into the program, and into the loadable extension (src/sqlite/), where
+// every call goes through the routines of the library that loaded it.
+#ifdef QV_SQLITE_EXTENSION
+#include <sqlite3ext.h>
+SQLITE_EXTENSION_INIT3
+#else
 #include <sqlite3.h>
+#endif
 #include <cstring>
 #include <mutex>
 
@@ -138,12 +145,14 @@ void fnLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 } // namespace
 
+#ifndef QV_SQLITE_EXTENSION
 void tuneSqliteLibrary()
 {
     static std::once_flag once;
     // Refused (and harmless) once the library has started.
     std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
 }
+#endif
 
 bool registerSqliteFunctions(sqlite3* h, const QString* auditUser)
 {

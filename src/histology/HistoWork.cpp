@@ -20,11 +20,6 @@ std::optional<int> wholeNumber(const QString& text)
     return ok ? std::optional<int>(n) : std::nullopt;
 }
 
-QString countText(int n)
-{
-    return n > 0 ? QString::number(n) : QString();
-}
-
 } // namespace
 
 QString NextWorkStatus(const QString& status)
@@ -200,7 +195,7 @@ void SaveHistoWork(qint64 stored, const QString& year, HistoWork& work, const QD
                     {QStringLiteral("FS"), s.frozenSections > 0 ? QVariant(s.frozenSections) : QVariant(db::nullInt())}});
         for (int b = 0; b < s.blocks.size(); ++b) {
             const QString pieces = s.blocks[b].pieces.trimmed();
-            const std::optional<int> n = pieces.isEmpty() ? std::nullopt : wholeNumber(pieces);
+            const std::optional<int> n = wholeNumber(pieces); // none for an empty box
             const QString key = QStringLiteral("%1|%2|%3|%4")
                                     .arg(i)
                                     .arg(b + 1)

@@ -193,7 +193,7 @@ QString ExcludedReportQuestion(const QString& flag, const QString& antibiotic)
 QString ExcludedReportQuestion(const AbRows& rows, const QList<int>& which)
 {
     QStringList parts;
-    for (const QString flag : {QStringLiteral("C"), QStringLiteral("P"), QStringLiteral("O")}) {
+    for (const QString& flag : {QStringLiteral("C"), QStringLiteral("P"), QStringLiteral("O")}) {
         QStringList names;
         for (int i : which)
             if (rows.value(i).cpo.trimmed() == flag)

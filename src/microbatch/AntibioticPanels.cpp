@@ -115,7 +115,7 @@ Writes writesOf(const QString& group, const QString& site, const AntibioticPanel
             w.deleted.append(o);
             w.shownChange = w.shownChange || panel.Loaded[o].inList;
         }
-    for (const QString priSec : {QStringLiteral("P"), QStringLiteral("S")}) {
+    for (const QString& priSec : {QStringLiteral("P"), QStringLiteral("S")}) {
         const bool moved = reordered(panel, now, originOf, priSec);
         // Rows new to the list go below the stored rows it keeps.
         int highest = 0;
@@ -177,7 +177,7 @@ Writes writesOf(const QString& group, const QString& site, const AntibioticPanel
 QList<QVariantList> newPanelRows(const QString& group, const QString& site, const AntibioticPanel& panel)
 {
     QList<QVariantList> out;
-    for (const QString priSec : {QStringLiteral("P"), QStringLiteral("S")}) {
+    for (const QString& priSec : {QStringLiteral("P"), QStringLiteral("S")}) {
         const PanelList& list = priSec == QLatin1String("P") ? panel.Primary : panel.Secondary;
         QStringList seen;
         int place = 0;
@@ -242,7 +242,7 @@ AntibioticPanel RetakeAntibioticPanel(const AntibioticPanel& shown, const Antibi
     };
     QList<int> originOf;
     const QList<Now> now = rowsNow(shown, originOf);
-    for (const QString priSec : {QStringLiteral("P"), QStringLiteral("S")}) {
+    for (const QString& priSec : {QStringLiteral("P"), QStringLiteral("S")}) {
         // A row is known again by its list and its antibiotic.
         const auto idOf = [&](const AntibioticPanel::LoadedRow& l) {
             return l.inList && l.priSec.toString() == priSec ? folded(l.shown.AntibioticName) : QString();

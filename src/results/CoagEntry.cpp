@@ -170,7 +170,9 @@ void SaveCoag(const CoagSave& s)
         e.table = QStringLiteral("CoagResults");
         e.key = {{"SampleID", s.sample}, {"Code", l.storedCode}};
         e.unchanged = {{"Units", l.storedUnits}};
-        const bool typed = l.result.trimmed() != l.shownResult.trimmed();
+        // Withdrawing the validations writes nothing else: a result typed
+        // meanwhile waits for the Save.
+        const bool typed = s.mark != CoagMark::Withdraw && l.result.trimmed() != l.shownResult.trimmed();
         if (typed)
             e.set(QStringLiteral("Result"), l.storedResult, l.result.trimmed());
         const bool valid = db::Field(l.storedValid).toBool();
@@ -184,12 +186,23 @@ void SaveCoag(const CoagSave& s)
         // changed only on a row whose validation is as it was listed.
         if (!typed)
             e.unchanged.append({QStringLiteral("Result"), l.storedResult});
-        if (!e.change(QStringLiteral("Valid")))
-            e.unchanged.append({QStringLiteral("Valid"), l.storedValid});
+        if (!e.change(QStringLiteral("Valid"))) {
+            if (l.opened)
+                e.unchanged.append({QStringLiteral("Valid"), l.storedValid});
+            else
+                e.lock.append({QStringLiteral("Valid"), l.storedValid});
+        }
         db::Values stamps{{"UserName", s.userCode}};
         if (s.mark != CoagMark::Validate)
             stamps.append({QStringLiteral("HealthLink"), 0});
-        db::writeEdit(c, e, stamps);
+        try {
+            db::writeEdit(c, e, stamps);
+        } catch (const db::ChangedElsewhere& x) {
+            // A validation refused by one made at another workstation meanwhile says so.
+            if (s.mark != CoagMark::Validate)
+                throw;
+            results::raiseValidationRefusal(c, x);
+        }
     }
     const QString warfarin = s.warfarin.trimmed();
     if (s.warfarinChanged && !warfarin.isEmpty()) {

@@ -34,6 +34,8 @@ struct CoagLine {
     CoagResult record; // as stored: code, units, result
     // The stored row's key and values as read, for a save over them.
     QVariant storedCode, storedUnits, storedResult, storedValid;
+    // A valid result opened to a new value with the user's password.
+    bool opened = false;
 };
 
 struct CoagShown {
@@ -63,6 +65,9 @@ CoagShown LoadCoagulationLines(const CoagPatient& p);
 struct CoagSaveLine {
     QVariant storedCode, storedUnits, storedResult, storedValid;
     QString shownResult, result;
+    // Read valid and opened with the password: a result typed goes over the
+    // validation. Otherwise the validation as read is the row's lock.
+    bool opened = false;
 };
 
 // What a save does to the validation of the rows: a plain save keeps it (a
@@ -88,8 +93,12 @@ struct CoagSave {
 // what was validated is the result listed. Lines nothing changed are not
 // written, so a result, validation or code stored at another workstation
 // stays. The shown forms ("Check", rounded results) never replace what is
-// stored. Raises db::ChangedElsewhere, storing nothing, when a row written is
-// no longer as read (changed or deleted elsewhere).
+// stored. A row's validation as read is its lock (db::RowEdit::lock): a
+// result typed on a row validated at another workstation meanwhile, or read
+// valid and not opened with the password, is refused, also by a second save.
+// The un-validate button withdraws the validations and writes nothing else.
+// Raises db::ChangedElsewhere, storing nothing, when a row written is no
+// longer as read (changed, validated or deleted elsewhere).
 void SaveCoag(const CoagSave& s);
 
 // A result typed on the tab, stored at once ("Manual", not valid, not

@@ -1,4 +1,5 @@
 #include "results/HaemRepeatRuns.h"
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/SqlError.h"
 #include "db/Transaction.h"
@@ -38,6 +39,8 @@ HaemRun runOf(const db::Row& r, qint64 sample, bool repeat, const QList<HaemRepe
     run.repeat = repeat;
     run.runDateTime = r["RunDateTime"].toDateTime();
     run.analyser = r["Analyser"].trimmed();
+    if (r.has(QStringLiteral("Valid")))
+        run.validAsRead = r["Valid"].value();
     HaemRow row;
     for (int i = 0; i < r.count(); ++i) {
         const QString name = r.name(i).toLower();
@@ -91,7 +94,7 @@ QList<HaemRun> LoadHaemRuns(qint64 sample, const QList<HaemRepeatColumn>& column
 }
 
 void UpdateHaem(const QString& table, const HaemRun& from, const QDateTime& targetRun,
-                const QList<HaemRepeatColumn>& columns, const HaemCarry& carry)
+                const QList<HaemRepeatColumn>& columns, const HaemCarry& carry, const QVariant& targetValid)
 {
     const QString t = table.compare(QLatin1String("HaemRepeats"), Qt::CaseInsensitive) == 0 ? QStringLiteral("HaemRepeats")
                                                                                             : QStringLiteral("HaemResults");
@@ -114,9 +117,16 @@ void UpdateHaem(const QString& table, const HaemRun& from, const QDateTime& targ
         return;
     params.append(from.sample);
     params.append(targetRun);
+    // The sample's row keeps the validation it was read with: one validated at
+    // another workstation meanwhile takes no other run's values.
+    QString valid;
+    if (t == QLatin1String("HaemResults"))
+        valid = db::lockValueSet(targetValid) ? QStringLiteral(" AND COALESCE(Valid, 0) <> 0")
+                                               : QStringLiteral(" AND COALESCE(Valid, 0) = 0");
     // A run another workstation moved or removed since the viewer read it: the
     // values bound for it would go nowhere, and a swap would lose the other run's.
-    if (db::exec(0, QStringLiteral("UPDATE %1 SET %2 WHERE SampleID = ? AND RunDateTime = ?").arg(t, sets.join(QStringLiteral(", "))),
+    if (db::exec(0, QStringLiteral("UPDATE %1 SET %2 WHERE SampleID = ? AND RunDateTime = ?%3")
+                        .arg(t, sets.join(QStringLiteral(", ")), valid),
                  params)
         == 0)
         throw db::ConcurrencyError(QStringLiteral("The haematology run of sample %1 at %2 was changed or removed since it was read.")
@@ -129,7 +139,7 @@ void SwapHaemRuns(const HaemRun& current, const HaemRun& repeat, const QList<Hae
                   const HaemCarry& carry)
 {
     db::Transaction t;
-    UpdateHaem(QStringLiteral("HaemResults"), repeat, current.runDateTime, columns, carry);
+    UpdateHaem(QStringLiteral("HaemResults"), repeat, current.runDateTime, columns, carry, current.validAsRead);
     UpdateHaem(QStringLiteral("HaemRepeats"), current, repeat.runDateTime, columns, carry);
     const qint64 sample = current.sample;
     const QList<db::Row> held =
@@ -150,7 +160,7 @@ void MoveHaemRepeat(const HaemRun& current, const HaemRun& repeat, const QList<H
                     const HaemCarry& carry)
 {
     db::Transaction t;
-    UpdateHaem(QStringLiteral("HaemResults"), repeat, current.runDateTime, columns, carry);
+    UpdateHaem(QStringLiteral("HaemResults"), repeat, current.runDateTime, columns, carry, current.validAsRead);
     db::exec(t.connection(), QStringLiteral("DELETE FROM HaemRepeats WHERE SampleID = ? AND RunDateTime = ?"),
              {repeat.sample, repeat.runDateTime});
     if (repeat.mark == QLatin1String("Y")) {

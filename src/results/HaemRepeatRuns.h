@@ -30,6 +30,7 @@ struct HaemRun {
     QString mark;                     // "Y" when flags exist for the run
     QString analyser;                 // the run's Analyser column
     QHash<QString, QVariant> values;  // lower-cased column -> value as read
+    QVariant validAsRead;             // the run's validation as read
     QString text(const QString& column) const;
 };
 // The current run (when there is a row) and the repeats by run time.
@@ -42,10 +43,11 @@ struct HaemCarry {
 };
 // Copies the carried values of `from` into the row of `table` ("HaemResults"
 // or "HaemRepeats") with that sample and run time (an empty value as NULL).
-// db::ConcurrencyError when no such row is stored any more; a swap or move
-// then leaves both runs as they were.
+// db::ConcurrencyError when no such row is stored any more, or (HaemResults)
+// its validation is no longer `targetValid` as read; a swap or move then
+// leaves both runs as they were.
 void UpdateHaem(const QString& table, const HaemRun& from, const QDateTime& targetRun,
-                const QList<HaemRepeatColumn>& columns, const HaemCarry& carry);
+                const QList<HaemRepeatColumn>& columns, const HaemCarry& carry, const QVariant& targetValid = {});
 // The current result and the repeat exchange their carried values, and the
 // current flags and the repeat's flags change places.
 void SwapHaemRuns(const HaemRun& current, const HaemRun& repeat, const QList<HaemRepeatColumn>& columns,

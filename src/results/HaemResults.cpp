@@ -7,6 +7,7 @@
 #include "frame/core/TextWidths.h"
 #include "frame/core/basShared.h"
 #include "results/EntryDepartments.h"
+#include "results/ResultSupport.h"
 
 namespace qv {
 
@@ -132,32 +133,64 @@ void SaveHaemRow(const HaemSave& s)
     auto loadedFlag = [&](const QString& column) {
         return existed && s.loaded->has(column) && Val((*s.loaded)[column].toString()) != 0;
     };
+    const QString validColumn = QStringLiteral("Valid");
     db::RowEdit e;
     e.table = QStringLiteral("HaemResults");
     e.key = {{QStringLiteral("SampleID"), s.sample}};
     e.existed = existed;
-    for (const auto& [col, text] : s.texts) {
-        if (!known(HaemTextColumns(), col))
-            continue; // names come from code; anything else is never written
-        if (!existed || s.changed.contains(col.toLower()))
-            e.set(col, loaded(col), text);
+    const bool wasValid = loadedFlag(validColumn);
+    if (s.withdraw) {
+        // The un-validate button lifts the lock and writes nothing else: what
+        // was typed meanwhile stays on the tab for its Save.
+        if (!existed || !wasValid)
+            return;
+        e.set(validColumn, loaded(validColumn), 0);
+    } else {
+        for (const auto& [col, text] : s.texts) {
+            if (!known(HaemTextColumns(), col))
+                continue; // names come from code; anything else is never written
+            if (!existed || s.changed.contains(col.toLower()))
+                e.set(col, loaded(col), text);
+        }
+        for (const auto& [col, on] : s.flags) {
+            if (!known(HaemFlagColumns(), col))
+                continue;
+            if (!existed || loadedFlag(col) != on)
+                e.set(col, loaded(col), on ? 1 : 0);
+        }
+        // A white-count channel the tab no longer shows is emptied; one
+        // already empty is left as it is.
+        for (const auto& [clear, col] : {std::pair<bool, const char*>{s.clearWp, "wp"}, {s.clearWb, "wb"}}) {
+            const QString c = QLatin1String(col);
+            if (existed && clear && !loaded(c).toString().trimmed().isEmpty())
+                e.set(c, loaded(c), QString(QLatin1String("")));
+        }
+        // A save that does not validate keeps the validation as read.
+        if (!existed || (s.valid && !wasValid))
+            e.set(validColumn, loaded(validColumn), s.valid ? 1 : 0);
     }
-    for (const auto& [col, on] : s.flags) {
-        if (!known(HaemFlagColumns(), col))
-            continue;
-        if (!existed || loadedFlag(col) != on)
-            e.set(col, loaded(col), on ? 1 : 0);
+    const bool validating = existed && s.valid && !wasValid;
+    if (existed && !e.change(validColumn)) {
+        // The validation as read is the row's lock, but for the warfarin dose
+        // alone: the coagulation tab keeps it whatever the haematology
+        // validation.
+        bool doseOnly = e.changed();
+        for (const db::ColumnChange& ch : e.changes)
+            doseOnly = doseOnly && ch.column.compare(QLatin1String("Warfarin"), Qt::CaseInsensitive) == 0;
+        if (doseOnly)
+            e.unchanged.append({validColumn, loaded(validColumn)});
+        else
+            e.lock.append({validColumn, loaded(validColumn)});
     }
-    // A save that neither validates nor withdraws keeps the validation as
-    // read: one given at another workstation meanwhile refuses it.
-    const bool wasValid = loadedFlag(QStringLiteral("Valid"));
-    const bool valid = s.valid || (!s.withdraw && wasValid);
-    if (!existed || valid != wasValid)
-        e.set(QStringLiteral("Valid"), loaded(QStringLiteral("Valid")), valid ? 1 : 0);
-    else
-        e.unchanged.append({QStringLiteral("Valid"), loaded(QStringLiteral("Valid"))});
+    if (validating) {
+        // What is validated is what the tab showed: every value as read.
+        for (const QStringList* list : {&HaemTextColumns(), &HaemFlagColumns()})
+            for (const QString& col : *list)
+                if (!e.change(col))
+                    e.unchanged.append({col, loaded(col)});
+    }
 
-    const bool conditionChanged = !s.condition.trimmed().isEmpty() && !s.chart.trimmed().isEmpty()
+    const bool conditionChanged = !s.withdraw && !s.condition.trimmed().isEmpty() && !s.chart.trimmed().isEmpty()
                                   && s.condition.trimmed() != s.conditionLoaded.trimmed();
     if (!e.changed() && !conditionChanged)
         return;
@@ -165,21 +198,24 @@ void SaveHaemRow(const HaemSave& s)
     if (e.changed()) {
         if (existed)
             ArchiveHaem(QString::number(s.sample));
-        db::writeEdit(t.connection(), e,
-                      {{QStringLiteral("ccoag"), 0}, {QStringLiteral("HealthLink"), 0}, {QStringLiteral("Operator"), s.user}},
-                      {{QStringLiteral("FAXed"), 0},
-                       {QStringLiteral("printed"), 0},
-                       {QStringLiteral("RunDate"), QDateTime(s.runDate, QTime(0, 0))},
-                       {QStringLiteral("RunDateTime"), s.now}});
-        QStringList sets;
-        if (s.clearWp)
-            sets.append(QStringLiteral("wp = ''"));
-        if (s.clearWb)
-            sets.append(QStringLiteral("wb = ''"));
-        if (!sets.isEmpty())
-            db::exec(t.connection(),
-                     QStringLiteral("UPDATE HaemResults SET %1 WHERE SampleID = ?").arg(sets.join(QStringLiteral(", "))),
-                     {s.sample});
+        // The resend marks go back to 0 where they were set: a row not yet
+        // sent keeps them as they are.
+        db::Values stamps{{QStringLiteral("Operator"), s.user}};
+        for (const char* col : {"ccoag", "HealthLink"})
+            if (!existed || db::lockValueSet(loaded(QLatin1String(col))))
+                stamps.append({QLatin1String(col), 0});
+        try {
+            db::writeEdit(t.connection(), e, stamps,
+                          {{QStringLiteral("FAXed"), 0},
+                           {QStringLiteral("printed"), 0},
+                           {QStringLiteral("RunDate"), QDateTime(s.runDate, QTime(0, 0))},
+                           {QStringLiteral("RunDateTime"), s.now}});
+        } catch (const db::ChangedElsewhere& x) {
+            // A validation refused by one made at another workstation meanwhile says so.
+            if (!validating)
+                throw;
+            results::raiseValidationRefusal(t.connection(), x, validColumn);
+        }
     }
     // A condition without a chart could never be shown again: nothing to keep it by.
     if (conditionChanged)
@@ -190,12 +226,14 @@ void SaveHaemRow(const HaemSave& s)
 
 void MarkHaemForResend(qint64 sample)
 {
-    db::exec(0, QStringLiteral("UPDATE HaemResults SET HealthLink = 0 WHERE SampleID = ?"), {sample});
+    db::exec(0, QStringLiteral("UPDATE HaemResults SET HealthLink = 0 WHERE SampleID = ? AND COALESCE(HealthLink, 0) <> 0"),
+             {sample});
 }
 
-void MarkHaemValidPrinted(qint64 sample)
+void MarkHaemPrinted(qint64 sample)
 {
-    db::exec(0, QStringLiteral("UPDATE HaemResults SET Printed = 1, Valid = 1 WHERE SampleID = ?"), {sample});
+    db::exec(0, QStringLiteral("UPDATE HaemResults SET Printed = 1 WHERE SampleID = ? AND COALESCE(Printed, 0) <> 1"),
+             {sample});
 }
 
 void DeleteHaemRequests(qint64 sample)

@@ -77,26 +77,34 @@ struct HaemSave {
     QSet<QString> changed; // lower-cased names
     // The row as the tab read it (none: the sample had no row then).
     std::optional<db::Row> loaded;
-    bool clearWp = false;  // lWOC empty
-    bool clearWb = false;  // lWIC empty
+    // lWOC / lWIC empty: a peroxidase / basophil white count stored is
+    // emptied (a column already empty is not written).
+    bool clearWp = false;
+    bool clearWb = false;
     QString chart;
     QString condition;     // trimmed; empty keeps the stored one
     QString conditionLoaded; // as the tab showed it
 };
-// The archive copy, the row, the white-count channels and the condition, in
-// one transaction; nothing when nothing changed. An existing row takes only
-// the results changed (`changed`), the ticks and the validation that differ
-// from the row read, each over its value read, and only while its validation
-// is still as read (db::writeEdit); who saved and the resend marks go only on
-// a row that changed. A row read absent is added only while still absent.
-// Raises on a failure (nothing stored); db::ChangedElsewhere when the row
-// changed or was validated at another workstation after it was read.
+// The archive copy, the row (with the white-count channels) and the
+// condition, in one transaction; nothing when nothing changed. An existing
+// row takes only the results changed (`changed`), the ticks and the
+// validation that differ from the row read, each over its value read; who
+// saved goes only on a row that changed, and the resend marks (HealthLink,
+// cCoag) only where they were set. The validation as read is the row's lock
+// (db::RowEdit::lock): a row validated at another workstation after it was
+// read, or read validated, takes no result (the un-validate button lifts the
+// lock and writes nothing else). A validation validates only while every
+// value of the tab is as read. A row read absent is added only while still
+// absent. Raises on a failure (nothing stored); db::ChangedElsewhere when the
+// row changed or was validated at another workstation after it was read (a
+// validation refused by one made there names the lock).
 void SaveHaemRow(const HaemSave& s);
 
-// Save Comment: the row is to be sent again (HealthLink 0).
+// Save Comment: the row is to be sent again (HealthLink 0; a row not yet sent
+// is not written).
 void MarkHaemForResend(qint64 sample);
-// The ESR button: the row validated and printed.
-void MarkHaemValidPrinted(qint64 sample);
+// The ESR button, once the save validated the row: the row printed.
+void MarkHaemPrinted(qint64 sample);
 // The bad-sample question: the sample's haematology requests deleted.
 void DeleteHaemRequests(qint64 sample);
 

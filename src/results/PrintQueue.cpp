@@ -369,7 +369,7 @@ EntryQueued QueueBioReprint(qint64 SampleID, const RequestSources& sources, cons
     QueuePrintRequest(entryRequest(SampleID, PrintLetter::Bio, sources, printer, PrintTime::Workstation),
                       PrintReuse::PrintRow);
     tx.commit();
-    return {PrintLetter::Bio};
+    return {PrintLetter::Bio, {}};
 }
 
 EntryQueued QueueChemistryReprint(int index, qint64 SampleID, const RequestSources& sources, const QString& printer,
@@ -408,14 +408,14 @@ EntryQueued QueueChemistryReprint(int index, qint64 SampleID, const RequestSourc
              {SampleID});
     QueuePrintRequest(entryRequest(SampleID, letter, sources, printer, time), PrintReuse::PrintRow);
     tx.commit();
-    return {letter};
+    return {letter, {}};
 }
 
 EntryQueued QueueUnvalidatedReport(qint64 SampleID, const RequestSources& sources, const QString& printer)
 {
     QueuePrintRequest(entryRequest(SampleID, PrintLetter::Unvalidated, sources, printer, PrintTime::Workstation),
                       PrintReuse::PrintRow);
-    return {PrintLetter::Unvalidated};
+    return {PrintLetter::Unvalidated, {}};
 }
 
 EntryQueued QueueCoagPrintAll(qint64 SampleID, const RequestSources& sources, const QString& printer,
@@ -431,7 +431,7 @@ EntryQueued QueueCoagPrintAll(qint64 SampleID, const RequestSources& sources, co
     db::exec(0, QStringLiteral("UPDATE CoagResults SET Printed = 1 WHERE SampleID = ? AND COALESCE(Valid, 0) <> 0"),
              {SampleID});
     tx.commit();
-    return {PrintLetter::CoagAll};
+    return {PrintLetter::CoagAll, {}};
 }
 
 // ---- checks ----

@@ -100,6 +100,25 @@ bool truthText(const QString& text)
     return IsNumeric(t) && CDbl(t) != 0;
 }
 
+void raiseValidationRefusal(db::Connection& c, const db::ChangedElsewhere& refused, const QString& validColumn)
+{
+    if (refused.lockTaken() || !refused.columns().contains(validColumn, Qt::CaseInsensitive))
+        throw refused;
+    // Table and key come from the refused edit, names from code.
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(db::ident(validColumn), refused.table());
+    db::Params params;
+    QStringList where;
+    for (const auto& [column, value] : refused.key()) {
+        where.append(db::ident(column) + QStringLiteral(" = ?"));
+        params.append(value);
+    }
+    const QList<db::Row> now = db::rows(c, sql + where.join(QStringLiteral(" AND ")), params);
+    if (now.isEmpty() || !db::lockValueSet(now.first()[0].value()))
+        throw refused;
+    throw db::ChangedElsewhere(refused.table(), refused.key(), refused.columns(), refused.sql(), refused.line(),
+                               {validColumn});
+}
+
 void holdResultCode(db::Connection& c, Chemistry dept, qint64 sampleId, const QString& code)
 {
     db::holdUntilCommit(c, QStringLiteral("quorvane results %1 %2 %3")

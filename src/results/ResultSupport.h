@@ -4,6 +4,7 @@
 // the patient's age for the age bands of the test definitions, and limits as
 // the frozen range tables keep them.
 #include "frame/core/DefIndex.h"
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include <QDate>
 #include <QDateTime>
@@ -62,6 +63,14 @@ QString firstText(const QString& module, const QString& procedure, const QString
 
 // True for a text that reads as true: "True" in any case or a non-zero number.
 bool truthText(const QString& text);
+
+// A validation refused (db::ChangedElsewhere) because the row's validation
+// column no longer holds what was read: when the row is validated now, raised
+// again as a lock taken, so the user reads that the sample was validated at
+// another workstation; any other refusal raised as it was. One read, on the
+// refusal road only.
+[[noreturn]] void raiseValidationRefusal(db::Connection& c, const db::ChangedElsewhere& refused,
+                                         const QString& validColumn = QStringLiteral("Valid"));
 
 // Inside a transaction on c: waits while another workstation's transaction holds
 // the same department, sample and test code, and holds them until this

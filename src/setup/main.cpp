@@ -129,8 +129,9 @@ int main(int argc, char** argv)
     const QCommandLineOption site(QStringLiteral("site"), QStringLiteral("The site's name."), QStringLiteral("name"));
     const QCommandLineOption sqlite(QStringLiteral("sqlite"), QStringLiteral("An SQLite database file."), QStringLiteral("file"));
     const QCommandLineOption server(QStringLiteral("server"),
-                                    QStringLiteral("The PostgreSQL server: host, host:port or a socket folder "
-                                                   "(default: libpq's PGHOST)."),
+                                    QStringLiteral("The PostgreSQL server: host, host:port, a socket folder or "
+                                                   "folder:port (default: libpq's PGHOST and PGPORT, written "
+                                                   "to the configuration)."),
                                     QStringLiteral("server"));
     const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("The PostgreSQL database."),
                                       QStringLiteral("name"));
@@ -238,12 +239,25 @@ int main(int argc, char** argv)
     } else {
         entry.server = p.value(server).trimmed();
         entry.database = p.value(database).trimmed();
+        // Setup reaches the server libpq's environment names when the command
+        // names none; the workstations read only the configuration, so it names
+        // what setup reached.
+        if (entry.server.isEmpty() && !qEnvironmentVariable("PGHOST").contains(QLatin1Char(',')))
+            entry.server = qEnvironmentVariable("PGHOST").trimmed();
     }
 
     db::SiteConfig config;
     QString error;
     if (!qv::ParseConnect(qv::SiteConnect(entry.server, entry.database), config, &error))
         return fail(error);
+    if (config.engine == db::Engine::PostgreSQL && config.port == 0) {
+        bool isNumber = false;
+        const int port = qEnvironmentVariableIntValue("PGPORT", &isNumber);
+        if (isNumber && port > 0 && port <= 65535) {
+            entry.server = qv::ServerWithPort(entry.server, port);
+            config.port = port;
+        }
+    }
     if (p.isSet(sslmode))
         config.sslMode = p.value(sslmode);
     if (p.isSet(sslroot))

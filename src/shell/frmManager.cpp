@@ -274,7 +274,9 @@ void frmManager::showAdministration()
     fraAdmin->setVisible(true);
     // Placed by the size it grows to, not by the size last reported: under a
     // window manager the new size is confirmed only later, and a window placed
-    // by the old one ran below the display.
+    // by the old one ran below the display. Centred on the display, not kept
+    // where the small log-on view stood: a view pushed against the display's
+    // bottom ran below it by what the window manager's frame added after.
     const QSize grown = sizeHint().expandedTo(minimumSizeHint());
     const QScreen* display = screen() ? screen() : QGuiApplication::primaryScreen();
     if (display) {
@@ -282,14 +284,14 @@ void frmManager::showAdministration()
         const QSize frameExtra = frameGeometry().size() - size();
         const QSize fits = grown.boundedTo(free.size() - frameExtra);
         const QSize frame = fits + frameExtra;
-        const QPoint at(qBound(free.left(), frameGeometry().left(), free.right() - frame.width() + 1),
-                        qBound(free.top(), frameGeometry().top(), free.bottom() - frame.height() + 1));
+        const QPoint at(free.left() + std::max(0, (free.width() - frame.width()) / 2),
+                        free.top() + std::max(0, (free.height() - frame.height()) / 2));
         resize(fits);
         move(at);
     } else {
         adjustSize();
+        keepWithinScreen();
     }
-    keepWithinScreen();
 }
 
 QStringList frmManager::groupsOffered() const

@@ -10,13 +10,21 @@
 //      (of each row holding such a text in turn);
 //   4. another workstation's change to one column between load and save: kept
 //      by a save of another column, and a save of the same column refused
-//      with the one sentence, the typing still on the screen.
+//      with the one sentence, the typing still on the screen;
+//   5. a record a validation locks (a record with its lock, or a screen named
+//      in lockRoads), validated at another workstation between load and save:
+//      Save by every save button is refused in the lock's sentence, nothing
+//      is written, the typing stays, and a second Save is refused too; the
+//      screen's own un-validate road then lets the typing be saved.
 // Screens that hold edits but are not yet on the edit model stand on the
-// list below, which may only shrink.
+// list below, which may only shrink; so do the records of a table a
+// validation locks that do not yet hold their lock.
 #include "ExampleSite.h"
 #include "SampleScreens.h"
 #include "app/ScreenTable.h"
 #include "db/Sql.h"
+#include "db/GuardedWrite.h"
+#include "db/schema/Schema.h"
 #include "db/StatementCount.h"
 #include "db/TextAsTyped.h"
 #include "frame/widgets/BoxHook.h"
@@ -52,6 +60,73 @@ namespace tst_editroads {
 // model (by objectName). Take a screen off when it adopts it; never add one.
 const QStringList notAdopted = {
 };
+
+// Records of a table a validation locks (a Valid or Authorised column) that
+// do not yet carry their lock, as "<screen>: <record>". Take one off when it
+// holds its lock; never add one.
+const QStringList lockNotHeld = {
+    QStringLiteral("frmEditAll: Demographic Details"),
+    QStringLiteral("frmEditAll: Biochemistry Details"),
+    QStringLiteral("frmEditAll: Endocrinology Details"),
+    QStringLiteral("frmEditAll: Immunology Details"),
+    QStringLiteral("frmEditAll: Blood Gas Details"),
+    QStringLiteral("frmEditAll: Externals Details"),
+    QStringLiteral("frmEditSemen: Demographic Details"),
+    QStringLiteral("frmEditSemen: Semen Details"),
+    QStringLiteral("frmEditMicrobiologyNew: Demographic Details"),
+    QStringLiteral("frmEditHisto: Demographic Details"),
+    QStringLiteral("frmEditHisto: Histology Details"),
+};
+
+// How a screen holding a record's lock is driven by the fifth round, by the
+// round's screen name: its save buttons (by objectName; none: the guard's
+// save) and its own road that lifts the lock (the un-validate button with
+// the user's password).
+struct LockRoad {
+    QStringList saveButtons;
+    std::function<void(Screen&)> unlock;
+};
+QPushButton* buttonOf(Screen& s, const QString& name)
+{
+    return s.findChild<QPushButton*>(name);
+}
+const QHash<QString, LockRoad>& lockRoads()
+{
+    static const QHash<QString, LockRoad> roads = {
+        {QStringLiteral("frmEditAll (haematology tab)"),
+         {{QStringLiteral("cmdHSaveH"), QStringLiteral("cmdSaveHaem")}, [](Screen& s) {
+              BoxHook::push(QStringLiteral("secret"));
+              buttonOf(s, QStringLiteral("bValidateHaem"))->click();
+          }}},
+    };
+    return roads;
+}
+
+// A table whose rows a validation closes to editing.
+bool lockable(const QString& table)
+{
+    const db::schema::Table* t = db::schema::find(table);
+    if (!t)
+        return false;
+    for (const db::schema::Column& c : t->columns)
+        if (c.name.compare(QLatin1String("Valid"), Qt::CaseInsensitive) == 0
+            || c.name.compare(QLatin1String("Authorised"), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The lock's sentence ("... was validated at another workstation after you
+// opened it. Nothing was saved ..."), not the sentence of a change.
+bool lockToldSince(qsizetype from)
+{
+    for (qsizetype i = from; i < BoxHook::shown().size(); ++i) {
+        const QString& t = BoxHook::shown()[i].text;
+        if (t.contains(QLatin1String("at another workstation after you opened it. Nothing was saved"))
+            && !t.contains(QLatin1String("changed at another workstation")))
+            return true;
+    }
+    return false;
+}
 
 // The user administration opens as the first administrator's form on a site
 // without users, and as the manager's screen once there are some.
@@ -345,6 +420,29 @@ QVariant storedValue(const EditRecord& r, const QString& column)
     return db::scalar(0, sql + where.join(QStringLiteral(" AND ")), params).value();
 }
 
+// The record's stored row, every column.
+db::Row storedRow(const EditRecord& r)
+{
+    QString sql = QStringLiteral("SELECT * FROM %1 WHERE ").arg(r.table());
+    db::Params params;
+    QStringList where;
+    for (const auto& [k, v] : r.key()) {
+        where.append(db::ident(k) + QStringLiteral(" = ?"));
+        params.append(v);
+    }
+    return db::rows(0, sql + where.join(QStringLiteral(" AND ")), params).value(0);
+}
+
+bool sameRow(const db::Row& a, const db::Row& b)
+{
+    if (a.count() != b.count())
+        return false;
+    for (int i = 0; i < a.count(); ++i)
+        if (a[i].value() != b[i].value())
+            return false;
+    return true;
+}
+
 bool rowStored(const EditRecord& r)
 {
     if (r.table().isEmpty() || r.key().isEmpty())
@@ -403,6 +501,10 @@ private slots:
                 faults.append(QStringLiteral("%1 is on the list but no screen of that name opened").arg(n));
         }
 
+        // Records by "<screen>: <record>": every one seen, those of a stored
+        // row of a table a validation locks holding their lock, and not.
+        QStringList seenRecords, held, notHeld;
+        int lockRoundsRun = 0;
         QList<Visit> visits;
         bool entryTabs = false;
         for (const QString& item : screenOpenerItems()) {
@@ -638,9 +740,113 @@ private slots:
                     Q_UNUSED(typedText);
                 }
             });
+
+            // 5. The record's lock taken at another workstation between load and save.
+            QList<QPair<QString, QString>> lockRounds; // record, save button ("" the guard's save)
+            onScreen(item, [&](Screen& s) {
+                for (EditRecord* r : recordsOf(s)) {
+                    const QString record = nameOf.value(item) + QStringLiteral(": ") + r->what();
+                    if (!seenRecords.contains(record))
+                        seenRecords.append(record);
+                    // Judged on a stored row only: a lock is read with the row.
+                    if (!rowStored(*r))
+                        continue;
+                    if (r->edit().lock.isEmpty()) {
+                        if (lockable(r->table()) && !notHeld.contains(record))
+                            notHeld.append(record);
+                        continue;
+                    }
+                    if (!held.contains(record))
+                        held.append(record);
+                    if (db::lockValueSet(r->edit().lock.first().second))
+                        continue;
+                    const QStringList buttons = lockRoads().value(name).saveButtons;
+                    if (buttons.isEmpty())
+                        lockRounds.append({r->what(), QString()});
+                    for (const QString& b : buttons)
+                        lockRounds.append({r->what(), b});
+                }
+            });
+            if (!lockRounds.isEmpty() && !lockRoads().contains(name))
+                faults.append(QStringLiteral("%1: holds a record's lock, but lockRoads names no road to lift it").arg(name));
+            for (const auto& [what, button] : lockRounds) {
+                if (!lockRoads().contains(name))
+                    break;
+                onScreen(item, [&](Screen& s) {
+                    QPointer<Screen> alive(&s);
+                    EditRecord* r = nullptr;
+                    for (EditRecord* each : recordsOf(s))
+                        if (each->what() == what)
+                            r = each;
+                    const EditRecord::Box* typed = r ? saveBox(*r) : nullptr;
+                    if (!typed)
+                        return;
+                    // Typed as a user types, so that the screen offers its saves.
+                    if (auto* line = qobject_cast<QLineEdit*>(typed->widget.data()); line && !line->isReadOnly()) {
+                        line->setFocus();
+                        line->selectAll();
+                        QTest::keyClicks(line, line->text().trimmed() == QLatin1String("Q") ? "R" : "Q");
+                    } else if (!change(*typed)) {
+                        return;
+                    }
+                    const QString typedText = typed->read();
+                    ++lockRoundsRun;
+                    const QString by = button.isEmpty() ? QStringLiteral("the guard's save") : button;
+                    storeElsewhere(other, *r, r->edit().lock.first().first, 1);
+                    const db::Row locked = storedRow(*r);
+                    qsizetype from = BoxHook::shown().size();
+                    BoxHook::push(vbOK);
+                    if (button.isEmpty()) {
+                        s.leaveGuard().saveChanged();
+                    } else if (QPushButton* b = buttonOf(s, button); b && b->isEnabled()) {
+                        b->click();
+                    } else {
+                        faults.append(QStringLiteral("%1: %2 is not offered for the typing").arg(name, by));
+                        return;
+                    }
+                    if (!alive)
+                        return;
+                    if (!lockToldSince(from))
+                        faults.append(QStringLiteral("%1: %2 on %3 validated elsewhere was refused without the lock's sentence")
+                                          .arg(name, by, what));
+                    if (!sameRow(storedRow(*r), locked))
+                        faults.append(QStringLiteral("%1: %2 wrote %3 validated elsewhere").arg(name, by, what));
+                    if (typed->read() != typedText)
+                        faults.append(QStringLiteral("%1: %2 refused on %3 lost the typing").arg(name, by, what));
+                    from = BoxHook::shown().size();
+                    BoxHook::push(vbOK);
+                    if (s.leaveGuard().saveChanged() || !lockToldSince(from))
+                        faults.append(QStringLiteral("%1: a second save of %2 validated elsewhere was not refused in the lock's sentence")
+                                          .arg(name, what));
+                    if (!sameRow(storedRow(*r), locked))
+                        faults.append(QStringLiteral("%1: a second save wrote %2 validated elsewhere").arg(name, what));
+                    lockRoads().value(name).unlock(s);
+                    if (!alive)
+                        return;
+                    if (typed->read() != typedText)
+                        faults.append(QStringLiteral("%1: un-validating %2 lost the typing").arg(name, what));
+                    BoxHook::push(vbOK);
+                    const bool saved = s.leaveGuard().saveChanged();
+                    if (!saved || storedValue(*r, typed->column).toString() != typed->rule.store(typedText).toString())
+                        faults.append(QStringLiteral("%1: after un-validating %2, its typing was not saved").arg(name, what));
+                });
+            }
             apptest::openExampleSite(QStringLiteral("Managers"));
         }
         g_visit = {};
+        for (const QString& n : notHeld)
+            if (!lockNotHeld.contains(n))
+                faults.append(QStringLiteral("%1 saves a record a validation locks without its lock").arg(n));
+        for (const QString& n : lockNotHeld) {
+            if (held.contains(n))
+                faults.append(QStringLiteral("%1 holds its lock: take it off the list").arg(n));
+            else if (!seenRecords.contains(n))
+                faults.append(QStringLiteral("%1 is on the lock list but no such record was seen").arg(n));
+        }
+        qInfo("%s", qPrintable(QStringLiteral("records seen: %1").arg(seenRecords.join(QStringLiteral(", ")))));
+        qInfo("%s", qPrintable(QStringLiteral("holding their lock: %1 (%2 rounds with the lock taken elsewhere)")
+                                   .arg(held.join(QStringLiteral(", ")))
+                                   .arg(lockRoundsRun)));
         qInfo("%s", qPrintable(QStringLiteral("on the edit model: %1").arg(adoptedNames.join(QStringLiteral(", ")))));
         for (const QString& f : faults)
             qInfo("%s", qPrintable(f));

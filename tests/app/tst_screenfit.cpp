@@ -1,6 +1,8 @@
 // Every screen the main window opens fits a display of 1280 by 800, shows the
 // texts of its labels, buttons, column headings, boxes and grid cells whole
-// (with the example site and its samples loaded), closes by Escape from any
+// (with the example site and its samples loaded), its boxes a line high even
+// at its least height, its grids' first rows and its choices' captions,
+// closes by Escape from any
 // control, never saves for Enter in a number box and leaves the error log
 // empty.
 #include "ExampleSite.h"
@@ -23,6 +25,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTimeEdit>
+#include <QFormLayout>
 #include <QCalendarWidget>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -158,6 +161,72 @@ QStringList misfits(QWidget& w)
             cut(g, t, g->fontMetrics().horizontalAdvance(t),
                 g->colWidth(c) / FlexGrid::TwipsPerPixel - 6);
         }
+    }
+    // A display smaller than the screen squeezes it to its least height:
+    // there each box still shows a line of its text (a bar code box
+    // flattened to a line is what a small display showed).
+    const QSize was = w.size();
+    const int least = std::max(w.minimumSizeHint().height(), w.minimumHeight());
+    if (w.isWindow() && least < was.height()) {
+        w.resize(was.width(), least);
+        QApplication::processEvents();
+    }
+    const QString squeezed = least < was.height() ? QStringLiteral(" at its least height, %1").arg(least) : QString();
+    const qsizetype before = out.size();
+    // A box is as tall as a line of its text: a framed label (a box the
+    // screen fills, a bar code read by a click) and each box of a form's
+    // rows, filled or empty; one squeezed by the screen's height shows as a
+    // line, and an empty one without its frame leaves its caption beside
+    // nothing.
+    auto flat = [&](const QWidget* box, int height, int line) {
+        if (height < line)
+            out.append(QStringLiteral("%1.%2 is %3 high, a line of its text %4")
+                           .arg(name, box->objectName())
+                           .arg(height)
+                           .arg(line));
+    };
+    for (QLabel* l : w.findChildren<QLabel*>())
+        if (l->isVisible() && l->frameShape() != QFrame::NoFrame && l->pixmap().isNull() && !l->wordWrap())
+            flat(l, l->contentsRect().height(), l->fontMetrics().height());
+    for (QFormLayout* f : w.findChildren<QFormLayout*>())
+        for (int r = 0; r < f->rowCount(); ++r) {
+            QLayoutItem* field = f->itemAt(r, QFormLayout::FieldRole);
+            QLayoutItem* caption = f->itemAt(r, QFormLayout::LabelRole);
+            QWidget* box = field ? field->widget() : nullptr;
+            if (!box || !box->isVisible() || !caption || !caption->widget() || !caption->widget()->isVisible())
+                continue;
+            const auto* captionLabel = qobject_cast<const QLabel*>(caption->widget());
+            if (auto* l = qobject_cast<QLabel*>(box); l && l->frameShape() == QFrame::NoFrame && l->text().trimmed().isEmpty())
+                out.append(QStringLiteral("%1.%2 (\"%3\") has no box")
+                               .arg(name, box->objectName(), captionLabel ? shownText(captionLabel->text()) : QString()));
+            else if (!l && !qobject_cast<QAbstractButton*>(box) && !box->inherits("QGroupBox"))
+                flat(box, box->height(), box->fontMetrics().height());
+        }
+    // A choice the user cannot read is no choice.
+    for (QRadioButton* r : w.findChildren<QRadioButton*>())
+        if (r->isVisible() && shownText(r->text()).isEmpty() && r->icon().isNull())
+            out.append(QStringLiteral("%1.%2 has no caption").arg(name, r->objectName()));
+    for (qsizetype k = before; k < out.size(); ++k)
+        out[k] += squeezed;
+    if (w.size() != was) {
+        w.resize(was);
+        QApplication::processEvents();
+    }
+    // A grid shows its first rows whole, up to five, without scrolling: a
+    // grid left too short shows two of three age bands behind a scroll bar
+    // too small to see.
+    for (FlexGrid* g : w.findChildren<FlexGrid*>()) {
+        if (!g->isVisible() || g->rows() <= g->fixedRows())
+            continue;
+        const int shown = std::min(g->rows(), g->fixedRows() + 5);
+        int needed = 0;
+        for (int r = 0; r < shown; ++r)
+            needed += g->rowHeight(r) / FlexGrid::TwipsPerPixel;
+        if (needed > g->viewport()->height() + 1)
+            out.append(QStringLiteral("%1.%2 shows %3 of its first %4 rows' height")
+                           .arg(name, g->objectName())
+                           .arg(g->viewport()->height())
+                           .arg(needed));
     }
     // A page may scroll down on a small display, never sideways: what lies to
     // the right of it is cut at the window's edge ("Dele" for "Delete").
@@ -360,6 +429,12 @@ void fillLists(QWidget& w)
             analyte->setCurrentIndex(k);
             Q_EMIT analyte->activated(k);
         }
+    }
+    // A parameter's definitions: the first test listed chosen, its age bands shown.
+    if (auto* tests = w.findChild<QListWidget*>(QStringLiteral("lstParameter"));
+        tests && tests->isVisible() && tests->count() > 0 && !tests->currentItem()) {
+        tests->setCurrentRow(0);
+        Q_EMIT tests->itemClicked(tests->item(0));
     }
     if (auto* name = w.findChild<QLineEdit*>(QStringLiteral("tName")); name && name->isVisible() && name->text().isEmpty())
         name->setText(QStringLiteral("Example"));
@@ -785,19 +860,36 @@ private slots:
         QVERIFY2(found.isEmpty() != cut, qPrintable(found.join(QLatin1Char('\n'))));
     }
 
-    // The administrator's view of the log-on screen, with its user list.
+    // The administrator's view of the log-on screen, with its user list,
+    // opened from the small log-on view wherever that stood: it lies on the
+    // display with room for a window manager's title bar and border on
+    // either side, which the window manager adds only after it is placed.
+    void theUserAdministrationFits_data()
+    {
+        QTest::addColumn<int>("logOnAt"); // the log-on view's top, from the display's
+        QTest::newRow("log-on view at the top") << 0;
+        QTest::newRow("log-on view in the middle") << 350;
+        QTest::newRow("log-on view at the bottom") << 680;
+    }
     void theUserAdministrationFits()
     {
+        QFETCH(int, logOnAt);
         AddUser(QStringLiteral("Administrator"), QStringLiteral("AD"), QStringLiteral("root99"),
                 QStringLiteral("Administrators"), 10, QDate::currentDate());
         frmManager f;
         f.Administrator = true;
         f.show();
+        f.move(display().left() + 100, display().top() + logOnAt);
+        QApplication::processEvents();
         f.cmbUserName->setEditText(QStringLiteral("Administrator"));
         f.txtPassword->setText(QStringLiteral("root99"));
         f.cmdOK_Click();
         QVERIFY(f.adminView());
         QVERIFY2(misfits(f).isEmpty(), qPrintable(misfits(f).join(QLatin1Char('\n'))));
+        constexpr int windowManagersFrame = 40;
+        const QRect frame = f.frameGeometry();
+        QVERIFY2(display().adjusted(0, windowManagersFrame, 0, -windowManagersFrame).contains(frame),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
     }
 };
 

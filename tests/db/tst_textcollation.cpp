@@ -9,6 +9,7 @@
 #include "db/SqliteFunctions.h"
 #include "db/Transaction.h"
 #include "db/schema/Schema.h"
+#include "frame/core/ExampleData.h"
 #include "support/TestSupport.h"
 #include <QTest>
 #include <sqlite3.h>
@@ -25,6 +26,19 @@ public:
     {
         sqlite3_open_v2(path.toUtf8().constData(), &m_h, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_busy_timeout(m_h, 10000);
+    }
+    // The program's loadable extension loaded as the shell's ".load" loads
+    // it: by file, its entry point found from the file's name. Empty when
+    // loaded, else SQLite's message.
+    QString load(const QString& extension)
+    {
+        sqlite3_db_config(m_h, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 1, nullptr);
+        char* message = nullptr;
+        if (sqlite3_load_extension(m_h, extension.toUtf8().constData(), nullptr, &message) == SQLITE_OK)
+            return QString();
+        const QString why = message ? QString::fromUtf8(message) : QStringLiteral("not loaded");
+        sqlite3_free(message);
+        return why;
     }
     ~PlainSqlite() { sqlite3_close(m_h); }
     PlainSqlite(const PlainSqlite&) = delete;
@@ -49,9 +63,18 @@ private:
     sqlite3* m_h = nullptr;
 };
 
+// The extension as the build leaves it beside the program, without the file
+// ending, as the README's ".load" names it.
+QString extensionFile()
+{
+    QString file = QStringLiteral(QV_SQLITE_EXTENSION_FILE);
+    return file.left(file.lastIndexOf(QLatin1Char('.')));
+}
+
 // One patient's three samples, her name typed three ways, among neighbours
-// whose names sort between them once case is told apart.
-void storePatients(Connection& c)
+// whose names sort between them once case is told apart; their numbers from
+// `first` on.
+void storePatients(Connection& c, qint64 first = 1)
 {
     const QDate dob(1961, 3, 14);
     const QList<std::pair<qint64, QString>> samples = {
@@ -63,7 +86,7 @@ void storePatients(Connection& c)
     };
     Transaction tx(c);
     for (const auto& [id, name] : samples)
-        exec(c, "INSERT INTO Demographics (SampleID, PatName, DoB) VALUES (?, ?, ?)", {id, name, dob});
+        exec(c, "INSERT INTO Demographics (SampleID, PatName, DoB) VALUES (?, ?, ?)", {id + first - 1, name, dob});
     tx.commit();
 }
 
@@ -128,6 +151,57 @@ private slots:
         }
         for (const QString& typed : seanTyped)
             QCOMPARE(samplesOfSean(c, typed), 3);
+        QCOMPARE(scalar(c, "PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+    }
+
+    // The example file opened by SQLite's own shell with the program's
+    // extension loaded: it reads what the program reads, finds the file sound,
+    // and a name it stores or looks up compares as the program compares it,
+    // fadas and case alike, so its writes leave the indexes in the program's
+    // order.
+    void sqlitesOwnToolsReadCheckAndWriteTheFileWithTheExtension()
+    {
+        if (qvtest::engine() != Engine::SQLite)
+            QSKIP("the server has no file for another tool to open");
+        Connection& c = qvtest::conn();
+        qv::loadExampleData(c);
+        qv::loadExampleSamples(c);
+        storePatients(c, 9001);
+        const QString ordered = QStringLiteral("SELECT PatName FROM Demographics ORDER BY PatName, SampleID");
+        const auto listed = [&] {
+            QStringList names;
+            for (const Row& r : rows(c, ordered))
+                names << r[0].toString();
+            return names.join(QLatin1Char('\n'));
+        };
+
+        PlainSqlite shell(qvtest::config().path);
+        QCOMPARE(shell.load(extensionFile()), QString());
+        QCOMPARE(shell.run("PRAGMA integrity_check"), QStringLiteral("ok"));
+        QCOMPARE(shell.run("SELECT COUNT(*) FROM Options"), scalar(c, "SELECT COUNT(*) FROM Options").toString());
+        QCOMPARE(shell.run(ordered), listed());
+        // A look-up by name typed otherwise finds what the program's finds.
+        for (const QString& typed : seanTyped)
+            QCOMPARE(shell.run(QStringLiteral("SELECT COUNT(*) FROM Demographics WHERE PatName = '%1' AND DoB = '1961-03-14 00:00:00'")
+                                   .arg(typed)),
+                     QString::number(samplesOfSean(c, typed)));
+        QCOMPARE(shell.run("SELECT COUNT(*) FROM Demographics WHERE PatName LIKE 'ó sú%'"),
+                 scalar(c, "SELECT COUNT(*) FROM Demographics WHERE PatName LIKE ?", {QStringLiteral("Ó SÚ%")}).toString());
+
+        // What the shell stores, the program finds typed any way, and the
+        // other way round; an audited table takes the shell's row too.
+        QCOMPARE(shell.run("INSERT INTO Demographics (SampleID, PatName, DoB) "
+                           "VALUES (9099, 'Ó SÚILLEABHÁIN, SEÁN', '1961-03-14 00:00:00')"),
+                 QString());
+        QCOMPARE(shell.run("INSERT INTO Options (Description, Contents) VALUES ('ÉTIQUETTE', '1')"), QString());
+        for (const QString& typed : seanTyped)
+            QCOMPARE(samplesOfSean(c, typed), 4);
+        QCOMPARE(scalar(c, "SELECT Contents FROM Options WHERE Description = ?", {QStringLiteral("étiquette")}).toString(),
+                 QStringLiteral("1"));
+        exec(c, "INSERT INTO Demographics (SampleID, PatName) VALUES (?, ?)", {qint64(9100), QStringLiteral("Ní Bhriain, Órla")});
+        QCOMPARE(shell.run("SELECT SampleID FROM Demographics WHERE PatName = 'NÍ BHRIAIN, ÓRLA'"), QStringLiteral("9100"));
+        QCOMPARE(shell.run(ordered), listed());
+        QCOMPARE(shell.run("PRAGMA integrity_check"), QStringLiteral("ok"));
         QCOMPARE(scalar(c, "PRAGMA integrity_check").toString(), QStringLiteral("ok"));
     }
 

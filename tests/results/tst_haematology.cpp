@@ -401,7 +401,10 @@ private slots:
     }
 
     // A validation stored by another workstation after this one read the row
-    // is withdrawn only by the un-validate button, never by a plain save.
+    // is withdrawn only by the un-validate button, never by a plain save; the
+    // validation is the row's lock: a row read validated takes no result, and
+    // the un-validate button writes the validation alone (the results typed
+    // wait for the save).
     void storedValidationIsWithdrawnOnlyOnPurpose_data()
     {
         QTest::addColumn<int>("storedValid");
@@ -409,10 +412,11 @@ private slots:
         QTest::addColumn<bool>("withdraw");
         QTest::addColumn<bool>("refused");
         QTest::addColumn<int>("validAfter");
-        QTest::newRow("plain save over a validation made meanwhile") << 1 << false << false << true << 1;
-        QTest::newRow("un-validate withdraws it") << 1 << false << true << false << 0;
-        QTest::newRow("save of a validated screen keeps it") << 1 << true << false << false << 1;
-        QTest::newRow("plain save of an unvalidated row") << 0 << false << false << false << 0;
+        QTest::addColumn<QString>("hgbAfter");
+        QTest::newRow("plain save over a validation made meanwhile") << 1 << false << false << true << 1 << "13.2";
+        QTest::newRow("un-validate withdraws it and writes nothing else") << 1 << false << true << false << 0 << "13.2";
+        QTest::newRow("save of a row read validated is refused") << 1 << true << false << true << 1 << "13.2";
+        QTest::newRow("plain save of an unvalidated row") << 0 << false << false << false << 0 << "12.8";
     }
     void storedValidationIsWithdrawnOnlyOnPurpose()
     {
@@ -421,6 +425,7 @@ private slots:
         QFETCH(bool, withdraw);
         QFETCH(bool, refused);
         QFETCH(int, validAfter);
+        QFETCH(QString, hgbAfter);
         qv::HaemSave s = baseSave(45);
         setText(s, "hgb", "13.2");
         qv::SaveHaemRow(s);
@@ -433,13 +438,19 @@ private slots:
         setText(again, "hgb", "12.8");
         again.valid = valid;
         again.withdraw = withdraw;
-        if (refused)
-            QVERIFY_THROWS_EXCEPTION(db::ConcurrencyError, qv::SaveHaemRow(again));
-        else
+        if (refused) {
+            try {
+                qv::SaveHaemRow(again);
+                QFAIL("the save was not refused");
+            } catch (const db::ChangedElsewhere& e) {
+                QCOMPARE(e.locksTaken(), QStringList{QStringLiteral("Valid")});
+            }
+        } else {
             qv::SaveHaemRow(again);
+        }
         const db::Row r = tst_haematology::haemRow(45);
         QCOMPARE(r["Valid"].toInt(), validAfter);
-        QCOMPARE(r["Hgb"].toString(), refused ? QStringLiteral("13.2") : QStringLiteral("12.8"));
+        QCOMPARE(r["Hgb"].toString(), hgbAfter);
         QCOMPARE(fx::count("SELECT COUNT(*) FROM ArcHaemResults WHERE SampleID = 45"), refused ? 0 : 1);
     }
 

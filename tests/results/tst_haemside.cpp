@@ -276,8 +276,8 @@ private slots:
         QCOMPARE(flagsOf("HaemFlags"), QStringList{"CURRENT"});
     }
 
-    // A run another workstation changed after the viewer read it: a swap or
-    // move gives up whole, and neither run's values are lost.
+    // A run another workstation changed (or validated) after the viewer read
+    // it: a swap or move gives up whole, and neither run's values are lost.
     void runChangedMeanwhileMovesNothing_data()
     {
         QTest::addColumn<bool>("swap");
@@ -287,6 +287,8 @@ private slots:
             << true << "UPDATE HaemResults SET RunDateTime = ?, WBC = '5.5' WHERE SampleID = 5";
         QTest::newRow("move after a new current run")
             << false << "UPDATE HaemResults SET RunDateTime = ?, WBC = '5.5' WHERE SampleID = 5";
+        QTest::newRow("swap after the sample was validated") << true << "UPDATE HaemResults SET Valid = 1 WHERE SampleID = 5";
+        QTest::newRow("move after the sample was validated") << false << "UPDATE HaemResults SET Valid = 1 WHERE SampleID = 5";
     }
     void runChangedMeanwhileMovesNothing()
     {

@@ -206,6 +206,12 @@ private slots:
         QTest::newRow("server and port") << "labdb01:5433" << "lab" << int(db::Engine::PostgreSQL) << "labdb01" << 5433 << "lab";
         QTest::newRow("socket folder") << "/run/postgresql" << "lab" << int(db::Engine::PostgreSQL) << "/run/postgresql" << 0 << "lab";
         QTest::newRow("ipv6 with port") << "[::1]:5432" << "lab" << int(db::Engine::PostgreSQL) << "::1" << 5432 << "lab";
+        QTest::newRow("bare ipv6") << "::1" << "lab" << int(db::Engine::PostgreSQL) << "::1" << 0 << "lab";
+        QTest::newRow("socket folder and port")
+            << "/run/postgresql:5477" << "lab" << int(db::Engine::PostgreSQL) << "/run/postgresql" << 5477 << "lab";
+        QTest::newRow("socket folder with a colon, and port")
+            << "/srv/a:b/pg:5477" << "lab" << int(db::Engine::PostgreSQL) << "/srv/a:b/pg" << 5477 << "lab";
+        QTest::newRow("default host on a port") << ":5477" << "lab" << int(db::Engine::PostgreSQL) << "" << 5477 << "lab";
         QTest::newRow("default server") << "" << "" << int(db::Engine::PostgreSQL) << "" << 0 << "";
     }
     void connectionTexts()
@@ -232,6 +238,11 @@ private slots:
             QCOMPARE(c.login, QStringLiteral("labuser"));
             QCOMPARE(c.password, QStringLiteral("pa;ss{}"));
             QVERIFY(!qv::SiteConnect(server, database).contains("pa;ss"));
+            // The same server with a port named reads back as that server on that port.
+            db::SiteConfig withPort;
+            QVERIFY(qv::ParseConnect(qv::SiteConnect(qv::ServerWithPort(host, 5488), database), withPort));
+            QCOMPARE(withPort.host, host);
+            QCOMPARE(withPort.port, 5488);
         }
     }
 
@@ -1187,6 +1198,68 @@ private slots:
         QVERIFY(wrong.waitForFinished(10000));
         QCOMPARE(wrong.exitCode(), 2);
         QVERIFY(wrong.readAllStandardError().contains("--sqlite"));
+    }
+
+    // The server setup reached, by a socket folder and its port on the command
+    // or by libpq's environment, is the one the configuration names: a
+    // workstation started without that environment reaches it too.
+    void theSetupCommandWritesTheServerItReached_data()
+    {
+        QTest::addColumn<bool>("portOnTheCommand");
+        QTest::addColumn<bool>("hostOnTheCommand");
+        QTest::newRow("folder:port on the command") << true << true;
+        QTest::newRow("the folder on the command, the port from PGPORT") << false << true;
+        QTest::newRow("folder and port from PGHOST and PGPORT") << false << false;
+    }
+    void theSetupCommandWritesTheServerItReached()
+    {
+        QFETCH(bool, portOnTheCommand);
+        QFETCH(bool, hostOnTheCommand);
+        if (qvtest::engine() != db::Engine::PostgreSQL)
+            QSKIP("an SQLite file has no server");
+        const QString command = QCoreApplication::applicationDirPath() + "/../src/quorvane-setup";
+        if (!QFileInfo::exists(command))
+            QSKIP("the setup command is not built");
+        const db::SiteConfig here = qvtest::config();
+        const QString host = here.host.isEmpty() ? qEnvironmentVariable("PGHOST") : here.host;
+        const int port = here.port ? here.port : qEnvironmentVariableIntValue("PGPORT");
+        if (!host.startsWith('/') || port == 0)
+            QSKIP("the test server is reached by a socket folder named in PGHOST and PGPORT");
+        QTemporaryDir dir;
+        const QString database = QStringLiteral("qvt_port_%1").arg(QCoreApplication::applicationPid());
+        QStringList args{"--config-dir", dir.path(), "--site", "Velmoor", "--database", database, "--login",
+                         qEnvironmentVariable("PGUSER", "postgres"), "--password-stdin"};
+        if (hostOnTheCommand)
+            args << "--server" << (portOnTheCommand ? QStringLiteral("%1:%2").arg(host).arg(port) : host);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("PGHOST");
+        env.remove("PGPORT");
+        if (!hostOnTheCommand)
+            env.insert("PGHOST", host);
+        if (!portOnTheCommand)
+            env.insert("PGPORT", QString::number(port));
+        auto drop = qScopeGuard([&] {
+            restore();
+            db::exec(0, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+        });
+        QProcess setup;
+        setup.setProcessEnvironment(env);
+        setup.start(command, args);
+        QVERIFY(setup.waitForStarted());
+        setup.write("Sw0rdf1sh!\n");
+        setup.closeWriteChannel();
+        QVERIFY(setup.waitForFinished(60000));
+        const QString out = QString::fromLocal8Bit(setup.readAllStandardOutput() + setup.readAllStandardError());
+        QVERIFY2(setup.exitCode() == 0, qPrintable(out));
+
+        qv::setConfigFolder(dir.path());
+        auto back = qScopeGuard([] { qv::setConfigFolder(qvtest::tempDir() + "/config"); });
+        QString connect, transfusion;
+        QCOMPARE(qv::GetcurrentConnectInfo(connect, transfusion, QString()), QStringLiteral("Velmoor"));
+        db::SiteConfig written;
+        QVERIFY(qv::ParseConnect(connect, written));
+        QCOMPARE(written.host, host);
+        QCOMPARE(written.port, port);
     }
 
     // On the server setup makes the schema the owner's and gives the program's

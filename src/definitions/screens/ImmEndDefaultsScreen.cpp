@@ -7,6 +7,7 @@
 #include "frame/core/Format.h"
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
+#include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/LeaveGuard.h"
@@ -107,15 +108,14 @@ ImmEndDefaultsScreen::ImmEndDefaultsScreen(ImmEndDepartment department, QWidget*
 
     QFormLayout* attributes = commonDetailRows(this, *this);
     tUnits = namedWidget<QLineEdit>(this, "tUnits");
-    lblBarCode = namedWidget<QLabel>(this, "lblBarCode");
-    lblBarCode->setFrameShape(QFrame::Box);
+    lblBarCode = AsValueBox(namedWidget<QLabel>(this, "lblBarCode"));
     lblBarCode->installEventFilter(this);
     lblShortName = namedWidget<QLabel>(this, "lblShortName");
-    lblHost = namedWidget<QLabel>(this, "lblHost");
+    lblHost = AsValueBox(namedWidget<QLabel>(this, "lblHost"));
     cInUse = namedTick(this, "cInUse", QStringLiteral("InUse"));
     cEOD = namedTick(this, "cEOD", QStringLiteral("End Of Day"));
     if (immunology()) {
-        lblSample = namedWidget<QLabel>(this, "lblSample");
+        lblSample = AsValueBox(namedWidget<QLabel>(this, "lblSample"));
         chkPrintable = namedTick(this, "chkPrintable", QStringLiteral("Printable"));
         chkVward = namedTick(this, "chkVward", QStringLiteral("View on Ward"));
         chkHaem = namedTick(this, "chkHaem", QStringLiteral("Immunohaem"));
@@ -233,8 +233,12 @@ ImmEndDefaultsScreen::ImmEndDefaultsScreen(ImmEndDepartment department, QWidget*
                 optAnalyser[i]->setText(QLatin1String(captions[i]));
             optAnalyser[0]->setChecked(true);
         } else {
-            for (int i = 0; i < 3; ++i)
+            // An analyser the laboratory has not named is no choice: a button
+            // without a caption would list nothing (its code is empty).
+            for (int i = 0; i < 3; ++i) {
                 optAnalyser[i]->setText(GetOptionSetting(QStringLiteral("EndAn%1").arg(i + 1), QString()));
+                optAnalyser[i]->setVisible(!optAnalyser[i]->text().isEmpty());
+            }
             optAnalyser[3]->setText(QStringLiteral("ADM"));
             optAnalyser[3]->setChecked(true);
         }

@@ -148,6 +148,9 @@ QFormLayout* commonDetailRows(QWidget* screen, CommonDetailBoxes& b)
 QGroupBox* ageRangesBox(QWidget* screen, FlexGrid* grid, std::initializer_list<QWidget*> below)
 {
     auto* box = new QGroupBox(QStringLiteral("Age Ranges"), screen);
+    // The heading and four bands whole (a test has up to three, newborn,
+    // child and adult), however little height the rest of the screen leaves.
+    grid->setMinimumHeight(5 * grid->rowHeight(0) / FlexGrid::TwipsPerPixel + 4);
     auto* column = new QVBoxLayout(box);
     column->addWidget(grid, 1);
     for (QWidget* w : below)

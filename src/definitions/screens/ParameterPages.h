@@ -134,8 +134,8 @@ struct CommonDetailBoxes {
 // and Include in Running Mean; the screen adds its own rows after them.
 QFormLayout* commonDetailRows(QWidget* screen, CommonDetailBoxes& boxes);
 
-// The frame "Age Ranges": the grid, then the controls below it (null ones
-// skipped).
+// The frame "Age Ranges": the grid, never shorter than its heading and four
+// bands, then the controls below it (null ones skipped).
 QGroupBox* ageRangesBox(QWidget* screen, FlexGrid* grid, std::initializer_list<QWidget*> below);
 
 // The decimal places of a label that cycles 0, 1, 2, 3 at each click.

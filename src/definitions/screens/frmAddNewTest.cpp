@@ -128,8 +128,11 @@ void frmAddNewTest::Form_Load()
         FixG(grdEnd);
         WidenCutColumns(grdEnd);
         const QStringList options = NewTestAnalyserOptions(Department);
-        for (size_t i = 0; i < optAnal.size(); ++i)
+        // An analyser the laboratory has not named is no choice to offer.
+        for (size_t i = 0; i < optAnal.size(); ++i) {
             optAnal[i]->setText(i < size_t(options.size()) ? GetOptionSetting(options[qsizetype(i)], QString()) : QString());
+            optAnal[i]->setVisible(!optAnal[i]->text().isEmpty());
+        }
         optAnal[0]->setChecked(true);
     });
 }

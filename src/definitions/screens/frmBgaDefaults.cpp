@@ -6,6 +6,7 @@
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
 #include "frame/core/basShared.h"
+#include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/RecordEdits.h"
@@ -49,7 +50,7 @@ frmBgaDefaults::frmBgaDefaults(QWidget* parent) : Screen(parent)
     oSU[0]->setChecked(true);
     lstParameter = namedWidget<QListWidget>(this, "lstParameter");
     grdAge = rangeGrid(this, "grdAge", true);
-    lblHost = namedWidget<QLabel>(this, "lblHost");
+    lblHost = AsValueBox(namedWidget<QLabel>(this, "lblHost"));
     cInUse = namedTick(this, "cInUse", QStringLiteral("InUse"));
     cEOD = namedTick(this, "cEOD", QStringLiteral("End Of Day"));
     cmdAmendAgeRange = namedButton(this, "cmdAmendAgeRange", QStringLiteral("Amend Age Range"));

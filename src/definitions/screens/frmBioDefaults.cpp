@@ -6,6 +6,7 @@
 #include "frame/core/Globals.h"
 #include "frame/core/Format.h"
 #include "frame/core/basShared.h"
+#include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/LeaveGuard.h"
@@ -68,10 +69,9 @@ frmBioDefaults::frmBioDefaults(QWidget* parent) : Screen(parent)
 
     QFormLayout* attributes = commonDetailRows(this, *this);
     cmbUnits = namedWidget<QComboBox>(this, "cmbUnits");
-    lblBarCode = namedWidget<QLabel>(this, "lblBarCode");
-    lblBarCode->setFrameShape(QFrame::Box);
+    lblBarCode = AsValueBox(namedWidget<QLabel>(this, "lblBarCode"));
     lblBarCode->installEventFilter(this);
-    lblHost = namedWidget<QLabel>(this, "lblHost");
+    lblHost = AsValueBox(namedWidget<QLabel>(this, "lblHost"));
     cInUse = namedTick(this, "cInUse", QStringLiteral("InUse"));
     cEOD = namedTick(this, "cEOD", QStringLiteral("End Of Day"));
     chkPrintable = namedTick(this, "chkPrintable", QStringLiteral("Printable"));
@@ -98,8 +98,12 @@ frmBioDefaults::frmBioDefaults(QWidget* parent) : Screen(parent)
     left->addWidget(lstParameter, 1);
     auto* right = new QVBoxLayout;
     right->addWidget(ages, 1);
-    right->addWidget(SSTab1);
-    right->addLayout(attributes);
+    // The ranges and the test's details side by side, so that the screen
+    // keeps its height within a small display.
+    auto* details = new QHBoxLayout;
+    details->addWidget(SSTab1, 1);
+    details->addLayout(attributes);
+    right->addLayout(details);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdUpdate);
     buttons->addWidget(cmdCancel);

@@ -13,6 +13,7 @@
 #include <QStorageInfo>
 #include <QTemporaryFile>
 #include "db/Catalogue.h"
+#include <algorithm>
 #include <atomic>
 #include <sys/stat.h>
 
@@ -283,28 +284,31 @@ QString SiteConnect(const QString& server, const QString& database)
     } else {
         c.engine = db::Engine::PostgreSQL;
         QString host = server.trimmed();
-        // "host:port" (not a socket folder, not a bare IPv6 address)
+        // "host:port", "[v6 address]:port" or "socket folder:port"; a bare v6
+        // address keeps its colons.
         const qsizetype colon = host.lastIndexOf(QLatin1Char(':'));
-        if (colon > 0 && host.count(QLatin1Char(':')) == 1 && !host.startsWith(QLatin1Char('/'))) {
-            bool ok = false;
-            const int port = host.mid(colon + 1).toInt(&ok);
-            if (ok) {
-                c.port = port;
-                host.truncate(colon);
-            }
-        } else if (host.startsWith(QLatin1Char('[')) && host.contains(QStringLiteral("]:"))) {
-            const qsizetype close = host.indexOf(QStringLiteral("]:"));
-            bool ok = false;
-            const int port = host.mid(close + 2).toInt(&ok);
-            if (ok) {
-                c.port = port;
-                host = host.mid(1, close - 1);
-            }
+        const QString tail = colon >= 0 ? host.mid(colon + 1) : QString();
+        const bool port = !tail.isEmpty() && tail.size() <= 5
+                          && std::all_of(tail.cbegin(), tail.cend(), [](QChar ch) { return ch.isDigit(); });
+        if (port && host.startsWith(QLatin1Char('[')) && host.left(colon).endsWith(QLatin1Char(']'))) {
+            c.port = tail.toInt();
+            host = host.mid(1, colon - 2);
+        } else if (port && (host.startsWith(QLatin1Char('/')) || host.count(QLatin1Char(':')) == 1)) {
+            c.port = tail.toInt();
+            host.truncate(colon);
         }
         c.host = host;
         c.database = database;
     }
     return ComposeConnect(c);
+}
+
+QString ServerWithPort(const QString& server, int port)
+{
+    QString host = server.trimmed();
+    if (host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('/')) && !host.startsWith(QLatin1Char('[')))
+        host = QLatin1Char('[') + host + QLatin1Char(']');
+    return host + QLatin1Char(':') + QString::number(port);
 }
 
 QString ComposeConnect(const db::SiteConfig& c)

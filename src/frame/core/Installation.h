@@ -71,8 +71,12 @@ QString DataSourceConnect(const QString& name);
 // ---- connection texts ----
 // The server name that marks an SQLite site in the configuration file.
 inline constexpr const char* SqliteServer = "SQLite";
-// The connection text of a configured site (server and database as stored, unscrambled).
+// The connection text of a configured site (server and database as stored,
+// unscrambled). A server is a host, host:port, [v6 address]:port, a socket
+// folder or folder:port (":port" alone: libpq's default host on that port).
 QString SiteConnect(const QString& server, const QString& database);
+// The server text naming `port` as well, as SiteConnect reads it.
+QString ServerWithPort(const QString& server, int port);
 QString ComposeConnect(const db::SiteConfig& config); // without login or password
 // Reads a connection text into a site configuration (data sources resolved,
 // the installation's login applied). False with `error` set when it cannot.

@@ -22,6 +22,13 @@
 
 namespace qv {
 
+QLabel* AsValueBox(QLabel* label)
+{
+    label->setFrameShape(QFrame::Box);
+    label->setMinimumHeight(label->fontMetrics().height() + 2 * label->frameWidth() + 4);
+    return label;
+}
+
 QWidget* ScrollingPage(QWidget* page)
 {
     auto* area = new QScrollArea;

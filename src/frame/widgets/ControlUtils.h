@@ -34,6 +34,11 @@ void Set_Font(QWidget* screen, const QString& fontName);
 // A page that scrolls when the window is smaller than the page needs, so that
 // a screen fits a small display; the page keeps its name and its controls.
 QWidget* ScrollingPage(QWidget* page);
+// Frames a label as a box, for a value the screen fills (a host code, a
+// total, a bar code read by a click): as tall as a line of its text, empty or
+// squeezed by the screen's height, so its caption never stands beside
+// nothing. Returns the label.
+QLabel* AsValueBox(QLabel* label);
 // Keeps a box at least wide enough to show the given text whole.
 void WideEnoughFor(QLineEdit* box, const QString& longest);
 void WideEnoughFor(QComboBox* box, const QString& longest);

@@ -95,19 +95,6 @@ void normalColours(QWidget* w)
 }
 } // namespace frmeditsemen
 
-bool blankTime(const QLineEdit* t)
-{
-    return ClassifyTime(t->text()) == TimeBoxState::None;
-}
-
-void setTimeBox(QLineEdit* t, const QString& time)
-{
-    if (time.isEmpty())
-        t->clear();
-    else
-        t->setText(time);
-}
-
 // The feed's doubled quote, as it reads on screen (the feed row stays as it is).
 QString undoubled(QString text)
 {

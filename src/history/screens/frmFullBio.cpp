@@ -27,7 +27,7 @@ void frmFullBio::fillRows(const std::function<void(int, int)>& progress)
     const CumulativeKey p = patient();
     grid.rows.clear();
     for (const CumulativeTest& t : bioTests(p))
-        grid.rows << CumulativeRow{t.code, t.shortName, QString(), {}};
+        grid.rows << CumulativeRow{t.code, t.shortName, QString(), QString(), {}};
     fillBioResults(grid, p, UserMemberOf, progress);
 }
 

@@ -711,6 +711,7 @@ bool frmEditMicrobiologyNew::cmdSaveDemographics_Click()
         UPDATEMRU(txtSampleID->text(), cMRU);
         txtSampleID->setFocus();
         setDemographicButtons(false);
+        tellSaved(txtSampleID->text());
     });
     return saved;
 }
@@ -724,16 +725,19 @@ void frmEditMicrobiologyNew::cmdSaveInc_Click()
             !CheckTimes())
             return;
         GetSampleIDWithOffset();
-        // A refused save stays on the sample with the typing on show.
+        // A refused save stays on the sample, its edits on show: moving on
+        // would leave them behind unsaved.
         if (!SaveDemographics())
             return;
-        UPDATEMRU(txtSampleID->text(), cMRU);
+        const QString saved = txtSampleID->text();
+        UPDATEMRU(saved, cMRU);
         setDemographicButtons(false);
         txtSampleID->setText(QString::number(typedNumber() + 1));
         LoadAllDetails();
         txtSampleID->selectAll();
         txtSampleID->setFocus();
         setResultButtons(false);
+        tellSaved(saved);
     });
 }
 

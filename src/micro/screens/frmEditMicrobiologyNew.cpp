@@ -927,13 +927,18 @@ bool frmEditMicrobiologyNew::SaveMicro()
         setResultButtons(false);
         cmbSite->setEnabled(false);
         if (w)
-            StatusBar1->showMessage(QStringLiteral("Sample %1 saved").arg(txtSampleID->text()), 10000);
+            tellSaved(txtSampleID->text());
         saved = true;
     });
     // The edits stay on show with the save buttons lit; the user is told.
     if (failed)
         iMsg(QStringLiteral("The results could not be saved."), vbExclamation);
     return saved;
+}
+
+void frmEditMicrobiologyNew::tellSaved(const QString& sample)
+{
+    StatusBar1->showMessage(QStringLiteral("Sample %1 saved").arg(sample), 10000);
 }
 
 void frmEditMicrobiologyNew::cmdSaveMicro_Click()

@@ -303,6 +303,8 @@ public:
     void ClearDemographics();
     void LoadDemographics();
     bool SaveDemographics();
+    // "Sample N saved" on the status line for a while, over the panels.
+    void tellSaved(const QString& sample);
     bool CheckTimes();
     void ValidateDemographics(bool validate);
     void EnableDemographicEntry(bool enable);

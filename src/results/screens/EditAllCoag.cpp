@@ -1,6 +1,7 @@
 // The coagulation tab of the general entry screen.
 #include "results/screens/EditAllCoag.h"
 #include "definitions/AutoComments.h"
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Colours.h"
@@ -35,6 +36,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -246,6 +248,15 @@ bool EditAllCoag::resultsChanged() const
     return false;
 }
 
+bool EditAllCoag::lockedTyping() const
+{
+    for (int r = grdCoag->fixedRows(); r < grdCoag->rows(); ++r)
+        if (const CoagLine* l = lineOfRow(r); l && !l->opened && db::lockValueSet(l->storedValid)
+                                               && grdCoag->textMatrix(r, editallcoag::col::Result).trimmed() != l->result.trimmed())
+            return true;
+    return false;
+}
+
 bool EditAllCoag::commentChanged() const
 {
     const QString now = f.txtCoagComment->toPlainText().trimmed();
@@ -322,12 +333,15 @@ void EditAllCoag::sexChanged()
 void EditAllCoag::reloadKeepingTyped()
 {
     QHash<QString, QString> typed; // code and units as stored -> result typed
+    QSet<QString> opened;          // lines opened with the password
     auto keyOf = [](const CoagLine& l) -> QString { return l.record.Code + QLatin1Char('\t') + l.record.Units; };
     for (int r = grdCoag->fixedRows(); r < grdCoag->rows(); ++r)
         if (const CoagLine* l = lineOfRow(r)) {
             const QString now = grdCoag->textMatrix(r, editallcoag::col::Result);
             if (now.trimmed() != l->result.trimmed())
                 typed.insert(keyOf(*l), now);
+            if (l->opened)
+                opened.insert(keyOf(*l));
         }
     const bool doseTyped = tWarfarin->text().trimmed() != m_warfarinShown.trimmed();
     const QString dose = tWarfarin->text();
@@ -336,8 +350,12 @@ void EditAllCoag::reloadKeepingTyped()
     const QString units = cCunits->currentText();
     LoadCoagulation();
     for (int r = grdCoag->fixedRows(); r < grdCoag->rows(); ++r)
-        if (const CoagLine* l = lineOfRow(r); l && typed.contains(keyOf(*l)))
-            grdCoag->setTextMatrix(r, editallcoag::col::Result, typed.value(keyOf(*l)));
+        if (const CoagLine* l = lineOfRow(r)) {
+            if (typed.contains(keyOf(*l)))
+                grdCoag->setTextMatrix(r, editallcoag::col::Result, typed.value(keyOf(*l)));
+            // A line validated meanwhile was not opened by this user.
+            m_lines[grdCoag->rowData(r).toInt()].opened = opened.contains(keyOf(*l));
+        }
     if (doseTyped)
         tWarfarin->setText(dose);
     if (!value.trimmed().isEmpty()) {
@@ -345,6 +363,9 @@ void EditAllCoag::reloadKeepingTyped()
         tResult->setText(value);
         cCunits->setEditText(units);
     }
+    // Typing kept on a line validated meanwhile is not offered for saving.
+    if (lockedTyping())
+        setSaveEnabled(false);
 }
 
 const CoagLine* EditAllCoag::lineOfRow(int row) const
@@ -651,9 +672,13 @@ void EditAllCoag::grdCoag_Click(int row, int column)
                                                                                                 : GridPicture::Tick);
             return;
         }
-        if (grdCoag->textMatrix(row, editallcoag::col::V).contains(QLatin1Char('V'))
-            && !passwordAgain(QStringLiteral("Valid Result! Enter Password")))
-            return;
+        if (grdCoag->textMatrix(row, editallcoag::col::V).contains(QLatin1Char('V'))) {
+            if (!passwordAgain(QStringLiteral("Valid Result! Enter Password")))
+                return;
+            // The password opens the valid result to a new value.
+            if (lineOfRow(row))
+                m_lines[grdCoag->rowData(row).toInt()].opened = true;
+        }
         switch (column) {
         case editallcoag::col::Result: {
             const QString answer = iBOX(QStringLiteral("Enter new Value for ") + name, QStringLiteral("Quorvane"),
@@ -781,7 +806,7 @@ void EditAllCoag::SaveCoag(CoagMark mark)
         if (!l || grdCoag->textMatrix(r, editallcoag::col::Test).isEmpty())
             continue;
         s.lines.append({l->storedCode, l->storedUnits, l->storedResult, l->storedValid, l->result,
-                        grdCoag->textMatrix(r, editallcoag::col::Result)});
+                        grdCoag->textMatrix(r, editallcoag::col::Result), l->opened});
     }
     qv::SaveCoag(s);
 }
@@ -851,6 +876,13 @@ void EditAllCoag::cmdValidateCoag_Click()
             if (!saveOrTell(QStringLiteral("cmdValidateCoag_Click"), CoagMark::Withdraw))
                 return;
             setValidCaption(false);
+            if (resultsChanged()) {
+                // Only the validations were withdrawn: the results typed stay
+                // on the open tab for its Save.
+                reloadKeepingTyped();
+                setSaveEnabled(true);
+                return;
+            }
             takeShownAsStored();
         }
         reloadSample(next);
@@ -925,15 +957,11 @@ bool EditAllCoag::saveForPrint(bool)
     const qint64 n = f.sampleID();
     if (n == 0)
         return false;
-    if (detailsChanged()) {
-        SaveCoag(CoagMark::Keep);
+    // What the report prints is validated as shown, with what was typed.
+    const bool validate = cmdValidateCoag->text() == QLatin1String("&Validate");
+    if (detailsChanged() || validate) {
+        SaveCoag(validate ? CoagMark::Validate : CoagMark::Keep);
         takeShownAsStored();
-    }
-    if (cmdValidateCoag->text() == QLatin1String("&Validate")) {
-        QStringList codes;
-        for (const CoagLine& l : m_lines)
-            codes.append(l.record.Code);
-        ValidateTests(QStringLiteral("Coag"), n, codes, UserCode);
     }
     return true;
 }

@@ -32,6 +32,10 @@ public:
     void sexChanged() override;
     bool saveForPrint(bool hold) override;
     bool saveForFax() override;
+    // A print refused because a result changed or was validated elsewhere:
+    // named so, and the stored rows shown under what was typed.
+    QString savedName() const override { return QStringLiteral("coagulation results"); }
+    void showStoredUnderTyped() override { reloadKeepingTyped(); }
     QList<PrintSelectionRow> printSelection() const override;
     void setPrintMarks(PrintMark mark) override;
 
@@ -94,6 +98,10 @@ private:
     // A save through the one refusal: false when refused (the typing stays).
     bool saveOrTell(const QString& procedure, CoagMark mark);
     bool resultsChanged() const;
+    // A result typed on a line validated as read (at another workstation
+    // after the tab read it) and not opened with the password: it cannot be
+    // saved, so Save is not offered for it.
+    bool lockedTyping() const;
     bool commentChanged() const;
     bool addBoxesTyped() const;
     void takeShownAsStored();

@@ -485,6 +485,13 @@ void EditAllHaem::markChanged(bool validateToo, bool commentToo)
 {
     if (m_loading)
         return;
+    if (lockedTyping()) {
+        // Validated at another workstation after the tab was read: nothing
+        // typed can be saved until the un-validate button opens the row.
+        cmdSaveHaem->setEnabled(false);
+        cmdHSaveH->setEnabled(false);
+        return;
+    }
     cmdSaveHaem->setEnabled(true);
     cmdHSaveH->setEnabled(true);
     if (validateToo)

@@ -186,6 +186,9 @@ private:
     // sex changes the ranges: the stored row shown, with what the user typed
     // or ticked put back on top.
     void reloadKeepingTyped();
+    // The row is validated as read (at another workstation after the tab read
+    // it) and results typed here wait on it: they cannot be saved.
+    bool lockedTyping() const;
     // SaveHaematology through the one refusal; false when refused or not stored.
     bool saveOrTell(const QString& procedure, bool valid, bool withdraw = false);
     QLineEdit* warfarinBox() const;

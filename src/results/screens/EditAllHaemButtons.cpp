@@ -126,6 +126,8 @@ void EditAllHaem::bindRecord()
     using namespace editallhaembuttons;
     m_results = new EditRecord(m_page, QStringLiteral("Haematology Details"));
     m_results->setQuestion(QStringLiteral("Haematology Details have changed!\nSave?"));
+    // A validated row is closed to the tab's saves until it is un-validated.
+    m_results->lockWith(QStringLiteral("Valid"));
     // A result: shown as the tab shows it, stored trimmed as typed; the same
     // when it reads the same (a value typed back is no change).
     auto result = [this](const QString& column) {
@@ -244,8 +246,20 @@ void EditAllHaem::reloadKeepingTyped()
     m_reloadRow = &row;
     m_results->reloadKeepingTyped(row ? row->stored : db::Row(), row.has_value(), [this] { LoadHaematology(); });
     m_reloadRow = nullptr;
+    // Typing on a row validated meanwhile is kept on show but not offered for saving.
     if (m_results->changed())
         markChanged(false);
+}
+
+bool EditAllHaem::lockedTyping() const
+{
+    if (!m_results->locked())
+        return false;
+    for (const EditRecord::Box& b : m_results->boxes())
+        if (!b.column.isEmpty() && b.column.compare(QLatin1String("Warfarin"), Qt::CaseInsensitive) != 0
+            && m_results->columnChanged(b.column))
+            return true;
+    return false;
 }
 
 bool EditAllHaem::saveOrTell(const QString& procedure, bool valid, bool withdraw)
@@ -295,7 +309,8 @@ bool EditAllHaem::SaveHaematology(bool valid, bool withdraw)
     }
     if (existed) {
         QStringList names = HaemTextColumns() + HaemFlagColumns();
-        names.append(QStringLiteral("Valid"));
+        for (const char* c : {"Valid", "wp", "wb", "HealthLink", "ccoag"})
+            names.append(QLatin1String(c));
         QList<QVariant> values;
         for (const QString& c : names)
             values.append(m_results->loaded(c));
@@ -307,6 +322,11 @@ bool EditAllHaem::SaveHaematology(bool valid, bool withdraw)
     s.condition = txtCondition->text().trimmed();
     s.conditionLoaded = m_results->stateAtLoad(txtCondition);
     SaveHaemRow(s);
+    if (withdraw) {
+        // Only the validation was written: the typing stays a change to save.
+        f.afterStored([this] { m_results->keepLoaded(QStringLiteral("Valid"), 0); });
+        return true;
+    }
     // The row as stored now is the row loaded; the tab as it stands its state.
     f.afterStored([this, row = LoadHaemRow(n)] {
         keepRowAsLoaded(row);
@@ -415,7 +435,8 @@ void EditAllHaem::bValidateHaem_Click()
         f.txtHaemComment->setReadOnly(false);
         bValidateHaem->setText(QStringLiteral("&Validate"));
         lblHaemValid->hide();
-        LoadHaematology();
+        // The tab read again, open; what was typed before stays, to be saved.
+        reloadKeepingTyped();
         f.update();
     });
 }
@@ -443,7 +464,7 @@ void EditAllHaem::cmdPrintEsr_Click()
             return;
         if (!saveOrTell(QStringLiteral("cmdPrintEsr_Click"), true))
             return;
-        MarkHaemValidPrinted(n);
+        MarkHaemPrinted(n);
         markClean();
     });
 }

@@ -96,6 +96,7 @@ void frmCoagSourceTotals::FillGrid()
         return;
     ClearFGrid(g);
     m_counted = statistics::periodOf(calFromDate, calToDate);
+    m_countedKind = kind();
     readOrTell(frmcoagsourcetotals::kModule, QStringLiteral("FillGrid"), QStringLiteral("The coagulation totals"), [&] {
         PB->show();
         const statistics::CoagSourceTotals t = statistics::CountCoagSourceTotals(
@@ -116,7 +117,7 @@ void frmCoagSourceTotals::FillGrid()
 void frmCoagSourceTotals::bGraph_Click()
 {
     auto& f = Screen::instance<frmGraph>();
-    f.DrawGraph(o[int(kind())]->text(), g, statistics::CoagSourceTotalsClosingRows);
+    f.DrawGraph(o[int(m_countedKind.value_or(kind()))]->text(), g, statistics::CoagSourceTotalsClosingRows);
     f.showModal();
 }
 

@@ -192,6 +192,9 @@ frmStatisticsCollection::frmStatisticsCollection(QWidget* parent) : Screen(paren
 void frmStatisticsCollection::writeHeadings(FlexGrid* g)
 {
     using namespace frmstatisticscollection;
+    // The rows below the heading start afresh: the first row of the last list
+    // would otherwise keep its turnaround colour, red with nothing in it.
+    g->setRows(1);
     g->setRows(2);
     g->setCols(FirstTest);
     g->setFixedCols(0);
@@ -248,6 +251,11 @@ void frmStatisticsCollection::cmdRecalc_Click()
         m_tests.clear();
         for (FlexGrid* g : {G7, G1})
             writeHeadings(g);
+        // The totals go with the list they count: a Start that stops before
+        // listing (no test chosen, a limit that is no whole number) leaves
+        // none of the last list's figures beside an empty one.
+        txtResultTotal->clear();
+        txtOver1hr->clear();
         QStringList chosen;
         for (int i = 0; i < lstDefinitions->count(); ++i)
             if (lstDefinitions->item(i)->isSelected())

@@ -240,6 +240,7 @@ void frmSuperStats::fillRun()
             for (int c = 0; c < grid[row].size(); ++c)
                 grdStats->setTextMatrix(row, c, grid[row][c]);
         grdStats->setColWidth(0, frmsuperstats::SourceWidth);
+        m_totals = grid.last();
         grdStats->show();
         HideTestsWithZeroCount(chkHideZeroCount->isChecked());
     });
@@ -254,11 +255,10 @@ int frmSuperStats::normalWidth() const
 void frmSuperStats::HideTestsWithZeroCount(bool hide)
 {
     // Before a count the grid has no total line to judge by.
-    const int last = grdStats->rows() - 1;
-    if (last < 3)
+    if (grdStats->rows() < 4 || m_totals.size() != grdStats->cols())
         return;
     for (int c = 1; c < grdStats->cols(); ++c) {
-        const bool counted = Val(grdStats->textMatrix(last, c)) != 0;
+        const bool counted = Val(m_totals[c]) != 0;
         // A test's short name wider than the usual column is shown whole.
         const int heading =
             (grdStats->fontMetrics().horizontalAdvance(grdStats->textMatrix(0, c).trimmed()) + 10) * FlexGrid::TwipsPerPixel;

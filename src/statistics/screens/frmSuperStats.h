@@ -58,6 +58,9 @@ private:
     int normalWidth() const;
     bool m_sortAscending = false;
     bool m_micro = false;
+    // The total line of the count on show, column by column: a heading click
+    // sorts it in among the sources, so it is not read back from the last row.
+    QStringList m_totals;
 };
 
 } // namespace qv

@@ -70,7 +70,7 @@ frmTotHaem::frmTotHaem(QWidget* parent) : Screen(parent)
     statistics::progressPanel(fraProgress, pbProgress, lblProgress, lblExcelInfo);
     auto* totals = new QFormLayout;
     auto total = [&](const char* caption, const char* name) {
-        auto* l = named(new QLabel, QLatin1String(name));
+        auto* l = AsValueBox(named(new QLabel, QLatin1String(name)));
         l->setMinimumWidth(60);
         totals->addRow(QLatin1String(caption), l);
         return l;

@@ -148,9 +148,9 @@ TotalTestsScreen::TotalTestsScreen(statistics::TestTotalsDept dept, QWidget* par
     auto* side = new QVBoxLayout;
     if (!kind.totalRow) {
         auto* totals = new QFormLayout;
-        ltotal = named(new QLabel, QStringLiteral("ltotal"));
-        lsamples = named(new QLabel, QStringLiteral("lsamples"));
-        ltps = named(new QLabel, QStringLiteral("ltps"));
+        ltotal = AsValueBox(named(new QLabel, QStringLiteral("ltotal")));
+        lsamples = AsValueBox(named(new QLabel, QStringLiteral("lsamples")));
+        ltps = AsValueBox(named(new QLabel, QStringLiteral("ltps")));
         totals->addRow(QStringLiteral("Total Tests"), ltotal);
         totals->addRow(QStringLiteral("Total Samples"), lsamples);
         totals->addRow(QStringLiteral("Tests/Sample"), ltps);
@@ -331,6 +331,7 @@ frmBioTotalTests::frmBioTotalTests(QWidget* parent) : TotalTestsScreen(statistic
 frmImmTotalTests::frmImmTotalTests(QWidget* parent) : TotalTestsScreen(statistics::TestTotalsDept::Imm, parent)
 {
     SSOption1[1]->setText(GetOptionSetting(QStringLiteral("ImmAn1"), QString()));
+    SSOption1[1]->setVisible(!SSOption1[1]->text().isEmpty());
     const QString an2 = GetOptionSetting(QStringLiteral("ImmAn2"), QString());
     SSOption1[2]->setText(an2);
     SSOption1[2]->setVisible(!an2.isEmpty());

@@ -150,6 +150,7 @@ void frmTotals::FillGrid()
     ClearFGrid(g);
     fraProgress->show();
     m_counted = statistics::periodOf(calFrom, calTo);
+    m_countedKind = kind();
     readOrTell(frmtotals::kModule, QStringLiteral("FillGrid"), QStringLiteral("The totals"), [&] {
         const statistics::DepartmentTotals t = statistics::CountDepartmentTotals(
             TotDept, kind(), cmbHosp->currentText(), m_counted,
@@ -165,7 +166,7 @@ void frmTotals::bGraph_Click()
     if (g->rows() < 2 || g->textMatrix(1, 1).isEmpty())
         return;
     auto& f = Screen::instance<frmGraph>();
-    f.DrawGraph(o[int(kind())]->text(), g, statistics::DepartmentTotalsClosingRows);
+    f.DrawGraph(o[int(m_countedKind.value_or(kind()))]->text(), g, statistics::DepartmentTotalsClosingRows);
     f.showModal();
 }
 

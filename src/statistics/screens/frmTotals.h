@@ -59,6 +59,9 @@ private:
     bool m_filled = false;
     // The period of the figures on show (statistics::shownPeriod).
     statistics::Period m_counted;
+    // The kind of source the figures on show were counted for: another kind
+    // chosen since names the chart only after a new count.
+    std::optional<statistics::SourceKind> m_countedKind;
 };
 
 } // namespace qv

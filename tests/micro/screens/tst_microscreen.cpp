@@ -164,6 +164,46 @@ private slots:
                  QDateTime(QDate(2020, 1, 1), QTime(7, 0)));
     }
 
+    // The demographics tab's two saves say "Sample N saved" on the status
+    // line, as Save Details does; Save then moves on to the next number. A
+    // save refused (the name changed at another workstation meanwhile) stays
+    // on the sample with the typing on show and says nothing of saving.
+    void aDemographicsSaveSaysSavedOrStaysWithTheTyping_data()
+    {
+        QTest::addColumn<bool>("andMoveOn");
+        QTest::addColumn<bool>("changedElsewhere");
+        QTest::addColumn<QString>("shownAfter");
+        QTest::newRow("Save stores and moves on") << true << false << "91";
+        QTest::newRow("Save & Hold stores and stays") << false << false << "90";
+        QTest::newRow("Save refused stays") << true << true << "90";
+        QTest::newRow("Save & Hold refused stays") << false << true << "90";
+    }
+    void aDemographicsSaveSaysSavedOrStaysWithTheTyping()
+    {
+        QFETCH(bool, andMoveOn);
+        QFETCH(bool, changedElsewhere);
+        QFETCH(QString, shownAfter);
+        addPatient(10000090, QStringLiteral("Saved Person"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("90"));
+        f->txtName->setText(QStringLiteral("Saved Persons"));
+        f->markDemographicsChanged();
+        if (changedElsewhere)
+            db::exec(qvtest::conn(), QStringLiteral("UPDATE Demographics SET PatName = 'Elsewhere' WHERE SampleID = ?"),
+                     {10000090LL});
+        qv::BoxHook::push(qv::vbOK); // the name change is accepted
+        (andMoveOn ? f->cmdSaveInc : f->cmdSaveDemographics)->click();
+        QCOMPARE(f->txtSampleID->text(), shownAfter);
+        if (changedElsewhere) {
+            QCOMPARE(demographics(10000090)["PatName"].toString(), QStringLiteral("Elsewhere"));
+            QCOMPARE(f->txtName->text(), QStringLiteral("Saved Persons"));
+            QVERIFY(!f->StatusBar1->currentMessage().contains(QStringLiteral("saved")));
+        } else {
+            QCOMPARE(demographics(10000090)["PatName"].toString(), QStringLiteral("Saved Persons"));
+            QCOMPARE(f->StatusBar1->currentMessage(), QStringLiteral("Sample 90 saved"));
+        }
+    }
+
     void nameChangeAsksOnlyForRealChanges()
     {
         qv::SaveOptionSetting(QStringLiteral("MicroConfirmChangeName"), QStringLiteral("True"));

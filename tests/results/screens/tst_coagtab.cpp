@@ -507,6 +507,130 @@ private slots:
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Code = '3' AND Result = '32'")), 1);
     }
 
+    // A result typed on a line validated at another workstation after the
+    // tab read it: Save is refused in the lock's sentence and writes
+    // nothing; the line shows its "V" with the typing kept, Save is not
+    // offered and a second Save is refused too. The result's password, or
+    // the tab's un-validate button (which writes only the validations),
+    // opens it, and a Save then stores the typing.
+    void aLineValidatedMeanwhileStaysValidated_data()
+    {
+        QTest::addColumn<QString>("opening");
+        QTest::newRow("the result's password") << "password";
+        QTest::newRow("the tab's un-validate button") << "unvalidate";
+    }
+    void aLineValidatedMeanwhileStaysValidated()
+    {
+        QFETCH(QString, opening);
+        addSample(430, QStringLiteral("Clot Patient"));
+        tst_coagtab::coagResult(430, QStringLiteral("2"), QStringLiteral("12.5"), QStringLiteral("secs"));
+        tst_coagtab::coagResult(430, QStringLiteral("3"), QStringLiteral("30"), QStringLiteral("secs"));
+        auto f = tst_coagtab::openOn(430, qv::TabCoagulation);
+        qv::EditAllCoag& t = coagTab(*f);
+        auto aptt = [&] { return tst_coagtab::rowOf(t.grdCoag, QStringLiteral("APTT")); };
+        qv::BoxHook::push(QStringLiteral("31"));
+        t.grdCoag_Click(aptt(), 1);
+        QVERIFY(t.cmdSaveCoag->isEnabled());
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::exec(other, opening == QLatin1String("password")
+                            ? QStringLiteral("UPDATE CoagResults SET Valid = 1 WHERE SampleID = 430 AND Code = '3'")
+                            : QStringLiteral("UPDATE CoagResults SET Valid = 1 WHERE SampleID = 430"));
+        const QStringList stored = results(430);
+        const QString sentence = QStringLiteral("Sample 430 was validated at another workstation after you opened it. "
+                                                "Nothing was saved; your entries are still on the screen.");
+        for (int round = 0; round < 2; ++round) {
+            qv::BoxHook::reset();
+            qv::BoxHook::push(qv::vbOK);
+            QVERIFY(!t.cmdSaveCoag_Click());
+            QCOMPARE(qv::BoxHook::texts(), QStringList{sentence});
+            QCOMPARE(results(430), stored);
+            QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Code = '3' AND Valid = 1")), 1);
+            QCOMPARE(t.grdCoag->textMatrix(aptt(), 1), QStringLiteral("31"));
+            QCOMPARE(t.grdCoag->textMatrix(aptt(), 5), QStringLiteral("V"));
+            QVERIFY(!t.cmdSaveCoag->isEnabled());
+        }
+        qv::BoxHook::reset();
+        if (opening == QLatin1String("password")) {
+            qv::BoxHook::push(QStringLiteral("secret"));
+            qv::BoxHook::push(QStringLiteral("31"));
+            t.grdCoag_Click(aptt(), 1);
+        } else {
+            QCOMPARE(t.cmdValidateCoag->text(), QStringLiteral("VALID"));
+            qv::BoxHook::push(QStringLiteral("secret"));
+            t.cmdValidateCoag_Click();
+            QCOMPARE(results(430), stored);
+            QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Valid = 1")), 0);
+            QCOMPARE(f->sampleID(), 430);
+            QCOMPARE(t.grdCoag->textMatrix(aptt(), 1), QStringLiteral("31"));
+            QVERIFY(t.cmdSaveCoag->isEnabled());
+        }
+        QVERIFY(t.cmdSaveCoag_Click());
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Code = '3' AND Result = '31' AND Valid = ?"),
+                           {opening == QLatin1String("password") ? 1 : 0}),
+                 1);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Code = '2' AND Result = '12.5'")), 1);
+    }
+
+    // Validation validates each line only while it holds the result shown:
+    // a result changed at another workstation meanwhile refuses it (the
+    // stored result kept, nothing validated); a column the tab does not show
+    // changed there is kept; a line validated there refuses it in the lock's
+    // sentence. A result typed here is validated with the others.
+    void validationValidatesWhatWasShown_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("elsewhere"); // SET clause on APTT's row
+        QTest::addColumn<QString>("refusal");   // start of the sentence ("" validated)
+        for (const char* road : {"cmdValidateCoag", "cmdPrintHold"}) {
+            const QString r = QLatin1String(road);
+            QTest::newRow(qPrintable(r + QStringLiteral(": a result changed elsewhere is kept, nothing validated")))
+                << r << "Result = '33'"
+                << "The coagulation results of sample 440 were changed at another workstation after you opened it";
+            QTest::newRow(qPrintable(r + QStringLiteral(": a column not shown changed elsewhere is not reverted")))
+                << r << "Comment = 'Haemolysed'" << "";
+            QTest::newRow(qPrintable(r + QStringLiteral(": a line validated elsewhere is refused")))
+                << r << "Valid = 1, UserName = 'ZZ'" << "Sample 440 was validated at another workstation after you opened it.";
+        }
+    }
+    void validationValidatesWhatWasShown()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, refusal);
+        addSample(440, QStringLiteral("Clot Patient"));
+        tst_coagtab::coagResult(440, QStringLiteral("2"), QStringLiteral("12.5"), QStringLiteral("secs"));
+        tst_coagtab::coagResult(440, QStringLiteral("3"), QStringLiteral("30"), QStringLiteral("secs"));
+        auto f = tst_coagtab::openOn(440, qv::TabCoagulation);
+        qv::EditAllCoag& t = coagTab(*f);
+        qv::BoxHook::push(QStringLiteral("13.1"));
+        t.grdCoag_Click(tst_coagtab::rowOf(t.grdCoag, QStringLiteral("PT")), 1);
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::exec(other, QStringLiteral("UPDATE CoagResults SET %1 WHERE SampleID = 440 AND Code = '3'").arg(elsewhere));
+        const QStringList stored = results(440);
+        const int validBefore = fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Valid = 1"));
+        qv::BoxHook::reset();
+        if (road == QLatin1String("cmdValidateCoag"))
+            qv::BoxHook::push(qv::vbYes); // the demographics validated too
+        qv::BoxHook::push(qv::vbOK);
+        auto* b = f->findChild<QPushButton*>(road);
+        QVERIFY(b);
+        b->click();
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ErrorLog")), 0);
+        if (!refusal.isEmpty()) {
+            QVERIFY2(qv::BoxHook::last().text.startsWith(refusal), qPrintable(qv::BoxHook::last().text));
+            QCOMPARE(results(440), stored);
+            QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Valid = 1")), validBefore);
+            QCOMPARE(f->sampleID(), 440);
+            QCOMPARE(t.grdCoag->textMatrix(tst_coagtab::rowOf(t.grdCoag, QStringLiteral("PT")), 1), QStringLiteral("13.1"));
+            return;
+        }
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE SampleID = 440 AND Valid = 1")), 2);
+        QCOMPARE(results(440), (QStringList{QStringLiteral("2|13.1|secs"), QStringLiteral("3|30|secs")}));
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Code = '3' AND Comment = 'Haemolysed'")), 1);
+    }
+
     // The tab's caption marks a sample by its own results or comment, never
     // by the comment of the sample shown before.
     void previousCommentMarksNothing()

@@ -984,30 +984,197 @@ private slots:
         QCOMPARE(tst_haemtab::stored(100)["Plt"].toString(), QStringLiteral("321"));
     }
 
-    // A validation made at another workstation after the tab was read is not
-    // withdrawn by a save here: nothing is stored and the user is told.
-    void saveOverAValidationMadeElsewhere()
+    // A sample validated at another workstation after the tab read it is
+    // locked: Save is refused in the lock's sentence and nothing is written;
+    // the tab reads VALID with its panels locked and the typing on show,
+    // Save is not offered and a second Save is refused too; leaving only
+    // offers to drop the typing; the un-validate button (with the password)
+    // opens the row, writing only the validation, and a Save then stores the
+    // typing.
+    void aSampleValidatedMeanwhileStaysValidated_data()
     {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Save && Hold") << "cmdHSaveH";
+        QTest::newRow("Save") << "cmdSaveHaem";
+    }
+    void aSampleValidatedMeanwhileStaysValidated()
+    {
+        QFETCH(QString, button);
         addSample(93, "GREEN TOM", "M");
-        tst_haemtab::haemRow(93, {{"Hgb", "13.2"}});
+        tst_haemtab::haemRow(93, {{"Hgb", "13.2"}, {"Operator", "XX"}});
         auto f = openScreen();
         loadHaem(*f, 93);
         auto& h = haem(*f);
         QCOMPARE(h.bValidateHaem->text(), QStringLiteral("&Validate"));
-        h.tWBC->setFocus();
-        QTest::keyClicks(h.tWBC, "9.8");
-        QCOMPARE(h.bValidateHaem->text(), QStringLiteral("&Validate"));
-        db::exec(0, "UPDATE HaemResults SET Valid = 1 WHERE SampleID = 93");
+        h.tESR->setFocus();
+        QTest::keyClicks(h.tESR, "20");
+        auto* save = f->findChild<QPushButton*>(button);
+        QVERIFY(save && save->isEnabled());
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::exec(other, "UPDATE HaemResults SET Valid = 1 WHERE SampleID = 93");
+        const db::Row before = tst_haemtab::stored(93);
+        const QString sentence = QStringLiteral("Sample 93 was validated at another workstation after you opened it. "
+                                                "Nothing was saved; your entries are still on the screen.");
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbOK);
+        save->click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList{sentence});
+        auto unchangedRow = [&] {
+            const db::Row r = tst_haemtab::stored(93);
+            for (int i = 0; i < before.count(); ++i)
+                QCOMPARE(r[i].value(), before[i].value());
+            QCOMPARE(fx::count("SELECT COUNT(*) FROM ArcHaemResults WHERE SampleID = 93"), 0);
+        };
+        unchangedRow();
+        QCOMPARE(f->shownSample(), 93);
+        QCOMPARE(h.bValidateHaem->text(), QStringLiteral("VALID"));
+        QVERIFY(!h.Panel3D7->isEnabled());
+        QVERIFY(!h.Panel3D4->isEnabled());
+        QCOMPARE(h.tESR->text(), QStringLiteral("20"));
+        QVERIFY(!h.cmdSaveHaem->isEnabled());
+        QVERIFY(!h.cmdHSaveH->isEnabled());
+        // A second Save (and the guard's) is refused in the same sentence.
+        qv::BoxHook::reset();
         qv::BoxHook::push(qv::vbOK);
         QVERIFY(!h.cmdHSaveH_Click());
-        QVERIFY(qv::BoxHook::last().text.startsWith(
-            QStringLiteral("The haematology results of sample 93 were changed at another workstation after you opened it")));
-        const db::Row r = tst_haemtab::stored(93);
+        QCOMPARE(qv::BoxHook::texts(), QStringList{sentence});
+        unchangedRow();
+        QCOMPARE(h.tESR->text(), QStringLiteral("20"));
+        // Leaving asks only whether to drop the typing; No stays with it.
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbNo);
+        QVERIFY(!f->askToSaveChanges(true));
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral(
+            "Haematology Details were validated at another workstation, so your entries cannot be saved. Leave without "
+            "saving them?")});
+        unchangedRow();
+        QCOMPARE(h.tESR->text(), QStringLiteral("20"));
+        // The un-validate button opens the row and writes only the validation.
+        qv::BoxHook::reset();
+        qv::BoxHook::push(QStringLiteral("secret"));
+        h.bValidateHaem->click();
+        db::Row r = tst_haemtab::stored(93);
+        QCOMPARE(r["Valid"].toInt(), 0);
+        QVERIFY(r["ESR"].toString().isEmpty());
+        QCOMPARE(h.bValidateHaem->text(), QStringLiteral("&Validate"));
+        QVERIFY(h.Panel3D7->isEnabled());
+        QCOMPARE(h.tESR->text(), QStringLiteral("20"));
+        QVERIFY(h.cmdHSaveH->isEnabled());
+        QVERIFY(h.cmdHSaveH_Click());
+        r = tst_haemtab::stored(93);
+        QCOMPARE(r["ESR"].toString(), QStringLiteral("20"));
+        QCOMPARE(r["Valid"].toInt(), 0);
+        QCOMPARE(r["Hgb"].toString(), QStringLiteral("13.2"));
+    }
+
+    // Every validation road validates the row only while each value is as
+    // the tab showed it: a result changed at another workstation meanwhile
+    // refuses it (the stored result kept, nothing validated); a column the
+    // tab does not show changed there is kept by the validation; a row
+    // validated there refuses it in the lock's sentence. A result typed here
+    // is validated with it.
+    void validationValidatesWhatWasShown_data()
+    {
+        QTest::addColumn<QString>("road");      // button clicked
+        QTest::addColumn<QString>("elsewhere"); // SET clause run by another workstation
+        QTest::addColumn<QString>("refusal");   // start of the sentence ("" validated)
+        const QString changed = QStringLiteral("The haematology results of sample 92 were changed at another workstation "
+                                               "after you opened it (ESR)");
+        const QString locked = QStringLiteral("Sample 92 was validated at another workstation after you opened it.");
+        for (const char* road : {"bValidateHaem", "cmdPrintEsr", "cmdPrintHold"}) {
+            const QString r = QLatin1String(road);
+            QTest::newRow(qPrintable(r + QStringLiteral(": a result changed elsewhere is kept, nothing validated")))
+                << r << "ESR = '30'" << changed;
+            QTest::newRow(qPrintable(r + QStringLiteral(": a column not shown changed elsewhere is not reverted")))
+                << r << "RDWSD = '44'" << "";
+            QTest::newRow(qPrintable(r + QStringLiteral(": a row validated elsewhere is refused")))
+                << r << "Valid = 1, Operator = 'ZZ'" << locked;
+        }
+    }
+    void validationValidatesWhatWasShown()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, refusal);
+        addSample(92, "GREEN TOM", "M");
+        tst_haemtab::haemRow(92, {{"Hgb", "13.2"}, {"ESR", "12"}, {"RDWSD", "40"}, {"Operator", "XX"}});
+        auto f = openScreen();
+        loadHaem(*f, 92);
+        auto& h = haem(*f);
+        h.tPlt->setFocus();
+        QTest::keyClicks(h.tPlt, "250");
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::exec(other, QStringLiteral("UPDATE HaemResults SET %1 WHERE SampleID = 92").arg(elsewhere));
+        const db::Row before = tst_haemtab::stored(92);
+        qv::BoxHook::reset();
+        if (road == QLatin1String("bValidateHaem"))
+            qv::BoxHook::push(qv::vbYes); // the demographics validated too
+        qv::BoxHook::push(qv::vbOK);
+        auto* b = f->findChild<QPushButton*>(road);
+        QVERIFY(b);
+        b->click();
+        const db::Row r = tst_haemtab::stored(92);
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM ErrorLog"), 0);
+        if (!refusal.isEmpty()) {
+            QVERIFY2(qv::BoxHook::last().text.startsWith(refusal), qPrintable(qv::BoxHook::last().text));
+            for (int i = 0; i < before.count(); ++i)
+                QCOMPARE(r[i].value(), before[i].value());
+            QCOMPARE(fx::count("SELECT COUNT(*) FROM PrintPending WHERE SampleID = 92"), 0);
+            QCOMPARE(f->shownSample(), 92);
+            QCOMPARE(h.tPlt->text(), QStringLiteral("250"));
+            return;
+        }
         QCOMPARE(r["Valid"].toInt(), 1);
-        QVERIFY(r["WBC"].toString().isEmpty());
-        QCOMPARE(h.bValidateHaem->text(), QStringLiteral("VALID"));
-        // What was typed stays on the tab.
-        QCOMPARE(h.tWBC->text(), QStringLiteral("9.8"));
+        QCOMPARE(r["Plt"].toString(), QStringLiteral("250"));
+        QCOMPARE(r["ESR"].toString(), QStringLiteral("12"));
+        QCOMPARE(r["RDWSD"].toString(), QStringLiteral("44"));
+    }
+
+    // A save writes only the columns it changes: the white-count channels
+    // and the resend marks of a row not yet sent stay as they were (no
+    // empty text or 0 over NULL); a channel the tab cleared is emptied, and
+    // a row sent is marked to be sent again.
+    void saveLeavesUntouchedColumns_data()
+    {
+        QTest::addColumn<QString>("stored");  // SET clause of the row as the analyser left it
+        QTest::addColumn<bool>("clearDiff");  // Clear Diff clicked (the channels cleared)
+        QTest::addColumn<QString>("wp");
+        QTest::addColumn<QString>("wb");
+        QTest::addColumn<QString>("healthLink"); // "" NULL
+        QTest::newRow("empty channels and a row not sent stay untouched") << "Hgb = '13'" << false << "<null>" << "<null>" << "<null>";
+        QTest::newRow("a row sent is marked to be sent again") << "HealthLink = 1" << false << "<null>" << "<null>" << "0";
+        QTest::newRow("channels shown stay") << "wp = '6.1', wb = '6.2'" << false << "6.1" << "6.2" << "<null>";
+        QTest::newRow("channels cleared on the tab are emptied") << "wp = '6.1', wb = '6.2'" << true << "" << "" << "<null>";
+    }
+    void saveLeavesUntouchedColumns()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, clearDiff);
+        QFETCH(QString, wp);
+        QFETCH(QString, wb);
+        QFETCH(QString, healthLink);
+        addSample(91, "GREEN TOM", "M");
+        tst_haemtab::haemRow(91, {{"Hgb", "13.2"}});
+        db::exec(0, "UPDATE HaemResults SET HealthLink = NULL, wp = NULL, wb = NULL, cCoag = NULL WHERE SampleID = 91");
+        db::exec(0, QStringLiteral("UPDATE HaemResults SET %1 WHERE SampleID = 91").arg(stored));
+        auto f = openScreen();
+        loadHaem(*f, 91);
+        auto& h = haem(*f);
+        h.tPlt->setFocus();
+        QTest::keyClicks(h.tPlt, "250");
+        if (clearDiff)
+            h.bClearDiff->click();
+        QVERIFY(h.cmdHSaveH_Click());
+        const db::Row r = tst_haemtab::stored(91);
+        auto text = [&](const char* c) { return r[c].isNull() ? QStringLiteral("<null>") : r[c].toString(); };
+        QCOMPARE(r["Plt"].toString(), QStringLiteral("250"));
+        QCOMPARE(text("wp"), wp);
+        QCOMPARE(text("wb"), wb);
+        QCOMPARE(text("HealthLink"), healthLink);
+        QCOMPARE(text("cCoag"), QStringLiteral("<null>"));
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM ArcHaemResults WHERE SampleID = 91"), 1);
     }
 };
 

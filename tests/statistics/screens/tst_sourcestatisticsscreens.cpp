@@ -225,6 +225,77 @@ private slots:
         QCOMPARE(f.txtResultTotal->text(), QString());
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog WHERE ProcedureName = 'cmdRecalc_Click'").toInt(), 1);
     }
+
+    // A heading click sorts the total line in among the sources; hiding the
+    // tests nobody asked for still goes by the totals, not by the last row.
+    void hidingUnaskedTestsAfterASort_data()
+    {
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("after a descending sort") << 1;
+        QTest::newRow("after an ascending sort") << 2;
+        QTest::newRow("after a sort by the sources' names") << -1;
+    }
+    void hidingUnaskedTestsAfterASort()
+    {
+        QFETCH(int, clicks);
+        sss::registered(1, at(2026, 1, 5), QStringLiteral("Dr Who"));
+        result("BioResults", 1, "NA", at(2026, 1, 5));
+        sss::registered(2, at(2026, 1, 6), QStringLiteral("Dr Ash"));
+        result("BioResults", 2, "NA", at(2026, 1, 6));
+        auto& f = qvtest::openScreen<qv::frmSuperStats>();
+        f.optHosp[0]->click();
+        f.dtFrom->setDate(QDate(2026, 1, 1));
+        f.dtTo->setDate(QDate(2026, 1, 31));
+        f.cmdStart->click();
+        QCOMPARE(f.grdStats->textMatrix(0, 1), QStringLiteral("Na"));
+        QCOMPARE(f.grdStats->textMatrix(0, 2), QStringLiteral("K"));
+        if (clicks < 0)
+            f.grdStats->clickCell(0, 0);
+        for (int i = 0; i < clicks; ++i)
+            f.grdStats->clickCell(0, 3);
+        f.chkHideZeroCount->click();
+        QCOMPARE(f.grdStats->colWidth(1), 1000);
+        QCOMPARE(f.grdStats->colWidth(2), 0);
+        QVERIFY(f.grdStats->colWidth(3) > 0);
+    }
+
+    // A Start that stops before listing empties the list, and the totals
+    // beside it go with it: none of the last list's figures stays on show.
+    void aStartThatStopsKeepsNoFiguresOfTheLastList_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("no test chosen") << "none";
+        QTest::newRow("a limit that is no whole number") << "limit";
+    }
+    void aStartThatStopsKeepsNoFiguresOfTheLastList()
+    {
+        QFETCH(QString, change);
+        const QDateTime in(QDate(2026, 2, 3), QTime(9, 0));
+        sss::registered(5, in, QStringLiteral("Dr Who"));
+        db::exec(0, "INSERT INTO BioResults (SampleID, Code, Result, RunTime) VALUES (5, 'NA', '140', ?)",
+                 {in.addSecs(3 * 3600)});
+        auto& f = qvtest::openScreen<qv::frmStatisticsCollection>();
+        f.lstSites_Click(0);
+        f.dtFrom->setDate(QDate(2026, 2, 1));
+        f.dtTo->setDate(QDate(2026, 2, 28));
+        for (int i = 0; i < f.lstDefinitions->count(); ++i)
+            f.lstDefinitions->item(i)->setSelected(true);
+        f.cmdRecalc->click();
+        QCOMPARE(f.txtResultTotal->text(), QStringLiteral("1"));
+        QCOMPARE(f.txtOver1hr->text(), QStringLiteral("1"));
+        const QColor red = f.G7->cellBackColor(1, 9);
+
+        if (change == QLatin1String("none"))
+            f.lstDefinitions->clearSelection();
+        else
+            f.cmbHours->setEditText(QStringLiteral("two"));
+        f.cmdRecalc->click();
+        QCOMPARE(f.G7->rows(), 2);
+        QCOMPARE(f.G7->textMatrix(1, 0), QString());
+        QCOMPARE(f.txtResultTotal->text(), QString());
+        QCOMPARE(f.txtOver1hr->text(), QString());
+        QVERIFY(f.G7->cellBackColor(1, 9) != red); // no turnaround mark beside no sample
+    }
 };
 
 QV_TEST(TestSourceStatisticsScreens)

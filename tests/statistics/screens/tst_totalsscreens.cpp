@@ -197,6 +197,43 @@ private slots:
         QCOMPARE(qv::Screen::instance<qv::frmGraph>().labels(), QStringList{"Dr Who"});
     }
 
+    // Another kind of source chosen after a count, without counting again:
+    // the grid still holds the clinicians, and the chart says so.
+    void theChartNamesTheKindCounted_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("department totals") << "totals" << "Clinicians";
+        QTest::newRow("coagulation source totals") << "coag" << "Clinician";
+    }
+    void theChartNamesTheKindCounted()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, title);
+        db::exec(0, "INSERT INTO CoagTestDefinitions (Code, TestName) VALUES ('PT', 'PT')");
+        sample({1, at(2026, 4, 20, 14), "Dr Who"});
+        result("BioResults", 1, "NA", at(2026, 4, 20, 14));
+        result("CoagResults", 1, "PT", at(2026, 4, 20, 14));
+        if (screen == QLatin1String("totals")) {
+            auto& f = qvtest::openScreen<qv::frmTotals>([](qv::frmTotals& s) { s.TotDept = QStringLiteral("Bio"); });
+            f.calFrom->setDate(QDate(2026, 4, 1));
+            f.calTo->setDate(QDate(2026, 4, 30));
+            f.bReCalc->click();
+            f.o[1]->click();
+            f.bGraph->click();
+        } else {
+            auto& f = qvtest::openScreen<qv::frmCoagSourceTotals>();
+            f.calFromDate->setDate(QDate(2026, 4, 1));
+            f.calToDate->setDate(QDate(2026, 4, 30));
+            f.bRecalc->click();
+            f.o[1]->click();
+            f.bGraph->click();
+        }
+        QVERIFY(qv::Screen::isLoaded<qv::frmGraph>());
+        QCOMPARE(qv::Screen::instance<qv::frmGraph>().labels(), QStringList{"Dr Who"});
+        QCOMPARE(qv::Screen::instance<qv::frmGraph>().title(), title);
+    }
+
     // Each screen takes the user's font when one is set.
     void screensTakeTheUsersFont()
     {
