@@ -1,4 +1,5 @@
 #include "review/CreatClear.h"
+#include "db/GuardedWrite.h"
 #include "db/Connection.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
@@ -301,6 +302,20 @@ int saveCreatResults(const SerumSide& serum, const UrineSide& urine, const Creat
     db::Transaction tx(c);
     for (const Write& w : writes)
         writeCalculatedResult(c, urine.panel.sampleId, w.code, w.value, w.units, now);
+    // The values are worked out from the creatinines and protein shown: one
+    // changed at another workstation since they were read would store a
+    // clearance the samples no longer give. Such a save is refused.
+    QStringList changed;
+    if (readSerumSide(serum.panel.sampleId).creat != serum.creat)
+        changed << QStringLiteral("Serum Creatinine");
+    const UrineSide stored = readUrineSide(urine.panel.sampleId);
+    if (stored.creat != urine.creat)
+        changed << QStringLiteral("Urine Creatinine");
+    if (stored.prot != urine.prot)
+        changed << QStringLiteral("Urine Protein");
+    if (!changed.isEmpty())
+        throw db::ChangedElsewhere(QStringLiteral("BioResults"), {{QStringLiteral("SampleID"), urine.panel.sampleId}},
+                                   changed, QString(), __LINE__);
     tx.commit();
     return int(writes.size());
 }

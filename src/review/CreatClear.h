@@ -101,7 +101,9 @@ CreatValues calculateCreat(const SerumSide& serum, const UrineSide& urine, const
 // when there is none, with SampleType "U", not valid, not printed, HealthLink 0
 // (a changed result is sent again), the units given, RunDate today and RunTime
 // now to the minute. One transaction; returns the results written. Raises for a
-// refused pair (nothing written) and on a failure.
+// refused pair (nothing written) and on a failure; db::ChangedElsewhere
+// (nothing written) when a creatinine or the protein the values were worked
+// out from was changed at another workstation since it was read.
 int saveCreatResults(const SerumSide& serum, const UrineSide& urine, const CreatValues& values,
                      const CreatUnits& units, const QDateTime& now);
 
