@@ -101,6 +101,7 @@ public:
     // False only when the demographics save that comes before a validation was refused.
     bool ValidateDemographics(bool validate);
     void lblUrgent_Click();
+    void showUrgentBox();
     void lblChartNumber_Click();
     bool demographicsValidated() const { return m_demoValid; }
     // The patient's details, the sources, dates and the demographic comment
