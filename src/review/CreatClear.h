@@ -63,12 +63,14 @@ bool samePatient(const CreatPanel& a, const CreatPanel& b);
 
 struct SerumSide {
     CreatPanel panel;
-    QString creat; // "####.0", empty when missing
+    QString creat;     // "####.0", empty when missing
+    bool read = false; // read from the sample (a save checks it still holds it)
 };
 struct UrineSide {
     CreatPanel panel;
     QString creat; // "#0.0"
     QString prot;  // "#0.00"
+    bool read = false;
 };
 // A sample chosen in a list: its Demographics row (the panel empty but for the
 // number without one) and its results of the side's codes.
