@@ -24,6 +24,7 @@
 #include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/Screen.h"
 #include "frame/widgets/basBoxes.h"
+#include "frame/core/Settings.h"
 #include "shell/ScreenRegistry.h"
 #include "support/TestSupport.h"
 #include <QAbstractButton>
@@ -31,6 +32,8 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
+#include <QScopeGuard>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
@@ -498,6 +501,16 @@ private slots:
     // list above.
     void escapeLosesNoTypingWithoutAQuestion()
     {
+        // The screens keep their last sample and tab in the settings store as
+        // they close: the next test starts from the store as it was.
+        QFile settings(SettingsFile());
+        const QByteArray settingsBefore = settings.open(QIODevice::ReadOnly) ? settings.readAll() : QByteArray();
+        settings.close();
+        const auto restoreSettings = qScopeGuard([&] {
+            QFile f(SettingsFile());
+            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                f.write(settingsBefore);
+        });
         QStringList faults;
         QStringList excepted;
         int typedInto = 0;
@@ -562,6 +575,14 @@ private slots:
             }
         }
         g_visit = {};
+        // No screen stays loaded for the next test to take up with this one's state.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* sc = qobject_cast<Screen*>(w); sc && !sc->isUnloaded()) {
+                closeAnyway(sc);
+                if (!sc->isUnloaded())
+                    sc->deleteLater();
+            }
+        QApplication::processEvents();
         for (const QString& e : escapeDropsTyping)
             if (!openOnlySometimes.contains(e.section(QLatin1Char('.'), 0, 0))
                 && !excepted.join(QLatin1Char('\n')).contains(e + QLatin1Char(' ')))
