@@ -71,6 +71,17 @@ void DeleteListItem(const QString& listType, const QString& code)
     db::exec(0, "DELETE FROM Lists WHERE ListType = ? AND Code = ?", {listType, code});
 }
 
+void DeleteListItem(const QString& listType, const CodeListItem& item)
+{
+    if (!item.stored) {
+        DeleteListItem(listType, item.Code);
+        return;
+    }
+    db::deleteLoaded(db::Cnxn(0), QStringLiteral("Lists"),
+                     {{QStringLiteral("ListType"), listType}, {QStringLiteral("Code"), item.stored->code}},
+                     {{QStringLiteral("Text"), item.stored->text}});
+}
+
 // ---- the grid ----
 
 void CodeListGrid::load(const QList<CodeListItem>& rows)

@@ -65,6 +65,11 @@ void SaveCodeList(const QString& listType, const CodeListGrid& grid, bool writeC
 
 // Removes the row of the type and code at once.
 void DeleteListItem(const QString& listType, const QString& code);
+// Removes the row as the grid read it, at once: a row renamed (its text
+// changed) or removed at another workstation since raises
+// db::ChangedElsewhere and is left alone, as the user was asked about the text
+// read. A row not read from the list goes by its code.
+void DeleteListItem(const QString& listType, const CodeListItem& item);
 
 // How the grid of one list editor behaves.
 struct CodeListRules {

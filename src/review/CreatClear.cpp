@@ -1,4 +1,5 @@
 #include "review/CreatClear.h"
+#include "db/GuardedWrite.h"
 #include "db/Connection.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
@@ -231,6 +232,7 @@ SerumSide readSerumSide(qint64 sampleId)
     SerumSide s;
     s.panel = readPanel(sampleId);
     s.creat = shown(resultsOf(sampleId, {BIOCODEFORCREAT()}), BIOCODEFORCREAT(), QStringLiteral("####.0"));
+    s.read = true;
     return s;
 }
 
@@ -241,6 +243,7 @@ UrineSide readUrineSide(qint64 sampleId)
     const auto results = resultsOf(sampleId, {BIOCODEFORUCREAT(), BIOCODEFORUPROT()});
     u.creat = shown(results, BIOCODEFORUCREAT(), QStringLiteral("#0.0"));
     u.prot = shown(results, BIOCODEFORUPROT(), QStringLiteral("#0.00"));
+    u.read = true;
     return u;
 }
 
@@ -301,6 +304,22 @@ int saveCreatResults(const SerumSide& serum, const UrineSide& urine, const Creat
     db::Transaction tx(c);
     for (const Write& w : writes)
         writeCalculatedResult(c, urine.panel.sampleId, w.code, w.value, w.units, now);
+    // The values are worked out from the creatinines and protein shown: one
+    // changed at another workstation since they were read would store a
+    // clearance the samples no longer give. Such a save is refused.
+    QStringList changed;
+    if (serum.read && readSerumSide(serum.panel.sampleId).creat != serum.creat)
+        changed << QStringLiteral("Serum Creatinine");
+    if (urine.read) {
+        const UrineSide stored = readUrineSide(urine.panel.sampleId);
+        if (stored.creat != urine.creat)
+            changed << QStringLiteral("Urine Creatinine");
+        if (stored.prot != urine.prot)
+            changed << QStringLiteral("Urine Protein");
+    }
+    if (!changed.isEmpty())
+        throw db::ChangedElsewhere(QStringLiteral("BioResults"), {{QStringLiteral("SampleID"), urine.panel.sampleId}},
+                                   changed, QString(), __LINE__);
     tx.commit();
     return int(writes.size());
 }

@@ -63,12 +63,14 @@ bool samePatient(const CreatPanel& a, const CreatPanel& b);
 
 struct SerumSide {
     CreatPanel panel;
-    QString creat; // "####.0", empty when missing
+    QString creat;     // "####.0", empty when missing
+    bool read = false; // read from the sample (a save checks it still holds it)
 };
 struct UrineSide {
     CreatPanel panel;
     QString creat; // "#0.0"
     QString prot;  // "#0.00"
+    bool read = false;
 };
 // A sample chosen in a list: its Demographics row (the panel empty but for the
 // number without one) and its results of the side's codes.
@@ -101,7 +103,9 @@ CreatValues calculateCreat(const SerumSide& serum, const UrineSide& urine, const
 // when there is none, with SampleType "U", not valid, not printed, HealthLink 0
 // (a changed result is sent again), the units given, RunDate today and RunTime
 // now to the minute. One transaction; returns the results written. Raises for a
-// refused pair (nothing written) and on a failure.
+// refused pair (nothing written) and on a failure; db::ChangedElsewhere
+// (nothing written) when a creatinine or the protein the values were worked
+// out from was changed at another workstation since it was read.
 int saveCreatResults(const SerumSide& serum, const UrineSide& urine, const CreatValues& values,
                      const CreatUnits& units, const QDateTime& now);
 

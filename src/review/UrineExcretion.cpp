@@ -1,5 +1,6 @@
 #include "review/UrineExcretion.h"
 #include "db/Connection.h"
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Format.h"
@@ -189,6 +190,7 @@ UrineSaved saveUrineResults(const UrineSave& save, const QDateTime& now)
     struct Write {
         QString code, result;
         bool firstOnly; // a typed concentration: only where the sample has none of the code
+        int row = -1;   // the concentration's row
     };
     UrineSaved saved;
     QList<Write> writes;
@@ -199,7 +201,7 @@ UrineSaved saveUrineResults(const UrineSave& save, const QDateTime& now)
         saved.locked[size_t(row)] = true;
         const QString code = GetCodeUrine(QString::number(row));
         if (!code.isEmpty())
-            writes << Write{code, c.text, true};
+            writes << Write{code, c.text, true, row};
     }
     for (int row = 0; row < kUrineAnalytes; ++row) {
         const QString code = GetCode(QString::number(row));
@@ -230,9 +232,35 @@ UrineSaved saveUrineResults(const UrineSave& save, const QDateTime& now)
         results::holdResultCode(c, results::Chemistry::Bio, save.sampleId, code);
     const QHash<QString, QString> units = unitsOf(c, codes);
     QSet<QString> present;
-    for (const db::Row& r : db::rows(c, QStringLiteral("SELECT DISTINCT Code FROM BioResults WHERE SampleID = ?"),
-                                     {save.sampleId}))
-        present.insert(db::boundKey(r["Code"].toString()));
+    QHash<QString, QString> storedResult; // the first result of each code
+    const QString read = QStringLiteral("SELECT Code, Result FROM BioResults WHERE SampleID = ? ORDER BY Code");
+    for (const db::Row& r : db::rows(c, read, {save.sampleId})) {
+        const QString key = db::boundKey(r["Code"].toString());
+        present.insert(key);
+        if (!storedResult.contains(key))
+            storedResult.insert(key, r["Result"].toString());
+    }
+    // The amounts are worked out from the concentrations the sample holds: a
+    // concentration typed here that another workstation stored first, or one
+    // shown as stored that was changed or removed there since, would give
+    // amounts from a value the sample does not hold. Such a save is refused.
+    QStringList changed;
+    for (int row = 0; row < kUrineAnalytes; ++row) {
+        const UrineConcentration& conc = save.rows[size_t(row)];
+        const QString code = GetCodeUrine(QString::number(row));
+        if (code.isEmpty() || (!conc.stored && conc.text.trimmed().isEmpty()))
+            continue;
+        const auto it = storedResult.constFind(db::boundKey(code));
+        const bool asShown =
+            conc.stored ? it != storedResult.cend()
+                              && (it->trimmed() == conc.text.trimmed() || Format(*it, conc.format) == conc.text)
+                        : it == storedResult.cend();
+        if (!asShown)
+            changed << urineRowLabel(row);
+    }
+    if (!changed.isEmpty())
+        throw db::ChangedElsewhere(QStringLiteral("BioResults"), {{QStringLiteral("SampleID"), save.sampleId}}, changed,
+                                   read, __LINE__);
     const QDateTime runTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
     for (const Write& w : writes) {
         const QString key = db::boundKey(w.code);

@@ -135,6 +135,17 @@ void frmConfirmMessages::Form_Load()
         tick(chkWard, "MicroConfirmChangeWard");
         tick(chkClinician, "MicroConfirmChangeClinician");
     });
+    m_ticksRead.clear();
+    for (QCheckBox* c : {chkName, chkDoB, chkChart, chkWard, chkClinician})
+        m_ticksRead << c->isChecked();
+}
+
+bool frmConfirmMessages::ticksChanged() const
+{
+    QList<bool> now;
+    for (QCheckBox* c : {chkName, chkDoB, chkChart, chkWard, chkClinician})
+        now << c->isChecked();
+    return now != m_ticksRead;
 }
 
 void frmConfirmMessages::cmdSave_Click()
@@ -162,6 +173,9 @@ void frmConfirmMessages::cmdSave_Click()
             return;
         }
         cmdSave->hide();
+        m_ticksRead.clear();
+        for (QCheckBox* c : {chkName, chkDoB, chkChart, chkWard, chkClinician})
+            m_ticksRead << c->isChecked();
         unload();
     });
 }
@@ -175,7 +189,8 @@ bool frmConfirmMessages::Form_QueryUnload()
 {
     bool leave = true;
     trap(kConfirm, QStringLiteral("Form_QueryUnload"), [&] {
-        if (!cmdSave->isHidden())
+        // What the ticks hold, not whether Save shows: a box clicked twice is no change.
+        if (ticksChanged())
             leave = iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbYes;
     });
     return leave;
@@ -223,6 +238,20 @@ void frmUserOpt::Form_Load()
         }
         FixG(grdOpt);
     });
+    m_valuesRead = shownValues();
+}
+
+QStringList frmUserOpt::shownValues() const
+{
+    QStringList out;
+    for (int r = grdOpt->fixedRows(); r < grdOpt->rows(); ++r)
+        out << grdOpt->textMatrix(r, 0) + QLatin1Char('\t') + grdOpt->textMatrix(r, 1);
+    return out;
+}
+
+bool frmUserOpt::valuesChanged() const
+{
+    return shownValues() != m_valuesRead;
 }
 
 void frmUserOpt::grdOpt_Click(int row, int col)
@@ -261,6 +290,7 @@ void frmUserOpt::cmdUpdate_Click()
         LoadUserOpts();
         StampOptionChange();
         cmdUpdate->setEnabled(false);
+        m_valuesRead = shownValues();
     });
 }
 
@@ -268,7 +298,8 @@ bool frmUserOpt::Form_QueryUnload()
 {
     bool leave = true;
     trap(kUserOpt, QStringLiteral("Form_QueryUnload"), [&] {
-        if (cmdUpdate->isEnabled())
+        // What the values hold, not whether Save is lit: a value toggled back is no change.
+        if (valuesChanged())
             leave = iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbYes;
     });
     return leave;

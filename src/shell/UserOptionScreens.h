@@ -70,10 +70,15 @@ public:
     void Form_Load();
     void cmdSave_Click();
     void cmdCancel_Click();
+    // A tick differs from the option as read.
+    bool ticksChanged() const;
 
 protected:
     // Ticks changed and not saved are asked about however the screen is left.
     bool Form_QueryUnload() override;
+
+private:
+    QList<bool> m_ticksRead;
 };
 
 class frmUserOpt : public Screen {
@@ -88,10 +93,16 @@ public:
     void Form_Load();
     void grdOpt_Click(int row, int col);
     void cmdUpdate_Click();
+    // A value differs from the one read (or last saved).
+    bool valuesChanged() const;
 
 protected:
-    // Values changed and not saved (Save enabled) are asked about on leaving.
+    // Values changed and not saved are asked about on leaving.
     bool Form_QueryUnload() override;
+
+private:
+    QStringList shownValues() const;
+    QStringList m_valuesRead;
 };
 
 class frmFormOpt : public Screen {

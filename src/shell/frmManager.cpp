@@ -623,8 +623,10 @@ void frmManager::g_Click()
                 iMsg(QStringLiteral("Password must be at least six Characters."), vbCritical, kCaption);
                 break;
             }
-            ResetUserPassword(name, answer, g->cellData(r, colGuard),
-                              AdministratorPassDate(PasswordExpiryDays(), Clock::now().date()));
+            SaveOrTell(frmmanager::kModule, QStringLiteral("g_Click"), QStringLiteral("user list"), QString(), [&] {
+                ResetUserPassword(name, answer, g->cellData(r, colGuard),
+                                  AdministratorPassDate(PasswordExpiryDays(), Clock::now().date()));
+            });
             break;
         }
         default:

@@ -32,6 +32,7 @@
 #include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/Screen.h"
 #include "frame/widgets/basBoxes.h"
+#include "frame/core/Settings.h"
 #include "shell/ScreenRegistry.h"
 #include "support/TestSupport.h"
 #include <QAbstractButton>
@@ -39,6 +40,8 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
+#include <QScopeGuard>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
@@ -48,6 +51,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTest>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -457,6 +461,121 @@ bool rowStored(const EditRecord& r)
     return db::exists(0, sql + where.join(QStringLiteral(" AND ")), params);
 }
 
+// Boxes whose typing Escape gives up without a question, by convention: a
+// sample or case number typed and not yet taken, and a box that only finds or
+// filters what a list shows (screen.box).
+const QStringList escapeDropsTyping = {
+    // A sample number not yet taken (it is taken when the box is left).
+    QStringLiteral("frm24hrUrine.txtSampleID"), QStringLiteral("frmArchive.txtSampleId"),
+    QStringLiteral("frmAuditMicro.txtSampleID"), QStringLiteral("frmConsultantListView.txtDartSampleID"),
+    QStringLiteral("frmMaintenance.txtSampleID"), QStringLiteral("frmMicroOrders.txtSampleID"),
+    QStringLiteral("frmNewOrder.tSampleID"), QStringLiteral("frmPhoneLogHistory.txtSampleID"),
+    QStringLiteral("frmEditMicrobiologyNew.txtInHouseSID"),
+    // A range of numbers, a count or a number of hours that chooses what a
+    // list, a print or a statistic covers.
+    QStringLiteral("frmBatchHiv.txtFrom"), QStringLiteral("frmBatchHiv.txtTo"), QStringLiteral("frmImmBatch.txtFrom"),
+    QStringLiteral("frmImmBatch.txtTo"), QStringLiteral("frmPrintOptions.tfrom"), QStringLiteral("frmPrintOptions.tto"),
+    QStringLiteral("frmEditHisto.txtNoCopies"), QStringLiteral("frmStatisticsCollection.cmbHours"),
+    QStringLiteral("frmPatHistoryNew.txtRecords"),
+    // A box that finds or filters: a name, a date of birth, a control
+    // material to chart, the name to log on with, the text Insert Result puts
+    // into the cells chosen.
+    QStringLiteral("frmGetDoB.txtDoB"), QStringLiteral("frmGluByName.tName"), QStringLiteral("frmPatHistoryNew.txtName"),
+    QStringLiteral("frmQCparent.tname"), QStringLiteral("frmFirstAdministrator.cmbUserName"),
+    QStringLiteral("frmExternalBatch.txtResult"),
+};
+
+// The boxes of a screen a user types into, in a fixed order: line boxes, text
+// boxes and editable lists. Not the editor laid over a grid (it keeps Escape,
+// which puts it away), nor a date or number box's own line.
+QList<QWidget*> typingBoxes(Screen& s)
+{
+    QList<QWidget*> out;
+    for (QWidget* w : s.findChildren<QWidget*>()) {
+        if (w->window() != &s)
+            continue;
+        bool keeps = false;
+        for (QWidget* p = w; p && p != &s && !keeps; p = p->parentWidget())
+            keeps = p->property("qvKeepsEscape").toBool() || qobject_cast<QAbstractItemView*>(p) != nullptr;
+        if (keeps)
+            continue;
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            if (e->isReadOnly() || !e->inputMask().isEmpty() || qobject_cast<QAbstractSpinBox*>(e->parentWidget())
+                || qobject_cast<QComboBox*>(e->parentWidget()))
+                continue;
+            out.append(w);
+        } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
+            if (!p->isReadOnly())
+                out.append(w);
+        } else if (auto* t = qobject_cast<QTextEdit*>(w)) {
+            if (!t->isReadOnly())
+                out.append(w);
+        } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+            if (c->isEditable())
+                out.append(w);
+        }
+    }
+    return out;
+}
+
+// Shows each tab of the screen once (a tab may build or fill its page when
+// first shown), then the first again.
+void showEveryTab(Screen& s)
+{
+    for (QTabWidget* tabs : s.findChildren<QTabWidget*>()) {
+        if (tabs->window() != &s)
+            continue;
+        const int was = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->isTabVisible(i) && tabs->isTabEnabled(i) && i != tabs->currentIndex()) {
+                tabs->setCurrentIndex(i);
+                QApplication::processEvents();
+            }
+        if (tabs->isTabVisible(was) && tabs->isTabEnabled(was))
+            tabs->setCurrentIndex(was);
+    }
+    QApplication::processEvents();
+}
+
+// Shows the tab pages that hold the box.
+void bringIntoView(QWidget* w, Screen& s)
+{
+    QList<QPair<QTabWidget*, QWidget*>> pages;
+    for (QWidget* p = w; p && p != &s; p = p->parentWidget())
+        if (auto* stack = qobject_cast<QStackedWidget*>(p->parentWidget()))
+            if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
+                pages.prepend({tabs, p});
+    for (const auto& [tabs, page] : pages)
+        if (tabs->currentWidget() != page && tabs->isTabEnabled(tabs->indexOf(page)))
+            tabs->setCurrentWidget(page);
+    QApplication::processEvents();
+}
+
+QString boxText(QWidget* w)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text();
+    if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+        return p->toPlainText();
+    if (auto* t = qobject_cast<QTextEdit*>(w))
+        return t->toPlainText();
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        return c->currentText();
+    return {};
+}
+
+void setBoxText(QWidget* w, const QString& text)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(text);
+    else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+        p->setPlainText(text);
+    else if (auto* t = qobject_cast<QTextEdit*>(w))
+        t->setPlainText(text);
+    else if (auto* c = qobject_cast<QComboBox*>(w))
+        c->setEditText(text);
+}
+
 } // namespace tst_editroads
 
 using namespace tst_editroads;
@@ -472,6 +591,106 @@ private slots:
         BoxHook::setRecording(true);
     }
     void cleanupTestCase() { clearScreenOpeners(); }
+
+    // No screen loses what is typed into one of its boxes on Escape without
+    // a question: typing a box's road takes elsewhere (a picker whose text
+    // goes into a comment, a code that adds a test) is work the guard asks
+    // about. The boxes whose typing Escape gives up by convention stand on a
+    // list above.
+    void escapeLosesNoTypingWithoutAQuestion()
+    {
+        // The screens keep their last sample and tab in the settings store as
+        // they close: the next test starts from the store as it was.
+        QFile settings(SettingsFile());
+        const QByteArray settingsBefore = settings.open(QIODevice::ReadOnly) ? settings.readAll() : QByteArray();
+        settings.close();
+        const auto restoreSettings = qScopeGuard([&] {
+            QFile f(SettingsFile());
+            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                f.write(settingsBefore);
+        });
+        QStringList faults;
+        QStringList excepted;
+        int typedInto = 0;
+        for (const QString& item : screenOpenerItems()) {
+            // A sample screen on each of its example samples: each shows the
+            // tabs and sections of its own departments.
+            QStringList samples;
+            onScreen(item, [&](Screen& s) { samples = apptest::exampleSamples(s); });
+            if (samples.isEmpty())
+                samples << QString();
+            for (const QString& sample : samples) {
+            g_visit = {item, sample, -1, QString()};
+            QString screenName;
+            int count = 0;
+            onScreen(item, [&](Screen& s) {
+                screenName = s.objectName();
+                showEveryTab(s);
+                count = int(typingBoxes(s).size());
+            });
+            for (int k = 0; k < count;) {
+                int next = count;
+                onScreen(item, [&](Screen& s) {
+                    QPointer<Screen> alive(&s);
+                    showEveryTab(s);
+                    for (int i = k; i < count && alive && alive->isVisible(); ++i) {
+                        next = i + 1;
+                        const QList<QWidget*> boxes = typingBoxes(s);
+                        if (i >= boxes.size())
+                            break;
+                        QWidget* box = boxes[i];
+                        bringIntoView(box, s);
+                        if (!alive || !box->isVisible() || !box->isEnabled())
+                            continue;
+                        const QString name = screenName + QLatin1Char('.') + box->objectName();
+                        const QString was = boxText(box);
+                        box->setFocus();
+                        // A list that completes what is typed takes the first
+                        // letter of an item of its own.
+                        auto* list = qobject_cast<QComboBox*>(box);
+                        QWidget* keys = list ? list->lineEdit() : box;
+                        const QString item = list && list->count() > 0 ? list->itemText(0).trimmed() : QString();
+                        QTest::keyClicks(keys, item.isEmpty() ? QStringLiteral("Q") : item.left(1));
+                        QApplication::processEvents();
+                        if (!alive || !alive->isVisible() || boxText(box) == was)
+                            continue;
+                        ++typedInto;
+                        const qsizetype from = BoxHook::shown().size();
+                        escape(s);
+                        if (!alive || !alive->isVisible()) {
+                            if (questionsSince(from) == 0)
+                                (escapeDropsTyping.contains(name) ? excepted : faults)
+                                    .append(QStringLiteral("%1 typed into, lost on Escape without a question").arg(name));
+                            break;
+                        }
+                        setBoxText(box, was);
+                        if (s.leaveGuardIfAny())
+                            s.leaveGuard().drop();
+                    }
+                });
+                k = next;
+            }
+            }
+        }
+        g_visit = {};
+        // No screen stays loaded for the next test to take up with this one's state.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* sc = qobject_cast<Screen*>(w); sc && !sc->isUnloaded()) {
+                closeAnyway(sc);
+                if (!sc->isUnloaded())
+                    sc->deleteLater();
+            }
+        QApplication::processEvents();
+        for (const QString& e : escapeDropsTyping)
+            if (!openOnlySometimes.contains(e.section(QLatin1Char('.'), 0, 0))
+                && !excepted.join(QLatin1Char('\n')).contains(e + QLatin1Char(' ')))
+                faults.append(QStringLiteral("%1 is on the list but keeps its typing or was not typed into").arg(e));
+        qInfo("%d boxes typed into", typedInto);
+        for (const QString& f : faults)
+            qInfo("%s", qPrintable(f));
+        QVERIFY(typedInto > 100);
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults, listed above").arg(faults.size())));
+    }
 
     void everyEditingScreenKeepsWhatItLoaded()
     {
@@ -578,8 +797,21 @@ private slots:
                     const bool dropOnly = s.leaveGuard().asksToDrop();
                     asksToDrop = asksToDrop || dropOnly;
                     qsizetype from = BoxHook::shown().size();
-                    BoxHook::push(dropOnly ? vbNo : vbCancel);
+                    // The close box pressed while the question is up waits
+                    // for its answer: the screen stays, and stays on Cancel.
+                    bool closedWhileAsked = false;
+                    BoxHook::pushAction([&](QDialog& d) {
+                        if (alive)
+                            alive->close();
+                        QApplication::processEvents();
+                        closedWhileAsked = !alive || !alive->isVisible();
+                        if (auto* box = qobject_cast<fvqxMsgBox*>(&d))
+                            if (QPushButton* b = box->b[dropOnly ? vbNo : vbCancel])
+                                b->click();
+                    });
                     escape(s);
+                    if (closedWhileAsked)
+                        faults.append(QStringLiteral("%1: typed into %2, the close box while asked closed it").arg(name, box->name));
                     if (!alive || !alive->isVisible()) {
                         faults.append(QStringLiteral("%1: typed into %2, closed by Escape on Cancel").arg(name, box->name));
                         return;

@@ -724,38 +724,59 @@ private slots:
         QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1 writes, listed above").arg(found.size())));
     }
 
-    // A date typed by keys into a date box showing day, month and year in
-    // figures is the date typed on every screen: the box is the toolkit's,
-    // whose typing is the same everywhere (a plain date box turns 15/11/2026
-    // typed into 15/12/2026). The screens' own date boxes not yet made by the
-    // toolkit stand on a list that may only shrink.
+    // A date typed by keys into a date box showing day, month and year (in
+    // figures, or the month by its name) is the date typed on every screen,
+    // and a day the month does not have is refused with a word, the box
+    // keeping its date: the box is the toolkit's, whose typing is the same
+    // everywhere (a plain date box turns 15/11/2026 typed into 15/12/2026, and
+    // 31/04/2026 into another day). The screens' own date boxes not yet made
+    // by the toolkit stand on a list that may only shrink.
     void everyFiguresDateBoxTakesTheDayTyped()
     {
         static const QStringList notYetTheToolkits = {};
         QStringList found;
         QStringList exempted;
+        int checked = 0;
         const QDate typedDay(2026, 11, 15);
+        const QDate held(2026, 1, 1);
+        const auto typeInto = [](const QPointer<QDateEdit>& box, const QString& typed) {
+            box->setDate(QDate(2026, 1, 1));
+            box->setFocus();
+            box->setCurrentSection(QDateTimeEdit::DaySection);
+            BoxHook::reset();
+            QTest::keyClicks(box, typed);
+            if (box)
+                QTest::keyClick(box, Qt::Key_Tab);
+        };
         auto check = [&](QDialog& d) {
             QApplication::processEvents();
             for (QDateEdit* box : d.findChildren<QDateEdit*>()) {
+                const QString format = box->displayFormat();
                 if (box->window() != &d || !box->isVisible() || !box->isEnabled() || box->isReadOnly()
-                    || box->displayFormat() != QLatin1String("dd/MM/yyyy"))
+                    || (format != QLatin1String("dd/MM/yyyy") && format != QLatin1String("dd/MMM/yyyy")))
                     continue;
+                ++checked;
                 const QPointer<QDateEdit> alive(box);
-                box->setDate(QDate(2026, 1, 1));
-                box->setFocus();
-                box->setCurrentSection(QDateTimeEdit::DaySection);
-                BoxHook::reset();
-                QTest::keyClicks(box, QStringLiteral("15/11/2026"));
-                if (alive)
-                    QTest::keyClick(box, Qt::Key_Tab);
+                QStringList faults;
+                typeInto(alive, QStringLiteral("15/11/2026"));
                 BoxHook::reset();
                 if (!alive)
                     continue;
-                if (box->date() != typedDay) {
-                    const QString fault = QStringLiteral("%1: %2 typed 15/11/2026 holds %3")
-                                              .arg(d.objectName(), box->objectName(),
-                                                   box->date().toString(QStringLiteral("dd/MM/yyyy")));
+                if (box->date() != typedDay)
+                    faults << QStringLiteral("typed 15/11/2026 holds %1").arg(box->date().toString(QStringLiteral("dd/MM/yyyy")));
+                typeInto(alive, QStringLiteral("31/04/2026"));
+                bool told = false;
+                for (const ShownBox& b : BoxHook::shown())
+                    told = told || b.text == QLatin1String("31/04/2026 is not a date");
+                BoxHook::reset();
+                if (!alive)
+                    continue;
+                if (box->date() != held || !told)
+                    faults << QStringLiteral("typed 31/04/2026 holds %1%2")
+                                  .arg(box->date().toString(QStringLiteral("dd/MM/yyyy")),
+                                       told ? QString() : QStringLiteral(", nothing said"));
+                for (const QString& f : faults) {
+                    const QString fault = QStringLiteral("%1: %2 %3").arg(d.objectName(), box->objectName(), f);
                     (notYetTheToolkits.contains(d.objectName()) ? exempted : found).append(fault);
                 }
             }
@@ -784,6 +805,8 @@ private slots:
             qInfo("not yet the toolkit's date box: %s", qPrintable(e));
         for (const QString& f : found)
             qInfo("%s", qPrintable(f));
+        qInfo("%d date boxes typed into", checked);
+        QVERIFY(checked > 30);
         QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1 date boxes, listed above").arg(found.size())));
     }
 

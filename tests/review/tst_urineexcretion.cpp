@@ -2,6 +2,7 @@
 // sample's stored values loaded, and what a save stores where.
 #include "TimedUrineFixture.h"
 #include "review/UrineExcretion.h"
+#include "db/GuardedWrite.h"
 #include <QTest>
 
 using namespace timedurinetest;
@@ -138,7 +139,13 @@ private slots:
         QCOMPARE(row("BioResults", 5, "24UUREA")["Result"].toString(), QStringLiteral("450"));
         QCOMPARE(row("BioResults", 5, "24VOL")["Result"].toString(), QStringLiteral("1500"));
 
-        // The same again: the typed sodium once, amounts and volume as repeats.
+        // The typed sodium sent again as typed: it is stored now, so amounts
+        // from it are refused and nothing is written.
+        QVERIFY_THROWS_EXCEPTION(db::ChangedElsewhere, saveUrineResults(save, now));
+        QCOMPARE(count("BioRepeats", 5, "24UNA"), 0);
+        // Saved again as the screen shows it after the save (the sodium locked
+        // as stored): the sodium once, amounts and volume as repeats.
+        save.rows[2] = {"140", true, {}};
         UrineSaved second = saveUrineResults(save, now);
         QCOMPARE(second.results, 0);
         QCOMPARE(second.repeats, 3);

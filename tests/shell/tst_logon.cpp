@@ -911,12 +911,21 @@ private slots:
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT PassDate FROM Users WHERE Name = ?"), {QStringLiteral("Ann Lee")}).toDate(),
                  QDate::currentDate().addDays(-35));
 
-        // Another workstation changed the password after the grid was read: left alone.
+        // Another workstation changed the password after the grid was read:
+        // left alone, and refused in the one sentence the other cells say.
         db::exec(0, QStringLiteral("UPDATE Users SET PassWord = ? WHERE Name = ?"),
                  {qv::HashPassword(QStringLiteral("ELSEWHERE")), QStringLiteral("Bob Roe")});
         BoxHook::push("reset456");
+        BoxHook::push(qv::vbOK);
         g->clickCell(rowOf(g, QStringLiteral("BOB ROE")), M::colPassword);
         QVERIFY(qv::VerifyPassword(QStringLiteral("ELSEWHERE"), storedPassword(QStringLiteral("Bob Roe"))));
+        QCOMPARE(BoxHook::last().text,
+                 QStringLiteral("The user list was changed at another workstation after you opened it (BOB ROE). "
+                                "Nothing was saved; your entries are still on the screen."));
+        // The grid read again holds the stored password: a second reset goes through.
+        BoxHook::push("reset456");
+        g->clickCell(rowOf(g, QStringLiteral("BOB ROE")), M::colPassword);
+        QVERIFY(qv::VerifyPassword(QStringLiteral("RESET456"), storedPassword(QStringLiteral("Bob Roe"))));
 
         // Shorter than a change allows: refused and told, nothing written.
         BoxHook::push("abc12");

@@ -606,6 +606,44 @@ private slots:
         qv::RegisterFormControls("frmEditAll", {});
     }
 
+    // The closing question asks about what the screen holds, not whether its
+    // Save button is lit: a value or tick clicked and clicked back is no change.
+    void clickedBackIsNoChange_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("user options: a True toggled twice") << "frmUserOpt";
+        QTest::newRow("confirmation ticks: a tick clicked twice") << "frmConfirmMessages";
+    }
+    void clickedBackIsNoChange()
+    {
+        QFETCH(QString, screen);
+        qv::UserName = "Ann";
+        tst_optionscreens::option("AUTOREF", "True", "Ann");
+        std::unique_ptr<qv::Screen> s;
+        if (screen == "frmUserOpt") {
+            auto* f = new qv::frmUserOpt;
+            s.reset(f);
+            const int row = rowOfKey(f->grdOpt, 0, "AUTOREF");
+            QVERIFY(row > 0);
+            f->grdOpt->clickCell(row, 1);
+            QCOMPARE(f->grdOpt->textMatrix(row, 1), QStringLiteral("False"));
+            QVERIFY(f->valuesChanged());
+            f->grdOpt->clickCell(row, 1);
+            QVERIFY(f->cmdUpdate->isEnabled());
+        } else {
+            auto* f = new qv::frmConfirmMessages;
+            s.reset(f);
+            f->chkWard->click();
+            QVERIFY(f->ticksChanged());
+            f->chkWard->click();
+            QVERIFY(!f->cmdSave->isHidden());
+        }
+        const qsizetype before = qv::BoxHook::shown().size();
+        s->close();
+        QCOMPARE(qv::BoxHook::shown().size(), before);
+        QVERIFY(s->isUnloaded());
+    }
+
     // The editor writes only the cells changed, each over the value it read:
     // what another workstation stored in another cell stays, and a cell
     // changed there too refuses the update in one sentence, keeping the typing.

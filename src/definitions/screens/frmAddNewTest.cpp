@@ -90,6 +90,10 @@ frmAddNewTest::frmAddNewTest(QWidget* parent) : Screen(parent)
     m_new->bind(tShortName, QStringLiteral("ShortName"), BoxRule::text(), QStringLiteral("Short Name"));
     m_new->bind(tcode, QStringLiteral("Code"), BoxRule::text(), QStringLiteral("Code"));
     m_new->bind(txtHost, QStringLiteral("HostCode"), BoxRule::text(), QStringLiteral("Host Code"));
+    // The units and sample type typed are the new test's too: against what
+    // the lists offer when filled.
+    m_new->watch(cunits, BoxRule::text(), QStringLiteral("Units"));
+    m_new->watch(cSampleType, BoxRule::text(), QStringLiteral("SampleType"));
     m_new->loadAbsent();
     leaveGuard().watch(m_new);
     leaveGuard().setSave([this] { return save(); });
@@ -135,6 +139,7 @@ void frmAddNewTest::Form_Load()
         }
         optAnal[0]->setChecked(true);
     });
+    m_new->takeState();
 }
 
 bool frmAddNewTest::save()

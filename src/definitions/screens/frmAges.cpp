@@ -6,6 +6,7 @@
 #include "frame/core/basShared.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/basBoxes.h"
 #include <QComboBox>
 #include <QGridLayout>
@@ -81,6 +82,28 @@ frmAges::frmAges(QWidget* parent) : Screen(parent)
     connect(cmdAdd, &QPushButton::clicked, this, &frmAges::cmdAdd_Click);
     connect(cmdRemove, &QPushButton::clicked, this, &frmAges::cmdRemove_Click);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+
+    // A new upper age picked and not saved is asked about on every road off
+    // the band: another band, Add, Exit, Escape and the close box.
+    leaveGuard().watch(QStringLiteral("The upper age"), [this] { return upperAgeChanged(); }, [this] {
+        m_pickersTouched = false;
+        showPickers(false);
+    }, [this] { return saveUpperAge(); });
+}
+
+int frmAges::pickedDays(const BandSetKey& key) const
+{
+    return DaysFromYmd(cmbYear->currentText().toInt(), cmbMonth->currentText().toInt(), cmbDay->currentText().toInt(),
+                       key.department == BandDepartment::Haematology);
+}
+
+bool frmAges::upperAgeChanged() const
+{
+    BandSetKey key;
+    if (!m_pickersTouched || !cmdSave->isVisibleTo(this) || m_selected < 0 || m_selected >= m_bands.size()
+        || !keyOf(&key))
+        return false;
+    return pickedDays(key) != m_bands[m_selected].to;
 }
 
 bool frmAges::keyOf(BandSetKey* key) const
@@ -160,6 +183,12 @@ void frmAges::grdAge_Click()
         const int r = grdAge->mouseRow();
         if (r < 1 || r > m_bands.size() || m_bands.size() < 2)
             return;
+        if (r - 1 != m_selected && !leaveGuard().mayLeave()) {
+            showBands();
+            return;
+        }
+        if (r - 1 > m_bands.size() - 1)
+            return; // the bands were listed again by the save
         select(r - 1);
     });
 }
@@ -176,18 +205,26 @@ void frmAges::pickerChosen(QComboBox* picker)
 
 void frmAges::cmdSave_Click()
 {
-    trap(frmages::kModule, procedure("Save"), [&] {
+    saveUpperAge();
+}
+
+bool frmAges::saveUpperAge()
+{
+    bool saved = true;
+    const bool ran = trap(frmages::kModule, procedure("Save"), [&] {
         BandSetKey key;
         // The pickers still hold the preset of the band: nothing was chosen, so the
         // bound stays (the preset of 120 years would otherwise add a month).
         if (!keyOf(&key) || m_selected < 0 || m_selected >= m_bands.size() || !m_pickersTouched)
             return;
-        const int days = DaysFromYmd(cmbYear->currentText().toInt(), cmbMonth->currentText().toInt(),
-                                     cmbDay->currentText().toInt(), key.department == BandDepartment::Haematology);
-        if (days == 0)
+        const int days = pickedDays(key);
+        if (days == 0) {
+            saved = false;
             return;
+        }
         if (days < m_bands[m_selected].from) {
             iMsg(BoundBelowStartMessage);
+            saved = false;
             return;
         }
         try {
@@ -195,7 +232,9 @@ void frmAges::cmdSave_Click()
         } catch (const BandsChanged&) {
             iMsg(BandsChangedMessage);
             listBands();
+            m_pickersTouched = false;
             showPickers(false);
+            saved = false;
             return;
         } catch (const BandsBroken&) {
             iMsg(BandsBrokenMessage);
@@ -203,6 +242,7 @@ void frmAges::cmdSave_Click()
             showPickers(false);
             return;
         }
+        m_pickersTouched = false;
         const bool relist = key.department == BandDepartment::Immunology
                             || key.department == BandDepartment::Endocrinology
                             || key.department == BandDepartment::BloodGas;
@@ -212,13 +252,14 @@ void frmAges::cmdSave_Click()
             showBands();
         showPickers(false);
     });
+    return ran && saved;
 }
 
 void frmAges::cmdAdd_Click()
 {
     trap(frmages::kModule, procedure("Add"), [&] {
         BandSetKey key;
-        if (!keyOf(&key))
+        if (!keyOf(&key) || !leaveGuard().mayLeave())
             return;
         AddBand(key);
         listBands();

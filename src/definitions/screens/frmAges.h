@@ -44,6 +44,8 @@ public:
     void grdAge_Click();
     void pickerChosen(QComboBox* picker);
     void cmdSave_Click();
+    // A new upper age picked for the selected band and not saved.
+    bool upperAgeChanged() const;
     void cmdAdd_Click();
     void cmdRemove_Click();
 
@@ -52,6 +54,11 @@ protected:
     void Form_Unload() override;
 
 private:
+    // Save, and the guard's Yes: false when the bound was refused (the
+    // pickers stay for another choice).
+    bool saveUpperAge();
+    // The days the pickers hold, under the department's rule.
+    int pickedDays(const BandSetKey& key) const;
     bool keyOf(BandSetKey* key) const;
     QString procedure(const char* verb) const;
     void listBands();

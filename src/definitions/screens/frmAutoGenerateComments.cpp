@@ -1,4 +1,5 @@
 #include "definitions/screens/frmAutoGenerateComments.h"
+#include "frame/widgets/TypedDateBox.h"
 #include "frame/widgets/EditRecord.h"
 #include "frame/widgets/LeaveGuard.h"
 #include "definitions/screens/CodeListScreen.h"
@@ -92,9 +93,9 @@ frmAutoGenerateComments::frmAutoGenerateComments(QWidget* parent) : Screen(paren
     tl->addWidget(cmbTextCriteria);
     tl->addWidget(txtText);
 
-    dtStart = new QDateEdit(this);
+    dtStart = new TypedDateBox(this);
     dtStart->setObjectName(QStringLiteral("dtStart"));
-    dtEnd = new QDateEdit(this);
+    dtEnd = new TypedDateBox(this);
     dtEnd->setObjectName(QStringLiteral("dtEnd"));
     for (QDateEdit* d : {dtStart, dtEnd}) {
         d->setCalendarPopup(true);

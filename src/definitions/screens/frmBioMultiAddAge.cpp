@@ -5,6 +5,7 @@
 #include "frame/core/basDates.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/basBoxes.h"
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -60,6 +61,24 @@ frmBioMultiAddAge::frmBioMultiAddAge(QWidget* parent) : Screen(parent)
     connect(cmdAdd, &QPushButton::clicked, this, &frmBioMultiAddAge::cmdAdd_Click);
     connect(cmdRemove, &QPushButton::clicked, this, &frmBioMultiAddAge::cmdRemove_Click);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+
+    // A new upper age chosen and not saved is asked about on leaving and on
+    // a click on another band: Yes gives it up, No stays.
+    leaveGuard().watch(QStringLiteral("The upper age"), [this] { return upperAgeChanged(); }, [this] {
+        m_combosTouched = false;
+        showCombos(false);
+        cmdAdd->setVisible(true);
+    });
+    leaveGuard().setDropQuestion(QStringLiteral("Cancel without Saving?"));
+}
+
+bool frmBioMultiAddAge::upperAgeChanged() const
+{
+    if (!m_combosTouched || !cmdSave->isVisibleTo(this) || m_bands.isEmpty())
+        return false;
+    const int index = m_highlighted >= 0 && m_highlighted < m_bands.size() - 1 ? m_highlighted : 0;
+    return DaysFrom365(cY->currentText().toInt(), cM->currentText().toInt(), cD->currentText().toInt())
+           != m_bands[index].to;
 }
 
 bool frmBioMultiAddAge::checks(bool withCategory)
@@ -114,13 +133,6 @@ void frmBioMultiAddAge::Form_Activate()
     }
 }
 
-bool frmBioMultiAddAge::Form_QueryUnload()
-{
-    if (cmdSave->isHidden())
-        return true;
-    return iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbYes;
-}
-
 void frmBioMultiAddAge::Form_Unload()
 {
     m_activated = false;
@@ -157,6 +169,10 @@ void frmBioMultiAddAge::grdAges_Click()
         // The last band's upper age is the top age and is not moved here.
         if (r < 1 || r >= m_bands.size())
             return;
+        if (r - 1 != m_highlighted && !leaveGuard().mayLeave()) {
+            showBands();
+            return;
+        }
         m_highlighted = r - 1;
         showBands();
         const int days = m_bands[m_highlighted].to;
@@ -201,6 +217,7 @@ void frmBioMultiAddAge::cmdSave_Click()
             iMsg(BandsBrokenMessage);
             fill();
         }
+        m_combosTouched = false;
         showBands();
         showCombos(false);
         cmdAdd->setVisible(true);

@@ -44,10 +44,11 @@ public:
     void cmdSave_Click();
     void cmdAdd_Click();
     void cmdRemove_Click();
+    // A new upper age chosen for the highlighted band and not saved.
+    bool upperAgeChanged() const;
 
 protected:
     void Form_Activate() override;
-    bool Form_QueryUnload() override;
     void Form_Unload() override;
 
 private:

@@ -150,6 +150,10 @@ frmCoagDefinitions::frmCoagDefinitions(QWidget* parent) : Screen(parent)
     m_specifics->bind(lblPrint, QStringLiteral("PrintPriority"), BoxRule::integer(), QStringLiteral("Print Priority"));
     m_specifics->bind(txtCheckTime, QStringLiteral("CheckTime"), frmCoagDefinitionsFile::checkTimeRule(),
                       QStringLiteral("Check Time"));
+    // A code typed over the test's own is asked about on leaving: the
+    // specifics are stored under the test's own code only, and the save
+    // says so.
+    m_specifics->watch(tCode, BoxRule::text(), QStringLiteral("Code"));
     m_band->loadAbsent();
     m_specifics->loadAbsent();
     leaveGuard().watch(m_band);
@@ -235,6 +239,10 @@ void frmCoagDefinitions::FillAges()
 void frmCoagDefinitions::FillDetails()
 {
     // Nothing shown is no row: nothing typed can be written until a band is.
+    // A code typed over the test's own is asked about on leaving: the
+    // specifics are stored under the test's own code only, and the save
+    // says so.
+    m_specifics->watch(tCode, BoxRule::text(), QStringLiteral("Code"));
     m_band->loadAbsent();
     m_specifics->loadAbsent();
     m_rowShown = false;

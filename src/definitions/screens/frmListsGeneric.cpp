@@ -1,4 +1,5 @@
 #include "definitions/screens/frmListsGeneric.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "definitions/screens/DefinitionControls.h"
 #include "frame/core/Colours.h"
 #include "frame/core/ErrorTrap.h"
@@ -91,7 +92,21 @@ void GenericListScreen::cmdDelete_Click()
                                      + ListTypeNames + QStringLiteral(" ?");
             if (iMsg(question, vbYesNo + vbQuestion) != vbYes)
                 return;
-            DeleteListItem(ListType, item.Code);
+            // The question named the text read: a row renamed elsewhere since
+            // is not deleted under it; the grid shows the rows as stored now,
+            // the user's changes on top.
+            const bool deleted = SaveOrTell(module(), QStringLiteral("cmdDelete_Click"), QStringLiteral("list"), QString(),
+                                            [&] { DeleteListItem(ListType, item); }, [&] {
+                                                editModel().retake(LoadCodeList(ListType, writesColours()));
+                                                editModel().mark(-1);
+                                                showGrid();
+                                                updateButtons();
+                                            });
+            if (!deleted) {
+                cmdDelete->setEnabled(false);
+                setMoveEnabled(false);
+                return;
+            }
             // Rows added or moved and not yet saved stay on show: reading the
             // list again would drop them without a word.
             if (savePending()) {

@@ -300,11 +300,12 @@ bool ResetUserPassword(const QString& name, const QString& password, const QVari
     if (password.length() < MinPasswordLength)
         return false;
     const QString now = db::Cnxn(0).dialect().now();
-    return db::exec(0,
-                    QStringLiteral("UPDATE Users SET PassWord = ?, PassDate = ?, DateTimeOfRecord = %1 "
-                                   "WHERE Name = ? AND PassWord IS NOT DISTINCT FROM ?")
-                        .arg(now),
-                    {HashPassword(password), passDate, name, storedValue(guard)}) > 0;
+    const QString sql = QStringLiteral("UPDATE Users SET PassWord = ?, PassDate = ?, DateTimeOfRecord = %1 "
+                                       "WHERE Name = ? AND PassWord IS NOT DISTINCT FROM ?")
+                            .arg(now);
+    if (db::exec(0, sql, {HashPassword(password), passDate, name, storedValue(guard)}) == 0)
+        throw db::ChangedElsewhere(QStringLiteral("Users"), {{QStringLiteral("Name"), name}}, {name}, sql, __LINE__);
+    return true;
 }
 
 void SetListOrder(const QStringList& namesInOrder)

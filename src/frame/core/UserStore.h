@@ -125,8 +125,10 @@ QDate AdministratorPassDate(double expiryDays, const QDate& today);
 // The shortest password a user may be given, by a change or by a reset.
 inline constexpr int MinPasswordLength = 6;
 // Resets the password of the named user, provided the row still holds the
-// value read with the grid (guard). True when a row was changed; a password
-// shorter than MinPasswordLength is refused (false) and nothing is written.
+// value read with the grid (guard): true when it was reset; a password
+// shorter than MinPasswordLength is refused (false) and nothing is written. A
+// user whose password was changed (or who was removed) at another workstation
+// since raises db::ChangedElsewhere naming the user, and nothing is written.
 bool ResetUserPassword(const QString& name, const QString& password, const QVariant& guard, const QDate& passDate);
 // Sets ListOrder to 1, 2, 3... in the order of the names (rows whose order is
 // already right are left alone).

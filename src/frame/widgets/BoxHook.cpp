@@ -132,6 +132,40 @@ bool BoxHook::lastAnswered()
     return g_lastAnswered;
 }
 
+namespace boxhook {
+QList<QPointer<QDialog>>& boxesUp()
+{
+    static QList<QPointer<QDialog>> up;
+    return up;
+}
+
+// The box on view while it lives.
+struct BoxUp {
+    BoxUp(QDialog& d, const QString& kind) : box(&d)
+    {
+        on = kind == QLatin1String("iMsg") || kind == QLatin1String("iBOX") || kind == QLatin1String("iTIME");
+        if (on)
+            boxesUp().append(box);
+    }
+    ~BoxUp()
+    {
+        if (on)
+            boxesUp().removeOne(box);
+        boxesUp().removeAll(nullptr);
+    }
+    QPointer<QDialog> box;
+    bool on = false;
+};
+} // namespace boxhook
+
+bool aBoxIsUp(const QWidget* except)
+{
+    for (const QPointer<QDialog>& d : boxhook::boxesUp())
+        if (d && d.data() != except)
+            return true;
+    return false;
+}
+
 int runModal(QDialog& dialog, const QString& kind, const QString& text, const QString& caption)
 {
     ShownBox rec;
@@ -154,7 +188,11 @@ int runModal(QDialog& dialog, const QString& kind, const QString& text, const QS
                 d->done(QDialog::Rejected);
             }
         });
-        const int r = dialog.exec();
+        int r = 0;
+        {
+            const boxhook::BoxUp up(dialog, rec.kind);
+            r = dialog.exec();
+        }
         rec.answered = true;
         rec.answer = r;
         BoxHook::record(rec);
@@ -171,7 +209,11 @@ int runModal(QDialog& dialog, const QString& kind, const QString& text, const QS
         BoxHook::record(rec);
         return QDialog::Rejected;
     }
-    const int r = dialog.exec();
+    int r = 0;
+    {
+        const boxhook::BoxUp up(dialog, rec.kind);
+        r = dialog.exec();
+    }
     rec.answered = true;
     rec.answer = r;
     BoxHook::record(rec);

@@ -92,4 +92,9 @@ public:
 // (kind defaults to the dialog's objectName).
 int runModal(QDialog& dialog, const QString& kind = {}, const QString& text = {}, const QString& caption = {});
 
+// Whether a message or input box (iMsg, iBOX, iTIME) is on view, other than
+// `except`: a screen's road taken meanwhile (its close box) waits for the
+// answer, as the box is modal.
+bool aBoxIsUp(const QWidget* except = nullptr);
+
 } // namespace qv

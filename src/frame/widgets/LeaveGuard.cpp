@@ -162,28 +162,60 @@ QString LeaveGuard::question() const
                                                                                                : QStringLiteral("have"));
 }
 
+namespace leaveguard {
+// Whether a guard's question is up: one question at a time in the whole
+// program, as the box is modal.
+int g_asking = 0;
+
+struct Asking {
+    Asking() { ++g_asking; }
+    ~Asking() { --g_asking; }
+};
+} // namespace leaveguard
+
+bool LeaveGuard::asking()
+{
+    return leaveguard::g_asking > 0;
+}
+
 bool LeaveGuard::mayLeave()
 {
-    if (m_asking || !changed())
+    // Another road taken while a question is up (the close box pressed over
+    // "Cancel without Saving?") waits for its answer: it is not taken, and
+    // the answer given decides for the road that asked.
+    if (asking())
+        return false;
+    // The answer's own road (the screen's No that saves and closes) passes.
+    if (m_answering || !changed())
         return true;
-    m_asking = true;
     if (const QString locked = lockedQuestion(); !locked.isEmpty()) {
-        const bool give = iMsg(locked, vbYesNo + vbQuestion) == vbYes;
+        bool give = false;
+        {
+            const leaveguard::Asking up;
+            give = iMsg(locked, vbYesNo + vbQuestion) == vbYes;
+        }
         if (give)
             drop();
-        m_asking = false;
         return give;
     }
     if (asksToDrop()) {
-        const bool give = iMsg(m_dropQuestion, vbYesNo + vbQuestion) == vbYes;
+        bool give = false;
+        {
+            const leaveguard::Asking up;
+            give = iMsg(m_dropQuestion, vbYesNo + vbQuestion) == vbYes;
+        }
+        m_answering = true;
         if (give)
             drop();
         const bool leave = give || (m_onNo && m_onNo());
-        m_asking = false;
+        m_answering = false;
         return leave;
     }
-    const long answer = iMsg(question(), vbYesNoCancel + vbQuestion);
-    m_asking = false;
+    long answer = 0;
+    {
+        const leaveguard::Asking up;
+        answer = iMsg(question(), vbYesNoCancel + vbQuestion);
+    }
     if (answer == vbYes)
         return saveChanged();
     if (answer == vbNo) {

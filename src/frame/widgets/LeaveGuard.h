@@ -72,8 +72,11 @@ public:
 
     // True when the road may be taken: nothing changed, or Yes and the save
     // went through, or No (the changes dropped). False for Cancel or a refused
-    // save.
+    // save, and for a road taken while a guard's question is up (it waits for
+    // that question's answer).
     bool mayLeave();
+    // Whether a guard's question is up.
+    static bool asking();
     // Drops every change: records back to their state at load, parts forgotten.
     void drop();
     // Saves every changed part as Yes does; false at the first refusal.
@@ -100,7 +103,7 @@ private:
     QString m_question;
     QString m_dropQuestion;
     std::function<bool()> m_onNo;
-    bool m_asking = false;
+    bool m_answering = false;
 };
 
 // Runs a save inside the error trap. A save refused because another

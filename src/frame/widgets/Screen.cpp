@@ -287,9 +287,21 @@ void Screen::closeEvent(QCloseEvent* e)
         e->accept();
         return;
     }
-    if (!m_forceUnload && ((m_guard && !m_guard->mayLeave()) || !Form_QueryUnload())) {
+    // A close asked for while a question is up (the close box pressed over
+    // "Cancel without Saving?") waits for its answer: the road that asked
+    // goes on by it.
+    if ((m_askingToClose || aBoxIsUp(this)) && !m_forceUnload) {
         e->ignore();
         return;
+    }
+    if (!m_forceUnload) {
+        m_askingToClose = true;
+        const bool stay = (m_guard && !m_guard->mayLeave()) || !Form_QueryUnload();
+        m_askingToClose = false;
+        if (stay) {
+            e->ignore();
+            return;
+        }
     }
     m_unloading = true;
     m_idle.stop();

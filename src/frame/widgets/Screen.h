@@ -145,6 +145,7 @@ private:
     bool m_active = false;
     bool m_unloaded = false;
     bool m_unloading = false;
+    bool m_askingToClose = false;
     bool m_forceUnload = false;
     bool m_deleteOnUnload = false;
     bool m_closedByInactivity = false;

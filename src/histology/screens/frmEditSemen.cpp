@@ -457,7 +457,7 @@ void frmEditSemen::wire()
             cmbWard->setCurrentText(QStringLiteral("GP"));
     });
     connect(cmbHospital, qOverload<int>(&QComboBox::activated), this, [this, mark] {
-        FillGPsClinWard(this, cmbHospital->currentText());
+        takeHospital();
         mark();
     });
     for (QRadioButton* r : cRooH)
@@ -594,6 +594,7 @@ void frmEditSemen::FillLists()
             LoadListGeneric(box, QLatin1String(type));
             SetComboDropWidth(box);
         }
+        m_hospitalShown = cmbHospital->currentText();
     });
 }
 
@@ -673,6 +674,17 @@ void frmEditSemen::bindRecords()
             [this](const QString& s) { lblSemenMorph->setText(s); }, QString(), BoxRule::text(), QStringLiteral("Morphology"))
         .watch(txtSemenComment, BoxRule::lines(), QStringLiteral("Semen Comment"));
 
+    // A hospital typed and not taken (it is taken when chosen from the list,
+    // offering its wards, clinicians and GPs) is asked about on every road:
+    // Yes takes it, No shows the hospital before the typing.
+    leaveGuard().watch(
+        QStringLiteral("The hospital typed"),
+        [this] { return cmbHospital->currentText().trimmed() != m_hospitalShown.trimmed(); },
+        [this] { cmbHospital->setCurrentText(m_hospitalShown); },
+        [this] {
+            takeHospital();
+            return true;
+        });
     leaveGuard().watch(m_demo);
     leaveGuard().watch(m_results);
     leaveGuard().setSave([this] { return saveChanged(); });
@@ -713,17 +725,25 @@ void frmEditSemen::LoadAllDetails()
     enableSaves(false);
 }
 
+void frmEditSemen::takeHospital()
+{
+    m_hospitalShown = cmbHospital->currentText();
+    FillGPsClinWard(this, cmbHospital->currentText());
+}
+
 void frmEditSemen::setChartLabel(const QString& hospital)
 {
     const QString site = initial2upper(HospName[0]);
     m_foreign = false;
     if (hospital.trimmed().isEmpty()) {
         cmbHospital->setCurrentText(site);
+        m_hospitalShown = cmbHospital->currentText();
         lblChartNumber->setText(site + QStringLiteral(" Chart #"));
         frmeditsemen::normalColours(lblChartNumber);
         return;
     }
     cmbHospital->setCurrentText(hospital.trimmed());
+    m_hospitalShown = cmbHospital->currentText();
     lblChartNumber->setText(hospital.trimmed() + QStringLiteral(" Chart #"));
     if (hospital.trimmed().compare(HospName[0].trimmed(), Qt::CaseInsensitive) == 0) {
         frmeditsemen::normalColours(lblChartNumber);

@@ -218,10 +218,14 @@ private:
     // The guard's Yes: the checks of Save & Hold, then what changed.
     bool saveChanged();
     void setChartLabel(const QString& hospital);
+    // The hospital typed taken as chosen: its lists offered.
+    void takeHospital();
 
     QString m_printer;
     bool m_loading = false;
     bool m_foreign = false;
+    // The hospital whose lists are offered: shown for the sample or chosen.
+    QString m_hospitalShown;
     EditRecord* m_demo = nullptr;
     EditRecord* m_results = nullptr;
     // The sample on show and its rows as loaded (the morphology and comments

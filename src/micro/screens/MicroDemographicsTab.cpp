@@ -326,13 +326,7 @@ QWidget* frmEditMicrobiologyNew::buildDemographicsTab()
         appendDemographicComment(cmbDemogComment->itemText(i));
         markDemographicsChanged();
     });
-    onLostFocus(cmbDemogComment, [this] {
-        const QString typed = cmbDemogComment->currentText();
-        if (typed.trimmed().isEmpty())
-            return;
-        const QString text = micro::ListTextForCode(QStringLiteral("DE"), typed.trimmed());
-        appendDemographicComment(text.isEmpty() ? typed : text);
-    });
+    onLostFocus(cmbDemogComment, [this] { takeTypedDemographicComment(); });
     // The date arrows move a date a day, never past today; "Today" sets it.
     auto stepDate = [this](QDateEdit* d, int days) {
         const QDate moved = d->date().addDays(days);
@@ -864,6 +858,26 @@ void frmEditMicrobiologyNew::SetWardClinGP()
                           QStringLiteral(" : ") + cmbWard->currentText() + QStringLiteral(" : ") +
                           cmbGP->currentText() + QStringLiteral(":") + AddressOfGP(cmbGP->currentText()) +
                           QStringLiteral(" ") + cmbClinician->currentText());
+}
+
+void frmEditMicrobiologyNew::takeTypedDemographicComment()
+{
+    const QString typed = cmbDemogComment->currentText();
+    if (typed.trimmed().isEmpty())
+        return;
+    const QString text = micro::ListTextForCode(QStringLiteral("DE"), typed.trimmed());
+    appendDemographicComment(text.isEmpty() ? typed : text);
+}
+
+void frmEditMicrobiologyNew::takeTypedClinicalDetails()
+{
+    const QString typed = cmbClinDetails->currentText().trimmed();
+    if (typed.isEmpty())
+        return;
+    const QString text = micro::ListTextForCode(QStringLiteral("CD"), typed);
+    txtClinDetails->setText(txtClinDetails->text() + (text.isEmpty() ? typed : text) + QStringLiteral(" "));
+    cmbClinDetails->setCurrentIndex(-1);
+    cmbClinDetails->setEditText(QString());
 }
 
 void frmEditMicrobiologyNew::appendDemographicComment(const QString& text)

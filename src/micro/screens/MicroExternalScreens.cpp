@@ -486,7 +486,7 @@ void frmEditMicroExternals::cmdPrint_Click()
     if (typed == 0)
         return;
     // The report prints what is stored: results typed and not saved are not on it.
-    if (saveShown() && iMsg(QStringLiteral("The results on screen are not saved. Print the stored report?"),
+    if (changed() && iMsg(QStringLiteral("The results on screen are not saved. Print the stored report?"),
                             vbYesNo + vbQuestion) != vbYes)
         return;
     bool queued = false;

@@ -3,6 +3,7 @@
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "frame/widgets/ControlUtils.h"
 #include "micro/screens/MicroEvents.h"
+#include "micro/screens/UrineSection.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
@@ -1085,6 +1086,30 @@ void frmEditMicrobiologyNew::watchEdits()
         },
         QString(), BoxRule::lines(), QStringLiteral("Current Antibiotics"));
     buildCommentRecord();
+    // A picker's typing goes into its box when the picker is left or an item
+    // is chosen; typed and not yet taken, it is work every road asks about
+    // (Escape included, which leaves no box): Yes takes it into its box and
+    // saves that, No empties the picker.
+    const auto picker = [this](const QString& what, QComboBox* box, const std::function<void()>& take,
+                               const std::function<bool()>& save) {
+        leaveGuard().watch(
+            what, [box] { return !box->currentText().trimmed().isEmpty(); },
+            [box] {
+                box->setCurrentIndex(-1);
+                box->setEditText(QString());
+            },
+            [take, save] {
+                take();
+                return save();
+            });
+    };
+    picker(QStringLiteral("The clinical details typed"), cmbClinDetails, [this] { takeTypedClinicalDetails(); },
+           [this] { return saveDemographicsOnLeaving(); });
+    picker(QStringLiteral("The demographic comment typed"), cmbDemogComment, [this] { takeTypedDemographicComment(); },
+           [this] { return saveCommentsOnLeaving(); });
+    if (auto* urine = dynamic_cast<UrineSection*>(section(micro::TabUrine)))
+        picker(QStringLiteral("The urine comment typed"), urine->cmbUrineComment,
+               [urine] { urine->cmbUrineComment_LostFocus(); }, [this] { return saveCommentsOnLeaving(); });
     leaveGuard().watch(m_demo, [this] { return saveDemographicsOnLeaving(); });
     leaveGuard().watch(m_comments, [this] { return saveCommentsOnLeaving(); });
     for (const auto& sec : m_sections) {

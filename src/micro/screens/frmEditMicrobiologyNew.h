@@ -332,6 +332,10 @@ public:
     void lstABsInUse_Click(int row);
     void chkPenicillin_Click();
     void appendDemographicComment(const QString& text);
+    // The text typed into a picker taken into its box, as a choice from the
+    // list is (a code becomes its list text); nothing when none is typed.
+    void takeTypedClinicalDetails();
+    void takeTypedDemographicComment();
     bool demographicsValidated() const { return m_demoValid; }
     micro::MicroDemographics shownDemographics() const;
 

@@ -339,8 +339,13 @@ void frmExtTests::PopulateDepartments()
 void frmExtTests::FillAddress()
 {
     trap(kExtTests, QStringLiteral("FillAddress"), [&] {
+        // The list refilled keeps the address chosen, and chooses none by
+        // itself: a first address taken as chosen would be a test to add that
+        // nobody typed.
+        const QString chosen = cmbSendTo->currentIndex() >= 0 ? cmbSendTo->currentText() : QString();
         cmbSendTo->clear();
         cmbSendTo->addItems(orders::ExtAddressNames());
+        cmbSendTo->setCurrentIndex(chosen.isEmpty() ? -1 : cmbSendTo->findText(chosen));
     });
 }
 
@@ -644,6 +649,18 @@ frmAddress::frmAddress(QWidget* parent) : Screen(parent)
     connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
     connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+
+    // An address typed and not added is asked about on leaving: Exit,
+    // Escape and the close box; Yes adds it as Add does.
+    m_boxes = new EditRecord(this, QStringLiteral("The address typed"));
+    for (int i = 0; i < fields.size(); ++i)
+        m_boxes->watch(fields[i].second, BoxRule::text(), fields[i].first);
+    m_boxes->takeState();
+    leaveGuard().watch(m_boxes);
+    leaveGuard().setSave([this] {
+        cmdAdd_Click();
+        return !m_boxes->changed();
+    });
 }
 
 void frmAddress::Form_Load()
@@ -669,23 +686,38 @@ void frmAddress::clearBoxes()
         e->clear();
     txtPhone->clear();
     txtFAX->clear();
+    m_boxes->takeState();
 }
 
 void frmAddress::grdAddr_Click()
 {
     trap(kAddress, QStringLiteral("grdAddr_Click"), [&] {
-        const int row = grdAddr->mouseRow();
+        int row = grdAddr->mouseRow();
         if (row == 0) {
             SortGridByHeading(grdAddr, m_descendingNext);
             return;
         }
         if (row < 1)
             return;
+        // The row's address replaces what the boxes hold: typing not yet
+        // added is asked about first (Yes adds it and lists the addresses again).
+        const QString code = grdAddr->textMatrix(row, 0);
+        if (m_boxes->changed() && !leaveGuard().mayLeave())
+            return;
+        if (grdAddr->textMatrix(row, 0) != code) {
+            row = -1;
+            for (int r = 1; r < grdAddr->rows() && row < 0; ++r)
+                if (grdAddr->textMatrix(r, 0) == code)
+                    row = r;
+            if (row < 0)
+                return;
+        }
         txtCode->setText(grdAddr->textMatrix(row, 0));
         for (int i = 0; i < 4; ++i)
             txtAddr[size_t(i)]->setText(grdAddr->textMatrix(row, i + 1));
         txtPhone->setText(grdAddr->textMatrix(row, 5));
         txtFAX->setText(grdAddr->textMatrix(row, 6));
+        m_boxes->takeState();
         cmdDelete->show();
     });
 }

@@ -110,6 +110,9 @@ public:
 private:
     void clearBoxes();
     bool m_descendingNext = true;
+    // The address in the boxes, against the boxes as emptied or filled from
+    // a row: typing not yet added is asked about on leaving.
+    EditRecord* m_boxes = nullptr;
 };
 
 class frmExtPanels : public Screen {

@@ -15,10 +15,4 @@ inline QPushButton* button(const QString& name, const QString& caption)
     return b;
 }
 
-// Closing an editor with unsaved changes asks first; true when it may close.
-inline bool closeWithoutSaving(bool unsaved)
-{
-    return !unsaved || iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbYes;
-}
-
 } // namespace qv::orderui

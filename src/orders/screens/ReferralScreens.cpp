@@ -97,6 +97,29 @@ frmAddToTests::frmAddToTests(QWidget* parent) : Screen(parent)
     connect(g, &FlexGrid::mouseUp, this, [this] { g_MouseUp(); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { PlaceOrder(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+
+    // Tests picked and not ordered are asked about on every road that would
+    // drop them: another department, Cancel, Escape and the close box. A pick
+    // removed again is no change.
+    leaveGuard().watch(QStringLiteral("The tests picked"), [this] { return picksUnsaved(); }, [this] { FillOrders(); });
+    leaveGuard().setDropQuestion(QStringLiteral("Cancel without Saving?"));
+}
+
+QStringList frmAddToTests::gridNames() const
+{
+    QStringList out;
+    for (int r = 1; r < g->rows(); ++r)
+        if (!isEmptyRow(g, r))
+            out << g->textMatrix(r, 0);
+    return out;
+}
+
+bool frmAddToTests::picksUnsaved() const
+{
+    for (const QString& name : gridNames())
+        if (!m_ordered.contains(name))
+            return true;
+    return false;
 }
 
 qint64 frmAddToTests::sampleNumber() const
@@ -139,6 +162,12 @@ void frmAddToTests::Form_Activate()
 
 void frmAddToTests::cmbDepartment_Click()
 {
+    // Another department lists only the tests ordered: picks not yet ordered
+    // are asked about first.
+    if (cmbDepartment->currentText() != Department && !leaveGuard().mayLeave()) {
+        cmbDepartment->setCurrentIndex(cmbDepartment->findText(Department));
+        return;
+    }
     Department = cmbDepartment->currentText();
     FillTV();
     FillPanels();
@@ -164,8 +193,11 @@ void frmAddToTests::FillOrders()
 {
     trap(kAddToTests, QStringLiteral("FillOrders"), [&] {
         ClearFGrid(g);
-        for (const orders::ReferralRow& r : orders::SavedReferrals(sampleNumber()))
+        m_ordered.clear();
+        for (const orders::ReferralRow& r : orders::SavedReferrals(sampleNumber())) {
             g->addItem(QStringList{r.name, r.sampleType, r.sendTo, r.department}.join(QLatin1Char('\t')));
+            m_ordered << r.name;
+        }
         FixG(g);
     });
 }
@@ -253,12 +285,8 @@ void frmAddToTests::PlaceOrder()
                                               g->textMatrix(r, 3)};
         orders::PlaceReferralOrder(o);
         cmdSave->setEnabled(false);
+        m_ordered = gridNames();
     });
-}
-
-bool frmAddToTests::Form_QueryUnload()
-{
-    return orderui::closeWithoutSaving(cmdSave->isEnabled());
 }
 
 // ---------------------------------------------------------------- frmExternalBatch

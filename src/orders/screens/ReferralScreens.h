@@ -53,9 +53,11 @@ public:
     void g_MouseUp();
     void PlaceOrder();
 
+    // Tests on the grid that are not ordered yet: what leaving would drop.
+    bool picksUnsaved() const;
+
 protected:
     void Form_Activate() override;
-    bool Form_QueryUnload() override;
     void Form_Unload() override { m_activated = false; }
 
 private:
@@ -63,7 +65,10 @@ private:
     bool onGrid(const QString& name) const;
     void addTest(const orders::ReferralDefinition& d);
     void dropEmptyFirstRow();
+    QStringList gridNames() const;
     bool m_activated = false;
+    // The tests of the sample ordered, as listed at the last fill or save.
+    QStringList m_ordered;
 };
 
 class frmExternalBatch : public Screen {

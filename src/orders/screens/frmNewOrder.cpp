@@ -293,6 +293,17 @@ frmNewOrder::frmNewOrder(QWidget* parent) : Screen(parent)
     m_order->watch(chkUrgent, BoxRule::flag(), QStringLiteral("Urgent"));
     m_order->watch(txtBioComment, BoxRule::lines(), QStringLiteral("Biochemistry Comment"));
     m_order->watch(txtImmComment, BoxRule::lines(), QStringLiteral("Endocrinology Comment"));
+    // A test code typed and not yet run (it runs when the box is left or
+    // Enter is pressed) is asked about on every road, Escape included: Yes
+    // runs it and saves the order, No empties the box.
+    leaveGuard().watch(
+        // (A code running, the Cancel word among them, is no longer typing.)
+        QStringLiteral("The test code typed"), [this] { return !m_runningCode && !tinput->text().trimmed().isEmpty(); },
+        [this] { tinput->clear(); },
+        [this] {
+            tinput_LostFocus();
+            return !isUnloaded() && saveForGuard();
+        });
     leaveGuard().watch(m_order);
     leaveGuard().setSave([this] { return saveForGuard(); });
     leaveGuard().setQuestion(QStringLiteral("Save the changes to the order?"));

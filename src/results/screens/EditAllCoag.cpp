@@ -265,7 +265,8 @@ bool EditAllCoag::commentChanged() const
 
 bool EditAllCoag::addBoxesTyped() const
 {
-    return !tResult->text().trimmed().isEmpty();
+    // A test named and not added is typing too, with or without its result.
+    return !tResult->text().trimmed().isEmpty() || !cParameter->currentText().trimmed().isEmpty();
 }
 
 bool EditAllCoag::detailsChanged() const
@@ -283,6 +284,13 @@ QList<EditAllTab::PendingSave> EditAllCoag::pendingSaves() const
                         ? name + QStringLiteral(" was deleted for amending and not added again!")
                         : QStringLiteral("Coagulation Details have changed!"),
                     [self] {
+                        if (self->tResult->text().trimmed().isEmpty()) {
+                            // Nothing to add without a result: said, and the test stays typed.
+                            iMsg(QStringLiteral("No result typed for %1: nothing was added.")
+                                     .arg(self->cParameter->currentText().trimmed()),
+                                 vbExclamation);
+                            return false;
+                        }
                         self->bAddCoag_Click();
                         return !self->addBoxesTyped();
                     }});

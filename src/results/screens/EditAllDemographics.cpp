@@ -228,6 +228,7 @@ QWidget* frmEditAll::buildDemographicsPage()
     Frame5 = named(new QGroupBox, QStringLiteral("Frame5"));
     auto* ug = new QVBoxLayout(Frame5);
     chkUrgent = named(new QCheckBox(QStringLiteral("Urgent")), QStringLiteral("chkUrgent"));
+    chkUrgent->setVisible(URGENT());
     cRooH = {named(new QRadioButton(QStringLiteral("Routine")), QStringLiteral("cRooH_0")),
              named(new QRadioButton(QStringLiteral("Out of Hours")), QStringLiteral("cRooH_1"))};
     ug->addWidget(chkUrgent);
@@ -489,10 +490,7 @@ void frmEditAll::bindDemographics()
         .bindCustom(
             QStringLiteral("chkUrgent"),
             [this] { return URGENT() && chkUrgent->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); },
-            [this](const QString& s) {
-                if (URGENT())
-                    chkUrgent->setChecked(s == QLatin1String("1"));
-            },
+            [this](const QString& s) { chkUrgent->setChecked(URGENT() && s == QLatin1String("1")); },
             QStringLiteral("Urgent"), BoxRule::flag(), QStringLiteral("Urgent"));
     BindList(*m_demo, cmbHospital, QStringLiteral("Hospital"), BoxRule::text(), QStringLiteral("Hospital"));
     BindList(*m_demo, cmbWard, QStringLiteral("Ward"), ward, QStringLiteral("Ward"));
@@ -596,6 +594,7 @@ void frmEditAll::ClearDemographics()
     trap(editalldemographics::kModule, QStringLiteral("ClearDemographics"), [&] {
         m_loading = true;
         lblUrgent->hide();
+        showUrgentBox();
         m_demographicsCleared = true;
         dtRunDate->setDate(today());
         dtSampleDate->setDate(today());
@@ -699,6 +698,7 @@ void frmEditAll::LoadDemographics()
     trap(editalldemographics::kModule, QStringLiteral("LoadDemographics"), [&] {
         m_loading = true;
         SampleUrgent = false;
+        showUrgentBox();
         (IsRoutine(Clock::now()) ? cRooH[0] : cRooH[1])->setChecked(true);
         bViewBB->setEnabled(false);
         txtAge->clear();
@@ -1054,6 +1054,16 @@ bool frmEditAll::ValidateDemographics(bool validate, std::optional<db::Values> s
         setDemoValidCaption(false);
     });
     return !saveRefused;
+}
+
+// The Urgent box is offered only where the laboratory marks urgent samples
+// (option URGENT): elsewhere a tick would be stored nowhere, and no sample is
+// shown ticked.
+void frmEditAll::showUrgentBox()
+{
+    chkUrgent->setVisible(URGENT());
+    if (!URGENT())
+        chkUrgent->setChecked(false);
 }
 
 void frmEditAll::lblUrgent_Click()

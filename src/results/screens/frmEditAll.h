@@ -104,6 +104,7 @@ public:
     // record's untouched details as read when it is called).
     bool ValidateDemographics(bool validate, std::optional<db::Values> shown = std::nullopt);
     void lblUrgent_Click();
+    void showUrgentBox();
     void lblChartNumber_Click();
     bool demographicsValidated() const { return m_demoValid; }
     // The patient's details, the sources, dates and the demographic comment

@@ -1,4 +1,5 @@
 #include "review/screens/AbnormalsScreens.h"
+#include "frame/widgets/TypedDateBox.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Colours.h"
 #include "frame/core/ErrorTrap.h"
@@ -45,7 +46,7 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
 
 QDateEdit* datePicker(QWidget* parent, const char* name)
 {
-    auto* d = named(new QDateEdit(parent), QLatin1String(name));
+    auto* d = named(new TypedDateBox(parent), QLatin1String(name));
     d->setDisplayFormat(QStringLiteral("dd/MMM/yyyy"));
     d->setCalendarPopup(true);
     return d;

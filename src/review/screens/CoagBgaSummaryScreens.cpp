@@ -1,4 +1,5 @@
 #include "review/screens/CoagBgaSummaryScreens.h"
+#include "frame/widgets/TypedDateBox.h"
 #include "db/Sql.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
@@ -34,7 +35,7 @@ namespace CoagBgaSummaryScreensFile {
 QDateEdit* runDate(QWidget* parent, QLayout* row)
 {
     row->addWidget(new QLabel(QStringLiteral("Run Date"), parent));
-    auto* d = named(new QDateEdit(parent), QStringLiteral("dtRunDate"));
+    auto* d = named(new TypedDateBox(parent), QStringLiteral("dtRunDate"));
     d->setDisplayFormat(QStringLiteral("dd/MMM/yyyy"));
     d->setCalendarPopup(true);
     row->addWidget(d);

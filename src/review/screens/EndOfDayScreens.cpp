@@ -1,4 +1,5 @@
 #include "review/screens/EndOfDayScreens.h"
+#include "frame/widgets/TypedDateBox.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
@@ -57,7 +58,7 @@ EndOfDayScreen::EndOfDayScreen(EodDept dept, const QString& caption, QWidget* pa
     setWindowTitle(caption);
     auto* top = new QVBoxLayout(this);
     auto* dateRow = new QHBoxLayout;
-    dtRunDate = new QDateEdit(this);
+    dtRunDate = new TypedDateBox(this);
     dtRunDate->setObjectName(QStringLiteral("dtRunDate"));
     dtRunDate->setDisplayFormat(QStringLiteral("dd/MMM/yyyy"));
     dtRunDate->setCalendarPopup(true);

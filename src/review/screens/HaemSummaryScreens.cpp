@@ -1,4 +1,5 @@
 #include "review/screens/HaemSummaryScreens.h"
+#include "frame/widgets/TypedDateBox.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
@@ -56,7 +57,7 @@ HaemSummaryScreen::HaemSummaryScreen(const QString& module, const QString& capti
     auto* top = new QVBoxLayout(this);
     auto* choices = new QHBoxLayout;
     choices->addWidget(new QLabel(QStringLiteral("Run Date"), this));
-    dtRunDate = named(new QDateEdit(this), QStringLiteral("dtRunDate"));
+    dtRunDate = named(new TypedDateBox(this), QStringLiteral("dtRunDate"));
     dtRunDate->setDisplayFormat(QStringLiteral("dd/MMM/yyyy"));
     dtRunDate->setCalendarPopup(true);
     choices->addWidget(dtRunDate);

@@ -1,4 +1,5 @@
 #include "review/screens/ManualHaemScreens.h"
+#include "frame/widgets/TypedDateBox.h"
 #include "frame/widgets/LeaveGuard.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
@@ -45,7 +46,7 @@ QHBoxLayout* dateAndView(S* s, const QString& dateLabel)
     auto* row = new QHBoxLayout;
     if (!dateLabel.isEmpty())
         row->addWidget(new QLabel(dateLabel, s));
-    s->dtDate = named(new QDateEdit(s), QStringLiteral("dtDate"));
+    s->dtDate = named(new TypedDateBox(s), QStringLiteral("dtDate"));
     s->dtDate->setDisplayFormat(QStringLiteral("dd/MMM/yyyy"));
     s->dtDate->setCalendarPopup(true);
     row->addWidget(s->dtDate);
@@ -286,6 +287,9 @@ frmHaemImm::frmHaemImm(QWidget* parent) : Screen(parent)
     top->addWidget(grdHaem, 1);
     txtInput = named(new QLineEdit(this), QStringLiteral("txtInput"));
     txtInput->installEventFilter(this);
+    // The input types into the result cell chosen in the grid: with no cell
+    // chosen there is nowhere for the typing to go, and it takes none.
+    txtInput->setEnabled(false);
     top->addWidget(txtInput);
     auto* buttons = new QHBoxLayout;
     cmdSave = shs::button(this, "cmdSave", QStringLiteral("&Save"));
@@ -375,6 +379,12 @@ void frmHaemImm::refill()
 void frmHaemImm::FillGrid()
 {
     cmdSave->setEnabled(false);
+    m_editRow = -1;
+    {
+        const QSignalBlocker quiet(txtInput);
+        txtInput->clear();
+    }
+    txtInput->setEnabled(false);
     m_listedDay = dtDate->date();
     for (int k = 0; k < 3; ++k)
         if (optView[size_t(k)]->isChecked())
@@ -417,6 +427,7 @@ void frmHaemImm::grdHaem_Click()
             !m_requested.contains({row, col}))
             return;
         m_editRow = -1;
+        txtInput->setEnabled(true);
         txtInput->setText(grdHaem->textMatrix(row, col));
         m_editRow = row;
         m_editCol = col;

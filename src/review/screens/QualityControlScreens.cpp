@@ -1,4 +1,5 @@
 #include "review/screens/QualityControlScreens.h"
+#include "frame/widgets/TypedDateBox.h"
 #include "frame/core/BoxRules.h"
 #include "frame/widgets/EditRecord.h"
 #include "frame/widgets/LeaveGuard.h"
@@ -55,7 +56,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 
 QDateEdit* datePicker(QWidget* parent, const char* name)
 {
-    auto* d = named(new QDateEdit(parent), QLatin1String(name));
+    auto* d = named(new TypedDateBox(parent), QLatin1String(name));
     d->setDisplayFormat(QStringLiteral("dd/MMM/yyyy"));
     d->setCalendarPopup(true);
     return d;

@@ -267,8 +267,12 @@ bool frm24hrUrine::saveTyped()
         iMsg(QStringLiteral("Sample Number Required."), vbCritical + vbOKOnly);
         return false;
     }
-    return trap(frm24hrUrineFile::kModule, QStringLiteral("cmdsave_Click"), [&] {
-        // What is stored is worked out from the boxes as they stand.
+    // What is stored is worked out from the boxes as they stand, provided
+    // the concentrations shown are those the sample holds; a concentration
+    // stored or changed at another workstation meanwhile refuses the save,
+    // and the sample is shown again with it, the other typing kept.
+    return SaveOrTell(frm24hrUrineFile::kModule, QStringLiteral("cmdsave_Click"), QStringLiteral("24-hour urine"),
+                      QString::number(m_sampleId), [&] {
         Calculate();
         UrineSave save;
         save.sampleId = m_sampleId;
@@ -285,7 +289,22 @@ bool frm24hrUrine::saveTyped()
             }
         cmdSave->setEnabled(false);
         m_typed->takeState();
+    }, [&] { showStoredAgain(); });
+}
+
+void frm24hrUrine::showStoredAgain()
+{
+    const UrineSample s = loadUrineSample(m_sampleId);
+    m_typed->reloadKeepingTyped(db::Row(), true, [&] {
+        m_typed->revert();
+        paintSample(s, false);
     });
+    // A concentration the sample now holds is shown as stored and locked:
+    // the amounts follow it.
+    for (int r = 0; r < kUrineAnalytes; ++r)
+        if (m_rows[size_t(r)].stored)
+            showConcentration(r);
+    Calculate();
 }
 
 void frm24hrUrine::cmdPrint_Click()

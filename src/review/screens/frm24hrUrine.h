@@ -52,6 +52,8 @@ private:
     bool saveTyped();
     void showConcentration(int row);
     void paintSample(const review::UrineSample& s, bool another);
+    // After a save refused: the sample as stored now, the typing kept on top.
+    void showStoredAgain();
 
     qint64 m_sampleId = 0; // the sample loaded; 0 before the first
     review::UrineConcentrations m_rows;

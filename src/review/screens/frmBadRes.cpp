@@ -1,4 +1,5 @@
 #include "review/screens/frmBadRes.h"
+#include "frame/widgets/TypedDateBox.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/basDates.h"
@@ -24,7 +25,7 @@ const QString kModule = QStringLiteral("frmBadRes");
 
 QDateEdit* datePicker(QWidget* parent, const char* name)
 {
-    auto* d = named(new QDateEdit(parent), QLatin1String(name));
+    auto* d = named(new TypedDateBox(parent), QLatin1String(name));
     d->setDisplayFormat(QStringLiteral("dd/MMM/yyyy"));
     d->setCalendarPopup(true);
     return d;

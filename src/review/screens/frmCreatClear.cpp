@@ -294,7 +294,11 @@ void frmCreatClear::cmdSave_Click()
 bool frmCreatClear::saveTyped()
 {
     bool saved = false;
-    trap(frmCreatClearFile::kModule, QStringLiteral("cmdSave_Click"), [&] {
+    // A creatinine or protein changed at another workstation since it was
+    // read refuses the save; the pair is read again and the values worked
+    // out from it, the volume typed kept.
+    SaveOrTell(frmCreatClearFile::kModule, QStringLiteral("cmdSave_Click"), QStringLiteral("creatinine clearance"),
+               QString::number(m_urine.panel.sampleId), [&] {
         const QString why = creatPairRefusal(m_serum, m_urine);
         if (!why.isEmpty()) {
             iMsg(why, vbExclamation);
@@ -306,6 +310,12 @@ bool frmCreatClear::saveTyped()
         cmdSave->setEnabled(false);
         m_typed->takeState();
         saved = true;
+    }, [&] {
+        m_serum = readSerumSide(m_serum.panel.sampleId);
+        m_urine = readUrineSide(m_urine.panel.sampleId);
+        showSerum();
+        showUrine();
+        calculate();
     });
     return saved;
 }

@@ -1,4 +1,5 @@
 #include "review/screens/frmEndDayExtCommon.h"
+#include "frame/widgets/TypedDateBox.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/basOptions.h"
@@ -32,7 +33,7 @@ frmEndDayExtCommon::frmEndDayExtCommon(QWidget* parent) : Screen(parent)
     auto* top = new QVBoxLayout(this);
     auto* dateRow = new QHBoxLayout;
     dateRow->addWidget(new QLabel(QStringLiteral("Date Requested"), this));
-    dtRunDate = new QDateEdit(this);
+    dtRunDate = new TypedDateBox(this);
     dtRunDate->setObjectName(QStringLiteral("dtRunDate"));
     dtRunDate->setDisplayFormat(QStringLiteral("dd/MMM/yyyy"));
     dtRunDate->setCalendarPopup(true);

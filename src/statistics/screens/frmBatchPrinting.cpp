@@ -83,6 +83,12 @@ frmBatchPrinting::frmBatchPrinting(QWidget* parent) : Screen(parent)
 
 void frmBatchPrinting::Form_Activate()
 {
+    // Listed when the screen first shows: a box closing over it (the
+    // summary of a print) must not turn the user's crosses back into ticks,
+    // which the next Print would queue. Search and the filters list again.
+    if (m_listed)
+        return;
+    m_listed = true;
     FillG();
 }
 

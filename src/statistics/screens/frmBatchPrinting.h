@@ -34,6 +34,10 @@ public:
 
 protected:
     void Form_Activate() override;
+    void Form_Unload() override { m_listed = false; }
+
+private:
+    bool m_listed = false;
 };
 
 } // namespace qv

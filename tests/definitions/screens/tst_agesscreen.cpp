@@ -93,6 +93,60 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT MAX(AgeToDays) FROM BioTestDefinitions").toInt(), 43830);
     }
 
+    // A new upper age picked and not saved is asked about on the roads off
+    // the band: Yes saves it, No gives it up and the road is taken, Cancel
+    // stays with the pick.
+    void anUpperAgePickedIsAskedAboutOnLeaving_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<QString>("bands");
+        QTest::addColumn<bool>("left");
+        for (const char* road : {"another band", "Add", "Exit", "Escape"}) {
+            const bool adds = QByteArray(road) == "Add";
+            QTest::addRow("%s, Yes: saved", road) << road << long(vbYes) << (adds ? "0-91 92-92 93-43830 43831-43831" : "0-91 92-92 93-43830") << true;
+            QTest::addRow("%s, No: given up", road) << road << long(vbNo) << (adds ? "0-30 31-60 61-43830 43831-43831" : "0-30 31-60 61-43830") << true;
+            QTest::addRow("%s, Cancel: stays with the pick", road) << road << long(vbCancel) << "0-30 31-60 61-43830" << false;
+        }
+    }
+    void anUpperAgePickedIsAskedAboutOnLeaving()
+    {
+        QFETCH(QString, road);
+        QFETCH(long, answer);
+        QFETCH(bool, left);
+        bioBand(0, 30);
+        bioBand(31, 60);
+        bioBand(61, 43830);
+        auto f = openAges();
+        f->grdAge->clickCell(1, 0);
+        choose(f->cmbMonth, 3);
+        QVERIFY(f->upperAgeChanged());
+        const qsizetype before = BoxHook::shown().size();
+        BoxHook::push(answer);
+        if (road == "another band")
+            f->grdAge->clickCell(3, 0);
+        else if (road == "Add")
+            f->cmdAdd->click();
+        else if (road == "Exit")
+            f->cmdCancel->click();
+        else {
+            f->cmbMonth->setFocus();
+            QTest::keyClick(f->cmbMonth, Qt::Key_Escape);
+        }
+        QCOMPARE(BoxHook::shown().size() - before, 1);
+        QCOMPARE(BoxHook::last().text, QString("The upper age has changed. Save?"));
+        QTEST(bandsText(*f), "bands");
+        QTEST(bandsText(*openAges()), "bands");
+        if (road == "another band")
+            QCOMPARE(f->selected(), left ? 2 : 0);
+        if (road == "Exit" || road == "Escape")
+            QCOMPARE(f->isUnloaded(), left);
+        if (!left) {
+            QVERIFY(f->upperAgeChanged());
+            QCOMPARE(f->cmbMonth->currentText(), QString("3"));
+        }
+    }
+
     void boundBelowTheBandsStartIsRefused()
     {
         bioBand(0, 365);
@@ -271,6 +325,59 @@ private slots:
         QCOMPARE(f.bands().value(1).from, saved + 1);
         QCOMPARE(db::scalar(0, "SELECT MIN(AgeFromDays) FROM BioTestDefinitions WHERE AgeFromDays > 0").toInt(),
                  saved + 1);
+    }
+
+    // An upper age chosen and not saved is asked about by the close and by
+    // a click on another band ("Cancel without Saving?": Yes gives it up, No
+    // stays); an age chosen back to the band's own bound is no change.
+    void anUpperAgeChosenIsAskedAboutOnLeaving_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<int>("years"); // 1: the band's own bound
+        QTest::addColumn<long>("answer"); // 0: no question
+        QTest::addColumn<bool>("left");
+        QTest::newRow("another band, No: stays") << "band" << 2 << long(vbNo) << false;
+        QTest::newRow("another band, Yes: given up") << "band" << 2 << long(vbYes) << true;
+        QTest::newRow("Exit, No: stays") << "Exit" << 2 << long(vbNo) << false;
+        QTest::newRow("Exit, chosen back to the bound: no question") << "Exit" << 1 << 0L << true;
+    }
+    void anUpperAgeChosenIsAskedAboutOnLeaving()
+    {
+        QFETCH(QString, road);
+        QFETCH(int, years);
+        QFETCH(long, answer);
+        QFETCH(bool, left);
+        bioBand(0, 365, "Velmoor");
+        bioBand(366, 730, "Velmoor");
+        bioBand(731, 43830, "Velmoor");
+        frmBioMultiAddAge f;
+        f.Analyte = "Sodium";
+        f.SampleType = "S";
+        f.Hospital = "Velmoor";
+        f.Discipline = "Biochemistry";
+        f.show();
+        f.activate();
+        f.grdAges->clickCell(1, 0);
+        choose(f.cY, years);
+        const qsizetype before = BoxHook::shown().size();
+        if (answer)
+            BoxHook::push(answer);
+        if (road == "band")
+            f.grdAges->clickCell(2, 0);
+        else
+            f.cmdCancel->click();
+        QCOMPARE(BoxHook::shown().size() - before, answer ? 1 : 0);
+        if (answer)
+            QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+        if (road == "band")
+            QCOMPARE(f.highlighted(), left ? 1 : 0);
+        else
+            QCOMPARE(f.isUnloaded(), left);
+        QCOMPARE(bandsText(f), QString("0-365 366-730 731-43830"));
+        if (!f.isUnloaded()) {
+            BoxHook::push(vbYes);
+            f.unload();
+        }
     }
 
     void otherDepartmentsNeedACategory()

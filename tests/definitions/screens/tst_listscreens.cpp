@@ -193,6 +193,54 @@ private slots:
         QVERIFY(f->cmdSave->isHidden());
     }
 
+    // The question names the text read: a row another workstation renamed
+    // since is not deleted under the old name; the one sentence says so and
+    // the grid shows the new name. A row untouched elsewhere goes.
+    void deleteTakesOnlyTheRowAsAsked_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("renamed there: refused, the new name shown")
+            << "UPDATE Lists SET Text = 'Renamed' WHERE Code = 'A1'" << true << QStringList{"A1=Renamed", "B2=Second"}
+            << QStringList{"Renamed", "Second"};
+        QTest::newRow("another row renamed there: deleted")
+            << "UPDATE Lists SET Text = 'Other' WHERE Code = 'B2'" << false << QStringList{"B2=Other"}
+            << QStringList{"Other"};
+        QTest::newRow("removed there: refused, gone from the grid")
+            << "DELETE FROM Lists WHERE Code = 'A1'" << true << QStringList{"B2=Second"} << QStringList{"Second"};
+    }
+    void deleteTakesOnlyTheRowAsAsked()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, refused);
+        addRow("BioAnalysers", "A1", "First", 1);
+        addRow("BioAnalysers", "B2", "Second", 2);
+        auto f = openGeneric();
+        db::exec(0, elsewhere);
+        f->g->clickCell(1, 1);
+        BoxHook::push(vbYes);
+        if (refused)
+            BoxHook::push(vbOK);
+        f->cmdDelete->click();
+        QCOMPARE(BoxHook::shown().at(BoxHook::shown().size() - (refused ? 2 : 1)).text,
+                 QString("Delete First\nFrom Biochemistry Analysers ?"));
+        if (refused)
+            QCOMPARE(BoxHook::last().text, QString("The list was changed at another workstation after you opened it "
+                                                   "(Text). Nothing was saved; your entries are still on the screen."));
+        QStringList stored;
+        for (const db::Row& r : db::rows(0, "SELECT Code, Text FROM Lists WHERE ListType = 'BioAnalysers' ORDER BY Code"))
+            stored << r["Code"].toString() + "=" + r["Text"].toString();
+        QTEST(stored, "stored");
+        QStringList shown;
+        for (int r = 1; r < f->g->rows(); ++r)
+            shown << f->g->textMatrix(r, 1);
+        QTEST(shown, "shown");
+        QVERIFY(!f->cmdDelete->isEnabled());
+        QVERIFY(f->cmdSave->isHidden());
+    }
+
     void closingWithUnsavedMovesAsks_data()
     {
         QTest::addColumn<long>("answer");

@@ -12,7 +12,9 @@
 #include "frame/widgets/Screen.h"
 #include "frame/widgets/basBoxes.h"
 #include "support/TestSupport.h"
+#include <QApplication>
 #include <QCheckBox>
+#include <QPointer>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -275,6 +277,65 @@ private slots:
         QTEST(runs, "ownNoRuns");
         QCOMPARE(f.txtAge->text(), answer == vbYes ? QString() : QStringLiteral("7"));
         QCOMPARE(f.saves, 0);
+    }
+
+    // A road taken while the guard's question is up (the close box, Escape
+    // or Exit pressed over it) waits for its answer: the screen stays with
+    // the typing whatever the road, and the answer given decides.
+    void aRoadTakenWhileTheQuestionIsUpWaitsForItsAnswer_data()
+    {
+        QTest::addColumn<bool>("dropOnly");
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<bool>("closed");
+        for (const char* road : {"close box", "Escape", "Exit"}) {
+            QTest::addRow("Cancel without Saving?, %s while asked, No: stays", road) << true << road << vbNo << false;
+            QTest::addRow("Cancel without Saving?, %s while asked, Yes: leaves", road) << true << road << vbYes << true;
+            QTest::addRow("Save?, %s while asked, Cancel: stays", road) << false << road << vbCancel << false;
+            QTest::addRow("Save?, %s while asked, No: leaves", road) << false << road << vbNo << true;
+        }
+    }
+    void aRoadTakenWhileTheQuestionIsUpWaitsForItsAnswer()
+    {
+        QFETCH(bool, dropOnly);
+        QFETCH(QString, road);
+        QFETCH(long, answer);
+        QFETCH(bool, closed);
+        auto* f = new frmEditProbe;
+        QPointer<frmEditProbe> alive(f);
+        if (dropOnly)
+            f->leaveGuard().setDropQuestion(QStringLiteral("Cancel without Saving?"));
+        f->show();
+        f->activateWindow();
+        f->rec->load(storedRow(QStringLiteral("Ward A"), QStringLiteral("x")));
+        typeInto(f->txtAge, QStringLiteral("7"));
+        bool stayedWhileAsked = false;
+        int questions = 0;
+        BoxHook::pushAction([&](QDialog& d) {
+            ++questions;
+            if (road == QLatin1String("close box"))
+                f->close();
+            else if (road == QLatin1String("Escape"))
+                QTest::keyClick(f->txtAge, Qt::Key_Escape);
+            else
+                f->cmdExit->click();
+            QApplication::processEvents();
+            stayedWhileAsked = alive && !f->isUnloaded() && f->isVisible();
+            static_cast<fvqxMsgBox&>(d).b[answer]->click();
+        });
+        f->close();
+        QApplication::processEvents();
+        QVERIFY(stayedWhileAsked);
+        QCOMPARE(questions, 1);
+        QCOMPARE(!alive || f->isUnloaded(), closed);
+        if (!closed) {
+            QCOMPARE(f->txtAge->text(), QStringLiteral("7"));
+            // The screen is still there to be left later.
+            BoxHook::push(dropOnly ? vbYes : vbNo);
+            f->close();
+            QVERIFY(f->isUnloaded());
+        }
+        delete alive.data();
     }
 
     // Several parts that changed are named in one question.

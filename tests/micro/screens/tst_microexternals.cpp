@@ -306,16 +306,20 @@ private slots:
     }
 
     // The report prints what is stored: with results typed and not saved the
-    // user is asked first, and No queues nothing.
+    // user is asked first, and No queues nothing; with nothing typed (tests
+    // only ordered) it prints without a question.
     void printWithUnsavedResults_data()
     {
-        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<int>("answer"); // 0: no question
         QTest::addColumn<qint64>("queued");
-        QTest::newRow("no: nothing printed") << int(qv::vbNo) << qint64(0);
-        QTest::newRow("yes: the stored report printed") << int(qv::vbYes) << qint64(1);
+        QTest::newRow("a result typed, No: nothing printed") << true << int(qv::vbNo) << qint64(0);
+        QTest::newRow("a result typed, Yes: the stored report printed") << true << int(qv::vbYes) << qint64(1);
+        QTest::newRow("tests ordered, nothing typed: printed unasked") << false << 0 << qint64(1);
     }
     void printWithUnsavedResults()
     {
+        QFETCH(bool, typed);
         QFETCH(int, answer);
         QFETCH(qint64, queued);
         addExternal(10000004, QStringLiteral("Toxoplasma"), 1);
@@ -323,14 +327,28 @@ private slots:
                    {{QStringLiteral("SampleID"), 10000004LL}, {QStringLiteral("Ward"), QStringLiteral("Ward A")}});
         qv::frmEditMicroExternals f;
         open(f, QStringLiteral("4"));
-        qv::BoxHook::push("Immune");
-        f.grdExt_Click(1, 1);
-        QVERIFY(f.saveShown());
-        qv::BoxHook::push(long(answer));
+        if (typed) {
+            qv::BoxHook::push("Immune");
+            f.grdExt_Click(1, 1);
+        } else {
+            qv::frmEditMicroExternals::addToTests = [](const qv::MicroReferredOrder&) {
+                addExternal(10000004, QStringLiteral("Rubella"), 2);
+            };
+            f.cmdOrderTests_Click();
+            qv::frmEditMicroExternals::addToTests = nullptr;
+            QVERIFY(!f.cmdSave->isHidden());
+        }
+        QCOMPARE(f.changed(), typed);
+        const qsizetype before = qv::BoxHook::shown().size();
+        if (answer)
+            qv::BoxHook::push(long(answer));
         f.cmdPrint_Click();
-        QCOMPARE(qv::BoxHook::texts().last(), QStringLiteral("The results on screen are not saved. Print the stored report?"));
+        QCOMPARE(qv::BoxHook::shown().size() - before, answer ? 1 : 0);
+        if (answer)
+            QCOMPARE(qv::BoxHook::texts().last(),
+                     QStringLiteral("The results on screen are not saved. Print the stored report?"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintPending"), {}), queued);
-        QVERIFY(f.saveShown());
+        QCOMPARE(f.changed(), typed);
     }
 
     // An emptied number shows no sample: neither its patient nor its tests.

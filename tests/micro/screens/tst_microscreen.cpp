@@ -340,6 +340,51 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Urine"), {}), qint64(0));
     }
 
+    // A picker's typing (taken into its box when the picker is left) is asked
+    // about on Escape, which leaves no box: Yes takes it into its box and
+    // stores it, No gives it up and the screen closes.
+    void pickerTypingIsAskedAboutOnEscape_data()
+    {
+        QTest::addColumn<QString>("picker");
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("clinical details, Yes: stored") << "cmbClinDetails" << long(qv::vbYes) << "The clinical details typed has changed. Save?";
+        QTest::newRow("clinical details, No: given up") << "cmbClinDetails" << long(qv::vbNo) << "The clinical details typed has changed. Save?";
+        QTest::newRow("demographic comment, Yes: stored") << "cmbDemogComment" << long(qv::vbYes) << "The demographic comment typed has changed. Save?";
+        QTest::newRow("demographic comment, Cancel: stays") << "cmbDemogComment" << long(qv::vbCancel) << "The demographic comment typed has changed. Save?";
+    }
+    void pickerTypingIsAskedAboutOnEscape()
+    {
+        QFETCH(QString, picker);
+        QFETCH(long, answer);
+        QFETCH(QString, question);
+        addSiteDetails(10000030, QStringLiteral("Urine"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("30"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabDemographics);
+        auto* box = f->findChild<QComboBox*>(picker);
+        QVERIFY(box);
+        box->setFocus();
+        QTest::keyClicks(box->lineEdit(), QStringLiteral("Feverish"));
+        qv::BoxHook::reset();
+        qv::BoxHook::push(answer);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Escape);
+        QCOMPARE(qv::BoxHook::texts().value(0), question);
+        QCOMPARE(f->isUnloaded(), answer != qv::vbCancel);
+        const QString stored = picker == QLatin1String("cmbClinDetails")
+                                   ? db::scalar(0, QStringLiteral("SELECT ClDetails FROM Demographics WHERE SampleID = 10000030"))
+                                         .toString()
+                                   : db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM Observations WHERE SampleID = 10000030 "
+                                                                  "AND Comment LIKE '%Feverish%'"))
+                                         .toString();
+        if (picker == QLatin1String("cmbClinDetails"))
+            QCOMPARE(stored.contains(QLatin1String("Feverish")), answer == qv::vbYes);
+        else
+            QCOMPARE(stored, QString(answer == qv::vbYes ? "1" : "0"));
+        if (answer == qv::vbCancel)
+            QCOMPARE(box->currentText(), QStringLiteral("Feverish"));
+    }
+
     void feedNameShowsOneQuote()
     {
         entrytest::addFeed(QStringLiteral("C55"), QStringLiteral("O''BRIEN"), QStringLiteral("F"), qv::Clock::now());

@@ -334,6 +334,47 @@ private slots:
         QCOMPARE(definitions(), stored);
     }
 
+    // With addresses stored and nothing typed there is no test to add: no
+    // road asks; an address chosen is a test begun, asked about.
+    void nothingTypedIsNothingToAdd_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("chooseAnAddress");
+        QTest::newRow("Exit, nothing typed: no question") << "Exit" << false;
+        QTest::newRow("another department, nothing typed: no question") << "department" << false;
+        QTest::newRow("Exit, an address chosen: asked") << "Exit" << true;
+    }
+    void nothingTypedIsNothingToAdd()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, chooseAnAddress);
+        db::insert(qvtest::conn(), "ExtAddress", {{"Code", "FAR"}, {"Addr0", "Farley Lab"}});
+        addDefinition("ZN", "Zinc", "General");
+        addDefinition("CU", "Copper", "Micro");
+        auto f = openTests();
+        QCOMPARE(f->cmbSendTo->count(), 1);
+        QCOMPARE(f->cmbSendTo->currentText(), QString());
+        if (chooseAnAddress)
+            f->cmbSendTo->setCurrentIndex(0);
+        const qsizetype before = BoxHook::shown().size();
+        if (chooseAnAddress)
+            BoxHook::push(vbCancel);
+        if (road == "Exit") {
+            f->cmdCancel->click();
+        } else {
+            f->cmbDepartment->setCurrentIndex(f->cmbDepartment->findText("Micro"));
+            f->cmbDepartment_Click();
+            QCOMPARE(f->Department, QString("Micro"));
+        }
+        QCOMPARE(BoxHook::shown().size() - before, chooseAnAddress ? 1 : 0);
+        if (chooseAnAddress) {
+            QCOMPARE(BoxHook::last().text, QString("The test to add has changed. Save?"));
+            QVERIFY(!f->isUnloaded());
+        } else if (road == "Exit") {
+            QVERIFY(f->isUnloaded());
+        }
+    }
+
     // Cancelling a question gives a blank answer, which asks again; No keeps the text.
     void blankAnswersAreConfirmed()
     {
@@ -485,9 +526,53 @@ private slots:
         QCOMPARE(f->txtAddr[0]->text(), QString("Farley Reference Lab"));
         QTest::keyClicks(f->txtPhone, "4");
         QVERIFY(f->cmdDelete->isHidden());
+        // Another row over typing not added asks first.
+        BoxHook::push(vbNo);
         f->grdAddr->clickCell(1, 0);
+        QCOMPARE(BoxHook::last().text, QString("The address typed has changed. Save?"));
+        QVERIFY(!f->cmdDelete->isHidden());
         f->cmdDelete->click();
         QCOMPARE(count("SELECT COUNT(*) FROM ExtAddress"), 0);
+    }
+
+    // An address typed and not added is asked about on leaving: Cancel
+    // stays with it, No gives it up, Yes adds it.
+    void anAddressTypedIsAskedAboutOnLeaving_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<int>("stored");
+        for (const char* road : {"Escape", "Exit", "close box"}) {
+            QTest::addRow("%s, Cancel: stays", road) << road << long(vbCancel) << 0;
+            QTest::addRow("%s, No: given up", road) << road << long(vbNo) << 0;
+            QTest::addRow("%s, Yes: added", road) << road << long(vbYes) << 1;
+        }
+    }
+    void anAddressTypedIsAskedAboutOnLeaving()
+    {
+        QFETCH(QString, road);
+        QFETCH(long, answer);
+        QFETCH(int, stored);
+        auto f = std::make_unique<frmAddress>();
+        f->Form_Load();
+        f->show();
+        f->txtCode->setFocus();
+        QTest::keyClicks(f->txtCode, "far");
+        QTest::keyClicks(f->txtAddr[0], "Farley Lab");
+        BoxHook::push(answer);
+        if (road == "Escape") {
+            f->txtAddr[0]->setFocus();
+            QTest::keyClick(f->txtAddr[0], Qt::Key_Escape);
+        } else if (road == "Exit") {
+            f->cmdCancel->click();
+        } else {
+            f->close();
+        }
+        QCOMPARE(BoxHook::last().text, QString("The address typed has changed. Save?"));
+        QCOMPARE(f->isUnloaded(), answer != vbCancel);
+        QCOMPARE(count("SELECT COUNT(*) FROM ExtAddress"), stored);
+        if (answer == vbCancel)
+            QCOMPARE(f->txtAddr[0]->text(), QString("Farley Lab"));
     }
 
     void treeKeys_data()

@@ -163,6 +163,69 @@ private slots:
         QVERIFY(f->g->textMatrix(1, 0).isEmpty());
     }
 
+    // Tests picked and not ordered are asked about on every road that would
+    // drop them; a pick removed again, or ordered, is nothing to ask about.
+    void picksNotOrderedAreAskedAbout_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("removeThePick");
+        QTest::addColumn<long>("answer"); // 0: no question
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("another department, No: stays with the pick")
+            << "department" << false << long(vbNo) << QStringList{"Zinc", "Copper"};
+        QTest::newRow("another department, Yes: the pick given up")
+            << "department" << false << long(vbYes) << QStringList{"Zinc"};
+        QTest::newRow("another department after the pick was removed: no question")
+            << "department" << true << 0L << QStringList{"Zinc"};
+        QTest::newRow("Cancel, No: stays") << "Cancel" << false << long(vbNo) << QStringList{"Zinc", "Copper"};
+        QTest::newRow("Cancel after the pick was removed: no question") << "Cancel" << true << 0L << QStringList();
+        QTest::newRow("close box after the pick was removed: no question") << "close" << true << 0L << QStringList();
+    }
+    void picksNotOrderedAreAskedAbout()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, removeThePick);
+        QFETCH(long, answer);
+        QFETCH(QStringList, shown);
+        tst_referralscreens::definition("ZN", "Zinc", "Farley Lab", "Trace");
+        tst_referralscreens::definition("CU", "Copper", "Farley Lab", "Trace");
+        auto f = openOrder();
+        pick(*f, "Z", "Zinc");
+        f->cmdSave->click();
+        pick(*f, "C", "Copper");
+        if (removeThePick) {
+            BoxHook::push(vbYes);
+            f->g->clickCell(2, 0);
+        }
+        const qsizetype before = BoxHook::shown().size();
+        if (answer)
+            BoxHook::push(answer);
+        if (road == "department") {
+            f->cmbDepartment->setCurrentIndex(f->cmbDepartment->findText("Trace"));
+            emit f->cmbDepartment->activated(f->cmbDepartment->currentIndex());
+            QCOMPARE(f->Department, QString(answer == vbNo ? "All Departments" : "Trace"));
+            QCOMPARE(f->cmbDepartment->currentText(), f->Department);
+            QCOMPARE(gridNames(f->g), shown);
+        } else if (road == "Cancel") {
+            f->cmdCancel->click();
+        } else {
+            f->close();
+        }
+        QCOMPARE(BoxHook::shown().size() - before, answer ? 1 : 0);
+        if (answer)
+            QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+        if (road != "department") {
+            QCOMPARE(f->isUnloaded(), answer != vbNo);
+            if (answer == vbNo)
+                QCOMPARE(gridNames(f->g), shown);
+        }
+        QCOMPARE(count("SELECT COUNT(*) FROM ExtResults WHERE SampleID = 500"), 1);
+        if (!f->isUnloaded()) {
+            BoxHook::push(vbYes);
+            f->unload();
+        }
+    }
+
     // The microbiology caller shows the number less the offset and only
     // microbiology departments.
     void microbiologyCaller()

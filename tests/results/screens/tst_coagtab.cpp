@@ -681,6 +681,42 @@ private slots:
         QCOMPARE(results(440), QStringList{QStringLiteral("2|12.5|secs")});
     }
 
+    // A test named in the add box and not added is asked about on leaving,
+    // Escape included: without a result Yes says that nothing was added and
+    // stays; No gives it up.
+    void aTestNamedAndNotAddedIsAskedAbout_data()
+    {
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("Yes without a result: told, stays") << long(qv::vbYes) << false;
+        QTest::newRow("No: given up, closed") << long(qv::vbNo) << true;
+    }
+    void aTestNamedAndNotAddedIsAskedAbout()
+    {
+        QFETCH(long, answer);
+        QFETCH(bool, closed);
+        addSample(450, QStringLiteral("Clot Patient"));
+        auto f = tst_coagtab::openOn(450, qv::TabCoagulation);
+        qv::EditAllCoag& t = coagTab(*f);
+        t.cParameter->setFocus();
+        QTest::keyClicks(t.cParameter->lineEdit(), QStringLiteral("APTT"));
+        qv::BoxHook::reset();
+        qv::BoxHook::push(answer);
+        if (answer == qv::vbYes)
+            qv::BoxHook::push(qv::vbOK);
+        QTest::keyClick(t.cParameter->lineEdit(), Qt::Key_Escape);
+        QVERIFY(qv::BoxHook::texts().value(0).startsWith(QStringLiteral("Coagulation Details have changed!")));
+        if (answer == qv::vbYes)
+            QCOMPARE(qv::BoxHook::texts().value(1), QStringLiteral("No result typed for APTT: nothing was added."));
+        QCOMPARE(f->isUnloaded(), closed);
+        QCOMPARE(results(450), QStringList());
+        if (!closed) {
+            qv::BoxHook::reset();
+            qv::BoxHook::push(qv::vbNo);
+            f->unload();
+        }
+    }
+
     // Referred tests: a save writes only the lines changed here, over what
     // was read; a result entered meanwhile at another workstation stays.
     void referredSaveWritesOnlyChangedLines()

@@ -738,6 +738,37 @@ private slots:
         QCOMPARE(demographics(70)["Urgent"].toInt(), 0);
     }
 
+    // Urgent is offered only where the laboratory marks urgent samples: with
+    // option URGENT off no box is there to tick, a stored mark shows no tick
+    // and none is carried to the next sample; with it on a tick is stored.
+    void urgentBoxFollowsTheOption_data()
+    {
+        QTest::addColumn<bool>("option");
+        QTest::newRow("URGENT off: no box, nothing stored") << false;
+        QTest::newRow("URGENT on: the tick stored") << true;
+    }
+    void urgentBoxFollowsTheOption()
+    {
+        QFETCH(bool, option);
+        qv::URGENT.setAll(option);
+        addSample(70, QStringLiteral("Urgent Patient"));
+        addSample(71, QStringLiteral("Next Patient"));
+        db::exec(0, QStringLiteral("UPDATE Demographics SET Urgent = 1 WHERE SampleID = 71"));
+        auto f = tst_entryscreen::openScreen();
+        loadSample(*f, QStringLiteral("70"));
+        QCOMPARE(f->chkUrgent->isVisibleTo(f.get()), option);
+        if (option) {
+            f->chkUrgent->click();
+            QVERIFY(f->cmdSaveDemographics_Click());
+        }
+        QCOMPARE(demographics(70)["Urgent"].toInt(), option ? 1 : 0);
+        loadSample(*f, QStringLiteral("71"));
+        QCOMPARE(f->chkUrgent->isChecked(), option);
+        loadSample(*f, QStringLiteral("70"));
+        QCOMPARE(f->chkUrgent->isChecked(), option);
+        qv::URGENT.setAll(false);
+    }
+
     void dateOfBirth_data()
     {
         QTest::addColumn<QString>("typed");

@@ -215,8 +215,11 @@ private slots:
         QCOMPARE(f.grdHaem->textMatrix(0, 7), QStringLiteral("RF"));
         QCOMPARE(f.grdHaem->cellBackColor(1, 6), QColor(255, 255, 0));
         QVERIFY(!f.cmdSave->isEnabled());
+        // With no result cell chosen the input takes no typing: it would go nowhere.
+        QVERIFY(!f.txtInput->isEnabled());
 
         f.grdHaem->clickCell(1, 6);
+        QVERIFY(f.txtInput->isEnabled());
         QTest::keyClick(f.txtInput, Qt::Key_P, Qt::NoModifier);
         QCOMPARE(f.txtInput->text(), QStringLiteral("Positive"));
         QCOMPARE(f.grdHaem->textMatrix(1, 6), QStringLiteral("Positive"));

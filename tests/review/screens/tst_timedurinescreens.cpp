@@ -169,6 +169,45 @@ private slots:
         QCOMPARE(row("BioResults", 5, "24UPRO")["Result"].toString(), QStringLiteral("0.720"));
     }
 
+    // The clearance is worked out from the creatinines the samples hold: one
+    // changed at another workstation after it was read refuses the save in
+    // one sentence; the pair then shows the stored value and the clearance
+    // from it, and a second Save stores that.
+    void creatClearanceFromWhatTheSamplesHold_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("clearance");
+        QTest::newRow("the serum creatinine changed there")
+            << "UPDATE BioResults SET Result = '200' WHERE SampleID = 1 AND Code = 'CRE'" << "Serum Creatinine" << "40";
+        QTest::newRow("the urine creatinine changed there")
+            << "UPDATE BioResults SET Result = '4' WHERE SampleID = 2 AND Code = 'UCRE'" << "Urine Creatinine" << "40";
+    }
+    void creatClearanceFromWhatTheSamplesHold()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, column);
+        QFETCH(QString, clearance);
+        auto& f = tu::openWeek(March1.addDays(6));
+        QVERIFY(tu::choose(f.cSerum, "1"));
+        QVERIFY(tu::choose(f.cUrine, "2"));
+        QTest::keyClicks(f.tvolume, "1440");
+        f.tvolume_LostFocus();
+        QCOMPARE(f.lcc->text(), QStringLiteral("80"));
+        db::exec(0, elsewhere);
+        qv::BoxHook::push(qv::vbOK);
+        f.cmdSave->click();
+        QCOMPARE(qv::BoxHook::last().text,
+                 QStringLiteral("The creatinine clearance of sample 2 was changed at another workstation after you "
+                                "opened it (%1). Nothing was saved; your entries are still on the screen.")
+                     .arg(column));
+        QCOMPARE(count("BioResults", 2, "CCL"), 0);
+        QCOMPARE(f.tvolume->text(), QStringLiteral("1440"));
+        QCOMPARE(f.lcc->text(), clearance);
+        f.cmdSave->click();
+        QCOMPARE(row("BioResults", 2, "CCL")["Result"].toString(), clearance);
+    }
+
     void creatAnotherPatientClearsThePair()
     {
         auto& f = tu::openWeek(March1.addDays(6));
@@ -281,6 +320,65 @@ private slots:
         const db::Row req = db::rows(0, "SELECT Initiator, UsePrinter FROM PrintPending WHERE SampleID = 7").first();
         QCOMPARE(req["Initiator"].toString(), qv::UserName);
         QCOMPARE(req["UsePrinter"].toString(), QString());
+    }
+
+    // The amounts are worked out from the concentrations the sample holds: a
+    // concentration stored or changed at another workstation after the load
+    // refuses the save in one sentence; the sample then shows it, locked, with
+    // the amounts from it, and a second Save stores them.
+    void urineAmountsFromWhatTheSampleHolds_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<QString>("typedSodium");
+        QTest::addColumn<QString>("shownSodium");
+        QTest::addColumn<QString>("sodiumAmount");
+        QTest::newRow("a sodium typed here and stored there first")
+            << "INSERT INTO BioResults (SampleID, Code, Result, SampleType) VALUES (7, 'UNA', '55', 'U')" << "40"
+            << "55.0 " << "82.5 ";
+        QTest::newRow("the stored urea changed there")
+            << "UPDATE BioResults SET Result = '200' WHERE SampleID = 7 AND Code = 'UUREA'" << "" << "" << "";
+        QTest::newRow("the stored urea removed there")
+            << "DELETE FROM BioResults WHERE SampleID = 7 AND Code = 'UUREA'" << "" << "" << "";
+    }
+    void urineAmountsFromWhatTheSampleHolds()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, typedSodium);
+        definition("UUREA", "mmol/L", "U", 0);
+        definition("UNA", "mmol/L", "U", 1);
+        definition("24UUREA", "mmol/24h", "U");
+        definition("24UNA", "mmol/24h", "U");
+        definition("24VOL", "ml", "U");
+        patient(7, "STONE BOB", tu::DobB, "C7");
+        result(7, "UUREA", "300", March1, "U");
+        auto& f = qvtest::openScreen<qv::frm24hrUrine>();
+        f.txtSampleID->setText("7");
+        f.txtSampleID_LostFocus();
+        QTest::keyClicks(f.txtVolume, "1500");
+        f.txtVolume_LostFocus();
+        if (!typedSodium.isEmpty())
+            QTest::keyClicks(f.tmmol[2], typedSodium);
+        db::exec(0, elsewhere);
+        qv::BoxHook::push(qv::vbOK);
+        f.cmdSave->click();
+        QVERIFY(qv::BoxHook::last().text.startsWith(
+            QStringLiteral("The 24-hour urine of sample 7 was changed at another workstation after you opened it (")));
+        QCOMPARE(count("BioResults", 7, "24UUREA"), 0);
+        QCOMPARE(count("BioResults", 7, "24UNA"), 0);
+        QCOMPARE(count("BioResults", 7, "24VOL"), 0);
+        QCOMPARE(f.txtVolume->text(), QStringLiteral("1500"));
+        QTEST(f.tmmol[2]->text(), "shownSodium");
+        QCOMPARE(f.tmmol[2]->isReadOnly(), !typedSodium.isEmpty());
+        QTEST(f.tper24[2]->text(), "sodiumAmount");
+        // The second Save stores amounts from what the sample holds.
+        const QString urea = db::scalar(0, "SELECT Result FROM BioResults WHERE SampleID = 7 AND Code = 'UUREA'").toString();
+        const qsizetype boxes = qv::BoxHook::shown().size();
+        f.cmdSave->click();
+        QCOMPARE(qv::BoxHook::shown().size(), boxes);
+        QCOMPARE(db::scalar(0, "SELECT Result FROM BioResults WHERE SampleID = 7 AND Code = '24UUREA'").toString(),
+                 urea.isEmpty() ? QString() : QString::number(urea.toDouble() * 1.5));
+        if (!typedSodium.isEmpty())
+            QCOMPARE(row("BioResults", 7, "24UNA")["Result"].toString(), QStringLiteral("82.5"));
     }
 
     // What the next sample shows and stores after one whose volume and

@@ -402,6 +402,31 @@ private slots:
                  1);
     }
 
+    // A sample crossed out stays crossed when the screen is activated again
+    // (a box closing over it): the next Print leaves it out. Search lists
+    // the marks afresh.
+    void aCrossStaysWhenTheScreenIsActivatedAgain()
+    {
+        qvtest::logOnTester();
+        microSample(QStringLiteral("Urine"), 51, QStringLiteral("U"), 1, false);
+        microSample(QStringLiteral("Urine"), 53, QStringLiteral("U"), 1, false);
+        for (qint64 id : {51, 53})
+            db::exec(0, "INSERT INTO UrineRequests (SampleID) VALUES (?)", {id});
+        auto& f = qvtest::openScreen<qv::frmBatchPrinting>();
+        qv::FlexGrid* g = f.grdBatchPrint[0];
+        QCOMPARE(g->cellPicture(2, 1), qv::GridPicture::SquareTick);
+        g->clickCell(2, 1);
+        QCOMPARE(g->cellPicture(2, 1), qv::GridPicture::SquareCross);
+        f.deactivate();
+        f.activate();
+        QCOMPARE(g->cellPicture(2, 1), qv::GridPicture::SquareCross);
+        f.cmdPrint[0]->click();
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM PrintPending WHERE SampleID = 53").toInt(), 0);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM PrintPending WHERE SampleID = 51").toInt(), 1);
+        f.bsearch->click();
+        QCOMPARE(g->cellPicture(2, 1), qv::GridPicture::SquareTick);
+    }
+
     void eachMasterButtonAsksThenClosesOutItsTable_data()
     {
         QTest::addColumn<int>("button");
