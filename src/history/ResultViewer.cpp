@@ -406,7 +406,7 @@ DeptList EndList(int site, qint64 SampleID, bool validOnly, const QString& runDa
         if (br->Analyser.compare(QLatin1String("VIROLOGY"), Qt::CaseInsensitive) == 0) {
             QString result = br->Result;
             const QString text = TranslateEndResultVirology(br->Code, result);
-            out.rows << ListRow{{br->ShortName, text, validMark(*br)}, {}};
+            out.rows << ListRow{{br->ShortName, text, validMark(*br)}, {}, {}};
             continue;
         }
         QString text = ViewerResultText(br->Result, br->Printformat);
@@ -453,7 +453,7 @@ DeptList BgaList(int site, qint64 SampleID, const ViewerSample* shown)
         }
         out.rows << ListRow{{br->ShortName, text, br->Valid != 0 ? QStringLiteral("V") : QStringLiteral(" "),
                              br->Printed != 0 ? QStringLiteral("P") : QStringLiteral(" ")},
-                            flag};
+                            flag, {}};
         out.runTimes << br->RunTime;
     }
     return out;
@@ -529,7 +529,7 @@ DeptList CoagList(int site, qint64 SampleID, bool validOnly, const QString& dob,
                               (cr->Printed ? QStringLiteral("P") : QString());
         if (!def) {
             // No band for the patient's age: listed as stored, without a flag.
-            out.rows << ListRow{{code, cr->Result, units, QString(), marks}, {}};
+            out.rows << ListRow{{code, cr->Result, units, QString(), marks}, {}, {}};
             continue;
         }
         const db::Row& d = *def;
@@ -564,7 +564,7 @@ DeptList CoagList(int site, qint64 SampleID, bool validOnly, const QString& dob,
             else if (number > high)
                 flag = QStringLiteral("H");
         }
-        out.rows << ListRow{{d[QStringLiteral("TestName")].toString(), text, units, flag, marks}, flag};
+        out.rows << ListRow{{d[QStringLiteral("TestName")].toString(), text, units, flag, marks}, flag, {}};
     }
     return out;
 }
