@@ -333,6 +333,11 @@ void ValidateBloodGasForPrint(qint64 SampleID, const QStringList& shownCodes, co
     ValidateShownBloodGas(db::Cnxn(0), SampleID, shownCodes, userCode, true);
 }
 
+void ValidateBloodGasForPrintAsShown(qint64 SampleID, const QList<ShownResult>& shown, const QString& userCode)
+{
+    ValidateShownBloodGas(db::Cnxn(0), SampleID, shown, userCode, true);
+}
+
 EntryQueued QueueEntryFax(const EntryFax& f, const PrepareStep& prepare)
 {
     EntryQueued out;
