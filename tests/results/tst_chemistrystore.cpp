@@ -10,6 +10,7 @@
 #include "frame/core/Globals.h"
 #include "results/ChemistryDelta.h"
 #include "results/ChemistryStore.h"
+#include "results/ExtEntry.h"
 #include "results/PrintQueue.h"
 #include "support/TestSupport.h"
 #include "results/ResultSupport.h"
@@ -645,6 +646,83 @@ private slots:
         }
         const db::Row after = tst_chemistrystore::row(QStringLiteral("SELECT * FROM BioResults WHERE SampleID = 70"), {});
         QCOMPARE(after.values(), before.values());
+    }
+
+    // The referred tests tab: its validation takes the rows it read, each
+    // only with the result read; a line or the free-text fields typed before
+    // another workstation validated the tests are refused as validated.
+    void referredTestsAsRead_data()
+    {
+        QTest::addColumn<QString>("road");      // "validate", "line" (a result typed) or "etc" (a field typed)
+        QTest::addColumn<QString>("elsewhere"); // SQL by another workstation
+        QTest::addColumn<QString>("refusal");   // "" stored, "row" or "lock"
+        QTest::newRow("validate: a result changed meanwhile is refused")
+            << "validate" << "UPDATE ExtResults SET Result = '7' WHERE Analyte = 'Zinc'" << "row";
+        QTest::newRow("validate: a referred test added meanwhile is refused")
+            << "validate" << "INSERT INTO ExtResults (SampleID, Analyte, Result) VALUES (80, 'Copper', '3')" << "row";
+        QTest::newRow("validate: a code changed meanwhile stays")
+            << "validate" << "UPDATE ExtResults SET SapCode = 'S9' WHERE Analyte = 'Zinc'" << "";
+        QTest::newRow("line: validated meanwhile is refused") << "line" << "UPDATE ExtResults SET Valid = 1" << "lock";
+        QTest::newRow("line: another line validated meanwhile is kept")
+            << "line" << "UPDATE ExtResults SET Valid = 1 WHERE Analyte = 'Iron'" << "";
+        QTest::newRow("etc: every test validated meanwhile is refused") << "etc" << "UPDATE ExtResults SET Valid = 1" << "lock";
+        QTest::newRow("etc: one test validated meanwhile is stored")
+            << "etc" << "UPDATE ExtResults SET Valid = 1 WHERE Analyte = 'Iron'" << "";
+    }
+    void referredTestsAsRead()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, refusal);
+        for (const auto& [analyte, result, order] : {std::tuple{"Zinc", "12", 1}, std::tuple{"Iron", "20", 2}})
+            db::insert(db::Cnxn(0), QStringLiteral("ExtResults"),
+                       {{"SampleID", 80}, {"Analyte", analyte}, {"Result", result}, {"OrderList", order}, {"Valid", 0}});
+        qv::ExtSave s;
+        s.sample = 80;
+        s.userCode = QStringLiteral("AB");
+        s.userName = QStringLiteral("Alice Brown");
+        s.now = QDateTime(Today, QTime(12, 30));
+        s.lines = qv::LoadExtLines(80);
+        s.linesAsRead = true;
+        s.etcKnown = true;
+        s.validate = road == "validate";
+        if (road == "line")
+            s.lines[0].result = QStringLiteral("13");
+        if (road == "etc")
+            s.etc[0] = QStringLiteral("typed");
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::exec(other, elsewhere);
+        const auto snapshot = []() -> QString {
+            QStringList out;
+            for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Analyte, Result, Valid, SapCode FROM ExtResults "
+                                                               "ORDER BY Analyte")))
+                out.append(r["Analyte"].toString() + r["Result"].toString() + r["Valid"].toString() + r["SapCode"].toString());
+            return out.join(QLatin1Char('|')) + QString::number(fx::count(QStringLiteral("SELECT COUNT(*) FROM etc")));
+        };
+        const QString before = snapshot();
+        if (!refusal.isEmpty()) {
+            try {
+                qv::SaveExtern(s);
+                QFAIL("stored over referred tests changed elsewhere");
+            } catch (const db::ChangedElsewhere& e) {
+                QCOMPARE(e.lockTaken(), refusal == "lock");
+            }
+            QCOMPARE(snapshot(), before);
+            return;
+        }
+        qv::SaveExtern(s);
+        if (road == "validate") {
+            QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ExtResults WHERE Valid = 1")), 2);
+            QCOMPARE(db::scalar(0, QStringLiteral("SELECT SapCode FROM ExtResults WHERE Analyte = 'Zinc'")).toString(),
+                     QStringLiteral("S9"));
+        } else if (road == "line") {
+            QCOMPARE(db::scalar(0, QStringLiteral("SELECT Result FROM ExtResults WHERE Analyte = 'Zinc'")).toString(),
+                     QStringLiteral("13"));
+        } else {
+            QCOMPARE(db::scalar(0, QStringLiteral("SELECT etc0 FROM etc WHERE SampleID = 80")).toString(),
+                     QStringLiteral("typed"));
+        }
     }
 
     // A typed result goes in unvalidated and takes its request away; a comment
