@@ -222,6 +222,10 @@ EntryQueued QueueEntryFax(const EntryFax& f, const PrepareStep& prepare = {});
 EntryQueued QueueBioReprint(qint64 SampleID, const RequestSources& sources, const QString& printer);
 EntryQueued QueueChemistryReprint(int index, qint64 SampleID, const RequestSources& sources, const QString& printer,
                                   const QStringList& bloodGasCodes = {});
+// The same with the blood gas rows as the tab shows them: validated only
+// while each holds the value shown (else db::ChangedElsewhere, nothing queued).
+EntryQueued QueueChemistryReprintAsShown(int index, qint64 SampleID, const RequestSources& sources,
+                                         const QString& printer, const QList<ShownResult>& bloodGas);
 
 // "Unvalidated Report" ("K"): user, sources, forced printer, pTime now. Marks nothing.
 EntryQueued QueueUnvalidatedReport(qint64 SampleID, const RequestSources& sources, const QString& printer);

@@ -506,7 +506,7 @@ private slots:
         QTest::addColumn<bool>("refused");
         const char* roads[][2] = {{"Bio", "validate"}, {"Bio", "print"},     {"End", "validate"}, {"End", "print"},
                                   {"Imm", "validate"}, {"Imm", "print"},     {"Bga", "save"},     {"Bga", "validate"},
-                                  {"Bga", "print"}};
+                                  {"Bga", "print"},    {"Bga", "re-print"}};
         for (const auto& road : roads) {
             const QString name = QStringLiteral("%1 %2: ").arg(QLatin1String(road[0]), QLatin1String(road[1]));
             QTest::newRow(qPrintable(name + "a value changed meanwhile is refused"))
@@ -543,6 +543,8 @@ private slots:
                     qv::SaveBloodGas(b, "AB");
                 } else if (how == "validate") {
                     qv::ValidateBloodGasAsShown(15, shown, "AB");
+                } else if (how == "re-print") {
+                    qv::QueueChemistryReprintAsShown(2, 15, qv::RequestSources{}, QString(), shown);
                 } else {
                     qv::ValidateBloodGasForPrintAsShown(15, shown, "AB");
                 }
