@@ -171,6 +171,40 @@ void writeConditionEdit(db::Connection& c, ChemTab tab, qint64 sample, const db:
                  {runDate, sample});
 }
 
+namespace chemistrystore {
+const QString kValid = QStringLiteral("Valid");
+
+// The codes of the rows shown, each once, in order.
+QStringList codesOf(const QList<ShownResult>& shown)
+{
+    QStringList list;
+    for (const ShownResult& r : shown)
+        if (!r.code.trimmed().isEmpty() && !list.contains(r.code.trimmed()))
+            list.append(r.code.trimmed());
+    return list;
+}
+
+// The result row of a code as the tab showed it, under the row's lock: gone
+// refuses naming nothing, holding another value naming the code; valid now
+// though not shown valid refuses with Valid as the lock taken.
+void holdShownRow(db::Connection& c, const QString& table, qint64 sample, const ShownResult& r)
+{
+    const db::Values key{{QStringLiteral("SampleID"), sample}, {QStringLiteral("Code"), r.code}};
+    const QList<db::Row> now =
+        db::rows(c, QStringLiteral("SELECT Result, Valid FROM %1 WHERE SampleID = ? AND Code = ?").arg(table)
+                        + c.dialect().rowLock(),
+                 {sample, r.code});
+    if (now.isEmpty())
+        throw db::ChangedElsewhere(table, key, {}, QString(), __LINE__);
+    const bool validNow =
+        std::any_of(now.begin(), now.end(), [](const db::Row& row) { return db::lockValueSet(row[chemistrystore::kValid].value()); });
+    if (validNow && !r.valid)
+        throw db::ChangedElsewhere(table, key, {chemistrystore::kValid}, QString(), __LINE__, {chemistrystore::kValid});
+    if (std::none_of(now.begin(), now.end(), [&](const db::Row& row) { return row["Result"].trimmed() == r.result.trimmed(); }))
+        throw db::ChangedElsewhere(table, key, {r.code}, QString(), __LINE__);
+}
+} // namespace chemistrystore
+
 QDateTime sampleMoment(const QDate& date, const QTime& time)
 {
     return QDateTime(date, time.isValid() ? QTime(time.hour(), time.minute()) : QTime(0, 0));
@@ -247,20 +281,27 @@ bool SaveChemistryTab(const ChemistrySave& s, const QString& userCode)
     const bool bio = s.tab == ChemTab::Bio;
 
     db::Transaction tx(c);
+    if (s.lockedAsRead && !s.validate && !s.withdraw) {
+        // The tab's boxes close while a result is valid: nothing of this save
+        // goes onto a validated report, whether it was so when read or became
+        // so at another workstation since.
+        const db::Values key{{QStringLiteral("SampleID"), s.sample}};
+        if (*s.lockedAsRead
+            || db::exists(c, QStringLiteral("SELECT 1 FROM %1 WHERE SampleID = ? AND Valid = 1").arg(results), {s.sample}))
+            throw db::ChangedElsewhere(results, key, {chemistrystore::kValid}, QString(), __LINE__, {chemistrystore::kValid});
+    }
     chemistrystore::storeTyped(c, s.tab, s.sample, s.typed);
     if (s.validate || s.withdraw)
         results::holdSampleRows(c, results, s.sample);
     // The ranges the results were shown with are kept from the save on.
     results::FreezeShownRanges(results::chemistry(ChemPrefix(s.tab)), {s.sample}, 0, s.category);
-    if (s.validate && s.shownCodes) {
-        // The results typed with the save are on the screen too.
-        QStringList list;
-        QStringList codes = *s.shownCodes;
+    if (s.validate && s.shown) {
+        // The results typed with the save are on the screen too, as typed.
+        QList<ShownResult> shown = *s.shown;
         for (const TypedResult& t : s.typed)
-            codes.append(t.code);
-        for (const QString& code : codes)
-            if (!code.trimmed().isEmpty() && !list.contains(code.trimmed()))
-                list.append(code.trimmed());
+            shown.append({t.code, t.value.trimmed(), false});
+        CheckResultsAsShown(c, results, s.sample, shown);
+        const QStringList list = chemistrystore::codesOf(shown);
         if (!list.isEmpty()) {
             db::Params p{userCode, s.sample};
             for (const QString& code : list)
@@ -330,7 +371,7 @@ bool SaveBloodGas(const BloodGasSave& s, const QString& userCode)
         results::holdSampleRows(c, QStringLiteral("BgaResults"), s.sample);
     results::FreezeShownRanges(results::Chemistry::Bga, {s.sample});
     if (s.validate)
-        ValidateShownBloodGas(c, s.sample, s.shownCodes, userCode, false);
+        ValidateShownBloodGas(c, s.sample, s.shown, userCode, false);
     const QDateTime moment = sampleMoment(s.sampleDate, s.sampleTime);
     bool sampleRowWritten = true;
     if (s.sampleRow)
@@ -359,7 +400,24 @@ void ValidateShownBloodGas(db::Connection& c, qint64 sample, const QStringList& 
              p);
 }
 
-void ValidateBloodGas(qint64 sample, const QStringList& shownCodes, const QString& userCode)
+void ValidateShownBloodGas(db::Connection& c, qint64 sample, const QList<ShownResult>& shown, const QString& userCode,
+                           bool onlyNotValid)
+{
+    if (shown.isEmpty() || sample == 0)
+        return;
+    std::optional<db::Transaction> tx;
+    if (c.transactionDepth() == 0)
+        tx.emplace(c);
+    CheckResultsAsShown(c, QStringLiteral("BgaResults"), sample, shown);
+    ValidateShownBloodGas(c, sample, chemistrystore::codesOf(shown), userCode, onlyNotValid);
+    if (tx)
+        tx->commit();
+}
+
+namespace {
+namespace chemistrystore {
+template <typename Shown>
+void validateBloodGas(qint64 sample, const Shown& shown, const QString& userCode)
 {
     if (sample == 0)
         return;
@@ -367,9 +425,55 @@ void ValidateBloodGas(qint64 sample, const QStringList& shownCodes, const QStrin
     db::Transaction tx(c);
     results::holdSampleRows(c, QStringLiteral("BgaResults"), sample);
     results::FreezeShownRanges(results::Chemistry::Bga, {sample});
-    ValidateShownBloodGas(c, sample, shownCodes, userCode, false);
+    ValidateShownBloodGas(c, sample, shown, userCode, false);
     db::exec(c, QStringLiteral("UPDATE Demographics SET ForBGA = 1 WHERE SampleID = ?"), {sample});
     tx.commit();
+}
+} // namespace chemistrystore
+} // namespace
+
+void ValidateBloodGasAsShown(qint64 sample, const QList<ShownResult>& shown, const QString& userCode)
+{
+    chemistrystore::validateBloodGas(sample, shown, userCode);
+}
+
+void ValidateBloodGas(qint64 sample, const QStringList& shownCodes, const QString& userCode)
+{
+    chemistrystore::validateBloodGas(sample, shownCodes, userCode);
+}
+
+void CheckResultsAsShown(db::Connection& c, const QString& table, qint64 sample, const QList<ShownResult>& shown)
+{
+    const QStringList codes = chemistrystore::codesOf(shown);
+    if (codes.isEmpty())
+        return;
+    db::Params p{sample};
+    for (const QString& code : codes)
+        p.append(code);
+    const QList<db::Row> stored =
+        db::rows(c, QStringLiteral("SELECT Code, Result FROM %1 WHERE SampleID = ? AND Code IN (%2)")
+                        .arg(table, placeholders(codes.size()))
+                        + c.dialect().rowLock(),
+                 p);
+    // Per code, the values shown and the values stored must be the same
+    // (duplicates counted): a value changed, a row added or deleted elsewhere
+    // names its code.
+    QStringList changed;
+    for (const QString& code : codes) {
+        QStringList was, now;
+        for (const ShownResult& r : shown)
+            if (r.code.trimmed() == code)
+                was.append(r.result.trimmed());
+        for (const db::Row& r : stored)
+            if (r["Code"].trimmed() == code)
+                now.append(r["Result"].trimmed());
+        was.sort();
+        now.sort();
+        if (was != now)
+            changed.append(code);
+    }
+    if (!changed.isEmpty())
+        throw db::ChangedElsewhere(table, {{QStringLiteral("SampleID"), sample}}, changed, QString(), __LINE__);
 }
 
 void ValidateTests(const QString& department, qint64 sample, const QStringList& codes, const QString& userCode)
@@ -418,6 +522,30 @@ void ValidateTests(const QString& department, qint64 sample, const QStringList& 
         tx->commit();
 }
 
+void ValidateTestsAsShown(const QString& department, qint64 sample, const QList<ShownResult>& shown, const QString& userCode)
+{
+    const QStringList codes = chemistrystore::codesOf(shown);
+    if (codes.isEmpty() || sample == 0)
+        return;
+    const QString d = department.trimmed().toUpper();
+    const QString table = d == QLatin1String("COAG") ? QStringLiteral("CoagResults")
+                          : d == QLatin1String("BIO") ? QStringLiteral("BioResults")
+                          : d == QLatin1String("END") ? QStringLiteral("EndResults")
+                          : d == QLatin1String("IMM") ? QStringLiteral("ImmResults")
+                                                      : QString();
+    if (table.isEmpty())
+        fail(QStringLiteral("No department \"%1\"").arg(department));
+    db::Connection& c = db::Cnxn(0);
+    std::optional<db::Transaction> tx;
+    if (c.transactionDepth() == 0)
+        tx.emplace(c);
+    results::holdSampleRows(c, table, sample);
+    CheckResultsAsShown(c, table, sample, shown);
+    ValidateTests(department, sample, codes, userCode);
+    if (tx)
+        tx->commit();
+}
+
 bool AddTypedResult(const TypedResult& r)
 {
     db::Connection& c = db::Cnxn(0);
@@ -439,6 +567,11 @@ bool StoredResultValid(ChemTab tab, qint64 sample, const QString& code)
                       {sample, code});
 }
 
+bool AnyResultValid(ChemTab tab, qint64 sample)
+{
+    return db::exists(0, QStringLiteral("SELECT 1 FROM %1 WHERE SampleID = ? AND Valid = 1").arg(resultsTable(tab)), {sample});
+}
+
 void MarkResultValidPrinted(ChemTab tab, qint64 sample, const QString& code, const QString& userCode)
 {
     db::Transaction tx;
@@ -449,29 +582,39 @@ void MarkResultValidPrinted(ChemTab tab, qint64 sample, const QString& code, con
     tx.commit();
 }
 
-void DeleteResult(ChemTab tab, qint64 sample, const QString& code)
+void DeleteResult(ChemTab tab, qint64 sample, const QString& code, const std::optional<ShownResult>& asShown)
 {
     db::Connection& c = db::Cnxn(0);
     db::Transaction tx(c);
+    if (asShown)
+        chemistrystore::holdShownRow(c, resultsTable(tab), sample, *asShown);
     db::exec(c, QStringLiteral("DELETE FROM %1 WHERE SampleID = ? AND Code = ?").arg(resultsTable(tab)), {sample, code});
     if (tab == ChemTab::Bio && IsEgfrCreatinine(code))
         FollowCreatinine(c, sample);
     tx.commit();
 }
 
-void SetPhoneMark(ChemTab tab, qint64 sample, const QString& code, const QString& mark)
+void SetPhoneMark(ChemTab tab, qint64 sample, const QString& code, const QString& mark,
+                  const std::optional<ShownResult>& asShown)
 {
-    db::exec(0, QStringLiteral("UPDATE %1 SET PC = ? WHERE SampleID = ? AND Code = ?").arg(resultsTable(tab)),
+    db::Connection& c = db::Cnxn(0);
+    db::Transaction tx(c);
+    if (asShown)
+        chemistrystore::holdShownRow(c, resultsTable(tab), sample, *asShown);
+    db::exec(c, QStringLiteral("UPDATE %1 SET PC = ? WHERE SampleID = ? AND Code = ?").arg(resultsTable(tab)),
              {mark, sample, code});
+    tx.commit();
 }
 
 void SetResultComment(ChemTab tab, qint64 sample, const QString& code, const QString& comment,
-                      const std::optional<QString>& shown)
+                      const std::optional<QString>& shown, const std::optional<ShownResult>& asShown)
 {
     const QString stored = tab == ChemTab::Bio ? comment.left(100) : comment;
     const QString table = resultsTable(tab);
     db::Connection& c = db::Cnxn(0);
     db::Transaction tx(c);
+    if (asShown)
+        chemistrystore::holdShownRow(c, table, sample, *asShown);
     if (shown) {
         // The tab shows the comment trimmed: compared so, under the row's lock.
         const QList<db::Row> now =

@@ -62,17 +62,37 @@ struct TypedResult {
     QDateTime now;       // the run time (to the minute)
 };
 
+// ---- what a tab showed ----
+// A result row as a tab showed it: its code, its value as read (trimmed, as
+// the loads read it) and whether it was valid. A validation or a write of the
+// row goes only while the row is still as shown.
+struct ShownResult {
+    QString code;
+    QString result;
+    bool valid = false;
+};
+
 // ---- save and validation ----
 struct ChemistrySave {
     ChemTab tab = ChemTab::Bio;   // Bio, End or Imm
     qint64 sample = 0;
     bool validate = false;        // the results shown become valid under the user's code
     bool withdraw = false;        // every result becomes unvalidated and is sent again (validate wins)
-    // The tests on the tab: validation takes only these, so a result the tab
-    // cannot show (no definition for the patient, another category or sample
-    // type, another split) is never validated unseen. Unset: every result of
-    // the sample (a caller that shows no tab).
-    std::optional<QStringList> shownCodes;
+    // The results on the tab, each as shown: validation takes only these, so
+    // a result the tab cannot show (no definition for the patient, another
+    // category or sample type, another split) is never validated unseen, and
+    // only while each still holds the value shown. A result of those tests
+    // changed, added or deleted at another workstation meanwhile raises
+    // db::ChangedElsewhere (its codes in `columns`) and nothing of the save is
+    // kept. Unset: every result of the sample (a caller that shows no tab).
+    std::optional<QList<ShownResult>> shown;
+    // The tab's lock as read, where its boxes close on it (biochemistry: a
+    // result of the sample valid closes the specimen condition, the fasting
+    // label and the comment). A save that neither validates nor withdraws is
+    // refused while the lock is set, whether set when read or since
+    // (db::ChangedElsewhere with Valid as the lock taken), and nothing is
+    // written. Unset: no lock (a caller that read none).
+    std::optional<bool> lockedAsRead;
     SpecimenCondition condition{};
     bool fasting = false;
     bool routine = false;         // the "Routine" option of the sample
@@ -127,7 +147,9 @@ bool SaveChemistryTab(const ChemistrySave& s, const QString& userCode);
 struct BloodGasSave {
     qint64 sample = 0;
     bool validate = false;
-    QStringList shownCodes; // the tests on the tab: a result it cannot show is never validated unseen
+    // The results on the tab, each as shown: a result it cannot show is never
+    // validated unseen, nor one changed meanwhile (as ChemistrySave::shown).
+    QList<ShownResult> shown;
     bool fasting = false;
     bool routine = false;
     QDate runDate;
@@ -139,13 +161,20 @@ struct BloodGasSave {
 // True when the sample's Demographics row was written.
 bool SaveBloodGas(const BloodGasSave& s, const QString& userCode);
 // The blood gas validate button: the sample's rows of the tests the tab shows
-// valid under the user's code, and the sample's ForBGA mark.
+// valid under the user's code, and the sample's ForBGA mark; a result changed
+// meanwhile refuses the lot (as ChemistrySave::shown).
+void ValidateBloodGasAsShown(qint64 sample, const QList<ShownResult>& shown, const QString& userCode);
+// The same for a caller that shows no values (the tests by code only).
 void ValidateBloodGas(qint64 sample, const QStringList& shownCodes, const QString& userCode);
 // The sample's blood gas rows of the tests shown become valid under the user's
 // code (with `onlyNotValid`, rows already valid are left as they are). Every
 // blood gas validation goes through it: a row without a definition for the
-// patient is not on the tab, and is never validated unseen.
+// patient is not on the tab, and is never validated unseen. Given the rows as
+// shown, only while they are still so (else db::ChangedElsewhere, nothing
+// validated).
 void ValidateShownBloodGas(db::Connection& c, qint64 sample, const QStringList& shownCodes, const QString& userCode,
+                           bool onlyNotValid);
+void ValidateShownBloodGas(db::Connection& c, qint64 sample, const QList<ShownResult>& shown, const QString& userCode,
                            bool onlyNotValid);
 
 // The validation of a print (a prepare step of QueueEntryPrint, whose request
@@ -155,13 +184,30 @@ void ValidateShownBloodGas(db::Connection& c, qint64 sample, const QStringList& 
 // valid become valid under the user, then rows of those codes without an
 // operator get the user. Nothing for an empty list.
 void ValidateTests(const QString& department, qint64 sample, const QStringList& codes, const QString& userCode);
+// The same for the rows a tab shows, each only while it holds the value shown:
+// a result of those tests changed, added or deleted at another workstation
+// meanwhile raises db::ChangedElsewhere (its codes in `columns`) and nothing
+// is validated.
+void ValidateTestsAsShown(const QString& department, qint64 sample, const QList<ShownResult>& shown, const QString& userCode);
+
+// Inside the caller's transaction, under the rows' lock: raises
+// db::ChangedElsewhere (the codes in `columns`) unless the sample's rows of the
+// shown tests in the result table are those shown, each with its value.
+void CheckResultsAsShown(db::Connection& c, const QString& table, qint64 sample, const QList<ShownResult>& shown);
 
 // The sample's result of the code is stored valid: another workstation may
 // have validated it since the tab showed it, and a change then needs the
 // password as one the tab shows valid does.
 bool StoredResultValid(ChemTab tab, qint64 sample, const QString& code);
+// The sample has a valid result in the tab's table (the biochemistry tab's lock).
+bool AnyResultValid(ChemTab tab, qint64 sample);
 
 // ---- results typed in, marked, commented, deleted ----
+// The writes of one result row below take the row as the tab showed it
+// (`asShown`): a row changed, deleted or validated at another workstation
+// since (validated while it was not shown valid) raises db::ChangedElsewhere
+// (Valid as the lock taken for a validation) and nothing is written.
+//
 // Inserts the unvalidated, unprinted row and, in the same transaction, removes
 // the request it satisfies (blood gas: marks the sample's ForBGA instead). A
 // biochemistry creatinine moves the automatic eGFR with it (FollowCreatinine).
@@ -173,16 +219,19 @@ void MarkResultValidPrinted(ChemTab tab, qint64 sample, const QString& code, con
 // Deletes the sample's result row of the code (its repeats stay); a
 // biochemistry creatinine takes the automatic eGFR with it (FollowCreatinine),
 // in one transaction.
-void DeleteResult(ChemTab tab, qint64 sample, const QString& code);
+void DeleteResult(ChemTab tab, qint64 sample, const QString& code,
+                  const std::optional<ShownResult>& asShown = std::nullopt);
 // Stores the phone and check mark of the sample's result of the code.
-void SetPhoneMark(ChemTab tab, qint64 sample, const QString& code, const QString& mark);
+void SetPhoneMark(ChemTab tab, qint64 sample, const QString& code, const QString& mark,
+                  const std::optional<ShownResult>& asShown = std::nullopt);
 // Stores the comment of the sample's result of the code (biochemistry: its
 // first 100 characters); the results service sends the row again. Given the
 // comment the tab showed (`shown`, as read), it is written only over that:
 // one changed at another workstation since, or the result deleted there,
 // raises db::ChangedElsewhere and nothing is written.
 void SetResultComment(ChemTab tab, qint64 sample, const QString& code, const QString& comment,
-                      const std::optional<QString>& shown = std::nullopt);
+                      const std::optional<QString>& shown = std::nullopt,
+                      const std::optional<ShownResult>& asShown = std::nullopt);
 // Stores the sample's category (the endocrinology category box); "Default"
 // is stored as no category. Written over the category as read (`loaded`):
 // one changed at another workstation since raises db::ChangedElsewhere; the

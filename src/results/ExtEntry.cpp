@@ -26,6 +26,7 @@ QList<ExtLine> LoadExtLines(qint64 sample)
         l.storedResult = r["Result"].value();
         l.storedSapCode = r["SapCode"].value();
         l.storedRetDate = r["RetDate"].value();
+        l.storedValid = r["Valid"].value();
         l.shownResult = l.result;
         l.shownSapCode = l.sapCode;
         l.shownRetDate = l.retDate;
@@ -68,6 +69,31 @@ QList<ExtLine> SaveExtern(const ExtSave& s)
         return lines;
     db::Connection& c = db::Cnxn(0);
     db::Transaction tx(c);
+    if (s.validate && s.linesAsRead) {
+        // What is validated is what the tab showed: the rows it read, each
+        // with the result read.
+        const QList<db::Row> stored =
+            db::rows(c, QStringLiteral("SELECT Analyte, Result FROM ExtResults WHERE SampleID = ?") + c.dialect().rowLock(),
+                     {s.sample});
+        QStringList changed;
+        QStringList seen;
+        for (const ExtLine& l : s.lines) {
+            if (!l.read)
+                continue;
+            const QString analyte = l.storedAnalyte.toString();
+            seen.append(analyte);
+            const auto it = std::find_if(stored.begin(), stored.end(),
+                                         [&](const db::Row& r) { return r["Analyte"].toString() == analyte; });
+            if (it == stored.end() || (*it)["Result"].trimmed() != db::Field(l.storedResult).trimmed())
+                changed.append(analyte.trimmed());
+        }
+        for (const db::Row& r : stored)
+            if (!seen.contains(r["Analyte"].toString()))
+                changed.append(r["Analyte"].trimmed());
+        if (!changed.isEmpty())
+            throw db::ChangedElsewhere(QStringLiteral("ExtResults"), {{QStringLiteral("SampleID"), s.sample}}, changed,
+                                       QString(), __LINE__);
+    }
     if (s.validate)
         db::exec(c, QStringLiteral("UPDATE ExtResults SET Valid = 1, UserName = ? WHERE SampleID = ?"), {s.userCode, s.sample});
     else if (s.unvalidate)
@@ -94,6 +120,10 @@ QList<ExtLine> SaveExtern(const ExtSave& s)
                 e.set(QStringLiteral("RetDate"), l.storedRetDate, ret);
             if (l.sapCode.trimmed() != l.shownSapCode.trimmed())
                 e.set(QStringLiteral("SapCode"), l.storedSapCode, l.sapCode);
+            // Read not valid: written only while still so (the validation and
+            // its withdrawal are the roads that move the lock).
+            if (!l.valid && !s.validate && !s.unvalidate)
+                e.lock = {{QStringLiteral("Valid"), l.storedValid}};
             db::writeEdit(c, e, {{"SaveTime", now}, {"UserName", s.userName}});
             continue;
         }
@@ -131,6 +161,15 @@ QList<ExtLine> SaveExtern(const ExtSave& s)
             if (s.etc[size_t(i)] != s.etcShown[size_t(i)])
                 e.set(QStringLiteral("etc%1").arg(i), s.etcRead ? (*s.etcRead)[size_t(i)] : QVariant(),
                       s.etc[size_t(i)]);
+        if (e.changed() && !s.validate && !s.unvalidate
+            && (s.etcLockedAsRead
+                || db::scalar(c, QStringLiteral("SELECT CASE WHEN COUNT(*) > 0 AND COUNT(*) = SUM(CASE WHEN Valid = 1 "
+                                                "THEN 1 ELSE 0 END) THEN 1 ELSE 0 END FROM ExtResults WHERE SampleID = ?"),
+                              {s.sample})
+                           .toInt()
+                       == 1))
+            throw db::ChangedElsewhere(QStringLiteral("ExtResults"), {{QStringLiteral("SampleID"), s.sample}},
+                                       {QStringLiteral("Valid")}, QString(), __LINE__, {QStringLiteral("Valid")});
         db::writeEdit(c, e);
         tx.commit();
         return lines;

@@ -21,7 +21,7 @@ struct ExtLine {
     // edits as read, and as shown then. Such a line is written only where it
     // changed, over what was read.
     bool read = false;
-    QVariant storedAnalyte, storedResult, storedSapCode, storedRetDate;
+    QVariant storedAnalyte, storedResult, storedSapCode, storedRetDate, storedValid;
     QString shownResult, shownSapCode, shownRetDate;
 };
 
@@ -46,7 +46,18 @@ struct ExtSave {
     bool etcKnown = false;
     std::optional<EtcRead> etcRead;
     EtcFields etcShown;
-    bool validate = false;      // every row of the sample valid under userCode
+    // The fields close while every referred test is valid: whether they were
+    // so when read. A change of them is refused while every test is valid,
+    // whether so when read or since (Valid as the lock taken).
+    bool etcLockedAsRead = false;
+    // Every row of the sample valid under userCode; given `linesAsRead` (the
+    // lines are the tab's, as it read them), only while the rows are those
+    // read, each with the result read (else db::ChangedElsewhere naming the
+    // tests, nothing stored). Otherwise a line read not valid is
+    // written only while still not valid: one validated at another
+    // workstation meanwhile refuses the save (Valid as the lock taken).
+    bool validate = false;
+    bool linesAsRead = false;
     bool unvalidate = false;    // every row not valid and to be sent again
     QString userCode, userName;
     QDateTime now;

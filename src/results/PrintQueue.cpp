@@ -333,6 +333,11 @@ void ValidateBloodGasForPrint(qint64 SampleID, const QStringList& shownCodes, co
     ValidateShownBloodGas(db::Cnxn(0), SampleID, shownCodes, userCode, true);
 }
 
+void ValidateBloodGasForPrintAsShown(qint64 SampleID, const QList<ShownResult>& shown, const QString& userCode)
+{
+    ValidateShownBloodGas(db::Cnxn(0), SampleID, shown, userCode, true);
+}
+
 EntryQueued QueueEntryFax(const EntryFax& f, const PrepareStep& prepare)
 {
     EntryQueued out;
@@ -372,8 +377,31 @@ EntryQueued QueueBioReprint(qint64 SampleID, const RequestSources& sources, cons
     return {PrintLetter::Bio, {}};
 }
 
+namespace {
+namespace printqueue {
+template <typename Shown>
+EntryQueued queueChemistryReprint(int index, qint64 SampleID, const RequestSources& sources, const QString& printer,
+                                  const Shown& bloodGas);
+} // namespace printqueue
+} // namespace
+
 EntryQueued QueueChemistryReprint(int index, qint64 SampleID, const RequestSources& sources, const QString& printer,
                                   const QStringList& bloodGasCodes)
+{
+    return printqueue::queueChemistryReprint(index, SampleID, sources, printer, bloodGasCodes);
+}
+
+EntryQueued QueueChemistryReprintAsShown(int index, qint64 SampleID, const RequestSources& sources,
+                                         const QString& printer, const QList<ShownResult>& bloodGas)
+{
+    return printqueue::queueChemistryReprint(index, SampleID, sources, printer, bloodGas);
+}
+
+namespace {
+namespace printqueue {
+template <typename Shown>
+EntryQueued queueChemistryReprint(int index, qint64 SampleID, const RequestSources& sources, const QString& printer,
+                                  const Shown& bloodGasCodes)
 {
     QString table;
     QString letter;
@@ -410,6 +438,9 @@ EntryQueued QueueChemistryReprint(int index, qint64 SampleID, const RequestSourc
     tx.commit();
     return {letter, {}};
 }
+
+} // namespace printqueue
+} // namespace
 
 EntryQueued QueueUnvalidatedReport(qint64 SampleID, const RequestSources& sources, const QString& printer)
 {

@@ -21,6 +21,8 @@
 
 namespace qv {
 
+struct ShownResult; // results/ChemistryStore.h
+
 // ---- department letters (the kind of report the printing program composes) ----
 namespace PrintLetter {
 inline const QString Haem = QStringLiteral("H");             // haematology
@@ -187,6 +189,9 @@ EntryQueued QueueEntryPrint(const EntryPrint& p, const PrepareStep& prepare = {}
 // the user's code. A prepare step: the request that follows in the same
 // transaction freezes the ranges.
 void ValidateBloodGasForPrint(qint64 SampleID, const QStringList& shownCodes, const QString& userCode);
+// The same for the rows the tab shows, each only while it holds the value
+// shown (else db::ChangedElsewhere, nothing validated).
+void ValidateBloodGasForPrintAsShown(qint64 SampleID, const QList<ShownResult>& shown, const QString& userCode);
 
 // A fax request. The number must have passed CheckFaxNumber.
 struct EntryFax {
@@ -217,6 +222,10 @@ EntryQueued QueueEntryFax(const EntryFax& f, const PrepareStep& prepare = {});
 EntryQueued QueueBioReprint(qint64 SampleID, const RequestSources& sources, const QString& printer);
 EntryQueued QueueChemistryReprint(int index, qint64 SampleID, const RequestSources& sources, const QString& printer,
                                   const QStringList& bloodGasCodes = {});
+// The same with the blood gas rows as the tab shows them: validated only
+// while each holds the value shown (else db::ChangedElsewhere, nothing queued).
+EntryQueued QueueChemistryReprintAsShown(int index, qint64 SampleID, const RequestSources& sources,
+                                         const QString& printer, const QList<ShownResult>& bloodGas);
 
 // "Unvalidated Report" ("K"): user, sources, forced printer, pTime now. Marks nothing.
 EntryQueued QueueUnvalidatedReport(qint64 SampleID, const RequestSources& sources, const QString& printer);

@@ -10,6 +10,7 @@
 #include "frame/core/Globals.h"
 #include "results/ChemistryDelta.h"
 #include "results/ChemistryStore.h"
+#include "results/ExtEntry.h"
 #include "results/PrintQueue.h"
 #include "support/TestSupport.h"
 #include "results/ResultSupport.h"
@@ -304,7 +305,7 @@ private slots:
 
         qv::ChemistrySave s = saveOf(qv::ChemTab::Bio, 20);
         s.validate = true;
-        s.shownCodes = QStringList{QStringLiteral("NA")};
+        s.shown = QList<qv::ShownResult>{{QStringLiteral("NA"), QStringLiteral("140"), false}};
         db::RowEdit e;
         e.table = QStringLiteral("Masks");
         e.key = {{"SampleID", 20}};
@@ -490,6 +491,240 @@ private slots:
         QCOMPARE(tst_chemistrystore::row(QStringLiteral("SELECT Operator FROM BioResults WHERE Code = 'B'"), {})["Operator"].toString(),
                  QStringLiteral("OLD"));
         QCOMPARE(tst_chemistrystore::row(QStringLiteral("SELECT Valid FROM BioResults WHERE Code = 'C'"), {})["Valid"].toInt(), 0);
+    }
+
+    // Every validation of a tab's results takes each result only while it
+    // holds the value the tab showed: a value changed, a result added or
+    // deleted at another workstation meanwhile refuses the lot (its code
+    // named), nothing validated and the stored value kept; a column nobody
+    // showed changed meanwhile (the comment) is neither a refusal nor reverted.
+    void validationTakesOnlyTheValuesShown_data()
+    {
+        QTest::addColumn<QString>("dept");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("elsewhere"); // SQL on the results table (%1) run by another workstation
+        QTest::addColumn<bool>("refused");
+        const char* roads[][2] = {{"Bio", "validate"}, {"Bio", "print"},     {"End", "validate"}, {"End", "print"},
+                                  {"Imm", "validate"}, {"Imm", "print"},     {"Bga", "save"},     {"Bga", "validate"},
+                                  {"Bga", "print"},    {"Bga", "re-print"}};
+        for (const auto& road : roads) {
+            const QString name = QStringLiteral("%1 %2: ").arg(QLatin1String(road[0]), QLatin1String(road[1]));
+            QTest::newRow(qPrintable(name + "a value changed meanwhile is refused"))
+                << road[0] << road[1] << "UPDATE %1 SET Result = '7' WHERE Code = 'T1'" << true;
+            QTest::newRow(qPrintable(name + "a comment changed meanwhile is kept"))
+                << road[0] << road[1] << "UPDATE %1 SET Comment = 'E1' WHERE Code = 'T1'" << false;
+        }
+        QTest::newRow("Bio validate: a result of a shown test added meanwhile is refused")
+            << "Bio" << "validate" << "INSERT INTO %1 (SampleID, Code, Result, Valid) VALUES (15, 'T1', '8', 0)" << true;
+        QTest::newRow("Bio print: a result deleted meanwhile is refused")
+            << "Bio" << "print" << "DELETE FROM %1 WHERE Code = 'T1'" << true;
+        QTest::newRow("Bio validate: a test not shown is not validated") << "Bio" << "validate" << "" << false;
+    }
+    void validationTakesOnlyTheValuesShown()
+    {
+        QFETCH(QString, dept);
+        QFETCH(QString, how);
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, refused);
+        const QString table = dept + QStringLiteral("Results");
+        fx::result(table, 15, "T1", "4");
+        fx::result(table, 15, "T2", "5");
+        fx::result(table, 15, "T3", "6"); // on no tab
+        const QList<qv::ShownResult> shown{{QStringLiteral("T1"), QStringLiteral("4"), false},
+                                           {QStringLiteral("T2"), QStringLiteral("5"), false}};
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        if (!elsewhere.isEmpty())
+            db::exec(other, elsewhere.arg(table));
+        auto validate = [&] {
+            if (dept == "Bga") {
+                if (how == "save") {
+                    qv::BloodGasSave b{15, true, shown, false, false, Today, Today, QTime(), std::nullopt};
+                    qv::SaveBloodGas(b, "AB");
+                } else if (how == "validate") {
+                    qv::ValidateBloodGasAsShown(15, shown, "AB");
+                } else if (how == "re-print") {
+                    qv::QueueChemistryReprintAsShown(2, 15, qv::RequestSources{}, QString(), shown);
+                } else {
+                    qv::ValidateBloodGasForPrintAsShown(15, shown, "AB");
+                }
+            } else if (how == "print") {
+                qv::ValidateTestsAsShown(dept, 15, shown, "AB");
+            } else {
+                qv::ChemistrySave s =
+                    saveOf(dept == "Bio" ? qv::ChemTab::Bio : dept == "Imm" ? qv::ChemTab::Imm : qv::ChemTab::End, 15);
+                s.validate = true;
+                s.shown = shown;
+                qv::SaveChemistryTab(s, "AB");
+            }
+        };
+        const auto valid = [&] {
+            return fx::count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Valid = 1").arg(table));
+        };
+        if (refused) {
+            try {
+                validate();
+                QFAIL("validated over a result changed elsewhere");
+            } catch (const db::ChangedElsewhere& e) {
+                QCOMPARE(e.columns(), QStringList{QStringLiteral("T1")});
+                QVERIFY(!e.lockTaken());
+            }
+            QCOMPARE(valid(), 0);
+            if (elsewhere.startsWith(QLatin1String("UPDATE")))
+                QCOMPARE(db::scalar(0, QStringLiteral("SELECT Result FROM %1 WHERE Code = 'T1'").arg(table)).toString(),
+                         QStringLiteral("7"));
+            return;
+        }
+        validate();
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Valid = 1 AND Code IN ('T1', 'T2')").arg(table)), 2);
+        QCOMPARE(valid(), 2); // T3 was on no tab
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Result FROM %1 WHERE Code = 'T1'").arg(table)).toString(),
+                 QStringLiteral("4"));
+        if (elsewhere.contains(QLatin1String("Comment")))
+            QCOMPARE(db::scalar(0, QStringLiteral("SELECT Comment FROM %1 WHERE Code = 'T1'").arg(table)).toString(),
+                     QStringLiteral("E1"));
+    }
+
+    // A result row's writes (phone mark, comment, deletion) go over the row as
+    // the tab showed it: validated meanwhile (while shown not valid) is
+    // refused as a lock taken; its value changed or the row deleted meanwhile
+    // is refused naming it; nothing is written. A row shown valid (the
+    // password given) takes the write.
+    void resultRowWritesGoOverTheRowShown_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<bool>("shownValid");
+        QTest::addColumn<QString>("refusal"); // "lock", "row" or "" (written)
+        for (const char* write : {"mark", "comment", "delete"}) {
+            const QString w = QLatin1String(write);
+            QTest::newRow(qPrintable(w + ": validated meanwhile is refused"))
+                << w << "UPDATE BioResults SET Valid = 1" << false << "lock";
+            QTest::newRow(qPrintable(w + ": its value changed meanwhile is refused"))
+                << w << "UPDATE BioResults SET Result = '7'" << false << "row";
+            QTest::newRow(qPrintable(w + ": a row shown valid takes the write")) << w << "" << true << "";
+        }
+        QTest::newRow("comment: deleted meanwhile is refused") << "comment" << "DELETE FROM BioResults" << false << "row";
+    }
+    void resultRowWritesGoOverTheRowShown()
+    {
+        QFETCH(QString, write);
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, shownValid);
+        QFETCH(QString, refusal);
+        fx::result(QStringLiteral("BioResults"), 70, "NA", "140");
+        if (shownValid)
+            db::exec(0, QStringLiteral("UPDATE BioResults SET Valid = 1"));
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        if (!elsewhere.isEmpty())
+            db::exec(other, elsewhere);
+        const db::Row before = tst_chemistrystore::row(QStringLiteral("SELECT * FROM BioResults WHERE SampleID = 70"), {});
+        const qv::ShownResult asShown{QStringLiteral("NA"), QStringLiteral("140"), shownValid};
+        auto run = [&] {
+            if (write == "mark")
+                qv::SetPhoneMark(qv::ChemTab::Bio, 70, QStringLiteral("NA"), QStringLiteral("P"), asShown);
+            else if (write == "comment")
+                qv::SetResultComment(qv::ChemTab::Bio, 70, QStringLiteral("NA"), QStringLiteral("Seen"), std::nullopt,
+                                     asShown);
+            else
+                qv::DeleteResult(qv::ChemTab::Bio, 70, QStringLiteral("NA"), asShown);
+        };
+        if (refusal.isEmpty()) {
+            run();
+            const db::Row after = tst_chemistrystore::row(QStringLiteral("SELECT * FROM BioResults WHERE SampleID = 70"), {});
+            if (write == "delete")
+                QVERIFY(after.values().isEmpty());
+            else
+                QCOMPARE(after[write == "mark" ? "PC" : "Comment"].toString(),
+                         write == "mark" ? QStringLiteral("P") : QStringLiteral("Seen"));
+            return;
+        }
+        try {
+            run();
+            QFAIL("written over a row changed elsewhere");
+        } catch (const db::ChangedElsewhere& e) {
+            QCOMPARE(e.lockTaken(), refusal == "lock");
+        }
+        const db::Row after = tst_chemistrystore::row(QStringLiteral("SELECT * FROM BioResults WHERE SampleID = 70"), {});
+        QCOMPARE(after.values(), before.values());
+    }
+
+    // The referred tests tab: its validation takes the rows it read, each
+    // only with the result read; a line or the free-text fields typed before
+    // another workstation validated the tests are refused as validated.
+    void referredTestsAsRead_data()
+    {
+        QTest::addColumn<QString>("road");      // "validate", "line" (a result typed) or "etc" (a field typed)
+        QTest::addColumn<QString>("elsewhere"); // SQL by another workstation
+        QTest::addColumn<QString>("refusal");   // "" stored, "row" or "lock"
+        QTest::newRow("validate: a result changed meanwhile is refused")
+            << "validate" << "UPDATE ExtResults SET Result = '7' WHERE Analyte = 'Zinc'" << "row";
+        QTest::newRow("validate: a referred test added meanwhile is refused")
+            << "validate" << "INSERT INTO ExtResults (SampleID, Analyte, Result) VALUES (80, 'Copper', '3')" << "row";
+        QTest::newRow("validate: a code changed meanwhile stays")
+            << "validate" << "UPDATE ExtResults SET SapCode = 'S9' WHERE Analyte = 'Zinc'" << "";
+        QTest::newRow("line: validated meanwhile is refused") << "line" << "UPDATE ExtResults SET Valid = 1" << "lock";
+        QTest::newRow("line: another line validated meanwhile is kept")
+            << "line" << "UPDATE ExtResults SET Valid = 1 WHERE Analyte = 'Iron'" << "";
+        QTest::newRow("etc: every test validated meanwhile is refused") << "etc" << "UPDATE ExtResults SET Valid = 1" << "lock";
+        QTest::newRow("etc: one test validated meanwhile is stored")
+            << "etc" << "UPDATE ExtResults SET Valid = 1 WHERE Analyte = 'Iron'" << "";
+    }
+    void referredTestsAsRead()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, refusal);
+        for (const auto& [analyte, result, order] : {std::tuple{"Zinc", "12", 1}, std::tuple{"Iron", "20", 2}})
+            db::insert(db::Cnxn(0), QStringLiteral("ExtResults"),
+                       {{"SampleID", 80}, {"Analyte", analyte}, {"Result", result}, {"OrderList", order}, {"Valid", 0}});
+        qv::ExtSave s;
+        s.sample = 80;
+        s.userCode = QStringLiteral("AB");
+        s.userName = QStringLiteral("Alice Brown");
+        s.now = QDateTime(Today, QTime(12, 30));
+        s.lines = qv::LoadExtLines(80);
+        s.linesAsRead = true;
+        s.etcKnown = true;
+        s.validate = road == "validate";
+        if (road == "line")
+            s.lines[0].result = QStringLiteral("13");
+        if (road == "etc")
+            s.etc[0] = QStringLiteral("typed");
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::exec(other, elsewhere);
+        const auto snapshot = []() -> QString {
+            QStringList out;
+            for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Analyte, Result, Valid, SapCode FROM ExtResults "
+                                                               "ORDER BY Analyte")))
+                out.append(r["Analyte"].toString() + r["Result"].toString() + r["Valid"].toString() + r["SapCode"].toString());
+            return out.join(QLatin1Char('|')) + QString::number(fx::count(QStringLiteral("SELECT COUNT(*) FROM etc")));
+        };
+        const QString before = snapshot();
+        if (!refusal.isEmpty()) {
+            try {
+                qv::SaveExtern(s);
+                QFAIL("stored over referred tests changed elsewhere");
+            } catch (const db::ChangedElsewhere& e) {
+                QCOMPARE(e.lockTaken(), refusal == "lock");
+            }
+            QCOMPARE(snapshot(), before);
+            return;
+        }
+        qv::SaveExtern(s);
+        if (road == "validate") {
+            QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ExtResults WHERE Valid = 1")), 2);
+            QCOMPARE(db::scalar(0, QStringLiteral("SELECT SapCode FROM ExtResults WHERE Analyte = 'Zinc'")).toString(),
+                     QStringLiteral("S9"));
+        } else if (road == "line") {
+            QCOMPARE(db::scalar(0, QStringLiteral("SELECT Result FROM ExtResults WHERE Analyte = 'Zinc'")).toString(),
+                     QStringLiteral("13"));
+        } else {
+            QCOMPARE(db::scalar(0, QStringLiteral("SELECT etc0 FROM etc WHERE SampleID = 80")).toString(),
+                     QStringLiteral("typed"));
+        }
     }
 
     // A typed result goes in unvalidated and takes its request away; a comment

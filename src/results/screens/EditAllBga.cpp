@@ -370,14 +370,17 @@ void EditAllBga::gBga_Click(int row, int column)
         const QString test = gBga->textMatrix(row, editallbga::col::Parameter);
         if (iMsg(QStringLiteral("DELETE ") + test + QStringLiteral(" !"), vbYesNo + vbQuestion) != vbYes)
             return;
-        if (gBga->textMatrix(row, editallbga::col::V).contains(QLatin1Char('V'))
-            && !passwordAgain(QStringLiteral("Valid Result! Enter Password")))
+        const bool valid = gBga->textMatrix(row, editallbga::col::V).contains(QLatin1Char('V'));
+        if (valid && !passwordAgain(QStringLiteral("Valid Result! Enter Password")))
             return;
         // The deleted result goes into the add row: what is typed there is asked about first.
         const BIEResult deleted = *rec;
         if (!addRowMayGo())
             return;
-        DeleteResult(ChemTab::Bga, sample(), deleted.Code);
+        // Over the row as shown: one changed or validated elsewhere since is refused.
+        if (!storeResultRow(QStringLiteral("gBga_Click"),
+                            [&] { DeleteResult(ChemTab::Bga, sample(), deleted.Code, asShown(deleted, valid)); }))
+            return;
         reload();
         tINewValue_2->setText(deleted.Result);
         // The units as stored (a code such as "UL"), stored again with the result; not the text shown.
@@ -429,7 +432,7 @@ void EditAllBga::SaveBloodGas(bool validate)
     BloodGasSave s;
     s.sample = n;
     s.validate = validate;
-    s.shownCodes = shownCodes();
+    s.shown = shownResults();
     s.fasting = fastingSample();
     s.routine = f.cRooH[0]->isChecked();
     s.runDate = f.dtRunDate->date();
@@ -438,7 +441,8 @@ void EditAllBga::SaveBloodGas(bool validate)
     // Only what the user changed, over what the tab read; the fasting mark is
     // the biochemistry tab's to store (a row added here takes it as shown).
     s.sampleRow = sampleRowEdit();
-    const bool written = qv::SaveBloodGas(s, UserCode);
+    bool written = false;
+    namingResults([&] { written = qv::SaveBloodGas(s, UserCode); });
     detailsSaved(written && s.sampleRow ? &*s.sampleRow : nullptr, false);
 }
 
@@ -459,7 +463,9 @@ void EditAllBga::cmdValBG_Click()
                 return;
             f.ValidateDemographics(true);
         }
-        ValidateBloodGas(n, shownCodes(), UserCode);
+        if (!saveOrTell(QStringLiteral("cmdValBG_Click"),
+                        [&] { namingResults([&] { ValidateBloodGasAsShown(n, shownResults(), UserCode); }); }))
+            return;
         f.tellSaved(tab(), n, true);
         reload();
     });
@@ -475,7 +481,7 @@ bool EditAllBga::saveForPrint(bool)
     if (detailsChanged())
         SaveBloodGas(m_valid);
     if (!m_valid)
-        ValidateBloodGasForPrint(n, shownCodes(), UserCode);
+        namingResults([&] { ValidateBloodGasForPrintAsShown(n, shownResults(), UserCode); });
     return true;
 }
 

@@ -64,6 +64,8 @@ EditAllBio::EditAllBio(frmEditAll& screen) : ChemistryTab(screen, TabBiochemistr
     buildPage();
     connectHandlers();
     makeRecords(QStringLiteral("Biochemistry"), &conditionBoxes, lRandom, cAdd, tnewvalue);
+    // A valid result closes the specimen condition, the fasting label and the comment.
+    m_details->lockWith(QStringLiteral("Valid"));
     // The add row's lists, filled once.
     trap(editallbio::kModule, QStringLiteral("FillcSampleType"), [&] {
         m_filling = true;
@@ -415,11 +417,6 @@ void EditAllBio::showPatientResults(const BIEResults& results)
         }
         const ResultView v = BioView(*r, sex, fasting, fastings);
         const QString units = r->UnitsText;
-        if (r->Valid != 0) {
-            Frame2->setEnabled(false);
-            lRandom->setEnabled(false);
-            f.txtBioComment->setReadOnly(true);
-        }
         QStringList cells(editallbio::col::Count);
         cells[editallbio::col::Test] = r->ShortName;
         cells[editallbio::col::Result] = v.result;
@@ -454,6 +451,19 @@ void EditAllBio::showPatientResults(const BIEResults& results)
     m_valid = allShownValid();
     setValidateCaption(bValidateBio, m_valid);
     f.lblUrgent->setVisible(!m_valid && f.SampleUrgent);
+    // While the sample has a valid result the details are closed; the lock as
+    // read goes with every save of them, and typing kept from before it was
+    // taken elsewhere is not offered for saving.
+    bool locked = std::any_of(m_records.begin(), m_records.end(), [](const BIEResult& r) { return r.Valid != 0; });
+    if (!locked)
+        locked = AnyResultValid(ChemTab::Bio, sample());
+    setLockAsRead(locked);
+    if (locked) {
+        Frame2->setEnabled(false);
+        lRandom->setEnabled(false);
+        f.txtBioComment->setReadOnly(true);
+        setSaveEnabled(false);
+    }
 
     loadOutstanding(grdOutstanding);
     bViewBioRepeat->setVisible(HasRepeats(ChemTab::Bio, sample()));
@@ -638,13 +648,17 @@ void EditAllBio::gBio_Click(int row, int col)
             iMsg(QStringLiteral("You are not authorised to change this test"), vbExclamation);
             return;
         }
-        if ((gBio->textMatrix(row, editallbio::col::VP).contains(QLatin1Char('V'))
-             || StoredResultValid(ChemTab::Bio, sample(), code))
-            && !passwordAgain(QStringLiteral("Valid Result! Enter Password")))
+        const bool valid = gBio->textMatrix(row, editallbio::col::VP).contains(QLatin1Char('V'))
+                           || StoredResultValid(ChemTab::Bio, sample(), code);
+        if (valid && !passwordAgain(QStringLiteral("Valid Result! Enter Password")))
             return;
+        // Each write goes over the row as shown, with the validity the password took.
+        const ShownResult asRead = asShown(*rec, valid);
         if (col == editallbio::col::PC) {
             const QString mark = NextPhoneMark(gBio->textMatrix(row, editallbio::col::PC), false);
-            SetPhoneMark(ChemTab::Bio, sample(), code, mark);
+            if (!storeResultRow(QStringLiteral("gBio_Click"),
+                                [&] { SetPhoneMark(ChemTab::Bio, sample(), code, mark, asRead); }))
+                return;
             gBio->setTextMatrix(row, editallbio::col::PC, mark);
             gBio->setCellToolTip(row, editallbio::col::PC, PhoneMarkTip(mark));
             m_records[index].Pc = mark;
@@ -669,7 +683,7 @@ void EditAllBio::gBio_Click(int row, int col)
                      vbExclamation);
             }
             // Refused: the tab shows the stored rows again.
-            if (!storeResultComment(QStringLiteral("gBio_Click"), test, code, comment, shown))
+            if (!storeResultComment(QStringLiteral("gBio_Click"), test, asRead, comment, shown))
                 return;
             gBio->setTextMatrix(row, editallbio::col::Comment, comment);
             gBio->setCellToolTip(row, editallbio::col::Comment, comment.trimmed());
@@ -681,7 +695,8 @@ void EditAllBio::gBio_Click(int row, int col)
             const BIEResult deleted = *rec;
             if (!addRowMayGo())
                 return;
-            DeleteResult(ChemTab::Bio, sample(), code);
+            if (!storeResultRow(QStringLiteral("gBio_Click"), [&] { DeleteResult(ChemTab::Bio, sample(), code, asRead); }))
+                return;
             Frame2->setEnabled(true);
             reload();
             cAdd->setEditText(test.trimmed());
@@ -805,7 +820,8 @@ void EditAllBio::SaveBiochemistry(bool validate, bool withdraw, bool withComment
     s.sample = n;
     s.category = category();
     s.validate = validate;
-    s.shownCodes = shownCodes();
+    s.shown = shownResults();
+    s.lockedAsRead = lockAsRead();
     s.withdraw = withdraw;
     s.condition = conditionOf(conditionBoxes);
     s.fasting = fastingSample();
@@ -822,7 +838,8 @@ void EditAllBio::SaveBiochemistry(bool validate, bool withdraw, bool withComment
         s.userName = UserName;
         s.recordRecent = validate;
     }
-    const bool written = SaveChemistryTab(s, UserCode);
+    bool written = false;
+    namingResults([&] { written = SaveChemistryTab(s, UserCode); });
     // The comments are stored whether or not the sample's row needed a write.
     f.commentsStored(s.commentEdits);
     detailsSaved(written && s.sampleRow ? &*s.sampleRow : nullptr, withComments);
@@ -832,7 +849,10 @@ void EditAllBio::SaveBiochemistry(bool validate, bool withdraw, bool withComment
 
 bool EditAllBio::cmdSaveBio_Click()
 {
-    return saveButton(QStringLiteral("cmdSaveBio_Click"), [&] { SaveBiochemistry(m_valid, false); });
+    // A tab that reads "VALID" is validated again by its save; typing from
+    // before a result was validated is not, and its save is refused.
+    const bool again = m_valid && !(lockedAsRead() && detailsChanged());
+    return saveButton(QStringLiteral("cmdSaveBio_Click"), [&] { SaveBiochemistry(again, false); });
 }
 
 void EditAllBio::bValidateBio_Click()
@@ -885,7 +905,7 @@ bool EditAllBio::saveForPrint(bool)
         return false;
     if (detailsChanged())
         SaveBiochemistry(true, false);
-    ValidateTests(QStringLiteral("Bio"), n, shownCodes(), UserCode);
+    namingResults([&] { ValidateTestsAsShown(QStringLiteral("Bio"), n, shownResults(), UserCode); });
     return true;
 }
 

@@ -136,6 +136,22 @@ QStringList ChemistryTab::shownCodes() const
     return codes;
 }
 
+QList<ShownResult> ChemistryTab::shownResults() const
+{
+    QList<ShownResult> out;
+    for (qsizetype i = 0; i < m_records.size(); ++i)
+        out.append({m_records[i].Code, m_resultsRead.value(i, m_records[i].Result), m_records[i].Valid != 0});
+    return out;
+}
+
+ShownResult ChemistryTab::asShown(const BIEResult& r, bool valid) const
+{
+    for (qsizetype i = 0; i < m_records.size() && i < m_resultsRead.size(); ++i)
+        if (&m_records[i] == &r)
+            return {r.Code, m_resultsRead[i], valid};
+    return {r.Code, r.Result, valid};
+}
+
 const BIEResult* ChemistryTab::recordOfRow(int row) const
 {
     FlexGrid* g = resultGrid();
@@ -148,10 +164,11 @@ const BIEResult* ChemistryTab::recordOfRow(int row) const
     return &m_records[i];
 }
 
-int ChemistryTab::addRecordRow(const BIEResult& r, const QString& tabbedText)
+int ChemistryTab::addRecordRow(const BIEResult& r, const QString& tabbedText, const std::optional<QString>& resultAsRead)
 {
     FlexGrid* g = resultGrid();
     m_records.append(r);
+    m_resultsRead.append(resultAsRead.value_or(r.Result));
     g->addItem(tabbedText);
     const int row = g->rows() - 1;
     g->setRowData(row, int(m_records.size() - 1));
@@ -332,14 +349,17 @@ void ChemistryTab::loadDetails()
         if (m_fastingLabel)
             setFastingCaption(m_fastingLabel, fasting);
     };
+    // The record counts as read even without a condition row: the tab's
+    // lock, kept with it, holds either way.
+    m_conditionStored = stored.has_value();
     if (!m_detailsLoaded) {
         // The comment box is the screen's, read with the comments.
         paintAll();
-        stored ? m_details->load(*stored) : m_details->loadAbsent();
+        m_details->load(stored.value_or(db::Row()));
         m_detailsLoaded = true;
         return;
     }
-    m_details->reloadKeepingTyped(stored.value_or(db::Row()), stored.has_value(), [&] {
+    m_details->reloadKeepingTyped(stored.value_or(db::Row()), true, [&] {
         paintAll();
         commentBox()->setPlainText(m_commentAtLoad);
     });
@@ -356,7 +376,20 @@ std::optional<db::RowEdit> ChemistryTab::conditionEdit() const
         none.key = {{QStringLiteral("SampleID"), sample()}};
         return none;
     }
-    db::RowEdit e = RowEditOf(*m_details, true);
+    db::RowEdit e = m_details->edit();
+    // The tab's lock is its results', which the store checks itself.
+    e.lock.clear();
+    e.existed = m_conditionStored;
+    if (!e.existed) {
+        // A first save stores every box as shown.
+        for (const EditRecord::Box& b : m_details->boxes()) {
+            if (b.column.isEmpty() || e.change(b.column))
+                continue;
+            const QVariant shown = b.rule.store(b.read());
+            if (shown.isValid())
+                e.set(b.column, QVariant(), shown);
+        }
+    }
     for (const QString& col : SpecimenConditionColumns())
         if (!e.change(col))
             e.unchanged.append({col, m_details->loaded(col)});
@@ -450,8 +483,11 @@ void ChemistryTab::detailsSaved(const db::RowEdit* sampleRow, bool commentsWritt
         withCondition ? LoadSpecimenConditionRow(m_dept, n) : std::optional<db::Row>();
     // Taken as loaded once the save is stored (at once outside a print request).
     f.afterStored([this, withCondition, stored, commentsWritten] {
-        if (withCondition)
-            stored ? m_details->load(*stored) : m_details->loadAbsent();
+        if (withCondition) {
+            m_details->load(stored.value_or(db::Row()));
+            m_conditionStored = stored.has_value();
+            setLockAsRead(m_lockAsRead);
+        }
         if (m_fastingLabel)
             m_details->keepLoaded(QStringLiteral("Fasting"), editallchemistry::sampleState(f).row.fasting);
         takeDetailsState(commentsWritten);
@@ -484,15 +520,20 @@ QString ChemistryTab::resultCommentToEdit(const QString& code, const QString& sh
     return shown;
 }
 
-bool ChemistryTab::storeResultComment(const QString& procedure, const QString& test, const QString& code,
+bool ChemistryTab::storeResultComment(const QString& procedure, const QString& test, const ShownResult& row,
                                       const QString& comment, const QString& shown)
 {
     const qint64 n = sample();
+    const QString code = row.code;
     const bool stored = saveOrTell(procedure, [&] {
         try {
-            SetResultComment(m_dept, n, code, comment, shown);
+            SetResultComment(m_dept, n, code, comment, shown, row);
         } catch (const db::ChangedElsewhere& e) {
-            RefuseAs(e, {test.trimmed() + QStringLiteral(" comment")});
+            if (e.lockTaken())
+                throw;
+            // The comment changed or the row gone: the comment; its value changed: the result.
+            const bool value = !e.columns().isEmpty() && !e.columns().contains(QStringLiteral("Comment"));
+            RefuseAs(e, {test.trimmed() + (value ? QStringLiteral(" result") : QStringLiteral(" comment"))});
         }
     });
     if (stored)
@@ -500,6 +541,39 @@ bool ChemistryTab::storeResultComment(const QString& procedure, const QString& t
     else
         m_refusedComment = RefusedComment{n, code, comment};
     return stored;
+}
+
+bool ChemistryTab::storeResultRow(const QString& procedure, const std::function<void()>& store)
+{
+    return saveOrTell(procedure, [&] { namingResults(store); });
+}
+
+void ChemistryTab::namingResults(const std::function<void()>& store) const
+{
+    try {
+        store();
+    } catch (const db::ChangedElsewhere& e) {
+        if (e.lockTaken() || e.table().compare(ChemPrefix(m_dept) + QStringLiteral("Results"), Qt::CaseInsensitive) != 0)
+            throw;
+        QStringList names;
+        for (const QString& code : e.columns()) {
+            QString name = code.trimmed();
+            for (const BIEResult& r : m_records)
+                if (r.Code.trimmed() == code.trimmed()) {
+                    name = r.ShortName.trimmed();
+                    break;
+                }
+            names.append(name + QStringLiteral(" result"));
+        }
+        RefuseAs(e, names);
+    }
+}
+
+void ChemistryTab::setLockAsRead(std::optional<bool> locked)
+{
+    m_lockAsRead = locked;
+    if (locked)
+        m_details->keepLoaded(QStringLiteral("Valid"), *locked ? 1 : 0);
 }
 
 void ChemistryTab::reloadKeepingTyped()
@@ -511,6 +585,8 @@ void ChemistryTab::reloadKeepingTyped()
 void ChemistryTab::clearDetails(bool emptyAddRow)
 {
     m_detailsLoaded = false;
+    m_conditionStored = false;
+    m_lockAsRead.reset();
     editallchemistry::sampleState(f).read = false;
     m_details->clear();
     if (emptyAddRow) {
@@ -525,6 +601,7 @@ void ChemistryTab::clearDetails(bool emptyAddRow)
 void ChemistryTab::clearRecords()
 {
     m_records.clear();
+    m_resultsRead.clear();
     if (FlexGrid* g = resultGrid()) {
         ClearFGrid(g);
         g->setRowData(g->fixedRows(), QVariant());

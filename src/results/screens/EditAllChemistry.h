@@ -81,8 +81,13 @@ public:
     ChemTab department() const { return m_dept; }
     QWidget* page() override { return m_page; }
 
-    // The test codes of the rows on show (print validation).
+    // The test codes of the rows on show (duplicates, re-prints).
     QStringList shownCodes() const;
+    // The rows on show, each as read: what a validation of the tab takes.
+    QList<ShownResult> shownResults() const;
+    // A row of the tab as read, with its validity as the click took it (valid
+    // when the row showed valid or the password was given for one valid now).
+    ShownResult asShown(const BIEResult& r, bool valid) const;
     // The records behind the rows of the grid, in grid order.
     const QList<BIEResult>& shownRecords() const { return m_records; }
 
@@ -106,6 +111,9 @@ public:
     // screen's that took the tab's changes with it): the details are taken as
     // loaded. The add row keeps its typing.
     void markClean() override;
+    // A print refused because a result changed at another workstation: the
+    // tab shows the stored rows under what the user changed.
+    void showStoredUnderTyped() override { reloadKeepingTyped(); }
     // Loads the tab again, keeping the boxes the user changed on top of what
     // is stored now: every rule-made reload (a result added or deleted,
     // duplicates removed, the repeat viewer, the fasting label, a sex change).
@@ -122,8 +130,11 @@ protected:
     virtual FlexGrid* resultGrid() const = 0;
     const BIEResult* recordOfRow(int row) const;
     QString codeOfRow(int row) const { const BIEResult* r = recordOfRow(row); return r ? r->Code : QString(); }
-    // Appends a grid row for a record (texts joined by tabs) and returns its row.
-    int addRecordRow(const BIEResult& r, const QString& tabbedText);
+    // Appends a grid row for a record (texts joined by tabs) and returns its
+    // row; `resultAsRead`: the stored value when the record shows another
+    // (a translated result).
+    int addRecordRow(const BIEResult& r, const QString& tabbedText,
+                     const std::optional<QString>& resultAsRead = std::nullopt);
     void clearRecords();
 
     qint64 sample() const;
@@ -143,6 +154,10 @@ protected:
     // boxes too, the stored comments under the typed ones); false when
     // nothing was stored.
     bool saveOrTell(const QString& procedure, const std::function<void()>& save, bool comments = false);
+    // Runs a store of the tab's results: a refusal naming the codes of results
+    // changed elsewhere names them as the tab shows them ("NAs result"); a
+    // lock taken is told as it is.
+    void namingResults(const std::function<void()>& store) const;
     virtual void setSaveEnabled(bool on) = 0;
     // Asks for the user's password again; true when it is the user's.
     static bool passwordAgain(const QString& prompt);
@@ -242,16 +257,35 @@ protected:
     // changed at another workstation since is refused in one sentence naming
     // the test, the tab shows the stored rows, and what was typed comes back
     // in the next edit of that comment; false then.
-    bool storeResultComment(const QString& procedure, const QString& test, const QString& code, const QString& comment,
-                            const QString& shown);
+    bool storeResultComment(const QString& procedure, const QString& test, const ShownResult& row,
+                            const QString& comment, const QString& shown);
+    // Stores a result row's phone mark or deletes the row, over the row as
+    // shown (see ChemistryStore): refused in one sentence, the tab then showing
+    // the stored rows; false then.
+    bool storeResultRow(const QString& procedure, const std::function<void()>& store);
+
+    // ---- the tab's lock ----
+    // Where the tab's boxes close while its results are valid (biochemistry):
+    // the lock as the load read it, carried by the details record (so leaving
+    // with typing made before the lock only offers to give it up) and by every
+    // save of the tab's details. Unset: the tab has no lock.
+    void setLockAsRead(std::optional<bool> locked);
+    std::optional<bool> lockAsRead() const { return m_lockAsRead; }
+    bool lockedAsRead() const { return m_lockAsRead.value_or(false); }
 
     ChemTab m_dept;
     QWidget* m_page = nullptr;
     QList<BIEResult> m_records;
+    // The stored value of each record, as read (what its writes are measured against).
+    QStringList m_resultsRead;
     EditRecord* m_details = nullptr;
     EditRecord* m_addRow = nullptr;
     QLabel* m_fastingLabel = nullptr;
     bool m_detailsLoaded = false;
+    // The specimen-condition row was stored when read (the details record
+    // itself always counts as read, so that its lock holds).
+    bool m_conditionStored = false;
+    std::optional<bool> m_lockAsRead;
     // The comment box as last stored or read (a reload shows it under what was typed).
     QString m_commentAtLoad;
     // The add row's question when it holds a result deleted for amending.

@@ -279,6 +279,8 @@ void EditAllExt::SaveExtern(bool validate, bool unvalidate)
     s.etcKnown = true;
     s.etcRead = m_etcRead;
     s.etcShown = m_etcShown;
+    s.etcLockedAsRead = m_valid;
+    s.linesAsRead = true;
     for (int r = grdExt->fixedRows(); r < grdExt->rows(); ++r) {
         ExtLine l;
         if (const ExtLine* read = lineOfRow(r))

@@ -449,7 +449,7 @@ void EditAllImm::load()
                     Frame12->setEnabled(false);
                     lImmRan->setEnabled(false);
                 }
-                const int row = addRecordRow(r, cells.join(QLatin1Char('\t')));
+                const int row = addRecordRow(r, cells.join(QLatin1Char('\t')), rp->Result);
                 paintRow(gImm, row, v.colour, 0, immunology() ? editallimm::col::ImmComment : editallimm::col::EndComment);
                 // Tool tips of the cells.
                 if (!v.result.trimmed().isEmpty())
@@ -640,13 +640,16 @@ void EditAllImm::gImm_Click(int row, int column)
             iMsg(QStringLiteral("You are not authorised to change this test"), vbExclamation);
             return;
         }
-        if ((gImm->textMatrix(row, editallimm::col::VP).contains(QLatin1Char('V'))
-             || StoredResultValid(m_dept, sample(), code))
-            && !passwordAgain(QStringLiteral("Valid Result! Enter Password")))
+        const bool valid = gImm->textMatrix(row, editallimm::col::VP).contains(QLatin1Char('V'))
+                           || StoredResultValid(m_dept, sample(), code);
+        if (valid && !passwordAgain(QStringLiteral("Valid Result! Enter Password")))
             return;
+        // Each write goes over the row as shown, with the validity the password took.
+        const ShownResult asRead = asShown(*rec, valid);
         if (immunology() && column == editallimm::col::ImmPC) {
             const QString mark = NextPhoneMark(gImm->textMatrix(row, editallimm::col::ImmPC), true);
-            SetPhoneMark(m_dept, sample(), code, mark);
+            if (!storeResultRow(QStringLiteral("gImm_Click"), [&] { SetPhoneMark(m_dept, sample(), code, mark, asRead); }))
+                return;
             gImm->setTextMatrix(row, editallimm::col::ImmPC, mark);
             gImm->setCellToolTip(row, editallimm::col::ImmPC, PhoneMarkTip(mark));
             m_records[index].Pc = mark;
@@ -662,7 +665,7 @@ void EditAllImm::gImm_Click(int row, int column)
                 return;
             const QString comment = editor.Comment();
             // Refused: the tab shows the stored rows again.
-            if (!storeResultComment(QStringLiteral("gImm_Click"), test, code, comment, shown))
+            if (!storeResultComment(QStringLiteral("gImm_Click"), test, asRead, comment, shown))
                 return;
             gImm->setTextMatrix(row, column, comment);
             gImm->setCellToolTip(row, column, comment.trimmed());
@@ -675,7 +678,8 @@ void EditAllImm::gImm_Click(int row, int column)
         const BIEResult deleted = *rec;
         if (!addRowMayGo())
             return;
-        DeleteResult(m_dept, sample(), code);
+        if (!storeResultRow(QStringLiteral("gImm_Click"), [&] { DeleteResult(m_dept, sample(), code, asRead); }))
+            return;
         reload();
         cIAdd->setEditText(test.trimmed());
         tINewValue->setText(deleted.Result);
@@ -817,7 +821,7 @@ void EditAllImm::SaveTab(bool validate, bool withdraw, bool withComments)
     s.sample = n;
     s.category = category();
     s.validate = validate;
-    s.shownCodes = shownCodes();
+    s.shown = shownResults();
     s.withdraw = withdraw;
     s.condition = conditionOf(conditionBoxes);
     s.fasting = detailsLoaded() ? saysFasting(lImmRan) : f.fasting();
@@ -834,7 +838,8 @@ void EditAllImm::SaveTab(bool validate, bool withdraw, bool withComments)
         s.userName = UserName;
         s.recordRecent = validate;
     }
-    const bool written = SaveChemistryTab(s, UserCode);
+    bool written = false;
+    namingResults([&] { written = SaveChemistryTab(s, UserCode); });
     // The comments are stored whether or not the sample's row needed a write.
     f.commentsStored(s.commentEdits);
     detailsSaved(written && s.sampleRow ? &*s.sampleRow : nullptr, withComments);
@@ -898,11 +903,12 @@ bool EditAllImm::saveForPrint(bool)
     if (detailsChanged())
         SaveTab(m_valid, false);
     // Endocrinology validates the tests on show, immunology those ticked for printing.
-    QStringList codes;
+    QList<ShownResult> shown;
     for (int row = gImm->fixedRows(); row < gImm->rows(); ++row)
-        if (recordOfRow(row) && (!immunology() || gImm->cellPicture(row, printCol()) == GridPicture::Tick))
-            codes.append(codeOfRow(row));
-    ValidateTests(discipline(), n, codes, UserCode);
+        if (const BIEResult* r = recordOfRow(row);
+            r && (!immunology() || gImm->cellPicture(row, printCol()) == GridPicture::Tick))
+            shown.append(asShown(*r, r->Valid != 0));
+    namingResults([&] { ValidateTestsAsShown(discipline(), n, shown, UserCode); });
     return true;
 }
 

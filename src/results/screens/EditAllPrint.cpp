@@ -334,14 +334,15 @@ void frmEditAll::bImmRePrint_Click(int index)
         if (!SaveDemographics())
             return;
         setDemographicsSaveEnabled(false);
-        QStringList shown;
+        // The blood gas re-print validates the results on show, each only
+        // while it holds the value shown.
+        QList<ShownResult> shown;
         if (const auto* chemistry = dynamic_cast<const ChemistryTab*>(departmentTab(tab)))
-            shown = chemistry->shownCodes();
-        if (!trap(editallprint::kModule, QStringLiteral("bImmRePrint_Click"),
-                  [&] { QueueChemistryReprint(index, sampleID(), requestSources(), PrintToPrinter, shown); })) {
-            iMsg(kNotQueued, vbExclamation);
+            shown = chemistry->shownResults();
+        if (!queueOrTell(QStringLiteral("bImmRePrint_Click"), departmentTab(tab), sampleID(), [&] {
+                QueueChemistryReprintAsShown(index, sampleID(), requestSources(), PrintToPrinter, shown);
+            }))
             return;
-        }
         if (reload)
             reloadTab(tab);
     });

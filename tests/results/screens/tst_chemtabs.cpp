@@ -8,6 +8,7 @@
 #include "definitions/AutoComments.h"
 #include "frame/core/Colours.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/core/Format.h"
 #include "frame/core/Clock.h"
 #include "frame/widgets/basBoxes.h"
@@ -1613,6 +1614,260 @@ private slots:
         QCOMPARE(qv::GetSetting(QStringLiteral("StartUp"), QStringLiteral("Split")), QStringLiteral("Pri"));
         auto f = openScreen();
         QCOMPARE(tst_chemtabs::bioTab(*f).lblViewSplit->text(), QStringLiteral("Viewing Primary Split"));
+    }
+
+    // The biochemistry details close while a result is valid. Typed before
+    // another workstation validated the sample: Save Details is refused in
+    // the lock's sentence with nothing stored, the tab is read again closed
+    // with the typing on show, a second Save is refused too and leaving only
+    // offers to give the typing up; the un-validation (its password) then
+    // stores the typing.
+    void biochemistryDetailsOverASampleValidatedMeanwhile_data()
+    {
+        QTest::addColumn<QString>("typed");   // "comment" or "condition" (Lipaemic, which the comment takes too)
+        QTest::addColumn<QString>("validated"); // the rows validated elsewhere
+        QTest::newRow("a comment over every result validated: refused twice, saved once un-validated")
+            << "comment" << "";
+        QTest::newRow("a condition over every result validated: refused twice, saved once un-validated")
+            << "condition" << "";
+        QTest::newRow("a comment over one result validated: refused twice") << "comment" << " WHERE Code = 'NA'";
+    }
+    void biochemistryDetailsOverASampleValidatedMeanwhile()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, validated);
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("K"), 3.5, 5.3);
+        addSample(100, QStringLiteral("Lock Patient"));
+        db::exec(0, QStringLiteral("UPDATE Demographics SET Valid = 1 WHERE SampleID = 100"));
+        fx::result(QStringLiteral("BioResults"), 100, "NA", "140");
+        fx::result(QStringLiteral("BioResults"), 100, "K", "4.1");
+        auto f = openScreen();
+        loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
+        qv::EditAllBio& t = tst_chemtabs::bioTab(*f);
+        QVERIFY(!t.detailsRecord()->locked());
+        if (typed == QLatin1String("comment")) {
+            f->txtBioComment->setFocus();
+            QTest::keyClicks(f->txtBioComment, QStringLiteral("Film seen"));
+        } else {
+            QTest::mouseClick(t.conditionBoxes[2], Qt::LeftButton);
+        }
+        QVERIFY(t.cmdSaveBio->isEnabled());
+        const QString shown = f->txtBioComment->toPlainText();
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::exec(other, QStringLiteral("UPDATE BioResults SET Valid = 1, Operator = 'XY'") + validated);
+
+        const QString sentence = QStringLiteral("Sample 100 was validated at another workstation after you opened it. "
+                                                "Nothing was saved; your entries are still on the screen.");
+        auto nothingStored = [] {
+            return fx::count(QStringLiteral("SELECT COUNT(*) FROM Observations")) == 0
+                   && fx::count(QStringLiteral("SELECT COUNT(*) FROM Masks")) == 0;
+        };
+        qv::BoxHook::reset();
+        QTest::mouseClick(t.cmdSaveBio, Qt::LeftButton);
+        QCOMPARE(qv::BoxHook::texts(), QStringList{sentence});
+        QVERIFY(nothingStored());
+        // Read again closed, the typing on show.
+        QCOMPARE(f->txtBioComment->toPlainText(), shown);
+        QCOMPARE(t.conditionBoxes[2]->isChecked(), typed == QLatin1String("condition"));
+        QVERIFY(!t.Frame2->isEnabled());
+        QVERIFY(!t.lRandom->isEnabled());
+        QVERIFY(f->txtBioComment->isReadOnly());
+        QVERIFY(!t.cmdSaveBio->isEnabled());
+        QVERIFY(t.detailsRecord()->locked());
+        QVERIFY(t.detailsChanged());
+
+        qv::BoxHook::reset();
+        QVERIFY(!t.cmdSaveBio_Click());
+        QCOMPARE(qv::BoxHook::texts(), QStringList{sentence});
+        QVERIFY(nothingStored());
+        QCOMPARE(f->leaveGuard().question(),
+                 QStringLiteral("Biochemistry Details were validated at another workstation, so your entries cannot be "
+                                "saved. Leave without saving them?"));
+        if (!validated.isEmpty())
+            return;
+
+        qv::BoxHook::reset();
+        qv::BoxHook::push(QStringLiteral("secret"));
+        QTest::mouseClick(t.bValidateBio, Qt::LeftButton);
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Unvalidate ! Enter Password")});
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioResults WHERE Valid = 1")), 0);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Comment FROM Observations WHERE SampleID = 100 AND Discipline = "
+                                              "'Biochemistry'"))
+                     .toString(),
+                 shown.trimmed());
+        if (typed == QLatin1String("condition"))
+            QCOMPARE(db::scalar(0, QStringLiteral("SELECT l FROM Masks WHERE SampleID = 100")).toInt(), 1);
+        QVERIFY(!t.detailsChanged());
+    }
+
+    // Each validation road of a chemistry tab validates the results only while
+    // they hold the values shown: a value changed at another workstation
+    // meanwhile is refused in one sentence naming the test, nothing
+    // validated, the stored value kept and then shown, so a second Validate
+    // takes it knowingly; a comment changed meanwhile is no refusal and stays.
+    void validationTakesTheValuesShown_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("elsewhere"); // SQL on the results table (%1) by another workstation
+        QTest::addColumn<bool>("refused");
+        const std::pair<int, const char*> tabs[] = {{qv::TabBiochemistry, "biochemistry"},
+                                                    {qv::TabEndocrinology, "endocrinology"},
+                                                    {qv::TabImmunology, "immunology"},
+                                                    {qv::TabBloodGas, "blood gas"}};
+        for (const auto& [tab, name] : tabs) {
+            const QString n = QLatin1String(name);
+            QTest::newRow(qPrintable(n + ": a value changed meanwhile is refused"))
+                << tab << "UPDATE %1 SET Result = '7' WHERE Code = 'T1'" << true;
+            QTest::newRow(qPrintable(n + ": a comment changed meanwhile stays"))
+                << tab << "UPDATE %1 SET Comment = 'E1' WHERE Code = 'T1'" << false;
+        }
+    }
+    void validationTakesTheValuesShown()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, refused);
+        const QString prefix = tab == qv::TabBiochemistry    ? QStringLiteral("Bio")
+                               : tab == qv::TabEndocrinology ? QStringLiteral("End")
+                               : tab == qv::TabImmunology    ? QStringLiteral("Imm")
+                                                             : QStringLiteral("Bga");
+        const bool categorised = prefix == QLatin1String("End") || prefix == QLatin1String("Imm");
+        const QString results = prefix + QStringLiteral("Results");
+        qv::REALIMM.setAll(true);
+        for (const char* code : {"T1", "T2"}) {
+            tst_chemtabs::chemTest(prefix + QStringLiteral("TestDefinitions"), QString::fromLatin1(code), 1, 9,
+                                   categorised ? QStringLiteral("Default") : QString());
+            fx::result(results, 100, code, "5");
+        }
+        addSample(100, QStringLiteral("Value Patient"));
+        db::exec(0, QStringLiteral("UPDATE Demographics SET Valid = 1 WHERE SampleID = 100"));
+        auto f = openScreen();
+        loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(tab);
+        QPushButton* validate = tab == qv::TabBiochemistry ? tst_chemtabs::bioTab(*f).bValidateBio
+                                : tab == qv::TabBloodGas   ? bgaTab(*f).cmdValBG
+                                                           : tst_chemtabs::immTab(*f, tab == qv::TabEndocrinology ? 0 : 1).bValidateImm;
+        qv::FlexGrid* g = tab == qv::TabBiochemistry ? tst_chemtabs::bioTab(*f).gBio
+                          : tab == qv::TabBloodGas   ? bgaTab(*f).gBga
+                                                     : tst_chemtabs::immTab(*f, tab == qv::TabEndocrinology ? 0 : 1).gImm;
+        g->setFocus(); // the sample number left before the other workstation's change
+        QCOMPARE(g->textMatrix(tst_chemtabs::rowOf(g, QStringLiteral("T1s")), 1).toDouble(), 5.0);
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::exec(other, elsewhere.arg(results));
+        auto valid = [&] { return fx::count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Valid = 1").arg(results)); };
+        // Biochemistry and blood gas ask first to validate the demographics: Yes.
+        const QStringList questions{QStringLiteral("Do you wish to validate demographics ?"),
+                                    QStringLiteral("Do you wish to validate demographics?")};
+        auto told = [&] {
+            QStringList t = qv::BoxHook::texts();
+            for (const QString& q : questions)
+                t.removeAll(q);
+            return t;
+        };
+        auto click = [&] {
+            qv::BoxHook::reset();
+            if (!f->demographicsValidated() && (tab == qv::TabBiochemistry || tab == qv::TabBloodGas))
+                qv::BoxHook::push(qv::vbYes);
+            QTest::mouseClick(validate, Qt::LeftButton);
+            return told();
+        };
+        auto stored = [&](const char* column) {
+            return resultRow(results, 100, QStringLiteral("T1"))[QString::fromLatin1(column)].toString();
+        };
+
+        const QStringList first = click();
+        if (!refused) {
+            QCOMPARE(first, QStringList());
+            QCOMPARE(valid(), 2);
+            QCOMPARE(stored("Comment"), QStringLiteral("E1"));
+            QCOMPARE(stored("Result"), QStringLiteral("5"));
+            return;
+        }
+        QCOMPARE(first.size(), 1);
+        QVERIFY2(first.first().endsWith(QStringLiteral(
+                     " of sample 100 was changed at another workstation after you opened it (T1s result). "
+                     "Nothing was saved; your entries are still on the screen.")),
+                 qPrintable(first.first()));
+        QCOMPARE(valid(), 0);
+        QCOMPARE(stored("Result"), QStringLiteral("7"));
+        QCOMPARE(f->shownSample(), 100);
+        QCOMPARE(g->textMatrix(tst_chemtabs::rowOf(g, QStringLiteral("T1s")), 1).toDouble(), 7.0);
+
+        QCOMPARE(click(), QStringList());
+        QCOMPARE(valid(), 2);
+        QCOMPARE(stored("Result"), QStringLiteral("7"));
+    }
+
+    // A result row's comment is written only over the row as shown: the row
+    // validated at another workstation while the comment was typed is refused
+    // in the lock's sentence and shown valid, so the next edit asks for the
+    // password; its value changed meanwhile is refused naming the result.
+    void resultCommentOverARowChangedMeanwhile_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<QString>("refusal");
+        const std::pair<int, const char*> tabs[] = {{qv::TabBiochemistry, "biochemistry"},
+                                                    {qv::TabEndocrinology, "endocrinology"},
+                                                    {qv::TabImmunology, "immunology"}};
+        for (const auto& [tab, name] : tabs) {
+            const QString n = QLatin1String(name);
+            QTest::newRow(qPrintable(n + ": validated meanwhile is refused, then asks the password"))
+                << tab << "UPDATE %1 SET Valid = 1 WHERE Code = 'T1'"
+                << "Sample 100 was validated at another workstation after you opened it. Nothing was saved; your "
+                   "entries are still on the screen.";
+            QTest::newRow(qPrintable(n + ": its value changed meanwhile is refused"))
+                << tab << "UPDATE %1 SET Result = '7' WHERE Code = 'T1'"
+                << "(T1s result). Nothing was saved; your entries are still on the screen.";
+        }
+    }
+    void resultCommentOverARowChangedMeanwhile()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, refusal);
+        const bool bio = tab == qv::TabBiochemistry;
+        const QString prefix = bio ? QStringLiteral("Bio") : tab == qv::TabEndocrinology ? QStringLiteral("End")
+                                                                                         : QStringLiteral("Imm");
+        const QString results = prefix + QStringLiteral("Results");
+        qv::REALIMM.setAll(true);
+        tst_chemtabs::chemTest(prefix + QStringLiteral("TestDefinitions"), QStringLiteral("T1"), 1, 9,
+                               bio ? QString() : QStringLiteral("Default"));
+        fx::result(results, 100, "T1", "5");
+        addSample(100, QStringLiteral("Row Patient"));
+        auto f = openScreen();
+        loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(tab);
+        qv::FlexGrid* g = bio ? tst_chemtabs::bioTab(*f).gBio
+                              : tst_chemtabs::immTab(*f, tab == qv::TabEndocrinology ? 0 : 1).gImm;
+        const int col = bio ? 9 : tab == qv::TabEndocrinology ? 7 : 8;
+        g->setFocus();
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        qv::BoxHook::reset();
+        qv::BoxHook::pushAction([&](QDialog& d) {
+            // Another workstation while the comment is typed.
+            db::exec(other, elsewhere.arg(results));
+            auto& c = static_cast<qv::frmComment&>(d);
+            c.txtComment->setPlainText(QStringLiteral("Typed note"));
+            c.cmdSave->click();
+        });
+        g->clickCell(tst_chemtabs::rowOf(g, QStringLiteral("T1s")), col);
+        QCOMPARE(qv::BoxHook::texts().size(), 2);
+        QVERIFY2(qv::BoxHook::last().text.endsWith(refusal), qPrintable(qv::BoxHook::last().text));
+        QCOMPARE(resultRow(results, 100, QStringLiteral("T1"))["Comment"].toString(), QString());
+        if (!elsewhere.contains(QLatin1String("Valid")))
+            return;
+        // Shown valid now: the next edit needs the password, a wrong one writes nothing.
+        qv::BoxHook::reset();
+        qv::BoxHook::push(QStringLiteral("wrong"));
+        g->clickCell(tst_chemtabs::rowOf(g, QStringLiteral("T1s")), col);
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Valid Result! Enter Password")});
+        QCOMPARE(resultRow(results, 100, QStringLiteral("T1"))["Comment"].toString(), QString());
     }
 
     // Save stores the tab's details, then its comment over the comment read.
