@@ -279,6 +279,8 @@ void SaveMicroSample(const MicroSampleWrites& w, const std::function<void()>& re
                      std::optional<db::Row>* demographicsAsLoaded)
 {
     db::Transaction t;
+    if (w.section)
+        CheckSectionAsRead(*w.section, w.sectionWrite);
     for (const CommentEdit& e : w.comments)
         WriteComment(t.connection(), w.stored, e, w.user);
     if (w.details)

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include "db/Sql.h"
 #include "frame/core/CommentEdits.h"
+#include "micro/PrintValidLog.h"
 #include <functional>
 #include <optional>
 
@@ -113,6 +114,11 @@ struct MicroSampleWrites {
     QString site, siteDetails;
     QStringList antibiotics;
     std::optional<MicroDemographicsEdit> demographics;
+    // The result section the button writes, as the screen read it: checked
+    // before anything is written (CheckSectionAsRead), so nothing of the
+    // button's work is stored over a section validated or locked meanwhile.
+    std::optional<SectionAsRead> section;
+    SectionWrite sectionWrite = SectionWrite::Results;
 };
 
 // Writes them and then runs `results` (the result section's own writes, or

@@ -635,6 +635,10 @@ bool frmEditMicrobiologyNew::writeSample(const MicroSampleWrites& w, const QStri
             // touched show them, the typed ones keep what was typed, and a
             // second save writes it over them knowingly.
             reloadCommentsKeepingTyped(QString());
+            // A section validated or locked meanwhile is shown closed now, and
+            // its next save is refused too.
+            if (w.section)
+                showSectionStateAgain(w.section->tab);
             const auto stored = LoadMicroDemographics(w.stored);
             if (!stored)
                 return;
@@ -653,7 +657,7 @@ bool frmEditMicrobiologyNew::writeSample(const MicroSampleWrites& w, const QStri
             });
             m_loading = wasLoading;
         },
-        {m_comments, m_demo});
+        {m_comments, m_demo, m_sectionLocks});
     if (failed)
         *failed = broke;
     if (ok)
