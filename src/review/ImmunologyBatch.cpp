@@ -130,9 +130,10 @@ AutoimmuneSaved saveAutoimmune(const QList<AutoimmuneEntry>& entries, const QStr
         // A result validated since it was listed is not the batch's to change
         // (refused as validated); one listed validated is entered again
         // unvalidated, as the batch does, while it is still as listed.
+        // A result stored meanwhile where none was listed is a change, named.
         if (db::lockValueSet(e.listed.validRead))
             edit.unchanged = {{QStringLiteral("Valid"), e.listed.validRead}};
-        else
+        else if (e.listed.hasRow)
             edit.lock = {{QStringLiteral("Valid"), e.listed.validRead}};
         writeListed(c, edit,
                     {{QStringLiteral("Valid"), 0},
