@@ -230,6 +230,11 @@ bool SaveMicroDemographicsEdit(qint64 storedId, const MicroDemographicsEdit& e, 
     edit.table = QStringLiteral("Demographics");
     edit.key = {{QStringLiteral("SampleID"), storedId}};
     edit.existed = e.loaded.has_value();
+    // Demographics validated since they were read are never written over, not
+    // even by a second save; the validation road lifts it (and takes its own
+    // write as loaded, SetMicroDemographicsValid).
+    if (e.loaded && e.loaded->has(QStringLiteral("Valid")))
+        edit.lock = {{QStringLiteral("Valid"), (*e.loaded)[QStringLiteral("Valid")].value()}};
     for (qsizetype i = 0; i < after.size(); ++i) {
         const auto& [column, value] = after[i];
         // A box as it was at load is not written: the value stored stays,
@@ -311,10 +316,16 @@ QString WardInUse(const QString& hospitalCode, const QString& typed)
         .trimmed();
 }
 
-bool SetMicroDemographicsValid(qint64 storedId, bool valid, const QString& user)
+bool SetMicroDemographicsValid(qint64 storedId, bool valid, const QString& user, std::optional<db::Row>* asLoaded)
 {
-    return db::exec(0, QStringLiteral("UPDATE Demographics SET Valid = ?, UserName = ? WHERE SampleID = ?"),
-                    {valid ? 1 : 0, user, storedId}) > 0;
+    db::Transaction t;
+    const bool set = db::exec(t.connection(), QStringLiteral("UPDATE Demographics SET Valid = ?, UserName = ? WHERE SampleID = ?"),
+                              {valid ? 1 : 0, user, storedId}) > 0;
+    if (set && asLoaded)
+        *asLoaded = MicroDemographicsFile::rowAsWritten(t.connection(), storedId, *asLoaded,
+                                                        {QStringLiteral("Valid"), QStringLiteral("UserName")});
+    t.commit();
+    return set;
 }
 
 std::optional<FeedPatient> FindFeedPatient(const QString& kind, const QString& number)

@@ -138,7 +138,10 @@ QStringList DemographicCommentTexts();
 QString WardInUse(const QString& hospitalCode, const QString& typed);
 
 // Sets Valid and UserName of the sample's row; false when there is none.
-bool SetMicroDemographicsValid(qint64 storedId, bool valid, const QString& user);
+// `asLoaded` (the row as the screen loaded it) takes the two columns as
+// written: the validation road's own write is the lock as loaded.
+bool SetMicroDemographicsValid(qint64 storedId, bool valid, const QString& user,
+                               std::optional<db::Row>* asLoaded = nullptr);
 
 // The patient of a chart or A and E number in the patient feed, as the
 // screen's look-up shows it: a doubled single quote in the name or the first

@@ -643,6 +643,13 @@ bool frmEditMicrobiologyNew::writeSample(const MicroSampleWrites& w, const QStri
             if (!stored)
                 return;
             m_demoRow = stored->row;
+            // Validated meanwhile: shown closed, as a load shows it.
+            if (stored->Valid && !m_demoValid) {
+                cmdDemoVal->setText(QStringLiteral("VALID"));
+                m_demoValid = true;
+                EnableDemographicEntry(false);
+                setDemographicButtons(false);
+            }
             const auto site = LoadMicroSiteDetails(w.stored);
             const bool wasLoading = std::exchange(m_loading, true);
             m_demo->reloadKeepingTyped(stored->row, true, [&] {
@@ -759,9 +766,10 @@ void frmEditMicrobiologyNew::ValidateDemographics(bool validate)
     trap(MicroScreenModule, QStringLiteral("ValidateDemographics"), [&] {
         GetSampleIDWithOffset();
         if (validate) {
-            if (demographicsChangedMark())
-                SaveDemographics();
-            if (!SetMicroDemographicsValid(SampleIDWithOffset, true, UserName))
+            // Demographics whose typing was not stored (refused) are not validated.
+            if (demographicsChangedMark() && !SaveDemographics())
+                return;
+            if (!SetMicroDemographicsValid(SampleIDWithOffset, true, UserName, &m_demoRow))
                 return;
             m_demoValid = true;
             EnableDemographicEntry(false);
@@ -773,7 +781,7 @@ void frmEditMicrobiologyNew::ValidateDemographics(bool validate)
                                    QString(), true);
         if (!VerifyUserPassword(typed))
             return;
-        if (!SetMicroDemographicsValid(SampleIDWithOffset, false, UserName))
+        if (!SetMicroDemographicsValid(SampleIDWithOffset, false, UserName, &m_demoRow))
             return;
         m_demoValid = false;
         EnableDemographicEntry(true);

@@ -962,6 +962,41 @@ private slots:
                  meanwhile.contains(QLatin1String("RCC = '9'")) ? QStringLiteral("9") : QStringLiteral("3"));
     }
 
+    // Demographics validated at another workstation after they were read:
+    // the save is refused in the lock's sentence with the typing kept, the
+    // boxes shown closed, a second save refused too; un-validating with the
+    // password lets the typing be saved.
+    void demographicsValidatedMeanwhileAreNotWrittenOver()
+    {
+        auto f = openOn(TabDemographics);
+        QCOMPARE(f->cmdDemoVal->text(), QStringLiteral("&Validate"));
+        f->txtAandE->setText(QStringLiteral("A123"));
+        {
+            db::Connection second;
+            QVERIFY(qvtest::openSecond(second));
+            db::exec(second, QStringLiteral("UPDATE Demographics SET Valid = 1, UserName = 'Other' WHERE SampleID = ?"),
+                     {Stored});
+        }
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            qv::BoxHook::reset();
+            QVERIFY(!f->SaveDemographics());
+            QCOMPARE(qv::BoxHook::texts(),
+                     QStringList{QStringLiteral("Sample 300 was validated at another workstation after you opened it. "
+                                                "Nothing was saved; your entries are still on the screen.")});
+            QCOMPARE(column(QStringLiteral("Demographics"), QStringLiteral("AandE")).toString(), QString());
+            QCOMPARE(column(QStringLiteral("Demographics"), QStringLiteral("UserName")).toString(), QStringLiteral("Other"));
+            QCOMPARE(f->txtAandE->text(), QStringLiteral("A123"));
+            QCOMPARE(f->cmdDemoVal->text(), QStringLiteral("VALID"));
+            QVERIFY(!f->txtAandE->isEnabled());
+        }
+        qv::BoxHook::push(QStringLiteral("secret"));
+        f->ValidateDemographics(false);
+        QVERIFY(f->txtAandE->isEnabled());
+        QVERIFY(f->SaveDemographics());
+        QCOMPARE(column(QStringLiteral("Demographics"), QStringLiteral("AandE")).toString(), QStringLiteral("A123"));
+        QCOMPARE(column(QStringLiteral("Demographics"), QStringLiteral("Valid")).toInt(), 0);
+    }
+
     // Opened and left, the sample is not written; "Save Details" says on the
     // status line which sample it saved.
     void saveDetailsSaysSoOnTheStatusLine()
