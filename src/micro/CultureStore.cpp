@@ -47,6 +47,48 @@ std::optional<LoadedValues> writeIsolate(db::Connection& c, qint64 sample, int n
     return after;
 }
 
+// The values of a row as read against those stored now: the columns read
+// that differ (a blank read matches a blank stored, empty or null).
+QStringList differing(const LoadedValues& read, const LoadedValues& now)
+{
+    QStringList out;
+    for (auto it = read.cbegin(); it != read.cend(); ++it) {
+        const auto stored = now.constFind(it.key());
+        if (stored == now.cend())
+            continue;
+        if (it.value().toString() != stored.value().toString())
+            out << it.key();
+    }
+    return out;
+}
+
+void checkAsRead(const CultureGrid& grid)
+{
+    const QMap<int, LoadedValues> stored =
+        LoadIsolateRows(grid.sample, grid.isolates.firstKey(), grid.isolates.lastKey());
+    for (auto it = grid.isolates.cbegin(); it != grid.isolates.cend(); ++it) {
+        const db::Values key{{QStringLiteral("SampleID"), grid.sample}, {QStringLiteral("IsolateNumber"), it.key()}};
+        const bool storedNow = stored.contains(it.key());
+        if (storedNow != it->loaded.has_value())
+            throw db::ChangedElsewhere(QStringLiteral("Isolates"), key, {QStringLiteral("OrganismName")}, QString(),
+                                       __LINE__);
+        if (storedNow) {
+            const QStringList changed = differing(*it->loaded, stored.value(it.key()));
+            if (!changed.isEmpty())
+                throw db::ChangedElsewhere(QStringLiteral("Isolates"), key, changed, QString(), __LINE__);
+        }
+        const QHash<QString, LoadedValues> rows =
+            storedNow || !it->loadedRows.isEmpty() ? StoredSensitivityRows(grid.sample, it.key())
+                                                   : QHash<QString, LoadedValues>();
+        bool same = rows.size() == it->loadedRows.size();
+        for (auto r = rows.cbegin(); same && r != rows.cend(); ++r)
+            same = it->loadedRows.contains(r.key()) && differing(it->loadedRows.value(r.key()), r.value()).isEmpty();
+        if (!same)
+            throw db::ChangedElsewhere(QStringLiteral("Sensitivities"), key, {QStringLiteral("RSI")}, QString(),
+                                       __LINE__);
+    }
+}
+
 } // namespace CultureStoreFile
 
 QList<int> SaveCulture(const CultureGrid& shown, CultureValidation choice, const QString& user, CultureGrid* written)
@@ -57,6 +99,10 @@ QList<int> SaveCulture(const CultureGrid& shown, CultureValidation choice, const
     // Part of a caller's save when there is one (all of it or nothing).
     db::Transaction t(c, db::Nesting::Join);
     CultureGrid grid = shown;
+    // A validation validates the culture shown: every isolate and grid row
+    // still as read, or nothing is validated.
+    if (choice == CultureValidation::Validate && grid.asRead)
+        CultureStoreFile::checkAsRead(grid);
     if (!grid.asRead) {
         const QMap<int, LoadedValues> stored =
             LoadIsolateRows(grid.sample, grid.isolates.firstKey(), grid.isolates.lastKey());

@@ -1,5 +1,6 @@
 #include "micro/FluidResults.h"
 #include "db/Connection.h"
+#include "db/Dialect.h"
 #include "db/Sql.h"
 #include "db/GuardedWrite.h"
 #include "db/Transaction.h"
@@ -40,6 +41,33 @@ void SaveGenericResults(qint64 stored, const QList<QPair<QString, QString>>& res
     for (const auto& [name, result] : results)
         SaveGenericResult(stored, name, result, user);
     t.commit();
+}
+
+void CheckGenericResultsAsRead(qint64 stored, const QList<GenericResultEdit>& shown)
+{
+    if (shown.isEmpty())
+        return;
+    db::Connection& c = db::Cnxn(0);
+    db::Params params{stored};
+    for (const GenericResultEdit& e : shown)
+        params << e.testName;
+    QHash<QString, QString> now;
+    for (const db::Row& r : db::rows(c,
+                                     QStringLiteral("SELECT TestName, Result FROM GenericResults WHERE SampleID = ? "
+                                                    "AND Result IS NOT NULL AND TestName IN (%1)")
+                                             .arg(db::marks(shown.size())) +
+                                         c.dialect().rowLock(),
+                                     params))
+        now.insert(r[0].trimmed().toLower(), r[1].toString());
+    QStringList changed;
+    for (const GenericResultEdit& e : shown) {
+        const QString key = e.testName.trimmed().toLower();
+        if (now.contains(key) != e.loaded.has_value() || (e.loaded && now.value(key) != *e.loaded))
+            changed << e.testName;
+    }
+    if (!changed.isEmpty())
+        throw db::ChangedElsewhere(QStringLiteral("GenericResults"), {{QStringLiteral("SampleID"), stored}}, changed,
+                                   QString(), __LINE__);
 }
 
 void SaveChangedGenericResults(qint64 stored, const QList<GenericResultEdit>& edits, const QString& user)

@@ -37,6 +37,11 @@ struct GenericResultEdit {
 // in one transaction. Raises db::ChangedElsewhere naming the tests changed
 // at another workstation meanwhile; nothing is then kept.
 void SaveChangedGenericResults(qint64 stored, const QList<GenericResultEdit>& edits, const QString& user);
+// Inside a validation's transaction: each named result still as loaded
+// (`loaded`; none: no row with a result), the rows held to the transaction's
+// end; else db::ChangedElsewhere naming the tests changed. What is validated
+// is what was shown.
+void CheckGenericResultsAsRead(qint64 stored, const QList<GenericResultEdit>& shown);
 // Who saved the fluid results: the user of the first fluid or CSF row that
 // has one (a save stamps only the rows it changed).
 QString FluidSavedBy(qint64 stored);

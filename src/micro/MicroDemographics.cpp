@@ -231,6 +231,11 @@ bool SaveMicroDemographicsEdit(qint64 storedId, const MicroDemographicsEdit& e, 
     edit.table = QStringLiteral("Demographics");
     edit.key = {{QStringLiteral("SampleID"), storedId}};
     edit.existed = e.loaded.has_value();
+    // Demographics validated since they were read are never written over, not
+    // even by a second save; the validation road lifts it (and takes its own
+    // write as loaded, SetMicroDemographicsValid).
+    if (e.loaded && e.loaded->has(QStringLiteral("Valid")))
+        edit.lock = {{QStringLiteral("Valid"), (*e.loaded)[QStringLiteral("Valid")].value()}};
     for (qsizetype i = 0; i < after.size(); ++i) {
         const auto& [column, value] = after[i];
         // A box as it was at load is not written: the value stored stays,
@@ -284,6 +289,8 @@ void SaveMicroSample(const MicroSampleWrites& w, const std::function<void()>& re
                      std::optional<db::Row>* demographicsAsLoaded)
 {
     db::Transaction t;
+    if (w.section)
+        CheckSectionAsRead(*w.section, w.sectionWrite);
     // The demographic comment is closed with the validated details it
     // stands among: refused as validated, and nothing of the button's work kept.
     const bool demographicComment = std::any_of(w.comments.cbegin(), w.comments.cend(), [](const CommentEdit& e) {
@@ -353,10 +360,16 @@ bool ValidateMicroDemographicsAsShown(qint64 storedId, const MicroDemographicsEd
     return true;
 }
 
-bool SetMicroDemographicsValid(qint64 storedId, bool valid, const QString& user)
+bool SetMicroDemographicsValid(qint64 storedId, bool valid, const QString& user, std::optional<db::Row>* asLoaded)
 {
-    return db::exec(0, QStringLiteral("UPDATE Demographics SET Valid = ?, UserName = ? WHERE SampleID = ?"),
-                    {valid ? 1 : 0, user, storedId}) > 0;
+    db::Transaction t;
+    const bool set = db::exec(t.connection(), QStringLiteral("UPDATE Demographics SET Valid = ?, UserName = ? WHERE SampleID = ?"),
+                              {valid ? 1 : 0, user, storedId}) > 0;
+    if (set && asLoaded)
+        *asLoaded = MicroDemographicsFile::rowAsWritten(t.connection(), storedId, *asLoaded,
+                                                        {QStringLiteral("Valid"), QStringLiteral("UserName")});
+    t.commit();
+    return set;
 }
 
 std::optional<FeedPatient> FindFeedPatient(const QString& kind, const QString& number)

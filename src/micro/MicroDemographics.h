@@ -11,6 +11,7 @@
 #include <QStringList>
 #include "db/Sql.h"
 #include "frame/core/CommentEdits.h"
+#include "micro/PrintValidLog.h"
 #include <functional>
 #include <optional>
 
@@ -114,6 +115,11 @@ struct MicroSampleWrites {
     QString site, siteDetails;
     QStringList antibiotics;
     std::optional<MicroDemographicsEdit> demographics;
+    // The result section the button writes, as the screen read it: checked
+    // before anything is written (CheckSectionAsRead), so nothing of the
+    // button's work is stored over a section validated or locked meanwhile.
+    std::optional<SectionAsRead> section;
+    SectionWrite sectionWrite = SectionWrite::Results;
 };
 
 // Writes them and then runs `results` (the result section's own writes, or
@@ -133,7 +139,10 @@ QStringList DemographicCommentTexts();
 QString WardInUse(const QString& hospitalCode, const QString& typed);
 
 // Sets Valid and UserName of the sample's row; false when there is none.
-bool SetMicroDemographicsValid(qint64 storedId, bool valid, const QString& user);
+// `asLoaded` (the row as the screen loaded it) takes the two columns as
+// written: the validation road's own write is the lock as loaded.
+bool SetMicroDemographicsValid(qint64 storedId, bool valid, const QString& user,
+                               std::optional<db::Row>* asLoaded = nullptr);
 // Validates the sample's row as the user saw it: Valid = 1 and UserName, only
 // while each column whose box is as loaded (`e`: the row as read, the boxes
 // at load and now) still holds the value read, so details another

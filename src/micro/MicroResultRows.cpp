@@ -1,6 +1,7 @@
 #include "micro/MicroResultRows.h"
 #include "db/GuardedWrite.h"
 #include "db/Connection.h"
+#include "db/Dialect.h"
 #include "db/Sql.h"
 #include "frame/core/Colours.h"
 
@@ -88,6 +89,38 @@ bool WriteSampleEdit(const QString& table, qint64 stored, const LoadedSampleRow&
             return false;
     }
     return db::writeEdit(db::Cnxn(0), e, {{QStringLiteral("UserName"), user}});
+}
+
+void CheckSampleRowAsRead(const QString& table, qint64 stored, const LoadedSampleRow& loaded)
+{
+    MicroResultRowsFile::checkTable(table);
+    QStringList columns, quoted;
+    for (const auto& [column, shown] : loaded.atLoad) {
+        columns << column;
+        quoted << db::ident(column);
+    }
+    if (columns.isEmpty())
+        return;
+    db::Connection& c = db::Cnxn(0);
+    const QList<db::Row> rows =
+        db::rows(c,
+                 QStringLiteral("SELECT %1 FROM %2 WHERE SampleID = ?").arg(quoted.join(QStringLiteral(", ")), table) +
+                     c.dialect().rowLock(),
+                 {stored});
+    QStringList changed;
+    if (rows.isEmpty()) {
+        if (loaded.existed)
+            changed = columns;
+    } else {
+        for (int i = 0; i < columns.size(); ++i) {
+            const QVariant was = loaded.existed ? loaded.values.value(columns[i].toLower()) : QVariant();
+            // A blank as read stays a blank whether stored empty or null.
+            if (rows.first()[i].value().toString() != was.toString())
+                changed << columns[i];
+        }
+    }
+    if (!changed.isEmpty())
+        throw db::ChangedElsewhere(table, {{QStringLiteral("SampleID"), stored}}, changed, QString(), __LINE__);
 }
 
 void TakeAsLoaded(LoadedSampleRow& loaded, const ColumnValues& now)

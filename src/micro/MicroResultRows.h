@@ -44,6 +44,11 @@ LoadedSampleRow ReadSampleRow(const QString& table, qint64 stored, const QString
 // without the colours the screen stores it with).
 bool WriteSampleEdit(const QString& table, qint64 stored, const LoadedSampleRow& loaded, const ColumnValues& now,
                      const QString& user, const QStringList& alsoWrite = {});
+// Inside a validation's transaction: the row still holds every column as
+// read (a row absent when read: still absent, or holding blanks), held to the
+// transaction's end; else db::ChangedElsewhere naming the columns changed.
+// What is validated is what was shown.
+void CheckSampleRowAsRead(const QString& table, qint64 stored, const LoadedSampleRow& loaded);
 // After a save: what was written is the row as loaded.
 void TakeAsLoaded(LoadedSampleRow& loaded, const ColumnValues& now);
 

@@ -1,5 +1,7 @@
 #include "micro/PrintValidLog.h"
 #include "db/Connection.h"
+#include "db/Dialect.h"
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 
@@ -80,6 +82,55 @@ void StoreSectionValidation(qint64 sampleId, const QString& section, bool valida
     db::Transaction t;
     storeResults();
     UpdatePrintValidLog(sampleId, section, validating ? LogSet : LogClear, LogLeave, user);
+    t.commit();
+}
+
+void CheckSectionAsRead(const SectionAsRead& s, SectionWrite how)
+{
+    db::Connection& c = db::Cnxn(0);
+    const QString lock = c.dialect().rowLock();
+    bool validNow = false;
+    if (!s.letter.isEmpty())
+        validNow = db::lockValueSet(
+            db::scalar(c, QStringLiteral("SELECT Valid FROM PrintValidLog WHERE SampleID = ? AND Department = ?") + lock,
+                       {s.sample, s.letter})
+                .value());
+    const bool lockedNow =
+        s.tab > 0 &&
+        db::lockValueSet(db::scalar(
+            c, QStringLiteral("SELECT Lock FROM LockStatus WHERE SampleID = ? AND DeptIndex = ?") + lock,
+            {s.sample, s.tab})
+                            .value());
+    const db::Values logKey{{QStringLiteral("SampleID"), s.sample}, {QStringLiteral("Department"), s.letter}};
+    const QStringList valid{QStringLiteral("Valid")};
+    // A section locked with its button since it was shown is closed to
+    // every save; one shown locked stays closed to a save of results.
+    if (lockedNow && (how == SectionWrite::Results || !s.locked))
+        throw db::ChangedElsewhere(QStringLiteral("LockStatus"),
+                                   {{QStringLiteral("SampleID"), s.sample}, {QStringLiteral("DeptIndex"), s.tab}},
+                                   {QStringLiteral("Lock")}, QString(), 0, {QStringLiteral("Lock")});
+    switch (how) {
+    case SectionWrite::Results:
+    case SectionWrite::Validate:
+        if (validNow)
+            throw db::ChangedElsewhere(QStringLiteral("PrintValidLog"), logKey, valid, QString(), 0, valid);
+        if (how == SectionWrite::Validate && s.valid)
+            // Withdrawn elsewhere since it was shown validated.
+            throw db::ChangedElsewhere(QStringLiteral("PrintValidLog"), logKey, valid, QString(), 0);
+        break;
+    case SectionWrite::Withdraw:
+        if (!validNow)
+            throw db::ChangedElsewhere(QStringLiteral("PrintValidLog"), logKey, valid, QString(), 0);
+        break;
+    }
+}
+
+void StoreSectionResults(const std::optional<SectionAsRead>& asRead, const std::function<void()>& store)
+{
+    db::Transaction t;
+    if (asRead)
+        CheckSectionAsRead(*asRead, SectionWrite::Results);
+    store();
     t.commit();
 }
 

@@ -41,6 +41,31 @@ void UpdatePrintValidLog(qint64 sampleId, const QString& section, int valid, int
 void StoreSectionValidation(qint64 sampleId, const QString& section, bool validating, const QString& user,
                             const std::function<void()>& storeResults);
 
+// A section of a sample as the screen read it: validated in the log (its
+// letter) and locked with its lock button (its tab), when it was last shown.
+struct SectionAsRead {
+    qint64 sample = 0;
+    int tab = 0;
+    QString letter; // "" for a section with no letter
+    bool valid = false;
+    bool locked = false;
+};
+// What a save does to the section: stores its results, or validates or
+// withdraws the validation (storing the results shown).
+enum class SectionWrite { Results, Validate, Withdraw };
+// Inside a save's transaction, before anything is written: the section's log
+// row and lock read again (held to the transaction's end where the server
+// locks rows), and the save refused with db::ChangedElsewhere when the
+// section is closed to it. Results are never written over a validation or a
+// lock ("Valid" or "Lock" as the lock taken), a second save after such a
+// refusal included; a validation goes only while the section is not
+// validated and not locked since it was read, and a withdrawal only while it
+// is still validated.
+void CheckSectionAsRead(const SectionAsRead& s, SectionWrite how);
+// Stores a section's results in one transaction, checked first against the
+// section as read (none: unchecked, a save with nothing to write).
+void StoreSectionResults(const std::optional<SectionAsRead>& asRead, const std::function<void()>& store);
+
 // Who validated and who printed the section of the letter, and when (names
 // trimmed, empty when not done); nothing without a log row.
 struct SectionAudit {

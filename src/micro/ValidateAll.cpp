@@ -1,4 +1,7 @@
 #include "micro/ValidateAll.h"
+#include "db/Connection.h"
+#include "db/Dialect.h"
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "micro/PrintValidLog.h"
@@ -94,9 +97,22 @@ void FillValidateAllOffer(ValidateAllBoxes& b, qint64 sampleId, bool bloodCultur
 void ValidateTickedSections(qint64 sampleId, const ValidateAllBoxes& boxes, const QString& user)
 {
     db::Transaction t;
-    for (const ValidateAllBox& box : boxes)
-        if (box.enabled && box.ticked)
-            UpdatePrintValidLog(sampleId, box.section, LogSet, LogClear, user);
+    db::Connection& c = t.connection();
+    for (const ValidateAllBox& box : boxes) {
+        if (!box.enabled || !box.ticked)
+            continue;
+        // A box is offered for a section not validated then: one validated
+        // at another workstation since keeps who validated it and its
+        // printed mark (the log row held to the end of the save).
+        if (db::lockValueSet(db::scalar(c,
+                                        QStringLiteral("SELECT Valid FROM PrintValidLog WHERE SampleID = ? AND "
+                                                       "Department = ?") +
+                                            c.dialect().rowLock(),
+                                        {sampleId, SectionLetter(box.section)})
+                                 .value()))
+            continue;
+        UpdatePrintValidLog(sampleId, box.section, LogSet, LogClear, user);
+    }
     t.commit();
 }
 

@@ -32,7 +32,9 @@ ValidateAllBoxes ValidateAllOffer(qint64 sampleId, bool bloodCultureTabShown);
 // and leaves the boxes as far as they were filled.
 void FillValidateAllOffer(ValidateAllBoxes& boxes, qint64 sampleId, bool bloodCultureTabShown);
 
-// Validates the ticked sections that are offered, clearing their printed mark.
+// Validates the ticked sections that are offered, clearing their printed mark;
+// a section validated at another workstation since the offer is left as it is
+// (who validated it, its printed mark).
 void ValidateTickedSections(qint64 sampleId, const ValidateAllBoxes& boxes, const QString& user);
 
 } // namespace qv

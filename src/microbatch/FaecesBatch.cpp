@@ -1,4 +1,6 @@
 #include "microbatch/FaecesBatch.h"
+#include "db/Connection.h"
+#include "db/Dialect.h"
 #include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
@@ -21,6 +23,36 @@ bool knownColumn(const QString& column)
                                    QStringLiteral("HPylori"), QStringLiteral("OB0"), QStringLiteral("OB1"),
                                    QStringLiteral("OB2"), QStringLiteral("Cryptosporidium")};
     return known.contains(column);
+}
+
+// The refusal's one read: which of the held columns no longer hold their
+// values as listed (all of them when the row is gone).
+QStringList differing(db::Connection& c, qint64 sampleId, const QList<QPair<QString, QVariant>>& listed,
+                      const QStringList& held)
+{
+    QString sql = QStringLiteral("SELECT ");
+    db::Params params;
+    QStringList asked;
+    for (const auto& [column, value] : listed) {
+        if (!held.contains(column))
+            continue;
+        if (!asked.isEmpty())
+            sql += QStringLiteral(", ");
+        sql += QStringLiteral("CASE WHEN ");
+        db::appendSameAsLoaded(c.dialect(), column, value, sql, params);
+        sql += QStringLiteral(" THEN 0 ELSE 1 END");
+        asked << column;
+    }
+    sql += QStringLiteral(" FROM Faeces WHERE SampleID = ?");
+    params << sampleId;
+    const QList<db::Row> found = db::rows(c, sql, params);
+    if (found.isEmpty())
+        return held;
+    QStringList out;
+    for (int i = 0; i < asked.size(); ++i)
+        if (found.first()[i].toInt() != 0)
+            out << asked[i];
+    return out.isEmpty() ? held : out;
 }
 
 } // namespace FaecesBatchFile
@@ -127,11 +159,38 @@ QList<qint64> SaveFaecesBatch(const QList<FaecesSectionEdits>& sections, const Q
     QList<db::RowEdit> rows;
     QHash<qint64, qsizetype> rowOf;
     db::Transaction t;
+    db::Connection& c = t.connection();
     for (const FaecesSectionEdits& se : sections) {
         for (const FaecesBatchEdit& e : se.edits) {
             // A sample validated in the section meanwhile keeps its stored results,
-            // and who validated it.
-            const bool validNow = ValidStatus4MicroDept(e.sampleId, se.section.letter);
+            // and who validated it (the log row held to the end of the save).
+            const bool validNow = db::lockValueSet(
+                db::scalar(c,
+                           QStringLiteral("SELECT Valid FROM PrintValidLog WHERE SampleID = ? AND Department = ?") +
+                               c.dialect().rowLock(),
+                           {e.sampleId, se.section.letter})
+                    .value());
+            // A tick validates what was listed: the section's columns not
+            // written here must still hold their values as read.
+            if (e.validation && *e.validation && !validNow && e.hasRow) {
+                QString sql = QStringLiteral("SELECT 1 FROM Faeces WHERE SampleID = ?");
+                db::Params params{e.sampleId};
+                QStringList held;
+                for (const auto& [column, value] : e.listed) {
+                    bool written = false;
+                    for (const auto& r : e.results)
+                        written = written || r.first.compare(column, Qt::CaseInsensitive) == 0;
+                    if (written || !FaecesBatchFile::knownColumn(column))
+                        continue;
+                    sql += QStringLiteral(" AND ");
+                    db::appendSameAsLoaded(c.dialect(), column, value, sql, params);
+                    held << column;
+                }
+                if (!held.isEmpty() && !db::exists(c, sql, params))
+                    throw db::ChangedElsewhere(QStringLiteral("Faeces"), {{QStringLiteral("SampleID"), e.sampleId}},
+                                               FaecesBatchFile::differing(c, e.sampleId, e.listed, held), sql,
+                                               __LINE__);
+            }
             if (!e.results.isEmpty() && validNow && !kept.contains(e.sampleId))
                 kept << e.sampleId;
             if (!e.results.isEmpty() && !validNow) {

@@ -48,6 +48,9 @@ struct FaecesBatchEdit {
     QList<QVariant> loaded;                      // each one's value as read
     bool hasRow = true;                          // the Faeces row was there when read
     std::optional<bool> validation;              // the Valid cell was changed
+    // Every column of the section as read (column, value): a tick validates
+    // only while the section still holds what was listed.
+    QList<QPair<QString, QVariant>> listed;
 };
 
 // The stored form: empty for a blank text, else text, fore and back colour
@@ -60,7 +63,8 @@ QString StoredFaecesResult(const ColouredCell& cell);
 // the section by now; a changed Valid cell sets or clears the section (its
 // printed mark cleared). Answers the samples whose results were kept as
 // validated. A result changed at another workstation meanwhile raises
-// db::ChangedElsewhere; any failure writes nothing.
+// db::ChangedElsewhere, as does a tick that would validate a section no
+// longer holding the values listed; any failure writes nothing.
 struct FaecesSectionEdits {
     FaecesSection section;
     QList<FaecesBatchEdit> edits;

@@ -1,4 +1,6 @@
 #include "microbatch/FaecesCulture.h"
+#include "db/Connection.h"
+#include "db/Dialect.h"
 #include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/TextAsTyped.h"
@@ -71,12 +73,16 @@ QList<qint64> SaveCultureBatch(const QList<CultureBatchRow>& coli0157, const QLi
             continue;
         // A negative and a positive from two workstations would leave a
         // "P" beside the "Not Isolated" report: the first stored stays.
+        // The rows read are held to the end of the save, so a validation
+        // given meanwhile at another workstation waits for it or is seen.
+        const QString lock = t.connection().dialect().rowLock();
         const QString stored =
-            db::scalar(0, QStringLiteral("SELECT pc0157 FROM Faeces WHERE SampleID = ?"), {r.sampleId}).trimmed();
-        if (FaecesCultureFile::resultWord(stored) != r.listed ||
-            db::exists(0, QStringLiteral("SELECT 1 FROM PrintValidLog WHERE SampleID = ? AND Department = 'D' "
-                                         "AND COALESCE(Valid, 0) <> 0"),
-                       {r.sampleId})) {
+            db::scalar(0, QStringLiteral("SELECT pc0157 FROM Faeces WHERE SampleID = ?") + lock, {r.sampleId}).trimmed();
+        const bool validNow = db::lockValueSet(
+            db::scalar(0, QStringLiteral("SELECT Valid FROM PrintValidLog WHERE SampleID = ? AND Department = 'D'") + lock,
+                       {r.sampleId})
+                .value());
+        if (FaecesCultureFile::resultWord(stored) != r.listed || validNow) {
             kept << r.sampleId;
             continue;
         }
@@ -91,9 +97,11 @@ QList<qint64> SaveCultureBatch(const QList<CultureBatchRow>& coli0157, const QLi
     for (const CultureBatchRow& r : camp) {
         if (r.result.trimmed().isEmpty())
             continue;
-        if (db::exists(0, QStringLiteral("SELECT 1 FROM Faeces WHERE SampleID = ? AND (COALESCE(Valid, 0) <> 0 "
-                                         "OR COALESCE(TRIM(camp), '') <> '')"),
-                       {r.sampleId})) {
+        const QList<db::Row> now =
+            db::rows(0, QStringLiteral("SELECT Valid, camp FROM Faeces WHERE SampleID = ?") +
+                            t.connection().dialect().rowLock(),
+                     {r.sampleId});
+        if (!now.isEmpty() && (db::lockValueSet(now.first()[0].value()) || !now.first()[1].trimmed().isEmpty())) {
             kept << r.sampleId;
             continue;
         }
@@ -192,13 +200,14 @@ void SaveLactoseBatch(const QList<LactoseBatchRow>& rows)
             e.changes.append({QStringLiteral("urea"), r.ureaRead, db::asTyped(now.urea)});
         if (now.purity != listed.purity)
             e.changes.append({QStringLiteral("purity"), r.purityRead, now.purity});
-        // A row validated since it was listed is no longer the batch's to change.
-        e.unchanged = {{QStringLiteral("Valid"), r.validRead}};
+        // A row validated since it was listed is no longer the batch's to
+        // change: refused as validated, a second Save included.
+        e.lock = {{QStringLiteral("Valid"), r.validRead}};
         try {
             db::writeEdit(t.connection(), e);
         } catch (const db::ChangedElsewhere& changed) {
             throw db::ChangedElsewhere(e.table, e.key, {QString::number(r.sampleId - MicroOffset())}, changed.sql(),
-                                       __LINE__);
+                                       __LINE__, changed.locksTaken());
         }
     }
     t.commit();

@@ -1,4 +1,6 @@
 #include "microbatch/PregnancyBatch.h"
+#include "db/Connection.h"
+#include "db/Dialect.h"
 #include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
@@ -61,7 +63,32 @@ QStringList LoadListPregnancy()
 void SavePregnancyBatch(const QList<PregnancyBatchEdit>& edits, const QString& user, const QDateTime& now)
 {
     db::Transaction t;
+    db::Connection& c = t.connection();
     for (const PregnancyBatchEdit& e : edits) {
+        // The section's validation now, held to the end of the save.
+        const bool validNow = db::lockValueSet(
+            db::scalar(c,
+                       QStringLiteral("SELECT Valid FROM PrintValidLog WHERE SampleID = ? AND Department = 'U'") +
+                           c.dialect().rowLock(),
+                       {e.sampleId})
+                .value());
+        // A result is never written over the section's validation, one given
+        // at another workstation since the list was read included; only the
+        // batch's own withdrawal (with the password) opens it.
+        const bool withdrawing = e.validation && !*e.validation;
+        if ((e.result || !e.hasUrineRow) && validNow && !withdrawing)
+            throw db::ChangedElsewhere(QStringLiteral("PrintValidLog"),
+                                       {{QStringLiteral("SampleID"), e.sampleId}, {QStringLiteral("Department"), QStringLiteral("U")}},
+                                       {QStringLiteral("Valid")}, QString(), __LINE__, {QStringLiteral("Valid")});
+        // A tick validates the result shown: only while the row still holds it.
+        if (e.validation && *e.validation && !e.result && e.hasUrineRow) {
+            QString sql = QStringLiteral("SELECT 1 FROM Urine WHERE SampleID = ? AND ");
+            db::Params params{e.sampleId};
+            db::appendSameAsLoaded(c.dialect(), QStringLiteral("Pregnancy"), e.loaded, sql, params);
+            if (!db::exists(c, sql, params))
+                throw db::ChangedElsewhere(QStringLiteral("Urine"), {{QStringLiteral("SampleID"), e.sampleId}},
+                                           {QStringLiteral("Pregnancy")}, sql, __LINE__);
+        }
         if (e.result || !e.hasUrineRow) {
             // Written only over the result read; a Urine row absent then is
             // added only while still absent.
@@ -73,7 +100,7 @@ void SavePregnancyBatch(const QList<PregnancyBatchEdit>& edits, const QString& u
         }
         // Only a change of the section's state is written: a sample validated
         // elsewhere since it was listed keeps who validated it.
-        if (e.validation && *e.validation != ValidStatus4MicroDept(e.sampleId, QStringLiteral("U")))
+        if (e.validation && *e.validation != validNow)
             UpdatePrintValidLog(e.sampleId, QStringLiteral("URINE"), *e.validation ? LogSet : LogClear, LogClear,
                                 user, now);
     }

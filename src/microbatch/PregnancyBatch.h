@@ -50,8 +50,11 @@ struct PregnancyBatchEdit {
 // result read, or adds the Urine row while still absent (Valid from the tick,
 // Printed 0); a changed Valid cell sets or clears section U (the printed mark
 // cleared either way). A result changed or a Urine row added at another
-// workstation meanwhile raises db::ChangedElsewhere; any failure writes
-// nothing.
+// workstation meanwhile raises db::ChangedElsewhere, as does a result
+// written over section U validated (by now, also at another workstation since
+// the list was read: the lock taken), unless the same edit withdraws the
+// validation, and a tick whose result no longer holds the value listed; any
+// failure writes nothing.
 void SavePregnancyBatch(const QList<PregnancyBatchEdit>& edits, const QString& user, const QDateTime& now);
 
 } // namespace qv

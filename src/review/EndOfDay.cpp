@@ -1,4 +1,6 @@
 #include "review/EndOfDay.h"
+#include "db/Dialect.h"
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Format.h"
@@ -125,6 +127,7 @@ EodList readEndOfDay(EodDept dept, const QDate& day)
         }
         const QString name = shortOf.value(db::boundKey(r[QStringLiteral("Code")].trimmed()), QStringLiteral("???"));
         EodRow& last = list.rows.last();
+        last.shown.insert(r[QStringLiteral("Code")].trimmed(), r[QStringLiteral("Result")].value());
         for (qsizetype i = 0; i < list.tests.size(); ++i)
             if (list.tests[i] == name)
                 last.results[i] = r[QStringLiteral("Result")].toString();
@@ -141,22 +144,65 @@ QList<int> blockRows(int currentRow, int selectionEndRow)
     return out;
 }
 
-void blockValidate(EodDept dept, const QStringList& sampleIds, const QString& userCode)
+QStringList blockValidate(EodDept dept, const QList<EodRow>& listed, const QString& userCode)
 {
     const QString table = eodResultsTable(dept);
-    for (const QString& text : sampleIds) {
+    QStringList changed;
+    for (const EodRow& row : listed) {
         bool ok = false;
-        const qint64 id = text.trimmed().toLongLong(&ok);
+        const qint64 id = row.sampleId.trimmed().toLongLong(&ok);
         if (!ok)
             continue;
         db::Transaction tx;
-        results::holdSampleRows(tx.connection(), table, id);
+        db::Connection& c = tx.connection();
+        results::holdSampleRows(c, table, id);
+        if (!row.shown.isEmpty()) {
+            // One read: does any listed result hold another value now?
+            QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE SampleID = ? AND (").arg(table);
+            db::Params params{id};
+            bool first = true;
+            for (auto it = row.shown.cbegin(); it != row.shown.cend(); ++it) {
+                sql += first ? QStringLiteral("(Code = ? AND NOT (") : QStringLiteral(" OR (Code = ? AND NOT (");
+                params << it.key();
+                db::appendSameAsLoaded(c.dialect(), QStringLiteral("Result"), it.value(), sql, params);
+                sql += QStringLiteral("))");
+                first = false;
+            }
+            sql += QLatin1Char(')');
+            if (db::exists(c, sql, params)) {
+                changed << row.sampleId.trimmed();
+                continue;
+            }
+        }
         // What is validated keeps the ranges it was listed with.
         results::FreezeShownRanges(results::chemistry(eodPrefix(dept)), {id});
-        db::exec(tx.connection(), QStringLiteral("UPDATE %1 SET Valid = 1, Operator = ? WHERE SampleID = ?").arg(table),
+        db::exec(c,
+                 QStringLiteral("UPDATE %1 SET Valid = 1, Operator = ? WHERE SampleID = ? AND COALESCE(Valid, 0) = 0")
+                     .arg(table),
                  {userCode, id});
         tx.commit();
     }
+    return changed;
+}
+
+void blockValidate(EodDept dept, const QStringList& sampleIds, const QString& userCode)
+{
+    QList<EodRow> rows;
+    for (const QString& text : sampleIds) {
+        EodRow r;
+        r.sampleId = text;
+        rows << r;
+    }
+    blockValidate(dept, rows, userCode);
+}
+
+QString blockChangedText(const QStringList& samples)
+{
+    return QStringLiteral("The results of %1 %2 were changed at another workstation after the list was read, so %3 "
+                          "not validated. Fill the list again to see them.")
+        .arg(samples.size() == 1 ? QStringLiteral("sample") : QStringLiteral("samples"),
+             samples.join(QStringLiteral(", ")),
+             samples.size() == 1 ? QStringLiteral("it was") : QStringLiteral("they were"));
 }
 
 ListingCodes ListingCodes::read()

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <optional>
 
 namespace qv::review {
@@ -37,6 +38,9 @@ struct EodRow {
     QString clinician;
     QString gp;
     QStringList results; // one per test column, blank when the sample has none
+    // Each listed result as read, by its code (trimmed): what a block
+    // validation holds it to.
+    QHash<QString, QVariant> shown;
 };
 
 struct EodList {
@@ -68,7 +72,15 @@ QList<int> blockRows(int currentRow, int selectionEndRow);
 // committed at once, so a failure leaves the samples before it validated and
 // raises. A sample text that is no sample number (an empty list's blank row) is
 // passed over without a statement.
+// What is validated is what was listed: a sample one of whose listed results
+// no longer holds the value shown is not validated at all (its number is
+// answered), and a result validated at another workstation since keeps who
+// validated it.
+QStringList blockValidate(EodDept dept, const QList<EodRow>& listed, const QString& userCode);
+// The same for samples named by number alone, as their results are stored now.
 void blockValidate(EodDept dept, const QStringList& sampleIds, const QString& userCode);
+// The refusal of the samples a block validation passed over.
+QString blockChangedText(const QStringList& samples);
 
 // ---- the printed listing ----
 

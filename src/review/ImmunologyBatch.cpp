@@ -23,7 +23,7 @@ void writeListed(db::Connection& c, const db::RowEdit& e, const db::Values& stam
     try {
         db::writeEdit(c, e, stamps);
     } catch (const db::ChangedElsewhere& changed) {
-        throw db::ChangedElsewhere(e.table, e.key, {name}, changed.sql(), __LINE__);
+        throw db::ChangedElsewhere(e.table, e.key, {name}, changed.sql(), __LINE__, changed.locksTaken());
     }
 }
 
@@ -127,8 +127,14 @@ AutoimmuneSaved saveAutoimmune(const QList<AutoimmuneEntry>& entries, const QStr
         db::RowEdit edit{QStringLiteral("ImmResults"), {{QStringLiteral("SampleID"), e.sampleId}, {QStringLiteral("Code"), code}}};
         edit.existed = e.listed.hasRow;
         edit.changes = {{QStringLiteral("Result"), e.listed.resultRead, e.result}};
-        // A result validated since it was listed is not the batch's to change.
-        edit.unchanged = {{QStringLiteral("Valid"), e.listed.validRead}};
+        // A result validated since it was listed is not the batch's to change
+        // (refused as validated); one listed validated is entered again
+        // unvalidated, as the batch does, while it is still as listed.
+        // A result stored meanwhile where none was listed is a change, named.
+        if (db::lockValueSet(e.listed.validRead))
+            edit.unchanged = {{QStringLiteral("Valid"), e.listed.validRead}};
+        else if (e.listed.hasRow)
+            edit.lock = {{QStringLiteral("Valid"), e.listed.validRead}};
         writeListed(c, edit,
                     {{QStringLiteral("Valid"), 0},
                      {QStringLiteral("Printed"), 0},

@@ -217,6 +217,13 @@ QList<qint64> saveAsotEntries(const QList<AsotEntry>& entries, QList<AsotNotSave
     return written;
 }
 
+QString haemImmKeptText(const QStringList& kept)
+{
+    return QStringLiteral("These results were validated at another workstation after the list was read and were not "
+                          "saved:\n") +
+           kept.join(QLatin1Char('\n'));
+}
+
 QString asotNotSavedMessage(const QList<AsotNotSaved>& notSaved)
 {
     QStringList lines{QStringLiteral("These samples were not saved:")};
@@ -259,7 +266,9 @@ QList<HaemImmRow> readHaemImmGrid(const QDate& day, const QList<HaemImmTest>& te
     db::Params params{QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0))};
     for (const HaemImmTest& t : tests)
         params << t.Code;
-    const QString sql = QStringLiteral("SELECT R.SampleID, R.Code, D.Chart, D.PatName, D.Ward, D.GP, D.Clinician "
+    const QString sql = QStringLiteral("SELECT R.SampleID, R.Code, D.Chart, D.PatName, D.Ward, D.GP, D.Clinician, "
+                                       "(SELECT MAX(COALESCE(I.Valid, 0)) FROM ImmResults I WHERE I.SampleID = "
+                                       "R.SampleID AND I.Code = R.Code) AS Valid "
                                        "FROM ImmRequests R JOIN Demographics D ON D.SampleID = R.SampleID "
                                        "WHERE D.RunDate >= ? AND D.RunDate < ? AND R.Code IN (%1) "
                                        "ORDER BY R.SampleID, R.Code")
@@ -277,6 +286,8 @@ QList<HaemImmRow> readHaemImmGrid(const QDate& day, const QList<HaemImmTest>& te
             out << row;
         }
         out.last().requested << r[QStringLiteral("Code")].trimmed();
+        if (r[QStringLiteral("Valid")].toInt() != 0)
+            out.last().validated << r[QStringLiteral("Code")].trimmed();
         return true;
     });
     return out;
@@ -292,7 +303,7 @@ QString haemImmKey(const QString& text, const QString& key)
 }
 
 int saveHaemImmResults(const QList<HaemImmEntry>& entries, bool print, const QString& printer,
-                       const QString& userName, const QString& userCode)
+                       const QString& userName, const QString& userCode, QStringList* keptValidated)
 {
     const QDateTime now = Clock::now();
     const QDateTime runTime = now.addMSecs(-now.time().msec());
@@ -309,17 +320,27 @@ int saveHaemImmResults(const QList<HaemImmEntry>& entries, bool print, const QSt
                 continue;
             if (!units.contains(code))
                 units.insert(code, GetImmUnit(code));
-            db::exec(c, QStringLiteral("DELETE FROM ImmRequests WHERE SampleID = ? AND Code = ?"), {e.SampleID, code});
             // ImmResults has no unique key: the sample's rows of the code are held
             // so two benches storing the same test follow each other.
             results::holdSampleRows(c, QStringLiteral("ImmResults"), e.SampleID);
-            // An overwritten result is sent to the results service again.
+            // An overwritten result is sent to the results service again; a
+            // result validated at another workstation since the list was
+            // read keeps its value and who validated it.
             const qint64 changed = db::exec(
                 c,
                 QStringLiteral("UPDATE ImmResults SET Result = ?, SampleType = 'S', Valid = 1, Printed = 0, "
                                "HealthLink = 0, RunTime = ?, RunDate = ?, Units = ?, Operator = ? "
-                               "WHERE SampleID = ? AND Code = ?"),
-                {result, runTime, runDate, units.value(code), userCode, e.SampleID, code});
+                               "WHERE SampleID = ? AND Code = ? AND (COALESCE(Valid, 0) = 0 OR ? = 1)"),
+                {result, runTime, runDate, units.value(code), userCode, e.SampleID, code,
+                 e.validated.contains(code, Qt::CaseInsensitive) ? 1 : 0});
+            if (changed == 0 &&
+                db::exists(c, QStringLiteral("SELECT 1 FROM ImmResults WHERE SampleID = ? AND Code = ?"),
+                           {e.SampleID, code})) {
+                if (keptValidated)
+                    keptValidated->append(QStringLiteral("%1 %2").arg(e.SampleID).arg(code));
+                continue;
+            }
+            db::exec(c, QStringLiteral("DELETE FROM ImmRequests WHERE SampleID = ? AND Code = ?"), {e.SampleID, code});
             if (changed == 0)
                 db::insert(c, QStringLiteral("ImmResults"),
                            {{QStringLiteral("SampleID"), e.SampleID},

@@ -116,6 +116,7 @@ struct HaemImmRow {
     QString GP;
     QString Clinician;
     QStringList requested; // the codes of the tests requested
+    QStringList validated; // those whose stored result was validated when read
 };
 
 // The samples of the day (Demographics.RunDate) with a request of one of the
@@ -133,6 +134,7 @@ struct HaemImmEntry {
     QString GP;
     QString Clinician;
     QList<QPair<QString, QString>> results; // code, typed text (empty ones are passed over)
+    QStringList validated; // the codes listed with a validated stored result
 };
 
 // "&Save" and "Save  && &Print", in one transaction: per result the request
@@ -142,8 +144,13 @@ struct HaemImmEntry {
 // `print`, one "J" print row per sample that had a result (a pending print row
 // reused, never a fax row), the user's name as initiator, the forced printer
 // (empty for automatic). Returns the results stored. Raises on a failure
-// (nothing is written then).
+// (nothing is written then). A result validated at another workstation since
+// the list was read is not written over: it keeps its value and who validated
+// it, its request is left, and `keptValidated` gets "sample code"; a result
+// listed validated (`validated`) is overwritten as the entry always did.
 int saveHaemImmResults(const QList<HaemImmEntry>& entries, bool print, const QString& printer,
-                       const QString& userName, const QString& userCode);
+                       const QString& userName, const QString& userCode, QStringList* keptValidated = nullptr);
+// What the screen says of the results kept validated.
+QString haemImmKeptText(const QStringList& kept);
 
 } // namespace qv::review

@@ -1,6 +1,7 @@
 // The end-of-day lists of the chemistry departments and their block validation.
 #include "ReviewFixture.h"
 #include "db/StatementCount.h"
+#include "support/TestSupport.h"
 #include <QTest>
 
 using namespace reviewtest;
@@ -181,15 +182,68 @@ private slots:
         QCOMPARE(validOf(dept, 101, QStringLiteral("NA")), 1);
         QCOMPARE(validOf(dept, 101, QStringLiteral("CL")), 1);
         QCOMPARE(operatorOf(dept, 101, QStringLiteral("CL")), QStringLiteral("AB"));
-        QCOMPARE(operatorOf(dept, 102, QStringLiteral("NA")), QStringLiteral("AB"));
         QCOMPARE(validOf(dept, 103, QStringLiteral("NA")), 0);
         QCOMPARE(operatorOf(dept, 103, QStringLiteral("NA")), QString());
 
-        // A second user's validation leaves that user's code.
+        // A result already validated keeps who validated it.
+        QCOMPARE(operatorOf(dept, 102, QStringLiteral("NA")), QString());
         blockValidate(dept, {QStringLiteral("101")}, QStringLiteral("CD"));
         QCOMPARE(validOf(dept, 101, QStringLiteral("NA")), 1);
-        QCOMPARE(operatorOf(dept, 101, QStringLiteral("NA")), QStringLiteral("CD"));
-        QCOMPARE(operatorOf(dept, 102, QStringLiteral("NA")), QStringLiteral("AB"));
+        QCOMPARE(operatorOf(dept, 101, QStringLiteral("NA")), QStringLiteral("AB"));
+    }
+
+    // What is validated is what was listed: a sample one of whose listed
+    // results another workstation changed since is not validated at all (and
+    // answered); a result validated there since keeps who validated it; an
+    // untouched sample of the block is validated.
+    void blockValidationValidatesWhatWasListed_data()
+    {
+        QTest::addColumn<EodDept>("dept");
+        QTest::addColumn<QString>("meanwhile"); // on sample 201's NA
+        QTest::addColumn<int>("valid");         // 201's NA after the block
+        QTest::addColumn<QString>("validator");
+        QTest::addColumn<QStringList>("refused");
+        for (EodDept d : {EodDept::Biochemistry, EodDept::Immunology}) {
+            const QString name = d == EodDept::Biochemistry ? QStringLiteral("biochemistry") : QStringLiteral("immunology");
+            QTest::addRow("%s: nothing changed: validated", qPrintable(name))
+                << d << QString() << 1 << "AB" << QStringList();
+            QTest::addRow("%s: the listed result changed: not validated, answered", qPrintable(name))
+                << d << "UPDATE %1 SET Result = '150' WHERE SampleID = 201 AND Code = 'NA'" << 0 << "" << QStringList{"201"};
+            QTest::addRow("%s: validated elsewhere: who validated kept", qPrintable(name))
+                << d << "UPDATE %1 SET Valid = 1, Operator = 'XY' WHERE SampleID = 201 AND Code = 'NA'" << 1 << "XY"
+                << QStringList();
+            QTest::addRow("%s: another test of the sample changed: validated", qPrintable(name))
+                << d << "UPDATE %1 SET Result = '101' WHERE SampleID = 201 AND Code = 'CL'" << 1 << "AB" << QStringList();
+        }
+    }
+    void blockValidationValidatesWhatWasListed()
+    {
+        QFETCH(EodDept, dept);
+        QFETCH(QString, meanwhile);
+        QFETCH(int, valid);
+        QFETCH(QString, validator);
+        QFETCH(QStringList, refused);
+        addTest(dept, QStringLiteral("NA"), QStringLiteral("Na"));
+        addResult(dept, 201, QStringLiteral("NA"), QStringLiteral("140"), at(Day, 9));
+        addResult(dept, 201, QStringLiteral("CL"), QStringLiteral("99"), at(Day, 9));
+        addResult(dept, 202, QStringLiteral("NA"), QStringLiteral("141"), at(Day, 9));
+        const EodList list = readEndOfDay(dept, Day);
+        QCOMPARE(sampleIds(list), (QStringList{QStringLiteral("201"), QStringLiteral("202")}));
+        if (!meanwhile.isEmpty()) {
+            db::Connection second;
+            QVERIFY(qvtest::openSecond(second));
+            db::exec(second, meanwhile.arg(eodResultsTable(dept)));
+        }
+        QCOMPARE(blockValidate(dept, list.rows, QStringLiteral("AB")), refused);
+        QCOMPARE(validOf(dept, 201, QStringLiteral("NA")), valid);
+        QCOMPARE(operatorOf(dept, 201, QStringLiteral("NA")), validator);
+        QCOMPARE(validOf(dept, 201, QStringLiteral("CL")), refused.isEmpty() ? 1 : 0);
+        QCOMPARE(validOf(dept, 202, QStringLiteral("NA")), 1);
+        if (!refused.isEmpty())
+            QCOMPARE(db::scalar(0, QStringLiteral("SELECT Result FROM %1 WHERE SampleID = 201 AND Code = 'NA'")
+                                       .arg(eodResultsTable(dept)))
+                         .toString(),
+                     QStringLiteral("150"));
     }
 
     void anEmptyListValidatesWithoutAStatement()

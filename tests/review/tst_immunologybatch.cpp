@@ -150,6 +150,8 @@ private slots:
             QFAIL("saved over a result changed elsewhere");
         } catch (const db::ChangedElsewhere& e) {
             QCOMPARE(e.columns(), QStringList{named});
+            // Validated since the listing: refused as validated, in the lock's sentence.
+            QCOMPARE(e.lockTaken(), elsewhere.contains(QLatin1String("SET Valid = 1")));
         }
         QCOMPARE(ib::count("SELECT COUNT(*) FROM ImmResults WHERE Operator = ?", {qv::UserCode}), before);
         QCOMPARE(ib::count("SELECT COUNT(*) FROM ImmRequests WHERE SampleID = 100 AND Code = 'ANA'"), 1);

@@ -3,6 +3,7 @@
 #include "ReviewFixture.h"
 #include "db/Sql.h"
 #include "review/ManualHaem.h"
+#include "support/TestSupport.h"
 #include <QTest>
 
 using namespace qv::review;
@@ -279,7 +280,11 @@ private slots:
         request(1, "B");
         db::exec(0, "INSERT INTO ImmResults (SampleID, Code, Result, Valid, Printed, HealthLink, Operator) "
                     "VALUES (1, 'A', 'Negative', 1, 1, 1, 'OLD')");
-        QCOMPARE(saveHaemImmResults({{1, "", "", "", {{"A", "Positive"}, {"B", "  "}}}}, false, "", "Tester", "TS"), 1);
+        const QList<HaemImmRow> listed = readHaemImmGrid(Day, readHaemImmTests());
+        QCOMPARE(listed.value(0).validated, QStringList{"A"});
+        QCOMPARE(saveHaemImmResults({{1, "", "", "", {{"A", "Positive"}, {"B", "  "}}, listed.value(0).validated}},
+                                    false, "", "Tester", "TS"),
+                 1);
         QCOMPARE(count("SELECT COUNT(*) FROM ImmResults"), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM ImmResults WHERE Result = 'Positive' AND HealthLink = 0 AND Printed = 0 "
                        "AND Operator = 'TS'"),
@@ -289,6 +294,48 @@ private slots:
         const QList<HaemImmRow> rows = readHaemImmGrid(Day, readHaemImmTests());
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].requested, QStringList{"B"});
+    }
+
+    // A result validated at another workstation after the list was read is
+    // not written over: it keeps its value and who validated it, its request
+    // stays, and the save names it; the other results of the save are stored.
+    void aResultValidatedSinceTheListingIsKept_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("validated elsewhere") << "INSERT INTO ImmResults (SampleID, Code, Result, Valid, Operator) VALUES "
+                                                "(1, 'A', 'Negative', 1, 'XY')"
+                                             << QStringList{"1 A"};
+        QTest::newRow("stored unvalidated elsewhere: overwritten")
+            << "INSERT INTO ImmResults (SampleID, Code, Result, Valid, Operator) VALUES (1, 'A', 'Negative', 0, 'XY')"
+            << QStringList();
+    }
+    void aResultValidatedSinceTheListingIsKept()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QStringList, kept);
+        addImmTest("A", "TA", 1);
+        addImmTest("B", "TB", 2);
+        addSample(1, "ANNE");
+        request(1, "A");
+        request(1, "B");
+        const QList<HaemImmRow> listed = readHaemImmGrid(Day, readHaemImmTests());
+        QVERIFY(listed.value(0).validated.isEmpty());
+        {
+            db::Connection second;
+            QVERIFY(qvtest::openSecond(second));
+            db::exec(second, meanwhile);
+        }
+        QStringList said;
+        QCOMPARE(saveHaemImmResults({{1, "", "", "", {{"A", "Positive"}, {"B", "12"}}, listed.value(0).validated}},
+                                    false, "", "Tester", "TS", &said),
+                 kept.isEmpty() ? 2 : 1);
+        QCOMPARE(said, kept);
+        QCOMPARE(db::scalar(0, "SELECT Result || '|' || Operator FROM ImmResults WHERE SampleID = 1 AND Code = 'A'")
+                     .toString(),
+                 kept.isEmpty() ? QStringLiteral("Positive|TS") : QStringLiteral("Negative|XY"));
+        QCOMPARE(count("SELECT COUNT(*) FROM ImmRequests WHERE Code = 'A'"), kept.isEmpty() ? 0 : 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM ImmResults WHERE SampleID = 1 AND Code = 'B' AND Result = '12'"), 1);
     }
 };
 

@@ -383,6 +383,15 @@ QList<QPair<QString, QString>> FluidsSection::shownResults() const
 // Only the results that differ from their state at load are written, each
 // over the value loaded; a chemistry result shown from the in-house sample
 // and not yet kept with the fluid is kept with it.
+void FluidsSection::checkAsShown() const
+{
+    QList<GenericResultEdit> shown;
+    for (const auto& [name, value] : shownResults())
+        shown.append({name, m_stored.contains(name) ? std::optional<QString>(m_stored.value(name)) : std::nullopt,
+                      value});
+    CheckGenericResultsAsRead(f.SampleIDWithOffset, shown);
+}
+
 void FluidsSection::save()
 {
     f.GetSampleIDWithOffset();
@@ -581,6 +590,11 @@ bool RSVSection::load()
 
 // Only a result clicked to another than the one loaded is written, and only
 // over the one loaded.
+void RSVSection::checkAsShown() const
+{
+    CheckGenericResultsAsRead(f.SampleIDWithOffset, {{QStringLiteral("RSV"), m_loaded, QString()}});
+}
+
 void RSVSection::save()
 {
     f.GetSampleIDWithOffset();
@@ -735,6 +749,11 @@ bool RedSubSection::load()
     });
     m_atLoad = shownResult();
     return has;
+}
+
+void RedSubSection::checkAsShown() const
+{
+    CheckGenericResultsAsRead(f.SampleIDWithOffset, {{QStringLiteral("RedSub"), m_loaded, QString()}});
 }
 
 void RedSubSection::save()

@@ -28,6 +28,7 @@ public:
     void clear() override;  // ClearFluid
     bool load() override;   // LoadFluids
     void save() override;   // SaveFluids
+    void checkAsShown() const override;
     bool hasChanges() const override;
     void revert() override;
     void takeSaved() override;
@@ -80,6 +81,7 @@ public:
     void clear() override;
     bool load() override; // LoadRSV
     void save() override; // SaveRSV
+    void checkAsShown() const override;
     bool hasChanges() const override;
     void revert() override;
     void takeSaved() override;
@@ -110,6 +112,7 @@ public:
     void clear() override;
     bool load() override; // LoadRedSub
     void save() override; // SaveRedSub
+    void checkAsShown() const override;
     void setEntryEnabled(bool enabled) override;
     void fillNames() override;
     void chkRS_Click(int index);

@@ -629,10 +629,21 @@ bool frmEditMicrobiologyNew::writeSample(const MicroSampleWrites& w, const QStri
             // touched show them, the typed ones keep what was typed, and a
             // second save writes it over them knowingly.
             reloadCommentsKeepingTyped(QString());
+            // A section validated or locked meanwhile is shown closed now, and
+            // its next save is refused too.
+            if (w.section)
+                showSectionStateAgain(w.section->tab);
             const auto stored = LoadMicroDemographics(w.stored);
             if (!stored)
                 return;
             m_demoRow = stored->row;
+            // Validated meanwhile: shown closed, as a load shows it.
+            if (stored->Valid && !m_demoValid) {
+                cmdDemoVal->setText(QStringLiteral("VALID"));
+                m_demoValid = true;
+                EnableDemographicEntry(false);
+                setDemographicButtons(false);
+            }
             const auto site = LoadMicroSiteDetails(w.stored);
             const bool wasLoading = std::exchange(m_loading, true);
             m_demo->reloadKeepingTyped(stored->row, true, [&] {
@@ -651,7 +662,7 @@ bool frmEditMicrobiologyNew::writeSample(const MicroSampleWrites& w, const QStri
             EnableDemographicEntry(!stored->Valid);
             m_loading = wasLoading;
         },
-        {m_comments, m_demo});
+        {m_comments, m_demo, m_sectionLocks});
     if (failed)
         *failed = broke;
     if (ok)
@@ -803,21 +814,8 @@ void frmEditMicrobiologyNew::ValidateDemographics(bool validate)
                                    QString(), true);
         if (!VerifyUserPassword(typed))
             return;
-        if (!SetMicroDemographicsValid(SampleIDWithOffset, false, UserName))
+        if (!SetMicroDemographicsValid(SampleIDWithOffset, false, UserName, &m_demoRow))
             return;
-        // The row as loaded is open now: the next save writes over it.
-        if (m_demoRow) {
-            QStringList names;
-            QList<QVariant> values = m_demoRow->values();
-            for (int i = 0; i < m_demoRow->count(); ++i) {
-                names << m_demoRow->name(i);
-                if (names.last().compare(QLatin1String("Valid"), Qt::CaseInsensitive) == 0)
-                    values[i] = 0;
-                else if (names.last().compare(QLatin1String("UserName"), Qt::CaseInsensitive) == 0)
-                    values[i] = UserName;
-            }
-            m_demoRow = db::Row(names, values);
-        }
         m_demoValid = false;
         EnableDemographicEntry(true);
         cmdDemoVal->setText(QStringLiteral("&Validate"));

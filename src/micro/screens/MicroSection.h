@@ -45,6 +45,11 @@ public:
     // failure, so that a caller's transaction (the validate button) writes
     // nothing then.
     virtual void save() {}
+    // Inside the validation's transaction, before its writes: raises
+    // db::ChangedElsewhere when a result the section shows was changed at
+    // another workstation since it was read (what is validated is what was
+    // shown). The culture's own save checks its grid.
+    virtual void checkAsShown() const {}
     // Stores the results as the validation (true) or its withdrawal (false) does.
     virtual void saveForValidation(bool validating) { Q_UNUSED(validating); save(); }
     // Questions and checks before a save of the results; false stops the save.

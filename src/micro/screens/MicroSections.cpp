@@ -21,8 +21,9 @@ namespace qv {
 
 bool MicroSection::isValidated() const
 {
-    const QChar letter = micro::microTab(m_tab).letter;
-    return !letter.isNull() && !micro::LoadPrintValid(f.SampleIDWithOffset, letter).valid.isEmpty();
+    // As the screen read and showed it: one validated since is refused by
+    // the save itself, in its own sentence.
+    return f.sectionValidatedAsRead(m_tab);
 }
 
 // Who validated and printed the section, from the log; the blood-culture tab

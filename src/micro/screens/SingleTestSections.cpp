@@ -267,6 +267,11 @@ public:
 
     bool holdsStoredValue() const override { return m_storedValue; }
 
+    void checkAsShown() const override
+    {
+        CheckSampleRowAsRead(QStringLiteral("Faeces"), f.SampleIDWithOffset, m_row);
+    }
+
     void save() override
     {
         {

@@ -366,6 +366,11 @@ void UrineSection::takeSaved()
 
 // Only the boxes changed since the load are written, each over the value
 // loaded; an untouched count or list entry is left as stored.
+void UrineSection::checkAsShown() const
+{
+    CheckSampleRowAsRead(QStringLiteral("Urine"), f.SampleIDWithOffset, m_row);
+}
+
 void UrineSection::save()
 {
     f.GetSampleIDWithOffset();

@@ -32,6 +32,7 @@ public:
     void clear() override;
     bool load() override; // LoadUrine
     void save() override; // SaveUrine
+    void checkAsShown() const override;
     bool hasChanges() const override;
     void revert() override;
     void takeSaved() override;

@@ -354,6 +354,13 @@ bool frmEditBloodCulture::writeCulture(CultureValidation choice, const std::func
     w.user = UserName;
     w.now = Clock::now();
     w.comments = commentEdits();
+    // The blood-culture section as read: nothing is written over a validation
+    // taken at another workstation since, a second Save included; validated
+    // or withdrawn only from the state shown.
+    w.section = SectionAsRead{SampleIDWithOffset, 0, QStringLiteral("B"), m_validated, false};
+    w.sectionWrite = choice == CultureValidation::Keep       ? SectionWrite::Results
+                     : choice == CultureValidation::Validate ? SectionWrite::Validate
+                                                             : SectionWrite::Withdraw;
     return SaveOrTell(
         frmEditBloodCultureFile::kModule, QStringLiteral("SaveMicro"), QStringLiteral("blood culture"),
         header->header().lblSampleID,
@@ -368,6 +375,10 @@ bool frmEditBloodCulture::writeCulture(CultureValidation choice, const std::func
         [&] {
             refreshComments();
             readCultureAgain();
+            // Validated meanwhile: shown closed, the typing left on show.
+            if (CheckValidStatus())
+                for (QWidget* f : fraBC)
+                    f->setEnabled(false);
         });
 }
 

@@ -522,6 +522,8 @@ void frmEditMicrobiologyNew::LoadAllDetails()
         return;
     SampleIDWithOffset = typed;
     m_holdsResult.fill(false);
+    m_validRead.fill(false);
+    m_lockRead.fill(false);
     m_loading = true;
     m_oneReadPerLoad = true;
     m_loadLocks.reset();
@@ -648,6 +650,7 @@ bool frmEditMicrobiologyNew::LoadLockStatus(int tab)
         } else {
             locked = IsSectionLocked(SampleIDWithOffset, tab);
         }
+        m_lockRead[size_t(tab)] = locked;
         showLockState(tab, locked);
         section(tab)->setEntryEnabled(!locked);
     });
@@ -658,6 +661,7 @@ void frmEditMicrobiologyNew::UpdateLockStatus(qint64 sampleId, bool lock, int ta
 {
     trap(MicroScreenModule, QStringLiteral("UpdateLockStatus"), [&] {
         StoreSectionLock(sampleId, tab, lock);
+        m_lockRead[size_t(tab)] = lock;
         showLockState(tab, lock);
         section(tab)->setEntryEnabled(!lock);
     });
@@ -715,12 +719,19 @@ void frmEditMicrobiologyNew::SaveSingleTests()
     // Each test is its own save: a failing one leaves the others stored. A
     // validated test (here or at another workstation since the load) is not
     // written over by leaving another test's tab.
-    for (int t : {TabFOB, TabRotaAdeno, TabCDiff, TabOP, TabHPylori, TabRSV})
-        if (trap(MicroScreenModule, QStringLiteral("SaveSingleTests"), [&] {
-                if (!section(t)->isValidated())
-                    section(t)->saveWithOthers();
-            }))
-            section(t)->takeSaved();
+    // A test validated or locked at another workstation since it was shown
+    // is refused in its own sentence, the typing kept.
+    for (int t : {TabFOB, TabRotaAdeno, TabCDiff, TabOP, TabHPylori, TabRSV}) {
+        MicroSection* s = section(t);
+        if (s->isValidated())
+            continue;
+        const std::optional<SectionAsRead> asRead =
+            s->hasChanges() ? std::optional<SectionAsRead>(sectionAsRead(t)) : std::nullopt;
+        if (SaveOrTell(MicroScreenModule, QStringLiteral("SaveSingleTests"), QStringLiteral("microbiology sample"),
+                       txtSampleID->text(), [&] { StoreSectionResults(asRead, [&] { s->saveWithOthers(); }); },
+                       [&] { showSectionStateAgain(t); }, {m_sectionLocks}))
+            s->takeSaved();
+    }
     setResultButtons(false);
 }
 
@@ -748,6 +759,7 @@ bool frmEditMicrobiologyNew::CheckValidStatus(int tab)
             lblPrinted[size_t(tab)]->setVisible(false);
         const SectionMarks marks = sectionMarks(GetMicroSection(tab).at(0));
         valid = !marks.valid.isEmpty();
+        m_validRead[size_t(tab)] = valid;
         if (valid) {
             if (fraValid[size_t(tab)])
                 fraValid[size_t(tab)]->setEnabled(false);
@@ -760,6 +772,31 @@ bool frmEditMicrobiologyNew::CheckValidStatus(int tab)
             lblPrinted[size_t(tab)]->setVisible(true);
     });
     return valid;
+}
+
+SectionAsRead frmEditMicrobiologyNew::sectionAsRead(int tab) const
+{
+    SectionAsRead s;
+    s.sample = SampleIDWithOffset;
+    s.tab = tab;
+    s.letter = GetMicroSection(tab);
+    if (tab > 0 && tab < MicroTabCount) {
+        s.valid = m_validRead[size_t(tab)];
+        s.locked = m_lockRead[size_t(tab)];
+    }
+    return s;
+}
+
+void frmEditMicrobiologyNew::showSectionStateAgain(int tab)
+{
+    const bool wasLoading = std::exchange(m_loading, true);
+    ShowPrintValidFlags();
+    if (tab != currentTab())
+        CheckValidStatus(tab);
+    CheckValidStatus(currentTab());
+    if (cmdLock[size_t(tab)] && tab != TabFluids && LoadLockStatus(tab))
+        cmdLock[size_t(tab)]->setVisible(true);
+    m_loading = wasLoading;
 }
 
 SectionMarks frmEditMicrobiologyNew::sectionMarks(QChar letter)
@@ -791,7 +828,17 @@ void frmEditMicrobiologyNew::ShowPrintValidFlags()
             fraValid[size_t(t)]->setEnabled(true);
         static const QString letters = QStringLiteral("UDFARVGOY");
         static const int tabs[] = {TabUrine, TabCS, TabFOB, TabRotaAdeno, TabRedSub, TabRSV, TabCDiff, TabOP, TabHPylori};
-        for (const PrintValidRow& r : printValidRows()) {
+        const QList<PrintValidRow> rows = printValidRows();
+        // Every section's validation as read now, also of the sections whose
+        // marks are not shown here (fluids, blood culture).
+        for (int t = 1; t < MicroTabCount; ++t) {
+            const QString letter = GetMicroSection(t);
+            m_validRead[size_t(t)] = false;
+            for (const PrintValidRow& r : rows)
+                if (!letter.isEmpty() && r.letter.compare(letter, Qt::CaseInsensitive) == 0 && r.valid)
+                    m_validRead[size_t(t)] = true;
+        }
+        for (const PrintValidRow& r : rows) {
             const QString& letter = r.letter;
             const int i = letter.size() == 1 ? int(letters.indexOf(letter)) : -1;
             if (i < 0)
@@ -868,13 +915,21 @@ void frmEditMicrobiologyNew::cmdValidateMicro_Click()
         // The comments and the section are stored first and the section
         // marked in the log only when they were: all or nothing, so
         // "validated" never stands over unsaved results.
-        const std::optional<MicroSampleWrites> w = sampleWrites(false);
+        std::optional<MicroSampleWrites> w = sampleWrites(false);
         if (!w)
             return;
+        // Validated only while neither validated nor locked since it was
+        // shown; withdrawn only while still validated.
+        w->section = sectionAsRead(tab);
+        w->sectionWrite = validating ? SectionWrite::Validate : SectionWrite::Withdraw;
         bool failed = false;
         const bool stored = writeSample(*w, QStringLiteral("cmdValidateMicro_Click"), [&] {
             StoreSectionValidation(SampleIDWithOffset, name, validating, UserName,
-                                   [&] { s->saveForValidation(validating); });
+                                   [&] {
+                                       if (validating)
+                                           s->checkAsShown();
+                                       s->saveForValidation(validating);
+                                   });
         }, &failed);
         if (stored)
             s->takeSaved();
@@ -917,9 +972,13 @@ bool frmEditMicrobiologyNew::SaveMicro()
         MicroSection* s = section(currentTab());
         // Every question comes before the writes, which are one transaction:
         // the comments, the demographics and the section's results, all or none.
-        const std::optional<MicroSampleWrites> w = sampleWrites(true);
+        std::optional<MicroSampleWrites> w = sampleWrites(true);
         if (s && !s->beforeWrite())
             return;
+        // The section's results are never written over a validation or a
+        // lock taken at another workstation since they were shown.
+        if (w && s && s->hasChanges())
+            w->section = sectionAsRead(s->tab());
         if (w && !writeSample(*w, QStringLiteral("SaveMicro"), [&] { if (s) s->save(); }, &failed))
             return;
         if (s)
@@ -1110,6 +1169,9 @@ void frmEditMicrobiologyNew::watchEdits()
     if (auto* urine = dynamic_cast<UrineSection*>(section(micro::TabUrine)))
         picker(QStringLiteral("The urine comment typed"), urine->cmbUrineComment,
                [urine] { urine->cmbUrineComment_LostFocus(); }, [this] { return saveCommentsOnLeaving(); });
+    m_sectionLocks = new EditRecord(this, QStringLiteral("section"));
+    m_sectionLocks->lockWith(QStringLiteral("Valid"));
+    m_sectionLocks->lockWith(QStringLiteral("Lock"), QStringLiteral("locked"));
     leaveGuard().watch(m_demo, [this] { return saveDemographicsOnLeaving(); });
     leaveGuard().watch(m_comments, [this] { return saveCommentsOnLeaving(); });
     for (const auto& sec : m_sections) {
@@ -1146,9 +1208,10 @@ bool frmEditMicrobiologyNew::saveSectionOnLeaving(int tab)
         return false;
     }
     // The questions of the section's save come before its one transaction.
-    const std::optional<MicroSampleWrites> w = sampleWrites(false);
+    std::optional<MicroSampleWrites> w = sampleWrites(false);
     if (!w || !s->beforeWrite())
         return false;
+    w->section = sectionAsRead(tab);
     bool failed = false;
     if (!writeSample(*w, QStringLiteral("SaveMicro"), [&] { s->save(); }, &failed)) {
         if (failed)

@@ -185,6 +185,14 @@ public:
     // The validated and printed marks of every section, and the entry of the
     // urine, culture and H. pylori sections, from the log.
     void ShowPrintValidFlags();
+    // A section's validation and lock as the screen last read and showed
+    // them: a save of the section goes only while they are as read.
+    SectionAsRead sectionAsRead(int tab) const;
+    bool sectionValidatedAsRead(int tab) const { return tab > 0 && tab < micro::MicroTabCount && m_validRead[size_t(tab)]; }
+    // A save refused over a section validated or locked meanwhile: the marks,
+    // the frames and the lock of the section read and shown again (closed to
+    // entry now), the typing left on show.
+    void showSectionStateAgain(int tab);
     // The audit boxes of a tab: hidden, then filled by the tab's section.
     void FillNamesForTab(int tab);
     // Shows who validated and who printed the sample's section of the letter.
@@ -527,6 +535,11 @@ private:
     std::array<std::optional<bool>, micro::MicroTabCount> m_lockShown{};
     // The section of the shown tab is validated: the validate button withdraws.
     bool m_sectionValidated = false;
+    // Each tab's section validated in the log and locked, as last read.
+    std::array<bool, micro::MicroTabCount> m_validRead{};
+    std::array<bool, micro::MicroTabCount> m_lockRead{};
+    // The words of the sections' locks in a refusal ("validated", "locked").
+    EditRecord* m_sectionLocks = nullptr;
     // The hidden consultant-list button offers to remove the sample (its design caption) until it is added again.
     bool m_onConsultantList = true;
     // The results-service state read with the demographics of the sample being loaded.

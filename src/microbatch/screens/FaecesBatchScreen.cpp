@@ -290,6 +290,8 @@ QList<FaecesSectionEdits> FaecesBatchScreen::changedSections() const
             FaecesBatchEdit e;
             e.sampleId = listed.sampleId;
             e.hasRow = listed.hasRow;
+            for (int k = 0; k < b.section.columns.size(); ++k)
+                e.listed.append({b.section.columns[k], listed.stored.value(k)});
             for (int k = 0; k < shown.size(); ++k) {
                 if (StoredFaecesResult(shown[k]) == StoredFaecesResult(listed.results[k]))
                     continue;

@@ -145,8 +145,10 @@ void EndOfDayScreen::FillG()
         ClearFGrid(g);
         const int fixed = eodPatientColumns(m_dept);
         g->setCols(fixed);
+        m_rows.clear();
         const EodList list = readEndOfDay(m_dept, dtRunDate->date());
         m_listed = dtRunDate->date();
+        m_rows = list.rows;
         if (list.noTests()) {
             iMsg(QStringLiteral("No Tests Chosen!"), vbOKOnly, QStringLiteral("Quorvane"));
             return;
@@ -198,11 +200,23 @@ void EndOfDayScreen::g_Click()
 void EndOfDayScreen::bBlockValidate_Click()
 {
     trap(moduleOf(m_dept), QStringLiteral("bBlockValidate_Click"), [&] {
-        QStringList samples;
-        for (int r : blockRows(g->row(), g->rowSel()))
-            if (r < g->rows())
-                samples << g->textMatrix(r, 0);
-        blockValidate(m_dept, samples, UserCode);
+        // The rows the user sees, each with the results it was listed with
+        // (a row not from the list, such as an empty list's blank row, with none).
+        QList<EodRow> rows;
+        for (int r : blockRows(g->row(), g->rowSel())) {
+            if (r >= g->rows())
+                continue;
+            const QString sample = g->textMatrix(r, 0);
+            EodRow row;
+            row.sampleId = sample;
+            for (const EodRow& listed : m_rows)
+                if (listed.sampleId == sample)
+                    row = listed;
+            rows << row;
+        }
+        const QStringList changed = blockValidate(m_dept, rows, UserCode);
+        if (!changed.isEmpty())
+            iMsg(blockChangedText(changed), vbExclamation);
     });
 }
 

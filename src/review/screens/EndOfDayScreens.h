@@ -51,6 +51,9 @@ private:
     bool m_loaded = false;
     bool m_ascending = false;
     QDate m_listed;
+    // The rows of the list shown, with the results as read: a block
+    // validation holds each to what was listed.
+    QList<review::EodRow> m_rows;
 };
 
 class frmDayEndCommon : public EndOfDayScreen {

@@ -465,7 +465,7 @@ bool frmHaemImm::store(bool print, const QString& procedure)
         QList<HaemImmEntry> entries;
         for (int r = 1; r < grdHaem->rows() && r - 1 < m_rows.size(); ++r) {
             const HaemImmRow& sample = m_rows[r - 1];
-            HaemImmEntry e{sample.SampleID, sample.Ward, sample.GP, sample.Clinician, {}};
+            HaemImmEntry e{sample.SampleID, sample.Ward, sample.GP, sample.Clinician, {}, sample.validated};
             for (int i = 0; i < m_tests.size(); ++i) {
                 const int col = HaemImmFirstTest + i;
                 const QString text = grdHaem->textMatrix(r, col).trimmed();
@@ -477,9 +477,12 @@ bool frmHaemImm::store(bool print, const QString& procedure)
         }
         if (entries.isEmpty())
             return;
-        saveHaemImmResults(entries, print, m_printer, UserName, UserCode);
+        QStringList kept;
+        saveHaemImmResults(entries, print, m_printer, UserName, UserCode, &kept);
         cmdSave->setEnabled(false);
         FillGrid();
+        if (!kept.isEmpty())
+            iMsg(haemImmKeptText(kept), vbExclamation);
     });
 }
 

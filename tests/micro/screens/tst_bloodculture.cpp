@@ -547,6 +547,59 @@ private slots:
         QVERIFY(s.fraBC[0]->isEnabled());
     }
 
+    // The blood-culture section validated at another workstation after the
+    // screen read it: Save is refused in the lock's sentence with nothing
+    // written and the typing kept, the section shown closed, a second Save
+    // refused too; un-validating with the password stores the typing. A
+    // validation over an isolate changed there since is refused, nothing
+    // validated.
+    void aSectionValidatedMeanwhileIsNotWrittenOver()
+    {
+        addAntibioticPanel();
+        auto& s = openCulture();
+        s.cmbOrgGroup[5]->setCurrentIndex(s.cmbOrgGroup[5]->findText(QStringLiteral("Staphylococci")));
+        s.cmbOrgGroup_Click(5);
+        s.cmbOrgName[5]->setEditText(QStringLiteral("Staphylococcus capitis"));
+        {
+            db::Connection second;
+            QVERIFY(qvtest::openSecond(second));
+            db::exec(second,
+                     QStringLiteral("INSERT INTO PrintValidLog (SampleID, Department, Valid, ValidatedBy) VALUES (?, "
+                                    "'B', 1, 'Other')"),
+                     {Stored});
+        }
+        const QString said = QStringLiteral("Sample %1 was validated at another workstation after you opened it. "
+                                            "Nothing was saved; your entries are still on the screen.")
+                                 .arg(Typed);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            qv::BoxHook::reset();
+            s.cmdSaveMicro_Click();
+            QCOMPARE(qv::BoxHook::texts(), QStringList{said});
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Isolates WHERE SampleID = ?"), {Stored}), 0);
+            QCOMPARE(s.cmbOrgName[5]->currentText(), QStringLiteral("Staphylococcus capitis"));
+            QVERIFY(!s.fraBC[0]->isEnabled());
+            QCOMPARE(s.cmdValidateMicro->text(), QStringLiteral("Un&Validate"));
+        }
+        qv::BoxHook::push("secret");
+        s.cmdValidateMicro_Click();
+        QCOMPARE(row(QStringLiteral("SELECT OrganismName FROM Isolates WHERE IsolateNumber = 5"), {})[0].toString(),
+                 QStringLiteral("Staphylococcus capitis"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintValidLog WHERE Department = 'B' AND Valid = 1"), {}), 0);
+
+        // Shown unvalidated now; an isolate renamed elsewhere refuses the validation.
+        QCOMPARE(s.cmdValidateMicro->text(), QStringLiteral("&Validate"));
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE Isolates SET OrganismName = 'Staphylococcus hominis' WHERE "
+                                                "IsolateNumber = 5"));
+        qv::BoxHook::reset();
+        s.cmdValidateMicro_Click();
+        QVERIFY(!qv::BoxHook::texts().isEmpty());
+        QVERIFY(qv::BoxHook::last().text.contains(QLatin1String("changed at another workstation")));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintValidLog WHERE Department = 'B' AND Valid = 1"), {}), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE Valid = 1"), {}), 0);
+        QCOMPARE(row(QStringLiteral("SELECT OrganismName FROM Isolates WHERE IsolateNumber = 5"), {})[0].toString(),
+                 QStringLiteral("Staphylococcus hominis"));
+    }
+
     // A print never takes over a request waiting for the consultant: it adds
     // its own row, with the time.
     void printAddsItsOwnRow()

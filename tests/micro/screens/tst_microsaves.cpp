@@ -21,6 +21,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
+#include <functional>
 
 using namespace microtest;
 using qv::frmEditMicrobiologyNew;
@@ -821,6 +822,179 @@ private slots:
                  details ? QStringLiteral("New details") : QStringLiteral("Old details"));
         QCOMPARE(column(QStringLiteral("Urine"), QStringLiteral("HCGLevel")).toString(), result ? QStringLiteral("5") : QString());
         QCOMPARE(comment(QStringLiteral("MicroConsultant")).toString(), consultant ? QStringLiteral("Consultant typed") : QString());
+    }
+
+    // A section validated or locked at another workstation after the screen
+    // showed it: Save && Hold is refused in the lock's sentence with nothing
+    // of the button's work written (the comment typed neither), the typing
+    // kept and the section shown closed; a second Save is refused too; the
+    // Part's own road (un-validating with the password, the lock button)
+    // then stores the typing.
+    void aSectionClosedMeanwhileIsNotWrittenOver_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("word");
+        const QString validated =
+            QStringLiteral("INSERT INTO PrintValidLog (SampleID, Department, Valid, ValidatedBy) VALUES (?, '%1', 1, 'Other')");
+        QTest::newRow("urine validated") << int(TabUrine) << validated.arg(QLatin1Char('U')) << "validated";
+        QTest::newRow("urine locked") << int(TabUrine)
+                                      << "INSERT INTO LockStatus (SampleID, DeptIndex, Lock) VALUES (?, 1, 1)" << "locked";
+        QTest::newRow("culture validated") << int(TabCS) << validated.arg(QLatin1Char('D')) << "validated";
+        QTest::newRow("fluids validated") << int(TabFluids) << validated.arg(QLatin1Char('C')) << "validated";
+    }
+    void aSectionClosedMeanwhileIsNotWrittenOver()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, word);
+        auto f = openOn(tab);
+        // What each section's typing stores, as a read of the stored row.
+        std::function<QString()> stored;
+        if (tab == TabUrine) {
+            QTest::keyClicks(urine(*f).txtHCGLevel, "7");
+            stored = [] { return column(QStringLiteral("Urine"), QStringLiteral("HCGLevel")).toString(); };
+        } else if (tab == TabCS) {
+            culture(*f).cmbOrgName[1]->setEditText(QStringLiteral("Staphylococcus epidermidis"));
+            stored = [] { return column(QStringLiteral("Isolates"), QStringLiteral("OrganismName")).toString(); };
+        } else {
+            QTest::keyClicks(sectionOf<qv::FluidsSection>(*f, TabFluids).txtHaem[0], "5");
+            stored = [] { return generic(QStringLiteral("CSFHaem0")).toString(); };
+        }
+        const QString before = stored();
+        f->txtMSC->setPlainText(QStringLiteral("New culture comment"));
+        f->markResultsChanged();
+        {
+            db::Connection second;
+            QVERIFY(qvtest::openSecond(second));
+            db::exec(second, meanwhile, {Stored});
+        }
+        qv::BoxHook::reset();
+        f->cmdSaveHold_Click();
+        QCOMPARE(qv::BoxHook::texts(),
+                 QStringList{QStringLiteral("Sample 300 was %1 at another workstation after you opened it. Nothing was "
+                                            "saved; your entries are still on the screen.")
+                                 .arg(word)});
+        QCOMPARE(stored(), before);
+        QCOMPARE(comment(QStringLiteral("MicroCS")).toString(), QStringLiteral("Old culture comment"));
+        QCOMPARE(f->txtMSC->toPlainText(), QStringLiteral("New culture comment"));
+        QVERIFY(f->resultsChanged());
+        if (word == QLatin1String("validated"))
+            QCOMPARE(f->cmdValidateMicro->text(), QStringLiteral("Un&Validate"));
+        else
+            QCOMPARE(f->cmdLock[size_t(tab)]->text(), QStringLiteral("Un&Lock Result"));
+
+        qv::BoxHook::reset();
+        f->cmdSaveHold_Click();
+        QCOMPARE(qv::BoxHook::texts().size(), 1);
+        QCOMPARE(stored(), before);
+        QCOMPARE(comment(QStringLiteral("MicroCS")).toString(), QStringLiteral("Old culture comment"));
+
+        if (word == QLatin1String("validated")) {
+            qv::BoxHook::push(QStringLiteral("secret"));
+            f->cmdValidateMicro_Click();
+        } else {
+            f->cmdLock_Click(tab);
+            f->cmdSaveHold_Click();
+        }
+        QVERIFY(stored() != before);
+        QCOMPARE(comment(QStringLiteral("MicroCS")).toString(), QStringLiteral("New culture comment"));
+    }
+
+    // The validate button validates what the section shows: a result changed
+    // at another workstation since the load (one the user did not touch)
+    // refuses the validation in the sentence, nothing validated and the
+    // stored result kept; a section validated there meanwhile is refused in
+    // the lock's sentence and keeps who validated it.
+    void validationValidatesOnlyWhatWasShown_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("letter");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("said"); // the start of the refusal
+        const QString changed = QStringLiteral("The microbiology sample of sample 300 was changed");
+        QTest::newRow("urine count changed") << int(TabUrine) << "U" << "UPDATE Urine SET RCC = '9' WHERE SampleID = ?"
+                                             << changed;
+        QTest::newRow("fluid Gram stain changed")
+            << int(TabFluids) << "C"
+            << "UPDATE GenericResults SET Result = 'Gram negative rods' WHERE SampleID = ? AND TestName = 'FluidGram'"
+            << changed;
+        QTest::newRow("sensitivity changed") << int(TabCS) << "D"
+                                             << "UPDATE Sensitivities SET RSI = 'R' WHERE SampleID = ?" << changed;
+        QTest::newRow("isolate changed") << int(TabCS) << "D"
+                                         << "UPDATE Isolates SET OrganismName = 'Staphylococcus aureus' WHERE SampleID = ?"
+                                         << changed;
+        QTest::newRow("urine validated")
+            << int(TabUrine) << "U"
+            << "INSERT INTO PrintValidLog (SampleID, Department, Valid, ValidatedBy) VALUES (?, 'U', 1, 'Other')"
+            << "Sample 300 was validated at another workstation";
+    }
+    void validationValidatesOnlyWhatWasShown()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, letter);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, said);
+        db::insert(qvtest::conn(), QStringLiteral("Urine"),
+                   {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("RCC"), QStringLiteral("3")}});
+        addGeneric(QStringLiteral("FluidGram"), QStringLiteral("Gram positive cocci"));
+        auto f = openOn(tab);
+        QCOMPARE(f->cmdValidateMicro->text(), QStringLiteral("&Validate"));
+        {
+            db::Connection second;
+            QVERIFY(qvtest::openSecond(second));
+            db::exec(second, meanwhile, {Stored});
+        }
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbNo); // the demographics question
+        f->cmdValidateMicro_Click();
+        QVERIFY2(!qv::BoxHook::texts().isEmpty() && qv::BoxHook::last().text.startsWith(said),
+                 qPrintable(qv::BoxHook::texts().join(QLatin1Char('|'))));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintValidLog WHERE SampleID = ? AND Department = ? AND "
+                                      "Valid = 1 AND ValidatedBy = 'Tester'"),
+                       {Stored, letter}),
+                 qint64(0));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE SampleID = ? AND Valid = 1"), {Stored}),
+                 qint64(0));
+        QCOMPARE(f->txtSampleID->text(), Typed);
+        // The stored results stay as the other workstation left them.
+        QCOMPARE(column(QStringLiteral("Urine"), QStringLiteral("RCC")).toString(),
+                 meanwhile.contains(QLatin1String("RCC = '9'")) ? QStringLiteral("9") : QStringLiteral("3"));
+    }
+
+    // Demographics validated at another workstation after they were read:
+    // the save is refused in the lock's sentence with the typing kept, the
+    // boxes shown closed, a second save refused too; un-validating with the
+    // password lets the typing be saved.
+    void demographicsValidatedMeanwhileAreNotWrittenOver()
+    {
+        auto f = openOn(TabDemographics);
+        QCOMPARE(f->cmdDemoVal->text(), QStringLiteral("&Validate"));
+        f->txtAandE->setText(QStringLiteral("A123"));
+        {
+            db::Connection second;
+            QVERIFY(qvtest::openSecond(second));
+            db::exec(second, QStringLiteral("UPDATE Demographics SET Valid = 1, UserName = 'Other' WHERE SampleID = ?"),
+                     {Stored});
+        }
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            qv::BoxHook::reset();
+            QVERIFY(!f->SaveDemographics());
+            QCOMPARE(qv::BoxHook::texts(),
+                     QStringList{QStringLiteral("Sample 300 was validated at another workstation after you opened it. "
+                                                "Nothing was saved; your entries are still on the screen.")});
+            QCOMPARE(column(QStringLiteral("Demographics"), QStringLiteral("AandE")).toString(), QString());
+            QCOMPARE(column(QStringLiteral("Demographics"), QStringLiteral("UserName")).toString(), QStringLiteral("Other"));
+            QCOMPARE(f->txtAandE->text(), QStringLiteral("A123"));
+            QCOMPARE(f->cmdDemoVal->text(), QStringLiteral("VALID"));
+            QVERIFY(!f->txtAandE->isEnabled());
+        }
+        qv::BoxHook::push(QStringLiteral("secret"));
+        f->ValidateDemographics(false);
+        QVERIFY(f->txtAandE->isEnabled());
+        QVERIFY(f->SaveDemographics());
+        QCOMPARE(column(QStringLiteral("Demographics"), QStringLiteral("AandE")).toString(), QStringLiteral("A123"));
+        QCOMPARE(column(QStringLiteral("Demographics"), QStringLiteral("Valid")).toInt(), 0);
     }
 
     // Opened and left, the sample is not written; "Save Details" says on the

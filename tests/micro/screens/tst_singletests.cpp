@@ -119,6 +119,35 @@ private slots:
         QCOMPARE(faeces(10000003, QStringLiteral("GDH")), QStringLiteral("GDH Positive|0|255"));
     }
 
+    // A test validated at another workstation after it was shown, then
+    // clicked here: leaving its tab writes nothing and says so in the lock's
+    // sentence; a Yes to the question over the typing left unsaved writes
+    // nothing either, and the tab stays on show.
+    void leavingATestValidatedMeanwhileWritesNothing()
+    {
+        addSiteDetails(10000004, QStringLiteral("Faeces"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("4"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabFOB);
+        {
+            db::Connection second;
+            QVERIFY(qvtest::openSecond(second));
+            db::exec(second,
+                     QStringLiteral("INSERT INTO PrintValidLog (SampleID, Department, Valid) VALUES (10000004, 'F', 1)"));
+        }
+        QTest::mouseClick(control(*f, qv::micro::TabFOB, "lblFOB_0"), Qt::LeftButton);
+        QCOMPARE(text(control(*f, qv::micro::TabFOB, "lblFOB_0")), QStringLiteral("Positive"));
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbYes); // the question over the typing still unsaved
+        f->SSTab1->setCurrentIndex(qv::micro::TabDemographics);
+        QVERIFY(!qv::BoxHook::texts().isEmpty());
+        QCOMPARE(qv::BoxHook::texts().first(),
+                 QStringLiteral("Sample 4 was validated at another workstation after you opened it. Nothing was "
+                                "saved; your entries are still on the screen."));
+        QCOMPARE(db::scalar(qvtest::conn(), QStringLiteral("SELECT COUNT(*) FROM Faeces")).toInt(), 0);
+        QCOMPARE(f->SSTab1->currentIndex(), int(qv::micro::TabFOB));
+    }
+
     // A test shown with its results and not edited here keeps what batch
     // entry stored since the load when another test's tab is left.
     void leavingTheTabKeepsAResultStoredSinceTheLoad()

@@ -77,6 +77,40 @@ private slots:
         QVERIFY(g.isUnloaded());
     }
 
+    // A section validated at another workstation after the offer keeps who
+    // validated it and its printed mark; the other ticked section is validated.
+    void aSectionValidatedSinceTheOfferKeepsItsValidator()
+    {
+        addSiteDetails(10000005, QStringLiteral("Wound"));
+        db::insert(qvtest::conn(), QStringLiteral("Isolates"),
+                   {{QStringLiteral("SampleID"), 10000005LL}, {QStringLiteral("IsolateNumber"), 1}});
+        db::insert(qvtest::conn(), QStringLiteral("Urine"),
+                   {{QStringLiteral("SampleID"), 10000005LL}, {QStringLiteral("WCC"), QStringLiteral("5")}});
+        qv::ValidateAllBoxes b = qv::ValidateAllOffer(10000005, false);
+        QVERIFY(b[0].enabled && b[1].enabled);
+        b[0].ticked = b[1].ticked = true;
+        {
+            db::Connection second;
+            QVERIFY(qvtest::openSecond(second));
+            db::exec(second, QStringLiteral("INSERT INTO PrintValidLog (SampleID, Department, Valid, ValidatedBy, "
+                                            "Printed) VALUES (10000005, 'D', 1, 'Other', 1)"));
+        }
+        qv::ValidateTickedSections(10000005, b, QStringLiteral("Tester"));
+        QCOMPARE(row(QStringLiteral("SELECT ValidatedBy, Printed FROM PrintValidLog WHERE SampleID = 10000005 AND "
+                                    "Department = 'D'"),
+                     {})[0]
+                     .toString(),
+                 QStringLiteral("Other"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintValidLog WHERE SampleID = 10000005 AND Department = "
+                                      "'D' AND Printed = 1"),
+                       {}),
+                 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintValidLog WHERE SampleID = 10000005 AND Department = "
+                                      "'U' AND Valid = 1 AND ValidatedBy = 'Tester'"),
+                       {}),
+                 1);
+    }
+
     // A read that fails half-way keeps the sections found so far on offer:
     // the urine box stays enabled and can be validated.
     void failedLoadKeepsWhatWasFound()

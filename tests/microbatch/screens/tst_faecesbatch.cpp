@@ -481,6 +481,53 @@ private slots:
         QCOMPARE(faeces(21, "OB0"), QString("Positive|255|0"));
     }
 
+    // A Valid tick validates the results listed: a result of the section
+    // changed at another workstation since refuses the save in the sentence,
+    // nothing validated and the stored result kept; a column of another
+    // section changed there does not.
+    void aTickValidatesOnlyTheResultsListed_data()
+    {
+        QTest::addColumn<QString>("elsewhere"); // run on sample 22 by another workstation
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("log");       // section F after Save
+        QTest::newRow("nothing changed: validated") << QString() << QString() << "1|Tester|0";
+        QTest::newRow("another result of the section changed: refused")
+            << "UPDATE Faeces SET OB1 = 'Weak|0|0' WHERE SampleID = ?"
+            << "The batch was changed at another workstation after you opened it (OB1). Nothing was saved; your "
+               "entries are still on the screen."
+            << QString();
+        QTest::newRow("the result ticked changed: refused")
+            << "UPDATE Faeces SET OB0 = 'Negative|0|0' WHERE SampleID = ?"
+            << "The batch was changed at another workstation after you opened it (OB0). Nothing was saved; your "
+               "entries are still on the screen."
+            << QString();
+        QTest::newRow("another section's result changed: validated")
+            << "UPDATE Faeces SET Rota = 'Pos|0|0' WHERE SampleID = ?" << QString() << "1|Tester|0";
+    }
+    void aTickValidatesOnlyTheResultsListed()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, said);
+        QFETCH(QString, log);
+        addFaecalRequest(22, {"OB0", "OB1"});
+        db::exec(0, "INSERT INTO Faeces (SampleID, OB0) VALUES (?, 'Positive|255|0')", {22 + Offset});
+        auto& f = qvtest::openScreen<frmBatchOccult>();
+        f.optNotValid->click();
+        QCOMPARE(f.grdOccult->textMatrix(1, 0), QString("22"));
+        f.grdOccult->clickCell(1, 4);
+        if (!elsewhere.isEmpty()) {
+            db::Connection second;
+            QVERIFY(qvtest::openSecond(second));
+            db::exec(second, elsewhere, {22 + Offset});
+        }
+        BoxHook::reset();
+        f.cmdSave->click();
+        QCOMPARE(BoxHook::shown().isEmpty() ? QString() : BoxHook::last().text, said);
+        QCOMPARE(sectionLog(22, "F"), log);
+        if (!said.isEmpty())
+            QVERIFY(faeces(22, "OB0") + faeces(22, "OB1") != QString("Positive|255|0"));
+    }
+
     void validatingAnUnvalidatedResultTakesItOffTheList()
     {
         addFaecalRequest(13, {"OB0"});

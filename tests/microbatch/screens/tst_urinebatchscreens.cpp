@@ -485,18 +485,24 @@ private slots:
         QTest::addColumn<QString>("stored");    // 46's Pregnancy|WCC after Save
         QTest::addColumn<QString>("said");
         QTest::addColumn<QString>("valid");     // 46's section U after Save
+        QTest::addColumn<QString>("second");    // 46's Pregnancy after a second Save
         QTest::newRow("picked result written, untouched row not")
-            << QString() << "Positive|" << QString() << QString();
+            << QString() << "Positive|" << QString() << QString() << QString();
         QTest::newRow("another column changed elsewhere kept")
-            << "UPDATE Urine SET WCC = '7' WHERE SampleID = ?" << "Positive|7" << QString() << QString();
+            << "UPDATE Urine SET WCC = '7' WHERE SampleID = ?" << "Positive|7" << QString() << QString() << QString();
         QTest::newRow("the same result changed elsewhere refused, pick kept")
             << "UPDATE Urine SET Pregnancy = 'I' WHERE SampleID = ?" << "I|"
             << "The batch was changed at another workstation after you opened it (Pregnancy). Nothing was saved; "
                "your entries are still on the screen."
-            << QString();
-        QTest::newRow("row validated elsewhere")
+            << QString() << "Positive";
+        // Nothing is written over a validation given meanwhile, not even by a
+        // second Save.
+        QTest::newRow("row validated elsewhere refused as validated, pick kept")
             << "INSERT INTO PrintValidLog (SampleID, Department, Valid, ValidatedBy, Printed) VALUES (?, 'U', 1, 'Other', 0)"
-            << "Positive|" << QString() << "1|Other|0";
+            << "N|"
+            << "The batch was validated at another workstation after you opened it. Nothing was saved; your entries "
+               "are still on the screen."
+            << "1|Other|0" << "N";
     }
     void aPregnancySaveWritesOnlyPicksOverWhatWasListed()
     {
@@ -504,6 +510,7 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, said);
         QFETCH(QString, valid);
+        QFETCH(QString, second);
         for (const qint64 typed : {46, 47}) {
             addRequest(typed, true);
             addUrine(typed, "Pregnancy", "N");
@@ -527,8 +534,32 @@ private slots:
         if (!said.isEmpty()) {
             QCOMPARE(f.grdBatch->textMatrix(1, 1), QString("Positive"));
             f.cmdSave->click();
-            QCOMPARE(urine(46, "Pregnancy"), QString("Positive"));
+            QCOMPARE(urine(46, "Pregnancy"), second);
+            QCOMPARE(validation(46), valid);
         }
+    }
+
+    // A Valid tick validates the result listed: one changed at another
+    // workstation since refuses the save in the sentence, nothing validated.
+    void aTickValidatesOnlyTheResultListed()
+    {
+        addRequest(53, true);
+        addUrine(53, "Pregnancy", "N");
+        auto& f = open<frmBatchPregnancy>();
+        f.optNotValid->click();
+        QCOMPARE(f.grdBatch->textMatrix(1, 0), QString("53"));
+        f.grdBatch->clickCell(1, 2);
+        {
+            db::Connection second;
+            QVERIFY(qvtest::openSecond(second));
+            db::exec(second, "UPDATE Urine SET Pregnancy = 'P' WHERE SampleID = ?", {53 + Offset});
+        }
+        BoxHook::reset();
+        f.cmdSave->click();
+        QCOMPARE(BoxHook::last().text, QString("The batch was changed at another workstation after you opened it "
+                                               "(Pregnancy). Nothing was saved; your entries are still on the screen."));
+        QCOMPARE(validation(53), QString());
+        QCOMPARE(urine(53, "Pregnancy"), QString("P"));
     }
 
     void aSampleWithoutAUrineRowGetsOneWithTheTick()
