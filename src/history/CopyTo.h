@@ -10,6 +10,7 @@ namespace qv::history {
 struct CopyRecipient {
     QString ward, clinician, gp, device, destination;
     bool named() const;
+    bool operator==(const CopyRecipient&) const = default;
 };
 
 // The stored recipients of a sample, in the order they were saved.
