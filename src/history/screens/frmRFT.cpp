@@ -252,14 +252,25 @@ bool frmRFT::saveNotes()
 {
     if (!m_notesOf)
         return true;
-    int pages = 0;
+    NotesSave saved;
     const QString notes = txtNotes->toPlainText();
     if (!trap(frmrft::kModule, QStringLiteral("cmdUpdateNotes_Click"),
-              [&] { pages = saveReportNotes(SampleID, *m_notesOf, notes); }))
+              [&] { saved = saveReportNotes(SampleID, *m_notesOf, notes, m_shownPage, m_shownNotes); }))
         return false;
+    // Notes changed at another workstation since they were shown are not
+    // written over unseen: they are told, the typing stays, and the next
+    // Update (made knowing them) goes through.
+    if (saved.changedElsewhere) {
+        iMsg(QStringLiteral("The report notes were changed at another workstation to \"%1\". Yours are kept on "
+                            "screen; Update again to replace them.")
+                 .arg(saved.stored),
+             vbOKOnly + vbExclamation, QStringLiteral("Quorvane"), 0xC0C000);
+        m_shownNotes = saved.stored;
+        return false;
+    }
     // The pages of the printing removed or moved meanwhile: nothing took the
     // notes, which must not look updated.
-    if (pages == 0) {
+    if (saved.pages == 0) {
         iMsg(QStringLiteral("The report notes were not updated: this printing is no longer stored."), vbOKOnly,
              QStringLiteral("Quorvane"), 0xC0C000);
         return false;

@@ -180,6 +180,8 @@ private slots:
         QTest::newRow("typed, Exit, Yes updates") << "Exit" << "Rang ward" << int(qv::vbYes) << -1 << "" << 2;
         QTest::newRow("typed, pages gone meanwhile, Update tells") << "gone" << "Rang ward" << 0 << 1 << "Rang ward"
                                                                    << 0;
+        QTest::newRow("typed, notes changed elsewhere: told, then a second Update replaces them")
+            << "elsewhere" << "Rang ward" << 0 << 1 << "Rang ward" << 2;
     }
     void typedNotesAreAskedAboutBeforeTheyGo()
     {
@@ -208,6 +210,15 @@ private slots:
             QCOMPARE(f.lblCurrentPage->text(), answer == qv::vbCancel ? QStringLiteral("1") : QStringLiteral("2"));
         } else if (road == QLatin1String("Exit")) {
             f.cmdExit->click();
+        } else if (road == QLatin1String("elsewhere")) {
+            db::exec(0, "UPDATE Reports SET Notes = 'By phone' WHERE PrintTime = ?", {at(15, 0, 0)});
+            qv::BoxHook::push(qv::vbOK);
+            f.cmdUpdateNotes_Click();
+            QCOMPARE(qv::BoxHook::last().text,
+                     QStringLiteral("The report notes were changed at another workstation to \"By phone\". Yours are "
+                                    "kept on screen; Update again to replace them."));
+            QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Reports WHERE Notes = 'By phone'").toInt(), 2);
+            f.cmdUpdateNotes_Click();
         } else {
             db::exec(0, "DELETE FROM Reports WHERE PrintTime = ?", {at(15, 0, 0)});
             qv::BoxHook::push(qv::vbOK);
@@ -215,7 +226,7 @@ private slots:
             QCOMPARE(qv::BoxHook::last().text,
                      QStringLiteral("The report notes were not updated: this printing is no longer stored."));
         }
-        QCOMPARE(qv::BoxHook::shown().size() - before, qsizetype(answer || road == QLatin1String("gone") ? 1 : 0));
+        QCOMPARE(qv::BoxHook::shown().size() - before, qsizetype(answer || road == QLatin1String("gone") || road == QLatin1String("elsewhere") ? 1 : 0));
         if (answer)
             QCOMPARE(qv::BoxHook::shown()[before].text, QStringLiteral("The report notes have changed. Save?"));
         if (rowAfter < 0) {
