@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -339,15 +340,38 @@ void frmCopyTo::cmdSave_Click()
 
 bool frmCopyTo::saveLines()
 {
+    bool saved = false;
     const bool ok = trap(frmcopyto::kModule, QStringLiteral("cmdSave_Click"), [&] {
         if (m_editRow >= 0)
             g_GotFocus();
-        saveCopyTo(qint64(Val(lblSampleID->text())), m_lines);
-        m_stored = m_lines;
+        const qint64 sample = qint64(Val(lblSampleID->text()));
+        saved = saveCopyTo(sample, m_lines, m_stored);
+        if (saved) {
+            m_stored = m_lines;
+            return;
+        }
+        // Another workstation changed this sample's recipients since they
+        // were read: they are not replaced unseen. The list shown stays; the
+        // next Save, made knowing, replaces them.
+        m_stored = loadCopyTo(sample);
+        adjustBlanks(m_stored);
     });
-    if (!ok)
+    if (!ok) {
         iMsg(QStringLiteral("The copies were not saved."), vbExclamation, QStringLiteral("Quorvane"), 0xC0C000);
-    return ok;
+        return false;
+    }
+    if (!saved) {
+        QStringList names;
+        for (const CopyRecipient& l : m_stored)
+            if (l.named())
+                names << QStringList{l.ward, l.clinician, l.gp}.filter(QRegularExpression(QStringLiteral("\\S"))).join(
+                    QLatin1Char(' '));
+        iMsg(QStringLiteral("The copy recipients of this sample were changed at another workstation (now: %1). "
+                            "Yours are kept on screen; Save again to replace them.")
+                 .arg(names.isEmpty() ? QStringLiteral("none") : names.join(QStringLiteral(", "))),
+             vbOKOnly + vbExclamation, QStringLiteral("Quorvane"), 0xC0C000);
+    }
+    return saved;
 }
 
 void frmCopyTo::ListLength(int list)

@@ -438,6 +438,35 @@ private slots:
         QCOMPARE(wards.join(QLatin1Char(',')), storedWards);
     }
 
+    // Recipients another workstation changed after the list was read are not
+    // replaced unseen: the save says what they are now and keeps the list on
+    // screen; a second Save replaces them.
+    void copyToChangedElsewhereIsNotReplacedUnseen()
+    {
+        db::exec(0, "INSERT INTO Wards (Code, Text, HospitalCode, InUse) VALUES ('W2', 'Ward Two', 'P', 1)");
+        qv::history::saveCopyTo(33, {{QStringLiteral("Ward One"), {}, {}, QStringLiteral("Printer"), {}}});
+        auto& f = openCopyTo(33);
+        f.g->clickCell(2, frmCopyTo::ColWard);
+        f.cmbWard->setEditText(QStringLiteral("w2"));
+        f.g_GotFocus();
+        qv::history::saveCopyTo(33, {{QStringLiteral("Ward One"), {}, {}, QStringLiteral("Printer"), {}},
+                                     {{}, {}, QStringLiteral("Dr Else"), QStringLiteral("Printer"), {}}});
+        BoxHook::push(vbOK);
+        f.cmdSave->click();
+        QCOMPARE(BoxHook::last().text,
+                 QStringLiteral("The copy recipients of this sample were changed at another workstation (now: Ward "
+                                "One, Dr Else). Yours are kept on screen; Save again to replace them."));
+        QVERIFY(!f.isUnloaded());
+        QCOMPARE(f.g->textMatrix(2, 0), QStringLiteral("Ward Two"));
+        QCOMPARE(qv::history::loadCopyTo(33).size(), 2);
+        QCOMPARE(qv::history::loadCopyTo(33)[1].gp, QStringLiteral("Dr Else"));
+        f.cmdSave->click();
+        QVERIFY(f.isUnloaded());
+        const QList<qv::history::CopyRecipient> stored = qv::history::loadCopyTo(33);
+        QCOMPARE(stored.size(), 2);
+        QCOMPARE(stored[1].ward, QStringLiteral("Ward Two"));
+    }
+
     void editsAndTheListLengthDialog()
     {
         db::exec(0, "INSERT INTO Wards (Code, Text, HospitalCode, InUse) VALUES ('W1', 'Ward One', 'P', 1)");
