@@ -25,9 +25,22 @@ QList<CopyRecipient> loadCopyTo(qint64 sampleId)
     return out;
 }
 
-void saveCopyTo(qint64 sampleId, const QList<CopyRecipient>& lines)
+namespace copyto {
+QList<CopyRecipient> namedOnly(const QList<CopyRecipient>& lines)
+{
+    QList<CopyRecipient> out;
+    for (const CopyRecipient& l : lines)
+        if (l.named())
+            out << l;
+    return out;
+}
+} // namespace copyto
+
+bool saveCopyTo(qint64 sampleId, const QList<CopyRecipient>& lines, const std::optional<QList<CopyRecipient>>& readAs)
 {
     db::Transaction t;
+    if (readAs && copyto::namedOnly(loadCopyTo(sampleId)) != copyto::namedOnly(*readAs))
+        return false;
     db::exec(0, QStringLiteral("DELETE FROM SendCopyTo WHERE SampleID = ?"), {sampleId});
     for (const CopyRecipient& l : lines) {
         if (!l.named())
@@ -40,6 +53,7 @@ void saveCopyTo(qint64 sampleId, const QList<CopyRecipient>& lines)
                  {sampleId, l.ward, l.clinician, l.gp, l.device, destination});
     }
     t.commit();
+    return true;
 }
 
 void adjustBlanks(QList<CopyRecipient>& lines)

@@ -4,19 +4,24 @@
 // and/or a clinician, never both kinds. Sending the copies is not done here.
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace qv::history {
 
 struct CopyRecipient {
     QString ward, clinician, gp, device, destination;
     bool named() const;
+    bool operator==(const CopyRecipient&) const = default;
 };
 
 // The stored recipients of a sample, in the order they were saved.
 QList<CopyRecipient> loadCopyTo(qint64 sampleId);
 // Replaces the sample's recipients by the named lines (a destination "Use
-// Default" is stored empty), in one transaction.
-void saveCopyTo(qint64 sampleId, const QList<CopyRecipient>& lines);
+// Default" is stored empty), in one transaction. With `readAs` (the lines as
+// the screen read them), nothing is written when the stored recipients are no
+// longer those: false, another workstation changed them meanwhile.
+bool saveCopyTo(qint64 sampleId, const QList<CopyRecipient>& lines,
+                const std::optional<QList<CopyRecipient>>& readAs = std::nullopt);
 
 // Blank lines between recipients go; exactly one blank line ends the list.
 void adjustBlanks(QList<CopyRecipient>& lines);

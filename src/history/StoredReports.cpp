@@ -116,11 +116,21 @@ StoredPage storedPage(qint64 sampleId, const Printing& p, int page)
     return s;
 }
 
-int saveReportNotes(qint64 sampleId, const Printing& p, const QString& notes)
+NotesSave saveReportNotes(qint64 sampleId, const Printing& p, const QString& notes, int page, const QString& readAs)
 {
+    NotesSave out;
+    db::Transaction t;
+    const StoredPage shown = storedPage(sampleId, p, page);
+    if (shown.found && shown.notes.trimmed() != readAs.trimmed()) {
+        out.changedElsewhere = true;
+        out.stored = shown.notes.trimmed();
+        return out;
+    }
     db::Params values{notes};
     values << printingValues(sampleId, p);
-    return int(db::exec(0, QStringLiteral("UPDATE Reports SET Notes = ? WHERE ") + kPrinting, values));
+    out.pages = int(db::exec(0, QStringLiteral("UPDATE Reports SET Notes = ? WHERE ") + kPrinting, values));
+    t.commit();
+    return out;
 }
 
 int moveReportToImmunology(qint64 sampleId, const Printing& p)

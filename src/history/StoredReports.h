@@ -33,8 +33,15 @@ struct StoredPage {
 };
 // The page (from 1) of a printing.
 StoredPage storedPage(qint64 sampleId, const Printing& p, int page);
-// Sets the notes of every page of the printing; the number of pages changed.
-int saveReportNotes(qint64 sampleId, const Printing& p, const QString& notes);
+// Sets the notes of every page of the printing, unless the notes of the page
+// they were read from (from 1) no longer read `readAs` (trimmed): another
+// workstation changed them, and nothing is written.
+struct NotesSave {
+    int pages = 0;                 // pages changed
+    bool changedElsewhere = false; // refused: the notes as stored now are in `stored`
+    QString stored;
+};
+NotesSave saveReportNotes(qint64 sampleId, const Printing& p, const QString& notes, int page, const QString& readAs);
 // Moves an endocrinology printing to immunology; the number of pages moved.
 int moveReportToImmunology(qint64 sampleId, const Printing& p);
 

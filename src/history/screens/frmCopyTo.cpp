@@ -7,6 +7,7 @@
 #include "frame/core/basShared.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/Pickers.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/basSharedScreen.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -118,6 +120,35 @@ frmCopyTo::frmCopyTo(QWidget* parent) : Screen(parent)
     connect(mnuWardListLength, &QAction::triggered, this, [this] { ListLength(0); });
     connect(mnuClinicianListLength, &QAction::triggered, this, [this] { ListLength(1); });
     connect(mnuGPListLength, &QAction::triggered, this, [this] { ListLength(2); });
+
+    // Recipients changed and not saved are asked about on Exit, Escape, the
+    // menu's Exit and the close box: Yes saves them, No lets them go.
+    leaveGuard().watch(
+        QStringLiteral("The copy recipients"), [this] { return linesChanged(); },
+        [this] {
+            hideBoxes();
+            m_editRow = -1;
+            m_lines = m_stored;
+            paint();
+        },
+        [this] { return saveLines(); });
+}
+
+// A box open over a cell with another text than the cell's counts as typed.
+bool frmCopyTo::linesChanged() const
+{
+    if (m_lines != m_stored)
+        return true;
+    if (m_editRow < 1 || m_editRow > m_lines.size())
+        return false;
+    for (int col = ColWard; col <= ColDestination; ++col) {
+        const QComboBox* box = col == ColWard ? cmbWard : col == ColClinician ? cmbClinician : col == ColGP ? cmbGP
+                                                                                : col == ColDestination ? cmbPrinter
+                                                                                                        : nullptr;
+        if (box && box->isVisible() && box->currentText() != g->textMatrix(m_editRow, col))
+            return true;
+    }
+    return false;
 }
 
 void frmCopyTo::Load()
@@ -132,6 +163,7 @@ void frmCopyTo::Load()
         cmbPrinter->addItem(r[0].toString());
     m_lines = loadCopyTo(qint64(Val(lblSampleID->text())));
     adjustBlanks(m_lines);
+    m_stored = m_lines;
     paint();
 }
 
@@ -302,15 +334,44 @@ void frmCopyTo::cmdClear_Click(int index)
 
 void frmCopyTo::cmdSave_Click()
 {
+    if (saveLines())
+        unload();
+}
+
+bool frmCopyTo::saveLines()
+{
+    bool saved = false;
     const bool ok = trap(frmcopyto::kModule, QStringLiteral("cmdSave_Click"), [&] {
         if (m_editRow >= 0)
             g_GotFocus();
-        saveCopyTo(qint64(Val(lblSampleID->text())), m_lines);
+        const qint64 sample = qint64(Val(lblSampleID->text()));
+        saved = saveCopyTo(sample, m_lines, m_stored);
+        if (saved) {
+            m_stored = m_lines;
+            return;
+        }
+        // Another workstation changed this sample's recipients since they
+        // were read: they are not replaced unseen. The list shown stays; the
+        // next Save, made knowing, replaces them.
+        m_stored = loadCopyTo(sample);
+        adjustBlanks(m_stored);
     });
-    if (ok)
-        unload();
-    else
+    if (!ok) {
         iMsg(QStringLiteral("The copies were not saved."), vbExclamation, QStringLiteral("Quorvane"), 0xC0C000);
+        return false;
+    }
+    if (!saved) {
+        QStringList names;
+        for (const CopyRecipient& l : m_stored)
+            if (l.named())
+                names << QStringList{l.ward, l.clinician, l.gp}.filter(QRegularExpression(QStringLiteral("\\S"))).join(
+                    QLatin1Char(' '));
+        iMsg(QStringLiteral("The copy recipients of this sample were changed at another workstation (now: %1). "
+                            "Yours are kept on screen; Save again to replace them.")
+                 .arg(names.isEmpty() ? QStringLiteral("none") : names.join(QStringLiteral(", "))),
+             vbOKOnly + vbExclamation, QStringLiteral("Quorvane"), 0xC0C000);
+    }
+    return saved;
 }
 
 void frmCopyTo::ListLength(int list)

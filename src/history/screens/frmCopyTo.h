@@ -64,6 +64,9 @@ private:
     void sizeLists();
 
     QList<history::CopyRecipient> m_lines;
+    QList<history::CopyRecipient> m_stored; // as read at load, blank lines adjusted
+    bool linesChanged() const;
+    bool saveLines();
     int m_editRow = -1;
     bool m_loaded = false;
 };

@@ -578,7 +578,11 @@ void frmPatHistoryNew::changeChart(int site, const QString& storedChart, const Q
         iMsg(QStringLiteral("Invalid Password"), vbOKOnly + vbExclamation, QStringLiteral("Quorvane"));
         return;
     }
-    ChangeChart(site, name, day, *chart);
+    // The patient renamed or removed at another workstation since the search:
+    // no sample took the number, which must not look done.
+    if (ChangeChart(site, name, day, *chart) == 0)
+        iMsg(QStringLiteral("The Chart Number was not changed: no sample of %1, born %2, is stored now.").arg(name, dob),
+             vbOKOnly + vbExclamation, QStringLiteral("Quorvane"));
     FillG();
 }
 

@@ -7,6 +7,7 @@
 #include "frame/core/basText.h"
 #include "frame/core/modDbDesign.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/basBoxes.h"
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -104,6 +105,36 @@ frmPatientNotePad::frmPatientNotePad(QWidget* parent) : Screen(parent)
             trap(frmpatientnotepad::kModule, QStringLiteral("SSTab_Click"), [&] { LoadComments(); });
     });
     connect(cmdClose, &QPushButton::clicked, this, [this] { unload(); });
+
+    // A note typed and not added is asked about on leaving (Close, Escape,
+    // the close box): Yes adds it, No lets it go, Cancel stays.
+    leaveGuard().watch(
+        QStringLiteral("The comment typed"),
+        [this] {
+            for (int i = 0; i < 4; ++i)
+                if (noteTyped(i))
+                    return true;
+            return false;
+        },
+        [this] {
+            for (int i = 0; i < 4; ++i) {
+                txtComments[size_t(i)]->clear();
+                m_takenForEdit[size_t(i)].clear();
+            }
+        },
+        [this] {
+            for (int i = 0; i < 4; ++i)
+                if (noteTyped(i) && !addTyped(i))
+                    return false;
+            return true;
+        });
+    leaveGuard().setQuestion(QStringLiteral("The comment typed has not been added. Add it?"));
+}
+
+bool frmPatientNotePad::noteTyped(int index) const
+{
+    const QString typed = txtComments[size_t(index)]->toPlainText();
+    return !typed.trimmed().isEmpty() && typed != m_takenForEdit[size_t(index)];
 }
 
 QString frmPatientNotePad::tabCaption(int index) const
@@ -218,18 +249,27 @@ void frmPatientNotePad::LoadDescipline(int index)
 
 void frmPatientNotePad::cmdAddComments_Click(int index)
 {
+    addTyped(index);
+}
+
+// Stores the note typed on a tab under that tab's discipline; false (and
+// told) when it could not be stored, the typing kept.
+bool frmPatientNotePad::addTyped(int index)
+{
     QPlainTextEdit* box = txtComments[size_t(index)];
     if (box->toPlainText().trimmed().isEmpty())
-        return;
+        return true;
     const bool ok = trap(frmpatientnotepad::kModule, QStringLiteral("cmdAddComments_Click"), [&] {
         NoteKey key = noteKey();
         key.sampleId = qint64(Val(lblSampleIDD->text()));
-        const Note n = addNote(key, tabCaption(SSTab->currentIndex()), box->toPlainText(), UserName);
+        const Note n = addNote(key, tabCaption(index), box->toPlainText(), UserName);
         addNoteRow(index, n);
         box->clear();
+        m_takenForEdit[size_t(index)].clear();
     });
     if (!ok)
         iMsg(QStringLiteral("The comment was not stored."), vbExclamation, QStringLiteral("Quorvane"), 0xC0C000);
+    return ok;
 }
 
 void frmPatientNotePad::removeSelectedRow(int index)
@@ -253,6 +293,7 @@ void frmPatientNotePad::cmdEdit_Click(int index)
         return;
     QPlainTextEdit* box = txtComments[size_t(index)];
     box->setPlainText(g->textMatrix(row, 1));
+    m_takenForEdit[size_t(index)] = box->toPlainText();
     removeSelectedRow(index);
     box->setFocus();
 }

@@ -58,8 +58,13 @@ private:
     void addNoteRow(int index, const history::Note& note);
     void removeSelectedRow(int index);
     QString tabCaption(int index) const;
+    bool addTyped(int index);
+    bool noteTyped(int index) const;
 
     QString m_chart;
+    // The text Edit took into each note box: a note taken back unchanged is
+    // still stored, so leaving then loses nothing.
+    std::array<QString, 4> m_takenForEdit;
     bool m_loaded = false;
 };
 

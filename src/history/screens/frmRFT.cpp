@@ -2,6 +2,7 @@
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/LinePrinter.h"
 #include "frame/widgets/basBoxes.h"
 #include <QEvent>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -102,6 +104,12 @@ frmRFT::frmRFT(QWidget* parent) : Screen(parent)
     connect(grdPTimes, &FlexGrid::clicked, this, [this] { grdPTimes_Click(); });
     connect(udPage, &QSpinBox::valueChanged, this, [this](int v) {
         if (v >= 1 && lblCurrentPage->text() != QString::number(v)) {
+            // Another page shows its own notes: typed notes are asked about first.
+            if (!leaveGuard().mayLeave()) {
+                const QSignalBlocker block(udPage);
+                udPage->setValue(m_shownPage);
+                return;
+            }
             lblCurrentPage->setText(QString::number(v));
             udPage_MouseUp();
         }
@@ -110,6 +118,17 @@ frmRFT::frmRFT(QWidget* parent) : Screen(parent)
     connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
     connect(cmdMove, &QPushButton::clicked, this, [this] { cmdMove_Click(); });
     connect(cmdExit, &QPushButton::clicked, this, [this] { unload(); });
+
+    // Notes typed and not updated are asked about before another printing or
+    // page is shown, before a move and on Exit, Escape and the close box.
+    leaveGuard().watch(
+        QStringLiteral("The report notes"), [this] { return notesTyped(); },
+        [this] { txtNotes->setPlainText(m_shownNotes); }, [this] { return saveNotes(); });
+}
+
+bool frmRFT::notesTyped() const
+{
+    return m_notesOf && txtNotes->toPlainText() != m_shownNotes;
 }
 
 void frmRFT::Form_Activate()
@@ -173,7 +192,14 @@ void frmRFT::showPrinting()
 
 void frmRFT::grdPTimes_Click()
 {
-    trap(frmrft::kModule, QStringLiteral("grdPTimes_Click"), [&] { showPrinting(); });
+    trap(frmrft::kModule, QStringLiteral("grdPTimes_Click"), [&] {
+        if (!leaveGuard().mayLeave()) {
+            grdPTimes->setRow(m_shownRow);
+            HighlightCurrentRow();
+            return;
+        }
+        showPrinting();
+    });
 }
 
 void frmRFT::udPage_MouseUp()
@@ -186,8 +212,13 @@ void frmRFT::FillReport()
     rtb->clear();
     const int page = lblCurrentPage->text().toInt();
     const std::optional<Printing> p = currentPrinting();
+    m_shownRow = grdPTimes->row();
+    m_shownPage = page;
+    m_notesOf = p;
     if (page == 0 || !p) {
         txtNotes->clear();
+        m_notesOf.reset();
+        m_shownNotes.clear();
         return;
     }
     const StoredPage s = storedPage(SampleID, *p, page);
@@ -196,6 +227,7 @@ void frmRFT::FillReport()
     if (!s.report.trimmed().isEmpty())
         rtb->setPlainText(s.report.trimmed());
     txtNotes->setPlainText(s.notes.trimmed());
+    m_shownNotes = txtNotes->toPlainText();
 }
 
 bool frmRFT::eventFilter(QObject* watched, QEvent* e)
@@ -211,13 +243,41 @@ bool frmRFT::eventFilter(QObject* watched, QEvent* e)
 
 void frmRFT::cmdUpdateNotes_Click()
 {
-    trap(frmrft::kModule, QStringLiteral("cmdUpdateNotes_Click"), [&] {
-        const std::optional<Printing> p = currentPrinting();
-        if (!p)
-            return;
-        saveReportNotes(SampleID, *p, txtNotes->toPlainText());
-        cmdUpdateNotes->setEnabled(false);
-    });
+    saveNotes();
+}
+
+// Writes the notes to every page of the printing they were read with; false
+// when nothing could be written (told, the typing kept).
+bool frmRFT::saveNotes()
+{
+    if (!m_notesOf)
+        return true;
+    NotesSave saved;
+    const QString notes = txtNotes->toPlainText();
+    if (!trap(frmrft::kModule, QStringLiteral("cmdUpdateNotes_Click"),
+              [&] { saved = saveReportNotes(SampleID, *m_notesOf, notes, m_shownPage, m_shownNotes); }))
+        return false;
+    // Notes changed at another workstation since they were shown are not
+    // written over unseen: they are told, the typing stays, and the next
+    // Update (made knowing them) goes through.
+    if (saved.changedElsewhere) {
+        iMsg(QStringLiteral("The report notes were changed at another workstation to \"%1\". Yours are kept on "
+                            "screen; Update again to replace them.")
+                 .arg(saved.stored),
+             vbOKOnly + vbExclamation, QStringLiteral("Quorvane"), 0xC0C000);
+        m_shownNotes = saved.stored;
+        return false;
+    }
+    // The pages of the printing removed or moved meanwhile: nothing took the
+    // notes, which must not look updated.
+    if (saved.pages == 0) {
+        iMsg(QStringLiteral("The report notes were not updated: this printing is no longer stored."), vbOKOnly,
+             QStringLiteral("Quorvane"), 0xC0C000);
+        return false;
+    }
+    m_shownNotes = notes;
+    cmdUpdateNotes->setEnabled(false);
+    return true;
 }
 
 void frmRFT::cmdPrint_Click()
@@ -249,6 +309,8 @@ void frmRFT::cmdMove_Click()
         }
         if (iMsg(QStringLiteral("Are you sure you want to move this report to Immunology department"), vbYesNo,
                  QStringLiteral("Quorvane"), 0xC0C000) != vbYes)
+            return;
+        if (!leaveGuard().mayLeave())
             return;
         // A printing of another department, or one whose pages have gone
         // meanwhile, moves nothing: the row stays for what it still is.

@@ -56,9 +56,19 @@ private:
     void HighlightCurrentRow();
     void FillReport();
     void showPrinting();
+    bool notesTyped() const;
+    bool saveNotes();
 
     QList<history::Printing> m_printings; // by grid row - 1
     bool m_loaded = false;
+    // What the page shown was read for: its row and page, the printing its
+    // notes belong to and the notes as read (or as last saved). Typing is
+    // measured against these, and a save writes to that printing whatever
+    // row was clicked since.
+    int m_shownRow = 0;
+    int m_shownPage = 0;
+    std::optional<history::Printing> m_notesOf;
+    QString m_shownNotes;
 };
 
 } // namespace qv

@@ -261,6 +261,18 @@ private slots:
         QCOMPARE(chartOf(1), QStringLiteral("200"));
         QCOMPARE(chartOf(2), QStringLiteral("200"));
         QCOMPARE(f.g->textMatrix(1, 15), QStringLiteral("200"));
+
+        // Renamed at another workstation after the search: nothing takes the
+        // number, and the screen says so.
+        db::exec(0, QStringLiteral("UPDATE Demographics SET PatName = 'DOYLE KATE'"));
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push("300");
+        qv::BoxHook::push("secret");
+        f.g->clickCell(1, 15);
+        QCOMPARE(qv::BoxHook::last().text,
+                 QStringLiteral("The Chart Number was not changed: no sample of Doyle Kit, born %1, is stored now.")
+                     .arg(f.g->textMatrix(1, 17)));
+        QCOMPARE(chartOf(1), QStringLiteral("200"));
     }
 
     void copyToEntryScreen()

@@ -3,6 +3,7 @@
 #include "HistoryFixture.h"
 #include "support/PdfText.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/LinePrinter.h"
 #include "frame/widgets/basBoxes.h"
 #include "history/StoredReports.h"
@@ -58,8 +59,11 @@ private slots:
     {
         const QString errors = historytest::loggedErrors();
         QVERIFY2(errors.isEmpty(), qPrintable(errors));
-        if (qv::Screen::isLoaded<frmRFT>())
+        if (qv::Screen::isLoaded<frmRFT>()) {
+            if (qv::Screen::instance<frmRFT>().leaveGuard().changed())
+                qv::BoxHook::push(qv::vbNo); // notes typed and not updated go
             qv::Screen::instance<frmRFT>().unload();
+        }
     }
 
     void pagesGatherIntoPrintings()
@@ -152,6 +156,86 @@ private slots:
                  dept == QLatin1String("B") ? 2 : 1);
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Reports WHERE Notes IS NULL").toInt(),
                  dept == QLatin1String("B") ? 1 : 2);
+    }
+
+    // Notes typed and not updated are asked about before another printing or
+    // page replaces them and on Exit; Yes updates the printing they were
+    // typed on, whatever row was clicked; notes that no page took any more
+    // are told, not shown as updated.
+    void typedNotesAreAskedAboutBeforeTheyGo_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("rowAfter");
+        QTest::addColumn<QString>("notesBox");
+        QTest::addColumn<int>("newestPagesWithNotes"); // of the 15:00 printing's two pages
+        QTest::newRow("nothing typed, another printing: nothing asked") << "row" << "" << 0 << 2 << "" << 0;
+        QTest::newRow("typed back as read: nothing asked") << "row" << "old" << 0 << 2 << "" << 0;
+        QTest::newRow("typed, another printing, Cancel stays") << "row" << "Rang ward" << int(qv::vbCancel) << 1
+                                                               << "Rang ward" << 0;
+        QTest::newRow("typed, another printing, Yes updates the one typed on")
+            << "row" << "Rang ward" << int(qv::vbYes) << 2 << "" << 2;
+        QTest::newRow("typed, another page, No drops") << "page" << "Rang ward" << int(qv::vbNo) << 1 << "old" << 0;
+        QTest::newRow("typed, Exit, Yes updates") << "Exit" << "Rang ward" << int(qv::vbYes) << -1 << "" << 2;
+        QTest::newRow("typed, pages gone meanwhile, Update tells") << "gone" << "Rang ward" << 0 << 1 << "Rang ward"
+                                                                   << 0;
+        QTest::newRow("typed, notes changed elsewhere: told, then a second Update replaces them")
+            << "elsewhere" << "Rang ward" << 0 << 1 << "Rang ward" << 2;
+    }
+    void typedNotesAreAskedAboutBeforeTheyGo()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, typed);
+        QFETCH(int, answer);
+        QFETCH(int, rowAfter);
+        QFETCH(QString, notesBox);
+        QFETCH(int, newestPagesWithNotes);
+        addPage(13, "B", at(15, 0, 0), 0, "newest page one");
+        addPage(13, "B", at(15, 0, 0), 1, "newest page two");
+        addPage(13, "B", at(14, 0, 0), 0, "older page");
+        db::exec(0, "UPDATE Reports SET Notes = 'old' WHERE PrintTime = ?", {at(15, 0, 0)});
+        qv::BoxHook::setRecording(true);
+        auto& f = open(13, "B");
+        QCOMPARE(f.txtNotes->toPlainText(), QStringLiteral("old"));
+        if (!typed.isEmpty())
+            f.txtNotes->setPlainText(typed);
+        const qsizetype before = qv::BoxHook::shown().size();
+        if (answer)
+            qv::BoxHook::push(answer);
+        if (road == QLatin1String("row")) {
+            f.grdPTimes->clickCell(2, 0);
+        } else if (road == QLatin1String("page")) {
+            f.udPage->setValue(2);
+            QCOMPARE(f.lblCurrentPage->text(), answer == qv::vbCancel ? QStringLiteral("1") : QStringLiteral("2"));
+        } else if (road == QLatin1String("Exit")) {
+            f.cmdExit->click();
+        } else if (road == QLatin1String("elsewhere")) {
+            db::exec(0, "UPDATE Reports SET Notes = 'By phone' WHERE PrintTime = ?", {at(15, 0, 0)});
+            qv::BoxHook::push(qv::vbOK);
+            f.cmdUpdateNotes_Click();
+            QCOMPARE(qv::BoxHook::last().text,
+                     QStringLiteral("The report notes were changed at another workstation to \"By phone\". Yours are "
+                                    "kept on screen; Update again to replace them."));
+            QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Reports WHERE Notes = 'By phone'").toInt(), 2);
+            f.cmdUpdateNotes_Click();
+        } else {
+            db::exec(0, "DELETE FROM Reports WHERE PrintTime = ?", {at(15, 0, 0)});
+            qv::BoxHook::push(qv::vbOK);
+            f.cmdUpdateNotes_Click();
+            QCOMPARE(qv::BoxHook::last().text,
+                     QStringLiteral("The report notes were not updated: this printing is no longer stored."));
+        }
+        QCOMPARE(qv::BoxHook::shown().size() - before, qsizetype(answer || road == QLatin1String("gone") || road == QLatin1String("elsewhere") ? 1 : 0));
+        if (answer)
+            QCOMPARE(qv::BoxHook::shown()[before].text, QStringLiteral("The report notes have changed. Save?"));
+        if (rowAfter < 0) {
+            QVERIFY(f.isUnloaded());
+        } else {
+            QCOMPARE(f.grdPTimes->row(), rowAfter);
+            QCOMPARE(f.txtNotes->toPlainText(), notesBox);
+        }
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Reports WHERE Notes = 'Rang ward'").toInt(), newestPagesWithNotes);
     }
 
     void notesTypeNothingWithoutAPrinting()

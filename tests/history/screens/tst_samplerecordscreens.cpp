@@ -3,6 +3,7 @@
 #include "frame/core/basOptions.h"
 #include "frame/widgets/Desktop.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/modExportExcel.h"
 #include "support/XlsxRead.h"
 #include "frame/widgets/basBoxes.h"
@@ -75,11 +76,15 @@ private slots:
     {
         const QString errors = historytest::loggedErrors();
         QVERIFY2(errors.isEmpty(), qPrintable(errors));
+        if (Screen::isLoaded<frmPatientNotePad>() && Screen::instance<frmPatientNotePad>().leaveGuard().changed())
+            BoxHook::push(vbNo); // a note typed and not added goes
         unloadIfLoaded<frmPatientNotePad>();
         if (Screen::isLoaded<frmPhoneLog>())
             BoxHook::push(vbNo); // a call typed and not recorded goes
         unloadIfLoaded<frmPhoneLog>();
         unloadIfLoaded<frmPhoneLogHistory>();
+        if (Screen::isLoaded<frmCopyTo>() && Screen::instance<frmCopyTo>().leaveGuard().changed())
+            BoxHook::push(vbNo); // recipients changed and not saved go
         unloadIfLoaded<frmCopyTo>();
     }
 
@@ -143,6 +148,64 @@ private slots:
         QCOMPARE(f.txtComments[0]->toPlainText().trimmed(), QStringLiteral("first"));
         QCOMPARE(f.grid[0]->rows(), 1);
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM PatientNotePad").toInt(), 1);
+    }
+
+    // A note typed and not added is asked about on every road off the
+    // notepad; a note taken back by Edit and left as it was is still stored,
+    // so nothing is asked.
+    void notePadAsksAboutANoteNotAdded_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("typing");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("nothing typed, Close") << "Close" << "" << 0 << true << 1;
+        QTest::newRow("blanks only, Escape") << "Escape" << "   " << 0 << true << 1;
+        QTest::newRow("typed, Escape, Cancel stays") << "Escape" << "Ward rang" << int(vbCancel) << false << 1;
+        QTest::newRow("typed, close box, No") << "close" << "Ward rang" << int(vbNo) << true << 1;
+        QTest::newRow("typed, Close, Yes adds it") << "Close" << "Ward rang" << int(vbYes) << true << 2;
+        QTest::newRow("taken back by Edit unchanged, Close") << "Close" << "edit" << 0 << true << 1;
+        QTest::newRow("taken back by Edit and changed, Yes") << "Close" << "edit+" << int(vbYes) << true << 2;
+    }
+    void notePadAsksAboutANoteNotAdded()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, typing);
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        QFETCH(int, stored);
+        BoxHook::setRecording(true);
+        addSample({.id = 6, .name = QStringLiteral("Byrne Ann"), .chart = QStringLiteral("66")});
+        auto& f = openNotePad(QStringLiteral("6"));
+        f.SSTab->setCurrentIndex(2);
+        f.txtComments[2]->setPlainText(QStringLiteral("kept"));
+        f.cmdAddComments[2]->click();
+        if (typing.startsWith(QLatin1String("edit"))) {
+            f.grid[2]->setRow(1);
+            f.cmdEdit[2]->click();
+            if (typing.endsWith(QLatin1Char('+')))
+                f.txtComments[2]->setPlainText(f.txtComments[2]->toPlainText() + QStringLiteral("and more"));
+        } else {
+            f.txtComments[2]->setPlainText(typing);
+        }
+        const qsizetype before = BoxHook::shown().size();
+        if (answer)
+            BoxHook::push(answer);
+        if (road == QLatin1String("Escape"))
+            QTest::keyClick(&f, Qt::Key_Escape);
+        else if (road == QLatin1String("Close"))
+            f.cmdClose->click();
+        else
+            f.close();
+        QCOMPARE(BoxHook::shown().size() - before, qsizetype(answer ? 1 : 0));
+        if (answer)
+            QCOMPARE(BoxHook::last().text, QStringLiteral("The comment typed has not been added. Add it?"));
+        QCOMPARE(f.isUnloaded(), closed);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM PatientNotePad WHERE Descipline = 'Haematology'").toInt(),
+                 stored);
+        if (!closed)
+            QCOMPARE(f.txtComments[2]->toPlainText(), typing);
     }
 
     void microbiologyNotesUseTheOffset()
@@ -311,6 +374,97 @@ private slots:
         f.cmdSave->click();
         QVERIFY(f.isUnloaded());
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM SendCopyTo").toInt(), 0);
+    }
+
+    // Recipients changed and not saved are asked about on every road off
+    // the list; a box opened and left as it was changes nothing.
+    void copyToAsksAboutRecipientsNotSaved_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("storedWards");
+        QTest::newRow("nothing changed, Exit") << "" << "Exit" << 0 << true << "Ward One";
+        QTest::newRow("a box opened and left, Escape") << "open" << "Escape" << 0 << true << "Ward One";
+        QTest::newRow("a ward added, Exit, Cancel stays") << "add" << "Exit" << int(vbCancel) << false << "Ward One";
+        QTest::newRow("a ward typed in its box, Escape, Yes saves")
+            << "type" << "Escape" << int(vbYes) << true << "Ward One,Ward Two";
+        QTest::newRow("the wards cleared, close box, No keeps the stored")
+            << "clear" << "close" << int(vbNo) << true << "Ward One";
+        QTest::newRow("a ward added, menu Exit, Yes saves") << "add" << "menu" << int(vbYes) << true
+                                                             << "Ward One,Ward Two";
+    }
+    void copyToAsksAboutRecipientsNotSaved()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, road);
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        QFETCH(QString, storedWards);
+        db::exec(0, "INSERT INTO Wards (Code, Text, HospitalCode, InUse) VALUES ('W1', 'Ward One', 'P', 1)");
+        db::exec(0, "INSERT INTO Wards (Code, Text, HospitalCode, InUse) VALUES ('W2', 'Ward Two', 'P', 1)");
+        qv::history::saveCopyTo(32, {{QStringLiteral("Ward One"), {}, {}, QStringLiteral("Printer"), {}}});
+        BoxHook::setRecording(true);
+        auto& f = openCopyTo(32);
+        if (edit == QLatin1String("open")) {
+            f.g->clickCell(1, frmCopyTo::ColWard);
+        } else if (edit == QLatin1String("add") || edit == QLatin1String("type")) {
+            f.g->clickCell(2, frmCopyTo::ColWard);
+            f.cmbWard->setEditText(QStringLiteral("w2"));
+            if (edit == QLatin1String("add"))
+                f.g_GotFocus();
+        } else if (edit == QLatin1String("clear")) {
+            f.cmdClear[0]->click();
+        }
+        const qsizetype before = BoxHook::shown().size();
+        if (answer)
+            BoxHook::push(answer);
+        if (road == QLatin1String("Escape"))
+            QTest::keyClick(&f, Qt::Key_Escape);
+        else if (road == QLatin1String("Exit"))
+            f.bCancel->click();
+        else if (road == QLatin1String("menu"))
+            f.mnuExit->trigger();
+        else
+            f.close();
+        QCOMPARE(BoxHook::shown().size() - before, qsizetype(answer ? 1 : 0));
+        if (answer)
+            QCOMPARE(BoxHook::shown()[before].text, QStringLiteral("The copy recipients have changed. Save?"));
+        QCOMPARE(f.isUnloaded(), closed);
+        QStringList wards;
+        for (const qv::history::CopyRecipient& r : qv::history::loadCopyTo(32))
+            wards << r.ward;
+        QCOMPARE(wards.join(QLatin1Char(',')), storedWards);
+    }
+
+    // Recipients another workstation changed after the list was read are not
+    // replaced unseen: the save says what they are now and keeps the list on
+    // screen; a second Save replaces them.
+    void copyToChangedElsewhereIsNotReplacedUnseen()
+    {
+        db::exec(0, "INSERT INTO Wards (Code, Text, HospitalCode, InUse) VALUES ('W2', 'Ward Two', 'P', 1)");
+        qv::history::saveCopyTo(33, {{QStringLiteral("Ward One"), {}, {}, QStringLiteral("Printer"), {}}});
+        auto& f = openCopyTo(33);
+        f.g->clickCell(2, frmCopyTo::ColWard);
+        f.cmbWard->setEditText(QStringLiteral("w2"));
+        f.g_GotFocus();
+        qv::history::saveCopyTo(33, {{QStringLiteral("Ward One"), {}, {}, QStringLiteral("Printer"), {}},
+                                     {{}, {}, QStringLiteral("Dr Else"), QStringLiteral("Printer"), {}}});
+        BoxHook::push(vbOK);
+        f.cmdSave->click();
+        QCOMPARE(BoxHook::last().text,
+                 QStringLiteral("The copy recipients of this sample were changed at another workstation (now: Ward "
+                                "One, Dr Else). Yours are kept on screen; Save again to replace them."));
+        QVERIFY(!f.isUnloaded());
+        QCOMPARE(f.g->textMatrix(2, 0), QStringLiteral("Ward Two"));
+        QCOMPARE(qv::history::loadCopyTo(33).size(), 2);
+        QCOMPARE(qv::history::loadCopyTo(33)[1].gp, QStringLiteral("Dr Else"));
+        f.cmdSave->click();
+        QVERIFY(f.isUnloaded());
+        const QList<qv::history::CopyRecipient> stored = qv::history::loadCopyTo(33);
+        QCOMPARE(stored.size(), 2);
+        QCOMPARE(stored[1].ward, QStringLiteral("Ward Two"));
     }
 
     void editsAndTheListLengthDialog()
