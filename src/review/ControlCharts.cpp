@@ -168,14 +168,25 @@ QcAxis qcAxis(QcDept dept, const QcStats& s)
     return {s.mean - 3 * s.sd, s.mean + 3 * s.sd};
 }
 
-QcRemoved removeControlResult(QcDept dept, const QString& chart, const QString& parameter, qint64 sampleId)
+QcRemoved removeControlResult(QcDept dept, const QString& chart, const QString& parameter, qint64 sampleId,
+                              const std::optional<QString>& shown)
 {
     db::Transaction tx;
     if (!isControlMaterial(dept, chart)
         || !db::exists(tx.connection(), QStringLiteral("SELECT 1 FROM Demographics WHERE SampleID = ? AND Chart = ?"),
                        {sampleId, chart}))
         return QcRemoved::NotAMaterial;
-    if (const std::optional<QString> code = codeOf(dept, parameter))
+    const std::optional<QString> code = codeOf(dept, parameter);
+    // The point the user chose is the result listed: one typed again at
+    // another workstation since is a value the user never saw.
+    if (shown
+        && !db::exists(tx.connection(),
+                       dept == QcDept::Bio
+                           ? QStringLiteral("SELECT 1 FROM BioResults WHERE SampleID = ? AND Code = ? AND Result = ?")
+                           : QStringLiteral("SELECT 1 FROM CoagResults WHERE SampleID = ? AND Code = ? AND Result = ?"),
+                       {sampleId, code.value_or(QStringLiteral("???")), *shown}))
+        return QcRemoved::ChangedElsewhere;
+    if (code)
         db::exec(tx.connection(),
                  dept == QcDept::Bio ? QStringLiteral("DELETE FROM BioResults WHERE SampleID = ? AND Code = ?")
                                      : QStringLiteral("DELETE FROM CoagResults WHERE SampleID = ? AND Code = ?"),
