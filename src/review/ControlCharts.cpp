@@ -107,12 +107,14 @@ QcRun readControlRun(QcDept dept, const QString& chart, const QString& parameter
             ? QStringLiteral("SELECT d.SampleID, d.RunDate AS SampleRun, r.Result, r.SampleID AS Found FROM Demographics d "
                              "LEFT JOIN BioResults r ON r.SampleID = d.SampleID AND r.Code = ? "
                              "WHERE d.Chart = ? AND d.RunDate >= ? AND d.RunDate < ? "
-                             "ORDER BY d.RunDate, d.SampleID, r.RunTime")
+                             "ORDER BY d.RunDate, d.SampleID, r.RunTime NULLS FIRST")
             : QStringLiteral("SELECT d.SampleID, r.RunDate AS ResultRun, r.Result, r.SampleID AS Found FROM Demographics d "
                              "LEFT JOIN CoagResults r ON r.SampleID = d.SampleID AND r.Code = ? "
                              "AND EXISTS (SELECT 1 FROM CoagTestDefinitions t WHERE t.Code = r.Code AND t.Units = r.Units) "
                              "WHERE d.Chart = ? AND d.RunDate >= ? AND d.RunDate < ? "
-                             "ORDER BY d.RunDate, d.SampleID, r.RunTime");
+                             "ORDER BY d.RunDate, d.SampleID, r.RunTime NULLS FIRST");
+    // A sample's first result is its earliest run, one without a run time
+    // before the others, on either engine.
     qint64 last = -1;
     for (const db::Row& r : db::rows(0, sql, {code, chart, from, to.addDays(1)})) {
         const qint64 sample = r["SampleID"].toLongLong();

@@ -114,11 +114,14 @@ private slots:
     void aSampleCountsItsFirstResultOnce()
     {
         qctest::run(7, QStringLiteral("QCB1"), QDateTime(qctest::From, QTime(0, 0)));
-        qctest::bioResult(7, QStringLiteral("NA"), QStringLiteral("141"));
+        db::exec(0, QStringLiteral("INSERT INTO BioResults (SampleID, Code, Result, RunTime) VALUES (7, 'NA', '143', ?)"),
+                 {QDateTime(qctest::From, QTime(10, 0))});
         qctest::bioResult(7, QStringLiteral("NA"), QStringLiteral("141"));
         const QcRun r = readControlRun(QcDept::Bio, QStringLiteral("QCB1"), QStringLiteral("Sodium"), qctest::From, qctest::To);
         QCOMPARE(r.samples, 1);
         QCOMPARE(r.points.size(), 1);
+        // The same point on either engine: the result without a run time first.
+        QCOMPARE(r.points[0].result, QStringLiteral("141"));
     }
 
     void coagulationCountsResultsInADefinitionsUnitsAndTheirOwnDate()
