@@ -107,12 +107,14 @@ QcRun readControlRun(QcDept dept, const QString& chart, const QString& parameter
             ? QStringLiteral("SELECT d.SampleID, d.RunDate AS SampleRun, r.Result, r.SampleID AS Found FROM Demographics d "
                              "LEFT JOIN BioResults r ON r.SampleID = d.SampleID AND r.Code = ? "
                              "WHERE d.Chart = ? AND d.RunDate >= ? AND d.RunDate < ? "
-                             "ORDER BY d.RunDate, d.SampleID, r.RunTime")
+                             "ORDER BY d.RunDate, d.SampleID, r.RunTime NULLS FIRST")
             : QStringLiteral("SELECT d.SampleID, r.RunDate AS ResultRun, r.Result, r.SampleID AS Found FROM Demographics d "
                              "LEFT JOIN CoagResults r ON r.SampleID = d.SampleID AND r.Code = ? "
                              "AND EXISTS (SELECT 1 FROM CoagTestDefinitions t WHERE t.Code = r.Code AND t.Units = r.Units) "
                              "WHERE d.Chart = ? AND d.RunDate >= ? AND d.RunDate < ? "
-                             "ORDER BY d.RunDate, d.SampleID, r.RunTime");
+                             "ORDER BY d.RunDate, d.SampleID, r.RunTime NULLS FIRST");
+    // A sample's first result is its earliest run, one without a run time
+    // before the others, on either engine.
     qint64 last = -1;
     for (const db::Row& r : db::rows(0, sql, {code, chart, from, to.addDays(1)})) {
         const qint64 sample = r["SampleID"].toLongLong();
@@ -168,14 +170,25 @@ QcAxis qcAxis(QcDept dept, const QcStats& s)
     return {s.mean - 3 * s.sd, s.mean + 3 * s.sd};
 }
 
-QcRemoved removeControlResult(QcDept dept, const QString& chart, const QString& parameter, qint64 sampleId)
+QcRemoved removeControlResult(QcDept dept, const QString& chart, const QString& parameter, qint64 sampleId,
+                              const std::optional<QString>& shown)
 {
     db::Transaction tx;
     if (!isControlMaterial(dept, chart)
         || !db::exists(tx.connection(), QStringLiteral("SELECT 1 FROM Demographics WHERE SampleID = ? AND Chart = ?"),
                        {sampleId, chart}))
         return QcRemoved::NotAMaterial;
-    if (const std::optional<QString> code = codeOf(dept, parameter))
+    const std::optional<QString> code = codeOf(dept, parameter);
+    // The point the user chose is the result listed: one typed again at
+    // another workstation since is a value the user never saw.
+    if (shown
+        && !db::exists(tx.connection(),
+                       dept == QcDept::Bio
+                           ? QStringLiteral("SELECT 1 FROM BioResults WHERE SampleID = ? AND Code = ? AND Result = ?")
+                           : QStringLiteral("SELECT 1 FROM CoagResults WHERE SampleID = ? AND Code = ? AND Result = ?"),
+                       {sampleId, code.value_or(QStringLiteral("???")), *shown}))
+        return QcRemoved::ChangedElsewhere;
+    if (code)
         db::exec(tx.connection(),
                  dept == QcDept::Bio ? QStringLiteral("DELETE FROM BioResults WHERE SampleID = ? AND Code = ?")
                                      : QStringLiteral("DELETE FROM CoagResults WHERE SampleID = ? AND Code = ?"),

@@ -96,12 +96,15 @@ QcAxis qcAxis(QcDept dept, const QcStats& s);
 
 // ---- removing a result ----
 
-enum class QcRemoved { Removed, NotAMaterial };
+enum class QcRemoved { Removed, NotAMaterial, ChangedElsewhere };
 
 // Deletes the sample's result rows of the test named `parameter` (every units
 // of a coagulation test), when the chart is a material of the department
 // (isControlMaterial) and the sample is one of its runs; otherwise deletes
-// nothing. One transaction.
-QcRemoved removeControlResult(QcDept dept, const QString& chart, const QString& parameter, qint64 sampleId);
+// nothing. `shown`, when given, is the result as the chart listed it: a
+// result changed or removed at another workstation since is not deleted
+// (ChangedElsewhere). One transaction.
+QcRemoved removeControlResult(QcDept dept, const QString& chart, const QString& parameter, qint64 sampleId,
+                              const std::optional<QString>& shown = std::nullopt);
 
 } // namespace qv::review

@@ -1,4 +1,5 @@
 #include "review/ControlLimits.h"
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Format.h"
@@ -163,6 +164,14 @@ void saveLimit(LimitsDept dept, const QString& material, const QString& code, Li
 {
     db::upsert(db::Cnxn(0), tableOf(dept), {QStringLiteral("ControlName"), QStringLiteral("Parameter")},
                {{"ControlName", material}, {"Parameter", code}, {columnOf(column), bound(value)}}, {columnOf(column)});
+}
+
+void typeLimit(LimitsDept dept, const QString& material, const QString& code, LimitColumn column,
+               std::optional<double> loaded, std::optional<double> value)
+{
+    db::RowEdit e{tableOf(dept), {{QStringLiteral("ControlName"), material}, {QStringLiteral("Parameter"), code}}};
+    e.set(columnOf(column), loaded ? QVariant(*loaded) : QVariant(), bound(value));
+    db::writeEdit(db::Cnxn(0), e);
 }
 
 void pasteLimits(LimitsDept dept, const QString& material, const QList<LimitRow>& copied)

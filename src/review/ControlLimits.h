@@ -67,6 +67,11 @@ std::optional<double> cellValue(const QString& text);
 // Writes one value of the material's test (the row added when missing).
 void saveLimit(LimitsDept dept, const QString& material, const QString& code, LimitColumn column,
                std::optional<double> value);
+// Writes one value typed into a cell over the value this workstation read (or
+// last wrote) there: a value another workstation changed meanwhile, or the
+// row it removed, raises db::ChangedElsewhere and nothing is written.
+void typeLimit(LimitsDept dept, const QString& material, const QString& code, LimitColumn column,
+               std::optional<double> loaded, std::optional<double> value);
 
 // Writes each given test's mean and SD onto the material, test by test: only
 // the tests the material lists are written, the others keep their values. One

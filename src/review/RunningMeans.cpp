@@ -206,7 +206,16 @@ RmAxis rmAxis(const QList<double>& points)
         a.maximum = 1;
     if (high > a.maximum)
         a.maximum += 1;
-    a.minimum = std::max(0, int(std::floor(low * 0.95 - 0.5)));
+    a.minimum = int(std::floor(low * 0.95 - 0.5));
+    // The axis starts at 0 under results that are all positive; a test whose
+    // results run below 0 (base excess) keeps its lowest running mean, which
+    // 95 % of it would put above the axis, in sight.
+    if (a.minimum < 0 && low >= 0)
+        a.minimum = 0;
+    if (a.minimum > low)
+        a.minimum = int(std::floor(low));
+    if (a.maximum <= a.minimum)
+        a.maximum = a.minimum + 1;
     return a;
 }
 

@@ -53,8 +53,9 @@ QList<double> rmTrimmedMeans(const QList<double>& newestFirst);
 QList<double> rmSmoothed(const QList<double>& trimmed);
 
 // The value axis: maximum floor(high x 1.05 + 0.5), 1 when that is 0, one more
-// when high lies above it; minimum floor(low x 0.95 - 0.5), not below 0. No
-// points: 0 to 1.
+// when high lies above it; minimum floor(low x 0.95 - 0.5), not below 0 while
+// every mean is 0 or more, and never above low (means below 0); the maximum
+// always above the minimum. No points: 0 to 1.
 struct RmAxis {
     int minimum = 0;
     int maximum = 1;

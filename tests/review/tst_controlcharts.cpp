@@ -114,11 +114,14 @@ private slots:
     void aSampleCountsItsFirstResultOnce()
     {
         qctest::run(7, QStringLiteral("QCB1"), QDateTime(qctest::From, QTime(0, 0)));
-        qctest::bioResult(7, QStringLiteral("NA"), QStringLiteral("141"));
+        db::exec(0, QStringLiteral("INSERT INTO BioResults (SampleID, Code, Result, RunTime) VALUES (7, 'NA', '143', ?)"),
+                 {QDateTime(qctest::From, QTime(10, 0))});
         qctest::bioResult(7, QStringLiteral("NA"), QStringLiteral("141"));
         const QcRun r = readControlRun(QcDept::Bio, QStringLiteral("QCB1"), QStringLiteral("Sodium"), qctest::From, qctest::To);
         QCOMPARE(r.samples, 1);
         QCOMPARE(r.points.size(), 1);
+        // The same point on either engine: the result without a run time first.
+        QCOMPARE(r.points[0].result, QStringLiteral("141"));
     }
 
     void coagulationCountsResultsInADefinitionsUnitsAndTheirOwnDate()
@@ -188,24 +191,35 @@ private slots:
         QTest::addColumn<QString>("chart");
         QTest::addColumn<QString>("ward");
         QTest::addColumn<qint64>("sample");
-        QTest::addColumn<bool>("removed");
-        QTest::newRow("a material's run") << "QCB1" << "Laboratory" << qint64(1002) << true;
-        QTest::newRow("a patient's chart") << "QCB1" << "Ward 3" << qint64(1002) << false;
-        QTest::newRow("a chart without the department's prefix") << "XQCB1" << "Laboratory" << qint64(1002) << false;
-        QTest::newRow("a sample that is not the material's") << "QCB1" << "Laboratory" << qint64(2001) << false;
+        QTest::addColumn<QVariant>("shown"); // the result as the chart listed it; none: not said
+        QTest::addColumn<int>("outcome");
+        const QVariant none;
+        QTest::newRow("a material's run") << "QCB1" << "Laboratory" << qint64(1002) << none << int(QcRemoved::Removed);
+        QTest::newRow("a patient's chart") << "QCB1" << "Ward 3" << qint64(1002) << none << int(QcRemoved::NotAMaterial);
+        QTest::newRow("a chart without the department's prefix")
+            << "XQCB1" << "Laboratory" << qint64(1002) << none << int(QcRemoved::NotAMaterial);
+        QTest::newRow("a sample that is not the material's")
+            << "QCB1" << "Laboratory" << qint64(2001) << none << int(QcRemoved::NotAMaterial);
+        QTest::newRow("the result as listed goes")
+            << "QCB1" << "Laboratory" << qint64(1002) << QVariant("141") << int(QcRemoved::Removed);
+        QTest::newRow("a result typed again elsewhere since it was listed stays")
+            << "QCB1" << "Laboratory" << qint64(1002) << QVariant("138") << int(QcRemoved::ChangedElsewhere);
     }
     void removingAResult()
     {
         QFETCH(QString, chart);
         QFETCH(QString, ward);
         QFETCH(qint64, sample);
-        QFETCH(bool, removed);
+        QFETCH(QVariant, shown);
+        QFETCH(int, outcome);
         qctest::feedRow(chart, ward);
         qctest::bioRuns(chart, QStringLiteral("NA"), {"140", "141", "142"});
         qctest::bioResult(1002, QStringLiteral("K"), QStringLiteral("4.1"));
         qctest::run(2001, QStringLiteral("MRN55"), QDateTime(qctest::From, QTime(0, 0)));
         qctest::bioResult(2001, QStringLiteral("NA"), QStringLiteral("139"));
-        QCOMPARE(removeControlResult(QcDept::Bio, chart, QStringLiteral("Sodium"), sample) == QcRemoved::Removed, removed);
+        const std::optional<QString> listed = shown.isValid() ? std::optional<QString>(shown.toString()) : std::nullopt;
+        QCOMPARE(int(removeControlResult(QcDept::Bio, chart, QStringLiteral("Sodium"), sample, listed)), outcome);
+        const bool removed = outcome == int(QcRemoved::Removed);
         QCOMPARE(qctest::count(QStringLiteral("SELECT COUNT(*) FROM BioResults WHERE SampleID = ? AND Code = 'NA'"), {sample}),
                  removed ? 0 : 1);
         // Only the charted test of that one sample goes.

@@ -134,6 +134,8 @@ private slots:
         QTest::newRow("all zeros run 0 to 1") << QList<double>{0, 0, 0} << 0 << 1;
         QTest::newRow("no points run 0 to 1") << QList<double>{} << 0 << 1;
         QTest::newRow("highest 2.2 rounds to 2 below it, raised to 3") << QList<double>{2.2} << 1 << 3;
+        QTest::newRow("negative means lie within the axis") << QList<double>{-3.0, -2.0} << -4 << -2;
+        QTest::newRow("large negative means stay in sight") << QList<double>{-30.0, -20.0} << -30 << -20;
     }
     void axis()
     {

@@ -1,4 +1,6 @@
 #include "review/screens/ControlLimitsScreens.h"
+#include "db/GuardedWrite.h"
+#include "frame/core/BoxRules.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
@@ -9,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -25,9 +28,22 @@ const QString kPaste = QStringLiteral("Paste Data");
 constexpr int ColMean = 1;
 constexpr int ColSd = 2;
 
+// The value as stored, every digit kept: the next key typed appends to this
+// text, and a value cut to six figures would be written back cut.
 QString number(const std::optional<double>& v)
 {
-    return v ? QString::number(*v) : QString();
+    return v ? QString::number(*v, 'g', QLocale::FloatingPointShortest) : QString();
+}
+
+// The value a cell held when read or last written, kept with the cell.
+QVariant held(const std::optional<double>& v)
+{
+    return v ? QVariant(*v) : QVariant();
+}
+
+std::optional<double> heldValue(const QVariant& v)
+{
+    return v.isValid() && !v.isNull() ? std::optional<double>(v.toDouble()) : std::nullopt;
 }
 
 // The place of a material in the list, its name compared without regard to
@@ -109,6 +125,8 @@ void LimitsScreen::drawgrid()
             for (const LimitRow& r : readLimits(m_dept, chosen)) {
                 grid->addItem(r.name + QLatin1Char('\t') + number(r.mean) + QLatin1Char('\t') + number(r.sd));
                 grid->setRowData(grid->rows() - 1, r.code);
+                grid->setCellData(grid->rows() - 1, ColMean, held(r.mean));
+                grid->setCellData(grid->rows() - 1, ColSd, held(r.sd));
             }
         FixG(grid);
     });
@@ -163,8 +181,22 @@ void LimitsScreen::grid_KeyPress(const QString& key)
         return;
     }
     grid->setTextMatrix(row, col, text);
+    // Written only over the value this screen read or last wrote there: a
+    // value another workstation typed meanwhile is not overwritten, and the
+    // typing stays on the screen until the material is chosen again.
+    const std::optional<double> value = cellValue(text);
+    const LimitColumn column = col == ColMean ? LimitColumn::Mean : LimitColumn::Sd;
     trap(objectName(), QStringLiteral("g_KeyPress"), [&] {
-        saveLimit(m_dept, chosen, code, col == ColMean ? LimitColumn::Mean : LimitColumn::Sd, cellValue(text));
+        try {
+            typeLimit(m_dept, chosen, code, column, heldValue(grid->cellData(row, col)), value);
+            grid->setCellData(row, col, held(value));
+        } catch (const db::ChangedElsewhere&) {
+            iMsg(ChangedElsewhereText(grid->textMatrix(row, 0)
+                                          + (col == ColMean ? QStringLiteral(" mean") : QStringLiteral(" 1 SD"))
+                                          + QStringLiteral(" of control ") + chosen,
+                                      QString(), {}),
+                 vbExclamation);
+        }
     });
 }
 

@@ -436,6 +436,7 @@ void frcControl::draw()
             // Newest first: each point goes on top of the list.
             auto* item = new QListWidgetItem(p.listLine());
             item->setData(Qt::UserRole, p.sampleId);
+            item->setData(Qt::UserRole + 1, p.result);
             lstResults->insertItem(0, item);
         }
         if (values.size() < kQcFewest) {
@@ -496,7 +497,15 @@ void frcControl::cmdRemove_Click()
         if (iMsg(QStringLiteral("Remove the %1 result of sample %2?").arg(m_parameter).arg(sample), vbYesNo + vbQuestion)
             != vbYes)
             return;
-        if (removeControlResult(dept, lblName->text(), m_parameter, sample) == QcRemoved::Removed)
+        const QcRemoved removed =
+            removeControlResult(dept, lblName->text(), m_parameter, sample, item->data(Qt::UserRole + 1).toString());
+        if (removed == QcRemoved::ChangedElsewhere)
+            iMsg(QStringLiteral("The %1 result of sample %2 was changed at another workstation after the chart was "
+                                "drawn. Nothing was removed.")
+                     .arg(m_parameter)
+                     .arg(sample),
+                 vbExclamation);
+        if (removed != QcRemoved::NotAMaterial)
             draw();
     });
 }

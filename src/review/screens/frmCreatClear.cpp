@@ -338,6 +338,9 @@ void frmCreatClear::queue(CreatReport which, const QString& procedure)
             iMsg(why, vbExclamation);
             return;
         }
+        // The pair's record keeps the volume in the box now, as Save does,
+        // whether or not the box was left.
+        calculate();
         queueCreatReport(m_serum, m_urine, m_values, which, UserName);
     });
 }

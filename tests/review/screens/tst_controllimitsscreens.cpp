@@ -181,6 +181,62 @@ private slots:
         QCOMPARE(qclimitscreens::stored(table, "QC1", code, "1sd"), QVariant());
     }
 
+    // A key writes the cell over the value the screen read there, whole: a
+    // value typed at another workstation meanwhile is never overwritten.
+    void aKeyWritesOverTheValueShownOnly_data()
+    {
+        QTest::addColumn<bool>("coag");
+        QTest::addColumn<double>("loaded");
+        QTest::addColumn<QVariant>("elsewhere"); // the mean another workstation stores after the screen read it
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("a value of seven figures is shown whole and a key extends it")
+            << false << 1234.567 << QVariant() << "1234.567" << "8" << QVariant(1234.5678) << false;
+        QTest::newRow("biochemistry: a mean changed elsewhere is not overwritten")
+            << false << 4.0 << QVariant(5.0) << "4" << "12" << QVariant(5.0) << true;
+        QTest::newRow("coagulation: a mean changed elsewhere is not overwritten")
+            << true << 12.0 << QVariant(13.5) << "12" << "\b" << QVariant(13.5) << true;
+    }
+    void aKeyWritesOverTheValueShownOnly()
+    {
+        QFETCH(bool, coag);
+        QFETCH(double, loaded);
+        QFETCH(QVariant, elsewhere);
+        QFETCH(QString, shown);
+        QFETCH(QString, keys);
+        QFETCH(QVariant, stored);
+        QFETCH(bool, refused);
+        const LimitsDept dept = coag ? LimitsDept::Coag : LimitsDept::Bio;
+        const QString table = coag ? QStringLiteral("CoagControls") : QStringLiteral("Controls");
+        const QString code = coag ? QStringLiteral("PT") : QStringLiteral("ALB");
+        createControlMaterial(dept, QStringLiteral("QC1"));
+        saveLimit(dept, QStringLiteral("QC1"), code, LimitColumn::Mean, loaded);
+        qv::LimitsScreen* f = nullptr;
+        if (coag) {
+            f = &qvtest::openScreen<qv::frmCoagLimits>();
+        } else {
+            auto& bio = qvtest::openScreen<qv::frmLimits>();
+            bio.cmbQc->setCurrentIndex(0);
+            bio.drawgrid();
+            f = &bio;
+        }
+        QCOMPARE(f->grid->textMatrix(1, 1), shown);
+        if (elsewhere.isValid())
+            saveLimit(dept, QStringLiteral("QC1"), code, LimitColumn::Mean, elsewhere.toDouble());
+        qv::BoxHook::reset();
+        qv::BoxHook::setRecording(true);
+        qclimitscreens::typeInto(f->grid, 1, 1, keys);
+        QCOMPARE(qclimitscreens::stored(table, "QC1", code, "mean"), stored);
+        const QStringList told = qv::BoxHook::texts();
+        QCOMPARE(!told.isEmpty(), refused);
+        if (refused)
+            QCOMPARE(told.first(), QStringLiteral("The %1 mean of control QC1 was changed at another workstation after you "
+                                                  "opened it. Nothing was saved; your entries are still on the screen.")
+                                       .arg(f->grid->textMatrix(1, 0)));
+    }
+
     void copyAndPasteByTest()
     {
         createControlMaterial(LimitsDept::Bio, QStringLiteral("A"));

@@ -322,6 +322,17 @@ private slots:
         QCOMPARE(qctest::count(QStringLiteral("SELECT COUNT(*) FROM BioResults WHERE SampleID = 1006")), 0);
         QCOMPARE(c->lstResults->count(), 5);
         QCOMPARE(c->series->count(), 5);
+        // A result typed again at another workstation after the chart was
+        // drawn is not the point the user chose: it stays, and the chart shows it.
+        c->lstResults->setCurrentRow(0);
+        db::exec(0, QStringLiteral("UPDATE BioResults SET Result = '150' WHERE SampleID = 1005"));
+        qv::BoxHook::push(qv::vbYes);
+        c->cmdRemove->click();
+        QCOMPARE(qv::BoxHook::last().text,
+                 QStringLiteral("The Sodium result of sample 1005 was changed at another workstation after the chart "
+                                "was drawn. Nothing was removed."));
+        QCOMPARE(qctest::count(QStringLiteral("SELECT COUNT(*) FROM BioResults WHERE SampleID = 1005")), 1);
+        QVERIFY(c->lstResults->item(0)->text().endsWith(QStringLiteral(" 150")));
     }
 
     void aPatientsChartIsNeverTouched()

@@ -208,6 +208,30 @@ private slots:
         QCOMPARE(row("BioResults", 2, "CCL")["Result"].toString(), clearance);
     }
 
+    // A print keeps the pair's record as the screen stands, the volume box
+    // left or not.
+    void creatPrintKeepsTheVolumeInTheBox_data()
+    {
+        QTest::addColumn<bool>("urine");
+        QTest::newRow("urine report") << true;
+        QTest::newRow("serum report") << false;
+    }
+    void creatPrintKeepsTheVolumeInTheBox()
+    {
+        QFETCH(bool, urine);
+        auto& f = tu::openWeek(March1.addDays(6));
+        QVERIFY(tu::choose(f.cSerum, "1"));
+        QVERIFY(tu::choose(f.cUrine, "2"));
+        QTest::keyClicks(f.tvolume, "1440");
+        (urine ? f.bprinturine : f.bprintserum)->click();
+        const QList<db::Row> rs = db::rows(0, "SELECT urinevolume, ccl, urinepro24hr FROM Creatinine");
+        QCOMPARE(rs.size(), 1);
+        QCOMPARE(rs[0]["urinevolume"].toString(), QStringLiteral("1440"));
+        QCOMPARE(rs[0]["ccl"].toString(), QStringLiteral("80"));
+        QCOMPARE(rs[0]["urinepro24hr"].toString(), QStringLiteral("0.360"));
+        QCOMPARE(f.lcc->text(), QStringLiteral("80"));
+    }
+
     void creatAnotherPatientClearsThePair()
     {
         auto& f = tu::openWeek(March1.addDays(6));
