@@ -46,6 +46,7 @@ struct CoagEdit {
     qint64 sample = 0;
     QVariant code, units, valid; // as read
     QString first, changed, current;
+    bool reopened = false; // validated: opened for the runs, validated again after
 };
 
 std::vector<CoagEdit> coagEdits(int count, quint64 seed)
@@ -54,17 +55,29 @@ std::vector<CoagEdit> coagEdits(int count, quint64 seed)
     const db::Field last = db::scalar(0, QStringLiteral("SELECT MAX(RunTime) FROM CoagResults"));
     if (last.isNull())
         return out;
-    // The results of the last week, as the tab shows a recent sample.
-    for (const db::Row& r :
-         picked(QStringLiteral("SELECT SampleID, Code, Units, Valid, Result FROM CoagResults "
-                               "WHERE RunTime >= ? AND Units IS NOT NULL AND Valid IS NOT NULL AND Result IS NOT NULL "
-                               "AND Result <> '' ORDER BY SampleID, Code"),
-                {last.toDateTime().addDays(-7)}, count, seed)) {
+    // The results of the last week not yet validated, as the tab shows a
+    // recent sample; a week without any takes validated ones, opened for the
+    // runs (a validated result is never written over) and validated again after.
+    const QString head = QStringLiteral(
+        "SELECT SampleID, Code, Units, Valid, Result FROM CoagResults "
+        "WHERE RunTime >= ? AND Units IS NOT NULL AND Valid IS NOT NULL AND Result IS NOT NULL AND Result <> '' ");
+    const db::Params since{last.toDateTime().addDays(-7)};
+    std::vector<db::Row> rows =
+        picked(head + QStringLiteral("AND Valid = 0 ORDER BY SampleID, Code"), since, count, seed);
+    if (rows.empty())
+        rows = picked(head + QStringLiteral("ORDER BY SampleID, Code"), since, count, seed);
+    for (const db::Row& r : rows) {
         CoagEdit in;
         in.sample = r[0].toLongLong();
         in.code = r[1].value();
         in.units = r[2].value();
         in.valid = r[3].value();
+        in.reopened = r[3].toInt() != 0;
+        if (in.reopened) {
+            db::exec(0, QStringLiteral("UPDATE CoagResults SET Valid = 0 WHERE SampleID = ? AND Code = ? AND Units = ?"),
+                     {in.sample, in.code, in.units});
+            in.valid = 0;
+        }
         in.first = r[4].toString();
         in.changed = QString::number(qv::Val(in.first) + 1, 'f', 1);
         if (in.changed == in.first)
@@ -117,8 +130,8 @@ void restoreCoag(const std::vector<CoagEdit>& inputs)
 {
     db::Transaction tx;
     for (const CoagEdit& in : inputs)
-        db::exec(0, QStringLiteral("UPDATE CoagResults SET Result = ? WHERE SampleID = ? AND Code = ? AND Units = ?"),
-                 {in.first, in.sample, in.code, in.units});
+        db::exec(0, QStringLiteral("UPDATE CoagResults SET Result = ?, Valid = ? WHERE SampleID = ? AND Code = ? AND Units = ?"),
+                 {in.first, in.reopened ? 1 : 0, in.sample, in.code, in.units});
     tx.commit();
 }
 

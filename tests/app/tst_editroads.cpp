@@ -76,7 +76,6 @@ const QStringList lockNotHeld = {
     QStringLiteral("frmEditAll: Blood Gas Details"),
     QStringLiteral("frmEditAll: Externals Details"),
     QStringLiteral("frmEditSemen: Demographic Details"),
-    QStringLiteral("frmEditSemen: Semen Details"),
     QStringLiteral("frmEditMicrobiologyNew: Demographic Details"),
     QStringLiteral("frmEditHisto: Demographic Details"),
     QStringLiteral("frmEditHisto: Histology Details"),
@@ -101,6 +100,11 @@ const QHash<QString, LockRoad>& lockRoads()
          {{QStringLiteral("cmdHSaveH"), QStringLiteral("cmdSaveHaem")}, [](Screen& s) {
               BoxHook::push(QStringLiteral("secret"));
               buttonOf(s, QStringLiteral("bValidateHaem"))->click();
+          }}},
+        {QStringLiteral("frmEditSemen"),
+         {{QStringLiteral("cmdSave"), QStringLiteral("cmdSaveHold")}, [](Screen& s) {
+              BoxHook::push(QStringLiteral("secret"));
+              buttonOf(s, QStringLiteral("cmdValidate"))->click();
           }}},
     };
     return roads;
