@@ -738,16 +738,23 @@ private slots:
     void noOrASaveLeavesNothingToAsk_data()
     {
         QTest::addColumn<bool>("added");
-        QTest::newRow("a value typed on the grid") << false;
-        QTest::newRow("a value typed, then a result added") << true;
+        QTest::addColumn<bool>("dose");
+        QTest::newRow("a value typed on the grid") << false << false;
+        QTest::newRow("a value typed, then a result added") << true << false;
+        QTest::newRow("a value typed, then a result added, on a sample with a dose") << true << true;
     }
     void noOrASaveLeavesNothingToAsk()
     {
         QFETCH(bool, added);
+        QFETCH(bool, dose);
         addSample(470, QStringLiteral("Clot Patient"));
         addSample(471, QStringLiteral("Other Patient"));
         tst_coagtab::coagResult(470, QStringLiteral("2"), QStringLiteral("12.5"), QStringLiteral("secs"));
-        auto f = tst_coagtab::openOn(470, qv::TabCoagulation);
+        if (dose)
+            db::insert(qvtest::conn(), QStringLiteral("HaemResults"),
+                       {{"SampleID", 470}, {"Warfarin", QStringLiteral("5mg")}});
+        auto f = tst_coagtab::openOn(470, dose ? qv::TabHaematology : qv::TabCoagulation);
+        f->ssTabAll->setCurrentIndex(qv::TabCoagulation);
         qv::EditAllCoag& t = coagTab(*f);
         auto typePt = [&](const QString& value) {
             qv::BoxHook::push(value);
