@@ -323,10 +323,11 @@ void frmEditHisto::cmbStain_Click(int i)
 
 HistoWork frmEditHisto::workNow() const
 {
-    HistoWork w = m_work;
-    for (int i = 0; i < 6; ++i)
-        w.specimens[size_t(i)].nature = c[size_t(i)]->currentText();
-    return w;
+    // The work as this tab holds it: a nature typed into a specimen's box is
+    // taken into it as typed. The boxes also show the report's natures, which
+    // the report keeps; read from there they would rewrite specimens nobody
+    // touched.
+    return m_work;
 }
 
 bool frmEditHisto::workAccepted()

@@ -315,9 +315,21 @@ void EditAllCoag::takeShownAsStored()
         for (int r = grdCoag->fixedRows(); r < grdCoag->rows(); ++r)
             if (lineOfRow(r))
                 m_lines[grdCoag->rowData(r).toInt()].result = grdCoag->textMatrix(r, editallcoag::col::Result);
+        // A dose is stored only when given; then it is the dose as read.
+        if (const QString dose = tWarfarin->text().trimmed(); dose != m_warfarinShown.trimmed() && !dose.isEmpty())
+            m_warfarinRead = QVariant(dose);
         m_warfarinShown = tWarfarin->text();
         m_commentStored = f.txtCoagComment->toPlainText().trimmed();
     });
+}
+
+void EditAllCoag::takeDoseRead(const QVariant& read)
+{
+    const bool typed = tWarfarin->text().trimmed() != m_warfarinShown.trimmed();
+    m_warfarinRead = read;
+    m_warfarinShown = read.toString().trimmed();
+    if (!typed)
+        tWarfarin->setText(m_warfarinShown);
 }
 
 void EditAllCoag::setSaveEnabled(bool on)

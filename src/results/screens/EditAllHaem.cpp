@@ -1,6 +1,7 @@
 // The haematology tab of the general entry screen: layout, clearing, loading
 // and the entry handlers. The buttons are in EditAllHaemButtons.cpp.
 #include "results/screens/EditAllHaem.h"
+#include "results/screens/EditAllCoag.h"
 #include "frame/widgets/EditRecord.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Colours.h"
@@ -553,10 +554,9 @@ void EditAllHaem::setValidState(bool valid)
     f.cmdUnvalPrint->setVisible(!valid);
 }
 
-QLineEdit* EditAllHaem::warfarinBox() const
+EditAllCoag* EditAllHaem::coagTab() const
 {
-    // The warfarin dose box stands on the coagulation tab; it belongs to this row.
-    return f.findChild<QLineEdit*>(QStringLiteral("tWarfarin"));
+    return dynamic_cast<EditAllCoag*>(f.departmentTab(TabCoagulation));
 }
 
 // ------------------------------------------------------------------ clearing
@@ -595,8 +595,6 @@ void EditAllHaem::ClearHaematologyResults()
         tASOt->clear();
         lblMalaria->clear();
         lblSickledex->clear();
-        if (QLineEdit* w = warfarinBox())
-            w->clear();
         for (QLabel* l : ipflag)
             l->hide();
         m_loading = was;
@@ -990,8 +988,9 @@ void EditAllHaem::LoadHaematology()
             chkSickledex->setChecked(r.flag(QStringLiteral("cSickledex")));
             lblMalaria->setText(r.text(QStringLiteral("Malaria")).trimmed());
             lblSickledex->setText(r.text(QStringLiteral("Sickledex")).trimmed());
-            if (QLineEdit* w = warfarinBox())
-                w->setText(r.text(QStringLiteral("Warfarin")).trimmed());
+            // The dose is shown on the coagulation tab, which holds it: as read here.
+            if (EditAllCoag* coag = coagTab())
+                coag->takeDoseRead(r.stored[QStringLiteral("Warfarin")].value());
 
             // 17. The analyser's suspect and abnormal marks.
             const QString ip = QString(r.text(QStringLiteral("ipMessage")) + QStringLiteral("000000")).left(6);

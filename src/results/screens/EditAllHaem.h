@@ -25,6 +25,7 @@ class QTextEdit;
 
 namespace qv {
 
+class EditAllCoag;
 class FlexGrid;
 
 class EditAllHaem final : public EditAllTab {
@@ -191,7 +192,8 @@ private:
     bool lockedTyping() const;
     // SaveHaematology through the one refusal; false when refused or not stored.
     bool saveOrTell(const QString& procedure, bool valid, bool withdraw = false);
-    QLineEdit* warfarinBox() const;
+    // The coagulation tab, which holds the warfarin dose this tab's load shows.
+    EditAllCoag* coagTab() const;
 
     QWidget* m_page = nullptr;
     HaemDefinitions m_defs;

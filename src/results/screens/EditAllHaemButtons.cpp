@@ -118,7 +118,7 @@ QString EditAllHaem::shownValue(const QString& column, const QVariant& stored) c
         return analyserOne ? t : QString();
     if (c == QLatin1String("li") || c == QLatin1String("mpxi"))
         return HAEMAN1() == QLatin1String("ADVIA") ? t : QString();
-    return t; // RetP, nrbcP, ho, Malaria, Sickledex, Warfarin
+    return t; // RetP, nrbcP, ho, Malaria, Sickledex
 }
 
 void EditAllHaem::bindRecord()
@@ -191,18 +191,8 @@ void EditAllHaem::bindRecord()
         m_results->bindCustom(
             l->objectName(), [l = l] { return l->text(); }, [l = l](const QString& t) { l->setText(t); },
             QLatin1String(column), result(QLatin1String(column)), QLatin1String(column));
-    // The warfarin dose box stands on the coagulation tab, made after this one.
-    m_results->bindCustom(
-        QStringLiteral("tWarfarin"),
-        [this] {
-            QLineEdit* w = warfarinBox();
-            return w ? w->text() : QString();
-        },
-        [this](const QString& t) {
-            if (QLineEdit* w = warfarinBox())
-                w->setText(t);
-        },
-        QStringLiteral("Warfarin"), result(QStringLiteral("Warfarin")), QStringLiteral("Warfarin"));
+    // The warfarin dose is not this record's: the coagulation tab, where its
+    // box stands, holds it (shown by this tab's load, saved by that tab).
     const std::pair<QCheckBox*, const char*> ticks[] = {
         {cASot, "casot"},       {chkBad, "cbad"},       {cESR, "cesr"}, {cFilm, "cFilm"},     {chkMalaria, "cmalaria"},
         {cMonospot, "cmonospot"}, {cRA, "cra"},         {cRetics, "cretics"}, {chkSickledex, "csickledex"}};
@@ -256,8 +246,7 @@ bool EditAllHaem::lockedTyping() const
     if (!m_results->locked())
         return false;
     for (const EditRecord::Box& b : m_results->boxes())
-        if (!b.column.isEmpty() && b.column.compare(QLatin1String("Warfarin"), Qt::CaseInsensitive) != 0
-            && m_results->columnChanged(b.column))
+        if (!b.column.isEmpty() && m_results->columnChanged(b.column))
             return true;
     return false;
 }

@@ -227,6 +227,44 @@ private slots:
         QVERIFY(f->cmdSaveHisto[0]->isEnabled());
     }
 
+    // A report saved writes the report alone: the bench work nobody touched
+    // stays as stored, although the nature boxes show the report's natures
+    // (longer than the specimen's). Another workstation's later save of the
+    // same case is then not refused for the work.
+    void aReportSaveLeavesTheWorkAlone_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::newRow("opened on the report tab") << 2;
+        QTest::newRow("opened on the work tab") << 1;
+    }
+    void aReportSaveLeavesTheWorkAlone()
+    {
+        QFETCH(int, tab);
+        const qint64 n = tst_histoworktab::stored(1);
+        db::exec(0, "INSERT INTO Demographics (SampleID, HYear, histovalid) VALUES (?, '2026', 0)", {n});
+        db::exec(0, "INSERT INTO HistoResults (SampleID, Hyear, NatureOfSpecimen) VALUES (?, '2026', 'Skin lesion, left forearm')",
+                 {n});
+        db::exec(0, "INSERT INTO HistoSpecimen (SampleID, HYear, Specimen, Type, Blocks) VALUES (?, '2026', 0, 'Skin', 2)", {n});
+        auto f = openCase("1", tab, "Managers");
+        auto second = openCase("1", 2, "Managers");
+        f->ssTab1->setCurrentIndex(2);
+        f->t->setPlainText(QStringLiteral("S report"));
+        f->cmdSaveHisto[0]->click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        QCOMPARE(db::scalar(0, "SELECT historeport FROM HistoResults WHERE SampleID = ?", {n}).toString(),
+                 QStringLiteral("S report"));
+        const db::Row sp = db::rows(0, "SELECT * FROM HistoSpecimen WHERE SampleID = ?", {n}).value(0);
+        QCOMPARE(sp["Type"].toString(), QStringLiteral("Skin"));
+        QVERIFY(sp["Remark"].isNull());
+        QVERIFY(sp["Status"].isNull());
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM HistoBlock WHERE SampleID = ?", {n}).toInt(), 0);
+
+        second->chkNCRI[0]->setChecked(true);
+        second->cmdSaveHisto[0]->click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        QCOMPARE(db::scalar(0, "SELECT ncri FROM HistoResults WHERE SampleID = ?", {n}).toInt(), 1);
+    }
+
     // Validation saves the case first; the marks go on only when that worked.
     void validationSavesTheCaseFirst()
     {

@@ -717,6 +717,117 @@ private slots:
         }
     }
 
+    // The warfarin dose stands on this tab and is kept on the haematology
+    // row. Whichever tab read it, the dose as stored is no change: leaving
+    // asks nothing. A dose typed is stored once, over the dose as read, and
+    // the next dose over that one.
+    void theStoredDoseIsNoChange_data()
+    {
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("opened on the haematology tab") << "haem";
+        QTest::newRow("opened on the coagulation tab") << "coag";
+        QTest::newRow("the haematology tab, then the coagulation tab") << "both";
+    }
+    void theStoredDoseIsNoChange()
+    {
+        QFETCH(QString, opened);
+        addSample(460, QStringLiteral("Clot Patient"));
+        addSample(461, QStringLiteral("Other Patient"));
+        db::insert(qvtest::conn(), QStringLiteral("HaemResults"),
+                   {{"SampleID", 460}, {"Warfarin", QStringLiteral("5mg")}});
+        tst_coagtab::coagResult(460, QStringLiteral("2"), QStringLiteral("12.5"), QStringLiteral("secs"));
+        auto f = tst_coagtab::openOn(460, opened == QLatin1String("coag") ? qv::TabCoagulation : qv::TabHaematology);
+        if (opened == QLatin1String("both"))
+            f->ssTabAll->setCurrentIndex(qv::TabCoagulation);
+        qv::EditAllCoag& t = coagTab(*f);
+        QCOMPARE(t.tWarfarin->text(), QStringLiteral("5mg"));
+        QVERIFY(!t.detailsChanged());
+        if (opened == QLatin1String("haem")) {
+            // Leaving the sample as loaded asks nothing and writes nothing.
+            f->txtSampleID->setText(QStringLiteral("461"));
+            f->txtSampleID_LostFocus();
+            QCOMPARE(qv::BoxHook::texts(), QStringList());
+            QCOMPARE(qv::StoredWarfarin(460), QStringLiteral("5mg"));
+            f->txtSampleID->setText(QStringLiteral("460"));
+            f->txtSampleID_LostFocus();
+            QCOMPARE(t.tWarfarin->text(), QStringLiteral("5mg"));
+        }
+        f->ssTabAll->setCurrentIndex(qv::TabCoagulation);
+        for (const QString& dose : {QStringLiteral("7mg"), QStringLiteral("8mg")}) {
+            t.tWarfarin->setText(dose);
+            QVERIFY(t.detailsChanged());
+            QVERIFY(t.cmdSaveCoag_Click());
+            QCOMPARE(qv::BoxHook::texts(), QStringList());
+            QCOMPARE(qv::StoredWarfarin(460), dose);
+            QVERIFY(!t.detailsChanged());
+        }
+        f->ssTabAll->setCurrentIndex(qv::TabHaematology);
+        f->txtSampleID->setText(QStringLiteral("461"));
+        f->txtSampleID_LostFocus();
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        QCOMPARE(qv::StoredWarfarin(460), QStringLiteral("8mg"));
+    }
+
+    // After No to the question, and after a save, the tab is as stored: no
+    // later road asks, whether the value was typed on the grid alone or
+    // with a result added beside it.
+    void noOrASaveLeavesNothingToAsk_data()
+    {
+        QTest::addColumn<bool>("added");
+        QTest::addColumn<bool>("dose");
+        QTest::newRow("a value typed on the grid") << false << false;
+        QTest::newRow("a value typed, then a result added") << true << false;
+        QTest::newRow("a value typed, then a result added, on a sample with a dose") << true << true;
+    }
+    void noOrASaveLeavesNothingToAsk()
+    {
+        QFETCH(bool, added);
+        QFETCH(bool, dose);
+        addSample(470, QStringLiteral("Clot Patient"));
+        addSample(471, QStringLiteral("Other Patient"));
+        tst_coagtab::coagResult(470, QStringLiteral("2"), QStringLiteral("12.5"), QStringLiteral("secs"));
+        if (dose)
+            db::insert(qvtest::conn(), QStringLiteral("HaemResults"),
+                       {{"SampleID", 470}, {"Warfarin", QStringLiteral("5mg")}});
+        auto f = tst_coagtab::openOn(470, dose ? qv::TabHaematology : qv::TabCoagulation);
+        f->ssTabAll->setCurrentIndex(qv::TabCoagulation);
+        qv::EditAllCoag& t = coagTab(*f);
+        auto typePt = [&](const QString& value) {
+            qv::BoxHook::push(value);
+            t.grdCoag_Click(tst_coagtab::rowOf(t.grdCoag, QStringLiteral("PT")), 1);
+            qv::BoxHook::reset();
+        };
+        typePt(QStringLiteral("14.2"));
+        if (added) {
+            t.cParameter->setEditText(QStringLiteral("APTT"));
+            t.tResult->setText(QStringLiteral("31"));
+            t.cCunits->setEditText(QStringLiteral("secs"));
+            t.bAddCoag_Click();
+            QVERIFY(tst_coagtab::rowOf(t.grdCoag, QStringLiteral("APTT")) > 0);
+        }
+        qv::BoxHook::push(qv::vbNo);
+        f->ssTabAll->setCurrentIndex(qv::TabExternals);
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Coagulation Details have changed!\nSave?")});
+        qv::BoxHook::reset();
+        f->ssTabAll->setCurrentIndex(qv::TabCoagulation);
+        QCOMPARE(t.grdCoag->textMatrix(tst_coagtab::rowOf(t.grdCoag, QStringLiteral("PT")), 1), QStringLiteral("12.5"));
+        QVERIFY(!t.detailsChanged());
+        f->ssTabAll->setCurrentIndex(qv::TabExternals);
+        f->ssTabAll->setCurrentIndex(qv::TabCoagulation);
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        for (const QString& value : {QStringLiteral("14.3"), QStringLiteral("14.4")}) {
+            typePt(value);
+            QVERIFY(t.cmdSaveCoag_Click());
+            QVERIFY(results(470).contains(QStringLiteral("2|") + value + QStringLiteral("|secs")));
+            QVERIFY(!t.detailsChanged());
+        }
+        f->ssTabAll->setCurrentIndex(qv::TabExternals);
+        f->ssTabAll->setCurrentIndex(qv::TabCoagulation);
+        f->txtSampleID->setText(QStringLiteral("471"));
+        f->txtSampleID_LostFocus();
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+    }
+
     // Referred tests: a save writes only the lines changed here, over what
     // was read; a result entered meanwhile at another workstation stays.
     void referredSaveWritesOnlyChangedLines()
