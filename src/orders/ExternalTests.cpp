@@ -55,6 +55,21 @@ QString withoutLineBreak(QString s)
     return s;
 }
 
+// The stored test names of a panel that show as the name given: the tree
+// shows them without a trailing line break, and the same test may stand
+// there under both spellings.
+QStringList storedPanelTestNames(const QString& panel, const QString& test, const QString& department)
+{
+    QStringList out;
+    for (const QString& stored :
+         externaltests::column(QStringLiteral("SELECT DISTINCT TestName FROM ExtPanels WHERE PanelName = ? "
+                                              "AND Department = ?"),
+                               {panel, department}))
+        if (withoutLineBreak(stored) == test)
+            out << stored;
+    return out;
+}
+
 } // namespace
 
 QStringList ExtDepartments()
@@ -276,7 +291,9 @@ QList<ExtPanel> ExtPanelTree(const QString& department)
         const QString panel = r["PanelName"].toString();
         if (out.isEmpty() || out.last().name != panel)
             out.append({panel, {}});
-        out.last().tests << withoutLineBreak(r["TestName"].toString());
+        const QString test = withoutLineBreak(r["TestName"].toString());
+        if (!out.last().tests.contains(test))
+            out.last().tests << test;
     }
     return out;
 }
@@ -291,11 +308,19 @@ QString AddExtPanelTest(const QString& panel, const QString& test, const QString
         if (!owner.isEmpty())
             department = owner;
     }
-    const QString code = db::scalar(0,
-                                    QStringLiteral("SELECT QlnCode FROM ExternalDefinitions WHERE AnalyteName = ? "
-                                                   "ORDER BY EntryNum LIMIT 1"),
-                                    {test})
-                             .toString();
+    // The test tree shows names without the line break an older editor
+    // stored with some; the definition is found under either spelling.
+    QString code;
+    for (const db::Row& r :
+         db::rows(0,
+                  QStringLiteral("SELECT AnalyteName, QlnCode FROM ExternalDefinitions "
+                                 "WHERE AnalyteName IN (?, ?, ?, ?) ORDER BY EntryNum"),
+                  {test, QString(test + QStringLiteral("\r\n")), QString(test + QLatin1Char('\n')),
+                   QString(test + QLatin1Char('\r'))}))
+        if (withoutLineBreak(r["AnalyteName"].toString()).trimmed() == test.trimmed()) {
+            code = r["QlnCode"].toString();
+            break;
+        }
     db::insert(db::Cnxn(0), QStringLiteral("ExtPanels"),
                {{QStringLiteral("PanelName"), panel},
                 {QStringLiteral("Content"), code},
@@ -306,9 +331,15 @@ QString AddExtPanelTest(const QString& panel, const QString& test, const QString
 
 int RemoveExtPanelTest(const QString& panel, const QString& test, const QString& department)
 {
-    return int(db::exec(0,
-                        QStringLiteral("DELETE FROM ExtPanels WHERE PanelName = ? AND TestName = ? AND Department = ?"),
-                        {panel, test, department}));
+    db::Transaction tx;
+    int removed = 0;
+    for (const QString& stored : storedPanelTestNames(panel, test, department))
+        removed += int(db::exec(tx.connection(),
+                                QStringLiteral("DELETE FROM ExtPanels WHERE PanelName = ? AND TestName = ? "
+                                               "AND Department = ?"),
+                                {panel, stored, department}));
+    tx.commit();
+    return removed;
 }
 
 int RemoveExtPanel(const QString& panel, const QString& department)
@@ -324,10 +355,12 @@ QString ExtPanelDepartmentOf(const QString& panel, const QString& test)
                                             "ORDER BY Department LIMIT 1"),
                           {panel})
             .toString();
-    return db::scalar(0, QStringLiteral("SELECT Department FROM ExtPanels WHERE PanelName = ? AND TestName = ? "
-                                        "ORDER BY Department LIMIT 1"),
-                      {panel, test})
-        .toString();
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Department, TestName FROM ExtPanels WHERE PanelName = ? "
+                                                       "ORDER BY Department"),
+                                     {panel}))
+        if (withoutLineBreak(r["TestName"].toString()) == test)
+            return r["Department"].toString();
+    return QString();
 }
 
 } // namespace qv::orders

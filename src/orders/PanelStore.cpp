@@ -6,6 +6,7 @@
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
 #include "frame/core/basShared.h"
+#include <QHash>
 
 namespace qv::orders {
 
@@ -171,10 +172,12 @@ QList<PanelBarCode> PanelBarCodes(const QString& table, const QString& typeCode)
     return out;
 }
 
-void SetPanelBarCode(const QString& table, const QString& panel, const QString& typeCode, const QString& barCode)
+int SetPanelBarCode(const QString& table, const QString& panel, const QString& typeCode, const QString& barCode)
 {
-    db::exec(0, QStringLiteral("UPDATE %1 SET BarCode = ? WHERE PanelName = ? AND PanelType = ?").arg(checkedTable(table)),
-             {barCode, panel, typeCode});
+    return int(db::exec(0,
+                        QStringLiteral("UPDATE %1 SET BarCode = ? WHERE PanelName = ? AND PanelType = ?")
+                            .arg(checkedTable(table)),
+                        {barCode, panel, typeCode}));
 }
 
 // ---------------------------------------------------------------- allergy
@@ -263,17 +266,20 @@ QList<ImmTest> AllergyMemberTests()
 
 QList<PanelNode> AllergyPanels()
 {
+    // Two reads whatever the number of panels: the members of every allergy
+    // panel of the site, then the panels.
+    QHash<QString, QStringList> members;
+    for (const db::Row& m : db::rows(0, QStringLiteral("SELECT PanelName, Content FROM IPanels WHERE PanelType = 'AL' "
+                                                       "AND Hospital = ? ORDER BY PanelName, Content"),
+                                     {panelstore::site()}))
+        members[m["PanelName"].toString()] << m["Content"].toString();
     QList<PanelNode> out;
     for (const db::Row& p : db::rows(0, QStringLiteral("SELECT LongName FROM ImmTestDefinitions WHERE %1 AND Hospital = ? "
                                                        "ORDER BY PrintPriority, Code")
                                             .arg(kAllergyPanelCode),
                                      {panelstore::site()})) {
-        PanelNode n{p["LongName"].toString(), {}};
-        for (const db::Row& m : db::rows(0, QStringLiteral("SELECT Content FROM IPanels WHERE PanelType = 'AL' "
-                                                           "AND PanelName = ? AND Hospital = ? ORDER BY Content"),
-                                         {n.name, panelstore::site()}))
-            n.members << m["Content"].toString();
-        out.append(n);
+        const QString name = p["LongName"].toString();
+        out.append({name, members.value(name)});
     }
     return out;
 }

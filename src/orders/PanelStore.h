@@ -54,7 +54,8 @@ struct PanelBarCode {
 // Every site's panels of the sample type, each name once.
 QList<PanelBarCode> PanelBarCodes(const QString& table, const QString& typeCode);
 // Sets the barcode on every row of the panel name and type, at every site.
-void SetPanelBarCode(const QString& table, const QString& panel, const QString& typeCode, const QString& barCode);
+// Returns the rows written (0: the panel is gone).
+int SetPanelBarCode(const QString& table, const QString& panel, const QString& typeCode, const QString& barCode);
 
 // ---- allergy ----
 

@@ -9,6 +9,7 @@
 #include "frame/core/basOptions.h"
 #include "results/PrintQueue.h"
 #include "results/basExternals.h"
+#include <QHash>
 
 namespace qv::orders {
 
@@ -239,8 +240,8 @@ void SaveBatchResults(const QList<BatchResult>& results)
         // The batch lists tests without a result: a result stored meanwhile
         // at another workstation (or the test taken off) is never written over.
         const QString sql = QStringLiteral("UPDATE ExtResults SET Result = ?, Date = ?, UserName = ?, SaveTime = ? "
-                                           "WHERE SampleID = ? AND Analyte = ? AND COALESCE(Result, '') = ''");
-        if (db::exec(db::Cnxn(0), sql, {b.result, now.date(), UserName, saved, b.sampleId, b.analyte}) == 0)
+                                           "WHERE SampleID = ? AND Analyte = ? AND COALESCE(Result, '') = ?");
+        if (db::exec(db::Cnxn(0), sql, {b.result, now.date(), UserName, saved, b.sampleId, b.analyte, b.previous}) == 0)
             throw db::ChangedElsewhere(QStringLiteral("ExtResults"),
                                        {{QStringLiteral("SampleID"), b.sampleId}, {QStringLiteral("Analyte"), b.analyte}},
                                        {QStringLiteral("Result")}, sql, __LINE__);
@@ -250,8 +251,34 @@ void SaveBatchResults(const QList<BatchResult>& results)
 
 // ---------------------------------------------------------------- outstanding
 
+namespace {
+namespace referralorders {
+// The names a list of referred tests shows, read once for the whole list
+// rather than once a row; of several definitions the lowest EntryNum serves,
+// as for one test.
+struct DefinitionNames {
+    QHash<QString, QString> nameOfGeneralCode; // a General definition's QlnCode: its name
+    QHash<QString, QString> sendToOfName;      // a name: the laboratory it is sent to
+};
+DefinitionNames definitionNames()
+{
+    DefinitionNames n;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT QlnCode, Department, AnalyteName, SendTo "
+                                                       "FROM ExternalDefinitions ORDER BY EntryNum"))) {
+        if (!r["QlnCode"].isNull() && r["Department"].toString() == QLatin1String("General")
+            && !n.nameOfGeneralCode.contains(r["QlnCode"].toString()))
+            n.nameOfGeneralCode.insert(r["QlnCode"].toString(), r["AnalyteName"].toString().trimmed());
+        if (!r["AnalyteName"].isNull() && !n.sendToOfName.contains(r["AnalyteName"].toString()))
+            n.sendToOfName.insert(r["AnalyteName"].toString(), r["SendTo"].toString().trimmed());
+    }
+    return n;
+}
+} // namespace referralorders
+} // namespace
+
 QList<OutstandingReferral> OutstandingReferrals(const QDate& from, const QDate& to)
 {
+    const referralorders::DefinitionNames names = referralorders::definitionNames();
     QList<OutstandingReferral> out;
     for (const db::Row& r :
          db::rows(0,
@@ -265,8 +292,8 @@ QList<OutstandingReferral> OutstandingReferrals(const QDate& from, const QDate& 
         o.patient = r["PatName"].toString();
         o.test = r["Analyte"].toString();
         if (IsNumeric(o.test.trimmed()))
-            o.test = eNumber2Name(o.test.trimmed(), QStringLiteral("General"));
-        o.sentTo = eName2SendTo(o.test, QString());
+            o.test = names.nameOfGeneralCode.value(o.test.trimmed(), QStringLiteral("???"));
+        o.sentTo = names.sendToOfName.value(o.test, o.test);
         o.sent = r["SentDate"].toDateTime();
         out << o;
     }

@@ -64,10 +64,12 @@ QList<BatchRow> ReferralBatch();
 struct BatchResult {
     qint64 sampleId = 0;
     QString analyte, result;
+    QString previous{}; // the result the screen itself stored earlier ("" for none)
 };
 // Stores each result with today's date, the user and the time, in one
-// transaction, on a test still without a result: a result stored meanwhile
-// (or the test's row gone) raises db::ChangedElsewhere and nothing is stored.
+// transaction, on a test still holding the previous result (none, or the
+// one this batch stored): a result stored meanwhile (or the test's row gone)
+// raises db::ChangedElsewhere and nothing is stored.
 void SaveBatchResults(const QList<BatchResult>& results);
 
 // ---- tests whose result has not come back

@@ -3,6 +3,7 @@
 // outstanding list and the returned reports.
 #include "OrderFixture.h"
 #include "db/GuardedWrite.h"
+#include "db/StatementCount.h"
 #include "orders/ReferralOrders.h"
 
 using namespace ordertest;
@@ -250,6 +251,33 @@ private slots:
         if (analyte != "Lead")
             QCOMPARE(out.first().sentTo, sentTo);
         QVERIFY(out.first().patient.isEmpty());
+    }
+
+    // The outstanding list reads in the same statements for one referred
+    // test as for many, names and laboratories included.
+    void outstandingReadIsBounded()
+    {
+        tst_referrals::definition("ZN", "Zinc", "Farley Lab");
+        tst_referrals::definition("4711", "Copper", "Copper Lab");
+        auto statements = [] {
+            db::countStatements(true);
+            const qint64 before = db::statementCount().statements;
+            const int n = int(orders::OutstandingReferrals(QDate(2024, 5, 2), QDate(2024, 5, 2)).size());
+            db::countStatements(false);
+            return std::pair{db::statementCount().statements - before, n};
+        };
+        auto sent = [](int sample, const QString& analyte) {
+            db::insert(qvtest::conn(), "ExtResults",
+                       {{"SampleID", sample}, {"Analyte", analyte}, {"SentDate", QDateTime(QDate(2024, 5, 2), QTime(9, 0))}});
+        };
+        sent(1, "Zinc");
+        const auto one = statements();
+        for (int i = 2; i <= 6; ++i)
+            sent(i, i % 2 ? "Zinc" : "4711");
+        const auto six = statements();
+        QCOMPARE(one.second, 1);
+        QCOMPARE(six.second, 6);
+        QCOMPARE(six.first, one.first);
     }
 
     void sexTexts_data()

@@ -304,9 +304,15 @@ void frmPanelBarCodes::g_Click()
         g->setEnabled(true);
         if (!answer)
             return;
+        // The cell shows the barcode once it is stored; a panel removed at
+        // another workstation meanwhile leaves the list read again.
+        if (orders::SetPanelBarCode(m_table, g->textMatrix(row, 0),
+                                    orders::SampleTypeCode(cSampleType->currentText()), answer->trimmed())
+            == 0) {
+            FillG();
+            return;
+        }
         g->setTextMatrix(row, 1, answer->trimmed());
-        orders::SetPanelBarCode(m_table, g->textMatrix(row, 0), orders::SampleTypeCode(cSampleType->currentText()),
-                                answer->trimmed());
     });
 }
 

@@ -365,6 +365,7 @@ frmExternalBatch::frmExternalBatch(QWidget* parent) : Screen(parent)
 void frmExternalBatch::FillG()
 {
     trap(kBatch, QStringLiteral("FillG"), [&] {
+        m_stored.clear();
         ClearFGrid(g);
         for (const orders::BatchRow& r : orders::ReferralBatch())
             g->addItem(QStringList{QString::number(r.sampleId), r.name, r.chart, r.analyte, QString(), r.sendTo}.join(
@@ -397,11 +398,18 @@ void frmExternalBatch::cmdSave_Click()
 bool frmExternalBatch::saveResults()
 {
     QList<orders::BatchResult> results;
-    for (int r = 1; r < g->rows(); ++r)
-        if (!g->textMatrix(r, 4).trimmed().isEmpty())
-            results << orders::BatchResult{numberOf(g->textMatrix(r, 0)), g->textMatrix(r, 3), g->textMatrix(r, 4)};
-    if (results.isEmpty())
+    for (int r = 1; r < g->rows(); ++r) {
+        const QString result = g->textMatrix(r, 4);
+        const QString key = g->textMatrix(r, 0) + QLatin1Char('\t') + g->textMatrix(r, 3);
+        if (!result.trimmed().isEmpty() && result != m_stored.value(key))
+            results << orders::BatchResult{numberOf(g->textMatrix(r, 0)), g->textMatrix(r, 3), result,
+                                           m_stored.value(key)};
+    }
+    if (results.isEmpty()) {
+        cmdSave->hide();
+        m_batch->takeState();
         return true;
+    }
     // A result stored meanwhile at another workstation refuses the save with
     // one sentence; the list is read again under the results put in.
     if (!SaveOrTell(kBatch, QStringLiteral("cmdSave_Click"), QStringLiteral("referred test result"), QString(),
@@ -413,6 +421,8 @@ bool frmExternalBatch::saveResults()
                         });
                     }))
         return false;
+    for (const orders::BatchResult& b : results)
+        m_stored.insert(QString::number(b.sampleId) + QLatin1Char('\t') + b.analyte, b.result);
     cmdSave->hide();
     m_batch->takeState();
     return true;

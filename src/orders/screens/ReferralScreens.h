@@ -6,6 +6,7 @@
 #include "frame/widgets/EditRecord.h"
 #include "frame/widgets/Screen.h"
 #include "orders/ReferralOrders.h"
+#include <QHash>
 #include <QString>
 #include <array>
 
@@ -96,6 +97,10 @@ private:
     bool m_descendingNext = true;
     // The results put in, by sample and analyte, against the list as read.
     EditRecord* m_batch = nullptr;
+    // The results this screen has stored, by sample and test ("id\ttest"):
+    // the batch stays listed after a save, and a second save writes only
+    // what was put in since, over the screen's own result.
+    QHash<QString, QString> m_stored;
 };
 
 class frmExtOut : public Screen {

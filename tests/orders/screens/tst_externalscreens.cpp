@@ -688,6 +688,46 @@ private slots:
                      .toString(),
                  department);
     }
+
+    // The trees show names without the line break an older editor stored
+    // with some; removing and adding work on the stored spelling.
+    void namesStoredWithALineBreak_data()
+    {
+        QTest::addColumn<QString>("definition");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("a member stored with a line break is removed") << "Zinc" << QStringList{"Zinc\r\n"};
+        QTest::newRow("a member stored under both spellings shows once and goes whole")
+            << "Zinc" << QStringList{"Zinc", "Zinc\r\n"};
+        QTest::newRow("a definition stored with a line break gives its code") << "Zinc\r\n" << QStringList{"Zinc"};
+    }
+    void namesStoredWithALineBreak()
+    {
+        QFETCH(QString, definition);
+        QFETCH(QStringList, stored);
+        addDefinition("ZN", definition, "General");
+        for (const QString& t : stored)
+            addPanelRow("Trace", t, "General");
+        auto f = std::make_unique<frmExtPanels>();
+        f->Department = "General";
+        f->Form_Load();
+        f->show();
+        QCOMPARE(nodeChildren(f->tvPanels, "Trace"), QStringList{"Zinc"});
+        const QStringList before = BoxHook::texts();
+        choose(f->tvPanels, "Trace", "Zinc");
+        f->cmdRemove->click();
+        QCOMPARE(BoxHook::texts(), before);
+        QCOMPARE(count("SELECT COUNT(*) FROM ExtPanels WHERE PanelName = 'Trace'"), 0);
+        QVERIFY(topNodes(f->tvPanels).isEmpty());
+
+        BoxHook::push("Metals");
+        f->cmdAddNew->click();
+        choose(f->tvTests, "Z", "Zinc");
+        choose(f->tvPanels, "Metals");
+        f->cmdAdd->click();
+        QCOMPARE(db::scalar(0, "SELECT Content FROM ExtPanels WHERE PanelName = 'Metals' AND TestName = 'Zinc'")
+                     .toString(),
+                 QString("ZN"));
+    }
 };
 
 QV_TEST(TestExternalScreens)

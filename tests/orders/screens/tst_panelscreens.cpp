@@ -2,6 +2,7 @@
 // site, their barcodes set across sites, a new panel ordered from the order
 // screen, ImmunoCAP methods and allergy panel members.
 #include "OrderFixture.h"
+#include "db/StatementCount.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/basBoxes.h"
 #include "orders/PanelStore.h"
@@ -271,6 +272,27 @@ private slots:
         QCOMPARE(f.g->textMatrix(1, 0), QString("Far Panel"));
     }
 
+    // The cell shows a barcode only once it is stored: a panel removed at
+    // another workstation meanwhile leaves the list read again.
+    void panelBarCodeOfAPanelRemovedMeanwhile()
+    {
+        addPanel("Panels", "U&E", "S", "Sodium");
+        addPanel("Panels", "Lipids", "S", "Cholesterol");
+        frmPanelBarCodes f;
+        f.Tabelname = "PANELS";
+        f.frmHeading = "Biochemestry";
+        f.Form_Load();
+        f.show();
+        const int row = tst_panelscreens::gridRow(f.g, 0, "U&E");
+        QVERIFY(row > 0);
+        db::exec(qvtest::conn(), "DELETE FROM Panels WHERE PanelName = 'U&E'");
+        BoxHook::push("P01");
+        f.g->clickCell(row, 1);
+        QCOMPARE(tst_panelscreens::gridRow(f.g, 0, "U&E"), -1);
+        QCOMPARE(tst_panelscreens::gridRow(f.g, 1, "P01"), -1);
+        QCOMPARE(count("SELECT COUNT(*) FROM Panels WHERE BarCode = 'P01'"), 0);
+    }
+
     // A serum panel made on the editor is listed by the order screen and its
     // click selects the members.
     void panelReachesTheOrderScreen()
@@ -423,6 +445,30 @@ private slots:
             QCOMPARE(storedOf("A1"), (QStringList{"Anti-IgG/1", "Anti-IgG/1"}));
             QCOMPARE(storedOf("A2"), QStringList{"anti-igg /1"});
         }
+    }
+
+    // The allergy panel tree reads in the same statements whatever the
+    // number of panels.
+    void allergyPanelTreeReadIsBounded()
+    {
+        auto statements = [] {
+            db::countStatements(true);
+            const qint64 before = db::statementCount().statements;
+            const QList<orders::PanelNode> panels = orders::AllergyPanels();
+            db::countStatements(false);
+            return std::pair{db::statementCount().statements - before, int(panels.size())};
+        };
+        addImmunoCap("AX1", "Pollen Panel");
+        addPanel("IPanels", "Pollen Panel", "AL", "Birch");
+        const auto one = statements();
+        for (int i = 2; i <= 6; ++i) {
+            addImmunoCap(QString("AX%1").arg(i), QString("Panel %1").arg(i));
+            addPanel("IPanels", QString("Panel %1").arg(i), "AL", "Birch");
+        }
+        const auto six = statements();
+        QCOMPARE(one.second, 1);
+        QCOMPARE(six.second, 6);
+        QCOMPARE(six.first, one.first);
     }
 
     void allergyPanels()

@@ -278,6 +278,51 @@ private slots:
         QCOMPARE(gridNames(f.g), QStringList{"2051"});
     }
 
+    // The batch stays listed after a save: a second save writes only what was
+    // put in since, over the screen's own result, never over another
+    // workstation's.
+    void secondBatchSave_data()
+    {
+        QTest::addColumn<int>("row");         // the row given "Sent on" after the first save
+        QTest::addColumn<QString>("elsewhere"); // done between the two saves
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("another row is saved alone") << 3 << "" << QStringList{"Received", "Received", "Sent on"};
+        QTest::newRow("a row saved here takes its new result") << 1 << "" << QStringList{"Sent on", "Received", ""};
+        QTest::newRow("a row changed elsewhere since is refused")
+            << 1 << "UPDATE ExtResults SET Result = '12' WHERE SampleID = 5001" << QStringList{"12", "Received", ""};
+    }
+    void secondBatchSave()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, elsewhere);
+        QFETCH(QStringList, stored);
+        for (int i = 1; i <= 3; ++i) {
+            db::insert(qvtest::conn(), "Demographics", {{"SampleID", 5000 + i}, {"PatName", QString("Patient %1").arg(i)}});
+            db::insert(qvtest::conn(), "ExtResults", {{"SampleID", 5000 + i}, {"Analyte", "Zinc"}, {"SendTo", "Farley Lab"}});
+        }
+        frmExternalBatch f;
+        f.Form_Load();
+        f.show();
+        f.g->setRow(1);
+        f.g->setRowSel(2);
+        f.cmdInsert->click();
+        f.cmdSave->click();
+        QVERIFY(f.cmdSave->isHidden());
+        if (!elsewhere.isEmpty())
+            db::exec(0, elsewhere);
+        const QStringList before = BoxHook::texts();
+        f.txtResult->setText("Sent on");
+        f.g->setRow(row);
+        f.g->setRowSel(row);
+        f.cmdInsert->click();
+        f.cmdSave->click();
+        QCOMPARE(BoxHook::texts().size() - before.size(), elsewhere.isEmpty() ? 0 : 1);
+        QStringList now;
+        for (const db::Row& r : db::rows(0, "SELECT Result FROM ExtResults ORDER BY SampleID"))
+            now << r["Result"].toString();
+        QCOMPARE(now, stored);
+    }
+
     void outstandingList()
     {
         db::insert(qvtest::conn(), "Demographics", {{"SampleID", 3001}, {"PatName", "Mary Walsh"}});
