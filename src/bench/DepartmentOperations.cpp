@@ -41,9 +41,9 @@
 
 namespace bench {
 
-std::vector<db::Row> pickRows(const QString& sql, int count, quint64 seed)
+std::vector<db::Row> pickRows(const QString& sql, int count, quint64 seed, const db::Params& params)
 {
-    QList<db::Row> all = db::rows(0, sql);
+    QList<db::Row> all = db::rows(0, sql, params);
     std::vector<db::Row> rows(all.begin(), all.end());
     std::mt19937_64 rng(seed);
     std::shuffle(rows.begin(), rows.end(), rng);

@@ -25,13 +25,7 @@ namespace EditSaveOperationsFile {
 // Rows of a statement picked at random with the seed, at most `count`.
 std::vector<db::Row> picked(const QString& sql, const db::Params& params, int count, quint64 seed)
 {
-    const QList<db::Row> all = db::rows(0, sql, params);
-    std::vector<db::Row> rows(all.begin(), all.end());
-    std::mt19937_64 rng(seed);
-    std::shuffle(rows.begin(), rows.end(), rng);
-    if (int(rows.size()) > count)
-        rows.resize(size_t(count));
-    return rows;
+    return pickRows(sql, count, seed, params);
 }
 
 // The other of a stored value's two values.

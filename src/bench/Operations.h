@@ -18,7 +18,7 @@ struct Inputs {
 Inputs pickInputs(int count, quint64 seed);
 
 // Rows of a statement picked at random with the seed, each once, at most `count`.
-std::vector<db::Row> pickRows(const QString& sql, int count, quint64 seed);
+std::vector<db::Row> pickRows(const QString& sql, int count, quint64 seed, const db::Params& params = {});
 
 // Every operation measured: the entry screen's and main window's, then those of
 // patientOperations and departmentOperations.
