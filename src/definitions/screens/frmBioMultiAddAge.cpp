@@ -114,12 +114,28 @@ void frmBioMultiAddAge::Form_Activate()
     }
 }
 
-bool frmBioMultiAddAge::Form_QueryUnload()
+// A bound is pending only once an age was chosen in the pickers and it
+// differs from the band's own: a band merely clicked leaves nothing unsaved.
+bool frmBioMultiAddAge::boundPending() const
 {
-    if (cmdSave->isHidden())
-        return true;
-    return iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbYes;
+    if (cmdSave->isHidden() || !m_combosTouched || m_highlighted < 0 || m_highlighted >= m_bands.size())
+        return false;
+    return chosenDays() != m_bands[m_highlighted].to;
 }
+
+int frmBioMultiAddAge::chosenDays() const
+{
+    return DaysFrom365(cY->currentText().toInt(), cM->currentText().toInt(), cD->currentText().toInt());
+}
+
+bool frmBioMultiAddAge::dropPendingBound()
+{
+    if (boundPending() && iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) != vbYes)
+        return false;
+    return true;
+}
+
+bool frmBioMultiAddAge::Form_QueryUnload() { return dropPendingBound(); }
 
 void frmBioMultiAddAge::Form_Unload()
 {
@@ -136,6 +152,11 @@ void frmBioMultiAddAge::fill()
         m_bands = ListBands(key);
         showBands();
     });
+    // The bands are read afresh and none is picked: a bound chosen for the
+    // band picked before would otherwise be saved on the first band.
+    m_combosTouched = false;
+    showCombos(false);
+    cmdAdd->setVisible(true);
 }
 
 void frmBioMultiAddAge::showBands()
@@ -185,7 +206,7 @@ void frmBioMultiAddAge::cmdSave_Click()
         // An untouched preset is the band's own bound: nothing to move.
         if (!m_combosTouched)
             return;
-        const int days = DaysFrom365(cY->currentText().toInt(), cM->currentText().toInt(), cD->currentText().toInt());
+        const int days = chosenDays();
         if (days == 0)
             return;
         if (days < m_bands[index].from) {
@@ -223,6 +244,8 @@ void frmBioMultiAddAge::cmdRemove_Click()
     trap(frmbiomultiaddage::kModule, QStringLiteral("cmdRemove_Click"), [&] {
         BandSetKey key;
         if (!checks(true) || !keyOf(&key) || m_bands.isEmpty())
+            return;
+        if (!dropPendingBound())
             return;
         const int index =
             m_highlighted >= 0 && m_highlighted < m_bands.size() - 1 ? m_highlighted : int(m_bands.size()) - 1;

@@ -57,6 +57,9 @@ private:
     void fill();
     void showBands();
     void showCombos(bool on);
+    bool boundPending() const;
+    int chosenDays() const;
+    bool dropPendingBound();
 
     AgeBands m_bands;
     int m_highlighted = -1;

@@ -273,6 +273,65 @@ private slots:
                  saved + 1);
     }
 
+    // A bound chosen in the pickers is pending until saved: leaving or taking
+    // a band out asks first; a band merely clicked asks nothing; and once the
+    // bands are read again the choice is gone, not saved on the first band.
+    void aChosenBoundIsAskedForAndNeverCarriedPastARefill_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<int>("yearsChosen"); // -1: the band only clicked
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("storedAfter");
+        QTest::newRow("a band only clicked closes without a question")
+            << "close" << -1 << 0 << false << "0-365 366-1000 1001-43830";
+        QTest::newRow("a chosen bound asks at closing, No keeps the screen")
+            << "close" << 1 << int(vbNo) << true << "0-365 366-1000 1001-43830";
+        QTest::newRow("a chosen bound asks before a band is taken out, No keeps both")
+            << "remove" << 1 << int(vbNo) << true << "0-365 366-1000 1001-43830";
+        QTest::newRow("Yes takes the band out and the bound chosen for it is not saved on the first band")
+            << "remove" << 1 << int(vbYes) << true << "0-1000 1001-43830";
+        QTest::newRow("a band only clicked is taken out without a question")
+            << "remove" << -1 << 0 << false << "0-1000 1001-43830";
+    }
+    void aChosenBoundIsAskedForAndNeverCarriedPastARefill()
+    {
+        QFETCH(QString, road);
+        QFETCH(int, yearsChosen);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(QString, storedAfter);
+        bioBand(0, 365, "Velmoor");
+        bioBand(366, 1000, "Velmoor");
+        bioBand(1001, 43830, "Velmoor");
+        frmBioMultiAddAge f;
+        f.Analyte = "Sodium";
+        f.SampleType = "S";
+        f.Hospital = "Velmoor";
+        f.Discipline = "Biochemistry";
+        f.show();
+        f.activate();
+        f.grdAges->clickCell(2, 0);
+        if (yearsChosen >= 0)
+            choose(f.cY, yearsChosen);
+        if (asked)
+            BoxHook::push(answer);
+        if (road == "close") {
+            QCOMPARE(f.unload(), !asked || answer == vbYes);
+        } else {
+            f.cmdRemove->click();
+            // Once the band is out, a Save moves nothing.
+            if (!asked || answer == vbYes)
+                f.cmdSave->click();
+        }
+        QCOMPARE(BoxHook::texts(), asked ? QStringList{"Cancel without Saving?"} : QStringList{});
+        const auto stored = db::rows(0, "SELECT AgeFromDays, AgeToDays FROM BioTestDefinitions ORDER BY AgeFromDays");
+        QStringList bands;
+        for (const db::Row& r : stored)
+            bands << QString("%1-%2").arg(r["AgeFromDays"].toInt()).arg(r["AgeToDays"].toInt());
+        QCOMPARE(bands.join(' '), storedAfter);
+    }
+
     void otherDepartmentsNeedACategory()
     {
         frmBioMultiAddAge f;
