@@ -126,6 +126,35 @@ private slots:
         QCOMPARE(lines[2], QString("Alb 60"));
     }
 
+    // An answer that is not a number is refused with a word and stores
+    // nothing; the cell keeps the limit stored.
+    void aLimitThatIsNotANumberIsRefusedWithAWord_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("plausible low of letters") << "plausible" << "abc";
+        QTest::newRow("plausible low of a number and letters") << "plausible" << "12abc";
+        QTest::newRow("auto-validation low of letters") << "autoval" << "abc";
+    }
+    void aLimitThatIsNotANumberIsRefusedWithAWord()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, answer);
+        bio({{"PlausibleLow", 1}, {"PlausibleHigh", 200}, {"AutoValLow", 1}, {"AutoValHigh", 200}});
+        std::unique_ptr<LimitListScreen> f;
+        if (screen == "plausible")
+            f = openScreen<frmBioPlausible>();
+        else
+            f = openScreen<frmBioAutoVal>([](frmBioAutoVal& s) { s.Disp = "Bio"; });
+        BoxHook::push(answer);
+        BoxHook::push(vbOK);
+        f->grid->clickCell(1, 1);
+        QCOMPARE(BoxHook::last().text, answer + " is not a number");
+        QCOMPARE(f->grid->textMatrix(1, 1), QString("1"));
+        QCOMPARE(values("SELECT PlausibleLow, AutoValLow FROM BioTestDefinitions"), QStringList{"1/1"});
+        QVERIFY(f->grid->isEnabled());
+    }
+
     void immunologyAndEndocrinologyWriteTheirOwnTables()
     {
         def("ImmTestDefinitions", {{"ShortName", "IgG"}, {"PlausibleLow", 1}, {"PlausibleHigh", 30}});
