@@ -1,6 +1,7 @@
 #include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/core/ErrorTrap.h"
+#include <algorithm>
 
 namespace qv {
 
@@ -30,12 +31,20 @@ bool SaveOrTell(const QString& module, const QString& procedure, const QString& 
                 if (lockWord.isEmpty())
                     lockWord = QStringLiteral("validated");
             }
+            // Several records of one screen may bind the same column (the
+            // three fasting ranges): the boxes named are those of the record
+            // whose row was refused, when one is.
+            const auto refusedRow = [&](const EditRecord* r) {
+                return r->table().compare(e.table(), Qt::CaseInsensitive) == 0 && r->key() == e.key();
+            };
+            const bool oneIsTheRow = std::any_of(records.cbegin(), records.cend(), refusedRow);
             for (const QString& c : e.columns()) {
                 QString label = c;
                 for (const EditRecord* r : records)
-                    for (const EditRecord::Box& b : r->boxes())
-                        if (b.column.compare(c, Qt::CaseInsensitive) == 0 && !b.label.isEmpty())
-                            label = b.label;
+                    if (!oneIsTheRow || refusedRow(r))
+                        for (const EditRecord::Box& b : r->boxes())
+                            if (b.column.compare(c, Qt::CaseInsensitive) == 0 && !b.label.isEmpty())
+                                label = b.label;
                 if (!columns.contains(label))
                     columns.append(label);
             }

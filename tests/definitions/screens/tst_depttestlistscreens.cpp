@@ -370,6 +370,32 @@ private slots:
         BIOCODEFORCHOL.reset();
     }
 
+    // A range stored meanwhile where none was shown is refused, and the
+    // sentence names that range's boxes, not another's of the same columns.
+    void fastingAddedElsewhereIsRefusedByItsOwnName_data()
+    {
+        QTest::addColumn<int>("range");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("glucose") << 0 << "Glucose Low, Glucose High";
+        QTest::newRow("cholesterol") << 1 << "Cholesterol Low, Cholesterol High";
+    }
+    void fastingAddedElsewhereIsRefusedByItsOwnName()
+    {
+        QFETCH(int, range);
+        QFETCH(QString, named);
+        auto f = openScreen<frmFastings>();
+        db::insert(qvtest::conn(), "fastings",
+                   {{"TestName", FastingNames[size_t(range)]}, {"FastingLow", 1}, {"FastingHigh", 2}});
+        QTest::keyClicks(f->tLow[size_t(range)], "3.5");
+        BoxHook::push(vbOK);
+        f->bSave->click();
+        QCOMPARE(BoxHook::last().text, "The list of fasting ranges was changed at another workstation after you opened it ("
+                                           + named + "). Nothing was saved; your entries are still on the screen.");
+        QCOMPARE(values("SELECT TestName, FastingLow, FastingHigh FROM fastings"),
+                 QStringList{FastingNames[size_t(range)] + "/1/2"});
+        QCOMPARE(f->tLow[size_t(range)]->text(), QString("3.5"));
+    }
+
     void printPrioritiesPlaceByNumber()
     {
         bio({{"Code", "A1"}, {"PrintPriority", 4}});
