@@ -332,6 +332,61 @@ private slots:
         QCOMPARE(bands.join(' '), storedAfter);
     }
 
+    // What the screen refuses, each in its own words, leaving the bands as
+    // stored (another workstation's change included) and on show.
+    void refusalsLeaveTheBandsAsStored_data()
+    {
+        QTest::addColumn<QString>("sampleType");
+        QTest::addColumn<QString>("hospital");
+        QTest::addColumn<QString>("elsewhere"); // run after the bands were shown
+        QTest::addColumn<int>("yearsChosen"); // for the second band, shown as 2 years 9 months
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("no sample type") << "" << "Velmoor" << "" << -1 << "Define Sample Type"
+                                        << "0-365 366-1000 1001-43830";
+        QTest::newRow("no hospital") << "S" << " " << "" << -1 << "Define Hospital" << "0-365 366-1000 1001-43830";
+        QTest::newRow("a bound below the band's lower age")
+            << "S" << "Velmoor" << "" << 0 << BoundBelowStartMessage << "0-365 366-1000 1001-43830";
+        QTest::newRow("bands moved at another workstation since shown")
+            << "S" << "Velmoor" << "UPDATE BioTestDefinitions SET AgeToDays = 900 WHERE AgeToDays = 1000" << 1
+            << BandsChangedMessage << "0-365 366-900 1001-43830";
+    }
+    void refusalsLeaveTheBandsAsStored()
+    {
+        QFETCH(QString, sampleType);
+        QFETCH(QString, hospital);
+        QFETCH(QString, elsewhere);
+        QFETCH(int, yearsChosen);
+        QFETCH(QString, said);
+        QFETCH(QString, stored);
+        bioBand(0, 365, "Velmoor");
+        bioBand(366, 1000, "Velmoor");
+        bioBand(1001, 43830, "Velmoor");
+        frmBioMultiAddAge f;
+        f.Analyte = "Sodium";
+        f.SampleType = sampleType;
+        f.Hospital = hospital;
+        f.Discipline = "Biochemistry";
+        BoxHook::push(vbOK);
+        f.show();
+        f.activate();
+        if (yearsChosen >= 0) {
+            if (!elsewhere.isEmpty())
+                db::exec(0, elsewhere);
+            f.grdAges->clickCell(2, 0);
+            choose(f.cY, yearsChosen);
+            BoxHook::push(vbOK);
+            f.cmdSave->click();
+        }
+        QCOMPARE(BoxHook::last().text, said);
+        QStringList bands;
+        for (const db::Row& r : db::rows(0, "SELECT AgeFromDays, AgeToDays FROM BioTestDefinitions ORDER BY AgeFromDays"))
+            bands << QString("%1-%2").arg(r["AgeFromDays"].toInt()).arg(r["AgeToDays"].toInt());
+        QCOMPARE(bands.join(' '), stored);
+        if (yearsChosen >= 0)
+            QCOMPARE(bandsText(f), stored);
+    }
+
     void otherDepartmentsNeedACategory()
     {
         frmBioMultiAddAge f;
