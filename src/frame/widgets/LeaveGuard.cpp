@@ -1,7 +1,6 @@
 #include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/core/ErrorTrap.h"
-#include <algorithm>
 
 namespace qv {
 
@@ -32,19 +31,21 @@ bool SaveOrTell(const QString& module, const QString& procedure, const QString& 
                     lockWord = QStringLiteral("validated");
             }
             // Several records of one screen may bind the same column (the
-            // three fasting ranges): the boxes named are those of the record
-            // whose row was refused, when one is.
+            // three fasting ranges): a box of the record whose row was
+            // refused names the column before any other record's.
             const auto refusedRow = [&](const EditRecord* r) {
                 return r->table().compare(e.table(), Qt::CaseInsensitive) == 0 && r->key() == e.key();
             };
-            const bool oneIsTheRow = std::any_of(records.cbegin(), records.cend(), refusedRow);
             for (const QString& c : e.columns()) {
                 QString label = c;
+                bool ofTheRow = false;
                 for (const EditRecord* r : records)
-                    if (!oneIsTheRow || refusedRow(r))
-                        for (const EditRecord::Box& b : r->boxes())
-                            if (b.column.compare(c, Qt::CaseInsensitive) == 0 && !b.label.isEmpty())
-                                label = b.label;
+                    for (const EditRecord::Box& b : r->boxes())
+                        if (b.column.compare(c, Qt::CaseInsensitive) == 0 && !b.label.isEmpty()
+                            && (!ofTheRow || refusedRow(r))) {
+                            label = b.label;
+                            ofTheRow = refusedRow(r);
+                        }
                 if (!columns.contains(label))
                     columns.append(label);
             }
