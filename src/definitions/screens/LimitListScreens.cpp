@@ -105,10 +105,12 @@ void LimitListScreen::editLimit(int row, int col)
     grid->setEnabled(false);
     const auto answer = iBOXOrCancel(prompt(shown.shortName, high), QStringLiteral("Quorvane"), grid->textMatrix(row, col));
     // A cancelled or emptied box keeps the limit; an answer that is not a
-    // number is refused, as storing it as 0 would make every result fall
-    // outside the range. Only this line's rows take the answer, over the
-    // limits listed.
-    if (answer && !answer->trimmed().isEmpty() && LimitValue(*answer)) {
+    // number is refused with a word, as storing it as 0 would make every
+    // result fall outside the range. Only this line's rows take the answer,
+    // over the limits listed.
+    if (answer && !answer->trimmed().isEmpty() && !LimitValue(*answer))
+        iMsg(QStringLiteral("%1 is not a number").arg(answer->trimmed()), vbExclamation);
+    else if (answer && !answer->trimmed().isEmpty()) {
         bool changedElsewhere = false;
         const bool saved = SaveOrTell(
             m_design.module, QStringLiteral("SaveG"), QStringLiteral("range of %1").arg(shown.shortName.trimmed()), {},

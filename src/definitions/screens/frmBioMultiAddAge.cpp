@@ -77,8 +77,7 @@ bool frmBioMultiAddAge::upperAgeChanged() const
     if (!m_combosTouched || !cmdSave->isVisibleTo(this) || m_bands.isEmpty())
         return false;
     const int index = m_highlighted >= 0 && m_highlighted < m_bands.size() - 1 ? m_highlighted : 0;
-    return DaysFrom365(cY->currentText().toInt(), cM->currentText().toInt(), cD->currentText().toInt())
-           != m_bands[index].to;
+    return chosenDays() != m_bands[index].to;
 }
 
 bool frmBioMultiAddAge::checks(bool withCategory)
@@ -133,6 +132,11 @@ void frmBioMultiAddAge::Form_Activate()
     }
 }
 
+int frmBioMultiAddAge::chosenDays() const
+{
+    return DaysFrom365(cY->currentText().toInt(), cM->currentText().toInt(), cD->currentText().toInt());
+}
+
 void frmBioMultiAddAge::Form_Unload()
 {
     m_activated = false;
@@ -148,6 +152,11 @@ void frmBioMultiAddAge::fill()
         m_bands = ListBands(key);
         showBands();
     });
+    // The bands are read afresh and none is picked: a bound chosen for the
+    // band picked before would otherwise be saved on the first band.
+    m_combosTouched = false;
+    showCombos(false);
+    cmdAdd->setVisible(true);
 }
 
 void frmBioMultiAddAge::showBands()
@@ -201,7 +210,7 @@ void frmBioMultiAddAge::cmdSave_Click()
         // An untouched preset is the band's own bound: nothing to move.
         if (!m_combosTouched)
             return;
-        const int days = DaysFrom365(cY->currentText().toInt(), cM->currentText().toInt(), cD->currentText().toInt());
+        const int days = chosenDays();
         if (days == 0)
             return;
         if (days < m_bands[index].from) {
@@ -240,6 +249,9 @@ void frmBioMultiAddAge::cmdRemove_Click()
     trap(frmbiomultiaddage::kModule, QStringLiteral("cmdRemove_Click"), [&] {
         BandSetKey key;
         if (!checks(true) || !keyOf(&key) || m_bands.isEmpty())
+            return;
+        // A new upper age chosen for a band is asked about before any band goes.
+        if (!leaveGuard().mayLeave())
             return;
         const int index =
             m_highlighted >= 0 && m_highlighted < m_bands.size() - 1 ? m_highlighted : int(m_bands.size()) - 1;

@@ -58,6 +58,7 @@ private:
     void fill();
     void showBands();
     void showCombos(bool on);
+    int chosenDays() const;
 
     AgeBands m_bands;
     int m_highlighted = -1;

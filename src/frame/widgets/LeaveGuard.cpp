@@ -30,12 +30,22 @@ bool SaveOrTell(const QString& module, const QString& procedure, const QString& 
                 if (lockWord.isEmpty())
                     lockWord = QStringLiteral("validated");
             }
+            // Several records of one screen may bind the same column (the
+            // three fasting ranges): a box of the record whose row was
+            // refused names the column before any other record's.
+            const auto refusedRow = [&](const EditRecord* r) {
+                return r->table().compare(e.table(), Qt::CaseInsensitive) == 0 && r->key() == e.key();
+            };
             for (const QString& c : e.columns()) {
                 QString label = c;
+                bool ofTheRow = false;
                 for (const EditRecord* r : records)
                     for (const EditRecord::Box& b : r->boxes())
-                        if (b.column.compare(c, Qt::CaseInsensitive) == 0 && !b.label.isEmpty())
+                        if (b.column.compare(c, Qt::CaseInsensitive) == 0 && !b.label.isEmpty()
+                            && (!ofTheRow || refusedRow(r))) {
                             label = b.label;
+                            ofTheRow = refusedRow(r);
+                        }
                 if (!columns.contains(label))
                     columns.append(label);
             }

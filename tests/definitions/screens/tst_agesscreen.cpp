@@ -380,6 +380,120 @@ private slots:
         }
     }
 
+    // A bound chosen in the pickers is pending until saved: leaving or taking
+    // a band out asks first; a band merely clicked asks nothing; and once the
+    // bands are read again the choice is gone, not saved on the first band.
+    void aChosenBoundIsAskedForAndNeverCarriedPastARefill_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<int>("yearsChosen"); // -1: the band only clicked
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("storedAfter");
+        QTest::newRow("a band only clicked closes without a question")
+            << "close" << -1 << 0 << false << "0-365 366-1000 1001-43830";
+        QTest::newRow("a chosen bound asks at closing, No keeps the screen")
+            << "close" << 1 << int(vbNo) << true << "0-365 366-1000 1001-43830";
+        QTest::newRow("a chosen bound asks before a band is taken out, No keeps both")
+            << "remove" << 1 << int(vbNo) << true << "0-365 366-1000 1001-43830";
+        QTest::newRow("Yes takes the band out and the bound chosen for it is not saved on the first band")
+            << "remove" << 1 << int(vbYes) << true << "0-1000 1001-43830";
+        QTest::newRow("a band only clicked is taken out without a question")
+            << "remove" << -1 << 0 << false << "0-1000 1001-43830";
+    }
+    void aChosenBoundIsAskedForAndNeverCarriedPastARefill()
+    {
+        QFETCH(QString, road);
+        QFETCH(int, yearsChosen);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(QString, storedAfter);
+        bioBand(0, 365, "Velmoor");
+        bioBand(366, 1000, "Velmoor");
+        bioBand(1001, 43830, "Velmoor");
+        frmBioMultiAddAge f;
+        f.Analyte = "Sodium";
+        f.SampleType = "S";
+        f.Hospital = "Velmoor";
+        f.Discipline = "Biochemistry";
+        f.show();
+        f.activate();
+        f.grdAges->clickCell(2, 0);
+        if (yearsChosen >= 0)
+            choose(f.cY, yearsChosen);
+        if (asked)
+            BoxHook::push(answer);
+        if (road == "close") {
+            QCOMPARE(f.unload(), !asked || answer == vbYes);
+        } else {
+            f.cmdRemove->click();
+            // Once the band is out, a Save moves nothing.
+            if (!asked || answer == vbYes)
+                f.cmdSave->click();
+        }
+        QCOMPARE(BoxHook::texts(), asked ? QStringList{"Cancel without Saving?"} : QStringList{});
+        const auto stored = db::rows(0, "SELECT AgeFromDays, AgeToDays FROM BioTestDefinitions ORDER BY AgeFromDays");
+        QStringList bands;
+        for (const db::Row& r : stored)
+            bands << QString("%1-%2").arg(r["AgeFromDays"].toInt()).arg(r["AgeToDays"].toInt());
+        QCOMPARE(bands.join(' '), storedAfter);
+    }
+
+    // What the screen refuses, each in its own words, leaving the bands as
+    // stored (another workstation's change included) and on show.
+    void refusalsLeaveTheBandsAsStored_data()
+    {
+        QTest::addColumn<QString>("sampleType");
+        QTest::addColumn<QString>("hospital");
+        QTest::addColumn<QString>("elsewhere"); // run after the bands were shown
+        QTest::addColumn<int>("yearsChosen"); // for the second band, shown as 2 years 9 months
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("no sample type") << "" << "Velmoor" << "" << -1 << "Define Sample Type"
+                                        << "0-365 366-1000 1001-43830";
+        QTest::newRow("no hospital") << "S" << " " << "" << -1 << "Define Hospital" << "0-365 366-1000 1001-43830";
+        QTest::newRow("a bound below the band's lower age")
+            << "S" << "Velmoor" << "" << 0 << BoundBelowStartMessage << "0-365 366-1000 1001-43830";
+        QTest::newRow("bands moved at another workstation since shown")
+            << "S" << "Velmoor" << "UPDATE BioTestDefinitions SET AgeToDays = 900 WHERE AgeToDays = 1000" << 1
+            << BandsChangedMessage << "0-365 366-900 1001-43830";
+    }
+    void refusalsLeaveTheBandsAsStored()
+    {
+        QFETCH(QString, sampleType);
+        QFETCH(QString, hospital);
+        QFETCH(QString, elsewhere);
+        QFETCH(int, yearsChosen);
+        QFETCH(QString, said);
+        QFETCH(QString, stored);
+        bioBand(0, 365, "Velmoor");
+        bioBand(366, 1000, "Velmoor");
+        bioBand(1001, 43830, "Velmoor");
+        frmBioMultiAddAge f;
+        f.Analyte = "Sodium";
+        f.SampleType = sampleType;
+        f.Hospital = hospital;
+        f.Discipline = "Biochemistry";
+        BoxHook::push(vbOK);
+        f.show();
+        f.activate();
+        if (yearsChosen >= 0) {
+            if (!elsewhere.isEmpty())
+                db::exec(0, elsewhere);
+            f.grdAges->clickCell(2, 0);
+            choose(f.cY, yearsChosen);
+            BoxHook::push(vbOK);
+            f.cmdSave->click();
+        }
+        QCOMPARE(BoxHook::last().text, said);
+        QStringList bands;
+        for (const db::Row& r : db::rows(0, "SELECT AgeFromDays, AgeToDays FROM BioTestDefinitions ORDER BY AgeFromDays"))
+            bands << QString("%1-%2").arg(r["AgeFromDays"].toInt()).arg(r["AgeToDays"].toInt());
+        QCOMPARE(bands.join(' '), stored);
+        if (yearsChosen >= 0)
+            QCOMPARE(bandsText(f), stored);
+    }
+
     void otherDepartmentsNeedACategory()
     {
         frmBioMultiAddAge f;

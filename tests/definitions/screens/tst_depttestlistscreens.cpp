@@ -126,6 +126,35 @@ private slots:
         QCOMPARE(lines[2], QString("Alb 60"));
     }
 
+    // An answer that is not a number is refused with a word and stores
+    // nothing; the cell keeps the limit stored.
+    void aLimitThatIsNotANumberIsRefusedWithAWord_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("plausible low of letters") << "plausible" << "abc";
+        QTest::newRow("plausible low of a number and letters") << "plausible" << "12abc";
+        QTest::newRow("auto-validation low of letters") << "autoval" << "abc";
+    }
+    void aLimitThatIsNotANumberIsRefusedWithAWord()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, answer);
+        bio({{"PlausibleLow", 1}, {"PlausibleHigh", 200}, {"AutoValLow", 1}, {"AutoValHigh", 200}});
+        std::unique_ptr<LimitListScreen> f;
+        if (screen == "plausible")
+            f = openScreen<frmBioPlausible>();
+        else
+            f = openScreen<frmBioAutoVal>([](frmBioAutoVal& s) { s.Disp = "Bio"; });
+        BoxHook::push(answer);
+        BoxHook::push(vbOK);
+        f->grid->clickCell(1, 1);
+        QCOMPARE(BoxHook::last().text, answer + " is not a number");
+        QCOMPARE(f->grid->textMatrix(1, 1), QString("1"));
+        QCOMPARE(values("SELECT PlausibleLow, AutoValLow FROM BioTestDefinitions"), QStringList{"1/1"});
+        QVERIFY(f->grid->isEnabled());
+    }
+
     void immunologyAndEndocrinologyWriteTheirOwnTables()
     {
         def("ImmTestDefinitions", {{"ShortName", "IgG"}, {"PlausibleLow", 1}, {"PlausibleHigh", 30}});
@@ -339,6 +368,32 @@ private slots:
         QCOMPARE(f->bSave->isEnabled(), refused);
         BIOCODEFORGLUCOSE.reset();
         BIOCODEFORCHOL.reset();
+    }
+
+    // A range stored meanwhile where none was shown is refused, and the
+    // sentence names that range's boxes, not another's of the same columns.
+    void fastingAddedElsewhereIsRefusedByItsOwnName_data()
+    {
+        QTest::addColumn<int>("range");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("glucose") << 0 << "Glucose Low, Glucose High";
+        QTest::newRow("cholesterol") << 1 << "Cholesterol Low, Cholesterol High";
+    }
+    void fastingAddedElsewhereIsRefusedByItsOwnName()
+    {
+        QFETCH(int, range);
+        QFETCH(QString, named);
+        auto f = openScreen<frmFastings>();
+        db::insert(qvtest::conn(), "fastings",
+                   {{"TestName", FastingNames[size_t(range)]}, {"FastingLow", 1}, {"FastingHigh", 2}});
+        QTest::keyClicks(f->tLow[size_t(range)], "3.5");
+        BoxHook::push(vbOK);
+        f->bSave->click();
+        QCOMPARE(BoxHook::last().text, "The list of fasting ranges was changed at another workstation after you opened it ("
+                                           + named + "). Nothing was saved; your entries are still on the screen.");
+        QCOMPARE(values("SELECT TestName, FastingLow, FastingHigh FROM fastings"),
+                 QStringList{FastingNames[size_t(range)] + "/1/2"});
+        QCOMPARE(f->tLow[size_t(range)]->text(), QString("3.5"));
     }
 
     void printPrioritiesPlaceByNumber()
