@@ -622,20 +622,25 @@ struct OrderSql {
                                        "VALUES (?, 'Biochemistry', ?, ?) ON CONFLICT (SampleID, Discipline) DO NOTHING")};
 };
 
-int orderBare(OrderSql& q, OrderInputs& in)
+struct OrderTest {
+    QString code, analyser, hospital;
+};
+
+// The definitions of the tests ordered, read before the save as the screen does.
+std::vector<OrderTest> orderTests(OrderSql& q, const OrderInputs& in)
 {
-    const qint64 sample = in.nextSample++;
-    const QDateTime now = QDateTime::currentDateTime();
-    struct Test {
-        QString code, analyser, hospital;
-    };
-    std::vector<Test> tests;
+    std::vector<OrderTest> tests;
     db::Params names(in.names.cbegin(), in.names.cend());
     q.definitions.run(names, nullptr, [&](const QSqlQuery& r) {
         tests.push_back({r.value(0).toString(), r.value(1).toString(), r.value(2).toString()});
     });
-    // One commit for the whole order, as the screen's save.
-    BareTransaction tx;
+    return tests;
+}
+
+// The requests not already waiting and the sample's row, inside the save's
+// transaction.
+void writeOrderRows(OrderSql& q, qint64 sample, const QDateTime& now, const std::vector<OrderTest>& tests)
+{
     QSet<QString> held;
     q.waiting.run({sample}, nullptr, [&](const QSqlQuery& r) {
         if (r.value(2).toInt() == 0)
@@ -644,11 +649,21 @@ int orderBare(OrderSql& q, OrderInputs& in)
     QSet<QString> glucose;
     q.glucose.run({db::likeStarts(QStringLiteral("GlucoseCode"))}, nullptr,
                   [&](const QSqlQuery& r) { glucose.insert(r.value(0).toString().trimmed().toUpper()); });
-    for (const Test& t : tests)
+    for (const OrderTest& t : tests)
         if (!held.contains(t.code + QLatin1Char('|') + qv::BioST()))
             q.request.write({sample, t.code, now, qv::BioST(), t.analyser,
                              glucose.contains(t.code.trimmed().toUpper()) ? 1 : 0, t.hospital});
     q.sample.write({sample, now.date(), qv::UserName});
+}
+
+int orderBare(OrderSql& q, OrderInputs& in)
+{
+    const qint64 sample = in.nextSample++;
+    const QDateTime now = QDateTime::currentDateTime();
+    const std::vector<OrderTest> tests = orderTests(q, in);
+    // One commit for the whole order, as the screen's save.
+    BareTransaction tx;
+    writeOrderRows(q, sample, now, tests);
     q.comments.write({sample});
     q.comment.write({sample, QStringLiteral("Ordered by the benchmark"), now, qv::UserName});
     tx.commit();
@@ -660,28 +675,9 @@ int orderRoadBare(OrderSql& q, OrderInputs& in)
     const qint64 sample = in.nextSample++;
     const QDateTime now = QDateTime::currentDateTime();
     q.shownComments.run({sample, QStringLiteral("Biochemistry"), QStringLiteral("Endocrinology")});
-    struct Test {
-        QString code, analyser, hospital;
-    };
-    std::vector<Test> tests;
-    db::Params names(in.names.cbegin(), in.names.cend());
-    q.definitions.run(names, nullptr, [&](const QSqlQuery& r) {
-        tests.push_back({r.value(0).toString(), r.value(1).toString(), r.value(2).toString()});
-    });
+    const std::vector<OrderTest> tests = orderTests(q, in);
     BareTransaction tx;
-    QSet<QString> held;
-    q.waiting.run({sample}, nullptr, [&](const QSqlQuery& r) {
-        if (r.value(2).toInt() == 0)
-            held.insert(r.value(0).toString() + QLatin1Char('|') + r.value(1).toString());
-    });
-    QSet<QString> glucose;
-    q.glucose.run({db::likeStarts(QStringLiteral("GlucoseCode"))}, nullptr,
-                  [&](const QSqlQuery& r) { glucose.insert(r.value(0).toString().trimmed().toUpper()); });
-    for (const Test& t : tests)
-        if (!held.contains(t.code + QLatin1Char('|') + qv::BioST()))
-            q.request.write({sample, t.code, now, qv::BioST(), t.analyser,
-                             glucose.contains(t.code.trimmed().toUpper()) ? 1 : 0, t.hospital});
-    q.sample.write({sample, now.date(), qv::UserName});
+    writeOrderRows(q, sample, now, tests);
     const int stored = q.guardedComment.write({sample, QStringLiteral("Ordered by the benchmark"), qv::UserName});
     tx.commit();
     return stored == 1 ? int(tests.size()) : 0;
