@@ -831,35 +831,29 @@ std::vector<Operation> patientOperations(const PatientInputs& in)
                                                                   QStringLiteral("the tests met and the grid of every coagulation sample of the last five years, flagged")));
     ops.push_back(patientoperations::longStayHistory<ImmCumulativeSql>(in, QStringLiteral("Cumulative immunology of a long-stay patient"), immCumulativeProject, immCumulativeBare,
                                                                   QStringLiteral("the tests with their ranges and the grid of every immunology sample, flagged")));
-    {
+    // The two order saves: the store's own, and the order screen's road.
+    const auto orderOperation = [&](const QString& name, int (*project)(OrderInputs&),
+                                    int (*bare)(OrderSql&, OrderInputs&), const QString& note) {
         auto data = std::make_shared<OrderInputs>(orderInputs());
         auto sql = std::make_shared<OrderSql>(data->names.size());
         Operation op;
-        op.name = QStringLiteral("Save an order of 10 tests");
+        op.name = name;
         op.inputs = data->names.size() == 10 ? 1 : 0;
-        op.project = [data](int) { return orderProject(*data); };
-        op.bare = [data, sql](int) { return orderBare(*sql, *data); };
+        op.project = [data, project](int) { return project(*data); };
+        op.bare = [data, sql, bare](int) { return bare(*sql, *data); };
         op.finish = [data] { removeOrders(*data); };
         op.target = {50, 0, 1.5, 1};
-        op.note = QStringLiteral("each run orders ten serum tests (chosen by name) and a comment for a new sample in "
-                                 "one transaction; removed afterwards");
+        op.note = note;
         ops.push_back(op);
-    }
-    {
-        auto data = std::make_shared<OrderInputs>(orderInputs());
-        auto sql = std::make_shared<OrderSql>(data->names.size());
-        Operation op;
-        op.name = QStringLiteral("Save an order of 10 tests on the order screen's road");
-        op.inputs = data->names.size() == 10 ? 1 : 0;
-        op.project = [data](int) { return orderRoadProject(*data); };
-        op.bare = [data, sql](int) { return orderRoadBare(*sql, *data); };
-        op.finish = [data] { removeOrders(*data); };
-        op.target = {50, 0, 1.5, 1};
-        op.note = QStringLiteral("the sample's comments read as the order screen shows them, then ten serum tests "
-                                 "ordered with the biochemistry comment box changed, written only over the comment "
-                                 "shown (none: stored while still absent); a new sample each run, removed afterwards");
-        ops.push_back(op);
-    }
+    };
+    orderOperation(QStringLiteral("Save an order of 10 tests"), orderProject, orderBare,
+                   QStringLiteral("each run orders ten serum tests (chosen by name) and a comment for a new sample in "
+                                  "one transaction; removed afterwards"));
+    orderOperation(QStringLiteral("Save an order of 10 tests on the order screen's road"), orderRoadProject,
+                   orderRoadBare,
+                   QStringLiteral("the sample's comments read as the order screen shows them, then ten serum tests "
+                                  "ordered with the biochemistry comment box changed, written only over the comment "
+                                  "shown (none: stored while still absent); a new sample each run, removed afterwards"));
     return ops;
 }
 
