@@ -1,4 +1,5 @@
 #include "review/HaemSummary.h"
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Format.h"
@@ -78,9 +79,85 @@ QString viewCondition(FilmView view)
     return {};
 }
 
-bool haemRowExists(db::Connection& c, qint64 id)
+// The haematology row's columns each list shows, with the row's validation
+// and operator: what a block action holds the row to.
+const QStringList& summaryColumns()
 {
-    return db::exists(c, QStringLiteral("SELECT 1 FROM HaemResults WHERE SampleID = ?"), {id});
+    static const QStringList columns{QStringLiteral("WBC"),   QStringLiteral("RBC"),      QStringLiteral("Hgb"),
+                                     QStringLiteral("MCV"),   QStringLiteral("Plt"),      QStringLiteral("ESR"),
+                                     QStringLiteral("cFilm"), QStringLiteral("MonoSpot"), QStringLiteral("RetA"),
+                                     QStringLiteral("Valid"), QStringLiteral("Operator")};
+    return columns;
+}
+
+const QStringList& filmColumns()
+{
+    static const QStringList columns{QStringLiteral("cFilm"), QStringLiteral("Valid"), QStringLiteral("Operator")};
+    return columns;
+}
+
+const QString kValid = QStringLiteral("Valid");
+const QString kHaemComment = QStringLiteral("Haematology");
+
+db::Values asRead(const db::Row& r, const QStringList& columns)
+{
+    db::Values out;
+    for (const QString& column : columns)
+        out.append({column, r[column].value()});
+    return out;
+}
+
+QVariant listedValue(const HaemListed& listed, const QString& column)
+{
+    for (const auto& [name, value] : listed.row)
+        if (name.compare(column, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
+// Writes `set` (listed columns) and `stamps` onto the sample's haematology
+// row, archived first, only while the row holds what the list read: the
+// listed values ride in the update's WHERE. The film
+// list's comment is compared first. A row no longer so raises
+// ChangedElsewhere naming what differs, with Valid as the lock taken when
+// another workstation validated the row since it was listed.
+void writeAsListed(db::Connection& c, qint64 id, const HaemListed& listed, const db::Values& set,
+                   const db::Values& stamps = {})
+{
+    const db::Values key{{QStringLiteral("SampleID"), id}};
+    if (listed.comment) {
+        const QList<db::Row> now =
+            db::rows(c, QStringLiteral("SELECT Comment FROM Observations WHERE SampleID = ? AND Discipline = ?"),
+                     {id, kHaemComment});
+        const QVariant stored = now.isEmpty() ? QVariant() : now.first()[QStringLiteral("Comment")].value();
+        const bool same = stored.isNull() || !stored.isValid()
+                              ? listed.comment->isNull() || !listed.comment->isValid()
+                              : !listed.comment->isNull() && listed.comment->toString() == stored.toString();
+        if (!same)
+            throw db::ChangedElsewhere(QStringLiteral("Observations"), key, {QStringLiteral("Comment")}, QString(),
+                                       __LINE__);
+    }
+    db::RowEdit e{QStringLiteral("HaemResults"), key};
+    for (const auto& [column, value] : set)
+        e.set(column, listedValue(listed, column), value);
+    for (const auto& [column, value] : listed.row)
+        if (!e.change(column))
+            e.unchanged.append({column, value});
+    // HaemResults keeps no audit copy of its own: the archive is the only
+    // record of what the row held before. A refusal takes it back with the
+    // rest of the sample's transaction.
+    ArchiveHaemRow(id);
+    try {
+        db::writeEdit(c, e, stamps);
+    } catch (const db::ChangedElsewhere& x) {
+        if (x.lockTaken() || db::lockValueSet(listedValue(listed, kValid)))
+            throw;
+        const QVariant now =
+            db::scalar(c, QStringLiteral("SELECT Valid FROM HaemResults WHERE SampleID = ?"), {id}).value();
+        if (!db::lockValueSet(now))
+            throw;
+        throw db::ChangedElsewhere(x.table(), x.key(), x.columns(), QString(), __LINE__, {kValid});
+    }
 }
 
 // Runs one sample's change in its own transaction, the sample's haematology row
@@ -139,12 +216,12 @@ QStringList filmSummaryHeadings()
             QStringLiteral("Clinician"), QStringLiteral("Gp"),    QStringLiteral("Ward"), QStringLiteral("Comment")};
 }
 
-QList<QStringList> readHaemSummary(const QDate& day)
+QList<QStringList> readHaemSummary(const QDate& day, HaemListing* listed)
 {
     QList<QStringList> out;
     const QString sql =
         QStringLiteral("SELECT H.SampleID, D.Chart, D.DoB, D.PatName, D.Clinician, D.GP, H.WBC, H.RBC, H.Hgb, H.MCV, "
-                       "H.Plt, H.ESR, H.cFilm, H.MonoSpot, H.RetA "
+                       "H.Plt, H.ESR, H.cFilm, H.MonoSpot, H.RetA, H.Valid, H.Operator "
                        "FROM HaemResults H LEFT JOIN Demographics D ON D.SampleID = H.SampleID "
                        "WHERE H.RunDateTime >= ? AND H.RunDateTime < ? ORDER BY H.SampleID");
     Counted wbc("#0.0"), rbc("0.00"), hgb("#0.0"), mcv("###"), plt("###");
@@ -157,23 +234,29 @@ QList<QStringList> readHaemSummary(const QDate& day)
               << r[5].toString() << wbc(r[6]) << rbc(r[7]) << hgb(r[8]) << mcv(r[9]) << plt(r[10]) << r[11].trimmed()
               << (!film.isNull() && film.toBool() ? QStringLiteral("Yes") : QString()) << r[13].toString()
               << r[14].trimmed();
+        if (listed)
+            listed->insert(r[0].toLongLong(), HaemListed{asRead(r, summaryColumns()), std::nullopt});
         out << std::move(cells);
         return true;
     });
     return out;
 }
 
-QList<QStringList> readFilmSummary(const QDate& day, FilmView view)
+QList<QStringList> readFilmSummary(const QDate& day, FilmView view, HaemListing* listed)
 {
     QList<QStringList> out;
     const QString sql =
-        QStringLiteral("SELECT H.SampleID, D.Chart, D.DoB, D.PatName, D.Clinician, D.GP, D.Ward, O.Comment "
+        QStringLiteral("SELECT H.SampleID, D.Chart, D.DoB, D.PatName, D.Clinician, D.GP, D.Ward, O.Comment, H.cFilm, H.Valid, "
+                       "H.Operator "
                        "FROM HaemResults H LEFT JOIN Demographics D ON D.SampleID = H.SampleID "
                        "LEFT JOIN Observations O ON O.SampleID = H.SampleID AND O.Discipline = ? "
                        "WHERE H.RunDateTime >= ? AND H.RunDateTime < ? AND H.cFilm = 1%1 ORDER BY H.SampleID")
             .arg(viewCondition(view));
-    db::forEach(db::Cnxn(0), sql, {QStringLiteral("Haematology"), midnight(day), midnight(day.addDays(1))},
+    db::forEach(db::Cnxn(0), sql, {kHaemComment, midnight(day), midnight(day.addDays(1))},
                 [&](const db::Row& r) {
+                    if (listed)
+                        listed->insert(r[QStringLiteral("SampleID")].toLongLong(),
+                                       HaemListed{asRead(r, filmColumns()), r[QStringLiteral("Comment")].value()});
                     out << (patientCells(r) << r[QStringLiteral("Ward")].toString()
                                             << r[QStringLiteral("Comment")].toString());
                     return true;
@@ -181,40 +264,38 @@ QList<QStringList> readFilmSummary(const QDate& day, FilmView view)
     return out;
 }
 
-void validateHaemSummary(const QStringList& samples, const QString& userName, const QString& userCode)
+void validateHaemSummary(const QStringList& samples, const HaemListing& listed, const QString& userName,
+                         const QString& userCode)
 {
     eachSample(samples, [&](db::Connection& c, qint64 id) {
         db::exec(c, QStringLiteral("UPDATE Demographics SET Valid = 1, UserName = ? WHERE SampleID = ? AND COALESCE(Valid, 0) <> 1"),
                  {userName, id});
-        // HaemResults keeps no audit copy of its own: the archive is the only
-        // record of what the row held before.
-        if (!db::exists(c, QStringLiteral("SELECT 1 FROM HaemResults WHERE SampleID = ? AND COALESCE(Valid, 0) <> 1"),
-                        {id}))
+        const auto row = listed.constFind(id);
+        if (row == listed.cend() || db::lockValueSet(listedValue(*row, kValid)))
             return;
-        ArchiveHaemRow(id);
-        db::exec(c, QStringLiteral("UPDATE HaemResults SET Valid = 1, Operator = ? WHERE SampleID = ?"), {userCode, id});
+        writeAsListed(c, id, *row, {{kValid, 1}, {QStringLiteral("Operator"), userCode}});
     });
 }
 
-void validateFilms(const QStringList& samples, const QString& userCode)
+void validateFilms(const QStringList& samples, const HaemListing& listed, const QString& userCode)
 {
     eachSample(samples, [&](db::Connection& c, qint64 id) {
         db::exec(c, QStringLiteral("UPDATE Demographics SET Valid = 1, Operator = ? WHERE SampleID = ?"), {userCode, id});
-        if (!haemRowExists(c, id))
+        const auto row = listed.constFind(id);
+        if (row == listed.cend())
             return;
-        ArchiveHaemRow(id);
-        db::exec(c, QStringLiteral("UPDATE HaemResults SET Valid = 1, Operator = ? WHERE SampleID = ?"), {userCode, id});
+        writeAsListed(c, id, *row, {{kValid, 1}, {QStringLiteral("Operator"), userCode}});
     });
 }
 
-void unvalidateFilms(const QStringList& samples, const QString& userCode)
+void unvalidateFilms(const QStringList& samples, const HaemListing& listed, const QString& userCode)
 {
     eachSample(samples, [&](db::Connection& c, qint64 id) {
-        if (!haemRowExists(c, id))
+        const auto row = listed.constFind(id);
+        if (row == listed.cend())
             return;
-        ArchiveHaemRow(id);
-        db::exec(c, QStringLiteral("UPDATE HaemResults SET Valid = 0, HealthLink = 0, Operator = ? WHERE SampleID = ?"),
-                 {userCode, id});
+        writeAsListed(c, id, *row, {{kValid, 0}, {QStringLiteral("Operator"), userCode}},
+                      {{QStringLiteral("HealthLink"), 0}});
     });
 }
 

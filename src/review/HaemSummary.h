@@ -11,10 +11,13 @@
 //
 // Also the daily summary printout's words and row layouts, shared with the
 // coagulation and blood gas summaries.
+#include "db/Sql.h"
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace qv::review {
 
@@ -40,42 +43,65 @@ QStringList filmSummaryHeadings();
 // Column of the film comment on the blood film list.
 constexpr int FilmCommentColumn = 7;
 
+// What a list showed of a sample, as read: the haematology row's columns the
+// list shows with its `Valid` and `Operator`, and on the blood film list the
+// haematology comment. A block action writes the row only while it still
+// holds them, so what is validated (or un-validated) is what was listed.
+struct HaemListed {
+    db::Values row;                  // HaemResults columns as read
+    std::optional<QVariant> comment; // the film list's comment as read (null: none)
+};
+// By sample number. Every daily summary of the day's results keeps one.
+using HaemListing = QHash<qint64, HaemListed>;
+// What the coagulation and blood gas summaries listed of each sample: its
+// result rows as read (the columns the list shows, as stored, with `Valid`),
+// so that a validation validates only what the user saw. By sample number.
+using SummaryListing = QHash<qint64, QStringList>;
+
 // The haematology summary of a day: one row of cells (as haemSummaryHeadings)
 // per HaemResults row whose RunDateTime lies on the day, by sample (the screen
 // sorts them by its Sort By choice). A sample without a Demographics row
 // is listed with empty patient cells. Counts are shown through their display
 // patterns ("#0.0", "0.00", "###"), so a zero MCV shows as an empty cell.
-// One statement. Raises on a database failure.
-QList<QStringList> readHaemSummary(const QDate& day);
+// One statement. Raises on a database failure. `listed`, when given,
+// receives each listed sample's row as read.
+QList<QStringList> readHaemSummary(const QDate& day, HaemListing* listed = nullptr);
 
 // The blood film list of a day: the HaemResults rows of the day with `cFilm`
 // set, narrowed by the view (an empty flag reads as 0), with the sample's
 // haematology comment; by sample. One statement. Raises on failure.
-QList<QStringList> readFilmSummary(const QDate& day, FilmView view);
+QList<QStringList> readFilmSummary(const QDate& day, FilmView view, HaemListing* listed = nullptr);
 
 // ---- block actions ----
-// Each takes the sample numbers of a block as the grid shows them; a text that
-// is no sample number (an empty list's blank row) is passed over without a
-// statement. Samples are done in the order given, each in its own transaction
-// committed at once, so a failure leaves the samples before it done and raises.
+// Each takes the sample numbers of a block as the grid shows them and what the
+// list read of them; a text that is no sample number (an empty list's blank
+// row) is passed over without a statement, and a haematology row the list did
+// not show is never written. Samples are done in the order given, each in its
+// own transaction committed at once, so a failure leaves the samples before
+// it done and raises. A sample whose haematology row no longer holds what was
+// listed (a count, the comment, its validation or operator changed at another
+// workstation since, or the row deleted) raises db::ChangedElsewhere, with
+// `Valid` as the lock taken when the row was validated meanwhile, and nothing
+// of that sample is written.
 
 // "Validate Selected Rows" on the haematology summary: the sample's
 // Demographics row not yet valid gets `Valid` 1 and `UserName` = userName; its
-// HaemResults row not yet valid is copied into ArcHaemResults, then gets
-// `Valid` 1 and `Operator` = userCode. Rows already valid keep their user.
-void validateHaemSummary(const QStringList& samples, const QString& userName, const QString& userCode);
+// HaemResults row listed not valid is copied into ArcHaemResults, then gets
+// `Valid` 1 and `Operator` = userCode. Rows listed valid keep their user.
+void validateHaemSummary(const QStringList& samples, const HaemListing& listed, const QString& userName,
+                         const QString& userCode);
 
 // "Validate Selected Rows" on the blood film list: the sample's Demographics
-// row gets `Valid` 1 and `Operator` = userCode whatever its state; its
-// HaemResults row, when there is one, is copied into ArcHaemResults and gets
-// `Valid` 1 and `Operator` = userCode, even when it was valid already.
-void validateFilms(const QStringList& samples, const QString& userCode);
+// row gets `Valid` 1 and `Operator` = userCode whatever its state; its listed
+// HaemResults row is copied into ArcHaemResults and gets `Valid` 1 and
+// `Operator` = userCode, even when it was listed valid already.
+void validateFilms(const QStringList& samples, const HaemListing& listed, const QString& userCode);
 
-// "Unvalidate Selected Rows": the sample's HaemResults row, when there is one,
-// is copied into ArcHaemResults and gets `Valid` 0, `HealthLink` 0 and
-// `Operator` = userCode. Demographics is not changed. The caller has checked
-// the user's password.
-void unvalidateFilms(const QStringList& samples, const QString& userCode);
+// "Unvalidate Selected Rows": the sample's listed HaemResults row is copied
+// into ArcHaemResults and gets `Valid` 0, `HealthLink` 0 and `Operator` =
+// userCode. Demographics is not changed. The caller has checked the user's
+// password.
+void unvalidateFilms(const QStringList& samples, const HaemListing& listed, const QString& userCode);
 
 // One sample of "&Print Unvalidated" with the sources the list shows.
 struct UnvalidatedRequest {

@@ -8,6 +8,7 @@
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/Openers.h"
 #include "frame/widgets/basBoxes.h"
 #include "review/EndOfDay.h"
@@ -179,6 +180,16 @@ void HaemSummaryScreen::tellValidated(const QList<int>& rows) const
          vbOKOnly + vbInformation, QStringLiteral("Quorvane"));
 }
 
+bool HaemSummaryScreen::eachAsListed(const QString& procedure, const QList<int>& rows,
+                                     const std::function<void(const QStringList&)>& action)
+{
+    for (const QString& sample : hss::samplesOf(g, rows))
+        if (!SaveOrTell(m_module, procedure, QStringLiteral("haematology results"), sample, [&] { action({sample}); },
+                        [this] { FillG(); }))
+            return false;
+    return true;
+}
+
 int HaemSummaryScreen::viewedRow() const
 {
     const int last = std::max(g->row(), g->rowSel());
@@ -217,7 +228,8 @@ void frmHaemSummary::FillG()
     trap(m_module, QStringLiteral("FillG"), [&] {
         ClearFGrid(g);
         const QDate day = dtRunDate->date();
-        const QList<QStringList> rows = readHaemSummary(day);
+        m_listing.clear();
+        const QList<QStringList> rows = readHaemSummary(day, &m_listing);
         m_listed = day;
         showRows(rows);
     });
@@ -229,7 +241,10 @@ void frmHaemSummary::bValidate_Click()
         const QList<int> rows = block();
         if (rows.isEmpty() || !confirmValidation(rows))
             return;
-        validateHaemSummary(hss::samplesOf(g, rows), UserName, UserCode);
+        if (!eachAsListed(QStringLiteral("bValidate_Click"), rows, [&](const QStringList& sample) {
+                validateHaemSummary(sample, m_listing, UserName, UserCode);
+            }))
+            return;
         tellValidated(rows);
     });
 }
@@ -294,7 +309,8 @@ void frmHaemBSummary::FillG()
     trap(m_module, QStringLiteral("FillG"), [&] {
         ClearFGrid(g);
         const QDate day = dtRunDate->date();
-        const QList<QStringList> rows = readFilmSummary(day, viewChosen());
+        m_listing.clear();
+        const QList<QStringList> rows = readFilmSummary(day, viewChosen(), &m_listing);
         m_listed = day;
         showRows(rows);
         // Over a long comment the tool tip shows it whole.
@@ -331,7 +347,9 @@ void frmHaemBSummary::bValidate_Click()
         const QList<int> rows = block();
         if (rows.isEmpty() || !confirmValidation(rows))
             return;
-        validateFilms(hss::samplesOf(g, rows), UserCode);
+        if (!eachAsListed(QStringLiteral("bValidate_Click"), rows,
+                          [&](const QStringList& sample) { validateFilms(sample, m_listing, UserCode); }))
+            return;
         tellValidated(rows);
         FillG();
     });
@@ -355,7 +373,9 @@ void frmHaemBSummary::cmdUnValidate_Click()
                                                   : QStringLiteral("unValidate all SELECTED rows?");
         if (hss::ask(question) != vbYes)
             return;
-        unvalidateFilms(hss::samplesOf(g, rows), UserCode);
+        if (!eachAsListed(QStringLiteral("cmdUnValidate_Click"), rows,
+                          [&](const QStringList& sample) { unvalidateFilms(sample, m_listing, UserCode); }))
+            return;
         FillG();
     });
 }

@@ -6,6 +6,7 @@
 #include "review/HaemSummary.h"
 #include <QDate>
 #include <array>
+#include <functional>
 
 class QDateEdit;
 class QGroupBox;
@@ -63,9 +64,17 @@ protected:
     // An empty list still prints its titles and heading.
     virtual bool printsEmptyList() const { return true; }
 
+    // Runs a block action sample by sample: one whose haematology row changed
+    // at another workstation after the list was read is refused in one
+    // sentence and the list is read again. False after a refusal.
+    bool eachAsListed(const QString& procedure, const QList<int>& rows,
+                      const std::function<void(const QStringList&)>& action);
+
     QString m_module;
     QHBoxLayout* m_buttons;
     QDate m_listed;
+    // What the list read of each sample: what a block action holds it to.
+    review::HaemListing m_listing;
 
 private:
     bool m_loaded = false;

@@ -370,6 +370,91 @@ private slots:
         QCOMPARE(ths::archived(103), 1);
     }
 
+    // A block action writes a haematology row only while it holds what the
+    // list showed: one changed at another workstation after the list was read
+    // is refused in one sentence with nothing of the sample written (not its
+    // demographics, no archive copy), and one validated there meanwhile keeps
+    // who validated it.
+    void aBlockActionTakesOnlyWhatWasListed_data()
+    {
+        QTest::addColumn<QString>("action");    // "counts", "films", "unvalidate"
+        QTest::addColumn<QString>("elsewhere"); // run at another workstation after listing
+        QTest::addColumn<int>("valid");         // the haematology row's Valid afterwards
+        QTest::addColumn<QString>("op");        // its Operator; "*" the user's code
+        QTest::addColumn<QString>("told");      // what the refusal says; "": none
+        const QString changed = QStringLiteral("of sample 101 were changed at another workstation");
+        const QString locked = QStringLiteral("Sample 101 was validated at another workstation");
+        const QString validate = QStringLiteral("UPDATE HaemResults SET Valid = 1, Operator = 'ZZ' WHERE SampleID = 101");
+        QTest::newRow("counts as listed are validated") << "counts" << "" << 1 << "*" << "";
+        QTest::newRow("counts: a count changed since listed is not validated")
+            << "counts" << "UPDATE HaemResults SET WBC = '19.9' WHERE SampleID = 101" << 0 << "OLD" << changed;
+        QTest::newRow("counts: a row validated meanwhile keeps its validator")
+            << "counts" << validate << 1 << "ZZ" << locked;
+        QTest::newRow("films as listed are validated") << "films" << "" << 1 << "*" << "";
+        QTest::newRow("films: a film comment changed since listed is not validated")
+            << "films" << "UPDATE Observations SET Comment = 'Blasts seen' WHERE SampleID = 101" << 0 << "OLD" << changed;
+        QTest::newRow("films: a row validated meanwhile keeps its validator") << "films" << validate << 1 << "ZZ" << locked;
+        QTest::newRow("films: a row deleted since listed is not stored again")
+            << "films" << "DELETE FROM HaemResults WHERE SampleID = 101" << -1 << "" << changed;
+        QTest::newRow("un-validation as listed") << "unvalidate" << "" << 0 << "*" << "";
+        QTest::newRow("un-validation: validated again by another since listed is left")
+            << "unvalidate" << "UPDATE HaemResults SET Operator = 'ZZ' WHERE SampleID = 101" << 1 << "ZZ" << changed;
+        QTest::newRow("un-validation: changed while not valid elsewhere is left")
+            << "unvalidate" << "UPDATE HaemResults SET Valid = 0, WBC = '19.9' WHERE SampleID = 101" << 0 << "OLD"
+            << changed;
+    }
+    void aBlockActionTakesOnlyWhatWasListed()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, elsewhere);
+        QFETCH(int, valid);
+        QFETCH(QString, op);
+        QFETCH(QString, told);
+        const bool unvalidate = action == QLatin1String("unvalidate");
+        addPatient(101, QStringLiteral("ANNE"));
+        ths::addHaem(101, {{QStringLiteral("cFilm"), 1},
+                           {QStringLiteral("WBC"), QStringLiteral("6.1")},
+                           {QStringLiteral("Valid"), unvalidate ? 1 : 0},
+                           {QStringLiteral("Operator"), QStringLiteral("OLD")}});
+        db::exec(0, QStringLiteral("INSERT INTO Observations (SampleID, Discipline, Comment) VALUES (?, ?, ?)"),
+                 {101, QStringLiteral("Haematology"), QStringLiteral("Target cells seen")});
+        qv::HaemSummaryScreen* f = nullptr;
+        if (action == QLatin1String("counts"))
+            f = &ths::openOn<qv::frmHaemSummary>(Day);
+        else
+            f = &ths::openOn<qv::frmHaemBSummary>(Day);
+        QCOMPARE(ths::column(f->g, 0), QStringList{"101"});
+        if (!elsewhere.isEmpty()) {
+            db::Connection second;
+            QVERIFY(qvtest::openSecond(second));
+            db::exec(second, elsewhere);
+        }
+        ths::selectRows(f->g, 1, 1);
+        if (unvalidate) {
+            qv::BoxHook::push(QStringLiteral("secret"));
+            qv::BoxHook::push(qv::vbYes);
+            static_cast<qv::frmHaemBSummary*>(f)->cmdUnValidate->click();
+        } else {
+            qv::BoxHook::push(qv::vbYes);
+            qv::BoxHook::push(qv::vbYes);
+            f->bValidate->click();
+        }
+        const QStringList texts = qv::BoxHook::texts();
+        if (told.isEmpty())
+            QVERIFY2(!texts.join(QLatin1Char('|')).contains(QStringLiteral("another workstation")),
+                     qPrintable(texts.join(QLatin1Char('|'))));
+        else
+            QVERIFY2(texts.join(QLatin1Char('|')).contains(told), qPrintable(texts.join(QLatin1Char('|'))));
+        const QList<db::Row> row = db::rows(0, QStringLiteral("SELECT Valid, Operator FROM HaemResults WHERE SampleID = 101"));
+        QCOMPARE(row.isEmpty() ? -1 : row.first()["Valid"].toInt(), valid);
+        if (!row.isEmpty())
+            QCOMPARE(row.first()["Operator"].toString(), op == QLatin1String("*") ? qv::UserCode : op);
+        QCOMPARE(ths::archived(101), told.isEmpty() ? 1 : 0);
+        // The demographics go with the sample's validation, or not at all.
+        QCOMPARE(ths::valueOf(QStringLiteral("SELECT COALESCE(Valid, 0) FROM Demographics WHERE SampleID = ?"), 101).toInt(),
+                 !unvalidate && told.isEmpty() ? 1 : 0);
+    }
+
     void unvalidatingAsksThePasswordFirst_data()
     {
         QTest::addColumn<QString>("typed");
