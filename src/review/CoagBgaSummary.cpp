@@ -74,9 +74,40 @@ QString listedRow(const QList<db::Field>& values)
 QString bgaListedRow(const db::Row& r)
 {
     QList<db::Field> values;
-    for (const char* c : {"Code", "Result", "pH", "PCO2", "PO2", "HCO3", "BE", "O2SAT", "TotCO2"})
+    for (const char* c : {"Code", "Result", "pH", "PCO2", "PO2", "HCO3", "BE", "O2SAT", "TotCO2", "Valid"})
         values << r[QString::fromLatin1(c)];
     return listedRow(values);
+}
+
+// Listed rows end with their `Valid`: the rows without it, and how many of
+// them were valid.
+QPair<QStringList, int> splitValid(const QStringList& rows)
+{
+    QStringList values;
+    int valid = 0;
+    for (const QString& row : rows) {
+        const qsizetype cut = row.lastIndexOf(QChar(0x1f));
+        const QString flag = row.mid(cut + 1);
+        if (flag != QStringLiteral("\x01") && !flag.trimmed().isEmpty() && flag.trimmed() != QLatin1String("0"))
+            ++valid;
+        values << row.left(cut);
+    }
+    values.sort();
+    return {values, valid};
+}
+
+// Refuses a sample whose rows of the list are no longer as listed. Rows as
+// listed but validated since at another workstation are the lock taken; a
+// result changed, added or deleted names the results.
+[[noreturn]] void refuseUnlisted(const QString& table, qint64 id, const QStringList& listed, const QStringList& now,
+                                 const QString& sql, int line)
+{
+    const auto [was, validWas] = splitValid(listed);
+    const auto [is, validIs] = splitValid(now);
+    const db::Values key{{QStringLiteral("SampleID"), id}};
+    if (was == is && validIs > validWas)
+        throw db::ChangedElsewhere(table, key, {QStringLiteral("Valid")}, sql, line, {QStringLiteral("Valid")});
+    throw db::ChangedElsewhere(table, key, {was == is ? QStringLiteral("Valid") : QStringLiteral("Result")}, sql, line);
 }
 } // namespace CoagBgaSummaryFile
 
@@ -169,9 +200,11 @@ QList<QStringList> readCoagSummary(const QDate& day, const QString& ward, bool m
     for (qsizetype from = 0; from < ids.size(); from += cbs::SamplesPerRead) {
         const QList<qint64> part = ids.mid(from, cbs::SamplesPerRead);
         const db::Params values(part.begin(), part.end());
+        // A result without a run time counts as the earliest on either
+        // database, so a later result of its column is the one shown.
         db::forEach(db::Cnxn(0),
-                    QStringLiteral("SELECT SampleID, Code, Units, Result FROM CoagResults WHERE SampleID IN (%1) "
-                                   "ORDER BY SampleID, RunTime, Code")
+                    QStringLiteral("SELECT SampleID, Code, Units, Result, Valid FROM CoagResults WHERE SampleID IN (%1) "
+                                   "ORDER BY SampleID, RunTime NULLS FIRST, Code")
                         .arg(db::marks(part.size())),
                     values, [&](const db::Row& r) {
                         const int row = rowOf.value(r[0].toLongLong());
@@ -187,7 +220,7 @@ QList<QStringList> readCoagSummary(const QDate& day, const QString& ward, bool m
                         if (!def || def->column < 0)
                             return true;
                         if (listed)
-                            (*listed)[r[0].toLongLong()] << cbs::listedRow({r[1], r[2], r[3]});
+                            (*listed)[r[0].toLongLong()] << cbs::listedRow({r[1], r[2], r[3], r[4]});
                         const QString result = r[3].toString();
                         if (!def->patterned) {
                             samples[row][def->column] = result;
@@ -229,15 +262,14 @@ void validateCoagSummary(const QStringList& samples, const QString& userName, co
         results::holdSampleRows(tx.connection(), QStringLiteral("CoagResults"), *id);
         if (listedRows) {
             // What is validated must be what was listed.
-            const QString sql = QStringLiteral("SELECT Code, Units, Result FROM CoagResults WHERE SampleID = ?");
+            const QString sql = QStringLiteral("SELECT Code, Units, Result, Valid FROM CoagResults WHERE SampleID = ?");
             QStringList now;
             for (const db::Row& r : db::rows(tx.connection(), sql, {*id}))
                 if (listed(r[0].toString(), r[1].toString()))
-                    now << cbs::listedRow({r[0], r[1], r[2]});
+                    now << cbs::listedRow({r[0], r[1], r[2], r[3]});
             now.sort();
             if (now != listedRows->value(*id))
-                throw db::ChangedElsewhere(QStringLiteral("CoagResults"), {{QStringLiteral("SampleID"), *id}},
-                                           {QStringLiteral("Result")}, sql, __LINE__);
+                cbs::refuseUnlisted(QStringLiteral("CoagResults"), *id, listedRows->value(*id), now, sql, __LINE__);
         }
         db::exec(tx.connection(),
                  QStringLiteral("UPDATE Demographics SET Valid = 1, UserName = ? WHERE SampleID = ? AND COALESCE(Valid, 0) <> 1"),
@@ -324,13 +356,15 @@ QList<QStringList> readBgaSummary(const QDate& day, SummaryListing* listed)
     }
     QList<QStringList> out;
     qint64 current = -1;
-    // The patient cells come from the sample's demographics of the same run date only.
+    // The patient cells come from the sample's demographics of the same run
+    // date only. A row without a run time counts as the earliest on either
+    // database, so a later value of its name is the one shown.
     const QString sql =
         QStringLiteral("SELECT R.SampleID, R.Code, R.Result, R.pH, R.PCO2, R.PO2, R.HCO3, R.BE, R.O2SAT, R.TotCO2, "
-                       "D.DoB, D.PatName, D.Clinician "
+                       "R.Valid, D.DoB, D.PatName, D.Clinician "
                        "FROM BgaResults R LEFT JOIN Demographics D ON D.SampleID = R.SampleID "
                        "AND D.RunDate >= ? AND D.RunDate < ? "
-                       "WHERE R.RunDate >= ? AND R.RunDate < ? ORDER BY R.SampleID, R.RunTime, R.Code");
+                       "WHERE R.RunDate >= ? AND R.RunDate < ? ORDER BY R.SampleID, R.RunTime NULLS FIRST, R.Code");
     const QDateTime from = cbs::dayFrom(day), to = cbs::dayFrom(day.addDays(1));
     db::forEach(db::Cnxn(0), sql, {from, to, from, to}, [&](const db::Row& r) {
         const qint64 id = r[QStringLiteral("SampleID")].toLongLong();
@@ -376,15 +410,14 @@ void validateBgaSummary(const QStringList& samples, const QDate& day, const QStr
         results::holdSampleRows(tx.connection(), QStringLiteral("BgaResults"), *id);
         if (listed) {
             // What is validated must be what was listed.
-            const QString sql = QStringLiteral("SELECT Code, Result, pH, PCO2, PO2, HCO3, BE, O2SAT, TotCO2 FROM BgaResults "
+            const QString sql = QStringLiteral("SELECT Code, Result, pH, PCO2, PO2, HCO3, BE, O2SAT, TotCO2, Valid FROM BgaResults "
                                                "WHERE SampleID = ? AND RunDate >= ? AND RunDate < ?");
             QStringList now;
             for (const db::Row& r : db::rows(tx.connection(), sql, {*id, cbs::dayFrom(day), cbs::dayFrom(day.addDays(1))}))
                 now << cbs::bgaListedRow(r);
             now.sort();
             if (now != listed->value(*id))
-                throw db::ChangedElsewhere(QStringLiteral("BgaResults"), {{QStringLiteral("SampleID"), *id}},
-                                           {QStringLiteral("Result")}, sql, __LINE__);
+                cbs::refuseUnlisted(QStringLiteral("BgaResults"), *id, listed->value(*id), now, sql, __LINE__);
         }
         results::FreezeShownRanges(results::Chemistry::Bga, {*id});
         db::exec(tx.connection(),

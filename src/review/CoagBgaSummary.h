@@ -13,11 +13,6 @@
 
 namespace qv::review {
 
-// What a summary listed of each sample: its result rows as read (the columns
-// the list shows, as stored), so that a validation validates only what the
-// user saw. By sample number.
-using SummaryListing = QHash<qint64, QStringList>;
-
 // ---- coagulation ----
 
 QStringList coagSummaryHeadings();

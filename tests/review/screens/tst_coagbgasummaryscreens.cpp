@@ -266,28 +266,37 @@ private slots:
 
     // Validation validates what the list showed: a sample whose results
     // changed at another workstation after the list was read is refused with
-    // the one sentence and nothing of it validated; the samples before it
-    // are validated.
+    // the one sentence and nothing of it validated; one validated there
+    // meanwhile keeps who validated it. The samples before it are validated.
     void validationValidatesOnlyWhatWasListed_data()
     {
         QTest::addColumn<bool>("bloodGas");
         QTest::addColumn<QString>("elsewhere"); // the statement run after listing
         QTest::addColumn<int>("valid102");
-        QTest::newRow("coagulation as listed") << false << "" << 1;
+        QTest::addColumn<QString>("told");      // what the refusal says; "": none
+        const QString changed = QStringLiteral("of sample 102 was changed at another workstation");
+        const QString locked = QStringLiteral("Sample 102 was validated at another workstation");
+        QTest::newRow("coagulation as listed") << false << "" << 1 << "";
         QTest::newRow("coagulation result changed")
-            << false << "UPDATE CoagResults SET Result = '3.5' WHERE SampleID = 102" << 0;
-        QTest::newRow("coagulation result deleted") << false << "DELETE FROM CoagResults WHERE SampleID = 102" << 0;
-        QTest::newRow("blood gas as listed") << true << "" << 1;
+            << false << "UPDATE CoagResults SET Result = '3.5' WHERE SampleID = 102" << 0 << changed;
+        QTest::newRow("coagulation result deleted") << false << "DELETE FROM CoagResults WHERE SampleID = 102" << 0
+                                                     << changed;
+        QTest::newRow("coagulation result validated meanwhile keeps its validator")
+            << false << "UPDATE CoagResults SET Valid = 1, UserName = 'ZZ' WHERE SampleID = 102" << 1 << locked;
+        QTest::newRow("blood gas as listed") << true << "" << 1 << "";
         QTest::newRow("blood gas result changed")
-            << true << "UPDATE BgaResults SET Result = '7.10' WHERE SampleID = 102" << 0;
+            << true << "UPDATE BgaResults SET Result = '7.10' WHERE SampleID = 102" << 0 << changed;
         QTest::newRow("blood gas value column changed")
-            << true << "UPDATE BgaResults SET PCO2 = '9.9' WHERE SampleID = 102" << 0;
+            << true << "UPDATE BgaResults SET PCO2 = '9.9' WHERE SampleID = 102" << 0 << changed;
+        QTest::newRow("blood gas result validated meanwhile keeps its validator")
+            << true << "UPDATE BgaResults SET Valid = 1, Operator = 'ZZ' WHERE SampleID = 102" << 1 << locked;
     }
     void validationValidatesOnlyWhatWasListed()
     {
         QFETCH(bool, bloodGas);
         QFETCH(QString, elsewhere);
         QFETCH(int, valid102);
+        QFETCH(QString, told);
         tcb::addCoagTest(QStringLiteral("INR"), QStringLiteral("INR"), 2);
         tcb::addRunPatient(101, QStringLiteral("ANNE"));
         tcb::addRunPatient(102, QStringLiteral("BRID"));
@@ -298,6 +307,7 @@ private slots:
                 tcb::addCoag(sample, QStringLiteral("INR"), QStringLiteral("1.1"));
         }
         const QString table = bloodGas ? QStringLiteral("BgaResults") : QStringLiteral("CoagResults");
+        const QString user = bloodGas ? QStringLiteral("Operator") : QStringLiteral("UserName");
         const auto valid = [&](qint64 sample) {
             return db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SampleID = ? AND Valid = 1").arg(table), {sample})
                 .toInt();
@@ -325,15 +335,66 @@ private slots:
             };
         }
         QCOMPARE(tcb::gridColumn(grid, 0), (QStringList{"101", "102"}));
-        if (!elsewhere.isEmpty())
-            db::exec(0, elsewhere);
+        if (!elsewhere.isEmpty()) {
+            db::Connection second;
+            QVERIFY(qvtest::openSecond(second));
+            db::exec(second, elsewhere);
+        }
         grid->setRow(1);
         grid->setRowSel(2);
         validate();
         QCOMPARE(valid(101), 1);
         QCOMPARE(valid(102), valid102);
-        QCOMPARE(qv::BoxHook::last().text.contains(QStringLiteral("of sample 102 was changed at another workstation")),
-                 !elsewhere.isEmpty());
+        if (told.isEmpty())
+            QVERIFY(!qv::BoxHook::last().text.contains(QStringLiteral("at another workstation")));
+        else
+            QVERIFY2(qv::BoxHook::last().text.contains(told), qPrintable(qv::BoxHook::last().text));
+        if (!told.isEmpty())
+            QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SampleID = 102 AND %2 = ?").arg(table, user),
+                                {qv::UserCode})
+                         .toInt(),
+                     0);
+    }
+
+    // Of two results of one column, the later is shown; one without a run
+    // time counts as the earlier on either database.
+    void aResultWithoutARunTimeCountsAsTheEarliest_data()
+    {
+        QTest::addColumn<bool>("bloodGas");
+        QTest::addColumn<bool>("timedFirst"); // the timed row stored before the untimed one
+        QTest::newRow("coagulation, untimed stored last") << false << true;
+        QTest::newRow("coagulation, untimed stored first") << false << false;
+        QTest::newRow("blood gas, untimed stored last") << true << true;
+        QTest::newRow("blood gas, untimed stored first") << true << false;
+    }
+    void aResultWithoutARunTimeCountsAsTheEarliest()
+    {
+        QFETCH(bool, bloodGas);
+        QFETCH(bool, timedFirst);
+        tcb::addCoagTest(QStringLiteral("INR"), QStringLiteral("INR"), 2);
+        tcb::addRunPatient(101, QStringLiteral("ANNE"));
+        const QString insert =
+            bloodGas ? QStringLiteral("INSERT INTO BgaResults (SampleID, Code, Result, RunDate, RunTime, Valid) "
+                                      "VALUES (101, 'PH', ?, ?, ?, 0)")
+                     : QStringLiteral("INSERT INTO CoagResults (SampleID, Code, Result, Units, RunDate, RunTime, Valid) "
+                                      "VALUES (101, 'INR', ?, 's', ?, ?, 0)");
+        const QDateTime day(Day, QTime(0, 0));
+        const auto timed = [&] { db::exec(0, insert, {QStringLiteral("2.25"), day, QDateTime(Day, QTime(10, 0))}); };
+        const auto untimed = [&] { db::exec(0, insert, {QStringLiteral("1.10"), day, db::nullDateTime()}); };
+        if (timedFirst) {
+            timed();
+            untimed();
+        } else {
+            untimed();
+            timed();
+        }
+        if (bloodGas) {
+            auto& f = tcb::openOn<qv::frmBGSummary>(Day);
+            QCOMPARE(f.grdBga->textMatrix(1, 4), QStringLiteral("2.25"));
+        } else {
+            auto& f = tcb::openOn<qv::frmCoagSummary>(Day);
+            QCOMPARE(f.g->textMatrix(1, 8), QStringLiteral("2.25"));
+        }
     }
 
     void thePrintoutsCarryTheirTitles()
