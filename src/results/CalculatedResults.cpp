@@ -85,7 +85,12 @@ ComputedRow computedFrom(const QString& code, const BIEResult& from, const QStri
 // The sample's one BioResults row of a computed code, updated when it exists
 // (the table has no unique key: the code is held while it is looked for).
 // A changed value goes out again, on paper and to the results service.
-void storeComputed(db::Connection& c, qint64 sample, const ComputedRow& row)
+// A row stored validated (another workstation's, or one the tab did not show)
+// is never written over by a computed value: it stays as validated, nothing
+// is written, the request stays, and false is answered. Only the automatic
+// eGFR following its own creatinine (`followsCreatinine`) is worked out again
+// over its validation: the creatinine's change passed that result's lock.
+bool storeComputed(db::Connection& c, qint64 sample, const ComputedRow& row, bool followsCreatinine = false)
 {
     db::Transaction tx(c);
     holdResultCode(c, Chemistry::Bio, sample, row.code);
@@ -99,10 +104,13 @@ void storeComputed(db::Connection& c, qint64 sample, const ComputedRow& row)
         c,
         QStringLiteral("UPDATE BioResults SET RunDate = ?, RunTime = ?, Result = ?, Units = ?, Printed = 0, Valid = ?, "
                        "Operator = ?, Faxed = 0, HealthLink = 0, Analyser = ?, SampleType = ?%1 "
-                       "WHERE SampleID = ? AND Code = ?")
-            .arg(mark),
+                       "WHERE SampleID = ? AND Code = ?%2")
+            .arg(mark, followsCreatinine ? QString() : QStringLiteral(" AND COALESCE(Valid, 0) = 0")),
         values);
     if (changed == 0) {
+        if (!followsCreatinine
+            && db::exists(c, QStringLiteral("SELECT 1 FROM BioResults WHERE SampleID = ? AND Code = ?"), {sample, row.code}))
+            return false;
         db::Values insert{{"SampleID", sample},
                           {"RunDate", row.runDate},
                           {"RunTime", row.runTime},
@@ -123,6 +131,7 @@ void storeComputed(db::Connection& c, qint64 sample, const ComputedRow& row)
     if (row.valid)
         FreezeShownRanges(Chemistry::Bio, {sample});
     tx.commit();
+    return true;
 }
 
 BIEResultPtr computedRecord(qint64 sample, const QString& code, const BIEResult& from, const QString& result,
@@ -274,7 +283,8 @@ bool CheckEGFR(BIEResults* results, qint64 sample, const EgfrPatient& patient)
             return;
         ComputedRow row = computedFrom(code, *creatinine, v.text, calculatedresults::kEgfrUnits, !op.isEmpty(), op);
         row.automaticEgfr = true;
-        storeComputed(db::Cnxn(0), sample, row);
+        if (!storeComputed(db::Cnxn(0), sample, row))
+            return;
         stored = true;
         results->Add(computedRecord(sample, code, *creatinine, v.text, calculatedresults::kEgfrUnits, !op.isEmpty(),
                                     QStringLiteral("eGFR")));
@@ -348,7 +358,7 @@ void FollowCreatinine(db::Connection& c, qint64 sample)
         row.valid = !op.isEmpty();
         row.op = op;
         row.automaticEgfr = true;
-        storeComputed(c, sample, row);
+        storeComputed(c, sample, row, true);
     } else if (!egfr.isEmpty()) {
         // No creatinine to work from: the eGFR is owed again, and the next
         // creatinine brings it back.
@@ -400,8 +410,9 @@ bool CheckGPCR(BIEResults* results, qint64 sample)
         const std::optional<QString> ratio = CalculateGPCR(divisor->Result, dividend->Result);
         if (!ratio)
             return;
-        storeComputed(db::Cnxn(0), sample,
-                      computedFrom(code, *dividend, *ratio, QStringLiteral("mg/mmol"), false, db::nullText()));
+        if (!storeComputed(db::Cnxn(0), sample,
+                           computedFrom(code, *dividend, *ratio, QStringLiteral("mg/mmol"), false, db::nullText())))
+            return;
         stored = true;
         results->Add(computedRecord(sample, code, *dividend, *ratio, QStringLiteral("mg/mmol"), false,
                                     QStringLiteral("Gest. PCR")));

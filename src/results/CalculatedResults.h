@@ -39,8 +39,10 @@ int yearsOld(const QDate& dob, const QDate& at);
 
 // Stores the eGFR of the sample's creatinine ("234" or "741") when it was
 // requested and is not yet among the results, marked as worked out, deletes
-// the request once stored, and adds the record to the collection. True when
-// an eGFR was stored.
+// the request once stored, and adds the record to the collection. A row of
+// the code stored validated meanwhile (or not among the results shown) is
+// never written over: it stays, with the request. True when an eGFR was
+// stored.
 bool CheckEGFR(BIEResults* results, qint64 sample, const EgfrPatient& patient);
 
 // The automatic eGFR follows its creatinine. Run inside the transaction that

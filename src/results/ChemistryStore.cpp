@@ -184,25 +184,6 @@ QStringList codesOf(const QList<ShownResult>& shown)
     return list;
 }
 
-// The result row of a code as the tab showed it, under the row's lock: gone
-// refuses naming nothing, holding another value naming the code; valid now
-// though not shown valid refuses with Valid as the lock taken.
-void holdShownRow(db::Connection& c, const QString& table, qint64 sample, const ShownResult& r)
-{
-    const db::Values key{{QStringLiteral("SampleID"), sample}, {QStringLiteral("Code"), r.code}};
-    const QList<db::Row> now =
-        db::rows(c, QStringLiteral("SELECT Result, Valid FROM %1 WHERE SampleID = ? AND Code = ?").arg(table)
-                        + c.dialect().rowLock(),
-                 {sample, r.code});
-    if (now.isEmpty())
-        throw db::ChangedElsewhere(table, key, {}, QString(), __LINE__);
-    const bool validNow =
-        std::any_of(now.begin(), now.end(), [](const db::Row& row) { return db::lockValueSet(row[chemistrystore::kValid].value()); });
-    if (validNow && !r.valid)
-        throw db::ChangedElsewhere(table, key, {chemistrystore::kValid}, QString(), __LINE__, {chemistrystore::kValid});
-    if (std::none_of(now.begin(), now.end(), [&](const db::Row& row) { return row["Result"].trimmed() == r.result.trimmed(); }))
-        throw db::ChangedElsewhere(table, key, {r.code}, QString(), __LINE__);
-}
 } // namespace chemistrystore
 
 QDateTime sampleMoment(const QDate& date, const QTime& time)
@@ -476,22 +457,68 @@ void CheckResultsAsShown(db::Connection& c, const QString& table, qint64 sample,
         throw db::ChangedElsewhere(table, {{QStringLiteral("SampleID"), sample}}, changed, QString(), __LINE__);
 }
 
-void ValidateTests(const QString& department, qint64 sample, const QStringList& codes, const QString& userCode)
+void HoldResultAsShown(db::Connection& c, const QString& table, qint64 sample, const ShownResult& r)
 {
-    QString table, user = QStringLiteral("Operator");
+    const db::Values key{{QStringLiteral("SampleID"), sample}, {QStringLiteral("Code"), r.code}};
+    const QList<db::Row> now =
+        db::rows(c, QStringLiteral("SELECT Result, Valid FROM %1 WHERE SampleID = ? AND Code = ?").arg(table)
+                        + c.dialect().rowLock(),
+                 {sample, r.code});
+    if (now.isEmpty())
+        throw db::ChangedElsewhere(table, key, {}, QString(), __LINE__);
+    const bool validNow =
+        std::any_of(now.begin(), now.end(), [](const db::Row& row) { return db::lockValueSet(row[chemistrystore::kValid].value()); });
+    if (validNow && !r.valid)
+        throw db::ChangedElsewhere(table, key, {chemistrystore::kValid}, QString(), __LINE__, {chemistrystore::kValid});
+    if (std::none_of(now.begin(), now.end(), [&](const db::Row& row) { return row["Result"].trimmed() == r.result.trimmed(); }))
+        throw db::ChangedElsewhere(table, key, {r.code}, QString(), __LINE__);
+}
+
+namespace {
+namespace chemistrystore {
+// The results table of a department a validation names, from this fixed list
+// only, with the column that takes the validating user.
+struct ValidatedTable {
+    QString table;
+    QString user = QStringLiteral("Operator");
+};
+
+ValidatedTable validatedTable(const QString& department, bool coagulation)
+{
     const QString d = department.trimmed().toUpper();
     if (d == QLatin1String("BIO"))
-        table = QStringLiteral("BioResults");
-    else if (d == QLatin1String("END"))
-        table = QStringLiteral("EndResults");
-    else if (d == QLatin1String("IMM"))
-        table = QStringLiteral("ImmResults");
-    else if (d == QLatin1String("COAG")) {
-        table = QStringLiteral("CoagResults");
-        user = QStringLiteral("UserName");
-    } else {
-        fail(QStringLiteral("No department \"%1\"").arg(department));
-    }
+        return {QStringLiteral("BioResults")};
+    if (d == QLatin1String("END"))
+        return {QStringLiteral("EndResults")};
+    if (d == QLatin1String("IMM"))
+        return {QStringLiteral("ImmResults")};
+    if (coagulation && d == QLatin1String("COAG"))
+        return {QStringLiteral("CoagResults"), QStringLiteral("UserName")};
+    fail(QStringLiteral("No department \"%1\"").arg(department));
+}
+
+// One statement under the lock of the sample's rows: a code not yet valid
+// becomes valid under the user; a valid one without its user gets the user.
+// Rows that stay the same are not written.
+void validateCodes(db::Connection& c, const ValidatedTable& t, qint64 sample, const QStringList& codes,
+                   const QString& userCode)
+{
+    db::Params p{userCode, sample};
+    for (const QString& code : codes)
+        p.append(code);
+    p.append(sample);
+    db::exec(c,
+             QStringLiteral("UPDATE %1 SET Valid = 1, %2 = ? WHERE SampleID = ? AND Code IN (%3) AND (%2 IS NULL OR %2 = '' "
+                            "OR Code IN (SELECT Code FROM %1 WHERE SampleID = ? AND COALESCE(Valid, 0) = 0))")
+                 .arg(t.table, t.user, placeholders(codes.size())),
+             p);
+}
+} // namespace chemistrystore
+} // namespace
+
+void ValidateTests(const QString& department, qint64 sample, const QStringList& codes, const QString& userCode)
+{
+    const chemistrystore::ValidatedTable t = chemistrystore::validatedTable(department, false);
     QStringList list;
     for (const QString& code : codes)
         if (!code.trimmed().isEmpty() && !list.contains(code.trimmed()))
@@ -499,25 +526,12 @@ void ValidateTests(const QString& department, qint64 sample, const QStringList& 
     if (list.isEmpty() || sample == 0)
         return;
     db::Connection& c = db::Cnxn(0);
-    const QString in = placeholders(list.size());
-    // One statement and the lock of the sample's rows: inside the print
-    // request's transaction no savepoint of its own is needed.
+    // Inside the print request's transaction no savepoint of its own is needed.
     std::optional<db::Transaction> tx;
     if (c.transactionDepth() == 0)
         tx.emplace(c);
-    results::holdSampleRows(c, table, sample);
-    // One statement: a code not yet valid becomes valid under the user; a
-    // valid one without its user gets the user. Rows that stay the same are
-    // not written.
-    db::Params p{userCode, sample};
-    for (const QString& code : list)
-        p.append(code);
-    p.append(sample);
-    db::exec(c,
-             QStringLiteral("UPDATE %1 SET Valid = 1, %2 = ? WHERE SampleID = ? AND Code IN (%3) AND (%2 IS NULL OR %2 = '' "
-                            "OR Code IN (SELECT Code FROM %1 WHERE SampleID = ? AND COALESCE(Valid, 0) = 0))")
-                 .arg(table, user, in),
-             p);
+    results::holdSampleRows(c, t.table, sample);
+    chemistrystore::validateCodes(c, t, sample, list, userCode);
     if (tx)
         tx->commit();
 }
@@ -527,21 +541,14 @@ void ValidateTestsAsShown(const QString& department, qint64 sample, const QList<
     const QStringList codes = chemistrystore::codesOf(shown);
     if (codes.isEmpty() || sample == 0)
         return;
-    const QString d = department.trimmed().toUpper();
-    const QString table = d == QLatin1String("COAG") ? QStringLiteral("CoagResults")
-                          : d == QLatin1String("BIO") ? QStringLiteral("BioResults")
-                          : d == QLatin1String("END") ? QStringLiteral("EndResults")
-                          : d == QLatin1String("IMM") ? QStringLiteral("ImmResults")
-                                                      : QString();
-    if (table.isEmpty())
-        fail(QStringLiteral("No department \"%1\"").arg(department));
+    const chemistrystore::ValidatedTable t = chemistrystore::validatedTable(department, true);
     db::Connection& c = db::Cnxn(0);
     std::optional<db::Transaction> tx;
     if (c.transactionDepth() == 0)
         tx.emplace(c);
-    results::holdSampleRows(c, table, sample);
-    CheckResultsAsShown(c, table, sample, shown);
-    ValidateTests(department, sample, codes, userCode);
+    results::holdSampleRows(c, t.table, sample);
+    CheckResultsAsShown(c, t.table, sample, shown);
+    chemistrystore::validateCodes(c, t, sample, codes, userCode);
     if (tx)
         tx->commit();
 }
@@ -572,9 +579,12 @@ bool AnyResultValid(ChemTab tab, qint64 sample)
     return db::exists(0, QStringLiteral("SELECT 1 FROM %1 WHERE SampleID = ? AND Valid = 1").arg(resultsTable(tab)), {sample});
 }
 
-void MarkResultValidPrinted(ChemTab tab, qint64 sample, const QString& code, const QString& userCode)
+void MarkResultValidPrinted(ChemTab tab, qint64 sample, const QString& code, const QString& userCode,
+                            const std::optional<ShownResult>& asShown)
 {
     db::Transaction tx;
+    if (asShown)
+        HoldResultAsShown(tx.connection(), resultsTable(tab), sample, *asShown);
     db::exec(0, QStringLiteral("UPDATE %1 SET Valid = 1, Printed = 1, Operator = ? WHERE SampleID = ? AND Code = ?")
                     .arg(resultsTable(tab)),
              {userCode, sample, code});
@@ -587,7 +597,7 @@ void DeleteResult(ChemTab tab, qint64 sample, const QString& code, const std::op
     db::Connection& c = db::Cnxn(0);
     db::Transaction tx(c);
     if (asShown)
-        chemistrystore::holdShownRow(c, resultsTable(tab), sample, *asShown);
+        HoldResultAsShown(c, resultsTable(tab), sample, *asShown);
     db::exec(c, QStringLiteral("DELETE FROM %1 WHERE SampleID = ? AND Code = ?").arg(resultsTable(tab)), {sample, code});
     if (tab == ChemTab::Bio && IsEgfrCreatinine(code))
         FollowCreatinine(c, sample);
@@ -600,7 +610,7 @@ void SetPhoneMark(ChemTab tab, qint64 sample, const QString& code, const QString
     db::Connection& c = db::Cnxn(0);
     db::Transaction tx(c);
     if (asShown)
-        chemistrystore::holdShownRow(c, resultsTable(tab), sample, *asShown);
+        HoldResultAsShown(c, resultsTable(tab), sample, *asShown);
     db::exec(c, QStringLiteral("UPDATE %1 SET PC = ? WHERE SampleID = ? AND Code = ?").arg(resultsTable(tab)),
              {mark, sample, code});
     tx.commit();
@@ -614,7 +624,7 @@ void SetResultComment(ChemTab tab, qint64 sample, const QString& code, const QSt
     db::Connection& c = db::Cnxn(0);
     db::Transaction tx(c);
     if (asShown)
-        chemistrystore::holdShownRow(c, table, sample, *asShown);
+        HoldResultAsShown(c, table, sample, *asShown);
     if (shown) {
         // The tab shows the comment trimmed: compared so, under the row's lock.
         const QList<db::Row> now =

@@ -180,20 +180,25 @@ void ValidateShownBloodGas(db::Connection& c, qint64 sample, const QList<ShownRe
 // The validation of a print (a prepare step of QueueEntryPrint, whose request
 // freezes the chemistry ranges in the same transaction): the sample's rows of
 // the listed codes in the
-// department's result table ("Bio", "End", "Imm", "Coag") that are not all
-// valid become valid under the user, then rows of those codes without an
-// operator get the user. Nothing for an empty list.
+// department's result table ("Bio", "End", "Imm") that are not all valid
+// become valid under the user, then rows of those codes without an operator
+// get the user. Nothing for an empty list.
 void ValidateTests(const QString& department, qint64 sample, const QStringList& codes, const QString& userCode);
 // The same for the rows a tab shows, each only while it holds the value shown:
 // a result of those tests changed, added or deleted at another workstation
 // meanwhile raises db::ChangedElsewhere (its codes in `columns`) and nothing
-// is validated.
+// is validated. Coagulation ("Coag") validates so too, its user in UserName.
 void ValidateTestsAsShown(const QString& department, qint64 sample, const QList<ShownResult>& shown, const QString& userCode);
 
 // Inside the caller's transaction, under the rows' lock: raises
 // db::ChangedElsewhere (the codes in `columns`) unless the sample's rows of the
 // shown tests in the result table are those shown, each with its value.
 void CheckResultsAsShown(db::Connection& c, const QString& table, qint64 sample, const QList<ShownResult>& shown);
+// Inside the caller's transaction, under the row's lock: raises
+// db::ChangedElsewhere unless the sample's result row of the code is as shown:
+// gone names nothing, another value names the code, valid now though shown
+// not valid has Valid as the lock taken.
+void HoldResultAsShown(db::Connection& c, const QString& table, qint64 sample, const ShownResult& shown);
 
 // The sample's result of the code is stored valid: another workstation may
 // have validated it since the tab showed it, and a change then needs the
@@ -214,8 +219,11 @@ bool AnyResultValid(ChemTab tab, qint64 sample);
 // False, and nothing written, when the sample already holds a result of the
 // code (stored elsewhere since the tab was read).
 bool AddTypedResult(const TypedResult& r);
-// The bad-sample result: valid and printed under the user's code.
-void MarkResultValidPrinted(ChemTab tab, qint64 sample, const QString& code, const QString& userCode);
+// The bad-sample result: valid and printed under the user's code. Given the
+// result as the tab typed or showed it, only while the row still holds it
+// and is not validated meanwhile (as the writes above).
+void MarkResultValidPrinted(ChemTab tab, qint64 sample, const QString& code, const QString& userCode,
+                            const std::optional<ShownResult>& asShown = std::nullopt);
 // Deletes the sample's result row of the code (its repeats stay); a
 // biochemistry creatinine takes the automatic eGFR with it (FollowCreatinine),
 // in one transaction.

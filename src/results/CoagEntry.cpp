@@ -8,6 +8,7 @@
 #include "frame/core/basOptions.h"
 #include "results/EntryDepartments.h"
 #include "results/ChemistryView.h"
+#include "results/ChemistryStore.h"
 #include "results/ResultSupport.h"
 #include "results/basCoagulation.h"
 #include <cmath>
@@ -236,11 +237,12 @@ CoagAdded AddManualCoag(const CoagManual& m)
                 {"RunTime", now},
                 {"Units", m.units},
                 {"Valid", 0},
-                {"Printed", 0},
+                {"Printed", bad ? 1 : 0},
                 {"Analyser", QStringLiteral("Manual")}});
+    // The bad-sample result is validated as typed, as every coagulation
+    // validation of shown results is.
     if (bad)
-        db::exec(c, QStringLiteral("UPDATE CoagResults SET Valid = 1, Printed = 1, UserName = ? WHERE SampleID = ? AND Code = ?"),
-                 {m.userCode, m.sample, code});
+        ValidateTestsAsShown(QStringLiteral("Coag"), m.sample, {{code, m.result.trimmed(), false}}, m.userCode);
     tx.commit();
     return bad ? CoagAdded::BadSample : CoagAdded::Stored;
 }

@@ -152,18 +152,25 @@ QString Check_Bio(const QString& ShortName, const QString& Units, const QString&
                       SampleTypeText);
 }
 
-void LogBioAsPrinted(const QString& SampleID, const QString& Code)
+bool LogBioAsPrinted(const QString& SampleID, const QString& Code, const QString& PrintedResult)
 {
+    bool marked = false;
     trap(basbiochemistry::kModule, QStringLiteral("LogBioAsPrinted"), [&] {
         const std::optional<qint64> n = sampleNumber(SampleID);
         if (!n)
             fail(QStringLiteral("Type mismatch"));
         db::Transaction tx;
-        db::exec(0, QStringLiteral("UPDATE BioResults SET Valid = 1, Printed = 1 WHERE SampleID = ? AND Code = ?"),
-                 {*n, Code});
+        marked = db::exec(0,
+                          QStringLiteral("UPDATE BioResults SET Valid = 1, Printed = 1 WHERE SampleID = ? AND Code = ? "
+                                         "AND TRIM(Result) = ?"),
+                          {*n, Code, PrintedResult.trimmed()})
+                 > 0;
+        if (!marked)
+            return;
         FreezeShownRanges(Chemistry::Bio, {*n});
         tx.commit();
     });
+    return marked;
 }
 
 void GetControlNames()

@@ -33,8 +33,11 @@ bool AreBioResultsPresent(const QString& SampleID);
 // does not: "Test Name", "Sample Type" (the text's code of list "ST") or "Units".
 QString Check_Bio(const QString& ShortName, const QString& Units, const QString& SampleTypeText);
 
-// Sets Valid and Printed on the BioResults rows of the sample and code.
-void LogBioAsPrinted(const QString& SampleID, const QString& Code);
+// Sets Valid and Printed on the BioResults rows of the sample and code that
+// still hold the result as printed (`PrintedResult`, compared trimmed): a
+// result changed since it was printed is not marked valid unseen. True when a
+// row was marked.
+bool LogBioAsPrinted(const QString& SampleID, const QString& Code, const QString& PrintedResult);
 
 // ---- quality-control materials ----
 // The distinct names of table Controls; always at least one element (a single

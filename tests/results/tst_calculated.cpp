@@ -248,6 +248,48 @@ private slots:
         QCOMPARE(tst_calculated::rowsOf(QStringLiteral("BioResults"), QStringLiteral("GFR2")), 1);
     }
 
+    // A computed result is stored over a row of its code the tab did not
+    // show only while that row is not validated: one validated (at another
+    // workstation, say) stays as validated, with its request, and the tab
+    // gets no computed row.
+    void aComputedResultNeverWritesOverAValidatedOne_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("valid"); // of the row stored before
+        QTest::addColumn<QString>("result");
+        QTest::newRow("eGFR over an unvalidated row") << "EGFR" << 0 << ">60";
+        QTest::newRow("eGFR over a validated row") << "EGFR" << 1 << "45";
+        QTest::newRow("Gest. PCR over an unvalidated row") << "972" << 0 << "20";
+        QTest::newRow("Gest. PCR over a validated row") << "972" << 1 << "45";
+    }
+    void aComputedResultNeverWritesOverAValidatedOne()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, valid);
+        QFETCH(QString, result);
+        fx::result(QStringLiteral("BioResults"), tst_calculated::kSample, code, QStringLiteral("45"));
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::exec(other, QStringLiteral("UPDATE BioResults SET Valid = ?, Operator = 'ZZ' WHERE Code = ?"), {valid, code});
+        request(code);
+        const bool egfr = code == QLatin1String("EGFR");
+        qv::BIEResults list =
+            egfr ? collection({tst_calculated::record(QStringLiteral("234"), QStringLiteral("80"))})
+                 : collection({tst_calculated::record(QStringLiteral("123"), QStringLiteral("0.30")),
+                               tst_calculated::record(QStringLiteral("691"), QStringLiteral("15"))});
+        const int listed = list.Count();
+        QCOMPARE(egfr ? qv::CheckEGFR(&list, tst_calculated::kSample, kMale50) : qv::CheckGPCR(&list, tst_calculated::kSample),
+                 valid == 0);
+        QCOMPARE(tst_calculated::rowsOf(QStringLiteral("BioResults"), code), 1);
+        const db::Row r = tst_calculated::rowOf(QStringLiteral("BioResults"), code);
+        QCOMPARE(r["Result"].toString(), result);
+        QCOMPARE(r["Valid"].toInt(), valid);
+        QCOMPARE(requests(code), valid);
+        QCOMPARE(list.Count(), listed + (valid ? 0 : 1));
+        if (valid)
+            QCOMPARE(r["Operator"].toString(), QStringLiteral("ZZ"));
+    }
+
     void egfrFollowsItsCreatinine_data()
     {
         QTest::addColumn<QString>("egfr");

@@ -506,7 +506,7 @@ private slots:
         QTest::addColumn<bool>("refused");
         const char* roads[][2] = {{"Bio", "validate"}, {"Bio", "print"},     {"End", "validate"}, {"End", "print"},
                                   {"Imm", "validate"}, {"Imm", "print"},     {"Bga", "save"},     {"Bga", "validate"},
-                                  {"Bga", "print"},    {"Bga", "re-print"}};
+                                  {"Bga", "print"},    {"Bga", "re-print"}, {"Coag", "print"}};
         for (const auto& road : roads) {
             const QString name = QStringLiteral("%1 %2: ").arg(QLatin1String(road[0]), QLatin1String(road[1]));
             QTest::newRow(qPrintable(name + "a value changed meanwhile is refused"))
@@ -527,9 +527,11 @@ private slots:
         QFETCH(QString, elsewhere);
         QFETCH(bool, refused);
         const QString table = dept + QStringLiteral("Results");
-        fx::result(table, 15, "T1", "4");
-        fx::result(table, 15, "T2", "5");
-        fx::result(table, 15, "T3", "6"); // on no tab
+        for (const auto& [code, value] : {std::pair{"T1", "4"}, {"T2", "5"}, {"T3", "6"}}) // T3 on no tab
+            if (dept == "Coag")
+                db::insert(db::Cnxn(0), table, {{"SampleID", 15}, {"Code", code}, {"Result", value}, {"Units", "s"}});
+            else
+                fx::result(table, 15, code, value);
         const QList<qv::ShownResult> shown{{QStringLiteral("T1"), QStringLiteral("4"), false},
                                            {QStringLiteral("T2"), QStringLiteral("5"), false}};
         db::Connection other;
@@ -585,18 +587,18 @@ private slots:
                      QStringLiteral("E1"));
     }
 
-    // A result row's writes (phone mark, comment, deletion) go over the row as
-    // the tab showed it: validated meanwhile (while shown not valid) is
-    // refused as a lock taken; its value changed or the row deleted meanwhile
-    // is refused naming it; nothing is written. A row shown valid (the
-    // password given) takes the write.
+    // A result row's writes (phone mark, comment, deletion, the bad-sample
+    // mark) go over the row as the tab showed it: validated meanwhile (while
+    // shown not valid) is refused as a lock taken; its value changed or the
+    // row deleted meanwhile is refused naming it; nothing is written. A row
+    // shown valid (the password given) takes the write.
     void resultRowWritesGoOverTheRowShown_data()
     {
         QTest::addColumn<QString>("write");
         QTest::addColumn<QString>("elsewhere");
         QTest::addColumn<bool>("shownValid");
         QTest::addColumn<QString>("refusal"); // "lock", "row" or "" (written)
-        for (const char* write : {"mark", "comment", "delete"}) {
+        for (const char* write : {"mark", "comment", "delete", "bad-sample mark"}) {
             const QString w = QLatin1String(write);
             QTest::newRow(qPrintable(w + ": validated meanwhile is refused"))
                 << w << "UPDATE BioResults SET Valid = 1" << false << "lock";
@@ -627,14 +629,19 @@ private slots:
             else if (write == "comment")
                 qv::SetResultComment(qv::ChemTab::Bio, 70, QStringLiteral("NA"), QStringLiteral("Seen"), std::nullopt,
                                      asShown);
-            else
+            else if (write == "delete")
                 qv::DeleteResult(qv::ChemTab::Bio, 70, QStringLiteral("NA"), asShown);
+            else
+                qv::MarkResultValidPrinted(qv::ChemTab::Bio, 70, QStringLiteral("NA"), QStringLiteral("AB"), asShown);
         };
         if (refusal.isEmpty()) {
             run();
             const db::Row after = tst_chemistrystore::row(QStringLiteral("SELECT * FROM BioResults WHERE SampleID = 70"), {});
             if (write == "delete")
                 QVERIFY(after.values().isEmpty());
+            else if (write == "bad-sample mark")
+                QCOMPARE(QStringList({after["Valid"].toString(), after["Printed"].toString(), after["Operator"].toString()}),
+                         QStringList({"1", "1", "AB"}));
             else
                 QCOMPARE(after[write == "mark" ? "PC" : "Comment"].toString(),
                          write == "mark" ? QStringLiteral("P") : QStringLiteral("Seen"));

@@ -280,13 +280,24 @@ private slots:
         QCOMPARE(qv::ControlNames, QStringList({""}));
     }
 
+    // The printed mark goes only onto the result as printed: one changed since
+    // is not marked valid unseen.
+    void biochemistryMarkedPrinted_data()
+    {
+        QTest::addColumn<QString>("printed");
+        QTest::addColumn<int>("marked");
+        QTest::newRow("the result as printed is marked") << " 140" << 1;
+        QTest::newRow("a result changed since it was printed is not marked") << "138" << 0;
+    }
     void biochemistryMarkedPrinted()
     {
+        QFETCH(QString, printed);
+        QFETCH(int, marked);
         db::insert(db::Cnxn(0), "BioResults", {{"SampleID", 910}, {"Code", "NA"}, {"Result", "140"}});
         db::insert(db::Cnxn(0), "BioResults", {{"SampleID", 910}, {"Code", "K"}, {"Result", "4"}});
-        qv::LogBioAsPrinted("910", "NA");
-        QCOMPARE(fx::count("SELECT COUNT(*) FROM BioResults WHERE Valid = 1 AND Printed = 1"), 1);
-        QCOMPARE(fx::count("SELECT COUNT(*) FROM BioResults WHERE Code = 'NA' AND Valid = 1 AND Printed = 1"), 1);
+        QCOMPARE(qv::LogBioAsPrinted("910", "NA", printed), marked == 1);
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM BioResults WHERE Valid = 1 AND Printed = 1"), marked);
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM BioResults WHERE Code = 'NA' AND Valid = 1 AND Printed = 1"), marked);
     }
 };
 

@@ -598,7 +598,12 @@ void EditAllBio::bAddBio_Click()
             return;
         }
         if (badSample) {
-            MarkResultValidPrinted(ChemTab::Bio, n, t.code, UserCode);
+            // The mark goes onto the result as typed: one changed or
+            // validated at another workstation since is refused, not marked.
+            const ShownResult typed{t.code, t.value.trimmed(), false};
+            if (!storeResultRow(QStringLiteral("bAddBio_Click"),
+                                [&] { MarkResultValidPrinted(ChemTab::Bio, n, t.code, UserCode, typed); }))
+                return;
             if (iMsg(QStringLiteral("Do you wish all outstanding requests Deleted!"), vbYesNo + vbQuestion) == vbYes)
                 RemoveAllRequests(ChemTab::Bio, n);
             const QString comment = iBOX(QStringLiteral("Enter Bad Comment")).trimmed();
