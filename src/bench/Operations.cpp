@@ -763,8 +763,8 @@ int coagSummaryBare(const QDate& day)
     QSet<qint64> listed;
     for (qsizetype from = 0; from < ids.size(); from += 400) {
         const db::Params part = ids.mid(from, 400);
-        Bare results{QStringLiteral("SELECT SampleID, Code, Units, Result FROM CoagResults WHERE SampleID IN (%1) "
-                                    "ORDER BY SampleID, RunTime, Code")
+        Bare results{QStringLiteral("SELECT SampleID, Code, Units, Result, Valid FROM CoagResults WHERE SampleID IN (%1) "
+                                    "ORDER BY SampleID, RunTime NULLS FIRST, Code")
                          .arg(db::marks(part.size()))};
         results.run(part, nullptr, [&](const QSqlQuery& q) { listed.insert(q.value(0).toLongLong()); });
     }

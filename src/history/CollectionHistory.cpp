@@ -34,7 +34,9 @@ QHash<qint64, QList<RawResult>> rawResults(const QString& table, const QList<qin
                       .arg(table, QStringLiteral("%1"));
     if (validOnly)
         sql += QStringLiteral(" AND COALESCE(Valid, 0) <> 0");
-    sql += QStringLiteral(" ORDER BY SampleID, Code, RunTime");
+    // Of two results of one code the later is shown; one without a run time
+    // counts as the earlier on either database.
+    sql += QStringLiteral(" ORDER BY SampleID, Code, RunTime NULLS FIRST");
     QHash<qint64, QList<RawResult>> out;
     for (const db::Row& r : rowsOfSamples(site, sql, sampleIds))
         out[r[QStringLiteral("SampleID")].toLongLong()]

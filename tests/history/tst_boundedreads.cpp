@@ -354,6 +354,28 @@ private slots:
         QVERIFY(inr.cells[1].underline);
         QVERIFY(!inr.cells[2].underline);
     }
+
+    // Of two results of one code in a sample, the later is shown; one without
+    // a run time counts as the earlier on either database.
+    void aResultWithoutARunTimeCountsAsTheEarlier_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::newRow("endocrinology grid") << "end";
+        QTest::newRow("blood gas grid") << "bga";
+    }
+    void aResultWithoutARunTimeCountsAsTheEarlier()
+    {
+        QFETCH(QString, grid);
+        const bool end = grid == QLatin1String("end");
+        end ? tst_boundedreads::endSample(1, QStringLiteral("2.50")) : tst_boundedreads::bgaSample(1, QStringLiteral("7.40"));
+        db::exec(0, QStringLiteral("INSERT INTO %1 (SampleID, Code, SampleType, Result, Valid, RunDate, RunTime) "
+                                   "VALUES (1, ?, 'S', '9.99', 1, ?, NULL)")
+                        .arg(end ? QStringLiteral("EndResults") : QStringLiteral("BgaResults")),
+                 {end ? QStringLiteral("TSH") : QStringLiteral("PH"), QDateTime(QDate(2024, 5, 31), QTime(0, 0))});
+        const CumulativeGrid g = end ? tst_boundedreads::endGrid() : tst_boundedreads::bgaGrid();
+        QCOMPARE(g.rows.size(), 1);
+        QCOMPARE(g.rows.first().cells[0].text, end ? QStringLiteral("2.50") : QStringLiteral("7.40"));
+    }
 };
 
 QV_TEST(TestBoundedReads)
