@@ -175,8 +175,15 @@ bool HaemSummaryScreen::confirmValidation(const QList<int>& rows) const
 
 void HaemSummaryScreen::tellValidated(const QList<int>& rows) const
 {
-    iMsg(rows.size() == 1 ? QStringLiteral("Lab # %1 validated.").arg(g->textMatrix(rows.first(), 0).trimmed())
-                          : QStringLiteral("%1 rows validated.").arg(rows.size()),
+    // An empty list's blank row validates nothing, so nothing is told as done.
+    QList<int> samples;
+    for (int r : rows)
+        if (!g->textMatrix(r, 0).trimmed().isEmpty())
+            samples << r;
+    if (samples.isEmpty())
+        return;
+    iMsg(samples.size() == 1 ? QStringLiteral("Lab # %1 validated.").arg(g->textMatrix(samples.first(), 0).trimmed())
+                             : QStringLiteral("%1 rows validated.").arg(samples.size()),
          vbOKOnly + vbInformation, QStringLiteral("Quorvane"));
 }
 

@@ -306,6 +306,22 @@ private slots:
         QCOMPARE(ths::archived(101), 0);
     }
 
+    // An empty summary still asks about its blank row; confirmed, it changes
+    // no row and does not tell of a validation that did not happen.
+    void anEmptySummaryValidatesNothingAndSaysNoneWas()
+    {
+        addPatient(101, QStringLiteral("ANNE"));
+        auto& f = ths::openOn<qv::frmHaemSummary>(Day);
+        QCOMPARE(ths::column(f.g, 0), QStringList{QString()});
+        ths::selectRows(f.g, 1, 1);
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push(qv::vbYes);
+        f.bValidate->click();
+        QCOMPARE(qv::BoxHook::texts(),
+                 (QStringList{"Validate Lab # ?", "Validate all demographics for SELECTED rows?"}));
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM Demographics WHERE Valid = 1")).toInt(), 0);
+    }
+
     void theFilmViewsReadEmptyFlagsAsNotSet_data()
     {
         QTest::addColumn<int>("view");
