@@ -176,10 +176,17 @@ QStringList blockValidate(EodDept dept, const QList<EodRow>& listed, const QStri
         }
         // What is validated keeps the ranges it was listed with.
         results::FreezeShownRanges(results::chemistry(eodPrefix(dept)), {id});
-        db::exec(c,
-                 QStringLiteral("UPDATE %1 SET Valid = 1, Operator = ? WHERE SampleID = ? AND COALESCE(Valid, 0) = 0")
-                     .arg(table),
-                 {userCode, id});
+        // Only the results listed: one of another test or day, or stored in
+        // a blank cell since, was never shown and waits for its own tab.
+        QString sql = QStringLiteral("UPDATE %1 SET Valid = 1, Operator = ? WHERE SampleID = ? AND COALESCE(Valid, 0) = 0")
+                          .arg(table);
+        db::Params params{userCode, id};
+        if (!row.shown.isEmpty()) {
+            sql += QStringLiteral(" AND Code IN (%1)").arg(db::marks(int(row.shown.size())));
+            for (auto it = row.shown.cbegin(); it != row.shown.cend(); ++it)
+                params << it.key();
+        }
+        db::exec(c, sql, params);
         tx.commit();
     }
     return changed;

@@ -67,17 +67,20 @@ EodList readEndOfDay(EodDept dept, const QDate& day);
 // selection was dragged (the heading row 0 is never part of it).
 QList<int> blockRows(int currentRow, int selectionEndRow);
 
-// Validates every result row of each sample in the department, whatever its date
-// or test: `Valid` = 1 and `Operator` = userCode. Samples in the given order, each
+// Validates the result rows of each sample in the department: `Valid` = 1 and
+// `Operator` = userCode. Samples in the given order, each
 // committed at once, so a failure leaves the samples before it validated and
 // raises. A sample text that is no sample number (an empty list's blank row) is
 // passed over without a statement.
-// What is validated is what was listed: a sample one of whose listed results
-// no longer holds the value shown is not validated at all (its number is
+// What is validated is what was listed: only the sample's listed results are
+// validated (one of another test or day, or stored in a blank cell since, was
+// never shown and stays as it is); a sample one of whose listed results no
+// longer holds the value shown is not validated at all (its number is
 // answered), and a result validated at another workstation since keeps who
 // validated it.
 QStringList blockValidate(EodDept dept, const QList<EodRow>& listed, const QString& userCode);
-// The same for samples named by number alone, as their results are stored now.
+// The same for samples named by number alone: every result of each, whatever
+// its date or test, as stored now.
 void blockValidate(EodDept dept, const QStringList& sampleIds, const QString& userCode);
 // The refusal of the samples a block validation passed over.
 QString blockChangedText(const QStringList& samples);

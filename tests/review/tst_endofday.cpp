@@ -195,7 +195,8 @@ private slots:
     // What is validated is what was listed: a sample one of whose listed
     // results another workstation changed since is not validated at all (and
     // answered); a result validated there since keeps who validated it; an
-    // untouched sample of the block is validated.
+    // untouched sample of the block is validated; a result not listed (of
+    // another test, or stored in a blank cell since) is not.
     void blockValidationValidatesWhatWasListed_data()
     {
         QTest::addColumn<EodDept>("dept");
@@ -212,8 +213,11 @@ private slots:
             QTest::addRow("%s: validated elsewhere: who validated kept", qPrintable(name))
                 << d << "UPDATE %1 SET Valid = 1, Operator = 'XY' WHERE SampleID = 201 AND Code = 'NA'" << 1 << "XY"
                 << QStringList();
-            QTest::addRow("%s: another test of the sample changed: validated", qPrintable(name))
+            QTest::addRow("%s: another test of the sample changed: the listed one validated", qPrintable(name))
                 << d << "UPDATE %1 SET Result = '101' WHERE SampleID = 201 AND Code = 'CL'" << 1 << "AB" << QStringList();
+            QTest::addRow("%s: a result stored in a blank cell since: the listed one validated", qPrintable(name))
+                << d << "INSERT INTO %1 (SampleID, Code, Result, Valid) VALUES (201, 'K', '4.1', 0)" << 1 << "AB"
+                << QStringList();
         }
     }
     void blockValidationValidatesWhatWasListed()
@@ -224,9 +228,11 @@ private slots:
         QFETCH(QString, validator);
         QFETCH(QStringList, refused);
         addTest(dept, QStringLiteral("NA"), QStringLiteral("Na"));
+        addTest(dept, QStringLiteral("K"), QStringLiteral("K"));
         addResult(dept, 201, QStringLiteral("NA"), QStringLiteral("140"), at(Day, 9));
-        addResult(dept, 201, QStringLiteral("CL"), QStringLiteral("99"), at(Day, 9));
+        addResult(dept, 201, QStringLiteral("CL"), QStringLiteral("99"), at(Day, 9)); // not an end-of-day test
         addResult(dept, 202, QStringLiteral("NA"), QStringLiteral("141"), at(Day, 9));
+        addResult(dept, 202, QStringLiteral("K"), QStringLiteral("4.0"), at(Day, 9));
         const EodList list = readEndOfDay(dept, Day);
         QCOMPARE(sampleIds(list), (QStringList{QStringLiteral("201"), QStringLiteral("202")}));
         if (!meanwhile.isEmpty()) {
@@ -237,7 +243,11 @@ private slots:
         QCOMPARE(blockValidate(dept, list.rows, QStringLiteral("AB")), refused);
         QCOMPARE(validOf(dept, 201, QStringLiteral("NA")), valid);
         QCOMPARE(operatorOf(dept, 201, QStringLiteral("NA")), validator);
-        QCOMPARE(validOf(dept, 201, QStringLiteral("CL")), refused.isEmpty() ? 1 : 0);
+        // A result the list did not show is never validated with it.
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SampleID = 201 AND Code <> 'NA' AND Valid = 1")
+                                   .arg(eodResultsTable(dept)))
+                     .toInt(),
+                 0);
         QCOMPARE(validOf(dept, 202, QStringLiteral("NA")), 1);
         if (!refused.isEmpty())
             QCOMPARE(db::scalar(0, QStringLiteral("SELECT Result FROM %1 WHERE SampleID = 201 AND Code = 'NA'")
