@@ -163,6 +163,28 @@ private slots:
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT Valid FROM %1 WHERE SampleID = 104").arg(table)).toInt(), 0);
     }
 
+    // On the immunology and endocrinology lists Block Validate is there before
+    // any click and takes the current row alone: the first after filling.
+    void blockValidateBeforeAnyClickTakesTheFirstRow_data()
+    {
+        QTest::addColumn<int>("dept");
+        QTest::newRow("immunology") << int(EodDept::Immunology);
+        QTest::newRow("endocrinology") << int(EodDept::Endocrinology);
+    }
+    void blockValidateBeforeAnyClickTakesTheFirstRow()
+    {
+        QFETCH(int, dept);
+        const auto d = EodDept(dept);
+        threeSamples(d);
+        qv::EndOfDayScreen& f = d == EodDept::Immunology ? static_cast<qv::EndOfDayScreen&>(openOn<qv::frmEndDayImmCommon>(Day))
+                                                         : openOn<qv::frmEndDayEndCommon>(Day);
+        QVERIFY(f.bBlockValidate->isVisible());
+        f.bBlockValidate->click();
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT SampleID FROM %1 WHERE Valid = 1").arg(eodResultsTable(d))).toLongLong(),
+                 101);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Valid = 1").arg(eodResultsTable(d))).toInt(), 1);
+    }
+
     void theListingPrintsTheWardsCode_data()
     {
         QTest::addColumn<QString>("ward");
