@@ -117,10 +117,10 @@ QVariant listedValue(const HaemListed& listed, const QString& column)
 
 // Writes `set` (listed columns) and `stamps` onto the sample's haematology
 // row, archived first, only while the row holds what the list read: the
-// listed values ride in the update's WHERE. The film
-// list's comment is compared first. A row no longer so raises
-// ChangedElsewhere naming what differs, with Valid as the lock taken when
-// another workstation validated the row since it was listed.
+// listed values ride in the update's WHERE. The film list's comment is
+// compared first. A row no longer so raises ChangedElsewhere naming what
+// differs, with Valid as the lock taken when another workstation validated
+// the row since it was listed.
 void writeAsListed(db::Connection& c, qint64 id, const HaemListed& listed, const db::Values& set,
                    const db::Values& stamps = {})
 {
