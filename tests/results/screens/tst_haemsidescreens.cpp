@@ -4,8 +4,10 @@
 // doors on the haematology tab.
 #include "EntryFixture.h"
 #include "ResultFixtures.h"
+#include "db/GuardedWrite.h"
 #include "frame/core/Format.h"
 #include "frame/widgets/Beep.h"
+#include "frame/widgets/BoxHook.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/basBoxes.h"
 #include "results/screens/EditAllHaem.h"
@@ -357,6 +359,50 @@ private slots:
         QCOMPARE(fx::count("SELECT COUNT(*) FROM HaemRepeats"), 0);
         QCOMPARE(v.g->rows(), 4);
         QVERIFY(!v.bswap->isVisible());
+    }
+
+    // A result validated before the viewer opened offers no swap or move; one
+    // validated at another workstation after the grid was filled refuses the
+    // swap in the lock's words, moves nothing, and is then offered no more.
+    void repeatsViewerOfAValidatedResult_data()
+    {
+        QTest::addColumn<bool>("meanwhile");
+        QTest::newRow("validated before the viewer opened") << false;
+        QTest::newRow("validated after the grid was filled") << true;
+    }
+    void repeatsViewerOfAValidatedResult()
+    {
+        QFETCH(bool, meanwhile);
+        tst_haemsidescreens::listColumn("WBC", "WBC", 1);
+        db::insert(qvtest::conn(), "HaemResults", {{"SampleID", 5}, {"RunDateTime", tst_haemsidescreens::kRun}, {"WBC", "5.1"}});
+        db::insert(qvtest::conn(), "HaemRepeats", {{"SampleID", 5}, {"RunDateTime", tst_haemsidescreens::kRepeat}, {"WBC", "6.2"}});
+        if (!meanwhile)
+            db::exec(0, "UPDATE HaemResults SET Valid = 1");
+        qv::frmViewHaemRep v;
+        v.lSampleID->setText(QStringLiteral("5"));
+        v.show();
+        v.activate();
+        v.g->clickCell(4, 1);
+        QVERIFY(v.bdelete->isVisible());
+        if (meanwhile) {
+            QVERIFY(v.bswap->isVisible() && v.bmove->isVisible());
+            db::Connection other;
+            QVERIFY(qvtest::openSecond(other));
+            db::exec(other, "UPDATE HaemResults SET Valid = 1");
+            qv::BoxHook::setRecording(true);
+            v.chkFBCRec->setChecked(true);
+            v.bswap->click();
+            QCOMPARE(qv::BoxHook::texts(),
+                     QStringList{QStringLiteral("Sample 5 was validated at another workstation after you opened it. "
+                                                "Nothing was saved; your entries are still on the screen.")});
+            QVERIFY(!v.isUnloaded());
+            QCOMPARE(db::scalar(0, "SELECT WBC FROM HaemResults").toString(), QStringLiteral("5.1"));
+            QCOMPARE(db::scalar(0, "SELECT WBC FROM HaemRepeats").toString(), QStringLiteral("6.2"));
+            v.g->clickCell(4, 1);
+        }
+        QVERIFY(!v.bswap->isVisible());
+        QVERIFY(!v.bmove->isVisible());
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM ErrorLog"), 0);
     }
 
     void flagScreens()
