@@ -32,7 +32,8 @@ QVariant typedNull(db::schema::Type t)
     }
 }
 
-HaemRun runOf(const db::Row& r, qint64 sample, bool repeat, const QList<HaemRepeatColumn>& columns)
+HaemRun runOf(const db::Row& r, qint64 sample, bool repeat, const QList<HaemRepeatColumn>& columns,
+             const HaemFlagMarks& marks)
 {
     HaemRun run;
     run.sample = sample;
@@ -50,7 +51,7 @@ HaemRun runOf(const db::Row& r, qint64 sample, bool repeat, const QList<HaemRepe
     for (const HaemRepeatColumn& c : columns)
         if (c.known && r.has(c.code))
             run.values.insert(c.code.toLower(), r[c.code].value());
-    run.mark = HaemFlagsExist(repeat, sample, run.runDateTime, row);
+    run.mark = marks.mark(repeat, run.runDateTime, row);
     return run;
 }
 
@@ -98,11 +99,12 @@ QList<HaemRepeatColumn> HaemRepeatColumns()
 QList<HaemRun> LoadHaemRuns(qint64 sample, const QList<HaemRepeatColumn>& columns)
 {
     QList<HaemRun> runs;
+    const HaemFlagMarks marks = ReadHaemFlagMarks(sample);
     for (const db::Row& r : db::rows(0, QStringLiteral("SELECT * FROM HaemResults WHERE SampleID = ?"), {sample}))
-        runs.append(runOf(r, sample, false, columns));
+        runs.append(runOf(r, sample, false, columns, marks));
     for (const db::Row& r :
          db::rows(0, QStringLiteral("SELECT * FROM HaemRepeats WHERE SampleID = ? ORDER BY RunDateTime"), {sample}))
-        runs.append(runOf(r, sample, true, columns));
+        runs.append(runOf(r, sample, true, columns, marks));
     return runs;
 }
 

@@ -7,7 +7,8 @@
 #include "frame/core/Format.h"
 #include "results/CalculatedResults.h"
 #include "results/ResultSupport.h"
-#include "results/basCoagulation.h"
+#include <QHash>
+#include <QSet>
 
 namespace qv {
 
@@ -143,12 +144,28 @@ QList<RepeatRow> CoagRepeatRows(qint64 sample, bool matchUnits)
         QString::number(sample), 0, 0, matchUnits ? QStringLiteral("True") : QStringLiteral("False"));
     if (!loaded)
         return out;
-    for (const CoagResultPtr& r : *loaded) {
-        const db::Field inUse =
-            db::scalar(0, QStringLiteral("SELECT InUse FROM CoagTestDefinitions WHERE Code = ? LIMIT 1"), {r->Code.trimmed()});
-        if (inUse.isNull() || !inUse.toBool())
+    // The test names of the repeats' codes whose definition is in use, in one
+    // read (a row in use named first, as the name look-up takes it).
+    QHash<QString, QString> inUse;
+    QSet<QString> seen;
+    for (const db::Row& d :
+         db::rows(0,
+                  QStringLiteral("SELECT Code, TestName, InUse FROM CoagTestDefinitions WHERE Code IN "
+                                 "(SELECT TRIM(Code) FROM CoagRepeats WHERE SampleID = ?) "
+                                 "ORDER BY CASE WHEN InUse = 1 THEN 0 ELSE 1 END"),
+                  {sample})) {
+        const QString code = d["Code"].toString();
+        if (seen.contains(code))
             continue;
-        out.append({CoagNameFor(r->Code.trimmed()), r->Result, r->Units, r->Code, r->Units, r->Result, QDateTime()});
+        seen.insert(code);
+        if (!d["InUse"].isNull() && d["InUse"].toBool())
+            inUse.insert(code, d["TestName"].trimmed());
+    }
+    for (const CoagResultPtr& r : *loaded) {
+        const auto name = inUse.constFind(r->Code.trimmed());
+        if (name == inUse.constEnd())
+            continue;
+        out.append({*name, r->Result, r->Units, r->Code, r->Units, r->Result, QDateTime()});
     }
     return out;
 }

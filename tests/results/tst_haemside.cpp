@@ -3,6 +3,7 @@
 // tally and save, and the repeat runs' swap, move and delete.
 #include "ResultFixtures.h"
 #include "db/Sql.h"
+#include "db/StatementCount.h"
 #include "frame/core/Globals.h"
 #include "frame/core/basOptions.h"
 #include "results/Differentials.h"
@@ -246,6 +247,35 @@ private slots:
         QVERIFY(tst_haemside::row("HaemRepeats", tst_haemside::kRepeat).count() == 0);
         QCOMPARE(flagsOf("HaemFlags"), QStringList{"REPEAT"});
         QCOMPARE(flagsOf("HaemFlagsRep"), QStringList{"OTHER"});
+    }
+
+    // The viewer reads a sample's runs and their flag marks in a fixed number
+    // of statements, however many repeat runs the sample has.
+    void runsAreReadInAFixedNumberOfStatements()
+    {
+        runsOfSample5();
+        const QList<qv::HaemRepeatColumn> cols = qv::HaemRepeatColumns();
+        auto statementsOfALoad = [&] {
+            db::countStatements(true);
+            const qint64 before = db::statementCount().statements;
+            const QList<qv::HaemRun> runs = qv::LoadHaemRuns(5, cols);
+            const qint64 n = db::statementCount().statements - before;
+            db::countStatements(false);
+            return std::pair{n, runs};
+        };
+        const qint64 threeRuns = statementsOfALoad().first;
+        for (int i = 2; i <= 6; ++i) {
+            const QDateTime run = tst_haemside::kRepeat.addSecs(600 * i);
+            db::insert(qvtest::conn(), "HaemRepeats", {{"SampleID", 5}, {"RunDateTime", run}, {"WBC", "8"}});
+            if (i % 2 == 0)
+                flagRow("HaemFlagsRep", 5, "MORE", run.addSecs(5));
+        }
+        const auto [n, runs] = statementsOfALoad();
+        QCOMPARE(n, threeRuns);
+        QStringList marks;
+        for (const qv::HaemRun& r : runs)
+            marks.append(r.mark);
+        QCOMPARE(marks, (QStringList{"Y", "Y", "Y", "Y", "", "Y", "", "Y"}));
     }
 
     void swapRuns()

@@ -3,6 +3,7 @@
 #include "ResultFixtures.h"
 #include "results/RepeatViewers.h"
 #include "db/GuardedWrite.h"
+#include "db/StatementCount.h"
 #include "support/TestSupport.h"
 #include <QTest>
 
@@ -265,6 +266,35 @@ private slots:
         // Delete All takes the repeats listed: the one of a test no longer in use stays.
         qv::DeleteAllRepeats(QStringLiteral("Coag"), tst_repeats::kSample, qv::CoagRepeatRows(tst_repeats::kSample, false));
         QCOMPARE(tst_repeats::rowsOf(QStringLiteral("CoagRepeats"), QStringLiteral("Code, Units")), QStringList{QStringLiteral("8|secs")});
+    }
+
+    // The coagulation viewer lists the repeats of tests in use, named, in a
+    // fixed number of statements however many repeats the sample holds.
+    void coagulationRepeatsAreListedInAFixedNumberOfStatements()
+    {
+        auto listed = [] {
+            db::countStatements(true);
+            const qint64 before = db::statementCount().statements;
+            QStringList names;
+            for (const qv::RepeatRow& r : qv::CoagRepeatRows(tst_repeats::kSample, false))
+                names.append(r.test + QLatin1Char('=') + r.result);
+            const qint64 n = db::statementCount().statements - before;
+            db::countStatements(false);
+            names.sort();
+            return std::pair{n, names};
+        };
+        tst_repeats::twoRepeats(QStringLiteral("Coag"));
+        const qint64 two = listed().first;
+        for (const auto& [code, inUse] : {std::pair{"4", 1}, std::pair{"5", 0}, std::pair{"6", 1}}) {
+            db::insert(qvtest::conn(), QStringLiteral("CoagTestDefinitions"),
+                       {{"Code", code}, {"TestName", QString(QStringLiteral("T") + QLatin1String(code))}, {"InUse", inUse},
+                        {"AgeFromDays", 0}, {"AgeToDays", 43830}});
+            db::insert(qvtest::conn(), QStringLiteral("CoagRepeats"),
+                       {{"SampleID", tst_repeats::kSample}, {"Code", code}, {"Result", "9.0"}, {"Units", "secs"}});
+        }
+        const auto [n, names] = listed();
+        QCOMPARE(n, two);
+        QCOMPARE(names, (QStringList{"T2=12.0", "T3=12.0", "T4=9.0", "T6=9.0"}));
     }
 
     // A main result validated at another workstation after its repeat was
