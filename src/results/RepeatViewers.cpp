@@ -176,9 +176,9 @@ bool MainResultValidated(const QString& dept, qint64 sample, const RepeatRow& r)
     if (t.coag)
         return db::exists(0,
                           QStringLiteral("SELECT 1 FROM CoagResults WHERE SampleID = ? AND Code = ? "
-                                         "AND COALESCE(Units, '') = ? AND Valid = 1"),
+                                         "AND COALESCE(Units, '') = ? AND COALESCE(Valid, 0) <> 0"),
                           {sample, r.code, r.storedUnits});
-    return db::exists(0, QStringLiteral("SELECT 1 FROM %1 WHERE SampleID = ? AND Code = ? AND Valid = 1").arg(t.results),
+    return db::exists(0, QStringLiteral("SELECT 1 FROM %1 WHERE SampleID = ? AND Code = ? AND COALESCE(Valid, 0) <> 0").arg(t.results),
                       {sample, r.code});
 }
 
