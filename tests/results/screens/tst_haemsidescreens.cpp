@@ -422,6 +422,39 @@ private slots:
         QVERIFY(g.optGrid->isChecked());
     }
 
+    // A repeat's flag screen, given the run's time as the viewer writes it,
+    // lists the flag rows of that run's minute and the run's morphology.
+    void repeatFlagScreenListsItsRun_data()
+    {
+        QTest::addColumn<QString>("datetime");
+        QTest::addColumn<QStringList>("system");
+        QTest::addColumn<QStringList>("morphology");
+        QTest::newRow("the repeat's run") << "04/May/2026 11:20:30" << QStringList{"AS"} << QStringList{"Blasts +"};
+        QTest::newRow("a time of no repeat") << "04/May/2026 11:25:30" << QStringList{} << QStringList{};
+    }
+    void repeatFlagScreenListsItsRun()
+    {
+        QFETCH(QString, datetime);
+        QFETCH(QStringList, system);
+        QFETCH(QStringList, morphology);
+        qv::HAEMAN2.setAll(QStringLiteral("ADVIA"));
+        db::insert(qvtest::conn(), "HaemRepeats", {{"SampleID", 5}, {"RunDateTime", tst_haemsidescreens::kRepeat}, {"bl", "+"}});
+        db::insert(qvtest::conn(), "HaemFlagsRep", {{"SampleID", 5}, {"Flags", "AS "}, {"DateTime", tst_haemsidescreens::kRepeat.addSecs(29)}});
+        db::insert(qvtest::conn(), "HaemFlagsRep", {{"SampleID", 5}, {"Flags", "PL "}, {"DateTime", tst_haemsidescreens::kRepeat.addSecs(30)}});
+        qv::frmHaemErrorsRep rep;
+        rep.SampleID = QStringLiteral("5");
+        rep.Datetime = datetime;
+        rep.Analyser->setText(QStringLiteral("2"));
+        rep.activate();
+        QStringList listed, morph;
+        for (int i = 0; i < rep.List1->count(); ++i)
+            listed.append(rep.List1->item(i)->text());
+        for (int i = 0; i < rep.List2->count(); ++i)
+            morph.append(rep.List2->item(i)->text());
+        QCOMPARE(listed, system);
+        QCOMPARE(morph, morphology);
+    }
+
     // The doors on the haematology tab: FLAGS gives the mask, Film the counter.
     void doorsOnTheTab()
     {
