@@ -1,4 +1,5 @@
 #include "microbatch/Urinalysis.h"
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Format.h"
@@ -189,10 +190,14 @@ QList<IQ200RepeatRow> LoadIQ200Repeats(qint64 stored)
     return out;
 }
 
-void CopyIQ200RepeatRun(qint64 stored, const QList<qint64>& counters)
+void CopyIQ200RepeatRun(qint64 stored, const QList<qint64>& counters, const QList<IQ200RepeatRow>& listed)
 {
     if (counters.isEmpty())
         return;
+    qsizetype shown = 0;
+    for (const IQ200RepeatRow& r : listed)
+        if (counters.contains(r.Counter))
+            ++shown;
     static const QString columns =
         QStringLiteral("SampleID, TestCode, ShortName, LongName, Range, Result, Unit, WorkListPrinted, "
                        "DateTimeOfRecord, Validated, ValidatedBy, Printed, PrintedBy");
@@ -201,15 +206,35 @@ void CopyIQ200RepeatRun(qint64 stored, const QList<qint64>& counters)
         params.append(c);
     const QString run = QStringLiteral("SampleID = ? AND Counter IN (%1)").arg(db::marks(counters.size()));
     db::Transaction t;
+    // The run as listed: its results still stored, no more and no fewer. A run
+    // deleted or changed at another workstation meanwhile would leave the
+    // sample without the results shown.
+    const QString sameAsListed =
+        QStringLiteral("SELECT COUNT(*) FROM IQ200Repeats WHERE %1 AND COALESCE(Result, '') <> '[none]'").arg(run);
+    if (db::scalar(0, sameAsListed, params).toLongLong() != shown)
+        throw db::ChangedElsewhere(QStringLiteral("IQ200Repeats"), {{QStringLiteral("SampleID"), stored}}, {},
+                                   sameAsListed, __LINE__);
     db::exec(0, QStringLiteral("DELETE FROM IQ200 WHERE SampleID = ?"), {stored});
     db::exec(0, QStringLiteral("INSERT INTO IQ200 (%1) SELECT %1 FROM IQ200Repeats WHERE %2").arg(columns, run), params);
     db::exec(0, QStringLiteral("DELETE FROM IQ200Repeats WHERE %1").arg(run), params);
     t.commit();
 }
 
-void DeleteIQ200Repeats(qint64 stored)
+void DeleteIQ200Repeats(qint64 stored, const QList<IQ200RepeatRow>& shown)
 {
-    db::exec(0, QStringLiteral("DELETE FROM IQ200Repeats WHERE SampleID = ?"), {stored});
+    // The runs listed go whole (their rows without a result with them); a run
+    // stored after the list was read stays.
+    QList<qint64> counters;
+    for (const IQ200RepeatRow& r : shown)
+        if (!counters.contains(r.Counter))
+            counters.append(r.Counter);
+    if (counters.isEmpty())
+        return;
+    db::Params params{stored};
+    for (qint64 c : counters)
+        params.append(c);
+    db::exec(0, QStringLiteral("DELETE FROM IQ200Repeats WHERE SampleID = ? AND Counter IN (%1)").arg(db::marks(counters.size())),
+             params);
 }
 
 } // namespace qv

@@ -95,9 +95,12 @@ QList<IQ200RepeatRow> LoadIQ200Repeats(qint64 stored);
 // Makes the repeat rows of those counters the sample's main results: its
 // `IQ200` rows are deleted, the repeat rows copied into `IQ200` as they are
 // and taken out of `IQ200Repeats`, all in one transaction, so that a failure
-// leaves the main results as they were.
-void CopyIQ200RepeatRun(qint64 stored, const QList<qint64>& counters);
-// Deletes every repeat row of the sample.
-void DeleteIQ200Repeats(qint64 stored);
+// leaves the main results as they were. A run whose results are no longer
+// stored as `listed` (deleted or added to at another workstation) is refused
+// (db::ChangedElsewhere) and nothing changes.
+void CopyIQ200RepeatRun(qint64 stored, const QList<qint64>& counters, const QList<IQ200RepeatRow>& listed);
+// Deletes the repeat runs listed (every row of their counters); a run stored
+// since the list was read stays.
+void DeleteIQ200Repeats(qint64 stored, const QList<IQ200RepeatRow>& shown);
 
 } // namespace qv

@@ -856,29 +856,53 @@ QString UnitsForTest(ChemTab tab, const QString& shortName)
         .trimmed();
 }
 
-void RemoveDuplicates(ChemTab tab, qint64 sample, const QStringList& codes)
+void RemoveDuplicates(ChemTab tab, qint64 sample, const QList<ShownRun>& shown)
 {
     db::Connection& c = db::Cnxn(0);
     const QString table = resultsTable(tab);
     // The row identity tells apart the equal rows of one code.
     const QString id = c.dialect().rowIdentity();
-    QStringList done;
+    QStringList codes;
+    for (const ShownRun& r : shown)
+        if (!r.code.isEmpty() && !codes.contains(r.code))
+            codes.append(r.code);
     db::Transaction tx(c);
     for (const QString& code : codes) {
-        if (code.isEmpty() || done.contains(code))
+        QList<ShownRun> runs;
+        for (const ShownRun& r : shown)
+            if (r.code == code)
+                runs.append(r);
+        if (runs.size() < 2)
             continue;
-        done.append(code);
-        const qint64 n = db::scalar(c, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SampleID = ? AND Code = ?").arg(table),
-                                    {sample, code})
-                             .toLongLong();
-        if (n < 2)
-            continue;
-        const qint64 remove = tab == ChemTab::Bio ? 1 : n - 1;
-        db::exec(c,
-                 QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT %2 FROM %1 WHERE SampleID = ? AND Code = ? "
-                                "ORDER BY RunTime NULLS FIRST LIMIT ?)")
-                     .arg(table, id),
-                 {sample, code, remove});
+        // Earliest first, a row without a run time before any with one.
+        std::stable_sort(runs.begin(), runs.end(), [](const ShownRun& x, const ShownRun& y) {
+            return !x.runTime.isValid() ? y.runTime.isValid() : y.runTime.isValid() && x.runTime < y.runTime;
+        });
+        const qsizetype remove = tab == ChemTab::Bio ? 1 : runs.size() - 1;
+        for (qsizetype i = 0; i < remove; ++i) {
+            const ShownRun& r = runs[i];
+            QString match = QStringLiteral("SampleID = ? AND Code = ? AND TRIM(COALESCE(Result, '')) = ?");
+            db::Params params{sample, code, r.result.trimmed()};
+            if (r.runTime.isValid()) {
+                match += QStringLiteral(" AND RunTime >= ? AND RunTime < ?");
+                params << r.runTime << r.runTime.addSecs(60);
+            } else {
+                match += QStringLiteral(" AND RunTime IS NULL");
+            }
+            const QString shownValid = r.valid ? QStringLiteral(" AND COALESCE(Valid, 0) <> 0")
+                                               : QStringLiteral(" AND COALESCE(Valid, 0) = 0");
+            const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT %2 FROM %1 WHERE %3%4 ORDER BY %2 LIMIT 1)")
+                                    .arg(table, id, match, shownValid);
+            if (db::exec(c, sql, params) > 0)
+                continue;
+            // Not as shown: validated meanwhile, or changed or removed.
+            const bool validated = !r.valid
+                && db::exists(c, QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND COALESCE(Valid, 0) <> 0").arg(table, match),
+                              params);
+            throw db::ChangedElsewhere(table, {{QStringLiteral("SampleID"), sample}, {QStringLiteral("Code"), code}},
+                                       {validated ? QStringLiteral("Valid") : QStringLiteral("Result")}, sql, __LINE__,
+                                       validated ? QStringList{QStringLiteral("Valid")} : QStringList());
+        }
         if (tab == ChemTab::Bio && IsEgfrCreatinine(code))
             FollowCreatinine(c, sample);
     }

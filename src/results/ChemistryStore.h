@@ -305,10 +305,21 @@ QString UnitsForTest(ChemTab tab, const QString& shortName);
 QString CodeForShort(ChemTab tab, const QString& shortName);
 
 // ---- duplicates ----
-// Biochemistry: per code, the earliest of two or more rows goes (the automatic
-// eGFR follows the creatinine kept). Others: all but the latest row of each
-// code go.
-void RemoveDuplicates(ChemTab tab, qint64 sample, const QStringList& codes);
+// One result row as the tab shows it.
+struct ShownRun {
+    QString code;
+    QString result;
+    QDateTime runTime; // to the minute; invalid when the row has none
+    bool valid = false;
+};
+// Of the rows shown, per code with two or more: biochemistry removes the
+// earliest (the automatic eGFR follows the creatinine kept), the others all
+// but the latest; one transaction. Each row goes only while it still holds
+// what was shown (result, run time, validation): one changed or validated at
+// another workstation meanwhile refuses the lot (db::ChangedElsewhere;
+// locksTaken names Valid for a row validated meanwhile). Rows stored after
+// the tab was read are not touched.
+void RemoveDuplicates(ChemTab tab, qint64 sample, const QList<ShownRun>& shown);
 
 // ---- immunology ----
 // True when a test of the long names is an allergy test.

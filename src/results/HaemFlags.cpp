@@ -242,21 +242,32 @@ std::optional<HaemRow> LoadHaemRepeatRow(qint64 sample, const QDateTime& run)
 
 QString HaemFlagsExist(bool repeat, qint64 sample, const QDateTime& run, const HaemRow& row)
 {
-    if (run.isValid()) {
-        const RunMinute m = MinuteOf(run);
-        const QString table = repeat ? QStringLiteral("HaemFlagsRep") : QStringLiteral("HaemFlags");
-        if (db::exists(0,
-                       QStringLiteral("SELECT 1 FROM %1 WHERE SampleID = ? AND DateTime >= ? AND DateTime < ? LIMIT 1")
-                           .arg(table),
-                       {sample, m.from, m.to}))
-            return QStringLiteral("Y");
-    }
-    if (advia1OldFlags())
+    return ReadHaemFlagMarks(sample).mark(repeat, run, row);
+}
+
+QString HaemFlagMarks::mark(bool repeat, const QDateTime& run, const HaemRow& row) const
+{
+    if (run.isValid() && (repeat ? repeats : current).contains(MinuteOf(run).from))
+        return QStringLiteral("Y");
+    if (morphologyMarks)
         for (const char* c : {"ls", "va", "at", "bl", "an", "mi", "ca", "ho", "he", "iG", "mpo", "lplt", "pclm",
                               "rbcf", "rbcg"})
             if (!row.text(QString::fromLatin1(c)).trimmed().isEmpty())
                 return QStringLiteral("Y");
     return {};
+}
+
+HaemFlagMarks ReadHaemFlagMarks(qint64 sample)
+{
+    HaemFlagMarks marks;
+    for (const auto& [table, minutes] : {std::pair{QStringLiteral("HaemFlags"), &marks.current},
+                                         std::pair{QStringLiteral("HaemFlagsRep"), &marks.repeats}})
+        for (const db::Row& r : db::rows(0, QStringLiteral("SELECT DateTime FROM %1 WHERE SampleID = ? AND DateTime IS NOT NULL")
+                                                .arg(table),
+                                         {sample}))
+            minutes->insert(MinuteOf(r["DateTime"].toDateTime()).from);
+    marks.morphologyMarks = advia1OldFlags();
+    return marks;
 }
 
 HaemFlagListing ListCurrentHaemFlags(qint64 sample, qint64 mask)

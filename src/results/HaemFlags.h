@@ -7,6 +7,7 @@
 // viewer moves them (HaemRepeatRuns.h).
 #include "results/HaemResults.h"
 #include <QDateTime>
+#include <QSet>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -56,6 +57,17 @@ std::optional<HaemRow> LoadHaemRepeatRow(qint64 sample, const QDateTime& run);
 // else HaemFlags) in the run's minute, or, with option HAEMAN1 "ADVIA" and
 // EnableAdviaOldFlags 1, a morphology column of the run filled; else "".
 QString HaemFlagsExist(bool repeat, qint64 sample, const QDateTime& run, const HaemRow& row);
+// What the flag mark of every run of a sample rests on, read once for the
+// whole grid (a fixed number of statements however many runs): the minutes
+// holding current and repeat flag rows, and whether filled morphology
+// columns mark a run (option HAEMAN1 "ADVIA" with EnableAdviaOldFlags 1).
+struct HaemFlagMarks {
+    QSet<QDateTime> current, repeats; // run minutes with flag rows
+    bool morphologyMarks = false;
+    // "Y" or "", as HaemFlagsExist answers.
+    QString mark(bool repeat, const QDateTime& run, const HaemRow& row) const;
+};
+HaemFlagMarks ReadHaemFlagMarks(qint64 sample);
 
 // What a flag screen lists: system flags (List1), morphology flags (List2)
 // and the grid rows (flag, kind, analyser's flag type).

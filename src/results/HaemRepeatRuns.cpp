@@ -32,7 +32,8 @@ QVariant typedNull(db::schema::Type t)
     }
 }
 
-HaemRun runOf(const db::Row& r, qint64 sample, bool repeat, const QList<HaemRepeatColumn>& columns)
+HaemRun runOf(const db::Row& r, qint64 sample, bool repeat, const QList<HaemRepeatColumn>& columns,
+             const HaemFlagMarks& marks)
 {
     HaemRun run;
     run.sample = sample;
@@ -50,7 +51,7 @@ HaemRun runOf(const db::Row& r, qint64 sample, bool repeat, const QList<HaemRepe
     for (const HaemRepeatColumn& c : columns)
         if (c.known && r.has(c.code))
             run.values.insert(c.code.toLower(), r[c.code].value());
-    run.mark = HaemFlagsExist(repeat, sample, run.runDateTime, row);
+    run.mark = marks.mark(repeat, run.runDateTime, row);
     return run;
 }
 
@@ -62,6 +63,19 @@ void moveRepeatFlags(db::Connection& c, qint64 sample, const QDateTime& repeatRu
              {sample, m.from, m.to});
     db::exec(c, QStringLiteral("DELETE FROM HaemFlagsRep WHERE SampleID = ? AND DateTime >= ? AND DateTime < ?"),
              {sample, m.from, m.to});
+}
+
+// Removes the repeat row only while it holds the values the viewer shows: a
+// run another workstation changed or removed since is refused.
+void deleteAsShown(db::Connection& c, const HaemRun& repeat)
+{
+    db::Values shown;
+    for (auto it = repeat.values.constBegin(); it != repeat.values.constEnd(); ++it)
+        if (const db::schema::Column* col = haemColumn(it.key());
+            col && col->name.compare(QLatin1String("RunDateTime"), Qt::CaseInsensitive) != 0)
+            shown.append({col->name, it.value()});
+    db::deleteLoaded(c, QStringLiteral("HaemRepeats"),
+                     {{QStringLiteral("SampleID"), repeat.sample}, {QStringLiteral("RunDateTime"), repeat.runDateTime}}, shown);
 }
 
 } // namespace
@@ -85,62 +99,50 @@ QList<HaemRepeatColumn> HaemRepeatColumns()
 QList<HaemRun> LoadHaemRuns(qint64 sample, const QList<HaemRepeatColumn>& columns)
 {
     QList<HaemRun> runs;
+    const HaemFlagMarks marks = ReadHaemFlagMarks(sample);
     for (const db::Row& r : db::rows(0, QStringLiteral("SELECT * FROM HaemResults WHERE SampleID = ?"), {sample}))
-        runs.append(runOf(r, sample, false, columns));
+        runs.append(runOf(r, sample, false, columns, marks));
     for (const db::Row& r :
          db::rows(0, QStringLiteral("SELECT * FROM HaemRepeats WHERE SampleID = ? ORDER BY RunDateTime"), {sample}))
-        runs.append(runOf(r, sample, true, columns));
+        runs.append(runOf(r, sample, true, columns, marks));
     return runs;
 }
 
-void UpdateHaem(const QString& table, const HaemRun& from, const QDateTime& targetRun,
-                const QList<HaemRepeatColumn>& columns, const HaemCarry& carry, const QVariant& targetValid)
+void UpdateHaem(const QString& table, const HaemRun& from, const HaemRun& target, const QList<HaemRepeatColumn>& columns,
+                const HaemCarry& carry)
 {
-    const QString t = table.compare(QLatin1String("HaemRepeats"), Qt::CaseInsensitive) == 0 ? QStringLiteral("HaemRepeats")
-                                                                                            : QStringLiteral("HaemResults");
-    QStringList sets;
-    db::Params params;
+    const bool results = table.compare(QLatin1String("HaemRepeats"), Qt::CaseInsensitive) != 0;
+    // The row as the viewer read it: each carried value still as shown, and
+    // (the sample's row) its validation as read. A run another workstation
+    // changed, moved, removed or validated since is refused whole.
+    db::RowEdit e{results ? QStringLiteral("HaemResults") : QStringLiteral("HaemRepeats"),
+                  {{QStringLiteral("SampleID"), target.sample}, {QStringLiteral("RunDateTime"), target.runDateTime}}};
+    if (results)
+        e.lock = {{QStringLiteral("Valid"), target.validAsRead}};
     for (const HaemRepeatColumn& c : columns) {
         const db::schema::Column* col = c.known ? haemColumn(c.code) : nullptr;
         if (!col)
             continue;
         const bool esr = col->name.compare(QLatin1String("ESR"), Qt::CaseInsensitive) == 0;
-        if (!(esr ? carry.esr : carry.fbc))
+        if (!(esr ? carry.esr : carry.fbc) || e.change(col->name))
             continue;
-        if (sets.contains(col->name + QStringLiteral(" = ?")))
-            continue;
-        sets.append(col->name + QStringLiteral(" = ?"));
         const QVariant v = from.values.value(c.code.toLower());
-        params.append(db::Field(v).trimmed().isEmpty() ? typedNull(col->type) : v);
+        const QVariant loaded = target.values.value(c.code.toLower());
+        e.set(col->name, loaded.isValid() ? loaded : typedNull(col->type),
+              db::Field(v).trimmed().isEmpty() ? typedNull(col->type) : v);
     }
-    if (sets.isEmpty())
-        return;
-    params.append(from.sample);
-    params.append(targetRun);
-    // The sample's row keeps the validation it was read with: one validated at
-    // another workstation meanwhile takes no other run's values.
-    QString valid;
-    if (t == QLatin1String("HaemResults"))
-        valid = db::lockValueSet(targetValid) ? QStringLiteral(" AND COALESCE(Valid, 0) <> 0")
-                                               : QStringLiteral(" AND COALESCE(Valid, 0) = 0");
-    // A run another workstation moved or removed since the viewer read it: the
-    // values bound for it would go nowhere, and a swap would lose the other run's.
-    if (db::exec(0, QStringLiteral("UPDATE %1 SET %2 WHERE SampleID = ? AND RunDateTime = ?%3")
-                        .arg(t, sets.join(QStringLiteral(", ")), valid),
-                 params)
-        == 0)
-        throw db::ConcurrencyError(QStringLiteral("The haematology run of sample %1 at %2 was changed or removed since it was read.")
-                                       .arg(from.sample)
-                                       .arg(targetRun.toString(Qt::ISODateWithMs)),
-                                   QString(), 0);
+    db::Connection& c = db::Cnxn(0);
+    // Nothing carried still leaves the flags to move: only while the row is as read.
+    if (!db::writeEdit(c, e))
+        db::checkAsLoaded(c, e);
 }
 
 void SwapHaemRuns(const HaemRun& current, const HaemRun& repeat, const QList<HaemRepeatColumn>& columns,
                   const HaemCarry& carry)
 {
     db::Transaction t;
-    UpdateHaem(QStringLiteral("HaemResults"), repeat, current.runDateTime, columns, carry, current.validAsRead);
-    UpdateHaem(QStringLiteral("HaemRepeats"), current, repeat.runDateTime, columns, carry);
+    UpdateHaem(QStringLiteral("HaemResults"), repeat, current, columns, carry);
+    UpdateHaem(QStringLiteral("HaemRepeats"), current, repeat, columns, carry);
     const qint64 sample = current.sample;
     const QList<db::Row> held =
         db::rows(t.connection(), QStringLiteral("SELECT SampleID, Flags, FlagType, DateTime FROM HaemFlags WHERE SampleID = ?"),
@@ -160,9 +162,8 @@ void MoveHaemRepeat(const HaemRun& current, const HaemRun& repeat, const QList<H
                     const HaemCarry& carry)
 {
     db::Transaction t;
-    UpdateHaem(QStringLiteral("HaemResults"), repeat, current.runDateTime, columns, carry, current.validAsRead);
-    db::exec(t.connection(), QStringLiteral("DELETE FROM HaemRepeats WHERE SampleID = ? AND RunDateTime = ?"),
-             {repeat.sample, repeat.runDateTime});
+    UpdateHaem(QStringLiteral("HaemResults"), repeat, current, columns, carry);
+    deleteAsShown(t.connection(), repeat);
     if (repeat.mark == QLatin1String("Y")) {
         db::exec(t.connection(), QStringLiteral("DELETE FROM HaemFlags WHERE SampleID = ?"), {repeat.sample});
         moveRepeatFlags(t.connection(), repeat.sample, repeat.runDateTime);
@@ -174,8 +175,7 @@ void DeleteHaemRepeat(const HaemRun& repeat)
 {
     db::Transaction t;
     const RunMinute m = MinuteOf(repeat.runDateTime);
-    db::exec(t.connection(), QStringLiteral("DELETE FROM HaemRepeats WHERE SampleID = ? AND RunDateTime = ?"),
-             {repeat.sample, repeat.runDateTime});
+    deleteAsShown(t.connection(), repeat);
     db::exec(t.connection(), QStringLiteral("DELETE FROM HaemFlagsRep WHERE SampleID = ? AND DateTime >= ? AND DateTime < ?"),
              {repeat.sample, m.from, m.to});
     t.commit();

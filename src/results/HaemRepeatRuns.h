@@ -41,22 +41,25 @@ struct HaemCarry {
     bool fbc = false;
     bool esr = false;
 };
-// Copies the carried values of `from` into the row of `table` ("HaemResults"
-// or "HaemRepeats") with that sample and run time (an empty value as NULL).
-// db::ConcurrencyError when no such row is stored any more, or (HaemResults)
-// its validation is no longer `targetValid` as read; a swap or move then
-// leaves both runs as they were.
-void UpdateHaem(const QString& table, const HaemRun& from, const QDateTime& targetRun,
-                const QList<HaemRepeatColumn>& columns, const HaemCarry& carry, const QVariant& targetValid = {});
+// Copies the carried values of `from` into the row `target` of `table`
+// ("HaemResults" or "HaemRepeats"), found by its sample and run time (an
+// empty value as NULL), while that row holds the carried values as read and,
+// the sample's row, its validation as read (db::ChangedElsewhere otherwise,
+// locksTaken naming Valid for a sample validated meanwhile; a sample read
+// validated is refused without a statement). A swap or move refused so leaves
+// both runs and their flags as they were.
+void UpdateHaem(const QString& table, const HaemRun& from, const HaemRun& target,
+                const QList<HaemRepeatColumn>& columns, const HaemCarry& carry);
 // The current result and the repeat exchange their carried values, and the
 // current flags and the repeat's flags change places.
 void SwapHaemRuns(const HaemRun& current, const HaemRun& repeat, const QList<HaemRepeatColumn>& columns,
                   const HaemCarry& carry);
 // The repeat's carried values go to the current result; the repeat row is
-// deleted; a flagged repeat's flags replace the current ones.
+// deleted (only while it holds the values shown); a flagged repeat's flags
+// replace the current ones.
 void MoveHaemRepeat(const HaemRun& current, const HaemRun& repeat, const QList<HaemRepeatColumn>& columns,
                     const HaemCarry& carry);
-// The repeat row and its flag rows deleted.
+// The repeat row, while it holds the values shown, and its flag rows deleted.
 void DeleteHaemRepeat(const HaemRun& repeat);
 
 } // namespace qv

@@ -1,4 +1,5 @@
 #include "results/RepeatViewers.h"
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/SqlError.h"
 #include "db/Transaction.h"
@@ -6,7 +7,8 @@
 #include "frame/core/Format.h"
 #include "results/CalculatedResults.h"
 #include "results/ResultSupport.h"
-#include "results/basCoagulation.h"
+#include <QHash>
+#include <QSet>
 
 namespace qv {
 
@@ -63,6 +65,48 @@ void copyWholeRow(db::Connection& c, const Tables& t, qint64 sample, const QStri
         db::exec(c, QStringLiteral("INSERT INTO %1 (%2) %3").arg(t.results, list, pick), {id});
 }
 
+// The main result of the repeat's test (biochemistry and coagulation: of its
+// units too) was not validated when the viewer let the repeat be highlighted.
+// One validated at another workstation since keeps its values: the copy is
+// refused in the lock's words.
+void refuseValidatedMain(db::Connection& c, const Tables& t, bool byUnits, qint64 sample, const RepeatRow& r,
+                         const QString& units)
+{
+    QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE SampleID = ? AND Code = ?").arg(t.results);
+    db::Params params{sample, r.code};
+    if (byUnits) {
+        sql += QStringLiteral(" AND COALESCE(Units, '') = ?");
+        params.append(units);
+    }
+    sql += QStringLiteral(" AND COALESCE(Valid, 0) <> 0");
+    if (db::exists(c, sql, params))
+        throw db::ChangedElsewhere(t.results, {{QStringLiteral("SampleID"), sample}, {QStringLiteral("Code"), r.code}},
+                                   {QStringLiteral("Valid")}, sql, __LINE__, {QStringLiteral("Valid")});
+}
+
+// A listed repeat deleted, copied or changed at another workstation since
+// the list was read no longer stands behind the result shown.
+[[noreturn]] void goneMeanwhile(const Tables& t, qint64 sample, const RepeatRow& r)
+{
+    throw db::ChangedElsewhere(t.repeats, {{QStringLiteral("SampleID"), sample}, {QStringLiteral("Code"), r.code}},
+                               {QStringLiteral("Result")}, QString(), __LINE__);
+}
+
+// The stored repeat a listed row stands for: its code, units and result as
+// listed and, where the list read one, the minute of its run.
+QString listedRepeat(const RepeatRow& r, bool byMinute, db::Params& params)
+{
+    // Listed as read less its outer blanks.
+    params << r.code << r.storedUnits.trimmed() << r.storedResult.trimmed();
+    QString sql = QStringLiteral("Code = ? AND TRIM(COALESCE(Units, '')) = ? AND TRIM(COALESCE(Result, '')) = ?");
+    if (!byMinute)
+        return sql;
+    if (!r.runTime.isValid())
+        return sql + QStringLiteral(" AND RunTime IS NULL");
+    params << r.runTime << r.runTime.addSecs(60);
+    return sql + QStringLiteral(" AND RunTime >= ? AND RunTime < ?");
+}
+
 } // namespace
 
 QList<RepeatRow> ChemistryRepeatRows(const QString& dept, qint64 sample, const QStringList& shownTests,
@@ -100,12 +144,28 @@ QList<RepeatRow> CoagRepeatRows(qint64 sample, bool matchUnits)
         QString::number(sample), 0, 0, matchUnits ? QStringLiteral("True") : QStringLiteral("False"));
     if (!loaded)
         return out;
-    for (const CoagResultPtr& r : *loaded) {
-        const db::Field inUse =
-            db::scalar(0, QStringLiteral("SELECT InUse FROM CoagTestDefinitions WHERE Code = ? LIMIT 1"), {r->Code.trimmed()});
-        if (inUse.isNull() || !inUse.toBool())
+    // The test names of the repeats' codes whose definition is in use, in one
+    // read (a row in use named first, as the name look-up takes it).
+    QHash<QString, QString> inUse;
+    QSet<QString> seen;
+    for (const db::Row& d :
+         db::rows(0,
+                  QStringLiteral("SELECT Code, TestName, InUse FROM CoagTestDefinitions WHERE Code IN "
+                                 "(SELECT TRIM(Code) FROM CoagRepeats WHERE SampleID = ?) "
+                                 "ORDER BY CASE WHEN InUse = 1 THEN 0 ELSE 1 END"),
+                  {sample})) {
+        const QString code = d["Code"].toString();
+        if (seen.contains(code))
             continue;
-        out.append({CoagNameFor(r->Code.trimmed()), r->Result, r->Units, r->Code, r->Units, r->Result, QDateTime()});
+        seen.insert(code);
+        if (!d["InUse"].isNull() && d["InUse"].toBool())
+            inUse.insert(code, d["TestName"].trimmed());
+    }
+    for (const CoagResultPtr& r : *loaded) {
+        const auto name = inUse.constFind(r->Code.trimmed());
+        if (name == inUse.constEnd())
+            continue;
+        out.append({*name, r->Result, r->Units, r->Code, r->Units, r->Result, QDateTime()});
     }
     return out;
 }
@@ -116,9 +176,9 @@ bool MainResultValidated(const QString& dept, qint64 sample, const RepeatRow& r)
     if (t.coag)
         return db::exists(0,
                           QStringLiteral("SELECT 1 FROM CoagResults WHERE SampleID = ? AND Code = ? "
-                                         "AND COALESCE(Units, '') = ? AND Valid = 1"),
+                                         "AND COALESCE(Units, '') = ? AND COALESCE(Valid, 0) <> 0"),
                           {sample, r.code, r.storedUnits});
-    return db::exists(0, QStringLiteral("SELECT 1 FROM %1 WHERE SampleID = ? AND Code = ? AND Valid = 1").arg(t.results),
+    return db::exists(0, QStringLiteral("SELECT 1 FROM %1 WHERE SampleID = ? AND Code = ? AND COALESCE(Valid, 0) <> 0").arg(t.results),
                       {sample, r.code});
 }
 
@@ -129,20 +189,18 @@ void CopyRepeatsToMain(const QString& dept, qint64 sample, const QList<RepeatRow
     db::Connection& c = db::Cnxn(0);
     QDateTime minute = now;
     minute.setTime(QTime(now.time().hour(), now.time().minute()));
+    // The highlighted repeats are copied together or not at all.
+    db::Transaction tx(c);
     for (const RepeatRow& r : rows) {
-        db::Transaction tx(c);
         if (!t.coag)
             holdResultCode(c, chemistry(dept), sample, r.code);
+        refuseValidatedMain(c, t, chosenColumns, sample, r, t.coag ? r.storedUnits : r.storedUnits.trimmed());
         if (chosenColumns) {
             const QString units = t.coag ? r.storedUnits : r.storedUnits.trimmed();
-            // A repeat deleted or copied at another workstation since the list was
-            // read no longer stands behind the result shown.
-            if (!db::exists(c,
-                            QStringLiteral("SELECT 1 FROM %1 WHERE SampleID = ? AND Code = ? AND COALESCE(Units, '') = ? "
-                                           "AND COALESCE(Result, '') = ?")
-                                .arg(t.repeats),
-                            {sample, r.code, units, r.storedResult}))
-                fail(QStringLiteral("The repeat of %1 is no longer stored").arg(r.code));
+            db::Params listed{sample};
+            const QString match = listedRepeat(r, false, listed);
+            if (!db::exists(c, QStringLiteral("SELECT 1 FROM %1 WHERE SampleID = ? AND %2").arg(t.repeats, match), listed))
+                goneMeanwhile(t, sample, r);
             const qint64 n = db::exec(c,
                                       QStringLiteral("UPDATE %1 SET Code = ?, Printed = 0, Valid = 0, Result = ?, "
                                                      "RunDate = ?, RunTime = ?, SampleID = ?, Units = ? "
@@ -159,43 +217,55 @@ void CopyRepeatsToMain(const QString& dept, qint64 sample, const QList<RepeatRow
                             {"RunTime", minute},
                             {"Printed", 0},
                             {"Valid", 0}});
-            db::exec(c, QStringLiteral("DELETE FROM %1 WHERE SampleID = ? AND Code = ? AND COALESCE(Units, '') = ?").arg(t.repeats),
-                     {sample, r.code, units});
+            db::exec(c, QStringLiteral("DELETE FROM %1 WHERE SampleID = ? AND Code = ? AND TRIM(COALESCE(Units, '')) = ?")
+                            .arg(t.repeats),
+                     {sample, r.code, units.trimmed()});
         } else {
             // The highlighted repeat itself: by code, units, result and the minute of its run.
-            db::Params match{sample, r.code, r.storedUnits, r.storedResult};
-            QString when = QStringLiteral("RunTime IS NULL");
-            if (r.runTime.isValid()) {
-                when = QStringLiteral("RunTime >= ? AND RunTime < ?");
-                match << r.runTime << r.runTime.addSecs(60);
-            }
+            db::Params match{sample};
+            const QString listed = listedRepeat(r, true, match);
             const db::Field id = db::scalar(
                 c,
-                QStringLiteral("SELECT %1 FROM %2 WHERE SampleID = ? AND Code = ? AND COALESCE(Units, '') = ? "
-                               "AND COALESCE(Result, '') = ? AND %3 ORDER BY %1 LIMIT 1")
-                    .arg(c.dialect().readRowIdentity(), t.repeats, when),
+                QStringLiteral("SELECT %1 FROM %2 WHERE SampleID = ? AND %3 ORDER BY %1 LIMIT 1")
+                    .arg(c.dialect().readRowIdentity(), t.repeats, listed),
                 match);
             if (id.isNull() || !id.value().isValid())
-                fail(QStringLiteral("The repeat of %1 is no longer stored").arg(r.code));
+                goneMeanwhile(t, sample, r);
             const QVariant identity = c.dialect().rowIdentityValue(id.value());
             copyWholeRow(c, t, sample, r.code, identity);
             if (chemistry(dept) == Chemistry::Imm)
                 db::exec(c, QStringLiteral("DELETE FROM ImmRepeats WHERE %1").arg(rowOfIdentity(c)), {identity});
             else
                 db::exec(c,
-                         QStringLiteral("DELETE FROM %1 WHERE SampleID = ? AND Code = ? AND COALESCE(Result, '') = ?")
+                         QStringLiteral("DELETE FROM %1 WHERE SampleID = ? AND Code = ? AND TRIM(COALESCE(Result, '')) = ?")
                              .arg(t.repeats),
-                         {sample, r.code, r.storedResult});
+                         {sample, r.code, r.storedResult.trimmed()});
         }
         if (!t.coag && chemistry(dept) == Chemistry::Bio && IsEgfrCreatinine(r.code))
             FollowCreatinine(c, sample);
-        tx.commit();
     }
+    tx.commit();
 }
 
-void DeleteAllRepeats(const QString& dept, qint64 sample)
+void DeleteAllRepeats(const QString& dept, qint64 sample, const QList<RepeatRow>& rows)
 {
-    db::exec(0, QStringLiteral("DELETE FROM %1 WHERE SampleID = ?").arg(tablesOf(dept).repeats), {sample});
+    const Tables t = tablesOf(dept);
+    db::Connection& c = db::Cnxn(0);
+    const QString id = c.dialect().rowIdentity();
+    db::Transaction tx(c);
+    // Each listed repeat removes one stored row of its own (two equal runs
+    // are two rows); a repeat stored after the list was read stays.
+    for (const RepeatRow& r : rows) {
+        db::Params params{sample};
+        const QString match = listedRepeat(r, !t.coag, params);
+        params.prepend(sample);
+        const QString sql = QStringLiteral("DELETE FROM %1 WHERE SampleID = ? AND %2 = (SELECT %2 FROM %1 WHERE SampleID = ? "
+                                           "AND %3 ORDER BY %2 LIMIT 1)")
+                                .arg(t.repeats, id, match);
+        if (db::exec(c, sql, params) == 0)
+            goneMeanwhile(t, sample, r);
+    }
+    tx.commit();
 }
 
 QList<ToxicologyTest> ToxicologyTests()

@@ -33,7 +33,7 @@ QList<RepeatRow> CoagRepeatRows(qint64 sample, bool matchUnits);
 // blood gas, endocrinology and immunology by code; coagulation by code and units).
 bool MainResultValidated(const QString& dept, qint64 sample, const RepeatRow& r);
 
-// Copies each repeat into the main result, one transaction per repeat:
+// Copies the repeats into the main result, all in one transaction:
 //  - "Bio", "Coag": the result, units, today's run date and the time now on the
 //    main row of code and units (added when missing), not valid, not printed;
 //    the repeats of that code and units are deleted.
@@ -44,12 +44,15 @@ bool MainResultValidated(const QString& dept, qint64 sample, const RepeatRow& r)
 // A biochemistry creatinine moves the automatic eGFR with it in its
 // transaction (FollowCreatinine).
 // A repeat no longer stored as listed (deleted or copied at another
-// workstation) fails the copy of its test: nothing of it is written.
-// A failure ends the copy (raised); the repeats copied before it stay copied.
+// workstation), or a main result validated at another workstation since the
+// repeat was highlighted (db::ChangedElsewhere, locksTaken naming Valid),
+// fails the copy: nothing of it is written.
 void CopyRepeatsToMain(const QString& dept, qint64 sample, const QList<RepeatRow>& rows, const QDateTime& now);
 
-// Deletes every repeat row of the sample.
-void DeleteAllRepeats(const QString& dept, qint64 sample);
+// Deletes the listed repeats of the sample, one stored row for each, in one
+// transaction; a repeat stored since the list was read stays. A listed repeat
+// no longer stored as listed refuses the lot (db::ChangedElsewhere).
+void DeleteAllRepeats(const QString& dept, qint64 sample, const QList<RepeatRow>& rows);
 
 // ---- toxicology ----
 

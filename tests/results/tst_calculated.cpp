@@ -104,6 +104,8 @@ void changeCreatinine(const QString& how)
         qv::AddTypedResult({qv::ChemTab::Bio, kSample, QStringLiteral("234"), QStringLiteral("200"),
                             QStringLiteral("umol/L"), QStringLiteral("S"), kCorrected.date(), kCorrected});
     if (how == QLatin1String("repeat")) {
+        // A validated creatinine takes no repeat: it is unvalidated first.
+        db::exec(0, QStringLiteral("UPDATE BioResults SET Valid = 0 WHERE SampleID = ? AND Code = '234'"), {kSample});
         fx::result(QStringLiteral("BioRepeats"), kSample, QStringLiteral("234"), QStringLiteral("200"));
         qv::RepeatRow r;
         r.code = QStringLiteral("234");
@@ -114,7 +116,13 @@ void changeCreatinine(const QString& how)
     if (how == QLatin1String("later duplicate")) {
         fx::result(QStringLiteral("BioResults"), kSample, QStringLiteral("234"), QStringLiteral("200"),
                    QStringLiteral("S"), db::nullInt(), kCorrected);
-        qv::RemoveDuplicates(qv::ChemTab::Bio, kSample, {QStringLiteral("234")});
+        // The two creatinine rows as the tab shows them.
+        QList<qv::ShownRun> shown;
+        for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Result, RunTime, Valid FROM BioResults WHERE SampleID = ? "
+                                                           "AND Code = '234'"),
+                                         {kSample}))
+            shown.append({QStringLiteral("234"), r["Result"].toString(), r["RunTime"].toDateTime(), r["Valid"].toInt() != 0});
+        qv::RemoveDuplicates(qv::ChemTab::Bio, kSample, shown);
     }
 }
 } // namespace tst_calculated

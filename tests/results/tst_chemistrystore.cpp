@@ -39,6 +39,17 @@ db::Row row(const QString& sql, const db::Params& p)
 {
     return db::rows(0, sql, p).value(0);
 }
+// The result rows of a sample as a tab shows them.
+QList<qv::ShownRun> shownRuns(const QString& table, qint64 sample)
+{
+    QList<qv::ShownRun> out;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Code, Result, RunTime, Valid FROM %1 WHERE SampleID = ? "
+                                                       "ORDER BY Code, RunTime")
+                                            .arg(table),
+                                     {sample}))
+        out.append({r["Code"].toString(), r["Result"].toString(), r["RunTime"].toDateTime(), r["Valid"].toInt() != 0});
+    return out;
+}
 } // namespace tst_chemistrystore
 
 // A patient sample: chart, name, date of birth, sampled at the given time.
@@ -848,14 +859,58 @@ private slots:
             fx::result(QStringLiteral("EndResults"), 80, "A", QString::number(m), "S", db::nullInt(),
                        QDateTime(Today, QTime(10, m)));
         }
-        qv::RemoveDuplicates(qv::ChemTab::Bio, 80, {QStringLiteral("A"), QStringLiteral("A")});
+        qv::RemoveDuplicates(qv::ChemTab::Bio, 80, tst_chemistrystore::shownRuns(QStringLiteral("BioResults"), 80));
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioResults WHERE SampleID = 80")), 2);
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioResults WHERE SampleID = 80 AND Result = '1'")), 0);
-        qv::RemoveDuplicates(qv::ChemTab::End, 80, {QStringLiteral("A")});
+        qv::RemoveDuplicates(qv::ChemTab::End, 80, tst_chemistrystore::shownRuns(QStringLiteral("EndResults"), 80));
         QCOMPARE(tst_chemistrystore::row(QStringLiteral("SELECT COUNT(*) AS N, MAX(Result) AS R FROM EndResults WHERE SampleID = 80"), {})["R"]
                      .toString(),
                  QStringLiteral("3"));
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM EndResults WHERE SampleID = 80")), 1);
+    }
+
+    // Removing duplicates takes the rows the tab shows: a row stored after the
+    // tab was read is not among them, and a shown row changed or validated at
+    // another workstation meanwhile refuses the removal whole.
+    void duplicatesTakeTheRowsShown_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QStringList>("left");
+        QTest::addColumn<bool>("lockTaken");
+        QTest::newRow("the earlier rows go, the latest stays") << QString() << QStringList{"3"} << false;
+        QTest::newRow("a row stored after the tab was read stays")
+            << "INSERT INTO EndResults (SampleID, Code, Result, RunTime) VALUES (80, 'A', '4', '2020-01-01 09:00:00')"
+            << QStringList{"3", "4"} << false;
+        QTest::newRow("a shown row changed meanwhile keeps them all")
+            << "UPDATE EndResults SET Result = '1.5' WHERE Result = '1'" << QStringList{"1.5", "2", "3"} << false;
+        QTest::newRow("a shown row validated meanwhile keeps them all")
+            << "UPDATE EndResults SET Valid = 1 WHERE Result = '2'" << QStringList{"1", "2", "3"} << true;
+    }
+    void duplicatesTakeTheRowsShown()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QStringList, left);
+        QFETCH(bool, lockTaken);
+        for (int m : {1, 2, 3})
+            fx::result(QStringLiteral("EndResults"), 80, "A", QString::number(m), "S", db::nullInt(), QDateTime(Today, QTime(10, m)));
+        const QList<qv::ShownRun> shown = tst_chemistrystore::shownRuns(QStringLiteral("EndResults"), 80);
+        if (!meanwhile.isEmpty()) {
+            db::Connection other;
+            QVERIFY(qvtest::openSecond(other));
+            db::exec(other, meanwhile);
+        }
+        bool refused = false;
+        try {
+            qv::RemoveDuplicates(qv::ChemTab::End, 80, shown);
+        } catch (const db::ChangedElsewhere& e) {
+            refused = true;
+            QCOMPARE(e.lockTaken(), lockTaken);
+        }
+        QCOMPARE(refused, left.size() == 3);
+        QStringList stored;
+        for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Result FROM EndResults WHERE SampleID = 80 ORDER BY Result")))
+            stored.append(r["Result"].toString());
+        QCOMPARE(stored, left);
     }
 
     void siteOfTest()

@@ -3,6 +3,7 @@
 // tally and save, and the repeat runs' swap, move and delete.
 #include "ResultFixtures.h"
 #include "db/Sql.h"
+#include "db/StatementCount.h"
 #include "frame/core/Globals.h"
 #include "frame/core/basOptions.h"
 #include "results/Differentials.h"
@@ -11,6 +12,7 @@
 #include "db/SqlError.h"
 #include "support/RefuseWrites.h"
 #include "support/TestSupport.h"
+#include "db/GuardedWrite.h"
 #include <QTest>
 
 namespace {
@@ -247,6 +249,35 @@ private slots:
         QCOMPARE(flagsOf("HaemFlagsRep"), QStringList{"OTHER"});
     }
 
+    // The viewer reads a sample's runs and their flag marks in a fixed number
+    // of statements, however many repeat runs the sample has.
+    void runsAreReadInAFixedNumberOfStatements()
+    {
+        runsOfSample5();
+        const QList<qv::HaemRepeatColumn> cols = qv::HaemRepeatColumns();
+        auto statementsOfALoad = [&] {
+            db::countStatements(true);
+            const qint64 before = db::statementCount().statements;
+            const QList<qv::HaemRun> runs = qv::LoadHaemRuns(5, cols);
+            const qint64 n = db::statementCount().statements - before;
+            db::countStatements(false);
+            return std::pair{n, runs};
+        };
+        const qint64 threeRuns = statementsOfALoad().first;
+        for (int i = 2; i <= 6; ++i) {
+            const QDateTime run = tst_haemside::kRepeat.addSecs(600 * i);
+            db::insert(qvtest::conn(), "HaemRepeats", {{"SampleID", 5}, {"RunDateTime", run}, {"WBC", "8"}});
+            if (i % 2 == 0)
+                flagRow("HaemFlagsRep", 5, "MORE", run.addSecs(5));
+        }
+        const auto [n, runs] = statementsOfALoad();
+        QCOMPARE(n, threeRuns);
+        QStringList marks;
+        for (const qv::HaemRun& r : runs)
+            marks.append(r.mark);
+        QCOMPARE(marks, (QStringList{"Y", "Y", "Y", "Y", "", "Y", "", "Y"}));
+    }
+
     void swapRuns()
     {
         runsOfSample5();
@@ -289,6 +320,11 @@ private slots:
             << false << "UPDATE HaemResults SET RunDateTime = ?, WBC = '5.5' WHERE SampleID = 5";
         QTest::newRow("swap after the sample was validated") << true << "UPDATE HaemResults SET Valid = 1 WHERE SampleID = 5";
         QTest::newRow("move after the sample was validated") << false << "UPDATE HaemResults SET Valid = 1 WHERE SampleID = 5";
+        QTest::newRow("swap after the current values were changed") << true << "UPDATE HaemResults SET WBC = '5.5' WHERE SampleID = 5";
+        QTest::newRow("swap after the repeat's values were changed")
+            << true << "UPDATE HaemRepeats SET WBC = '6.9' WHERE SampleID = 5 AND ESR = '20'";
+        QTest::newRow("move after the repeat's values were changed")
+            << false << "UPDATE HaemRepeats SET WBC = '6.9' WHERE SampleID = 5 AND ESR = '20'";
     }
     void runChangedMeanwhileMovesNothing()
     {
@@ -310,6 +346,54 @@ private slots:
         QCOMPARE(flagsOf("HaemFlags"), QStringList{"CURRENT"});
     }
 
+    // A validated result keeps the values and flags it was validated with:
+    // read validated, or validated at another workstation after the viewer
+    // read it, no run takes its place (even with nothing ticked, when only the
+    // flags would move), and a second try is refused as the first.
+    void aValidatedResultTakesNoOtherRun_data()
+    {
+        QTest::addColumn<bool>("swap");
+        QTest::addColumn<bool>("fbc");
+        QTest::addColumn<bool>("readValidated");
+        QTest::newRow("swap after the sample was validated") << true << true << false;
+        QTest::newRow("swap of nothing ticked after the sample was validated") << true << false << false;
+        QTest::newRow("move after the sample was validated") << false << true << false;
+        QTest::newRow("swap of a sample read validated") << true << true << true;
+        QTest::newRow("move of a sample read validated") << false << true << true;
+    }
+    void aValidatedResultTakesNoOtherRun()
+    {
+        QFETCH(bool, swap);
+        QFETCH(bool, fbc);
+        QFETCH(bool, readValidated);
+        runsOfSample5();
+        const QList<qv::HaemRepeatColumn> cols = qv::HaemRepeatColumns();
+        if (readValidated)
+            db::exec(0, "UPDATE HaemResults SET Valid = 1 WHERE SampleID = 5");
+        const QList<qv::HaemRun> runs = qv::LoadHaemRuns(5, cols);
+        if (!readValidated) {
+            db::Connection other;
+            QVERIFY(qvtest::openSecond(other));
+            db::exec(other, "UPDATE HaemResults SET Valid = 1 WHERE SampleID = 5");
+        }
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                if (swap)
+                    qv::SwapHaemRuns(runs[0], runs[1], cols, {fbc, fbc});
+                else
+                    qv::MoveHaemRepeat(runs[0], runs[1], cols, {fbc, fbc});
+                QFAIL("a validated result took another run");
+            } catch (const db::ChangedElsewhere& e) {
+                QVERIFY(e.lockTaken());
+            }
+        }
+        const db::Row cur = tst_haemside::row("HaemResults", tst_haemside::kRun);
+        QCOMPARE(cur["WBC"].toString() + QLatin1Char('|') + cur["ESR"].toString(), QStringLiteral("5.1|10"));
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM HaemRepeats WHERE SampleID = 5"), 2);
+        QCOMPARE(flagsOf("HaemFlags"), QStringList{"CURRENT"});
+        QCOMPARE(flagsOf("HaemFlagsRep"), (QStringList{"OTHER", "REPEAT"}));
+    }
+
     void deleteRepeat()
     {
         runsOfSample5();
@@ -317,6 +401,11 @@ private slots:
         qv::DeleteHaemRepeat(runs[1]);
         QCOMPARE(fx::count("SELECT COUNT(*) FROM HaemRepeats WHERE SampleID = 5"), 1);
         // Flags stamped seconds after the run go with it.
+        QCOMPARE(flagsOf("HaemFlagsRep"), QStringList{"OTHER"});
+        // A repeat changed at another workstation since it was shown stays, with its flags.
+        db::exec(0, "UPDATE HaemRepeats SET WBC = '7.9' WHERE SampleID = 5");
+        QVERIFY_THROWS_EXCEPTION(db::ChangedElsewhere, qv::DeleteHaemRepeat(runs[2]));
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM HaemRepeats WHERE SampleID = 5"), 1);
         QCOMPARE(flagsOf("HaemFlagsRep"), QStringList{"OTHER"});
     }
 };

@@ -2,6 +2,8 @@
 // and deleting every repeat; and the toxicology results of a sample.
 #include "ResultFixtures.h"
 #include "results/RepeatViewers.h"
+#include "db/GuardedWrite.h"
+#include "db/StatementCount.h"
 #include "support/TestSupport.h"
 #include <QTest>
 
@@ -42,6 +44,42 @@ QStringList rowsOf(const QString& table, const QString& columns = QStringLiteral
         out.append(cells.join(QLatin1Char('|')));
     }
     return out;
+}
+} // namespace tst_repeats
+
+namespace tst_repeats {
+// Two tests of the department, each with an unvalidated main result 11.0 and
+// a repeat 12.0 (coagulation in seconds), listed as the viewer lists them.
+QList<qv::RepeatRow> twoRepeats(const QString& dept)
+{
+    if (dept == QLatin1String("Coag")) {
+        for (const QString code : {QStringLiteral("2"), QStringLiteral("3")}) {
+            db::insert(qvtest::conn(), QStringLiteral("CoagTestDefinitions"),
+                       {{"Code", code}, {"TestName", QString(QStringLiteral("T") + code)}, {"InUse", 1},
+                        {"AgeFromDays", 0}, {"AgeToDays", 43830}});
+            db::insert(qvtest::conn(), QStringLiteral("CoagResults"),
+                       {{"SampleID", kSample}, {"Code", code}, {"Result", "11.0"}, {"Units", "secs"}});
+            db::insert(qvtest::conn(), QStringLiteral("CoagRepeats"),
+                       {{"SampleID", kSample}, {"Code", code}, {"Result", "12.0"}, {"Units", "secs"}});
+        }
+        return qv::CoagRepeatRows(kSample, false);
+    }
+    for (const char* code : {"T1", "T2"}) {
+        define(dept, QString::fromLatin1(code));
+        fx::result(dept + QStringLiteral("Results"), kSample, QString::fromLatin1(code), QStringLiteral("11.0"));
+        repeat(dept + QStringLiteral("Repeats"), QString::fromLatin1(code), QStringLiteral("12.0"), kLate);
+    }
+    return qv::ChemistryRepeatRows(dept, kSample, {QStringLiteral("T1s"), QStringLiteral("T2s")}, QStringLiteral("Default"));
+}
+
+void departments()
+{
+    QTest::addColumn<QString>("dept");
+    QTest::newRow("biochemistry") << "Bio";
+    QTest::newRow("blood gas") << "Bga";
+    QTest::newRow("endocrinology") << "End";
+    QTest::newRow("immunology") << "Imm";
+    QTest::newRow("coagulation") << "Coag";
 }
 } // namespace tst_repeats
 
@@ -91,11 +129,11 @@ private slots:
     {
         define(QStringLiteral("Bio"), QStringLiteral("NA"));
         fx::result(QStringLiteral("BioResults"), tst_repeats::kSample, QStringLiteral("NA"), QStringLiteral("130"));
-        db::exec(0, QStringLiteral("UPDATE BioResults SET Valid = 1, Printed = 1, Operator = 'XY'"));
+        db::exec(0, QStringLiteral("UPDATE BioResults SET Valid = 0, Printed = 1, Operator = 'XY'"));
         repeat(QStringLiteral("BioRepeats"), QStringLiteral("NA"), QStringLiteral("141"), kEarly);
         repeat(QStringLiteral("BioRepeats"), QStringLiteral("NA"), QStringLiteral("142"), kLate);
         const QList<qv::RepeatRow> rows = qv::ChemistryRepeatRows(QStringLiteral("Bio"), tst_repeats::kSample, {QStringLiteral("NAs")});
-        QVERIFY(qv::MainResultValidated(QStringLiteral("Bio"), tst_repeats::kSample, rows[0]));
+        QVERIFY(!qv::MainResultValidated(QStringLiteral("Bio"), tst_repeats::kSample, rows[0]));
         qv::CopyRepeatsToMain(QStringLiteral("Bio"), tst_repeats::kSample, {rowFor(rows, QStringLiteral("142"))}, kNow);
         const db::Row r = db::rows(0, QStringLiteral("SELECT * FROM BioResults WHERE SampleID = ?"), {tst_repeats::kSample}).value(0);
         QCOMPARE(r["Result"].toString(), QStringLiteral("142"));
@@ -156,7 +194,8 @@ private slots:
         QCOMPARE(r["Valid"].toInt(), 1);
         QCOMPARE(r["RunTime"].toDateTime(), kLate);
         QCOMPARE(tst_repeats::rowsOf(QStringLiteral("EndRepeats")), QStringList{QStringLiteral("TSH|3.10")});
-        // Onto an existing main row.
+        // Onto an existing main row (unvalidated again: a validated one takes no repeat).
+        db::exec(0, QStringLiteral("UPDATE EndResults SET Valid = 0"));
         qv::CopyRepeatsToMain(QStringLiteral("End"), tst_repeats::kSample, {rowFor(rows, QStringLiteral("3.10"))}, kNow);
         QCOMPARE(tst_repeats::rowsOf(QStringLiteral("EndResults"), QStringLiteral("Code, Result, Valid")),
                  QStringList{QStringLiteral("TSH|3.10|0")});
@@ -224,8 +263,118 @@ private slots:
                  (QStringList{QStringLiteral("2|1.1|ratio|0"), QStringLiteral("2|11.0|secs|1")}));
         QCOMPARE(tst_repeats::rowsOf(QStringLiteral("CoagRepeats"), QStringLiteral("Code, Units")),
                  (QStringList{QStringLiteral("2|secs"), QStringLiteral("8|secs")}));
-        qv::DeleteAllRepeats(QStringLiteral("Coag"), tst_repeats::kSample);
-        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagRepeats")), 0);
+        // Delete All takes the repeats listed: the one of a test no longer in use stays.
+        qv::DeleteAllRepeats(QStringLiteral("Coag"), tst_repeats::kSample, qv::CoagRepeatRows(tst_repeats::kSample, false));
+        QCOMPARE(tst_repeats::rowsOf(QStringLiteral("CoagRepeats"), QStringLiteral("Code, Units")), QStringList{QStringLiteral("8|secs")});
+    }
+
+    // The coagulation viewer lists the repeats of tests in use, named, in a
+    // fixed number of statements however many repeats the sample holds.
+    void coagulationRepeatsAreListedInAFixedNumberOfStatements()
+    {
+        auto listed = [] {
+            db::countStatements(true);
+            const qint64 before = db::statementCount().statements;
+            QStringList names;
+            for (const qv::RepeatRow& r : qv::CoagRepeatRows(tst_repeats::kSample, false))
+                names.append(r.test + QLatin1Char('=') + r.result);
+            const qint64 n = db::statementCount().statements - before;
+            db::countStatements(false);
+            names.sort();
+            return std::pair{n, names};
+        };
+        tst_repeats::twoRepeats(QStringLiteral("Coag"));
+        const qint64 two = listed().first;
+        for (const auto& [code, inUse] : {std::pair{"4", 1}, std::pair{"5", 0}, std::pair{"6", 1}}) {
+            db::insert(qvtest::conn(), QStringLiteral("CoagTestDefinitions"),
+                       {{"Code", code}, {"TestName", QString(QStringLiteral("T") + QLatin1String(code))}, {"InUse", inUse},
+                        {"AgeFromDays", 0}, {"AgeToDays", 43830}});
+            db::insert(qvtest::conn(), QStringLiteral("CoagRepeats"),
+                       {{"SampleID", tst_repeats::kSample}, {"Code", code}, {"Result", "9.0"}, {"Units", "secs"}});
+        }
+        const auto [n, names] = listed();
+        QCOMPARE(n, two);
+        QCOMPARE(names, (QStringList{"T2=12.0", "T3=12.0", "T4=9.0", "T6=9.0"}));
+    }
+
+    // A main result validated at another workstation after its repeat was
+    // highlighted keeps the values it was validated with: the copy of every
+    // highlighted repeat is refused in the lock's words, and again on a second try.
+    void aMainResultValidatedMeanwhileTakesNoRepeat_data() { tst_repeats::departments(); }
+    void aMainResultValidatedMeanwhileTakesNoRepeat()
+    {
+        QFETCH(QString, dept);
+        const QList<qv::RepeatRow> rows = tst_repeats::twoRepeats(dept);
+        QCOMPARE(rows.size(), 2);
+        const QString results = dept + QStringLiteral("Results");
+        const QString repeats = dept + QStringLiteral("Repeats");
+        const QString second = dept == QLatin1String("Coag") ? QStringLiteral("3") : QStringLiteral("T2");
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::exec(other, QStringLiteral("UPDATE %1 SET Valid = 1 WHERE Code = ?").arg(results), {second});
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                qv::CopyRepeatsToMain(dept, tst_repeats::kSample, rows, kNow);
+                QFAIL("copied over a validated result");
+            } catch (const db::ChangedElsewhere& e) {
+                QVERIFY(e.lockTaken());
+            }
+        }
+        QCOMPARE(tst_repeats::rowsOf(results, QStringLiteral("Result, Valid")),
+                 (QStringList{QStringLiteral("11.0|0"), QStringLiteral("11.0|1")}));
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(repeats)), 2);
+    }
+
+    // "Delete All Repeats" removes the repeats the viewer lists and no other:
+    // one stored after the list was read stays; a listed one removed or
+    // changed meanwhile refuses the lot.
+    void deleteAllTakesTheRepeatsListed_data()
+    {
+        QTest::addColumn<QString>("dept");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QStringList>("left");
+        for (const char* dept : {"Bio", "End", "Coag"}) {
+            const QString d = QString::fromLatin1(dept);
+            const QString code = d == QLatin1String("Coag") ? QStringLiteral("2") : QStringLiteral("T1");
+            QTest::addRow("%s: every listed repeat goes", dept) << d << QString() << QStringList();
+            QTest::addRow("%s: a repeat stored after the list stays", dept)
+                << d << QStringLiteral("INSERT INTO %1Repeats (SampleID, Code, Result, Units) VALUES (800, '%2', '13.0', 'secs')").arg(d, code)
+                << QStringList{code + QStringLiteral("|13.0")};
+            QTest::addRow("%s: a listed repeat changed meanwhile keeps them all", dept)
+                << d << QStringLiteral("UPDATE %1Repeats SET Result = '12.5' WHERE Code = '%2'").arg(d, code)
+                << QStringList{code + QStringLiteral("|12.5"), (d == QLatin1String("Coag") ? QStringLiteral("3") : QStringLiteral("T2")) + QStringLiteral("|12.0")};
+        }
+    }
+    void deleteAllTakesTheRepeatsListed()
+    {
+        QFETCH(QString, dept);
+        QFETCH(QString, meanwhile);
+        QFETCH(QStringList, left);
+        const QList<qv::RepeatRow> rows = tst_repeats::twoRepeats(dept);
+        QCOMPARE(rows.size(), 2);
+        if (!meanwhile.isEmpty()) {
+            db::Connection other;
+            QVERIFY(qvtest::openSecond(other));
+            db::exec(other, meanwhile);
+        }
+        const bool refused = meanwhile.startsWith(QLatin1String("UPDATE"));
+        if (refused)
+            QVERIFY_THROWS_EXCEPTION(db::ChangedElsewhere, qv::DeleteAllRepeats(dept, tst_repeats::kSample, rows));
+        else
+            qv::DeleteAllRepeats(dept, tst_repeats::kSample, rows);
+        QCOMPARE(tst_repeats::rowsOf(dept + QStringLiteral("Repeats")), left);
+    }
+
+    // Two runs alike in every listed column are two repeats: Delete All removes both.
+    void deleteAllRemovesEqualRuns()
+    {
+        define(QStringLiteral("End"), QStringLiteral("TSH"), 2);
+        repeat(QStringLiteral("EndRepeats"), QStringLiteral("TSH"), QStringLiteral("2.50"), kLate);
+        repeat(QStringLiteral("EndRepeats"), QStringLiteral("TSH"), QStringLiteral("2.50"), kLate);
+        const QList<qv::RepeatRow> rows = qv::ChemistryRepeatRows(QStringLiteral("End"), tst_repeats::kSample, {}, QStringLiteral("Default"));
+        QCOMPARE(rows.size(), 2);
+        qv::DeleteAllRepeats(QStringLiteral("End"), tst_repeats::kSample, rows);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM EndRepeats")), 0);
     }
 
     void toxicology()

@@ -3,6 +3,7 @@
 #include "frame/core/ErrorTrap.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/basBoxes.h"
 #include <QHBoxLayout>
 #include <QLabel>
@@ -117,27 +118,26 @@ void frmViewIQ200Repeat::paintMarks()
 
 void frmViewIQ200Repeat::cmdTransfer_Click()
 {
-    trap(frmViewIQ200RepeatFile::Module, QStringLiteral("cmdTransfer_Click"), [&] {
-        QList<qint64> counters;
-        for (int k = 0; k < m_rows.size(); ++k)
-            if (m_marked.contains(k) && !counters.contains(m_rows[k].Counter))
-                counters.append(m_rows[k].Counter);
-        if (counters.isEmpty())
-            return;
-        CopyIQ200RepeatRun(SampleID, counters);
+    QList<qint64> counters;
+    for (int k = 0; k < m_rows.size(); ++k)
+        if (m_marked.contains(k) && !counters.contains(m_rows[k].Counter))
+            counters.append(m_rows[k].Counter);
+    if (counters.isEmpty())
+        return;
+    if (SaveOrTell(frmViewIQ200RepeatFile::Module, QStringLiteral("cmdTransfer_Click"), QStringLiteral("urinalysis repeats"),
+                   QString(), [&] { CopyIQ200RepeatRun(SampleID, counters, m_rows); }, [this] { FillG(); }))
         unload();
-    });
 }
 
 void frmViewIQ200Repeat::cmdDelete_Click()
 {
-    trap(frmViewIQ200RepeatFile::Module, QStringLiteral("cmdDelete_Click"), [&] {
-        if (iMsg(QStringLiteral("DELETE All Repeats?\nYou will not be able to undo this process!\nContinue?"),
-                 vbQuestion + vbYesNo, QStringLiteral("Quorvane")) != vbYes)
-            return;
-        DeleteIQ200Repeats(SampleID);
+    if (iMsg(QStringLiteral("DELETE All Repeats?\nYou will not be able to undo this process!\nContinue?"),
+             vbQuestion + vbYesNo, QStringLiteral("Quorvane"))
+        != vbYes)
+        return;
+    if (SaveOrTell(frmViewIQ200RepeatFile::Module, QStringLiteral("cmdDelete_Click"), QStringLiteral("urinalysis repeats"),
+                   QString(), [&] { DeleteIQ200Repeats(SampleID, m_rows); }, [this] { FillG(); }))
         unload();
-    });
 }
 
 } // namespace qv

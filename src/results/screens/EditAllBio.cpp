@@ -9,6 +9,7 @@
 #include "frame/core/Format.h"
 #include "frame/core/Globals.h"
 #include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/Pickers.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/core/basOptions.h"
@@ -737,13 +738,14 @@ void EditAllBio::lblViewSplit_Click()
 
 void EditAllBio::bremoveduplicates_Click()
 {
-    trap(editallbio::kModule, QStringLiteral("bremoveduplicates_Click"), [&] {
-        f.resetInactivity();
-        if (m_records.size() < 2)
-            return;
-        RemoveDuplicates(ChemTab::Bio, sample(), shownCodes());
-        reload();
-    });
+    f.resetInactivity();
+    if (m_records.size() < 2)
+        return;
+    // A row changed or validated at another workstation since the tab was
+    // read: nothing is removed, and the tab shows the stored rows.
+    SaveOrTell(editallbio::kModule, QStringLiteral("bremoveduplicates_Click"), QStringLiteral("results"), QString::number(sample()),
+               [&] { RemoveDuplicates(ChemTab::Bio, sample(), shownRuns()); }, {});
+    trap(editallbio::kModule, QStringLiteral("bremoveduplicates_Click"), [&] { reload(); });
 }
 
 void EditAllBio::bViewBioRepeat_Click()

@@ -128,12 +128,15 @@ ChemistryTab::ChemistryTab(frmEditAll& screen, int tab, ChemTab department)
     m_page->setObjectName(QStringLiteral("ssTabAll_Page%1").arg(tab));
 }
 
-QStringList ChemistryTab::shownCodes() const
+QList<ShownRun> ChemistryTab::shownRuns() const
 {
-    QStringList codes;
-    for (const BIEResult& r : m_records)
-        codes.append(r.Code);
-    return codes;
+    QList<ShownRun> out;
+    for (qsizetype i = 0; i < m_records.size(); ++i) {
+        const BIEResult& r = m_records[i];
+        out.append({r.Code, m_resultsRead.value(i, r.Result),
+                    QDateTime::fromString(r.RunTime, QStringLiteral("dd/MM/yyyy HH:mm")), r.Valid != 0});
+    }
+    return out;
 }
 
 QList<ShownResult> ChemistryTab::shownResults() const

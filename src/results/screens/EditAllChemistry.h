@@ -81,8 +81,8 @@ public:
     ChemTab department() const { return m_dept; }
     QWidget* page() override { return m_page; }
 
-    // The test codes of the rows on show (duplicates, re-prints).
-    QStringList shownCodes() const;
+    // The rows on show with their run times, as read (duplicates).
+    QList<ShownRun> shownRuns() const;
     // The rows on show, each as read: what a validation of the tab takes.
     QList<ShownResult> shownResults() const;
     // A row of the tab as read, with its validity as the click took it (valid

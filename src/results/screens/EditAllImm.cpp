@@ -9,6 +9,7 @@
 #include "frame/core/Format.h"
 #include "frame/core/Globals.h"
 #include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/Pickers.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/core/basOptions.h"
@@ -705,13 +706,14 @@ void EditAllImm::lblImmViewSplit_Click()
 
 void EditAllImm::cmdIremoveduplicates_Click()
 {
-    trap(editallimm::kModule, QStringLiteral("cmdIremoveduplicates_Click"), [&] {
-        f.resetInactivity();
-        if (m_records.size() < 2)
-            return;
-        RemoveDuplicates(m_dept, sample(), shownCodes());
-        reload();
-    });
+    f.resetInactivity();
+    if (m_records.size() < 2)
+        return;
+    // A row changed or validated at another workstation since the tab was
+    // read: nothing is removed, and the tab shows the stored rows.
+    SaveOrTell(editallimm::kModule, QStringLiteral("cmdIremoveduplicates_Click"), QStringLiteral("results"), QString::number(sample()),
+               [&] { RemoveDuplicates(m_dept, sample(), shownRuns()); }, {});
+    trap(editallimm::kModule, QStringLiteral("cmdIremoveduplicates_Click"), [&] { reload(); });
 }
 
 void EditAllImm::bViewImmRepeat_Click()

@@ -1,10 +1,12 @@
 #include "results/screens/frmViewHaemRep.h"
+#include "db/GuardedWrite.h"
 #include "db/SqlError.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
 #include "frame/core/SiteRoles.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/basBoxes.h"
 #include "results/screens/frmHaemErrors.h"
 #include <QCheckBox>
@@ -98,8 +100,13 @@ void frmViewHaemRep::Form_Unload()
 
 void frmViewHaemRep::showChoice(bool on)
 {
-    bmove->setVisible(on && !SiteIs(QStringLiteral("Velmoor")));
-    for (QWidget* w : std::initializer_list<QWidget*>{bdelete, bswap, chkFBCRec, chkESR})
+    // A validated result keeps the values it was validated with: no run is
+    // put in its place.
+    const HaemRun* current = currentRun();
+    const bool open = on && !(current && db::lockValueSet(current->validAsRead));
+    bmove->setVisible(open && !SiteIs(QStringLiteral("Velmoor")));
+    bswap->setVisible(open);
+    for (QWidget* w : std::initializer_list<QWidget*>{bdelete, chkFBCRec, chkESR})
         w->setVisible(on);
 }
 
@@ -210,44 +217,33 @@ void frmViewHaemRep::g_Click(int row, int col)
 
 void frmViewHaemRep::bswap_Click()
 {
-    trap(frmviewhaemrep::kModule, QStringLiteral("bswap_Click"), [&] {
-        const HaemRun* repeat = runOfRow(m_selected);
-        const HaemRun* current = currentRun();
-        if (!repeat || !current)
-            return;
-        try {
-            SwapHaemRuns(*current, *repeat, m_columns, carry());
-        } catch (const db::ConcurrencyError&) {
-            runChangedElsewhere();
-            return;
-        }
+    const HaemRun* repeat = runOfRow(m_selected);
+    const HaemRun* current = currentRun();
+    if (!repeat || !current)
+        return;
+    if (runsSaved(QStringLiteral("bswap_Click"), [&] { SwapHaemRuns(*current, *repeat, m_columns, carry()); }))
         unload();
-    });
 }
 
-void frmViewHaemRep::runChangedElsewhere()
+// A run changed, removed or validated at another workstation since the grid
+// was filled is told in one sentence and the stored runs are shown again.
+bool frmViewHaemRep::runsSaved(const QString& procedure, const std::function<void()>& write)
 {
-    iMsg(QStringLiteral("These runs were changed at another workstation after they were shown.\n"
-                        "Nothing was swapped or moved: the stored runs are shown now."),
-         vbExclamation);
-    FillG();
+    return SaveOrTell(frmviewhaemrep::kModule, procedure, QStringLiteral("haematology results"),
+                      lSampleID->text().trimmed(), write, [this] {
+                          showChoice(false);
+                          FillG();
+                      });
 }
 
 void frmViewHaemRep::bmove_Click()
 {
-    trap(frmviewhaemrep::kModule, QStringLiteral("bmove_Click"), [&] {
-        const HaemRun* repeat = runOfRow(m_selected);
-        const HaemRun* current = currentRun();
-        if (!repeat || !current)
-            return;
-        try {
-            MoveHaemRepeat(*current, *repeat, m_columns, carry());
-        } catch (const db::ConcurrencyError&) {
-            runChangedElsewhere();
-            return;
-        }
+    const HaemRun* repeat = runOfRow(m_selected);
+    const HaemRun* current = currentRun();
+    if (!repeat || !current)
+        return;
+    if (runsSaved(QStringLiteral("bmove_Click"), [&] { MoveHaemRepeat(*current, *repeat, m_columns, carry()); }))
         unload();
-    });
 }
 
 void frmViewHaemRep::bdelete_Click()
@@ -260,7 +256,8 @@ void frmViewHaemRep::bdelete_Click()
                  WarningColour)
             != vbYes)
             return;
-        DeleteHaemRepeat(*repeat);
+        if (!runsSaved(QStringLiteral("bdelete_Click"), [&] { DeleteHaemRepeat(*repeat); }))
+            return;
         showChoice(false);
         FillG();
     });

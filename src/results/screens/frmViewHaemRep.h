@@ -8,6 +8,7 @@
 #include "frame/widgets/Screen.h"
 #include "results/HaemRepeatRuns.h"
 #include <QList>
+#include <functional>
 #include <QString>
 
 class QCheckBox;
@@ -48,11 +49,12 @@ public:
 
 protected:
     void Form_Activate() override;
-    // A swap or move found a run changed meanwhile: says so and shows the stored runs.
-    void runChangedElsewhere();
     void Form_Unload() override;
 
 private:
+    // Runs a swap, move or delete; a run changed meanwhile is told and the
+    // stored runs shown (false).
+    bool runsSaved(const QString& procedure, const std::function<void()>& write);
     void showChoice(bool on);
     qint64 sample() const;
     const HaemRun* currentRun() const;

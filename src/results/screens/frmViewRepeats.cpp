@@ -4,6 +4,7 @@
 #include "frame/core/basOptions.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/basBoxes.h"
 #include "results/ResultSupport.h"
 #include "results/screens/EditAllBio.h"
@@ -35,6 +36,31 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
     b->setObjectName(name);
     b->setAutoDefault(false);
     return b;
+}
+
+bool anyHighlighted(const FlexGrid* g, const QColor& colour)
+{
+    for (int r = g->fixedRows(); r < g->rows(); ++r)
+        if (g->cellBackColor(r, 0) == colour)
+            return true;
+    return false;
+}
+
+// After a copy refused because a main result was validated meanwhile: the
+// repeats of validated results lose their highlight (they can no longer be
+// copied), the others keep it.
+void dropRefusedHighlights(FlexGrid* g, const QList<RepeatRow>& rows, const QString& dept, qint64 sample,
+                           const QColor& colour, int cells)
+{
+    for (int r = g->fixedRows(); r < g->rows(); ++r) {
+        bool ok = false;
+        const int i = g->rowData(r).toInt(&ok);
+        if (g->cellBackColor(r, 0) != colour || !ok || i < 0 || i >= rows.size()
+            || !MainResultValidated(dept, sample, rows[i]))
+            continue;
+        for (int col = 0; col < cells; ++col)
+            g->setCellBackColor(r, col, QColor());
+    }
 }
 } // namespace frmviewrepeats
 
@@ -164,16 +190,17 @@ void ChemistryRepeatViewer::reloadTab()
 
 void ChemistryRepeatViewer::cmdCopy_Click()
 {
-    const bool done = trap(objectName(), QStringLiteral("cmdCopy_Click"), [&] {
-        QList<RepeatRow> chosen;
-        for (int r = g->fixedRows(); r < g->rows(); ++r) {
-            bool ok = false;
-            const int i = g->rowData(r).toInt(&ok);
-            if (highlighted(r) && ok && i >= 0 && i < m_rows.size())
-                chosen.append(m_rows[i]);
-        }
-        CopyRepeatsToMain(m_dept, m_entry.sampleID(), chosen, Clock::now());
-    });
+    QList<RepeatRow> chosen;
+    for (int r = g->fixedRows(); r < g->rows(); ++r) {
+        bool ok = false;
+        const int i = g->rowData(r).toInt(&ok);
+        if (highlighted(r) && ok && i >= 0 && i < m_rows.size())
+            chosen.append(m_rows[i]);
+    }
+    const bool done = SaveOrTell(objectName(), QStringLiteral("cmdCopy_Click"), QStringLiteral("results"),
+                                 QString::number(m_entry.sampleID()),
+                                 [&] { CopyRepeatsToMain(m_dept, m_entry.sampleID(), chosen, Clock::now()); },
+                                 [this] { dropRefusedHighlights(); });
     if (!done)
         return;
     if (m_dept == QLatin1String("Bio")) {
@@ -189,15 +216,22 @@ void ChemistryRepeatViewer::cmdCopy_Click()
     }
 }
 
+void ChemistryRepeatViewer::dropRefusedHighlights()
+{
+    frmviewrepeats::dropRefusedHighlights(g, m_rows, m_dept, m_entry.sampleID(), kRed, 1);
+    cmdCopy->setVisible(frmviewrepeats::anyHighlighted(g, kRed));
+}
+
 void ChemistryRepeatViewer::cmdDelete_Click()
 {
-    trap(objectName(), QStringLiteral("cmdDelete_Click"), [&] {
-        if (iMsg(kDeleteQuestion, vbYesNo + vbQuestion) != vbYes)
-            return;
-        DeleteAllRepeats(m_dept, m_entry.sampleID());
-        reloadTab();
-        unload();
-    });
+    if (iMsg(kDeleteQuestion, vbYesNo + vbQuestion) != vbYes)
+        return;
+    if (!SaveOrTell(objectName(), QStringLiteral("cmdDelete_Click"), QStringLiteral("repeat results"),
+                    QString::number(m_entry.sampleID()), [&] { DeleteAllRepeats(m_dept, m_entry.sampleID(), m_rows); },
+                    [this] { FillList(); }))
+        return;
+    trap(objectName(), QStringLiteral("cmdDelete_Click"), [&] { reloadTab(); });
+    unload();
 }
 
 frmViewBioRepeat::frmViewBioRepeat(frmEditAll& entry, QWidget* parent)
@@ -299,19 +333,22 @@ void frmCoagRepeats::grdRep_Click(int row)
 
 void frmCoagRepeats::cmdCopy_Click()
 {
-    const bool done = trap(objectName(), QStringLiteral("cmdCopy_Click"), [&] {
-        const std::optional<qint64> n = results::sampleNumber(SampleID);
-        if (!n)
-            return;
-        QList<RepeatRow> chosen;
-        for (int r = grdRep->fixedRows(); r < grdRep->rows(); ++r) {
-            bool ok = false;
-            const int i = grdRep->rowData(r).toInt(&ok);
-            if (grdRep->cellBackColor(r, 0) == kYellow && ok && i >= 0 && i < m_rows.size())
-                chosen.append(m_rows[i]);
-        }
-        CopyRepeatsToMain(QStringLiteral("Coag"), *n, chosen, Clock::now());
-    });
+    const std::optional<qint64> n = results::sampleNumber(SampleID);
+    if (!n)
+        return;
+    QList<RepeatRow> chosen;
+    for (int r = grdRep->fixedRows(); r < grdRep->rows(); ++r) {
+        bool ok = false;
+        const int i = grdRep->rowData(r).toInt(&ok);
+        if (grdRep->cellBackColor(r, 0) == kYellow && ok && i >= 0 && i < m_rows.size())
+            chosen.append(m_rows[i]);
+    }
+    const bool done = SaveOrTell(objectName(), QStringLiteral("cmdCopy_Click"), QStringLiteral("results"),
+                                 QString::number(*n), [&] { CopyRepeatsToMain(QStringLiteral("Coag"), *n, chosen, Clock::now()); },
+                                 [&] {
+                                     frmviewrepeats::dropRefusedHighlights(grdRep, m_rows, QStringLiteral("Coag"), *n, kYellow, 3);
+                                     cmdCopy->setEnabled(frmviewrepeats::anyHighlighted(grdRep, kYellow));
+                                 });
     if (!done)
         return;
     FillList();
@@ -333,7 +370,10 @@ void frmCoagRepeats::cmdDelete_Click()
         // Asked as on the other viewers: nothing is deleted on No.
         if (iMsg(kDeleteQuestion, vbYesNo + vbQuestion) != vbYes)
             return;
-        DeleteAllRepeats(QStringLiteral("Coag"), *n);
+        if (!SaveOrTell(objectName(), QStringLiteral("cmdDelete_Click"), QStringLiteral("repeat results"),
+                        QString::number(*n), [&] { DeleteAllRepeats(QStringLiteral("Coag"), *n, m_rows); },
+                        [this] { FillList(); }))
+            return;
         reloadCoagulation();
         unload();
     });

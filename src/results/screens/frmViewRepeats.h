@@ -41,6 +41,7 @@ protected:
 private:
     bool highlighted(int row) const;
     void reloadTab();
+    void dropRefusedHighlights();
 
     frmEditAll& m_entry;
     QString m_dept;

@@ -313,17 +313,56 @@ private slots:
         QCOMPARE(stored("IQ200Repeats", 1).size(), 5);
     }
 
+    // A run deleted or added to at another workstation after the list was
+    // read is not copied: the main results stay, the screen says so and
+    // shows the stored runs.
+    void aRunChangedMeanwhileIsNotCopied_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("the run deleted") << "DELETE FROM IQ200Repeats WHERE Counter = 2";
+        QTest::newRow("a result added to the run")
+            << "INSERT INTO IQ200Repeats (SampleID, TestCode, Result, Counter) VALUES (%1, 'RBC', '1', 2)";
+    }
+    void aRunChangedMeanwhileIsNotCopied()
+    {
+        QFETCH(QString, meanwhile);
+        addRuns();
+        auto& f = openRepeats(1);
+        f.g->clickCell(3, 0);
+        const QStringList repeats = [&] {
+            db::Connection other;
+            if (!qvtest::openSecond(other))
+                return QStringList();
+            db::exec(other, meanwhile.contains(QLatin1String("%1")) ? meanwhile.arg(1 + Offset) : meanwhile);
+            return stored("IQ200Repeats", 1);
+        }();
+        QVERIFY(!repeats.isEmpty());
+        BoxHook::setRecording(true);
+        f.cmdTransfer->click();
+        QCOMPARE(BoxHook::last().text, QStringLiteral("The urinalysis repeats were changed at another workstation after "
+                                                      "you opened it. Nothing was saved; your entries are still on the screen."));
+        QVERIFY(!f.isUnloaded());
+        QCOMPARE(stored("IQ200", 1), (QStringList{"PC=100", "WBC=5"}));
+        QCOMPARE(stored("IQ200Repeats", 1), repeats);
+        QVERIFY(f.cmdTransfer->isHidden());
+    }
+
     void deletingAllRepeatsAsksFirst_data()
     {
         QTest::addColumn<long>("answer");
+        QTest::addColumn<bool>("arrived");
         QTest::addColumn<int>("left");
-        QTest::newRow("No keeps every repeat and the screen") << long(vbNo) << 5;
-        QTest::newRow("Yes deletes them and closes") << long(vbYes) << 0;
+        QTest::newRow("No keeps every repeat and the screen") << long(vbNo) << false << 5;
+        QTest::newRow("Yes deletes them and closes") << long(vbYes) << false << 0;
+        QTest::newRow("Yes leaves a run stored after the list was read") << long(vbYes) << true << 1;
     }
     void deletingAllRepeatsAsksFirst()
     {
         addRuns();
         auto& f = openRepeats(1);
+        QFETCH(bool, arrived);
+        if (arrived)
+            addCount(QStringLiteral("IQ200Repeats"), 1, QStringLiteral("WBC"), QStringLiteral("9"), runAt(9, 30), 3);
         QFETCH(long, answer);
         BoxHook::push(answer);
         f.cmdDelete->click();
@@ -331,7 +370,7 @@ private slots:
                  QString("DELETE All Repeats?\nYou will not be able to undo this process!\nContinue?"));
         QFETCH(int, left);
         QCOMPARE(stored("IQ200Repeats", 1).size(), left);
-        QCOMPARE(f.isUnloaded(), left == 0);
+        QCOMPARE(f.isUnloaded(), answer == vbYes);
         QCOMPARE(stored("IQ200", 1), (QStringList{"PC=100", "WBC=5"}));
     }
 };

@@ -828,6 +828,9 @@ private slots:
         addSample(100, QStringLiteral("Road Patient"));
         fx::result(QStringLiteral("BioResults"), 100, "NA", "140");
         fx::result(QStringLiteral("BioResults"), 100, "K", "4.1");
+        // Duplicates are removed from the rows the tab shows: the second NA is there when it loads.
+        if (road == QLatin1String("remove duplicates"))
+            fx::result(QStringLiteral("BioResults"), 100, "NA", "141");
         auto f = openScreen();
         loadSample(*f, 100);
         f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
@@ -846,7 +849,6 @@ private slots:
             t.gBio->clickCell(tst_chemtabs::rowOf(t.gBio, QStringLiteral("Ks")), 1);
             QCOMPARE(t.tnewvalue->text(), QStringLiteral("4.1"));
         } else if (road == QLatin1String("remove duplicates")) {
-            fx::result(QStringLiteral("BioResults"), 100, "NA", "141");
             QTest::mouseClick(t.bremoveduplicates, Qt::LeftButton);
             QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioResults WHERE Code = 'NA'")), 1);
         } else if (road == QLatin1String("repeat viewer")) {
@@ -905,6 +907,9 @@ private slots:
         addSample(100, QStringLiteral("Road Patient"));
         fx::result(dept + QStringLiteral("Results"), 100, "XA", "5", type);
         fx::result(dept + QStringLiteral("Results"), 100, "XB", "6", type);
+        // Duplicates are removed from the rows the tab shows: the second XA is there when it loads.
+        if (road == QLatin1String("remove duplicates"))
+            fx::result(dept + QStringLiteral("Results"), 100, "XA", "5.1", type);
         auto f = openScreen();
         loadSample(*f, 100);
         f->ssTabAll->setCurrentIndex(tab);
@@ -939,7 +944,6 @@ private slots:
             t.gImm->clickCell(tst_chemtabs::rowOf(t.gImm, QStringLiteral("XBs")), 1);
             QCOMPARE(t.tINewValue->text(), QStringLiteral("6"));
         } else if (road == QLatin1String("remove duplicates")) {
-            fx::result(dept + QStringLiteral("Results"), 100, "XA", "5.1", type);
             QTest::mouseClick(t.cmdIremoveduplicates, Qt::LeftButton);
             QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM %1Results WHERE Code = 'XA'").arg(dept)), 1);
         } else if (road == QLatin1String("fasting label")) {

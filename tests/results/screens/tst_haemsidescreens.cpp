@@ -4,8 +4,10 @@
 // doors on the haematology tab.
 #include "EntryFixture.h"
 #include "ResultFixtures.h"
+#include "db/GuardedWrite.h"
 #include "frame/core/Format.h"
 #include "frame/widgets/Beep.h"
+#include "frame/widgets/BoxHook.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/basBoxes.h"
 #include "results/screens/EditAllHaem.h"
@@ -359,6 +361,50 @@ private slots:
         QVERIFY(!v.bswap->isVisible());
     }
 
+    // A result validated before the viewer opened offers no swap or move; one
+    // validated at another workstation after the grid was filled refuses the
+    // swap in the lock's words, moves nothing, and is then offered no more.
+    void repeatsViewerOfAValidatedResult_data()
+    {
+        QTest::addColumn<bool>("meanwhile");
+        QTest::newRow("validated before the viewer opened") << false;
+        QTest::newRow("validated after the grid was filled") << true;
+    }
+    void repeatsViewerOfAValidatedResult()
+    {
+        QFETCH(bool, meanwhile);
+        tst_haemsidescreens::listColumn("WBC", "WBC", 1);
+        db::insert(qvtest::conn(), "HaemResults", {{"SampleID", 5}, {"RunDateTime", tst_haemsidescreens::kRun}, {"WBC", "5.1"}});
+        db::insert(qvtest::conn(), "HaemRepeats", {{"SampleID", 5}, {"RunDateTime", tst_haemsidescreens::kRepeat}, {"WBC", "6.2"}});
+        if (!meanwhile)
+            db::exec(0, "UPDATE HaemResults SET Valid = 1");
+        qv::frmViewHaemRep v;
+        v.lSampleID->setText(QStringLiteral("5"));
+        v.show();
+        v.activate();
+        v.g->clickCell(4, 1);
+        QVERIFY(v.bdelete->isVisible());
+        if (meanwhile) {
+            QVERIFY(v.bswap->isVisible() && v.bmove->isVisible());
+            db::Connection other;
+            QVERIFY(qvtest::openSecond(other));
+            db::exec(other, "UPDATE HaemResults SET Valid = 1");
+            qv::BoxHook::setRecording(true);
+            v.chkFBCRec->setChecked(true);
+            v.bswap->click();
+            QCOMPARE(qv::BoxHook::texts(),
+                     QStringList{QStringLiteral("Sample 5 was validated at another workstation after you opened it. "
+                                                "Nothing was saved; your entries are still on the screen.")});
+            QVERIFY(!v.isUnloaded());
+            QCOMPARE(db::scalar(0, "SELECT WBC FROM HaemResults").toString(), QStringLiteral("5.1"));
+            QCOMPARE(db::scalar(0, "SELECT WBC FROM HaemRepeats").toString(), QStringLiteral("6.2"));
+            v.g->clickCell(4, 1);
+        }
+        QVERIFY(!v.bswap->isVisible());
+        QVERIFY(!v.bmove->isVisible());
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM ErrorLog"), 0);
+    }
+
     void flagScreens()
     {
         qv::HAEMAN1.setAll(QStringLiteral("CELLDYN"));
@@ -374,6 +420,39 @@ private slots:
         db::insert(qvtest::conn(), "Options", {{"Description", "HaemFlagsDefaultView"}, {"Contents", "Grid"}});
         qv::frmHaemErrors g;
         QVERIFY(g.optGrid->isChecked());
+    }
+
+    // A repeat's flag screen, given the run's time as the viewer writes it,
+    // lists the flag rows of that run's minute and the run's morphology.
+    void repeatFlagScreenListsItsRun_data()
+    {
+        QTest::addColumn<QString>("datetime");
+        QTest::addColumn<QStringList>("system");
+        QTest::addColumn<QStringList>("morphology");
+        QTest::newRow("the repeat's run") << "04/May/2026 11:20:30" << QStringList{"AS"} << QStringList{"Blasts +"};
+        QTest::newRow("a time of no repeat") << "04/May/2026 11:25:30" << QStringList{} << QStringList{};
+    }
+    void repeatFlagScreenListsItsRun()
+    {
+        QFETCH(QString, datetime);
+        QFETCH(QStringList, system);
+        QFETCH(QStringList, morphology);
+        qv::HAEMAN2.setAll(QStringLiteral("ADVIA"));
+        db::insert(qvtest::conn(), "HaemRepeats", {{"SampleID", 5}, {"RunDateTime", tst_haemsidescreens::kRepeat}, {"bl", "+"}});
+        db::insert(qvtest::conn(), "HaemFlagsRep", {{"SampleID", 5}, {"Flags", "AS "}, {"DateTime", tst_haemsidescreens::kRepeat.addSecs(29)}});
+        db::insert(qvtest::conn(), "HaemFlagsRep", {{"SampleID", 5}, {"Flags", "PL "}, {"DateTime", tst_haemsidescreens::kRepeat.addSecs(30)}});
+        qv::frmHaemErrorsRep rep;
+        rep.SampleID = QStringLiteral("5");
+        rep.Datetime = datetime;
+        rep.Analyser->setText(QStringLiteral("2"));
+        rep.activate();
+        QStringList listed, morph;
+        for (int i = 0; i < rep.List1->count(); ++i)
+            listed.append(rep.List1->item(i)->text());
+        for (int i = 0; i < rep.List2->count(); ++i)
+            morph.append(rep.List2->item(i)->text());
+        QCOMPARE(listed, system);
+        QCOMPARE(morph, morphology);
     }
 
     // The doors on the haematology tab: FLAGS gives the mask, Film the counter.

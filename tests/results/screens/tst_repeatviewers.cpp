@@ -162,6 +162,51 @@ private slots:
         QCOMPARE(rows(QStringLiteral("SELECT Code FROM EndRepeats")), QStringList{QStringLiteral("TSH")});
     }
 
+    // A main result validated at another workstation after its repeat was
+    // highlighted: Copy is refused in the lock's words, nothing is copied,
+    // the viewer stays open and that repeat loses its highlight.
+    void aCopyOverAResultValidatedMeanwhileIsRefused()
+    {
+        tst_repeatviewers::chemTest(QStringLiteral("EndTestDefinitions"), QStringLiteral("TSH"), QStringLiteral("Default"));
+        tst_repeatviewers::chemTest(QStringLiteral("EndTestDefinitions"), QStringLiteral("FT4"), QStringLiteral("Default"));
+        addSample(415, QStringLiteral("Repeat Patient"));
+        fx::result(QStringLiteral("EndResults"), 415, QStringLiteral("TSH"), QStringLiteral("2.0"));
+        fx::result(QStringLiteral("EndResults"), 415, QStringLiteral("FT4"), QStringLiteral("14"));
+        fx::result(QStringLiteral("EndRepeats"), 415, QStringLiteral("TSH"), QStringLiteral("2.2"));
+        fx::result(QStringLiteral("EndRepeats"), 415, QStringLiteral("FT4"), QStringLiteral("15"));
+        auto f = tst_repeatviewers::openOn(QStringLiteral("415"), qv::TabEndocrinology);
+        bool open = false, tshRed = true, ft4Red = false, copyShown = false;
+        qv::BoxHook::setRecording(true);
+        qv::BoxHook::pushAction([&](QDialog& d) {
+            auto* g = d.findChild<qv::FlexGrid*>(QStringLiteral("g"));
+            auto* copy = d.findChild<QPushButton*>(QStringLiteral("cmdCopy"));
+            const int tsh = tst_repeatviewers::rowOf(g, QStringLiteral("TSHs"));
+            const int ft4 = tst_repeatviewers::rowOf(g, QStringLiteral("FT4s"));
+            g->clickCell(tsh, 0);
+            g->clickCell(ft4, 0);
+            db::Connection other;
+            QVERIFY(qvtest::openSecond(other));
+            db::exec(other, QStringLiteral("UPDATE EndResults SET Valid = 1 WHERE Code = 'TSH'"));
+            qv::BoxHook::push(qv::vbOK);
+            copy->click();
+            open = d.isVisible();
+            tshRed = g->cellBackColor(tsh, 0).isValid();
+            ft4Red = g->cellBackColor(ft4, 0).isValid();
+            copyShown = copy->isVisible();
+            d.reject();
+        });
+        qv::ChemistrySideScreens::viewRepeats(*f, QStringLiteral("End"));
+        QVERIFY(qv::BoxHook::texts().contains(QStringLiteral(
+            "Sample 415 was validated at another workstation after you opened it. Nothing was saved; your entries are "
+            "still on the screen.")));
+        QVERIFY(open);
+        QVERIFY(!tshRed);
+        QVERIFY(ft4Red && copyShown);
+        QCOMPARE(rows(QStringLiteral("SELECT Code, Result, Valid FROM EndResults ORDER BY Code")),
+                 (QStringList{QStringLiteral("FT4|14|0"), QStringLiteral("TSH|2.0|1")}));
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM EndRepeats")), 2);
+    }
+
     void coagulationDeleteAllAsks()
     {
         db::insert(qvtest::conn(), QStringLiteral("CoagTestDefinitions"),
