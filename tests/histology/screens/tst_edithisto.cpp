@@ -6,6 +6,7 @@
 #include "frame/core/Format.h"
 #include "db/TextAsTyped.h"
 #include "frame/core/BoxRules.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/basBoxes.h"
 #include "histology/CaseNumbers.h"
 #include "histology/screens/frmEditHisto.h"
@@ -742,6 +743,17 @@ private slots:
         QCOMPARE(qv::BoxHook::texts(), QStringList{sentence});
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT %1 FROM %2 WHERE SampleID = ?").arg(text, table), {id}).toString(),
                  QStringLiteral("Final"));
+
+        // Leaving only offers to give the typing up (it cannot be saved):
+        // No stays with it.
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbNo);
+        QVERIFY(!f->leaveGuard().mayLeave());
+        QCOMPARE(qv::BoxHook::texts(),
+                 QStringList{QStringLiteral("%1 Details were validated at another workstation, so your entries cannot "
+                                            "be saved. Leave without saving them?")
+                                 .arg(cytology ? QStringLiteral("Cytology") : QStringLiteral("Histology"))});
+        QCOMPARE(box->toPlainText(), QStringLiteral("Draft amended"));
 
         // Un-validated with the password, the report takes the typing.
         qv::BoxHook::push(QStringLiteral("secret"));
