@@ -75,7 +75,12 @@ const QStringList lockNotHeld = {
     QStringLiteral("frmEditAll: Immunology Details"),
     QStringLiteral("frmEditAll: Blood Gas Details"),
     QStringLiteral("frmEditAll: Externals Details"),
+    // The analysis' Valid closes the requester and the dates only (the
+    // patient's identity stays open, and the store holds it so): a lock of
+    // part of a record.
     QStringLiteral("frmEditSemen: Demographic Details"),
+    // Closed by Valid only where the laboratory validates demographics
+    // (option DEMOVAL, off on the example site), where it holds its lock.
     QStringLiteral("frmEditHisto: Demographic Details"),
 };
 
