@@ -75,19 +75,25 @@ const QStringList lockNotHeld = {
     QStringLiteral("frmEditAll: Immunology Details"),
     QStringLiteral("frmEditAll: Blood Gas Details"),
     QStringLiteral("frmEditAll: Externals Details"),
+    // The analysis' Valid closes the requester and the dates only (the
+    // patient's identity stays open, and the store holds it so): a lock of
+    // part of a record.
     QStringLiteral("frmEditSemen: Demographic Details"),
-    QStringLiteral("frmEditMicrobiologyNew: Demographic Details"),
+    // Closed by Valid only where the laboratory validates demographics
+    // (option DEMOVAL, off on the example site), where it holds its lock.
     QStringLiteral("frmEditHisto: Demographic Details"),
-    QStringLiteral("frmEditHisto: Histology Details"),
 };
 
 // How a screen holding a record's lock is driven by the fifth round, by the
 // round's screen name: its save buttons (by objectName; none: the guard's
-// save) and its own road that lifts the lock (the un-validate button with
-// the user's password).
+// save), its own road that lifts the lock (the un-validate button with the
+// user's password), and, for a lock kept on another table's row (a case's
+// report validated by a mark on the case's details), how another
+// workstation sets it (none: the lock column of the record's own row).
 struct LockRoad {
     QStringList saveButtons;
     std::function<void(Screen&)> unlock;
+    std::function<void(db::Connection&, const EditRecord&, const QString&)> lockElsewhere = {};
 };
 QPushButton* buttonOf(Screen& s, const QString& name)
 {
@@ -100,6 +106,23 @@ const QHash<QString, LockRoad>& lockRoads()
          {{QStringLiteral("cmdHSaveH"), QStringLiteral("cmdSaveHaem")}, [](Screen& s) {
               BoxHook::push(QStringLiteral("secret"));
               buttonOf(s, QStringLiteral("bValidateHaem"))->click();
+          }}},
+        {QStringLiteral("frmEditMicrobiologyNew"),
+         {{QStringLiteral("cmdSaveDemographics"), QStringLiteral("cmdSaveInc")}, [](Screen& s) {
+              BoxHook::push(QStringLiteral("secret"));
+              buttonOf(s, QStringLiteral("cmdDemoVal"))->click();
+          }}},
+        {QStringLiteral("frmEditHisto"),
+         {{}, [](Screen& s) {
+              for (const char* button : {"cmdHVal", "cmdCVal"})
+                  if (QPushButton* b = buttonOf(s, QLatin1String(button)); b && b->text() == QLatin1String("VALID")) {
+                      BoxHook::push(QStringLiteral("secret"));
+                      b->click();
+                  }
+          },
+          [](db::Connection& c, const EditRecord& r, const QString& mark) {
+              db::exec(c, QStringLiteral("UPDATE Demographics SET %1 = 1 WHERE SampleID = ?").arg(db::ident(mark)),
+                       {r.key().value(0).second});
           }}},
         {QStringLiteral("frmEditSemen"),
          {{QStringLiteral("cmdSave"), QStringLiteral("cmdSaveHold")}, [](Screen& s) {
@@ -1028,7 +1051,10 @@ private slots:
                     const QString typedText = typed->read();
                     ++lockRoundsRun;
                     const QString by = button.isEmpty() ? QStringLiteral("the guard's save") : button;
-                    storeElsewhere(other, *r, r->edit().lock.first().first, 1);
+                    if (const auto& elsewhere = lockRoads().value(name).lockElsewhere)
+                        elsewhere(other, *r, r->edit().lock.first().first);
+                    else
+                        storeElsewhere(other, *r, r->edit().lock.first().first, 1);
                     const db::Row locked = storedRow(*r);
                     qsizetype from = BoxHook::shown().size();
                     BoxHook::push(vbOK);

@@ -79,13 +79,14 @@ void LeaveGuard::watch(EditRecord* record, std::function<bool()> save)
 }
 
 void LeaveGuard::watch(const QString& what, std::function<bool()> changed, std::function<void()> drop,
-                       std::function<bool()> save)
+                       std::function<bool()> save, std::function<QString()> lockedWord)
 {
     Part p;
     p.what = what;
     p.changed = std::move(changed);
     p.drop = std::move(drop);
     p.save = std::move(save);
+    p.lockedWord = std::move(lockedWord);
     m_parts.append(p);
 }
 
@@ -128,20 +129,22 @@ QStringList LeaveGuard::changedParts() const
 
 QString LeaveGuard::lockedQuestion() const
 {
-    // Every changed part is a record locked since it was read (validated at
-    // another workstation): a save would be refused, so the only choice is to
+    // Every changed part is a record or part locked as it was read (validated
+    // at another workstation since, or closed by its own lock): a save would be refused, so the only choice is to
     // give the typing up or stay with it.
     QStringList names;
     QString word;
     for (const Part& p : m_parts) {
         if (!partChanged(p))
             continue;
-        if (!p.record || !p.record->locked())
+        const QString partWord = p.record ? p.record->lockedWord() : p.lockedWord ? p.lockedWord() : QString();
+        if (partWord.isEmpty())
             return {};
         if (word.isEmpty())
-            word = p.record->lockedWord();
-        if (!names.contains(p.record->what()))
-            names.append(p.record->what());
+            word = partWord;
+        const QString name = p.record ? p.record->what() : p.what;
+        if (!names.contains(name))
+            names.append(name);
     }
     if (names.isEmpty())
         return {};

@@ -37,9 +37,11 @@ public:
     void watch(EditRecord* record, std::function<bool()> save = {});
     // A part with its own test (a grid's rows, a list of rows added): `changed`
     // tells whether it holds unsaved work, `drop` forgets it (No), `save`
-    // stores it (else the guard's save).
+    // stores it (else the guard's save). `lockedWord` names the part's lock
+    // as it was read ("validated", "locked"), "" while the part is open: typing
+    // on a closed part cannot be saved, so leaving asks only to give it up.
     void watch(const QString& what, std::function<bool()> changed, std::function<void()> drop = {},
-               std::function<bool()> save = {});
+               std::function<bool()> save = {}, std::function<QString()> lockedWord = {});
     // Forgets a record or the parts of that name (a section taken off the screen).
     void unwatch(EditRecord* record);
     void unwatch(const QString& what);
@@ -94,6 +96,7 @@ private:
         std::function<bool()> changed;
         std::function<void()> drop;
         std::function<bool()> save;
+        std::function<QString()> lockedWord;
     };
     bool partChanged(const Part& p) const;
     QString lockedQuestion() const;

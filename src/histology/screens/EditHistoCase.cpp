@@ -719,6 +719,10 @@ void frmEditHisto::bindRecords()
 
     m_histo = new EditRecord(this, QStringLiteral("Histology Details"));
     m_histo->setQuestion(QStringLiteral("Histology Details have changed!\nSave?"));
+    // A report is closed by its case's mark on the Demographics row: the
+    // record carries the mark as read (markReportAsRead), the store holds it
+    // in the save's transaction.
+    m_histo->lockWith(QStringLiteral("histovalid"));
     static const char* const natures[] = {"NatureOfSpecimen",  "natureofspecimenB", "natureofspecimenC",
                                           "natureofspecimenD", "natureofspecimene", "natureofspecimenf"};
     for (int i = 0; i < 6; ++i)
@@ -744,6 +748,7 @@ void frmEditHisto::bindRecords()
 
     m_cyto = new EditRecord(this, QStringLiteral("Cytology Details"));
     m_cyto->setQuestion(QStringLiteral("Cytology Details have changed!\nSave?"));
+    m_cyto->lockWith(QStringLiteral("cytovalid"));
     for (int i = 0; i < 4; ++i)
         BindList(*m_cyto, c[size_t(6 + i)], QLatin1String(natures[i]), BoxRule::text(),
                  QStringLiteral("Nature of Specimen [%1]").arg(QChar('A' + i)));
@@ -874,6 +879,9 @@ CaseSave frmEditHisto::caseSave(const SaveWhat& w) const
         db::RowEdit e = marksOnly(dept) ? db::RowEdit{r->table(), r->key()}
                                         : RowEditOf(*r, !r->existed() && (r->changed() || stamping));
         e.existed = r->existed();
+        // The mark the record carries lives on the case's Demographics row,
+        // not in the report's table: the store holds it (histologyLocked).
+        e.lock.clear();
         if (stamping) {
             if (*w.reportValid) {
                 QDateTime now = Clock::now();
@@ -1245,9 +1253,19 @@ void frmEditHisto::LockRecord(bool locked)
     t->setReadOnly(locked);
     chkNCRI[0]->setEnabled(!locked);
     cmdHVal->setText(locked ? QStringLiteral("VALID") : QStringLiteral("Validate"));
-    // A validated report is not edited, so it is not asked about either.
-    if (m_histo->loadedOnce())
-        locked ? leaveGuard().unwatch(m_histo) : leaveGuard().watch(m_histo);
+    // Typing left on a report validated since it was read (its save refused)
+    // is asked about too: leaving only offers to give it up.
+    if (m_histo->loadedOnce()) {
+        markReportAsRead(m_histo, QStringLiteral("histovalid"), locked);
+        leaveGuard().watch(m_histo);
+    }
+}
+
+// The case's mark as read goes with the report's record (its lock), whatever
+// row of the report's table the record was loaded or read again with.
+void frmEditHisto::markReportAsRead(EditRecord* report, const QString& mark, bool locked)
+{
+    report->keepLoaded(mark, locked ? 1 : 0);
 }
 
 void frmEditHisto::LockCRecord(bool locked)
@@ -1261,8 +1279,10 @@ void frmEditHisto::LockCRecord(bool locked)
     txtCytoComment->setReadOnly(locked);
     for (int i = 6; i <= 9; ++i)
         c[size_t(i)]->setEnabled(true);
-    if (m_cyto->loadedOnce())
-        locked ? leaveGuard().unwatch(m_cyto) : leaveGuard().watch(m_cyto);
+    if (m_cyto->loadedOnce()) {
+        markReportAsRead(m_cyto, QStringLiteral("cytovalid"), locked);
+        leaveGuard().watch(m_cyto);
+    }
 }
 
 void frmEditHisto::paintHistology(const std::optional<db::Row>& row)

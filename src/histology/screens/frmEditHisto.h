@@ -139,6 +139,7 @@ public:
     const HistoWork& work() const { return m_work; }
     void LockRecord(bool locked);
     void LockCRecord(bool locked);
+    void markReportAsRead(EditRecord* report, const QString& mark, bool locked);
     // Something typed on the case on show and not stored.
     bool anyUnsaved() const;
     EditRecord* demographicsRecord() const { return m_demo; }

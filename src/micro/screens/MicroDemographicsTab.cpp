@@ -479,8 +479,22 @@ void frmEditMicrobiologyNew::LoadDemographics()
     m_demoAtLoad = shownDemographics();
     if (m_demo) {
         m_demo->setSource(QStringLiteral("Demographics"), {{QStringLiteral("SampleID"), SampleIDWithOffset}});
-        m_demo->takeState();
+        takeDemographicsRowAsLoaded();
     }
+}
+
+// The record holds the row of the sample on show (its Valid with it), never
+// one read for another sample: the boxes are painted by the load itself.
+void frmEditMicrobiologyNew::takeDemographicsRowAsLoaded()
+{
+    if (!m_demoRow) {
+        m_demo->loadAbsent();
+        return;
+    }
+    m_demo->clear();
+    for (int i = 0; i < m_demoRow->count(); ++i)
+        m_demo->keepLoaded(m_demoRow->name(i), (*m_demoRow)[i].value());
+    m_demo->takeState();
 }
 
 // The sample's stored demographics in the boxes (not the validation).
@@ -804,6 +818,8 @@ void frmEditMicrobiologyNew::ValidateDemographics(bool validate)
                 return;
             if (!validated)
                 return;
+            // The validation's own write is taken as loaded.
+            m_demo->keepLoaded(QStringLiteral("Valid"), 1);
             m_demoValid = true;
             EnableDemographicEntry(false);
             cmdDemoVal->setText(QStringLiteral("VALID"));
@@ -816,6 +832,8 @@ void frmEditMicrobiologyNew::ValidateDemographics(bool validate)
             return;
         if (!SetMicroDemographicsValid(SampleIDWithOffset, false, UserName, &m_demoRow))
             return;
+        // Opened again: what was typed on the details is saved by a Save.
+        m_demo->keepLoaded(QStringLiteral("Valid"), 0);
         m_demoValid = false;
         EnableDemographicEntry(true);
         cmdDemoVal->setText(QStringLiteral("&Validate"));

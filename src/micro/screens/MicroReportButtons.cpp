@@ -801,7 +801,7 @@ void frmEditMicrobiologyNew::takeWritesAsLoaded(const MicroSampleWrites& w,
         m_demoRow = demographicsAsLoaded;
         m_demoAtLoad = w.demographics->now;
         if (m_demo)
-            m_demo->takeState();
+            takeDemographicsRowAsLoaded();
     }
     if (!m_comments || w.comments.isEmpty())
         return;

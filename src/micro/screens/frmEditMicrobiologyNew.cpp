@@ -1105,6 +1105,9 @@ void frmEditMicrobiologyNew::watchEdits()
 {
     m_demo = new EditRecord(this, QStringLiteral("Demographic Details"));
     m_demo->setQuestion(QStringLiteral("Save Details"));
+    // Validated details take no save but the un-validation's: the record
+    // carries Valid as read with the sample it shows.
+    m_demo->lockWith(QStringLiteral("Valid"));
     // The texts the save writes to their own columns; the others are the
     // screen's own (a date of birth typed, the times, the sex word).
     m_demo->bind(txtClinDetails, QStringLiteral("ClDetails"), BoxRule::text(), QStringLiteral("Clinical Details"));
@@ -1178,9 +1181,17 @@ void frmEditMicrobiologyNew::watchEdits()
         const int t = sec->tab();
         QString name = microTab(t).caption;
         name.replace(QStringLiteral("&&"), QStringLiteral("&"));
+        // A section validated or locked as read takes no save: typing left on
+        // it (a save refused over a lock taken meanwhile) is only offered to
+        // be given up.
         leaveGuard().watch(
             name + QStringLiteral(" results"), [this, t] { return sectionChanged(t); }, [this, t] { revertSection(t); },
-            [this, t] { return saveSectionOnLeaving(t); });
+            [this, t] { return saveSectionOnLeaving(t); },
+            [this, t] {
+                return m_validRead[size_t(t)] ? m_sectionLocks->lockWord(QStringLiteral("Valid"))
+                       : m_lockRead[size_t(t)] ? m_sectionLocks->lockWord(QStringLiteral("Lock"))
+                                               : QString();
+            });
     }
 }
 

@@ -310,6 +310,7 @@ public:
     // ---- demographics ----
     void ClearDemographics();
     void LoadDemographics();
+    void takeDemographicsRowAsLoaded();
     bool SaveDemographics();
     // "Sample N saved" on the status line for a while, over the panels.
     void tellSaved(const QString& sample);

@@ -352,6 +352,52 @@ private slots:
         QCOMPARE(f.leaveGuard().question(), QStringLiteral("Sample Details have changed!\nSave?"));
     }
 
+    // A part with its own test and its own lock (a section validated or
+    // locked as read): typing on it alone cannot be saved, so leaving offers
+    // only to give it up; beside an open part that changed, the usual
+    // question stands (Yes saves the open part, the closed one is refused
+    // by its own save).
+    void aClosedPartIsOnlyOfferedToBeGivenUp_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<bool>("recordTyped");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("validated, alone: only the locked question")
+            << "validated" << false
+            << "Urine results were validated at another workstation, so your entries cannot be saved. Leave without "
+               "saving them?";
+        QTest::newRow("locked with its button, alone: the lock's own word")
+            << "locked" << false
+            << "Urine results were locked at another workstation, so your entries cannot be saved. Leave without "
+               "saving them?";
+        QTest::newRow("open: asked to save") << "" << false << "Urine results have changed. Save?";
+        QTest::newRow("closed beside an open record that changed: asked to save")
+            << "validated" << true << "Sample Details and Urine results have changed. Save?";
+    }
+    void aClosedPartIsOnlyOfferedToBeGivenUp()
+    {
+        QFETCH(QString, word);
+        QFETCH(bool, recordTyped);
+        QFETCH(QString, question);
+        frmEditProbe f;
+        bool typed = true, dropped = false;
+        f.leaveGuard().watch(
+            QStringLiteral("Urine results"), [&] { return typed; }, [&] { dropped = true; }, {}, [&] { return word; });
+        f.rec->load(storedRow(QStringLiteral("A"), {}));
+        if (recordTyped)
+            f.txtWard->setText(QStringLiteral("B"));
+        QCOMPARE(f.leaveGuard().question(), question);
+        if (word.isEmpty() || recordTyped)
+            return;
+        BoxHook::push(vbNo);
+        QVERIFY(!f.leaveGuard().mayLeave());
+        QVERIFY(!dropped);
+        BoxHook::push(vbYes);
+        QVERIFY(f.leaveGuard().mayLeave());
+        QVERIFY(dropped);
+        QCOMPARE(f.saves, 0);
+    }
+
     // A save refused because another workstation changed the row: one
     // sentence, the untouched boxes take the stored values, the typing stays,
     // and a second save writes knowingly.

@@ -6,6 +6,7 @@
 #include "frame/core/Format.h"
 #include "db/TextAsTyped.h"
 #include "frame/core/BoxRules.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/basBoxes.h"
 #include "histology/CaseNumbers.h"
 #include "histology/screens/frmEditHisto.h"
@@ -743,6 +744,17 @@ private slots:
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT %1 FROM %2 WHERE SampleID = ?").arg(text, table), {id}).toString(),
                  QStringLiteral("Final"));
 
+        // Leaving only offers to give the typing up (it cannot be saved):
+        // No stays with it.
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbNo);
+        QVERIFY(!f->leaveGuard().mayLeave());
+        QCOMPARE(qv::BoxHook::texts(),
+                 QStringList{QStringLiteral("%1 Details were validated at another workstation, so your entries cannot "
+                                            "be saved. Leave without saving them?")
+                                 .arg(cytology ? QStringLiteral("Cytology") : QStringLiteral("Histology"))});
+        QCOMPARE(box->toPlainText(), QStringLiteral("Draft amended"));
+
         // Un-validated with the password, the report takes the typing.
         qv::BoxHook::push(QStringLiteral("secret"));
         (cytology ? f->cmdCVal : f->cmdHVal)->click();
@@ -753,6 +765,43 @@ private slots:
         saveHold->click();
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT %1 FROM %2 WHERE SampleID = ?").arg(text, table), {id}).toString(),
                  QStringLiteral("Draft amended"));
+    }
+
+    // The report carries the mark of the case it shows: a validated case
+    // shown first never lends its mark to the next case, nor an open one its
+    // openness to a validated one.
+    void theReportCarriesTheMarkOfTheCaseShown_data()
+    {
+        QTest::addColumn<bool>("firstValidated");
+        QTest::addColumn<bool>("secondValidated");
+        QTest::newRow("a validated case, then an open one") << true << false;
+        QTest::newRow("an open case, then a validated one") << false << true;
+    }
+    void theReportCarriesTheMarkOfTheCaseShown()
+    {
+        QFETCH(bool, firstValidated);
+        QFETCH(bool, secondValidated);
+        for (const auto& [number, validated] : {std::pair{44, firstValidated}, std::pair{45, secondValidated}}) {
+            const qint64 id = qv::StoredCaseNumber(number, "2026", qv::CaseDept::Histology);
+            db::exec(0, "INSERT INTO Demographics (SampleID, HYear, PatName, Ward, Sex, Hospital, histovalid) "
+                        "VALUES (?, '2026', 'Ann Byrne', 'Ward A', 'F', 'Pellbrook', ?)",
+                     {id, validated ? 1 : 0});
+            db::exec(0, "INSERT INTO HistoResults (SampleID, Hyear, historeport) VALUES (?, '2026', 'Draft')", {id});
+        }
+        logOn(QStringLiteral("Managers"));
+        auto f = tst_edithisto::openScreen();
+        f->ssTab1->setCurrentIndex(2);
+        loadCase(*f, "2026", "44");
+        QCOMPARE(f->cmdHVal->text(), firstValidated ? QStringLiteral("VALID") : QStringLiteral("Validate"));
+        loadCase(*f, "2026", "45");
+        QCOMPARE(f->t->isReadOnly(), secondValidated);
+        f->t->setPlainText(QStringLiteral("Draft amended"));
+        QCOMPARE(f->leaveGuard().question().startsWith(QLatin1String("Histology Details were validated")), secondValidated);
+        qv::BoxHook::reset();
+        QCOMPARE(f->leaveGuard().saveChanged(), !secondValidated);
+        const qint64 second = qv::StoredCaseNumber(45, "2026", qv::CaseDept::Histology);
+        QCOMPARE(db::scalar(0, "SELECT historeport FROM HistoResults WHERE SampleID = ?", {second}).toString(),
+                 secondValidated ? QStringLiteral("Draft") : QStringLiteral("Draft amended"));
     }
 
     // Validation stamps the report, also one validated before it was ever saved.

@@ -4,6 +4,7 @@
 #include "MicroScreenFixture.h"
 #include "frame/core/basOptions.h"
 #include "frame/widgets/BoxHook.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/basBoxes.h"
 #include "micro/MicroDemographics.h"
 #include "micro/screens/FaecesWorksheetSection.h"
@@ -995,6 +996,100 @@ private slots:
         QVERIFY(f->SaveDemographics());
         QCOMPARE(column(QStringLiteral("Demographics"), QStringLiteral("AandE")).toString(), QStringLiteral("A123"));
         QCOMPARE(column(QStringLiteral("Demographics"), QStringLiteral("Valid")).toInt(), 0);
+    }
+
+    // Typing on a section closed since the load (refused by its save) cannot
+    // be saved: leaving only offers to give it up, in the lock's own word; No
+    // stays with the typing, Yes drops it and nothing is written.
+    void leavingASectionClosedMeanwhileOnlyOffersToGiveItUp_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("question");
+        const QString validated =
+            QStringLiteral("INSERT INTO PrintValidLog (SampleID, Department, Valid, ValidatedBy) VALUES (?, '%1', 1, 'Other')");
+        const QString asked = QStringLiteral(
+            "%1 results were %2 at another workstation, so your entries cannot be saved. Leave without saving them?");
+        QTest::newRow("urine validated") << int(TabUrine) << validated.arg(QLatin1Char('U'))
+                                         << asked.arg(QStringLiteral("Urine"), QStringLiteral("validated"));
+        QTest::newRow("urine locked with its button")
+            << int(TabUrine) << "INSERT INTO LockStatus (SampleID, DeptIndex, Lock) VALUES (?, 1, 1)"
+            << asked.arg(QStringLiteral("Urine"), QStringLiteral("locked"));
+        QTest::newRow("fluids validated") << int(TabFluids) << validated.arg(QLatin1Char('C'))
+                                          << asked.arg(QStringLiteral("Fluids"), QStringLiteral("validated"));
+    }
+    void leavingASectionClosedMeanwhileOnlyOffersToGiveItUp()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, question);
+        auto f = openOn(tab);
+        QLineEdit* box = tab == TabUrine ? urine(*f).txtHCGLevel : sectionOf<qv::FluidsSection>(*f, TabFluids).txtHaem[0];
+        QTest::keyClicks(box, "7");
+        const QString typed = box->text();
+        {
+            db::Connection second;
+            QVERIFY(qvtest::openSecond(second));
+            db::exec(second, meanwhile, {Stored});
+        }
+        qv::BoxHook::reset();
+        f->cmdSaveHold_Click();
+        QCOMPARE(qv::BoxHook::texts().size(), 1);
+        QVERIFY(qv::BoxHook::last().text.contains(QLatin1String("Nothing was saved")));
+        for (const long answer : {long(qv::vbNo), long(qv::vbYes)}) {
+            qv::BoxHook::reset();
+            qv::BoxHook::push(answer);
+            QCOMPARE(f->leaveGuard().mayLeave(), answer == qv::vbYes);
+            QCOMPARE(qv::BoxHook::texts(), QStringList{question});
+            QCOMPARE(box->text() == typed, answer == qv::vbNo);
+        }
+        QCOMPARE(column(QStringLiteral("Urine"), QStringLiteral("HCGLevel")).toString(), QString());
+        QCOMPARE(generic(QStringLiteral("CSFHaem0")).toString(), QString());
+    }
+
+    // The details carry the lock of the sample they show: one validated
+    // (meanwhile, or as read) never lends its lock to the next sample shown,
+    // nor an open one its openness to a validated one.
+    void theDetailsCarryTheLockOfTheSampleShown_data()
+    {
+        QTest::addColumn<bool>("firstValidated");
+        QTest::addColumn<bool>("secondValidated");
+        QTest::newRow("validated meanwhile, then an open sample") << true << false;
+        QTest::newRow("open, then a sample validated as read") << false << true;
+    }
+    void theDetailsCarryTheLockOfTheSampleShown()
+    {
+        QFETCH(bool, firstValidated);
+        QFETCH(bool, secondValidated);
+        constexpr qint64 next = Stored + 1;
+        db::insert(qvtest::conn(), QStringLiteral("Demographics"),
+                   {{QStringLiteral("SampleID"), next}, {QStringLiteral("PatName"), QStringLiteral("Jones Mary")},
+                    {QStringLiteral("Sex"), QStringLiteral("F")}, {QStringLiteral("Ward"), QStringLiteral("Ward A")},
+                    {QStringLiteral("Valid"), secondValidated ? 1 : 0}});
+        auto f = openOn(TabDemographics);
+        if (firstValidated) {
+            f->txtAandE->setText(QStringLiteral("A123"));
+            {
+                db::Connection second;
+                QVERIFY(qvtest::openSecond(second));
+                db::exec(second, QStringLiteral("UPDATE Demographics SET Valid = 1 WHERE SampleID = ?"), {Stored});
+            }
+            QVERIFY(!f->SaveDemographics());
+            QVERIFY(f->demographicsRecord()->locked());
+            qv::BoxHook::reset();
+            qv::BoxHook::push(qv::vbYes);
+        }
+        loadSample(*f, QStringLiteral("301"));
+        QCOMPARE(f->SampleIDWithOffset, next);
+        QCOMPARE(f->demographicsRecord()->locked(), secondValidated);
+        f->txtAandE->setText(QStringLiteral("B456"));
+        const QString leaving = f->leaveGuard().question();
+        QCOMPARE(leaving.startsWith(QLatin1String("Demographic Details were validated")), secondValidated);
+        qv::BoxHook::reset();
+        QCOMPARE(f->SaveDemographics(), !secondValidated);
+        QCOMPARE(db::scalar(qvtest::conn(), QStringLiteral("SELECT AandE FROM Demographics WHERE SampleID = ?"), {next})
+                     .toString(),
+                 secondValidated ? QString() : QStringLiteral("B456"));
     }
 
     // Opened and left, the sample is not written; "Save Details" says on the
