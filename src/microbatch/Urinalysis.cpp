@@ -1,8 +1,12 @@
 #include "microbatch/Urinalysis.h"
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Format.h"
 #include "frame/core/basOptions.h"
+#include "micro/LockStatus.h"
+#include "micro/MicroSample.h"
+#include "micro/PrintValidLog.h"
 #include "microbatch/BatchKit.h"
 #include <QHash>
 #include <QMap>
@@ -189,8 +193,17 @@ QList<IQ200RepeatRow> LoadIQ200Repeats(qint64 stored)
     return out;
 }
 
-void CopyIQ200RepeatRun(qint64 stored, const QList<qint64>& counters)
+bool UrineResultsClosed(qint64 stored)
 {
+    return IsMicroValid(stored, micro::TabUrine) || IsSectionLocked(stored, micro::TabUrine);
+}
+
+void CopyIQ200RepeatRun(qint64 stored, const QList<IQ200RepeatRow>& shown)
+{
+    QList<qint64> counters;
+    for (const IQ200RepeatRow& r : shown)
+        if (!counters.contains(r.Counter))
+            counters.append(r.Counter);
     if (counters.isEmpty())
         return;
     static const QString columns =
@@ -201,6 +214,29 @@ void CopyIQ200RepeatRun(qint64 stored, const QList<qint64>& counters)
         params.append(c);
     const QString run = QStringLiteral("SampleID = ? AND Counter IN (%1)").arg(db::marks(counters.size()));
     db::Transaction t;
+    // The analyser's counts are printed with the urine results: never
+    // replaced once those are validated or locked.
+    CheckSectionAsRead(SectionAsRead{stored, micro::TabUrine, GetMicroSection(micro::TabUrine)},
+                       SectionWrite::Results);
+    // The run as it stands now must be the run shown, row for row.
+    const auto rowText = [](const QString& code, const QString& result, qint64 counter) {
+        return QStringLiteral("%1\t%2\t%3").arg(code, result).arg(counter);
+    };
+    QStringList now, asShown;
+    for (const db::Row& r : db::rows(0,
+                                     QStringLiteral("SELECT TestCode, Result, Counter FROM IQ200Repeats WHERE %1 AND "
+                                                    "COALESCE(Result, '') <> '[none]'")
+                                             .arg(run)
+                                         + t.connection().dialect().rowLock(),
+                                     params))
+        now.append(rowText(r["TestCode"].toString(), r["Result"].toString(), r["Counter"].toLongLong()));
+    for (const IQ200RepeatRow& r : shown)
+        asShown.append(rowText(r.TestCode, r.Result, r.Counter));
+    now.sort();
+    asShown.sort();
+    if (now != asShown)
+        throw db::ChangedElsewhere(QStringLiteral("IQ200Repeats"), {{QStringLiteral("SampleID"), stored}}, {},
+                                   QString(), 0);
     db::exec(0, QStringLiteral("DELETE FROM IQ200 WHERE SampleID = ?"), {stored});
     db::exec(0, QStringLiteral("INSERT INTO IQ200 (%1) SELECT %1 FROM IQ200Repeats WHERE %2").arg(columns, run), params);
     db::exec(0, QStringLiteral("DELETE FROM IQ200Repeats WHERE %1").arg(run), params);
