@@ -3,6 +3,7 @@
 #include "frame/widgets/modExportExcel.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/Screen.h"
 #include <QDateEdit>
 #include <QGridLayout>
@@ -95,12 +96,31 @@ void TellKeptAsValidated(const QList<qint64>& stored)
          vbInformation);
 }
 
-void TellLogInSaved(const LogInRange& range)
+void TellLogInSaved(const LogInRange& range, const QList<qint64>& leftValidated)
 {
-    const QString numbers = range.count() == 1
-                                ? QStringLiteral("Number %1 logged in.").arg(range.first)
-                                : QStringLiteral("%1 Numbers logged in, %2 to %3.").arg(range.count()).arg(range.first).arg(range.last);
-    iMsg(numbers, vbOKOnly + vbInformation);
+    const qint64 written = range.count() - leftValidated.size();
+    QString told;
+    if (leftValidated.isEmpty())
+        told = range.count() == 1
+                   ? QStringLiteral("Number %1 logged in.").arg(range.first)
+                   : QStringLiteral("%1 Numbers logged in, %2 to %3.").arg(range.count()).arg(range.first).arg(range.last);
+    else if (written == 0)
+        told = QStringLiteral("Nothing logged in.");
+    else
+        told = QStringLiteral("%1 of %2 Numbers logged in, %3 to %4.")
+                   .arg(written)
+                   .arg(range.count())
+                   .arg(range.first)
+                   .arg(range.last);
+    if (!leftValidated.isEmpty()) {
+        QStringList numbers;
+        for (const qint64 n : leftValidated)
+            numbers << QString::number(n);
+        told += leftValidated.size() == 1
+                    ? QStringLiteral(" Sample %1 is validated and was left as it was.").arg(numbers.first())
+                    : QStringLiteral(" Samples %1 are validated and were left as they were.").arg(JoinedNames(numbers));
+    }
+    iMsg(told, vbOKOnly + vbInformation);
 }
 
 QGroupBox* LogInNumbers(QWidget* screen, QLineEdit*& from, QLineEdit*& to)

@@ -54,7 +54,8 @@ void TellListNotSaved();
 // they were validated, or stored elsewhere, since they were listed; nothing
 // when there are none.
 void TellKeptAsValidated(const QList<qint64>& stored);
-// Tells the user which numbers a log-in wrote.
-void TellLogInSaved(const LogInRange& range);
+// Tells the user which numbers a log-in wrote, and which it left as they
+// were because their samples are validated.
+void TellLogInSaved(const LogInRange& range, const QList<qint64>& leftValidated = {});
 
 } // namespace qv

@@ -118,13 +118,14 @@ bool frmBatchLogInFaeces::SaveDetails()
     if (!AcceptLogInRange(range))
         return false;
     const micro::FaecalOrder o = order();
+    QList<qint64> leftValidated;
     if (!trap(frmBatchLogInFaecesFile::Module, QStringLiteral("SaveDetails"),
-              [&] { SaveFaecesLogIn(range, o, UserName, Clock::now()); })) {
+              [&] { leftValidated = SaveFaecesLogIn(range, o, UserName, Clock::now()); })) {
         TellBatchNotSaved();
         return false;
     }
     m_logIn->takeState();
-    TellLogInSaved(range);
+    TellLogInSaved(range, leftValidated);
     return true;
 }
 

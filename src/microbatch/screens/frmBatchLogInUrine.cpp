@@ -106,14 +106,15 @@ bool frmBatchLogInUrine::SaveTestsRequested()
         iMsg(QStringLiteral("No tests requested!"), vbOKOnly + vbExclamation);
         return false;
     }
+    QList<qint64> leftValidated;
     if (!trap(frmBatchLogInUrineFile::Module, QStringLiteral("SaveTestsRequested"),
-              [&] { SaveUrineLogIn(range, tests, UserName); })) {
+              [&] { leftValidated = SaveUrineLogIn(range, tests, UserName); })) {
         TellBatchNotSaved();
         return false;
     }
     cmdSave->setEnabled(false);
     m_logIn->takeState();
-    TellLogInSaved(range);
+    TellLogInSaved(range, leftValidated);
     return true;
 }
 

@@ -289,6 +289,74 @@ private slots:
         QVERIFY(!f.cmdSave->isEnabled());
     }
 
+    // A number in the range whose sample already stands with validated
+    // demographics (validated at another workstation after the range was
+    // typed, or before) keeps its site, its site details and its requests:
+    // the log-in writes the other numbers and says which it left.
+    void aValidatedSampleInTheRangeIsLeftAsItWas_data()
+    {
+        QTest::addColumn<bool>("faeces");
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<int>("valid");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("siteAfter");
+        QTest::newRow("urine: the validated sample keeps its site and requests")
+            << false << "52" << 1 << "2 of 3 Numbers logged in, 50 to 52. Sample 51 is validated and was left as it was."
+            << "Sputum|Left lung";
+        QTest::newRow("faeces: the validated sample keeps its site and requests")
+            << true << "52" << 1 << "2 of 3 Numbers logged in, 50 to 52. Sample 51 is validated and was left as it was."
+            << "Sputum|Left lung";
+        QTest::newRow("a range of only validated samples logs nothing in")
+            << false << "51" << 1 << "Nothing logged in. Sample 51 is validated and was left as it was."
+            << "Sputum|Left lung";
+        QTest::newRow("a sample not validated is logged in again")
+            << false << "52" << 0 << "3 Numbers logged in, 50 to 52." << "Urine|MSU";
+    }
+    void aValidatedSampleInTheRangeIsLeftAsItWas()
+    {
+        QFETCH(bool, faeces);
+        QFETCH(QString, stop);
+        QFETCH(int, valid);
+        const QString start = stop == "51" ? "51" : "50";
+        db::insert(qvtest::conn(), "Demographics", {{"SampleID", 51 + Offset}, {"PatName", "A Patient"}, {"Valid", 0}});
+        db::insert(qvtest::conn(), "MicroSiteDetails",
+                   {{"SampleID", 51 + Offset}, {"Site", "Sputum"}, {"SiteDetails", "Left lung"}, {"UserName", "AB"}});
+        db::insert(qvtest::conn(), "UrineRequests",
+                   {{"SampleID", 51 + Offset}, {"CS", 0}, {"Pregnancy", 1}, {"RedSub", 0}, {"UserName", "AB"}});
+        db::insert(qvtest::conn(), "FaecalRequests", {{"SampleID", 51 + Offset}, {"cS", 0}, {"Rota", 1}, {"UserName", "AB"}});
+        const auto validateElsewhere = [&] {
+            db::Connection other;
+            QVERIFY(qvtest::openSecond(other));
+            db::exec(other, "UPDATE Demographics SET Valid = ? WHERE SampleID = ?", {valid, 51 + Offset});
+        };
+        if (faeces) {
+            auto& f = qvtest::openScreen<frmBatchLogInFaeces>();
+            QTest::mouseClick(f.chkFaecal[0], Qt::LeftButton, {}, QPoint(5, 5));
+            typeRange(f, start, stop);
+            validateElsewhere();
+            f.cmdSave->click();
+        } else {
+            auto& f = qvtest::openScreen<frmBatchLogInUrine>();
+            f.chkUrine[0]->click();
+            typeRange(f, start, stop);
+            validateElsewhere();
+            f.cmdSave->click();
+        }
+        QFETCH(QString, told);
+        QCOMPARE(BoxHook::texts(), QStringList{told});
+        const db::Row site = db::rows(0, "SELECT Site, SiteDetails FROM MicroSiteDetails WHERE SampleID = ?",
+                                      {51 + Offset})
+                                 .first();
+        QTEST(QString(site[0].trimmed() + "|" + site[1].trimmed()), "siteAfter");
+        const bool kept = valid != 0;
+        QCOMPARE(request(51, "CS") + request(51, "Pregnancy"), QString(kept ? "01" : "10"));
+        QCOMPARE(db::scalar(0, "SELECT cS FROM FaecalRequests WHERE SampleID = ?", {51 + Offset}).toInt(),
+                 faeces && !kept ? 1 : 0);
+        if (start == "50")
+            QCOMPARE(db::scalar(0, "SELECT Site FROM MicroSiteDetails WHERE SampleID = ?", {52 + Offset}).trimmed(),
+                     QString(faeces ? "Faeces" : "Urine"));
+    }
+
     // Save is put out only by a save that went through: after a refused range
     // or a failed write the kept entries can be saved once put right, and
     // Exit asks before they are lost.
