@@ -4,43 +4,59 @@
 #include "db/Transaction.h"
 #include "micro/basMicro.h"
 #include <QSet>
-#include <algorithm>
 
 namespace qv {
 
 namespace BatchLogInFile {
 
-// The typed numbers of the range whose sample's demographics are validated,
-// read held to the end of the log-in's transaction.
-QSet<qint64> validatedNumbers(db::Transaction& t, const LogInRange& range, qint64 offset)
+// The numbers of the range the log-in leaves as they were, read held to the
+// end of its transaction: one read of the demographics, one of the sites.
+LogInLeft leftAlone(db::Transaction& t, const LogInRange& range, qint64 offset, bool urine)
 {
-    QSet<qint64> out;
-    for (const db::Row& r :
-         db::rows(t.connection(),
-                  QStringLiteral("SELECT SampleID, Valid FROM Demographics WHERE SampleID BETWEEN ? AND ?")
-                      + t.connection().dialect().rowLock(),
-                  {range.first + offset, range.last + offset}))
-        if (db::lockValueSet(r["Valid"].value()))
-            out.insert(r["SampleID"].toLongLong() - offset);
+    db::Connection& c = t.connection();
+    const db::Params between{range.first + offset, range.last + offset};
+    LogInLeft out;
+    QSet<qint64> validated;
+    for (const db::Row& r : db::rows(c,
+                                     QStringLiteral("SELECT SampleID, Valid FROM Demographics WHERE SampleID BETWEEN ? "
+                                                    "AND ? ORDER BY SampleID")
+                                         + c.dialect().rowLock(),
+                                     between))
+        if (db::lockValueSet(r["Valid"].value())) {
+            validated.insert(r["SampleID"].toLongLong());
+            out.validated.append(r["SampleID"].toLongLong() - offset);
+        }
+    for (const db::Row& r : db::rows(c,
+                                     QStringLiteral("SELECT SampleID, Site FROM MicroSiteDetails WHERE SampleID BETWEEN "
+                                                    "? AND ? ORDER BY SampleID")
+                                         + c.dialect().rowLock(),
+                                     between)) {
+        const qint64 stored = r["SampleID"].toLongLong();
+        if (!validated.contains(stored) && !micro::OrderFitsSite(r["Site"].toString(), urine))
+            out.otherSite.append({stored - offset, r["Site"].trimmed()});
+    }
     return out;
 }
 
-QList<qint64> ascending(const QSet<qint64>& numbers)
+bool left(const LogInLeft& l, qint64 n)
 {
-    QList<qint64> out(numbers.begin(), numbers.end());
-    std::sort(out.begin(), out.end());
-    return out;
+    if (l.validated.contains(n))
+        return true;
+    for (const auto& s : l.otherSite)
+        if (s.first == n)
+            return true;
+    return false;
 }
 
 } // namespace BatchLogInFile
 
-QList<qint64> SaveUrineLogIn(const LogInRange& range, const UrineLogIn& tests, const QString& user)
+LogInLeft SaveUrineLogIn(const LogInRange& range, const UrineLogIn& tests, const QString& user)
 {
     const qint64 offset = MicroOffset();
     db::Transaction t;
-    const QSet<qint64> validated = BatchLogInFile::validatedNumbers(t, range, offset);
+    const LogInLeft left = BatchLogInFile::leftAlone(t, range, offset, true);
     for (qint64 n = range.first; n <= range.last; ++n) {
-        if (validated.contains(n))
+        if (BatchLogInFile::left(left, n))
             continue;
         const qint64 stored = n + offset;
         db::upsert(db::Cnxn(0), QStringLiteral("UrineRequests"), {QStringLiteral("SampleID")},
@@ -55,23 +71,23 @@ QList<qint64> SaveUrineLogIn(const LogInRange& range, const UrineLogIn& tests, c
                    {QStringLiteral("UserName")});
     }
     t.commit();
-    return BatchLogInFile::ascending(validated);
+    return left;
 }
 
-QList<qint64> SaveFaecesLogIn(const LogInRange& range, const micro::FaecalOrder& order, const QString& user,
-                              const QDateTime& now)
+LogInLeft SaveFaecesLogIn(const LogInRange& range, const micro::FaecalOrder& order, const QString& user,
+                          const QDateTime& now)
 {
     const qint64 offset = MicroOffset();
     db::Transaction t;
-    const QSet<qint64> validated = BatchLogInFile::validatedNumbers(t, range, offset);
+    const LogInLeft left = BatchLogInFile::leftAlone(t, range, offset, false);
     for (qint64 n = range.first; n <= range.last; ++n) {
-        if (validated.contains(n))
+        if (BatchLogInFile::left(left, n))
             continue;
         micro::SaveFaecalOrder(n, order, user, now);
         SaveInitialMicroSiteDetails(QStringLiteral("Faeces"), n + offset, QString(), user);
     }
     t.commit();
-    return BatchLogInFile::ascending(validated);
+    return left;
 }
 
 } // namespace qv

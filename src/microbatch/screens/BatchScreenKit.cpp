@@ -96,11 +96,11 @@ void TellKeptAsValidated(const QList<qint64>& stored)
          vbInformation);
 }
 
-void TellLogInSaved(const LogInRange& range, const QList<qint64>& leftValidated)
+void TellLogInSaved(const LogInRange& range, const LogInLeft& left)
 {
-    const qint64 written = range.count() - leftValidated.size();
+    const qint64 written = range.count() - left.count();
     QString told;
-    if (leftValidated.isEmpty())
+    if (left.count() == 0)
         told = range.count() == 1
                    ? QStringLiteral("Number %1 logged in.").arg(range.first)
                    : QStringLiteral("%1 Numbers logged in, %2 to %3.").arg(range.count()).arg(range.first).arg(range.last);
@@ -112,14 +112,21 @@ void TellLogInSaved(const LogInRange& range, const QList<qint64>& leftValidated)
                    .arg(range.count())
                    .arg(range.first)
                    .arg(range.last);
-    if (!leftValidated.isEmpty()) {
-        QStringList numbers;
-        for (const qint64 n : leftValidated)
-            numbers << QString::number(n);
-        told += leftValidated.size() == 1
-                    ? QStringLiteral(" Sample %1 is validated and was left as it was.").arg(numbers.first())
-                    : QStringLiteral(" Samples %1 are validated and were left as they were.").arg(JoinedNames(numbers));
-    }
+    // "Sample 5 is ... was left as it was." or "Samples 5 and 7 are ... were left as they were."
+    const auto sentence = [&](const QStringList& numbers, const QString& what) {
+        if (numbers.isEmpty())
+            return;
+        told += numbers.size() == 1
+                    ? QStringLiteral(" Sample %1 is %2 and was left as it was.").arg(numbers.first(), what)
+                    : QStringLiteral(" Samples %1 are %2 and were left as they were.").arg(JoinedNames(numbers), what);
+    };
+    QStringList validated, otherSite;
+    for (const qint64 n : left.validated)
+        validated << QString::number(n);
+    for (const auto& s : left.otherSite)
+        otherSite << QStringLiteral("%1 (%2)").arg(s.first).arg(s.second);
+    sentence(validated, QStringLiteral("validated"));
+    sentence(otherSite, QStringLiteral("of another site"));
     iMsg(told, vbOKOnly + vbInformation);
 }
 

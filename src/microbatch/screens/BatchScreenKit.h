@@ -55,7 +55,7 @@ void TellListNotSaved();
 // when there are none.
 void TellKeptAsValidated(const QList<qint64>& stored);
 // Tells the user which numbers a log-in wrote, and which it left as they
-// were because their samples are validated.
-void TellLogInSaved(const LogInRange& range, const QList<qint64>& leftValidated = {});
+// were (validated, or of another site) and why.
+void TellLogInSaved(const LogInRange& range, const LogInLeft& left = {});
 
 } // namespace qv

@@ -118,14 +118,14 @@ bool frmBatchLogInFaeces::SaveDetails()
     if (!AcceptLogInRange(range))
         return false;
     const micro::FaecalOrder o = order();
-    QList<qint64> leftValidated;
+    LogInLeft left;
     if (!trap(frmBatchLogInFaecesFile::Module, QStringLiteral("SaveDetails"),
-              [&] { leftValidated = SaveFaecesLogIn(range, o, UserName, Clock::now()); })) {
+              [&] { left = SaveFaecesLogIn(range, o, UserName, Clock::now()); })) {
         TellBatchNotSaved();
         return false;
     }
     m_logIn->takeState();
-    TellLogInSaved(range, leftValidated);
+    TellLogInSaved(range, left);
     return true;
 }
 

@@ -106,15 +106,15 @@ bool frmBatchLogInUrine::SaveTestsRequested()
         iMsg(QStringLiteral("No tests requested!"), vbOKOnly + vbExclamation);
         return false;
     }
-    QList<qint64> leftValidated;
+    LogInLeft left;
     if (!trap(frmBatchLogInUrineFile::Module, QStringLiteral("SaveTestsRequested"),
-              [&] { leftValidated = SaveUrineLogIn(range, tests, UserName); })) {
+              [&] { left = SaveUrineLogIn(range, tests, UserName); })) {
         TellBatchNotSaved();
         return false;
     }
     cmdSave->setEnabled(false);
     m_logIn->takeState();
-    TellLogInSaved(range, leftValidated);
+    TellLogInSaved(range, left);
     return true;
 }
 
