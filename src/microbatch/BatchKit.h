@@ -46,8 +46,8 @@ struct LogInRange {
 };
 
 // The numbers of a range a log-in left as they were (typed numbers,
-// ascending): samples whose demographics are validated (their site and
-// requests closed), and samples registered under a site of another kind
+// ascending): samples whose demographics or any of whose sections are
+// validated (their site and requests closed), and samples registered under a site of another kind
 // (the log-in would change their site, and with it their tabs and report),
 // each with that site.
 struct LogInLeft {

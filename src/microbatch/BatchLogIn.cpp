@@ -4,28 +4,33 @@
 #include "db/Transaction.h"
 #include "micro/basMicro.h"
 #include <QSet>
+#include <algorithm>
 
 namespace qv {
 
 namespace BatchLogInFile {
 
 // The numbers of the range the log-in leaves as they were, read held to the
-// end of its transaction: one read of the demographics, one of the sites.
+// end of its transaction: one read of the demographics, one of the sections'
+// validations (a request taken off a validated section would hide its tab),
+// one of the sites.
 LogInLeft leftAlone(db::Transaction& t, const LogInRange& range, qint64 offset, bool urine)
 {
     db::Connection& c = t.connection();
     const db::Params between{range.first + offset, range.last + offset};
     LogInLeft out;
     QSet<qint64> validated;
-    for (const db::Row& r : db::rows(c,
-                                     QStringLiteral("SELECT SampleID, Valid FROM Demographics WHERE SampleID BETWEEN ? "
-                                                    "AND ? ORDER BY SampleID")
-                                         + c.dialect().rowLock(),
-                                     between))
-        if (db::lockValueSet(r["Valid"].value())) {
-            validated.insert(r["SampleID"].toLongLong());
-            out.validated.append(r["SampleID"].toLongLong() - offset);
-        }
+    for (const char* table : {"Demographics", "PrintValidLog"})
+        for (const db::Row& r : db::rows(c,
+                                         QStringLiteral("SELECT SampleID, Valid FROM %1 WHERE SampleID BETWEEN ? AND ?")
+                                                 .arg(QLatin1String(table))
+                                             + c.dialect().rowLock(),
+                                         between))
+            if (db::lockValueSet(r["Valid"].value()))
+                validated.insert(r["SampleID"].toLongLong());
+    for (const qint64 stored : validated)
+        out.validated.append(stored - offset);
+    std::sort(out.validated.begin(), out.validated.end());
     for (const db::Row& r : db::rows(c,
                                      QStringLiteral("SELECT SampleID, Site FROM MicroSiteDetails WHERE SampleID BETWEEN "
                                                     "? AND ? ORDER BY SampleID")

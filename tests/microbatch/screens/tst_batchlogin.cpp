@@ -300,7 +300,7 @@ private slots:
         QTest::addColumn<bool>("faeces");
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("stop");
-        QTest::addColumn<int>("valid");
+        QTest::addColumn<int>("valid"); // 1: the demographics validated, 2: the rota/adeno results
         QTest::addColumn<QString>("site");
         QTest::addColumn<QString>("told");
         QTest::addColumn<bool>("kept");
@@ -309,6 +309,9 @@ private slots:
             << "2 of 3 Numbers logged in, 50 to 52. Sample 51 is validated and was left as it was." << true;
         QTest::newRow("faeces: a validated sample keeps its site and requests")
             << true << "50" << "52" << 1 << "Faeces"
+            << "2 of 3 Numbers logged in, 50 to 52. Sample 51 is validated and was left as it was." << true;
+        QTest::newRow("faeces: a sample with validated results keeps its requests")
+            << true << "50" << "52" << 2 << "Faeces"
             << "2 of 3 Numbers logged in, 50 to 52. Sample 51 is validated and was left as it was." << true;
         QTest::newRow("a range of only validated samples logs nothing in")
             << false << "51" << "51" << 1 << "Urine" << "Nothing logged in. Sample 51 is validated and was left as it was."
@@ -344,7 +347,11 @@ private slots:
         const auto validateElsewhere = [&] {
             db::Connection other;
             QVERIFY(qvtest::openSecond(other));
-            db::exec(other, "UPDATE Demographics SET Valid = ? WHERE SampleID = ?", {valid, 51 + Offset});
+            if (valid == 2)
+                db::exec(other, "INSERT INTO PrintValidLog (SampleID, Department, Valid) VALUES (?, 'A', 1)",
+                         {51 + Offset});
+            else
+                db::exec(other, "UPDATE Demographics SET Valid = ? WHERE SampleID = ?", {valid, 51 + Offset});
         };
         if (faeces) {
             auto& f = qvtest::openScreen<frmBatchLogInFaeces>();
