@@ -66,6 +66,24 @@ void SaveCodeList(const QString& listType, const CodeListGrid& grid, bool writeC
     db::saveEdits(db::Cnxn(0), edits);
 }
 
+QString FiledUnderText(const QString& listType)
+{
+    if (listType == QLatin1String("OR"))
+        return QStringLiteral("Its organisms and antibiotic panels");
+    if (listType == QLatin1String("SI"))
+        return QStringLiteral("Its samples, antibiotic panels and tab set-up");
+    return {};
+}
+
+QString ReplaceTextQuestion(const QString& listType, const QString& code, const QString& oldText,
+                            const QString& newText, const QString& verb)
+{
+    const QString filed = FiledUnderText(listType);
+    return QStringLiteral("%1 is the code of %2. ").arg(code, oldText)
+           + (filed.isEmpty() ? QString() : QStringLiteral("%1 stay under %2. ").arg(filed, oldText))
+           + QStringLiteral("%1 %2?").arg(verb, newText);
+}
+
 void DeleteListItem(const QString& listType, const QString& code)
 {
     db::exec(0, "DELETE FROM Lists WHERE ListType = ? AND Code = ?", {listType, code});

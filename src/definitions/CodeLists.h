@@ -71,6 +71,18 @@ void DeleteListItem(const QString& listType, const QString& code);
 // read. A row not read from the list goes by its code.
 void DeleteListItem(const QString& listType, const CodeListItem& item);
 
+// What other tables file under the texts of a list and keep under an
+// entry's old text when that text is replaced: "Its organisms and antibiotic
+// panels" (organism groups, "OR"), "Its samples, antibiotic panels and tab
+// set-up" (specimen sites, "SI"); empty for a list nothing is filed under.
+QString FiledUnderText(const QString& listType);
+// The question before a code added again replaces its entry's text at Save,
+// saying what stays under the old text: "<code> is the code of <old>. [Its
+// ... stay under <old>. ]<verb> <new>?" (verb "Replace it with" or
+// "Rename it to").
+QString ReplaceTextQuestion(const QString& listType, const QString& code, const QString& oldText,
+                            const QString& newText, const QString& verb = QStringLiteral("Replace it with"));
+
 // How the grid of one list editor behaves.
 struct CodeListRules {
     bool blankStaysOnAdd = false; // the blank row of an empty list stays above new rows

@@ -183,13 +183,18 @@ QList<PanelRequest> PanelRequests(qint64 stored)
     return out;
 }
 
+bool OrderFitsSite(const QString& site, bool urine)
+{
+    const QString stored = site.trimmed().toUpper();
+    return stored.isEmpty() || stored.contains(urine ? QStringLiteral("URINE") : QStringLiteral("FAECES"));
+}
+
 QString MicroOrderRefusal(const MicroOrderScreenSave& s)
 {
     if (!s.urine && !s.faecal.any())
         return {};
-    const QString orderSite = s.urine ? QStringLiteral("URINE") : QStringLiteral("FAECES");
     const QString stored = GetMicroSite(StoredMicroNumber(QString::number(s.typed)));
-    if (!stored.isEmpty() && !stored.contains(orderSite))
+    if (!OrderFitsSite(stored, bool(s.urine)))
         return QStringLiteral("This sample's site is %1: %2 tests cannot be ordered on it.")
             .arg(initial2upper(stored), s.urine ? QStringLiteral("urine") : QStringLiteral("faecal"));
     return {};

@@ -89,5 +89,9 @@ void SaveMicroOrders(const MicroOrderScreenSave& s, const QString& user, const Q
 // an order on a sample whose stored site is of another kind (the save would
 // change the site, and with it the sample's tabs and report).
 QString MicroOrderRefusal(const MicroOrderScreenSave& s);
+// Whether a urine (or faecal) order fits a sample whose stored site is
+// `site`: no site yet, or one of that kind (its text holds "URINE" or
+// "FAECES", any case).
+bool OrderFitsSite(const QString& site, bool urine);
 
 } // namespace qv::micro

@@ -1,6 +1,8 @@
 #include "microbatch/Antibiotics.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
+#include <QHash>
+#include <QSet>
 #include <algorithm>
 
 namespace qv {
@@ -139,6 +141,43 @@ QList<ListedRow> RetakeAntibiotics(const EditRows& loaded, const QList<ListedRow
                                   [](const QStringList& cells) { return cells.value(1).trimmed().toCaseFolded(); }};
     return RetakeListedRows(loaded, AntibioticsFile::cellColumns(), rows, storedRows, identity,
                             AntibioticsReordered(loaded, rows));
+}
+
+AntibioticCodeTaken::AntibioticCodeTaken(const QString& c, const QString& b)
+    : std::runtime_error("antibiotic code already used"), code(c), by(b)
+{
+}
+
+QString AntibioticCodeTaken::text() const
+{
+    return QStringLiteral("Code %1 is already used by %2. Nothing was saved; your entries are still on the screen.")
+        .arg(code, by);
+}
+
+void SaveAntibioticEdits(const QList<db::RowEdit>& edits)
+{
+    db::Connection& c = db::Cnxn(0);
+    db::Transaction t(c);
+    // Two workstations giving two antibiotics one code at once: the later
+    // waits here and then finds the code taken.
+    db::holdUntilCommit(c, QStringLiteral("Antibiotics.Code"));
+    const auto folded = [](const QVariant& v) { return v.toString().trimmed().toCaseFolded(); };
+    QHash<QString, QString> holder; // code as compared -> name
+    QSet<QString> recoded;          // the antibiotics whose codes the edits replace
+    for (const db::RowEdit& e : edits)
+        if (e.change(QStringLiteral("Code")))
+            for (const auto& k : e.key)
+                if (k.first == QLatin1String("AntibioticName"))
+                    recoded.insert(folded(k.second));
+    for (const db::Row& r : db::rows(c, QStringLiteral("SELECT Code, AntibioticName FROM Antibiotics")))
+        if (!recoded.contains(folded(r["AntibioticName"].value())) && !r["Code"].trimmed().isEmpty())
+            holder.insert(folded(r["Code"].value()), r["AntibioticName"].trimmed());
+    for (const db::RowEdit& e : edits)
+        if (const db::ColumnChange* code = e.change(QStringLiteral("Code")))
+            if (const QString k = folded(code->now); !k.isEmpty() && holder.contains(k))
+                throw AntibioticCodeTaken(code->now.toString().trimmed(), holder.value(k));
+    SaveListedEdits(edits);
+    t.commit();
 }
 
 qint64 SensitivitiesUnderCode(const QString& code)

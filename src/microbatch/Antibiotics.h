@@ -7,6 +7,7 @@
 #include "microbatch/ListedRows.h"
 #include <QList>
 #include <QString>
+#include <stdexcept>
 
 namespace qv {
 
@@ -48,6 +49,22 @@ QList<ListedRow> RetakeAntibiotics(const EditRows& loaded, const QList<ListedRow
                                    const QList<Antibiotic>& stored);
 // Whether the loaded antibiotics stand in another order than loaded.
 bool AntibioticsReordered(const EditRows& loaded, const QList<ListedRow>& rows);
+// A save refused because a code it writes is held by another stored
+// antibiotic (stored at another workstation meanwhile): results are stored
+// under the code and read back as one antibiotic.
+struct AntibioticCodeTaken : std::runtime_error {
+    AntibioticCodeTaken(const QString& code, const QString& by);
+    QString code, by;
+    // "Code <code> is already used by <by>. Nothing was saved; your entries
+    // are still on the screen."
+    QString text() const;
+};
+// Writes the edits of AntibioticEdits in one transaction, one save of the
+// dictionary at a time: raises AntibioticCodeTaken, writing nothing, when a
+// code an edit writes (trimmed, any case) is stored for another antibiotic;
+// db::ChangedElsewhere as SaveListedEdits.
+void SaveAntibioticEdits(const QList<db::RowEdit>& edits);
+
 // How many stored sensitivity results carry the code (compared without case
 // or surrounding blanks): they are read back as names through it.
 qint64 SensitivitiesUnderCode(const QString& code);

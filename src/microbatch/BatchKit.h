@@ -8,6 +8,8 @@
 // write it), so a batch lists the samples logged in on those days.
 #include <QDate>
 #include <QDateTime>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 namespace qv {
@@ -41,6 +43,17 @@ struct LogInRange {
     QString refusal;            // empty when the range may be saved
     bool exclamation = false;   // the refusal shows the exclamation icon
     qint64 count() const { return last - first + 1; }
+};
+
+// The numbers of a range a log-in left as they were (typed numbers,
+// ascending): samples whose demographics or any of whose sections are
+// validated (their site and requests closed), and samples registered under a site of another kind
+// (the log-in would change their site, and with it their tabs and report),
+// each with that site.
+struct LogInLeft {
+    QList<qint64> validated;
+    QList<QPair<qint64, QString>> otherSite;
+    qint64 count() const { return validated.size() + otherSite.size(); }
 };
 
 // The checks of the log-in screens in order: both boxes filled, both numbers

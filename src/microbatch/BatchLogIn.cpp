@@ -1,15 +1,68 @@
 #include "microbatch/BatchLogIn.h"
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "micro/basMicro.h"
+#include <QSet>
+#include <algorithm>
 
 namespace qv {
 
-void SaveUrineLogIn(const LogInRange& range, const UrineLogIn& tests, const QString& user)
+namespace BatchLogInFile {
+
+// The numbers of the range the log-in leaves as they were, read held to the
+// end of its transaction: one read of the demographics, one of the sections'
+// validations (a request taken off a validated section would hide its tab),
+// one of the sites.
+LogInLeft leftAlone(db::Transaction& t, const LogInRange& range, qint64 offset, bool urine)
+{
+    db::Connection& c = t.connection();
+    const db::Params between{range.first + offset, range.last + offset};
+    LogInLeft out;
+    QSet<qint64> validated;
+    for (const char* table : {"Demographics", "PrintValidLog"})
+        for (const db::Row& r : db::rows(c,
+                                         QStringLiteral("SELECT SampleID, Valid FROM %1 WHERE SampleID BETWEEN ? AND ?")
+                                                 .arg(QLatin1String(table))
+                                             + c.dialect().rowLock(),
+                                         between))
+            if (db::lockValueSet(r["Valid"].value()))
+                validated.insert(r["SampleID"].toLongLong());
+    for (const qint64 stored : validated)
+        out.validated.append(stored - offset);
+    std::sort(out.validated.begin(), out.validated.end());
+    for (const db::Row& r : db::rows(c,
+                                     QStringLiteral("SELECT SampleID, Site FROM MicroSiteDetails WHERE SampleID BETWEEN "
+                                                    "? AND ? ORDER BY SampleID")
+                                         + c.dialect().rowLock(),
+                                     between)) {
+        const qint64 stored = r["SampleID"].toLongLong();
+        if (!validated.contains(stored) && !micro::OrderFitsSite(r["Site"].toString(), urine))
+            out.otherSite.append({stored - offset, r["Site"].trimmed()});
+    }
+    return out;
+}
+
+bool left(const LogInLeft& l, qint64 n)
+{
+    if (l.validated.contains(n))
+        return true;
+    for (const auto& s : l.otherSite)
+        if (s.first == n)
+            return true;
+    return false;
+}
+
+} // namespace BatchLogInFile
+
+LogInLeft SaveUrineLogIn(const LogInRange& range, const UrineLogIn& tests, const QString& user)
 {
     const qint64 offset = MicroOffset();
     db::Transaction t;
+    const LogInLeft left = BatchLogInFile::leftAlone(t, range, offset, true);
     for (qint64 n = range.first; n <= range.last; ++n) {
+        if (BatchLogInFile::left(left, n))
+            continue;
         const qint64 stored = n + offset;
         db::upsert(db::Cnxn(0), QStringLiteral("UrineRequests"), {QStringLiteral("SampleID")},
                    {{QStringLiteral("SampleID"), stored},
@@ -23,18 +76,23 @@ void SaveUrineLogIn(const LogInRange& range, const UrineLogIn& tests, const QStr
                    {QStringLiteral("UserName")});
     }
     t.commit();
+    return left;
 }
 
-void SaveFaecesLogIn(const LogInRange& range, const micro::FaecalOrder& order, const QString& user,
-                     const QDateTime& now)
+LogInLeft SaveFaecesLogIn(const LogInRange& range, const micro::FaecalOrder& order, const QString& user,
+                          const QDateTime& now)
 {
     const qint64 offset = MicroOffset();
     db::Transaction t;
+    const LogInLeft left = BatchLogInFile::leftAlone(t, range, offset, false);
     for (qint64 n = range.first; n <= range.last; ++n) {
+        if (BatchLogInFile::left(left, n))
+            continue;
         micro::SaveFaecalOrder(n, order, user, now);
         SaveInitialMicroSiteDetails(QStringLiteral("Faeces"), n + offset, QString(), user);
     }
     t.commit();
+    return left;
 }
 
 } // namespace qv

@@ -9,7 +9,8 @@
 // site details) and of Urine (UserName only: results already entered stay).
 // Faeces: per number the faecal order (SaveFaecalOrder: the flags, UserName,
 // DateTimeOfRecord) and MicroSiteDetails (site "Faeces", no site details).
-// Logging a number in again replaces its request flags.
+// Logging a number in again replaces its request flags, unless the sample's
+// demographics are validated or it stands under another kind of site.
 #include "micro/MicroOrders.h"
 #include "microbatch/BatchKit.h"
 #include <QString>
@@ -26,9 +27,11 @@ inline constexpr int UrineLogInMax = 150;
 inline constexpr int FaecesLogInMax = 100;
 
 // Every number of the checked range, in one transaction: raises and writes
-// nothing when a statement fails.
-void SaveUrineLogIn(const LogInRange& range, const UrineLogIn& tests, const QString& user);
-void SaveFaecesLogIn(const LogInRange& range, const micro::FaecalOrder& order, const QString& user,
-                     const QDateTime& now);
+// nothing when a statement fails. The numbers of LogInLeft, as read in the
+// transaction (validated or registered after the range was typed included),
+// are left as they are and returned.
+LogInLeft SaveUrineLogIn(const LogInRange& range, const UrineLogIn& tests, const QString& user);
+LogInLeft SaveFaecesLogIn(const LogInRange& range, const micro::FaecalOrder& order, const QString& user,
+                          const QDateTime& now);
 
 } // namespace qv

@@ -4,6 +4,9 @@
 #include "db/Transaction.h"
 #include "frame/core/Format.h"
 #include "frame/core/basOptions.h"
+#include "micro/LockStatus.h"
+#include "micro/MicroSample.h"
+#include "micro/PrintValidLog.h"
 #include "microbatch/BatchKit.h"
 #include <QHash>
 #include <QMap>
@@ -190,14 +193,19 @@ QList<IQ200RepeatRow> LoadIQ200Repeats(qint64 stored)
     return out;
 }
 
-void CopyIQ200RepeatRun(qint64 stored, const QList<qint64>& counters, const QList<IQ200RepeatRow>& listed)
+bool UrineResultsClosed(qint64 stored)
 {
+    return IsMicroValid(stored, micro::TabUrine) || IsSectionLocked(stored, micro::TabUrine);
+}
+
+void CopyIQ200RepeatRun(qint64 stored, const QList<IQ200RepeatRow>& shown)
+{
+    QList<qint64> counters;
+    for (const IQ200RepeatRow& r : shown)
+        if (!counters.contains(r.Counter))
+            counters.append(r.Counter);
     if (counters.isEmpty())
         return;
-    qsizetype shown = 0;
-    for (const IQ200RepeatRow& r : listed)
-        if (counters.contains(r.Counter))
-            ++shown;
     static const QString columns =
         QStringLiteral("SampleID, TestCode, ShortName, LongName, Range, Result, Unit, WorkListPrinted, "
                        "DateTimeOfRecord, Validated, ValidatedBy, Printed, PrintedBy");
@@ -206,14 +214,29 @@ void CopyIQ200RepeatRun(qint64 stored, const QList<qint64>& counters, const QLis
         params.append(c);
     const QString run = QStringLiteral("SampleID = ? AND Counter IN (%1)").arg(db::marks(counters.size()));
     db::Transaction t;
-    // The run as listed: its results still stored, no more and no fewer. A run
-    // deleted or changed at another workstation meanwhile would leave the
-    // sample without the results shown.
-    const QString sameAsListed =
-        QStringLiteral("SELECT COUNT(*) FROM IQ200Repeats WHERE %1 AND COALESCE(Result, '') <> '[none]'").arg(run);
-    if (db::scalar(0, sameAsListed, params).toLongLong() != shown)
+    // The analyser's counts are printed with the urine results: never
+    // replaced once those are validated or locked.
+    CheckSectionAsRead(SectionAsRead{stored, micro::TabUrine, GetMicroSection(micro::TabUrine)},
+                       SectionWrite::Results);
+    // The run as it stands now must be the run shown, row for row.
+    const auto rowText = [](const QString& code, const QString& result, qint64 counter) {
+        return QStringLiteral("%1\t%2\t%3").arg(code, result).arg(counter);
+    };
+    QStringList now, asShown;
+    for (const db::Row& r : db::rows(0,
+                                     QStringLiteral("SELECT TestCode, Result, Counter FROM IQ200Repeats WHERE %1 AND "
+                                                    "COALESCE(Result, '') <> '[none]'")
+                                             .arg(run)
+                                         + t.connection().dialect().rowLock(),
+                                     params))
+        now.append(rowText(r["TestCode"].toString(), r["Result"].toString(), r["Counter"].toLongLong()));
+    for (const IQ200RepeatRow& r : shown)
+        asShown.append(rowText(r.TestCode, r.Result, r.Counter));
+    now.sort();
+    asShown.sort();
+    if (now != asShown)
         throw db::ChangedElsewhere(QStringLiteral("IQ200Repeats"), {{QStringLiteral("SampleID"), stored}}, {},
-                                   sameAsListed, __LINE__);
+                                   QString(), 0);
     db::exec(0, QStringLiteral("DELETE FROM IQ200 WHERE SampleID = ?"), {stored});
     db::exec(0, QStringLiteral("INSERT INTO IQ200 (%1) SELECT %1 FROM IQ200Repeats WHERE %2").arg(columns, run), params);
     db::exec(0, QStringLiteral("DELETE FROM IQ200Repeats WHERE %1").arg(run), params);

@@ -92,13 +92,18 @@ struct IQ200RepeatRow {
 // The sample's repeat rows that hold a result (not "[none]"), by time, counter
 // and code.
 QList<IQ200RepeatRow> LoadIQ200Repeats(qint64 stored);
-// Makes the repeat rows of those counters the sample's main results: its
-// `IQ200` rows are deleted, the repeat rows copied into `IQ200` as they are
-// and taken out of `IQ200Repeats`, all in one transaction, so that a failure
-// leaves the main results as they were. A run whose results are no longer
-// stored as `listed` (deleted or added to at another workstation) is refused
-// (db::ChangedElsewhere) and nothing changes.
-void CopyIQ200RepeatRun(qint64 stored, const QList<qint64>& counters, const QList<IQ200RepeatRow>& listed);
+// Whether the sample's urine results are closed to a copy: validated, or
+// locked with the urine tab's lock button.
+bool UrineResultsClosed(qint64 stored);
+// Makes the run of the rows shown (their counters) the sample's main results:
+// its `IQ200` rows are deleted, the repeat rows of those counters copied into
+// `IQ200` as they are and taken out of `IQ200Repeats`, all in one
+// transaction, so that a failure leaves the main results as they were.
+// Refused with db::ChangedElsewhere before anything is written when the
+// urine results were validated or locked meanwhile (the lock taken), or when
+// the run's rows are no longer stored as shown (copied or deleted at another
+// workstation: the main results would go with nothing in their place).
+void CopyIQ200RepeatRun(qint64 stored, const QList<IQ200RepeatRow>& shown);
 // Deletes the repeat runs listed (every row of their counters); a run stored
 // since the list was read stays.
 void DeleteIQ200Repeats(qint64 stored, const QList<IQ200RepeatRow>& shown);

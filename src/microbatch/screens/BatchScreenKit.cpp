@@ -3,6 +3,7 @@
 #include "frame/widgets/modExportExcel.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/Screen.h"
 #include <QDateEdit>
 #include <QGridLayout>
@@ -95,12 +96,38 @@ void TellKeptAsValidated(const QList<qint64>& stored)
          vbInformation);
 }
 
-void TellLogInSaved(const LogInRange& range)
+void TellLogInSaved(const LogInRange& range, const LogInLeft& left)
 {
-    const QString numbers = range.count() == 1
-                                ? QStringLiteral("Number %1 logged in.").arg(range.first)
-                                : QStringLiteral("%1 Numbers logged in, %2 to %3.").arg(range.count()).arg(range.first).arg(range.last);
-    iMsg(numbers, vbOKOnly + vbInformation);
+    const qint64 written = range.count() - left.count();
+    QString told;
+    if (left.count() == 0)
+        told = range.count() == 1
+                   ? QStringLiteral("Number %1 logged in.").arg(range.first)
+                   : QStringLiteral("%1 Numbers logged in, %2 to %3.").arg(range.count()).arg(range.first).arg(range.last);
+    else if (written == 0)
+        told = QStringLiteral("Nothing logged in.");
+    else
+        told = QStringLiteral("%1 of %2 Numbers logged in, %3 to %4.")
+                   .arg(written)
+                   .arg(range.count())
+                   .arg(range.first)
+                   .arg(range.last);
+    // "Sample 5 is ... was left as it was." or "Samples 5 and 7 are ... were left as they were."
+    const auto sentence = [&](const QStringList& numbers, const QString& what) {
+        if (numbers.isEmpty())
+            return;
+        told += numbers.size() == 1
+                    ? QStringLiteral(" Sample %1 is %2 and was left as it was.").arg(numbers.first(), what)
+                    : QStringLiteral(" Samples %1 are %2 and were left as they were.").arg(JoinedNames(numbers), what);
+    };
+    QStringList validated, otherSite;
+    for (const qint64 n : left.validated)
+        validated << QString::number(n);
+    for (const auto& s : left.otherSite)
+        otherSite << QStringLiteral("%1 (%2)").arg(s.first).arg(s.second);
+    sentence(validated, QStringLiteral("validated"));
+    sentence(otherSite, QStringLiteral("of another site"));
+    iMsg(told, vbOKOnly + vbInformation);
 }
 
 QGroupBox* LogInNumbers(QWidget* screen, QLineEdit*& from, QLineEdit*& to)

@@ -54,7 +54,8 @@ void TellListNotSaved();
 // they were validated, or stored elsewhere, since they were listed; nothing
 // when there are none.
 void TellKeptAsValidated(const QList<qint64>& stored);
-// Tells the user which numbers a log-in wrote.
-void TellLogInSaved(const LogInRange& range);
+// Tells the user which numbers a log-in wrote, and which it left as they
+// were (validated, or of another site) and why.
+void TellLogInSaved(const LogInRange& range, const LogInLeft& left = {});
 
 } // namespace qv

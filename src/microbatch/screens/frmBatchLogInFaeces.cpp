@@ -118,13 +118,14 @@ bool frmBatchLogInFaeces::SaveDetails()
     if (!AcceptLogInRange(range))
         return false;
     const micro::FaecalOrder o = order();
+    LogInLeft left;
     if (!trap(frmBatchLogInFaecesFile::Module, QStringLiteral("SaveDetails"),
-              [&] { SaveFaecesLogIn(range, o, UserName, Clock::now()); })) {
+              [&] { left = SaveFaecesLogIn(range, o, UserName, Clock::now()); })) {
         TellBatchNotSaved();
         return false;
     }
     m_logIn->takeState();
-    TellLogInSaved(range);
+    TellLogInSaved(range, left);
     return true;
 }
 

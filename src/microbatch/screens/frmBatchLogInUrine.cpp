@@ -106,14 +106,15 @@ bool frmBatchLogInUrine::SaveTestsRequested()
         iMsg(QStringLiteral("No tests requested!"), vbOKOnly + vbExclamation);
         return false;
     }
+    LogInLeft left;
     if (!trap(frmBatchLogInUrineFile::Module, QStringLiteral("SaveTestsRequested"),
-              [&] { SaveUrineLogIn(range, tests, UserName); })) {
+              [&] { left = SaveUrineLogIn(range, tests, UserName); })) {
         TellBatchNotSaved();
         return false;
     }
     cmdSave->setEnabled(false);
     m_logIn->takeState();
-    TellLogInSaved(range);
+    TellLogInSaved(range, left);
     return true;
 }
 

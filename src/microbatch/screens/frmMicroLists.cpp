@@ -206,14 +206,16 @@ void frmMicroLists::cmdAdd_Click()
     trap(frmMicroListsFile::Module, QStringLiteral("cmdAdd_Click"), [&] {
         QString code = txtCode->text();
         QString text = txtText->text();
-        // A code added again replaces its entry's text at Save: asked first.
+        // A code added again replaces its entry's text at Save: asked first,
+        // saying what stays filed under the old text.
+        const MicroListType* type = microListType(m_shown);
         for (int i = 0; i < m_model.count(); ++i) {
             const CodeListItem& entry = m_model.at(i);
             if (!entry.Code.trimmed().isEmpty() && !text.trimmed().isEmpty() &&
                 entry.Code.trimmed().compare(code.trimmed(), Qt::CaseInsensitive) == 0 &&
                 entry.Text.trimmed() != text.trimmed() &&
-                iMsg(QStringLiteral("%1 is the code of %2. Replace it with %3?")
-                         .arg(entry.Code.trimmed(), entry.Text.trimmed(), text.trimmed()),
+                iMsg(ReplaceTextQuestion(type ? QLatin1String(type->listType) : QString(), entry.Code.trimmed(),
+                                         entry.Text.trimmed(), text.trimmed()),
                      vbYesNo + vbQuestion) != vbYes)
                 return;
         }

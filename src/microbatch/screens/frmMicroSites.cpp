@@ -171,9 +171,8 @@ void frmMicroSites::cmdAdd_Click()
             if (!site.Code.trimmed().isEmpty() &&
                 site.Code.trimmed().compare(code.trimmed(), Qt::CaseInsensitive) == 0 &&
                 site.Text.trimmed().compare(text.trimmed(), Qt::CaseInsensitive) != 0 && !text.trimmed().isEmpty() &&
-                iMsg(QStringLiteral("%1 is the code of %2. Its samples, antibiotic panels and tab set-up stay under "
-                                    "%2. Rename it to %3?")
-                         .arg(site.Code.trimmed(), site.Text.trimmed(), text.trimmed()),
+                iMsg(ReplaceTextQuestion(QStringLiteral("SI"), site.Code.trimmed(), site.Text.trimmed(), text.trimmed(),
+                                         QStringLiteral("Rename it to")),
                      vbYesNo + vbQuestion) != vbYes)
                 return;
         }

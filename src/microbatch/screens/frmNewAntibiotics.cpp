@@ -353,10 +353,17 @@ void frmNewAntibiotics::cmdSave_Click()
     bool changedElsewhere = false;
     const bool saved = trap(frmNewAntibioticsFile::Module, QStringLiteral("cmdSave_Click"), [&] {
         try {
-            SaveListedEdits(AntibioticEdits(m_loaded, listed()));
+            SaveAntibioticEdits(AntibioticEdits(m_loaded, listed()));
         } catch (const db::ChangedElsewhere& e) {
             changedElsewhere = true;
             iMsg(ChangedElsewhereText(QStringLiteral("antibiotic list"), QString(), e.columns()), vbExclamation);
+            retake();
+            return;
+        } catch (const AntibioticCodeTaken& e) {
+            // The antibiotic stored with the code joins the grid, so the user
+            // sees which code to change.
+            changedElsewhere = true;
+            iMsg(e.text(), vbExclamation);
             retake();
             return;
         }

@@ -2,9 +2,11 @@
 #include "frame/core/Colours.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/EditRecord.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/basBoxes.h"
+#include "microbatch/BatchKit.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -47,6 +49,11 @@ frmViewIQ200Repeat::frmViewIQ200Repeat(QWidget* parent) : Screen(parent)
     main->addLayout(buttons);
     setCancelButton(cmdCancel);
 
+    // The urine results' locks, for the sentence that refuses a copy.
+    m_urineLocks = new EditRecord(this, QStringLiteral("urine results"));
+    m_urineLocks->lockWith(QStringLiteral("Valid"));
+    m_urineLocks->lockWith(QStringLiteral("Lock"), QStringLiteral("locked"));
+
     connect(g, &FlexGrid::clicked, this, &frmViewIQ200Repeat::g_Click);
     connect(cmdTransfer, &QPushButton::clicked, this, &frmViewIQ200Repeat::cmdTransfer_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &frmViewIQ200Repeat::cmdDelete_Click);
@@ -77,6 +84,7 @@ void frmViewIQ200Repeat::FillG()
         g->setColWidth(frmViewIQ200RepeatFile::ColCounter, 0);
         m_marked.clear();
         cmdTransfer->hide();
+        m_closed = UrineResultsClosed(SampleID);
         m_rows = LoadIQ200Repeats(SampleID);
         for (const IQ200RepeatRow& r : m_rows)
             g->addItem(QStringList{r.TestCode, r.LongName, r.Result, r.runText(), QString::number(r.Counter)}.join(
@@ -105,7 +113,8 @@ void frmViewIQ200Repeat::g_Click()
                 if (m_rows[k].runText() == run && m_rows[k].Counter == counter)
                     m_marked.insert(k);
         paintMarks();
-        cmdTransfer->setVisible(!m_marked.isEmpty());
+        // Validated or locked urine results take no copy over them.
+        cmdTransfer->setVisible(!m_marked.isEmpty() && !m_closed);
     });
 }
 
@@ -118,14 +127,32 @@ void frmViewIQ200Repeat::paintMarks()
 
 void frmViewIQ200Repeat::cmdTransfer_Click()
 {
+    QList<IQ200RepeatRow> run;
     QList<qint64> counters;
     for (int k = 0; k < m_rows.size(); ++k)
-        if (m_marked.contains(k) && !counters.contains(m_rows[k].Counter))
-            counters.append(m_rows[k].Counter);
-    if (counters.isEmpty())
+        if (m_marked.contains(k)) {
+            run.append(m_rows[k]);
+            if (!counters.contains(m_rows[k].Counter))
+                counters.append(m_rows[k].Counter);
+        }
+    if (run.isEmpty())
         return;
-    if (SaveOrTell(frmViewIQ200RepeatFile::Module, QStringLiteral("cmdTransfer_Click"), QStringLiteral("urinalysis repeats"),
-                   QString(), [&] { CopyIQ200RepeatRun(SampleID, counters, m_rows); }, [this] { FillG(); }))
+    // Refused (validated, locked, or the run copied or deleted at another
+    // workstation): the list is read again, the run kept marked while it
+    // still stands.
+    const bool copied = SaveOrTell(
+        frmViewIQ200RepeatFile::Module, QStringLiteral("cmdTransfer_Click"), QStringLiteral("repeat run"),
+        QString::number(SampleID - MicroOffset()), [&] { CopyIQ200RepeatRun(SampleID, run); },
+        [&] {
+            FillG();
+            for (int k = 0; k < m_rows.size(); ++k)
+                if (counters.contains(m_rows[k].Counter))
+                    m_marked.insert(k);
+            paintMarks();
+            cmdTransfer->setVisible(!m_marked.isEmpty() && !m_closed);
+        },
+        {m_urineLocks});
+    if (copied)
         unload();
 }
 

@@ -12,6 +12,7 @@ class QPushButton;
 
 namespace qv {
 
+class EditRecord;
 class FlexGrid;
 
 class frmViewIQ200Repeat : public Screen {
@@ -44,6 +45,9 @@ private:
     void paintMarks();
 
     bool m_filled = false;
+    // The sample's urine results validated or locked when the list was read.
+    bool m_closed = false;
+    EditRecord* m_urineLocks = nullptr;
     QList<IQ200RepeatRow> m_rows;
     QSet<int> m_marked;
 };

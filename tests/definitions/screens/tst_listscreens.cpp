@@ -137,14 +137,38 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT Text FROM Lists WHERE ListType = 'BioAnalysers'").toString(), text.left(50));
     }
 
+    void codeAddedAgainIsStoredOnceWithTheLaterTextAndPlace_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("asked");
+        QTest::newRow("an analyser takes the new text without a question") << "BioAnalysers" << "";
+        // Organisms and panels are filed under a group's text, samples,
+        // panels and tab set-up under a site's: the user is asked first.
+        QTest::newRow("an organism group is asked about, saying what stays under the old text")
+            << "OR" << "A1 is the code of Old. Its organisms and antibiotic panels stay under Old. Replace it with New?";
+        QTest::newRow("a specimen site is asked about, saying what stays under the old text")
+            << "SI" << "A1 is the code of Old. Its samples, antibiotic panels and tab set-up stay under Old. "
+                       "Replace it with New?";
+    }
     void codeAddedAgainIsStoredOnceWithTheLaterTextAndPlace()
     {
-        addRow("BioAnalysers", "A1", "Old", 1);
-        addRow("BioAnalysers", "B2", "Other", 2);
-        auto f = openGeneric();
+        QFETCH(QString, type);
+        QFETCH(QString, asked);
+        addRow(type, "A1", "Old", 1);
+        addRow(type, "B2", "Other", 2);
+        auto f = openGeneric(type);
+        if (!asked.isEmpty()) {
+            // No adds nothing and keeps the typing.
+            BoxHook::push(vbNo);
+            typeItem(*f, "a1", "New");
+            QCOMPARE(BoxHook::texts(), QStringList{asked});
+            QCOMPARE(gridCodes(f->g), (QStringList{"A1", "B2"}));
+            QCOMPARE(f->txtText->text(), QString("New"));
+            BoxHook::push(vbYes);
+        }
         typeItem(*f, "a1", "New");
         f->cmdSave->click();
-        QCOMPARE(storedOrder("BioAnalysers"), (QStringList{"B2=2", "A1=3"}));
+        QCOMPARE(storedOrder(type), (QStringList{"B2=2", "A1=3"}));
         QCOMPARE(db::scalar(0, "SELECT Text FROM Lists WHERE Code = 'A1'").toString(), QString("New"));
         QCOMPARE(gridCodes(f->g), (QStringList{"B2", "A1"}));
     }

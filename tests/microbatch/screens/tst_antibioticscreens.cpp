@@ -290,6 +290,58 @@ private slots:
         }
     }
 
+    // Results are stored under an antibiotic's code and read back as one
+    // antibiotic: a code stored for another antibiotic at another workstation
+    // meanwhile (in any case, with blanks) refuses the save, also a second
+    // time, nothing written; the other antibiotic joins the grid, and once the
+    // code is changed here the save goes through.
+    void aCodeStoredElsewhereMeanwhileIsRefused_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("an antibiotic added here") << "add VAN";
+        QTest::newRow("a code changed here") << "code GEN to VAN";
+    }
+    void aCodeStoredElsewhereMeanwhileIsRefused()
+    {
+        QFETCH(QString, edit);
+        addAntibiotic("AMX", "Amoxicillin", 1);
+        addAntibiotic("GEN", "Gentamicin", 2);
+        auto f = open();
+        if (edit == "add VAN") {
+            add(*f, "VAN", "Vancomycin");
+        } else {
+            BoxHook::push("van");
+            f->grdAB->clickCell(2, 0);
+        }
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::insert(other, "Antibiotics",
+                   {{"Code", " van"}, {"AntibioticName", "Teicoplanin"}, {"ListOrder", 9}, {"AllowIfPregnant", 1},
+                    {"AllowIfOutPatient", 1}, {"AllowIfChild", 1}, {"AllowIfPenAll", 1}});
+        const QStringList before = stored();
+        const QString told =
+            "Code VAN is already used by Teicoplanin. Nothing was saved; your entries are still on the screen.";
+        f->cmdSave->click();
+        QCOMPARE(BoxHook::last().text, told);
+        QCOMPARE(stored(), before);
+        QStringList names;
+        for (int r = 1; r < f->grdAB->rows(); ++r)
+            names.append(f->grdAB->textMatrix(r, 1));
+        QVERIFY(names.contains("Teicoplanin"));
+        const int row = int(names.indexOf(edit == "add VAN" ? "Vancomycin" : "Gentamicin")) + 1;
+        f->cmdSave->click();
+        QCOMPARE(BoxHook::last().text, told);
+        QCOMPARE(stored(), before);
+        BoxHook::push("VA");
+        f->grdAB->clickCell(row, 0);
+        f->cmdSave->click();
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Antibiotics WHERE TRIM(UPPER(Code)) = 'VAN'").toInt(), 1);
+        QCOMPARE(db::scalar(0, "SELECT Code FROM Antibiotics WHERE AntibioticName = ?",
+                            {edit == "add VAN" ? "Vancomycin" : "Gentamicin"})
+                     .toString(),
+                 QString("VA"));
+    }
+
     // After a refusal the grid shows the antibiotics as stored now with the
     // user's changes on top: a second Save writes them knowingly and keeps
     // what the other workstation stored in the cells nobody here touched.

@@ -289,6 +289,99 @@ private slots:
         QVERIFY(!f.cmdSave->isEnabled());
     }
 
+    // A number in the range whose sample already stands with validated
+    // demographics (validated at another workstation after the range was
+    // typed, or before), or under a site of another kind (a sputum sample
+    // inside a urine range), keeps its site, its site details and its
+    // requests: the log-in writes the other numbers and says which it left
+    // and why. A sample of the same kind, not validated, is logged in again.
+    void aValidatedOrOtherSiteSampleInTheRangeIsLeftAsItWas_data()
+    {
+        QTest::addColumn<bool>("faeces");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<int>("valid"); // 1: the demographics validated, 2: the rota/adeno results
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("urine: a validated sample keeps its site and requests")
+            << false << "50" << "52" << 1 << "Urine"
+            << "2 of 3 Numbers logged in, 50 to 52. Sample 51 is validated and was left as it was." << true;
+        QTest::newRow("faeces: a validated sample keeps its site and requests")
+            << true << "50" << "52" << 1 << "Faeces"
+            << "2 of 3 Numbers logged in, 50 to 52. Sample 51 is validated and was left as it was." << true;
+        QTest::newRow("faeces: a sample with validated results keeps its requests")
+            << true << "50" << "52" << 2 << "Faeces"
+            << "2 of 3 Numbers logged in, 50 to 52. Sample 51 is validated and was left as it was." << true;
+        QTest::newRow("a range of only validated samples logs nothing in")
+            << false << "51" << "51" << 1 << "Urine" << "Nothing logged in. Sample 51 is validated and was left as it was."
+            << true;
+        QTest::newRow("urine: a sputum sample keeps its site and requests")
+            << false << "50" << "52" << 0 << "Sputum"
+            << "2 of 3 Numbers logged in, 50 to 52. Sample 51 (Sputum) is of another site and was left as it was."
+            << true;
+        QTest::newRow("faeces: a urine sample keeps its site and requests")
+            << true << "50" << "52" << 0 << "Urine"
+            << "2 of 3 Numbers logged in, 50 to 52. Sample 51 (Urine) is of another site and was left as it was."
+            << true;
+        QTest::newRow("a urine sample not validated is logged in again")
+            << false << "50" << "52" << 0 << "Urine" << "3 Numbers logged in, 50 to 52." << false;
+        QTest::newRow("a faeces sample not validated is logged in again")
+            << true << "50" << "52" << 0 << "Faeces" << "3 Numbers logged in, 50 to 52." << false;
+    }
+    void aValidatedOrOtherSiteSampleInTheRangeIsLeftAsItWas()
+    {
+        QFETCH(bool, faeces);
+        QFETCH(QString, start);
+        QFETCH(QString, stop);
+        QFETCH(int, valid);
+        QFETCH(QString, site);
+        QFETCH(bool, kept);
+        db::insert(qvtest::conn(), "Demographics", {{"SampleID", 51 + Offset}, {"PatName", "A Patient"}, {"Valid", 0}});
+        db::insert(qvtest::conn(), "MicroSiteDetails",
+                   {{"SampleID", 51 + Offset}, {"Site", site}, {"SiteDetails", "Left"}, {"UserName", "AB"}});
+        db::insert(qvtest::conn(), "UrineRequests",
+                   {{"SampleID", 51 + Offset}, {"CS", 0}, {"Pregnancy", 1}, {"RedSub", 0}, {"UserName", "AB"}});
+        db::insert(qvtest::conn(), "FaecalRequests", {{"SampleID", 51 + Offset}, {"cS", 0}, {"Rota", 1}, {"UserName", "AB"}});
+        // Validated at another workstation after the range was typed.
+        const auto validateElsewhere = [&] {
+            db::Connection other;
+            QVERIFY(qvtest::openSecond(other));
+            if (valid == 2)
+                db::exec(other, "INSERT INTO PrintValidLog (SampleID, Department, Valid) VALUES (?, 'A', 1)",
+                         {51 + Offset});
+            else
+                db::exec(other, "UPDATE Demographics SET Valid = ? WHERE SampleID = ?", {valid, 51 + Offset});
+        };
+        if (faeces) {
+            auto& f = qvtest::openScreen<frmBatchLogInFaeces>();
+            QTest::mouseClick(f.chkFaecal[0], Qt::LeftButton, {}, QPoint(5, 5));
+            typeRange(f, start, stop);
+            validateElsewhere();
+            f.cmdSave->click();
+        } else {
+            auto& f = qvtest::openScreen<frmBatchLogInUrine>();
+            f.chkUrine[0]->click();
+            typeRange(f, start, stop);
+            validateElsewhere();
+            f.cmdSave->click();
+        }
+        QFETCH(QString, told);
+        QCOMPARE(BoxHook::texts(), QStringList{told});
+        const db::Row stored = db::rows(0, "SELECT Site, SiteDetails FROM MicroSiteDetails WHERE SampleID = ?",
+                                        {51 + Offset})
+                                   .first();
+        QCOMPARE(QString(stored[0].trimmed() + "|" + stored[1].trimmed()),
+                 kept ? site + "|Left" : faeces ? QString("Faeces|") : QString("Urine|MSU"));
+        // The requests of the kind logged in are replaced only where the sample was written.
+        QCOMPARE(request(51, "CS") + request(51, "Pregnancy"), QString(kept || faeces ? "01" : "10"));
+        QCOMPARE(db::scalar(0, "SELECT cS FROM FaecalRequests WHERE SampleID = ?", {51 + Offset}).toInt(),
+                 faeces && !kept ? 1 : 0);
+        if (stop == "52")
+            QCOMPARE(db::scalar(0, "SELECT Site FROM MicroSiteDetails WHERE SampleID = ?", {52 + Offset}).trimmed(),
+                     QString(faeces ? "Faeces" : "Urine"));
+    }
+
     // Save is put out only by a save that went through: after a refused range
     // or a failed write the kept entries can be saved once put right, and
     // Exit asks before they are lost.

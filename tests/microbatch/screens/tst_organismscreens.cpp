@@ -642,24 +642,39 @@ private slots:
         QCOMPARE(f->optList[5]->objectName(), QString("optList_6"));
     }
 
+    void aCodeAddedAgainReplacesItsTextAtItsNewPlace_data()
+    {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("asked");
+        QTest::newRow("a gram stain is asked about")
+            << 3 << "GS" << "GP is the code of Gram positive cocci. Replace it with Gram Positive Cocci In Clusters?";
+        // Organisms and panels are filed under a group's text: the user is
+        // told they stay under the old one.
+        QTest::newRow("an organism group's question says what stays under the old text")
+            << 1 << "OR"
+            << "GP is the code of Gram positive cocci. Its organisms and antibiotic panels stay under Gram positive "
+               "cocci. Replace it with Gram Positive Cocci In Clusters?";
+    }
     void aCodeAddedAgainReplacesItsTextAtItsNewPlace()
     {
-        addListRow("GS", "GP", "Gram positive cocci", 1, 0);
-        addListRow("GS", "GN", "Gram negative rods", 2);
-        auto f = openOn(3);
+        QFETCH(int, option);
+        QFETCH(QString, type);
+        addListRow(type, "GP", "Gram positive cocci", 1, 0);
+        addListRow(type, "GN", "Gram negative rods", 2);
+        auto f = openOn(option);
         f->txtCode->setText(" gp ");
         f->txtText->setText(" Gram Positive Cocci In Clusters ");
         // Asked first: No adds nothing.
         BoxHook::push(vbNo);
         f->cmdAdd->click();
-        QCOMPARE(BoxHook::last().text,
-                 QString("GP is the code of Gram positive cocci. Replace it with Gram Positive Cocci In Clusters?"));
+        QTEST(BoxHook::last().text, "asked");
         QCOMPARE(f->grdList->rows(), 3);
         BoxHook::push(vbYes);
         f->cmdAdd->click();
         QCOMPARE(f->grdList->rows(), 4);
         f->cmdSave->click();
-        QCOMPARE(storedList("GS"), (QStringList{"GN|Gram negative rods|2|1", "GP|Gram Positive Cocci In Clusters|3|1"}));
+        QCOMPARE(storedList(type), (QStringList{"GN|Gram negative rods|2|1", "GP|Gram Positive Cocci In Clusters|3|1"}));
         QCOMPARE(gridRows(f->grdList, 2),
                  (QStringList{"GN|Gram Negative Rods", "GP|Gram Positive Cocci In Clusters"}));
         QVERIFY(f->cmdSave->isHidden());

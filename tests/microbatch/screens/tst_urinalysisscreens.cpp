@@ -313,38 +313,73 @@ private slots:
         QCOMPARE(stored("IQ200Repeats", 1).size(), 5);
     }
 
-    // A run deleted or added to at another workstation after the list was
-    // read is not copied: the main results stay, the screen says so and
-    // shows the stored runs.
-    void aRunChangedMeanwhileIsNotCopied_data()
+    // Between the list and the copy another workstation copies or deletes
+    // the run, changes one of its results, or validates or locks the urine
+    // results: the main results stay as they are (never deleted with nothing
+    // in their place, never replaced under a validation), the screen stays
+    // open with the run still marked, and a second copy is refused alike.
+    void aCopyOverARunChangedElsewhereOrAClosedSampleWritesNothing_data()
     {
-        QTest::addColumn<QString>("meanwhile");
-        QTest::newRow("the run deleted") << "DELETE FROM IQ200Repeats WHERE Counter = 2";
-        QTest::newRow("a result added to the run")
-            << "INSERT INTO IQ200Repeats (SampleID, TestCode, Result, Counter) VALUES (%1, 'RBC', '1', 2)";
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QList<int>>("markedAfter");
+        QTest::addColumn<bool>("offeredAfter");
+        const QString changed = "The repeat run of sample 1 was changed at another workstation after you opened "
+                                "it. Nothing was saved; your entries are still on the screen.";
+        const QString validated = "Sample 1 was validated at another workstation after you opened it. Nothing was "
+                                  "saved; your entries are still on the screen.";
+        QTest::newRow("the run copied at another workstation")
+            << "DELETE FROM IQ200Repeats WHERE Counter = 2" << changed << QList<int>{} << false;
+        QTest::newRow("every repeat deleted at another workstation")
+            << "DELETE FROM IQ200Repeats" << changed << QList<int>{} << false;
+        QTest::newRow("a result of the run changed at another workstation")
+            << "UPDATE IQ200Repeats SET Result = '41' WHERE Counter = 2 AND TestCode = 'WBC'" << changed
+            << QList<int>{3, 4} << true;
+        QTest::newRow("the urine results validated at another workstation")
+            << "INSERT INTO PrintValidLog (SampleID, Department, Valid, ValidatedBy, Printed) "
+               "VALUES (1000001, 'U', 1, 'AB', 0)"
+            << validated << QList<int>{3, 4} << false;
+        QTest::newRow("the urine tab locked at another workstation")
+            << "INSERT INTO LockStatus (SampleID, DeptIndex, Lock) VALUES (1000001, 1, 1)"
+            << QString(validated).replace("validated", "locked") << QList<int>{3, 4} << false;
     }
-    void aRunChangedMeanwhileIsNotCopied()
+    // Between the list and the copy another workstation copies or deletes
+    // the run, changes one of its results, or validates or locks the urine
+    // results: the main results stay as they are (never deleted with nothing
+    // in their place, never replaced under a validation) and the screen stays
+    // open with the run still marked while it stands. A second copy copies
+    // the run as read again, and is refused again under the validation.
+    void aCopyOverARunChangedElsewhereOrAClosedSampleWritesNothing()
     {
-        QFETCH(QString, meanwhile);
+        QFETCH(QString, elsewhere);
+        QFETCH(QList<int>, markedAfter);
+        QFETCH(bool, offeredAfter);
         addRuns();
         auto& f = openRepeats(1);
         f.g->clickCell(3, 0);
-        const QStringList repeats = [&] {
-            db::Connection other;
-            if (!qvtest::openSecond(other))
-                return QStringList();
-            db::exec(other, meanwhile.contains(QLatin1String("%1")) ? meanwhile.arg(1 + Offset) : meanwhile);
-            return stored("IQ200Repeats", 1);
-        }();
-        QVERIFY(!repeats.isEmpty());
-        BoxHook::setRecording(true);
+        QVERIFY(!f.cmdTransfer->isHidden());
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::exec(other, elsewhere);
+        const QStringList repeats = stored("IQ200Repeats", 1);
         f.cmdTransfer->click();
-        QCOMPARE(BoxHook::last().text, QStringLiteral("The urinalysis repeats were changed at another workstation after "
-                                                      "you opened it. Nothing was saved; your entries are still on the screen."));
+        QFETCH(QString, told);
+        QCOMPARE(BoxHook::texts(), QStringList{told});
         QVERIFY(!f.isUnloaded());
         QCOMPARE(stored("IQ200", 1), (QStringList{"PC=100", "WBC=5"}));
         QCOMPARE(stored("IQ200Repeats", 1), repeats);
-        QVERIFY(f.cmdTransfer->isHidden());
+        QCOMPARE(markedRows(f), markedAfter);
+        QCOMPARE(!f.cmdTransfer->isHidden(), offeredAfter);
+        if (markedAfter.isEmpty())
+            return;
+        f.cmdTransfer->click();
+        if (offeredAfter) {
+            QVERIFY(f.isUnloaded());
+            QCOMPARE(stored("IQ200", 1), (QStringList{"BACT=3", "EPI=[none]", "WBC=41"}));
+        } else {
+            QVERIFY(!f.isUnloaded());
+            QCOMPARE(stored("IQ200", 1), (QStringList{"PC=100", "WBC=5"}));
+        }
     }
 
     void deletingAllRepeatsAsksFirst_data()
