@@ -745,6 +745,16 @@ private slots:
     // asks nothing and a Save writes nothing.
     void aDoorsWorkIsNotTakenForTyping()
     {
+        // The screens and the doors keep their last sample, tab and printer
+        // in the settings store: the next test starts from the store as it was.
+        QFile settings(SettingsFile());
+        const QByteArray settingsBefore = settings.open(QIODevice::ReadOnly) ? settings.readAll() : QByteArray();
+        settings.close();
+        const auto restoreSettings = qScopeGuard([&] {
+            QFile f(SettingsFile());
+            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                f.write(settingsBefore);
+        });
         QStringList faults;
         QStringList walked;
         QList<Visit> visits;
