@@ -69,7 +69,7 @@ public:
     void setPhoneComment(int index, const QString& text) override
     {
         if (QPlainTextEdit* box = boxFor(index))
-            box->setPlainText(text);
+            m_f.commentAppended(box, [text](const QString&) { return text; });
     }
 
 private:
@@ -86,6 +86,26 @@ private:
         }
     }
     frmEditAll& m_f;
+};
+
+// The microbiology screen's demographic comment box, for the phone log.
+class MicroPhoneBoxes : public PhoneCommentBoxes {
+public:
+    explicit MicroPhoneBoxes(frmEditMicrobiologyNew& f) : m_f(f) {}
+    std::optional<QString> phoneComment(int index) const override
+    {
+        if (index == 6)
+            return m_f.txtDemographicComment->toPlainText();
+        return std::nullopt;
+    }
+    void setPhoneComment(int index, const QString& text) override
+    {
+        if (index == 6)
+            m_f.reloadCommentsKeepingTyped(QStringLiteral("Demographic"), [text](const QString&) { return text; });
+    }
+
+private:
+    frmEditMicrobiologyNew& m_f;
 };
 
 // The records beside a sample that the entry, microbiology and semen screens open.
@@ -163,7 +183,10 @@ void registerHistoryScreens()
         return frmPatHistoryNew::SearchFromEntry(caller, byDoB ? 2 : 0, text, micro && micro->demographicsValidated());
     };
     MicroSideScreens::phoneLog = [](qint64 stored, const QString& caller, const QString& gp, const QString& wardOrGP) {
-        openPhoneLog(stored, caller, gp, wardOrGP, nullptr);
+        std::optional<MicroPhoneBoxes> boxes;
+        if (Screen::isLoaded<frmEditMicrobiologyNew>())
+            boxes.emplace(Screen::instance<frmEditMicrobiologyNew>());
+        openPhoneLog(stored, caller, gp, wardOrGP, boxes ? &*boxes : nullptr);
     };
     MicroSideScreens::copyTo = [](QWidget* editScreen, const QString& original, qint64 stored) {
         auto* micro = qobject_cast<frmEditMicrobiologyNew*>(editScreen);

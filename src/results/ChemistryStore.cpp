@@ -359,6 +359,8 @@ bool SaveBloodGas(const BloodGasSave& s, const QString& userCode)
         sampleRowWritten = writeSampleEdit(c, *s.sampleRow, s.sample, s.fasting, s.routine, s.runDate, moment, true, true);
     else
         writeSampleRow(c, s.sample, s.fasting, s.routine, s.runDate, moment, true, true);
+    for (const CommentEdit& e : s.commentEdits)
+        WriteComment(c, s.sample, e, s.userName);
     tx.commit();
     return sampleRowWritten;
 }

@@ -157,6 +157,10 @@ struct BloodGasSave {
     QTime sampleTime;
     // The Demographics columns changed, as ChemistrySave::sampleRow.
     std::optional<db::RowEdit> sampleRow;
+    // The comment boxes changed, each over the comment as read, stored in the
+    // same transaction (as ChemistrySave::commentEdits), by `userName`.
+    QList<CommentEdit> commentEdits;
+    QString userName;
 };
 // True when the sample's Demographics row was written.
 bool SaveBloodGas(const BloodGasSave& s, const QString& userCode);

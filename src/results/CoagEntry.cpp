@@ -214,6 +214,8 @@ void SaveCoag(const CoagSave& s)
         w.set(QStringLiteral("Warfarin"), s.warfarinRead.value_or(QVariant()), warfarin);
         db::writeEdit(c, w);
     }
+    for (const CommentEdit& e : s.commentEdits)
+        WriteComment(c, s.sample, e, s.userName);
     tx.commit();
 }
 

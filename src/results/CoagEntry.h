@@ -4,6 +4,7 @@
 // range, flag and colour for the patient's age and sex, marks, analyser, delta
 // lines), the save of the grid, manual results, deletions, open requests, the
 // previous sample's results and the comment codes.
+#include "frame/core/CommentEdits.h"
 #include "results/ChemistryDelta.h"
 #include "results/CoagResults.h"
 #include <QDate>
@@ -85,6 +86,11 @@ struct CoagSave {
     bool warfarinChanged = false;
     QString warfarin;
     std::optional<QVariant> warfarinRead;
+    // The comment boxes changed, each over the comment as read, stored in the
+    // same transaction by `userName`: a comment changed at another
+    // workstation refuses the whole save.
+    QList<CommentEdit> commentEdits;
+    QString userName;
 };
 
 // Stores the grid in one transaction: each line whose result the user changed,

@@ -192,7 +192,7 @@ void SaveHaemRow(const HaemSave& s)
 
     const bool conditionChanged = !s.withdraw && !s.condition.trimmed().isEmpty() && !s.chart.trimmed().isEmpty()
                                   && s.condition.trimmed() != s.conditionLoaded.trimmed();
-    if (!e.changed() && !conditionChanged)
+    if (!e.changed() && !conditionChanged && s.commentEdits.isEmpty())
         return;
     db::Transaction t;
     if (e.changed()) {
@@ -221,6 +221,8 @@ void SaveHaemRow(const HaemSave& s)
     if (conditionChanged)
         db::upsert(t.connection(), QStringLiteral("HaemCondition"), {QStringLiteral("Chart")},
                    {{QStringLiteral("Chart"), s.chart.trimmed()}, {QStringLiteral("Condition"), s.condition.trimmed()}});
+    for (const CommentEdit& c : s.commentEdits)
+        WriteComment(t.connection(), s.sample, c, s.userName);
     t.commit();
 }
 

@@ -3,6 +3,7 @@
 // haematology tab reads and writes it, and the rows around it: the patient's
 // standing condition (HaemCondition), the repeat runs, the analyser flags, the
 // manual differential, the previous sample for delta checks. Without widgets.
+#include "frame/core/CommentEdits.h"
 #include "results/ChemistryDelta.h"
 #include "results/basHaematology.h"
 #include "db/Sql.h"
@@ -84,6 +85,11 @@ struct HaemSave {
     QString chart;
     QString condition;     // trimmed; empty keeps the stored one
     QString conditionLoaded; // as the tab showed it
+    // The comment boxes changed, each over the comment as read, stored in the
+    // same transaction by `userName`: a comment changed at another
+    // workstation refuses the whole save.
+    QList<CommentEdit> commentEdits;
+    QString userName;
 };
 // The archive copy, the row (with the white-count channels) and the
 // condition, in one transaction; nothing when nothing changed. An existing

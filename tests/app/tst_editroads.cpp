@@ -16,6 +16,11 @@
 //      Save by every save button is refused in the lock's sentence, nothing
 //      is written, the typing stays, and a second Save is refused too; the
 //      screen's own un-validate road then lets the typing be saved.
+// And through each door a screen opens (a button that shows a modal screen:
+// the phone log, the copy recipients, the notes), the door doing its own work
+// (its own save of what it holds) or left unchanged: back on the screen with
+// nothing typed, nothing is asked on leaving and a Save writes nothing (the
+// screen takes a door's write of a value it holds as loaded).
 // Screens that hold edits but are not yet on the edit model stand on the
 // list below, which may only shrink; so do the records of a table a
 // validation locks that do not yet hold their lock.
@@ -55,6 +60,8 @@
 #include <QTest>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTimer>
+#include <QElapsedTimer>
 
 using namespace qv;
 
@@ -603,6 +610,43 @@ void setBoxText(QWidget* w, const QString& text)
         c->setEditText(text);
 }
 
+// Does a dialog's own work as a user would: on the edit model, every box its
+// records watch that is empty or unticked is filled or ticked (a department
+// ticked, whom a call went to), and its own save stores what it holds;
+// otherwise, or after, it is left. Says what was done ("frmPhoneLog saved").
+QString workTheDoor(QDialog& d)
+{
+    auto* sc = qobject_cast<Screen*>(&d);
+    if (!sc || qobject_cast<fvqxMsgBox*>(&d)) {
+        d.reject();
+        return {};
+    }
+    QString done = sc->objectName();
+    if (LeaveGuard* g = sc->leaveGuardIfAny(); g && g->watchesAnything()) {
+        for (EditRecord* r : g->records())
+            for (const EditRecord::Box& b : r->boxes()) {
+                if (!b.widget || !b.widget->isEnabled())
+                    continue;
+                if (auto* k = qobject_cast<QCheckBox*>(b.widget.data()); k && !k->isChecked())
+                    k->setChecked(true);
+                else if (auto* c = qobject_cast<QComboBox*>(b.widget.data());
+                         c && c->isEditable() && c->isVisible() && c->currentText().trimmed().isEmpty())
+                    c->setEditText(QStringLiteral("Q"));
+            }
+        if (g->changed()) {
+            for (int i = 0; i < 4; ++i)
+                BoxHook::push(vbOK);
+            done += g->saveChanged() ? QStringLiteral(" saved") : QStringLiteral(" refused its save");
+            g->drop();
+        }
+    }
+    if (sc->isVisible())
+        sc->unload();
+    if (sc->isVisible())
+        sc->hideScreen();
+    return done;
+}
+
 } // namespace tst_editroads
 
 using namespace tst_editroads;
@@ -716,6 +760,160 @@ private slots:
         for (const QString& f : faults)
             qInfo("%s", qPrintable(f));
         QVERIFY(typedInto > 100);
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults, listed above").arg(faults.size())));
+    }
+
+    // A door's own write (the phone log's sentence in a comment the screen
+    // shows) is taken as loaded by the screen: with nothing typed, leaving
+    // asks nothing and a Save writes nothing.
+    void aDoorsWorkIsNotTakenForTyping()
+    {
+        // The screens and the doors keep their last sample, tab and printer
+        // in the settings store: the next test starts from the store as it was.
+        QFile settings(SettingsFile());
+        const QByteArray settingsBefore = settings.open(QIODevice::ReadOnly) ? settings.readAll() : QByteArray();
+        settings.close();
+        const auto restoreSettings = qScopeGuard([&] {
+            QFile f(SettingsFile());
+            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                f.write(settingsBefore);
+        });
+        QStringList faults;
+        QStringList walked;
+        QList<Visit> visits;
+        for (const QString& item : screenOpenerItems()) {
+            bool onModel = false;
+            QString name;
+            onScreen(item, [&](Screen& s) {
+                onModel = adopted(s);
+                name = s.objectName();
+            });
+            if (!onModel)
+                continue;
+            visits.append({item, QString(), -1, QString()});
+            if (name == QLatin1String("frmEditAll"))
+                visits.append({item, QStringLiteral("5"), qv::TabHaematology, QStringLiteral(" (haematology tab)")});
+        }
+        for (const Visit& visit : visits) {
+            g_visit = visit;
+            QElapsedTimer clock;
+            clock.start();
+            const QString& item = visit.item;
+            QString name;
+            QStringList buttons;
+            onScreen(item, [&](Screen& s) {
+                name = s.objectName() + visit.where;
+                for (QPushButton* b : s.findChildren<QPushButton*>())
+                    if (b->window() == &s && !b->objectName().isEmpty() && !buttons.contains(b->objectName()))
+                        buttons.append(b->objectName());
+            });
+            // The doors: the buttons whose click asks for a modal screen (a
+            // button's own menu, a file or printer dialog is put away).
+            QStringList doors;
+            QTimer putAway;
+            putAway.setInterval(100);
+            QObject::connect(&putAway, &QTimer::timeout, [] {
+                if (QWidget* p = QApplication::activePopupWidget())
+                    p->close();
+                if (auto* m = qobject_cast<QDialog*>(QApplication::activeModalWidget()); m && !qobject_cast<Screen*>(m))
+                    m->reject();
+            });
+            putAway.start();
+            bool discoveryWrote = false;
+            for (int k = 0; k < buttons.size();) {
+                int next = int(buttons.size());
+                onScreen(item, [&](Screen& s) {
+                    QPointer<Screen> alive(&s);
+                    for (int i = k; i < buttons.size() && alive && alive->isVisible(); ++i) {
+                        next = i + 1;
+                        QPushButton* b = s.findChild<QPushButton*>(buttons[i]);
+                        if (!b)
+                            continue;
+                        bringIntoView(b, s);
+                        if (!alive || !b->isVisible() || !b->isEnabled())
+                            continue;
+                        if (b->menu())
+                            continue;
+                        BoxHook::reset();
+                        WriteWatch writes;
+                        b->click();
+                        QApplication::processEvents();
+                        discoveryWrote = discoveryWrote || !writes.tables().isEmpty();
+                        for (const ShownBox& shown : BoxHook::shown())
+                            if (!QStringList{QStringLiteral("iMsg"), QStringLiteral("iBOX"), QStringLiteral("iTIME"),
+                                             QStringLiteral("fvqxDBox"), s.objectName()}
+                                     .contains(shown.kind)
+                                && !doors.contains(buttons[i]))
+                                doors.append(buttons[i]);
+                        BoxHook::reset();
+                    }
+                });
+                k = next;
+            }
+            putAway.stop();
+            if (discoveryWrote)
+                apptest::openExampleSite(QStringLiteral("Managers"));
+            bool doorsWrote = false;
+            for (const QString& door : doors) {
+                onScreen(item, [&](Screen& s) {
+                    QPointer<Screen> alive(&s);
+                    QPushButton* b = s.findChild<QPushButton*>(door);
+                    if (!b)
+                        return;
+                    bringIntoView(b, s);
+                    if (!alive || !b->isVisible() || !b->isEnabled())
+                        return;
+                    QString worked;
+                    BoxHook::reset();
+                    BoxHook::pushAction([&](QDialog& d) { worked = workTheDoor(d); });
+                    {
+                        WriteWatch writes;
+                        b->click();
+                        QApplication::processEvents();
+                        doorsWrote = doorsWrote || !writes.tables().isEmpty();
+                    }
+                    BoxHook::reset();
+                    if (!alive || !alive->isVisible() || worked.isEmpty())
+                        return;
+                    const QString through = QStringLiteral("%1 through %2 (%3)").arg(name, door, worked);
+                    walked.append(through);
+                    if (s.leaveGuard().changed())
+                        faults.append(QStringLiteral("%1, nothing typed: changed (%2)")
+                                          .arg(through, s.leaveGuard().changedParts().join(QStringLiteral(", "))));
+                    {
+                        WriteWatch writes;
+                        for (int i = 0; i < 4; ++i)
+                            BoxHook::push(vbOK);
+                        s.leaveGuard().saveChanged();
+                        if (!writes.tables().isEmpty())
+                            faults.append(QStringLiteral("%1, nothing typed: a Save wrote %2")
+                                              .arg(through, writes.tables().join(QStringLiteral(", "))));
+                        BoxHook::reset();
+                    }
+                    escape(s);
+                    if (questionsSince(0) > 0)
+                        faults.append(QStringLiteral("%1, nothing typed: leaving asked \"%2\"").arg(through, BoxHook::last().text));
+                    if (alive && alive->isVisible())
+                        faults.append(QStringLiteral("%1, nothing typed: Escape left it open").arg(through));
+                });
+            }
+            if (doorsWrote)
+                apptest::openExampleSite(QStringLiteral("Managers"));
+            qInfo("%s: %lld buttons, doors %s, %lld ms", qPrintable(name), qlonglong(buttons.size()),
+                  qPrintable(doors.join(QLatin1Char(' '))), qlonglong(clock.elapsed()));
+        }
+        g_visit = {};
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* sc = qobject_cast<Screen*>(w); sc && !sc->isUnloaded()) {
+                closeAnyway(sc);
+                if (!sc->isUnloaded())
+                    sc->deleteLater();
+            }
+        QApplication::processEvents();
+        qInfo("%s", qPrintable(QStringLiteral("doors walked: %1").arg(walked.join(QStringLiteral("; ")))));
+        for (const QString& f : faults)
+            qInfo("%s", qPrintable(f));
+        QVERIFY(walked.join(QLatin1Char(' ')).contains(QLatin1String("frmPhoneLog saved")));
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults, listed above").arg(faults.size())));
     }
 

@@ -126,7 +126,7 @@ private slots:
         };
         QCOMPARE(frozenOf("T1"), 0);
         if (dept == "Bga")
-            how == "save" ? void(qv::SaveBloodGas({15, false, {}, false, false, Today, Today, QTime(), std::nullopt}, "AB"))
+            how == "save" ? void(qv::SaveBloodGas({15, false, {}, false, false, Today, Today, QTime(), std::nullopt, {}, {}}, "AB"))
                           : qv::ValidateBloodGas(15, {"T1", "T2"}, "AB");
         else if (how == "print") {
             // The print's validation is a step of the request, which freezes.
@@ -394,7 +394,7 @@ private slots:
         // The boxes as the screen shows them: what a blind save would write.
         auto save = [&] {
             if (dept == QLatin1String("Bga")) {
-                qv::BloodGasSave b{20, false, {}, false, true, Today, Today, QTime(9, 15), std::nullopt};
+                qv::BloodGasSave b{20, false, {}, false, true, Today, Today, QTime(9, 15), std::nullopt, {}, {}};
                 b.sampleRow = e;
                 return qv::SaveBloodGas(b, QStringLiteral("TE"));
             }
@@ -481,7 +481,7 @@ private slots:
         QCOMPARE(r["Valid"].toInt(), 1);
         QCOMPARE(r["Operator"].toString(), QStringLiteral("TE"));
 
-        qv::BloodGasSave s{40, false, {}, false, true, Today, Today, QTime(), std::nullopt};
+        qv::BloodGasSave s{40, false, {}, false, true, Today, Today, QTime(), std::nullopt, {}, {}};
         qv::SaveBloodGas(s, QStringLiteral("TE"));
         const db::Row d = tst_chemistrystore::row(QStringLiteral("SELECT ForESR, SampleDate FROM Demographics WHERE SampleID = 40"), {});
         QCOMPARE(d["ForESR"].toInt(), 0);
@@ -552,7 +552,7 @@ private slots:
         auto validate = [&] {
             if (dept == "Bga") {
                 if (how == "save") {
-                    qv::BloodGasSave b{15, true, shown, false, false, Today, Today, QTime(), std::nullopt};
+                    qv::BloodGasSave b{15, true, shown, false, false, Today, Today, QTime(), std::nullopt, {}, {}};
                     qv::SaveBloodGas(b, "AB");
                 } else if (how == "validate") {
                     qv::ValidateBloodGasAsShown(15, shown, "AB");

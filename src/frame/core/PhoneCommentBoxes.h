@@ -15,6 +15,11 @@ public:
     // 2 coagulation, 3 immunology, 4 blood gas, 5 external, 6 microbiology,
     // 7 endocrinology).
     virtual std::optional<QString> phoneComment(int index) const = 0;
+    // The call's sentence is stored by then, appended to the department's
+    // stored comment. `text` is the box's text with the sentence after it:
+    // the screen takes the comment now stored as loaded (no question, no
+    // refusal as changed elsewhere) and shows it, or, where the user typed
+    // into the box, shows `text`, so the typing stays to be saved.
     virtual void setPhoneComment(int index, const QString& text) = 0;
 };
 

@@ -1021,7 +1021,10 @@ void CultureSection::cmbOrgName_LostFocus(int n)
     const QString option = GetOptionSetting(QStringLiteral("MicrobiologyEColi0157Comment"), QString());
     if (f.SampleIDWithOffset != 0 && EColiCommentDue(option, c->currentText(), f.txtMSC->toPlainText())) {
         Observations::Save(QString::number(f.SampleIDWithOffset), false, {{QStringLiteral("MicroCS"), option}});
-        f.reloadCommentsKeepingTyped(QStringLiteral("MicroCS"));
+        // A comment typed and not saved keeps its typing, the rule's text after it.
+        f.reloadCommentsKeepingTyped(QStringLiteral("MicroCS"), [option](const QString& typed) {
+            return typed.trimmed().isEmpty() ? option : typed + QLatin1Char(' ') + option;
+        });
     }
 }
 

@@ -554,7 +554,12 @@ void frmEditMicrobiologyNew::FillForConsultantValidation()
 
 void frmEditMicrobiologyNew::mnuConsultantList_Click()
 {
-    callOpener(MicroSideScreens::consultantList);
+    if (!callOpener(MicroSideScreens::consultantList))
+        return;
+    // The list stores the consultant's comment of any sample, this one's too:
+    // the comments as stored are taken as loaded, the typing kept.
+    if (SampleIDWithOffset != 0)
+        reloadCommentsKeepingTyped(QString());
 }
 
 // The re-release of a report already with the consultant or on the ward,
@@ -674,7 +679,8 @@ void frmEditMicrobiologyNew::LoadComments()
     m_loading = wasLoading;
 }
 
-void frmEditMicrobiologyNew::reloadCommentsKeepingTyped(const QString& written)
+void frmEditMicrobiologyNew::reloadCommentsKeepingTyped(const QString& written,
+                                                        const std::function<QString(const QString&)>& typedWith)
 {
     using MicroReportButtonsFile::commentBoxes;
     if (!m_comments || !m_comments->loadedOnce()) {
@@ -688,11 +694,18 @@ void frmEditMicrobiologyNew::reloadCommentsKeepingTyped(const QString& written)
         for (const auto& c : commentBoxes(*this))
             disciplines.append(c.discipline);
         const QHash<QString, db::Row> rows = LoadCommentRows(SampleIDWithOffset, disciplines);
-        // The comment the rule wrote is shown as stored even where it was
-        // typed into; the others keep their typing over the stored comment.
+        // The comment the road wrote: a box typed into shows the typing with
+        // the road's text after it (still to be saved), or, where the road
+        // wrote the box's own text, the comment as stored; the others keep
+        // their typing over the stored comment.
+        QList<QPair<MicroReportButtonsFile::CommentBox, QString>> typedLater;
         for (const auto& c : commentBoxes(*this))
-            if (c.discipline.compare(written, Qt::CaseInsensitive) == 0 && MicroReportButtonsFile::boxChanged(*m_comments, c))
+            if (c.discipline.compare(written, Qt::CaseInsensitive) == 0 && MicroReportButtonsFile::boxChanged(*m_comments, c)) {
+                const QString typed = CommentToStore(c.box->toPlainText(), c.placeholder);
                 MicroReportButtonsFile::showComment(c, MicroReportButtonsFile::stateAtLoad(*m_comments, c));
+                if (typedWith)
+                    typedLater.append({c, typedWith(typed)});
+            }
         m_comments->reloadKeepingTyped(db::Row(), true, [&] {
             for (const auto& c : commentBoxes(*this)) {
                 const auto it = rows.constFind(c.discipline.toLower());
@@ -700,6 +713,8 @@ void frmEditMicrobiologyNew::reloadCommentsKeepingTyped(const QString& written)
                                                                          : ShownLines((*it)["Comment"].toString()));
             }
         });
+        for (const auto& [c, text] : typedLater)
+            MicroReportButtonsFile::showComment(c, text);
         m_commentRows = rows;
     });
     m_loading = wasLoading;

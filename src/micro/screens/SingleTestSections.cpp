@@ -400,7 +400,10 @@ private:
                 return;
             Observations::Save(number, false, {{QStringLiteral("MICROCDIFF"), text}});
             m_negativeAdded.insert(i, text);
-            f.reloadCommentsKeepingTyped(QStringLiteral("MICROCDIFF"));
+            // A comment typed and not saved keeps its typing, the rule's text after it.
+            f.reloadCommentsKeepingTyped(QStringLiteral("MICROCDIFF"), [text](const QString& typed) {
+                return typed.trimmed().isEmpty() ? text : typed + QLatin1Char(' ') + text;
+            });
         });
     }
 

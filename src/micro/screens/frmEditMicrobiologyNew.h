@@ -252,10 +252,15 @@ public:
     // Stores the comments changed since the load (after the cystic fibrosis
     // question), each over the comment loaded.
     void SaveComments();
-    // After a rule stored a comment: the stored comments shown again, the
-    // boxes typed into and not saved keep what was typed (the box of
-    // `written`, the comment the rule wrote, shows it as stored).
-    void reloadCommentsKeepingTyped(const QString& written);
+    // After the screen's own road stored a comment (a rule, the phone log's
+    // sentence): the stored comments are taken as loaded and shown again; the
+    // boxes typed into and not saved keep what was typed. The box of
+    // `written`, the comment the road wrote, shows it as stored, or, where it
+    // was typed into and `typedWith` is given, what `typedWith` makes of the
+    // typing (the typing with the road's text after it): nothing typed is
+    // replaced without a word, and the typing stays to be saved.
+    void reloadCommentsKeepingTyped(const QString& written,
+                                    const std::function<QString(const QString&)>& typedWith = {});
     // A rule stores the shown sample's comment of `discipline` at once: over
     // the comment as loaded, then shown as stored (the other boxes keep what
     // was typed). One changed, stored or deleted at another workstation

@@ -423,7 +423,7 @@ void EditAllBga::txtBGaComment_KeyDown(int key)
 
 // ------------------------------------------------------------------ save and validation
 
-void EditAllBga::SaveBloodGas(bool validate)
+void EditAllBga::SaveBloodGas(bool validate, bool withComments)
 {
     const qint64 n = sample();
     if (n == 0)
@@ -441,14 +441,19 @@ void EditAllBga::SaveBloodGas(bool validate)
     // Only what the user changed, over what the tab read; the fasting mark is
     // the biochemistry tab's to store (a row added here takes it as shown).
     s.sampleRow = sampleRowEdit();
+    if (withComments) {
+        s.commentEdits = f.commentEdits();
+        s.userName = UserName;
+    }
     bool written = false;
     namingResults([&] { written = qv::SaveBloodGas(s, UserCode); });
-    detailsSaved(written && s.sampleRow ? &*s.sampleRow : nullptr, false);
+    f.commentsStored(s.commentEdits);
+    detailsSaved(written && s.sampleRow ? &*s.sampleRow : nullptr, withComments);
 }
 
 bool EditAllBga::cmdSaveBGa_Click()
 {
-    return saveButton(QStringLiteral("cmdSaveBGa_Click"), [&] { SaveBloodGas(m_valid); });
+    return saveButton(QStringLiteral("cmdSaveBGa_Click"), [&] { SaveBloodGas(m_valid, true); });
 }
 
 void EditAllBga::cmdValBG_Click()

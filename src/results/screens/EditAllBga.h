@@ -36,7 +36,8 @@ public:
     void cmdValBG_Click();
 
     // Stores the sample's row, and with validate the results' validation.
-    void SaveBloodGas(bool validate);
+    // withComments: the changed comment boxes are stored with the results.
+    void SaveBloodGas(bool validate, bool withComments = false);
 
     // ---- controls ----
     FlexGrid* gBga;

@@ -324,7 +324,7 @@ void EditAllBio::load()
         if (f.txtSampleID->text().trimmed().isEmpty())
             return;
         // The automatic comment rules write before the results and comment are read.
-        CheckAutoComments(QString::number(sample()), QStringLiteral("Biochemistry"));
+        f.autoCommentsAdded(f.txtBioComment, CheckAutoComments(QString::number(sample()), QStringLiteral("Biochemistry")));
         // The condition boxes and the fasting label as stored, under what the
         // user changed and has not saved; the fasting ranges follow the label.
         const bool firstLoad = !detailsLoaded();
@@ -859,7 +859,7 @@ bool EditAllBio::cmdSaveBio_Click()
     // A tab that reads "VALID" is validated again by its save; typing from
     // before a result was validated is not, and its save is refused.
     const bool again = m_valid && !(lockedAsRead() && detailsChanged());
-    return saveButton(QStringLiteral("cmdSaveBio_Click"), [&] { SaveBiochemistry(again, false); });
+    return saveButton(QStringLiteral("cmdSaveBio_Click"), [&] { SaveBiochemistry(again, false, true); });
 }
 
 void EditAllBio::bValidateBio_Click()

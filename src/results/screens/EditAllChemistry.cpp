@@ -248,6 +248,12 @@ void ChemistryTab::commentStored()
     m_commentAtLoad = commentBox()->toPlainText();
 }
 
+void ChemistryTab::commentTakenAsStored(QPlainTextEdit* box)
+{
+    if (box == commentBox())
+        m_commentAtLoad = f.commentAsRead(box);
+}
+
 void ChemistryTab::takeDetailsState(bool commentsWritten)
 {
     if (commentsWritten) {
@@ -663,14 +669,10 @@ bool ChemistryTab::saveButton(const QString& procedure, const std::function<void
     if (n == 0)
         return false;
     f.txtSampleID->setText(QString::number(n));
-    // A comment changed at another workstation is told by the comment save
-    // itself; the sample stays on the screen with the typing.
-    bool commented = true;
-    if (!saveOrTell(procedure, [&] {
-            save();
-            commented = f.SaveComments();
-        })
-        || !commented)
+    // The save stores the comment boxes in its own transaction: a comment
+    // changed at another workstation refuses the whole of it in one
+    // sentence, and the sample stays on the screen with the typing.
+    if (!saveOrTell(procedure, save, true))
         return false;
     trap(editallchemistry::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
     setSaveEnabled(false);

@@ -144,9 +144,10 @@ protected:
     QString category() const;
 
     void paintRow(FlexGrid* g, int row, RowColour colour, int firstCol, int lastCol) const;
-    // The tab's save button: stores the tab with `save`, then the comment
-    // boxes and the recently used samples, and disables the button; true when
-    // it was stored (false for no sample, or a failure the trap logged).
+    // The tab's save button: stores the tab with `save` (which stores the
+    // changed comment boxes in the same transaction: all or nothing), then the
+    // recently used samples, and disables the button; true when it was stored
+    // (false for no sample, a refusal told, or a failure the trap logged).
     bool saveButton(const QString& procedure, const std::function<void()>& save);
     // Runs a save of the tab: a row changed at another workstation since the
     // tab read it is told in one sentence and the tab shows the stored rows
@@ -247,6 +248,7 @@ protected:
     // commentsWritten: the save stored the comment boxes too.
     void detailsSaved(const db::RowEdit* sampleRow, bool commentsWritten);
     void sampleRowWritten(const db::RowEdit& written) override;
+    void commentTakenAsStored(QPlainTextEdit* box) override;
     // Stores the sample's category chosen on the tab, over the category read;
     // false when nothing was stored (the same category, or a refusal told).
     bool storeCategory(const QString& category);

@@ -263,6 +263,13 @@ bool EditAllCoag::commentChanged() const
     return now != (m_commentStored ? *m_commentStored : f.commentAsRead(f.txtCoagComment));
 }
 
+void EditAllCoag::commentTakenAsStored(QPlainTextEdit* box)
+{
+    // The comment as the screen now takes it as read.
+    if (box == f.txtCoagComment)
+        m_commentStored.reset();
+}
+
 bool EditAllCoag::addBoxesTyped() const
 {
     // A test named and not added is typing too, with or without its result.
@@ -468,7 +475,7 @@ void EditAllCoag::LoadCoagulation()
         if (f.txtSampleID->text().trimmed().isEmpty())
             return;
         // The automatic comment rules write before the results and comment are read.
-        CheckAutoComments(QString::number(f.sampleID()), QStringLiteral("Coagulation"));
+        f.autoCommentsAdded(f.txtCoagComment, CheckAutoComments(QString::number(f.sampleID()), QStringLiteral("Coagulation")));
         m_lines.clear();
         ClearFGrid(grdCoag);
         grdCoag->setRowData(grdCoag->fixedRows(), QVariant());
@@ -808,7 +815,7 @@ void EditAllCoag::txtCoagComment_KeyDown(int key)
 
 // ------------------------------------------------------------------ save, validation, print all
 
-void EditAllCoag::SaveCoag(CoagMark mark)
+void EditAllCoag::SaveCoag(CoagMark mark, bool withComments)
 {
     const qint64 n = f.sampleID();
     f.txtSampleID->setText(QString::number(n));
@@ -828,22 +835,26 @@ void EditAllCoag::SaveCoag(CoagMark mark)
         s.lines.append({l->storedCode, l->storedUnits, l->storedResult, l->storedValid, l->result,
                         grdCoag->textMatrix(r, editallcoag::col::Result), l->opened});
     }
+    if (withComments) {
+        s.commentEdits = f.commentEdits();
+        s.userName = UserName;
+    }
     qv::SaveCoag(s);
+    f.commentsStored(s.commentEdits);
 }
 
 bool EditAllCoag::saveOrTell(const QString& procedure, CoagMark mark)
 {
     const qint64 n = f.sampleID();
-    // A comment changed at another workstation is told by the comment save
-    // itself; the sample stays on the screen with the typing.
-    bool commented = true;
+    // The comments go in the results' transaction: a comment changed at
+    // another workstation refuses the whole save in one sentence, and the
+    // sample stays on the screen with the typing.
     return SaveOrTell(editallcoag::kModule, procedure, QStringLiteral("coagulation results"), QString::number(n),
+                      [&] { SaveCoag(mark, true); },
                       [&] {
-                          SaveCoag(mark);
-                          commented = f.SaveComments();
-                      },
-                      [&] { reloadKeepingTyped(); })
-           && commented;
+                          reloadKeepingTyped();
+                          f.showStoredCommentsUnderTyped();
+                      });
 }
 
 bool EditAllCoag::cmdSaveCoag_Click()

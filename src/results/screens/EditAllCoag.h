@@ -47,12 +47,14 @@ public:
     // Stores what changed on the grid (a validation or its withdrawal marks
     // every line) and the warfarin dose, over the rows as read. Raises
     // db::ChangedElsewhere when one was changed at another workstation.
-    void SaveCoag(CoagMark mark);
+    // withComments: the changed comment boxes are stored in the same transaction.
+    void SaveCoag(CoagMark mark, bool withComments = false);
     // The grid, the dose and the comment hold something typed and not stored.
     bool detailsChanged() const;
     // The dose as the haematology tab read it with its row: shown here and
     // taken as loaded; a dose typed here and not stored stays on show.
     void takeDoseRead(const QVariant& read);
+    void commentTakenAsStored(QPlainTextEdit* box) override;
     // Reads the tab again from what is stored, keeping the results and the
     // dose typed and not yet stored (an added result, a sex change).
     void reloadKeepingTyped();

@@ -1446,13 +1446,17 @@ void frmEditAll::commentsStored(const QList<QPair<QString, QString>>& written)
     for (const auto& [discipline, text] : written)
         disciplines.append(discipline);
     const QHash<QString, db::Row> now = LoadCommentRows(sampleID(), disciplines);
-    afterStored([this, disciplines, now] {
-        for (const QString& d : disciplines) {
+    afterStored([this, written, now] {
+        for (const auto& [d, text] : written) {
             const auto it = now.constFind(d.toLower());
             if (it == now.cend())
                 m_commentRows.remove(d.toLower());
             else
                 m_commentRows.insert(d.toLower(), *it);
+            // What the box showed is stored: no later save takes it for typing.
+            const qsizetype i = commentDisciplines().indexOf(d);
+            if (i >= 0 && i < m_commentsAsStored.size())
+                m_commentsAsStored[i] = text.trimmed();
         }
     });
 }
@@ -1482,6 +1486,50 @@ void frmEditAll::showStoredCommentsUnderTyped()
             m_commentsAsStored[i] = shown.trimmed();
     }
     m_commentRows = rows;
+}
+
+void frmEditAll::commentAppended(QPlainTextEdit* box, const std::function<QString(const QString&)>& typedWith)
+{
+    int i = 0;
+    while (i < commentDisciplines().size() && commentBox(i) != box)
+        ++i;
+    if (i >= commentDisciplines().size() || sampleID() == 0)
+        return;
+    const QString& discipline = commentDisciplines()[i];
+    const QHash<QString, db::Row> rows = LoadCommentRows(sampleID(), {discipline});
+    const auto it = rows.constFind(discipline.toLower());
+    QString stored = it == rows.cend() ? QString() : (*it)["Comment"].toString();
+    const QString shown = Split_Comm(RemoveLeadingCrLf(stored));
+    const QString now = box->toPlainText();
+    const bool typed = i < m_commentsAsStored.size() && now.trimmed() != m_commentsAsStored[i];
+    box->setPlainText(typed ? typedWith(now) : shown);
+    if (i < m_commentsAsStored.size())
+        m_commentsAsStored[i] = shown.trimmed();
+    if (it == rows.cend())
+        m_commentRows.remove(discipline.toLower());
+    else
+        m_commentRows.insert(discipline.toLower(), *it);
+    for (const auto& t : m_tabs)
+        t->commentTakenAsStored(box);
+}
+
+void frmEditAll::commentsStoredElsewhereTaken()
+{
+    if (sampleID() == 0)
+        return;
+    showStoredCommentsUnderTyped();
+    for (int i = 0; i < commentDisciplines().size(); ++i)
+        for (const auto& t : m_tabs)
+            t->commentTakenAsStored(commentBox(i));
+}
+
+void frmEditAll::autoCommentsAdded(QPlainTextEdit* box, const QString& added)
+{
+    if (added.isEmpty())
+        return;
+    commentAppended(box, [added](const QString& typed) {
+        return typed.trimmed().isEmpty() ? added : typed + QLatin1Char(' ') + added;
+    });
 }
 
 bool frmEditAll::SaveComments()

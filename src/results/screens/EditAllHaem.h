@@ -55,7 +55,8 @@ public:
     // Writes the tab into the sample's row with the validation state given.
     // `withdraw`: the un-validate button, the one save that may lower a stored validation.
     // False when a typed value was refused (the user told) and nothing stored.
-    bool SaveHaematology(bool valid, bool withdraw = false);
+    // withComments: the changed comment boxes are stored in the same transaction.
+    bool SaveHaematology(bool valid, bool withdraw = false, bool withComments = false);
 
     // ---- entry ----
     void gRbc_Click();
@@ -191,7 +192,7 @@ private:
     // it) and results typed here wait on it: they cannot be saved.
     bool lockedTyping() const;
     // SaveHaematology through the one refusal; false when refused or not stored.
-    bool saveOrTell(const QString& procedure, bool valid, bool withdraw = false);
+    bool saveOrTell(const QString& procedure, bool valid, bool withdraw = false, bool withComments = false);
     // The coagulation tab, which holds the warfarin dose this tab's load shows.
     EditAllCoag* coagTab() const;
 

@@ -251,18 +251,23 @@ bool EditAllHaem::lockedTyping() const
     return false;
 }
 
-bool EditAllHaem::saveOrTell(const QString& procedure, bool valid, bool withdraw)
+bool EditAllHaem::saveOrTell(const QString& procedure, bool valid, bool withdraw, bool withComments)
 {
     bool stored = false;
     const bool ran = SaveOrTell(
         editallhaembuttons::kModule, procedure, QStringLiteral("haematology results"), QString::number(f.sampleID()),
-        [&] { stored = SaveHaematology(valid, withdraw); },
+        [&] { stored = SaveHaematology(valid, withdraw, withComments); },
         // The stored results under what the user typed: a second save writes knowingly.
-        [this] { reloadKeepingTyped(); }, {m_results});
+        [&] {
+            reloadKeepingTyped();
+            if (withComments)
+                f.showStoredCommentsUnderTyped();
+        },
+        {m_results});
     return ran && stored;
 }
 
-bool EditAllHaem::SaveHaematology(bool valid, bool withdraw)
+bool EditAllHaem::SaveHaematology(bool valid, bool withdraw, bool withComments)
 {
     const qint64 n = rewriteSample();
     if (n == 0)
@@ -310,7 +315,12 @@ bool EditAllHaem::SaveHaematology(bool valid, bool withdraw)
     s.chart = f.txtChart->text();
     s.condition = txtCondition->text().trimmed();
     s.conditionLoaded = m_results->stateAtLoad(txtCondition);
+    if (withComments) {
+        s.commentEdits = f.commentEdits();
+        s.userName = UserName;
+    }
     SaveHaemRow(s);
+    f.commentsStored(s.commentEdits);
     if (withdraw) {
         // Only the validation was written: the typing stays a change to save.
         f.afterStored([this] { m_results->keepLoaded(QStringLiteral("Valid"), 0); });
@@ -338,15 +348,13 @@ bool EditAllHaem::storeTab(const QString& procedure)
     f.resetInactivity();
     if (rewriteSample() == 0)
         return false;
-    // A row changed or validated at another workstation after the tab read it
-    // is refused in one sentence; what was typed stays on the tab.
-    if (!saveOrTell(procedure, isValidated()))
+    // A row or comment changed, or the row validated, at another workstation
+    // after the tab read it is refused in one sentence, nothing stored; what
+    // was typed stays on the tab.
+    if (!saveOrTell(procedure, isValidated(), false, true))
         return false;
     bool stored = false;
     trap(editallhaembuttons::kModule, procedure, [&] {
-        // A comment changed at another workstation is told and stays typed.
-        if (!f.SaveComments())
-            return;
         trap(editallhaembuttons::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
         markClean();
         stored = true;
@@ -400,9 +408,7 @@ void EditAllHaem::bValidateHaem_Click()
                 if (!f.ValidateDemographics(true))
                     return;
             }
-            if (!saveOrTell(QStringLiteral("bValidateHaem_Click"), true))
-                return;
-            if (!f.SaveComments())
+            if (!saveOrTell(QStringLiteral("bValidateHaem_Click"), true, false, true))
                 return;
             f.tellSaved(tab(), n, true);
             trap(editallhaembuttons::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
@@ -416,9 +422,8 @@ void EditAllHaem::bValidateHaem_Click()
         const QString typed = iBOX(QStringLiteral("Unvalidate ! Enter Password"), QStringLiteral("Quorvane"), QString(), true);
         if (typed.isEmpty() || !VerifyUserPassword(typed))
             return;
-        if (!saveOrTell(QStringLiteral("bValidateHaem_Click"), false, true))
+        if (!saveOrTell(QStringLiteral("bValidateHaem_Click"), false, true, true))
             return;
-        f.SaveComments();
         setPanelsEnabled(true);
         f.txtHaemComment->setEnabled(true);
         f.txtHaemComment->setReadOnly(false);

@@ -388,7 +388,8 @@ void EditAllImm::load()
         const qint64 n = sample();
         const QString sampleText = QString::number(n);
         // The automatic comment rules write before the results and comment are read.
-        CheckAutoComments(sampleText, immunology() ? QStringLiteral("Immunology") : QStringLiteral("Endocrinology"));
+        f.autoCommentsAdded(f.txtImmComment[size_t(m_index)],
+                            CheckAutoComments(sampleText, immunology() ? QStringLiteral("Immunology") : QStringLiteral("Endocrinology")));
         const DeltaPatient p = patient();
         f.setTabHasHistory(tab(), false);
         lblRunDate->clear();
@@ -850,7 +851,7 @@ void EditAllImm::SaveTab(bool validate, bool withdraw, bool withComments)
 
 bool EditAllImm::cmdSaveImm_Click()
 {
-    return saveButton(QStringLiteral("cmdSaveImm_Click"), [&] { SaveTab(m_valid, false); });
+    return saveButton(QStringLiteral("cmdSaveImm_Click"), [&] { SaveTab(m_valid, false, true); });
 }
 
 void EditAllImm::bValidateImm_Click()

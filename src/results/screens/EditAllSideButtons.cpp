@@ -112,6 +112,9 @@ void frmEditAll::bOrderTests_Click()
             txtSampleID->setText(QString::number(n));
         if (!callOpener(EntrySideScreens::newOrder, n))
             return;
+        // The order screen stores the biochemistry and endocrinology comments
+        // it shows: the boxes take them as stored, the typing kept.
+        commentsStoredElsewhereTaken();
         for (int tab : {TabEndocrinology, TabImmunology, TabBiochemistry, TabCoagulation})
             if (EditAllTab* t = departmentTab(tab); t && DepartmentSwitchedOn(tab))
                 trap(editallsidebuttons::kModule, QStringLiteral("reloadOutstanding"), [&] { t->reloadOutstanding(); });

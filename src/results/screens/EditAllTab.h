@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+class QPlainTextEdit;
 class QWidget;
 
 namespace db {
@@ -96,6 +97,10 @@ public:
     // frmEditAll::sampleRowWritten): a tab that keeps its own copy of the row
     // takes them as loaded.
     virtual void sampleRowWritten(const db::RowEdit& written) {}
+    // The screen took a comment box's stored comment as read after its own
+    // road appended to it (frmEditAll::commentAppended): a tab that keeps its
+    // own copy of its comment as stored takes the box's comment as read too.
+    virtual void commentTakenAsStored(QPlainTextEdit* box) {}
 
     // The patient's sex changed: tabs whose ranges depend on it reload.
     virtual void sexChanged() {}

@@ -163,6 +163,21 @@ public:
     // comments, the typed ones stay, and the stored rows are taken as read,
     // so that a second save writes knowingly.
     void showStoredCommentsUnderTyped();
+    // The screen's own road (the phone log's sentence, the automatic comment
+    // rules of a tab's load) appended to the stored comment of `box`: the
+    // comment now stored is taken as read and shown, or, where the user
+    // typed into the box, `typedWith` of the typing is (the typing with the
+    // road's text after it), so nothing typed is lost, nothing is asked for
+    // a box nobody touched, and a later save of the typing is not refused as
+    // changed at another workstation.
+    void commentAppended(QPlainTextEdit* box, const std::function<QString(const QString&)>& typedWith);
+    // A screen this one opened stored comments of the sample: each box
+    // nobody touched shows its comment as stored, a typed one keeps the
+    // typing, and the stored comments are taken as read (by the tabs too).
+    void commentsStoredElsewhereTaken();
+    // A tab's load stored the automatic comments `added` (one a line, empty:
+    // none) after the comment of `box`: taken as read (commentAppended).
+    void autoCommentsAdded(QPlainTextEdit* box, const QString& added);
 
     // ---- print requests (EditAllPrint.cpp) ----
     // Queue the sample's report of the current tab: print moves on to the next

@@ -633,6 +633,38 @@ private slots:
         QVERIFY(comment(QStringLiteral("MicroCS")).toString().contains(QLatin1String("Notify public health.")));
     }
 
+    // The E. coli O157 comment joins a culture comment typed and not yet
+    // saved instead of replacing it; the comment stored with it is taken as
+    // loaded, so a Save of the typing is not refused as changed at another
+    // workstation and holds the rule's text once.
+    void eColiCommentJoinsTheTyping_data()
+    {
+        QTest::addColumn<QString>("typed"); // the culture comment typed over the stored one ("" none)
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("nothing typed: shown as stored") << "" << "Old culture comment Notify public health.";
+        QTest::newRow("typed: kept, the rule's text after it")
+            << "Old culture comment, heavy growth" << "Old culture comment, heavy growth Notify public health.";
+    }
+    void eColiCommentJoinsTheTyping()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        qv::SaveOptionSetting(QStringLiteral("MicrobiologyEColi0157Comment"), QStringLiteral("Notify public health."));
+        auto f = openOn(TabCS);
+        if (!typed.isEmpty())
+            f->txtMSC->setPlainText(typed);
+        culture(*f).cmbOrgName[1]->setEditText(QStringLiteral("Escherichia coli O157"));
+        culture(*f).cmbOrgName_LostFocus(1);
+        QCOMPARE(f->txtMSC->toPlainText(), shown);
+        QCOMPARE(comment(QStringLiteral("MicroCS")).toString(), QStringLiteral("Old culture comment Notify public health."));
+        QCOMPARE(f->commentsChanged(false), !typed.isEmpty());
+        qv::BoxHook::reset();
+        f->cmdSaveHold_Click();
+        QVERIFY(!askedChangedElsewhere());
+        QCOMPARE(comment(QStringLiteral("MicroCS")).toString(), shown);
+        QVERIFY(!f->commentsChanged(false));
+    }
+
     // "No" on a tab change drops the edits: the boxes show the stored
     // results again and the next road asks nothing, writes nothing.
     void noOnATabChangeDropsTheEdits()

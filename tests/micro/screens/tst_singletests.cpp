@@ -279,6 +279,62 @@ private slots:
         QCOMPARE(f->txtCDiffMSC->toPlainText(), QStringLiteral("Sample leaked. GDH not detected."));
     }
 
+    // The negative comment joins a C. difficile comment typed and not yet
+    // saved instead of replacing it; the stored comment holds it at once and
+    // is what the screen then holds as loaded: a box nobody touched asks
+    // nothing on leaving, and a Save of the typing is not refused as changed
+    // at another workstation and keeps the comment once.
+    void negativeCommentJoinsTheTyping_data()
+    {
+        QTest::addColumn<QString>("typed"); // before the click ("" none)
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("saved"); // the comment after a Save ("" no Save: leaving asks nothing)
+        QTest::newRow("nothing typed: shown as stored, nothing asked")
+            << "" << "Sample leaked. GDH not detected." << "";
+        QTest::newRow("typed after the stored comment: kept, the rule's text after it")
+            << " Urgent" << "Sample leaked. Urgent GDH not detected." << "Sample leaked. Urgent GDH not detected.";
+        QTest::newRow("typed holding the rule's text: kept as typed")
+            << " GDH not detected." << "Sample leaked. GDH not detected." << "Sample leaked. GDH not detected.";
+    }
+    void negativeCommentJoinsTheTyping()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, saved);
+        qv::SaveOptionSetting(QStringLiteral("MicrobiologyCDiffGDHNegativeComment"), QStringLiteral("GDH not detected."));
+        addSiteDetails(10000005, QStringLiteral("Faeces"));
+        qv::Observations::Save(QStringLiteral("10000005"), true, {{QStringLiteral("MICROCDIFF"), QStringLiteral("Sample leaked.")}});
+        auto stored = [] {
+            return db::scalar(qvtest::conn(), QStringLiteral("SELECT Comment FROM Observations WHERE SampleID = 10000005 "
+                                                             "AND UPPER(Discipline) = 'MICROCDIFF'"))
+                .toString();
+        };
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("5"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabCDiff);
+        if (!typed.isEmpty()) {
+            f->txtCDiffMSC->setFocus();
+            QTest::keyClick(f->txtCDiffMSC, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(f->txtCDiffMSC, typed);
+        }
+        QTest::mouseClick(control(*f, qv::micro::TabCDiff, "lblGDH"), Qt::LeftButton); // "GDH Negative"
+        QCOMPARE(f->txtCDiffMSC->toPlainText(), shown);
+        QCOMPARE(stored(), typed.contains(QLatin1String("GDH")) ? QStringLiteral("Sample leaked.")
+                                                               : QStringLiteral("Sample leaked. GDH not detected."));
+        QCOMPARE(f->commentsChanged(false), !typed.isEmpty());
+        qv::BoxHook::reset();
+        if (!saved.isEmpty()) {
+            f->cmdSaveHold_Click();
+            QCOMPARE(stored(), saved);
+        }
+        // Nothing is left to ask about: the result clicked was saved, or is given up.
+        qv::BoxHook::push(qv::vbNo);
+        f->close();
+        for (const QString& t : qv::BoxHook::texts())
+            QVERIFY2(!t.contains(QLatin1String("Comment")) && !t.contains(QLatin1String("another workstation")), qPrintable(t));
+        QCOMPARE(stored(), saved.isEmpty() ? QStringLiteral("Sample leaked. GDH not detected.") : saved);
+    }
+
     // The negative comment taken back is written over the C. difficile
     // comment as the screen read it: what was typed there goes with it, the
     // other comments are not written; one changed or deleted at another

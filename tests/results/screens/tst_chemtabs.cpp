@@ -15,6 +15,7 @@
 #include "results/screens/EditAllBga.h"
 #include "results/screens/EditAllBio.h"
 #include "results/screens/EditAllImm.h"
+#include "results/ChemistryStore.h"
 #include "results/basBiochemistry.h"
 #include "results/screens/frmComment.h"
 #include "results/screens/frmEditAll.h"
@@ -1259,6 +1260,85 @@ private slots:
             QCOMPARE(comment(QStringLiteral("Haematology")).toString(), QStringLiteral("E1"));
     }
 
+    // Save Details stores the specimen condition and the comment in one
+    // transaction: a comment changed at another workstation meanwhile refuses
+    // the whole save in one sentence (nothing stored, the ticks and the typing
+    // kept), and a second Save stores both knowingly.
+    void saveDetailsStoresConditionAndCommentTogether_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("changedElsewhere");
+        const std::pair<int, const char*> tabs[] = {{qv::TabBiochemistry, "biochemistry"},
+                                                    {qv::TabEndocrinology, "endocrinology"},
+                                                    {qv::TabImmunology, "immunology"}};
+        for (const auto& [tab, name] : tabs) {
+            const QString n = QLatin1String(name);
+            QTest::newRow(qPrintable(n + ": a condition ticked and a comment typed are stored together")) << tab << false;
+            QTest::newRow(qPrintable(n + ": the comment changed elsewhere refuses the condition too")) << tab << true;
+        }
+    }
+    void saveDetailsStoresConditionAndCommentTogether()
+    {
+        QFETCH(int, tab);
+        QFETCH(bool, changedElsewhere);
+        const bool bio = tab == qv::TabBiochemistry;
+        const QString discipline = bio ? QStringLiteral("Biochemistry")
+                                   : tab == qv::TabEndocrinology ? QStringLiteral("Endocrinology")
+                                                                 : QStringLiteral("Immunology");
+        const qv::ChemTab dept = bio ? qv::ChemTab::Bio : tab == qv::TabEndocrinology ? qv::ChemTab::End : qv::ChemTab::Imm;
+        const QString results = bio ? QStringLiteral("BioResults") : discipline.left(3) + QStringLiteral("Results");
+        qv::REALIMM.setAll(true);
+        tst_chemtabs::chemTest(discipline.left(3) + QStringLiteral("TestDefinitions"), QStringLiteral("T1"), 1, 9,
+                               bio ? QString() : QStringLiteral("Default"));
+        addSample(100, QStringLiteral("Comment Patient"));
+        fx::result(results, 100, "T1", "5");
+        db::insert(qvtest::conn(), QStringLiteral("Observations"),
+                   {{"SampleID", 100}, {"Discipline", discipline}, {"Comment", "Old words"}});
+        auto comment = [&] {
+            return db::scalar(0, QStringLiteral("SELECT Comment FROM Observations WHERE SampleID = 100 AND Discipline = ?"),
+                              {discipline})
+                .toString();
+        };
+        const QString masks = qv::SpecimenConditionTable(dept);
+        auto conditionStored = [&] {
+            return fx::count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SampleID = 100 AND COALESCE(%2, 0) <> 0")
+                                 .arg(masks, qv::SpecimenConditionColumns().first()));
+        };
+
+        auto f = openScreen();
+        loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(tab);
+        const int index = tab == qv::TabEndocrinology ? 0 : 1;
+        QCheckBox* tick = bio ? tst_chemtabs::bioTab(*f).conditionBoxes[0] : tst_chemtabs::immTab(*f, index).conditionBoxes[0];
+        QPushButton* save = bio ? tst_chemtabs::bioTab(*f).cmdSaveBio : tst_chemtabs::immTab(*f, index).cmdSaveImm;
+        QPlainTextEdit* box = bio ? f->txtBioComment : f->txtImmComment[size_t(index)];
+        QTest::mouseClick(tick, Qt::LeftButton);
+        QVERIFY(tick->isChecked());
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(box, " Film seen");
+        const QString shown = box->toPlainText();
+        if (changedElsewhere)
+            db::exec(0, QStringLiteral("UPDATE Observations SET Comment = 'E1' WHERE SampleID = 100 AND Discipline = ?"),
+                     {discipline});
+        qv::BoxHook::reset();
+        QTest::mouseClick(save, Qt::LeftButton);
+        if (changedElsewhere) {
+            QCOMPARE(qv::BoxHook::texts().size(), 1);
+            QVERIFY2(qv::BoxHook::last().text.contains(QStringLiteral("changed at another workstation after you opened it")),
+                     qPrintable(qv::BoxHook::last().text));
+            QCOMPARE(comment(), QStringLiteral("E1"));
+            QCOMPARE(conditionStored(), 0);
+            QVERIFY(tick->isChecked());
+            QCOMPARE(box->toPlainText(), shown);
+            qv::BoxHook::reset();
+            QTest::mouseClick(save, Qt::LeftButton);
+        }
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        QCOMPARE(comment(), shown.trimmed());
+        QCOMPARE(conditionStored(), 1);
+    }
+
     // A result's comment edited from the grid is written over the comment the
     // tab showed: another result's comment changed meanwhile is kept; the
     // same comment changed, stored or cleared elsewhere, or the result
@@ -1541,9 +1621,22 @@ private slots:
     }
 
     // The automatic comment rules run at the load: a raised potassium brings
-    // its comment into the tab's comment box.
+    // its comment into the tab's comment box. A tab first shown after the
+    // comments were read shows it too and holds it as read: nothing asked,
+    // and a Save of typing after it not refused as changed at another
+    // workstation.
+    void autoCommentAtLoad_data()
+    {
+        QTest::addColumn<bool>("shownAtLoad");
+        QTest::addColumn<QString>("typed"); // into the comment once shown
+        QTest::newRow("the tab shown when the sample loads") << true << "";
+        QTest::newRow("the tab shown later: the comment shown, nothing asked") << false << "";
+        QTest::newRow("the tab shown later, then typed: saved, not refused") << false << " Lipaemic";
+    }
     void autoCommentAtLoad()
     {
+        QFETCH(bool, shownAtLoad);
+        QFETCH(QString, typed);
         tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("K"), 3.5, 5.3);
         qv::AutoCommentRule rule;
         rule.discipline = QStringLiteral("Biochemistry");
@@ -1558,9 +1651,26 @@ private slots:
         fx::result(QStringLiteral("BioResults"), 100, "K", "7.0");
         db::exec(0, QStringLiteral("UPDATE BioResults SET RunTime = ? WHERE SampleID = 100"), {qv::Clock::now()});
         auto f = openScreen();
-        f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
+        f->ssTabAll->setCurrentIndex(shownAtLoad ? qv::TabBiochemistry : int(qv::TabDemographics));
         loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
         QCOMPARE(f->txtBioComment->toPlainText().trimmed(), QStringLiteral("Potassium raised: repeat"));
+        QVERIFY(!tst_chemtabs::bioTab(*f).isDirty());
+        qv::BoxHook::reset();
+        if (!typed.isEmpty()) {
+            f->txtBioComment->setFocus();
+            QTest::keyClick(f->txtBioComment, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(f->txtBioComment, typed);
+            QVERIFY(tst_chemtabs::bioTab(*f).isDirty());
+            QTest::mouseClick(tst_chemtabs::bioTab(*f).cmdSaveBio, Qt::LeftButton);
+            QCOMPARE(qv::BoxHook::texts(), QStringList());
+            QCOMPARE(db::scalar(0, "SELECT Comment FROM Observations WHERE SampleID = 100 AND Discipline = 'Biochemistry'")
+                         .toString()
+                         .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                         .trimmed(),
+                     f->txtBioComment->toPlainText().trimmed());
+        }
+        QVERIFY(!tst_chemtabs::bioTab(*f).isDirty());
     }
 
     // F2 expands the comment code before the caret; too little text changes nothing.

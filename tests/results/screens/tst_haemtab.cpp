@@ -741,9 +741,13 @@ private slots:
         QCOMPARE(save(), !refused);
         if (refused) {
             QCOMPARE(qv::BoxHook::texts().size(), 1);
+            // Save && Hold stores the results and the comment together: the
+            // refusal names what the button saves.
             QCOMPARE(qv::BoxHook::last().text,
-                     QStringLiteral("The comment of sample 96 was changed at another workstation after you opened it "
-                                    "(haematology comment). Nothing was saved; your entries are still on the screen."));
+                     QStringLiteral("The %1 of sample 96 %2 changed at another workstation after you opened it "
+                                    "(haematology comment). Nothing was saved; your entries are still on the screen.")
+                         .arg(button == QLatin1String("comment") ? QStringLiteral("comment") : QStringLiteral("haematology results"),
+                              button == QLatin1String("comment") ? QStringLiteral("was") : QStringLiteral("were")));
             QCOMPARE(comment("Haematology"), before);
             QCOMPARE(f->txtHaemComment->toPlainText(), typed);
             QCOMPARE(f->shownSample(), 96);
