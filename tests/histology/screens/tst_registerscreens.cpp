@@ -140,6 +140,38 @@ private slots:
         QVERIFY(f->unload());
     }
 
+    // The printout lists the rows on show, saved or not, under the list's title.
+    void listEditorPrintsTheRowsShown_data()
+    {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("stains") << 0 << "List of Histology Stains";
+        QTest::newRow("natures of specimen") << 1 << "List of Nature of Specimens";
+        QTest::newRow("report phrases") << 2 << "List of Histology Autotext";
+    }
+    void listEditorPrintsTheRowsShown()
+    {
+        QFETCH(int, option);
+        QFETCH(QString, title);
+        const QString type = QStringList{"SH", "NA", "PH"}.at(option);
+        db::exec(0, "INSERT INTO Lists (ListType, Code, Text, ListOrder, InUse) VALUES (?, 'ZN', 'Ziehl-Neelsen', 1, 0)",
+                 {type});
+        auto f = tst_registerscreens::open<qv::frmHistList>();
+        f->o[option]->click();
+        add(*f, "gms", "Grocott methenamine silver");
+        f->bPrint->click();
+        qvtest::PrintoutRules rules;
+        rules.heading = title;
+        rules.lines = {"ZN Ziehl-Neelsen", "GMS Grocott ... silver"};
+        const QList<qvtest::PdfPage> printed = qvtest::pdfPages(qv::Printer().lastDocument());
+        const QStringList faults = qvtest::printoutFaults(printed, rules);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        QVERIFY(!f->bSave->isHidden()); // printing saves nothing
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Lists").toInt(), 1);
+        qv::BoxHook::push(qv::vbYes);
+        QVERIFY(f->unload());
+    }
+
     // A page holds 75 rows or fewer, as many as its paper takes with the
     // heading and the footer; every page has both, and its count is of the
     // pages printed.
@@ -225,6 +257,48 @@ private slots:
         QVERIFY(s.bold.value(first) && s.bold.value(second));
         const QStringList values = s.text.values();
         QVERIFY(values.contains("Patient 1"));
+    }
+
+    // A case's number, chart and dates are printed whole, as the list shows
+    // them; only the name gives up room on paper.
+    void yearlyReportPrintsValuesWhole_data()
+    {
+        QTest::addColumn<QString>("chart");
+        QTest::addColumn<QDateTime>("sampleDate");
+        QTest::addColumn<int>("caseNumber");
+        QTest::newRow("a sample taken at a time of day") << "P123456" << QDateTime(QDate(2026, 2, 3), QTime(9, 30)) << 12;
+        QTest::newRow("a chart longer than its column") << "MRN-2026-00123456" << QDateTime(QDate(2026, 2, 3), QTime(0, 0))
+                                                        << 12;
+    }
+    void yearlyReportPrintsValuesWhole()
+    {
+        QFETCH(QString, chart);
+        QFETCH(QDateTime, sampleDate);
+        QFETCH(int, caseNumber);
+        const qint64 stored = qv::StoredCaseNumber(caseNumber, "2026", qv::CaseDept::Histology);
+        db::exec(0, "INSERT INTO Demographics (SampleID, HYear, PatName, DoB, Chart, RunDate, SampleDate) "
+                    "VALUES (?, '2026', ?, ?, ?, ?, ?)",
+                 {stored, QStringLiteral("Bartholomew Fitzgerald-O'Shaughnessy-Montgomery"),
+                  QDateTime(QDate(1950, 6, 7), QTime(0, 0)), chart, QDateTime(QDate(2026, 2, 4), QTime(9, 0)), sampleDate});
+        db::exec(0, "INSERT INTO HistoResults (SampleID, Hyear, historeport) VALUES (?, '2026', 'x')", {stored});
+        auto f = tst_registerscreens::open<qv::frmHistoCytoReport>();
+        f->cmbYear->setCurrentIndex(0);
+        f->cmdSearch->click();
+        QCOMPARE(f->resultRows(), 1);
+        QCOMPARE(f->g->textMatrix(1, 1), QString::number(caseNumber));
+        f->cmdPrint->click();
+        qvtest::PrintoutRules rules;
+        rules.heading = "Histology Yearly Report Year Ending 31/12/2026";
+        const QList<qvtest::PdfPage> printed = qvtest::pdfPages(qv::Printer().lastDocument());
+        const QStringList faults = qvtest::printoutFaults(printed, rules);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        // Each between its column's bars, as the list shows it.
+        const QString text = printed.value(0).text();
+        for (int c : {1, 3, 4, 5}) {
+            const QString shown = f->g->textMatrix(1, c);
+            QVERIFY2(text.contains(QRegularExpression("\\|\\s*" + QRegularExpression::escape(shown) + "\\s*\\|")),
+                     qPrintable(shown + " in " + text.right(300)));
+        }
     }
 
     // The printout and the sheet are titled by the department and year the
