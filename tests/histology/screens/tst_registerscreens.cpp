@@ -347,30 +347,35 @@ private slots:
         QCOMPARE(f->grdNcri->row(), 2);
     }
 
-    // Another list is not read over rows added and not saved without a
-    // question; No keeps them and the list they belong to.
+    // Another list, or the same list clicked again, is not read over rows
+    // added and not saved without a question; No keeps them and the list
+    // they belong to.
     void listEditorAsksBeforeAnotherList_data()
     {
         QTest::addColumn<long>("answer");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<int>("natures"); // stored rows of the nature list after Save
-        QTest::newRow("No keeps the natures typed") << qv::vbNo << QStringList{"SKIN"} << 1;
-        QTest::newRow("Yes shows the stains, the natures dropped") << qv::vbYes << QStringList{"HE"} << 0;
+        QTest::addColumn<int>("clicked"); // the list option clicked after the add
+        QTest::newRow("No keeps the natures typed") << qv::vbNo << QStringList{"SKIN"} << 1 << 0;
+        QTest::newRow("Yes shows the stains, the natures dropped") << qv::vbYes << QStringList{"HE"} << 0 << 0;
+        QTest::newRow("the natures clicked again: No keeps them") << qv::vbNo << QStringList{"SKIN"} << 1 << 1;
+        QTest::newRow("the natures clicked again: Yes reads them again") << qv::vbYes << QStringList{""} << 0 << 1;
     }
     void listEditorAsksBeforeAnotherList()
     {
         QFETCH(long, answer);
         QFETCH(QStringList, shown);
         QFETCH(int, natures);
+        QFETCH(int, clicked);
         db::exec(0, "INSERT INTO Lists (ListType, Code, Text, ListOrder, InUse) VALUES ('SH', 'HE', 'H&E', 1, 1)");
         auto f = tst_registerscreens::open<qv::frmHistList>();
         f->o[1]->click();
         add(*f, "skin", "Skin punch");
         qv::BoxHook::push(answer);
-        f->o[0]->click();
+        f->o[clicked]->click();
         QCOMPARE(qv::BoxHook::texts().value(0), QStringLiteral("Cancel without Saving?"));
         QCOMPARE(codes(*f), shown);
-        QCOMPARE(f->listType(), answer == qv::vbNo ? QStringLiteral("NA") : QStringLiteral("SH"));
+        QCOMPARE(f->listType(), answer == qv::vbNo || clicked == 1 ? QStringLiteral("NA") : QStringLiteral("SH"));
         if (!f->bSave->isHidden())
             f->bSave->click();
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Lists WHERE ListType = 'NA'").toInt(), natures);
