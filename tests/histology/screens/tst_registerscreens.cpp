@@ -1,6 +1,7 @@
 // The histology list editor, the yearly report's printout and export, and the
 // missing-number and count screens.
 #include "results/EntryFixture.h"
+#include "frame/core/Clock.h"
 #include "frame/core/IniFile.h"
 #include "frame/core/Installation.h"
 #include "frame/core/basOptions.h"
@@ -28,6 +29,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <memory>
 
@@ -482,6 +484,31 @@ private slots:
         QVERIFY(f->tInfo->toPlainText().contains("Missing between 6 and 9"));
         QCOMPARE(qv::frmMissing::column(f->g).size(), 3);
         QVERIFY(f->g->isVisible());
+    }
+
+    // The year's arrows step from the year typed in the box.
+    void missingYearArrowsStepFromTheYearTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("steps"); // up (+) or down (-)
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a year typed, one up") << "2020" << 1 << "2021";
+        QTest::newRow("a year typed, two down") << "2020" << -2 << "2018";
+        QTest::newRow("the year as opened, one down")
+            << "" << -1 << QString::number(qv::Clock::now().date().year() - 1);
+    }
+    void missingYearArrowsStepFromTheYearTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, steps);
+        QFETCH(QString, shown);
+        auto f = tst_registerscreens::open<qv::frmMissing>();
+        if (!typed.isEmpty()) {
+            f->tYear->selectAll();
+            QTest::keyClicks(f->tYear, typed);
+        }
+        f->udYear->stepBy(steps);
+        QCOMPARE(f->tYear->text(), shown);
     }
 
     void countScreens()
