@@ -4,6 +4,7 @@
 #include "frame/widgets/FlexGrid.h"
 #include "histology/HistoRegisters.h"
 #include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/UpDownBuddy.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,7 +13,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -95,15 +95,7 @@ frmMissing::frmMissing(QWidget* parent) : Screen(parent)
     resize(620, 480);
 
     connect(udYear, &QSpinBox::valueChanged, this, [this](int y) { tYear->setText(QString::number(y)); });
-    // The arrows step from the year typed, not from the one they last showed.
-    connect(tYear, &QLineEdit::textEdited, this, [this](const QString& text) {
-        bool ok = false;
-        const int y = text.trimmed().toInt(&ok);
-        if (!ok || y < udYear->minimum() || y > udYear->maximum())
-            return;
-        const QSignalBlocker quiet(udYear);
-        udYear->setValue(y);
-    });
+    ArrowsStepFromTyped(udYear, tYear);
     connect(bStart, &QPushButton::clicked, this, [this] { bStart_Click(); });
     connect(bCancel, &QPushButton::clicked, this, [this] { unload(); });
 }
