@@ -158,7 +158,7 @@ QList<BenchRow> BenchWorkRows(const QDate& runDate, BenchView view)
         benchwork::readBlocks(blocksSql, day, specimens, [&](qsizetype i, const db::Row& k) {
             const db::Field& pieces = k[4];
             found.append({i, k[3].toInt(), pieces.isNull() ? QString() : QString::number(pieces.toInt()),
-                          k[6].toInt() == 1, k[5].trimmed()});
+                          k[6].toInt() != 0, k[5].trimmed()});
         });
     }
     qsizetype next = 0; // the first found row not yet laid out
@@ -246,7 +246,7 @@ void UpdateBenchChecks(const QList<BenchRow>& rows)
         // Over the mark read: a block marked elsewhere meanwhile is not written over.
         const QString sql = QStringLiteral("UPDATE HistoBlock SET Checked = ? WHERE SampleID = ? AND HYear = ? "
                                            "AND Specimen = ? AND Block = ? "
-                                           "AND (CASE WHEN Checked = 1 THEN 1 ELSE 0 END) = ?");
+                                           "AND (CASE WHEN Checked <> 0 THEN 1 ELSE 0 END) = ?");
         if (db::exec(0, sql, {r.loadedChecked ? 0 : 1, r.stored, r.year, r.specimen, r.block, r.loadedChecked ? 1 : 0})
             < 1) {
             const QString label = CaseLabel(r.year.trimmed(), CaseNumberOf(r.stored, r.year.trimmed(), CaseDept::Histology),

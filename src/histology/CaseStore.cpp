@@ -12,7 +12,9 @@
 #include "frame/core/basText.h"
 #include "results/ChemistryView.h"
 #include "results/DemographicsStore.h"
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 
 namespace qv {
@@ -438,12 +440,36 @@ std::optional<ExpandedText> ExpandCommentCode(const QString& text, int caret, co
 QString NormaliseListWords(const QString& text, const QString& listType)
 {
     QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (QString& w : words) {
-        const db::Field f = db::scalar(0, QStringLiteral("SELECT Text FROM Lists WHERE ListType = ? AND Text = ? LIMIT 1"),
-                                       {listType, w});
-        if (!f.isNull())
-            w = f.trimmed();
+    // The list's spelling of every word of the text, read together; a text
+    // the list holds in two spellings takes the first in list order.
+    QStringList asked;
+    QSet<QString> keys;
+    for (const QString& w : std::as_const(words)) {
+        const QString key = db::boundKey(w);
+        if (!key.isEmpty() && !keys.contains(key)) {
+            keys.insert(key);
+            asked.append(w);
+        }
     }
+    QHash<QString, QString> spelling;
+    constexpr qsizetype chunk = 500;
+    for (qsizetype i = 0; i < asked.size(); i += chunk) {
+        const QStringList part = asked.mid(i, chunk);
+        db::Params params{listType};
+        for (const QString& w : part)
+            params.append(w);
+        for (const db::Row& r :
+             db::rows(0, QStringLiteral("SELECT Text FROM Lists WHERE ListType = ? AND Text IN (%1) ORDER BY ListOrder, Code")
+                             .arg(db::marks(part.size())),
+                      params)) {
+            const QString key = db::boundKey(r["Text"].toString());
+            if (!spelling.contains(key))
+                spelling.insert(key, r["Text"].trimmed());
+        }
+    }
+    for (QString& w : words)
+        if (const auto it = spelling.constFind(db::boundKey(w)); it != spelling.constEnd())
+            w = *it;
     return words.join(QLatin1Char(' '));
 }
 

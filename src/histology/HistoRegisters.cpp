@@ -3,6 +3,8 @@
 #include "db/Transaction.h"
 #include "definitions/CodeLists.h"
 #include "frame/core/Format.h"
+#include <QHash>
+#include <QSet>
 #include <algorithm>
 
 namespace qv {
@@ -101,7 +103,7 @@ QList<NcriCase> NcriCases(const QDate& from, const QDate& to)
                                         "d.Chart, d.GP, d.Clinician, d.SampleDate, r.%1 AS Report")
                                  .arg(report) +
                              casesJoin(d) +
-                             QStringLiteral("WHERE r.ncri = 1 AND d.SampleDate >= ? AND d.SampleDate < ? "
+                             QStringLiteral("WHERE r.ncri <> 0 AND d.SampleDate >= ? AND d.SampleDate < ? "
                                             "ORDER BY d.SampleDate, d.SampleID"),
                       {from.startOfDay(), to.addDays(1).startOfDay()})) {
             NcriCase c;
@@ -138,39 +140,39 @@ MissingAudit RunMissingAudit(CaseDept d, const QString& yearText)
     // ones would otherwise find no case at all and report nothing missing.
     const qint64 base = CaseOffset(d);
     const qint64 yearPart = YearPart(year);
-    QList<qint64> numbers;
-    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT SampleID FROM Demographics WHERE HYear = ? "
-                                                       "AND SampleID > ? AND SampleID < ? ORDER BY SampleID"),
-                                     {year, base, base + 9999999}))
-        numbers.append(r["SampleID"].toLongLong());
-    a.total = int(numbers.size());
     const auto caseNumber = [&](qint64 stored) { return stored - base - yearPart; };
     const auto label = [&](qint64 stored) { return CaseLabel(year, caseNumber(stored), d); };
-    for (int i = 0; i + 1 < numbers.size(); ++i) {
-        const qint64 x = numbers[i], y = numbers[i + 1];
+    // Every case of the year with its report row of the same year, if any,
+    // in one read.
+    const QString sql = d == CaseDept::Histology
+                            ? QStringLiteral("SELECT d.SampleID, d.histovalid AS Valid, r.SampleID AS Reported, "
+                                             "r.historeport AS Report FROM Demographics d LEFT JOIN HistoResults r "
+                                             "ON r.SampleID = d.SampleID AND r.Hyear = ? ")
+                            : QStringLiteral("SELECT d.SampleID, d.cytovalid AS Valid, r.SampleID AS Reported, "
+                                             "r.cytoreport AS Report FROM Demographics d LEFT JOIN CytoResults r "
+                                             "ON r.SampleID = d.SampleID AND r.Hyear = ? ");
+    const QList<db::Row> cases =
+        db::rows(0, sql + QStringLiteral("WHERE d.HYear = ? AND d.SampleID > ? AND d.SampleID < ? ORDER BY d.SampleID"),
+                 {year, year, base, base + 9999999});
+    a.total = int(cases.size());
+    for (int i = 0; i + 1 < cases.size(); ++i) {
+        const qint64 x = cases[i]["SampleID"].toLongLong(), y = cases[i + 1]["SampleID"].toLongLong();
         if (y - x > 1)
             a.lines.append(QStringLiteral("Missing between %1 and %2").arg(caseNumber(x)).arg(caseNumber(y)));
         else if (x == y)
             a.lines.append(QStringLiteral("Erroneous entries: %1 and %2").arg(caseNumber(x)).arg(caseNumber(y)));
     }
-    const QString sql = d == CaseDept::Histology
-                            ? QStringLiteral("SELECT historeport AS Report FROM HistoResults WHERE SampleID = ? AND Hyear = ?")
-                            : QStringLiteral("SELECT cytoreport AS Report FROM CytoResults WHERE SampleID = ? AND Hyear = ?");
-    const QString validSql = d == CaseDept::Histology
-                                 ? QStringLiteral("SELECT histovalid AS Valid FROM Demographics WHERE SampleID = ? AND HYear = ?")
-                                 : QStringLiteral("SELECT cytovalid AS Valid FROM Demographics WHERE SampleID = ? AND HYear = ?");
     QList<qint64> incomplete;
-    for (qint64 stored : numbers) {
-        const QList<db::Row> report = db::rows(0, sql, {stored, year});
-        if (report.isEmpty()) {
+    for (const db::Row& r : cases) {
+        const qint64 stored = r["SampleID"].toLongLong();
+        if (r["Reported"].isNull()) {
             a.notValid.append(QString::number(stored));
             continue;
         }
-        const bool empty = report.first()["Report"].trimmed().isEmpty();
+        const bool empty = r["Report"].trimmed().isEmpty();
         if (empty)
             incomplete.append(stored);
-        const QList<db::Row> demo = db::rows(0, validSql, {stored, year});
-        const bool valid = !demo.isEmpty() && demo.first()["Valid"].toInt() != 0;
+        const bool valid = r["Valid"].toInt() != 0;
         // A histology case is listed until it is validated with report text; a
         // cytology case without text is listed only as incomplete.
         const bool listed = d == CaseDept::Histology ? (!valid || empty) : (!valid && !empty);
@@ -202,18 +204,30 @@ SourceCounts CountCasesBySource(CaseDept d, CountSource s, const QStringList& so
     const QString column = s == CountSource::Wards        ? QStringLiteral("Ward")
                            : s == CountSource::Clinicians ? QStringLiteral("Clinician")
                                                           : QStringLiteral("GP");
-    const QString count = QStringLiteral("SELECT COUNT(*)") + casesJoin(d) +
-                          QStringLiteral("WHERE d.RunDate >= ? AND d.RunDate < ? AND d.Hospital = ?");
-    const QVariant start = from.startOfDay(), end = to.addDays(1).startOfDay();
+    // The site's cases counted per source in one read, then matched to the
+    // list's names as the database compares them. A name the list holds
+    // twice (two codes of one name) is counted once: its cases are already
+    // above.
+    QHash<QString, qint64> bySource;
+    for (const db::Row& r :
+         db::rows(0, QStringLiteral("SELECT d.%1 AS Source, COUNT(*) AS N").arg(column) + casesJoin(d) +
+                         QStringLiteral("WHERE d.RunDate >= ? AND d.RunDate < ? AND d.Hospital = ? GROUP BY d.%1").arg(column),
+                  {from.startOfDay(), to.addDays(1).startOfDay(), hospital})) {
+        const qint64 n = r["N"].toLongLong();
+        out.totalRecords += n;
+        if (!r["Source"].isNull())
+            bySource[db::boundKey(r["Source"].toString())] += n;
+    }
+    QSet<QString> listed;
     for (const QString& source : sources) {
-        const qint64 n = db::scalar(0, count + QStringLiteral(" AND d.%1 = ?").arg(column), {start, end, hospital, source})
-                             .toLongLong();
-        if (n == 0)
+        const QString key = db::boundKey(source);
+        const qint64 n = bySource.value(key);
+        if (n == 0 || listed.contains(key))
             continue;
+        listed.insert(key);
         out.rows.append({source, n});
         out.totalAbove += n;
     }
-    out.totalRecords = db::scalar(0, count, {start, end, hospital}).toLongLong();
     return out;
 }
 

@@ -87,7 +87,8 @@ struct SourceCounts {
     qint64 totalRecords = 0; // every case of the site in the range
 };
 // Cases with a report row of the department run in the whole-day range at the
-// hospital, per source name.
+// hospital, per source name (compared as the database compares texts; a name
+// listed twice is counted once).
 SourceCounts CountCasesBySource(CaseDept d, CountSource s, const QStringList& sources, const QString& hospital,
                                 const QDate& from, const QDate& to);
 

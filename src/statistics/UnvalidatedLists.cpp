@@ -140,11 +140,24 @@ QString ListTotalCaption(int samples)
 
 QString ListPrintLine(const QStringList& cells)
 {
-    static constexpr int widths[6] = {10, 30, 10, 20, 20, 20};
+    return ListPrintLine(cells, {10, 30, 10, 20, 20, 20});
+}
+
+QList<int> ListPrintWidths(const QList<QStringList>& rows)
+{
+    QList<int> widths{10, 30, 10, 20, 20, 20};
+    for (const QStringList& r : rows)
+        for (int c : {0, 2})
+            widths[c] = qMax(widths[c], int(r.value(c).size()));
+    return widths;
+}
+
+QString ListPrintLine(const QStringList& cells, const QList<int>& widths)
+{
     QString line;
     for (int c = 0; c < 6; ++c) {
         QString cell = cells.value(c);
-        line += PadText(cell, widths[c], c < 5 ? QStringLiteral("|") : QString(), 0);
+        line += PadText(cell, widths.value(c), c < 5 ? QStringLiteral("|") : QString(), 0);
     }
     return line;
 }

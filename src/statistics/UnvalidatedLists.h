@@ -57,5 +57,10 @@ QString ListTotalCaption(int samples);
 // The printed line of a grid row: number 10, name 30, chart 10, GP 20, ward
 // 20, each followed by "|", then the clinician in 20.
 QString ListPrintLine(const QStringList& cells);
+// The widths of a printed list's columns: those above, a number or chart
+// longer than its column widening it for the whole list, so that none is cut
+// and the bars stay in line; the names are cut to their columns.
+QList<int> ListPrintWidths(const QList<QStringList>& rows);
+QString ListPrintLine(const QStringList& cells, const QList<int>& widths);
 
 } // namespace qv::statistics

@@ -206,6 +206,29 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM HistoBlock").toInt(), 3);
     }
 
+    // A block's check mark is any non-zero value, as the case screen reads
+    // it; the list shows it and a change of mark is written over it.
+    void checkMarkIsAnyNonZero_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("marked as 1") << 1 << "Y";
+        QTest::newRow("marked as -1, as older programs stored it") << -1 << "Y";
+        QTest::newRow("not marked") << 0 << "N";
+    }
+    void checkMarkIsAnyNonZero()
+    {
+        QFETCH(int, stored);
+        QFETCH(QString, shown);
+        specimen(tst_benchwork::stored(4), 0, "Skin", 1);
+        block(tst_benchwork::stored(4), 0, 1, 1, "Skin", {}, stored);
+        QList<qv::BenchRow> rows = qv::BenchWorkRows(tst_benchwork::Day, qv::BenchView::Pieces);
+        QCOMPARE(rows.value(0).correct, shown);
+        rows[0].correct = shown == QLatin1String("Y") ? QStringLiteral("N") : QStringLiteral("Y");
+        qv::UpdateBenchChecks(rows);
+        QCOMPARE(checked(tst_benchwork::stored(4), 0, 1), shown == QLatin1String("Y") ? 0 : 1);
+    }
+
     // Two specimens of one nature keep their own blocks and marks.
     void twoSpecimensOfOneNature()
     {

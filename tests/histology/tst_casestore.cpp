@@ -4,6 +4,7 @@
 #include "histology/CaseNumbers.h"
 #include "histology/CaseStore.h"
 #include "db/TextAsTyped.h"
+#include "db/StatementCount.h"
 #include "support/RefuseWrites.h"
 #include <QTest>
 
@@ -103,6 +104,30 @@ private slots:
         QCOMPARE(p.year, QStringLiteral("2026"));
         QVERIFY(p.dept == qv::CaseDept::Cytology);
         QCOMPARE(p.number, QStringLiteral("45"));
+    }
+
+    // A word of the demographic comment that stands in the comment list takes
+    // the list's spelling; the words are looked up together, however many.
+    void commentWordsTakeTheListsSpelling_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a listed word in other letters") << "urgent please" << "URGENT please";
+        QTest::newRow("every occurrence, blanks between words made one") << "Urgent  and urgent" << "URGENT and URGENT";
+        QTest::newRow("a word in the list twice takes the first in list order") << "query" << "Query";
+        QTest::newRow("no listed word") << "call the ward" << "call the ward";
+    }
+    void commentWordsTakeTheListsSpelling()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        db::exec(0, "INSERT INTO Lists (ListType, Code, Text, ListOrder, InUse) VALUES ('DE', 'U', 'URGENT', 1, 1), "
+                    "('DE', 'Q2', 'QUERY', 3, 1), ('DE', 'Q', 'Query', 2, 1), ('SH', 'P', 'please', 1, 1)");
+        db::countStatements(true);
+        const qint64 before = db::statementCount().statements;
+        QCOMPARE(qv::NormaliseListWords(typed, "DE"), shown);
+        db::countStatements(false);
+        QCOMPARE(db::statementCount().statements - before, 1);
     }
 
     void typedNumbers_data()

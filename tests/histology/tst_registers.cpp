@@ -4,6 +4,7 @@
 #include "definitions/CodeLists.h"
 #include "frame/core/basOptions.h"
 #include "histology/HistoRegisters.h"
+#include "db/StatementCount.h"
 #include "support/RefuseWrites.h"
 #include <QTest>
 
@@ -49,6 +50,17 @@ void report(CaseDept d, qint64 stored, const QString& text, int ncri = 0, const 
     else
         db::exec(0, "INSERT INTO CytoResults (SampleID, Hyear, cytoreport, ncri) VALUES (?, ?, ?, ?)",
                  {stored, year, text, ncri});
+}
+
+// The statements a read sends.
+template <class F>
+qint64 statementsOf(F read)
+{
+    db::countStatements(true);
+    const qint64 before = db::statementCount().statements;
+    read();
+    db::countStatements(false);
+    return db::statementCount().statements - before;
 }
 
 QList<qv::CodeListItem> items(const QStringList& codes)
@@ -244,6 +256,111 @@ private slots:
         QCOMPARE(qv::CountCasesBySource(CaseDept::Cytology, qv::CountSource::Wards, wards, "Pellbrook", from, to)
                      .totalRecords,
                  0);
+    }
+
+    // A case is in the extract whenever the case screen shows its report
+    // ticked for the registry, whatever non-zero value holds the tick.
+    void ncriTakesEveryTickedReport_data()
+    {
+        QTest::addColumn<QVariant>("ncri");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("ticked as 1") << QVariant(1) << true;
+        QTest::newRow("ticked as -1, as older programs stored it") << QVariant(-1) << true;
+        QTest::newRow("not ticked") << QVariant(0) << false;
+        QTest::newRow("never set") << db::nullInt() << false;
+    }
+    void ncriTakesEveryTickedReport()
+    {
+        QFETCH(QVariant, ncri);
+        QFETCH(bool, listed);
+        for (CaseDept d : {CaseDept::Histology, CaseDept::Cytology}) {
+            const qint64 stored = d == CaseDept::Histology ? histo(7) : cyto(7);
+            demographics({stored, "2026", {}, QDateTime(QDate(2026, 3, 9), QTime(10, 0))});
+            db::exec(0, QStringLiteral("INSERT INTO %1 (SampleID, Hyear, ncri) VALUES (?, '2026', ?)")
+                            .arg(d == CaseDept::Histology ? "HistoResults" : "CytoResults"),
+                     {stored, ncri});
+        }
+        QStringList labels;
+        for (const qv::NcriCase& c : qv::NcriCases(QDate(2026, 3, 9), QDate(2026, 3, 9)))
+            labels << c.label;
+        QCOMPARE(labels, listed ? (QStringList{"2026/7/H", "2026/7/C"}) : QStringList{});
+    }
+
+    // The audit and the counts read a year in as many statements whether it
+    // holds two cases or many, and a site's counts whether it has two
+    // sources or many.
+    void registersDoNotReadPerCase_data()
+    {
+        QTest::addColumn<QString>("reg");
+        QTest::newRow("missing-number audit") << "missing";
+        QTest::newRow("counts per ward") << "counts";
+    }
+    void registersDoNotReadPerCase()
+    {
+        QFETCH(QString, reg);
+        QStringList wards;
+        const auto addCases = [&](int from, int to) {
+            for (int n = from; n <= to; ++n) {
+                const QString ward = QStringLiteral("Ward %1").arg(n);
+                wards << ward;
+                demographics({histo(n), "2026", QDateTime(QDate(2026, 3, 1), QTime(9, 0)), {}, ward});
+                report(CaseDept::Histology, histo(n), n % 2 ? "Benign" : "");
+            }
+        };
+        const auto run = [&] {
+            if (reg == "missing")
+                qv::RunMissingAudit(CaseDept::Histology, "2026");
+            else
+                qv::CountCasesBySource(CaseDept::Histology, qv::CountSource::Wards, wards, "Pellbrook",
+                                       QDate(2026, 3, 1), QDate(2026, 3, 1));
+        };
+        addCases(1, 2);
+        const qint64 few = statementsOf(run);
+        addCases(3, 9);
+        QCOMPARE(statementsOf(run), few);
+    }
+
+    // Each source of the list is counted once, by the name as the database
+    // compares it; the cases whose source is not listed count in the total
+    // only, so "Total Above" never exceeds "Total Records".
+    void countsMatchTheListedNames_data()
+    {
+        QTest::addColumn<QStringList>("stored"); // the wards of the site's cases
+        QTest::addColumn<QStringList>("listed"); // the source list
+        QTest::addColumn<QStringList>("shown");  // "name=count" rows
+        QTest::addColumn<int>("above");
+        QTest::addColumn<int>("records");
+        QTest::newRow("a ward stored in other letters counts under the listed name")
+            << QStringList{"ward b", "WARD B"} << QStringList{"Ward B"} << QStringList{"Ward B=2"} << 2 << 2;
+        QTest::newRow("a name the list holds twice is counted once")
+            << QStringList{"Ward B", "Ward B"} << QStringList{"Ward A", "Ward B", "Ward B"} << QStringList{"Ward B=2"}
+            << 2 << 2;
+        QTest::newRow("a case without ward counts in the total only")
+            << QStringList{"Ward B", ""} << QStringList{"Ward B"} << QStringList{"Ward B=1"} << 1 << 2;
+        QTest::newRow("a ward named with an apostrophe")
+            << QStringList{"St Mary's", "Ward Z"} << QStringList{"St Mary's", "Ward B"} << QStringList{"St Mary's=1"}
+            << 1 << 2;
+    }
+    void countsMatchTheListedNames()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, listed);
+        QFETCH(QStringList, shown);
+        QFETCH(int, above);
+        QFETCH(int, records);
+        int n = 1;
+        for (const QString& ward : stored) {
+            demographics({histo(n), "2026", QDateTime(QDate(2026, 3, 2), QTime(12, 0)), {}, ward});
+            report(CaseDept::Histology, histo(n++), "x");
+        }
+        const qv::SourceCounts c = qv::CountCasesBySource(CaseDept::Histology, qv::CountSource::Wards, listed,
+                                                          "Pellbrook", QDate(2026, 3, 2), QDate(2026, 3, 2));
+        QStringList rows;
+        for (const qv::SourceCount& r : c.rows)
+            rows << QStringLiteral("%1=%2").arg(r.source).arg(r.count);
+        QCOMPARE(rows, shown);
+        QCOMPARE(c.totalAbove, above);
+        QCOMPARE(c.totalRecords, records);
     }
 };
 

@@ -135,7 +135,7 @@ void frmComments::Form_Activate()
 void frmComments::optType_Click(int option)
 {
     // Moves, sorts or adds not yet saved are given up only when the user says so.
-    if (option != m_shownOption && !mayReplaceList()) {
+    if (!mayReplaceList()) {
         optType[size_t(m_shownOption)]->setChecked(true);
         return;
     }

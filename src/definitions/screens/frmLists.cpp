@@ -87,7 +87,7 @@ void frmLists::Form_Activate()
 void frmLists::optList_Click(int option)
 {
     // Moves, sorts or adds not yet saved are given up only when the user says so.
-    if (option != m_shownOption && !mayReplaceList()) {
+    if (!mayReplaceList()) {
         optList[size_t(m_shownOption)]->setChecked(true);
         return;
     }

@@ -133,9 +133,10 @@ void frmHistList::Form_Activate()
 
 void frmHistList::o_MouseUp(int index)
 {
-    // Another list is read in place of the rows on show: rows added or moved
-    // and not saved, or typing in the add boxes, are asked about first.
-    if (index != m_shownType && !leaveGuard().mayLeave()) {
+    // The list is read again in place of the rows on show (the same list
+    // too, clicked again): rows added or moved and not saved, or typing in
+    // the add boxes, are asked about first.
+    if (!leaveGuard().mayLeave()) {
         if (m_shownType >= 0) {
             o[m_shownType]->setChecked(true);
         } else {

@@ -232,22 +232,30 @@ void frmHistoCytoReport::PrintHeaderPortrait(int page, const QString& pages)
     rule();
 }
 
-void frmHistoCytoReport::printRow(int row)
+// The columns' widths for the rows on show, in the rows' font: a case
+// number, date of birth, chart or sample date longer than its column widens
+// it, so that none is cut; the name gives up what the page then lacks, down
+// to half its width, and is cut to the room left.
+void frmHistoCytoReport::layColumns(int rows)
 {
     LinePrinter& p = Printer();
-    // The five columns and their bars take 108 characters, a little more than
-    // an A4 page holds at 9 pt: the name column gives up what the page lacks.
-    int widths[5];
     int across = 1;
     for (int c = 0; c < 5; ++c) {
-        widths[c] = Widths[c];
-        across += Widths[c] + 1;
+        m_widths[c] = Widths[c];
+        if (c != 1)
+            for (int r = 1; r <= rows; ++r)
+                m_widths[c] = qMax(m_widths[c], int(g->textMatrix(r, c + 1).size()));
+        across += m_widths[c] + 1;
     }
-    widths[1] -= qBound(0, across - int(p.scaleWidth() / p.columnWidth()), Widths[1] / 2);
+    m_widths[1] -= qBound(0, across - int(p.scaleWidth() / p.columnWidth()), Widths[1] / 2);
+}
+
+void frmHistoCytoReport::printRow(int row)
+{
     QString line = QStringLiteral("|");
     for (int c = 0; c < 5; ++c)
-        line += padded(g->textMatrix(row, c + 1), widths[c], QStringLiteral("|"), 0);
-    p.printLine(line);
+        line += padded(g->textMatrix(row, c + 1), m_widths[c], QStringLiteral("|"), 0);
+    Printer().printLine(line);
 }
 
 void frmHistoCytoReport::PrintFooterPortrait()
@@ -270,6 +278,8 @@ void frmHistoCytoReport::cmdPrint_Click()
     trap(frmhistocytoreport::kModule, QStringLiteral("cmdPrint_Click"), [&] {
         LinePrinter& p = Printer().newDocument();
         p.setFontName(QStringLiteral("Courier New"));
+        p.setFontSize(9);
+        layColumns(rows);
         // A page takes 75 rows, or fewer where its paper holds fewer with the
         // footer; the page count is that of the pages laid out.
         const double footer = footerHeight();

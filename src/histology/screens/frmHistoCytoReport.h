@@ -49,11 +49,13 @@ private:
     void PrintHeaderPortrait(int page, const QString& pages);
     double footerHeight();
     void PrintFooterPortrait();
+    void layColumns(int rows);
     void printRow(int row);
     void rule();
     QString title() const;
 
     bool m_descending = true;
+    int m_widths[5] = {}; // the printout's columns, from layColumns
     // What the rows on show were searched for: the printout and the sheet are
     // titled by them, not by a department or year chosen since.
     CaseDept m_shownDept = CaseDept::Histology;

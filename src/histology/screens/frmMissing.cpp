@@ -4,6 +4,7 @@
 #include "frame/widgets/FlexGrid.h"
 #include "histology/HistoRegisters.h"
 #include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/UpDownBuddy.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -94,6 +95,7 @@ frmMissing::frmMissing(QWidget* parent) : Screen(parent)
     resize(620, 480);
 
     connect(udYear, &QSpinBox::valueChanged, this, [this](int y) { tYear->setText(QString::number(y)); });
+    ArrowsStepFromTyped(udYear, tYear);
     connect(bStart, &QPushButton::clicked, this, [this] { bStart_Click(); });
     connect(bCancel, &QPushButton::clicked, this, [this] { unload(); });
 }

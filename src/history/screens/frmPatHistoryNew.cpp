@@ -11,6 +11,7 @@
 #include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/Openers.h"
 #include "frame/widgets/Pickers.h"
+#include "frame/widgets/UpDownBuddy.h"
 #include "frame/widgets/basBoxes.h"
 #include "history/SearchDoors.h"
 #include <QCheckBox>
@@ -167,6 +168,7 @@ frmPatHistoryNew::frmPatHistoryNew(QWidget* parent) : Screen(parent)
     connect(chkSoundex, &QCheckBox::clicked, this, [this] { chkSoundex_Click(); });
     connect(udRecords, qOverload<int>(&QSpinBox::valueChanged), this,
             [this](int v) { txtRecords->setText(QString::number(v)); });
+    ArrowsStepFromTyped(udRecords, txtRecords);
     new ReleaseHook(udRecords, QEvent::MouseButtonRelease, [this] { udRecords_MouseUp(); });
     new ReleaseHook(txtName, QEvent::KeyRelease, [this] { txtName_KeyUp(); });
     connect(bsearch, &QPushButton::clicked, this, [this] { FillG(); });

@@ -184,8 +184,9 @@ void frmMicroLists::optList_MouseUp(int option)
 {
     trap(frmMicroListsFile::Module, QStringLiteral("optList_MouseUp"), [&] {
         // Unsaved additions and moves of the list shown are offered for saving
-        // before another list replaces them (Cancel, or a refused save, stays).
-        if (option != m_shown && !m_listGuard->mayLeave()) {
+        // before another list, or this one read again, replaces them (Cancel,
+        // or a refused save, stays).
+        if (!m_listGuard->mayLeave()) {
             choose(m_shown);
             return;
         }

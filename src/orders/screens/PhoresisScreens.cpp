@@ -5,6 +5,7 @@
 #include "results/ResultSupport.h"
 #include "frame/core/Format.h"
 #include "frame/widgets/LeaveGuard.h"
+#include "frame/widgets/UpDownBuddy.h"
 #include "frame/widgets/basBoxes.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -84,6 +85,7 @@ frmOrderPhoresis::frmOrderPhoresis(QWidget* parent) : Screen(parent)
     connect(lstOrder, &QListWidget::itemClicked, this, [this] { cmdSave->show(); });
     connect(udPhoresisNumber, qOverload<int>(&QSpinBox::valueChanged), this,
             [this](int n) { txtPhoresisNumber->setText(Format(n, QStringLiteral("0000"))); });
+    ArrowsStepFromTyped(udPhoresisNumber, txtPhoresisNumber);
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
 

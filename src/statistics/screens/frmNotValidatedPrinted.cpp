@@ -224,12 +224,17 @@ void frmNotValidatedPrinted::bprint_Click()
         p.setFontSize(9);
         p.setFontBold(false);
         p.printLine(frmnotvalidatedprinted::Rule);
+        QList<QStringList> rows;
         for (int r = 0; r < g->rows(); ++r) {
             QStringList cells;
             for (int c = 0; c < 6; ++c)
                 cells << g->textMatrix(r, c);
+            rows << cells;
+        }
+        const QList<int> widths = statistics::ListPrintWidths(rows);
+        for (int r = 0; r < rows.size(); ++r) {
             p.setFontBold(r == 0);
-            p.printLine(statistics::ListPrintLine(cells));
+            p.printLine(statistics::ListPrintLine(rows[r], widths));
             if (r == 0) {
                 p.setFontBold(false);
                 p.printLine(frmnotvalidatedprinted::Rule);

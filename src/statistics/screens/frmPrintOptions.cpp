@@ -3,6 +3,7 @@
 #include "frame/core/basOptions.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/UpDownBuddy.h"
 #include "frame/widgets/basBoxes.h"
 #include "statistics/screens/StatisticsControls.h"
 #include <QCoreApplication>
@@ -84,6 +85,8 @@ frmPrintOptions::frmPrintOptions(QWidget* parent) : Screen(parent)
     rl->addWidget(spnTo, 1, 1);
     connect(spnFrom, &QSpinBox::valueChanged, this, [this](int n) { tfrom->setText(QString::number(n)); });
     connect(spnTo, &QSpinBox::valueChanged, this, [this](int n) { tto->setText(QString::number(n)); });
+    ArrowsStepFromTyped(spnFrom, tfrom);
+    ArrowsStepFromTyped(spnTo, tto);
     for (QLineEdit* box : {tfrom, tto})
         connect(box, &QLineEdit::textChanged, this, [this] { hideCount(); });
 

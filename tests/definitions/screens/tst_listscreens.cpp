@@ -566,21 +566,25 @@ private slots:
         QCOMPARE(storedOrder("IM"), QStringList{"DEF=1"});
     }
 
-    // Choosing another list while this one holds unsaved edits asks first;
-    // No keeps the list and its edits on show.
+    // Choosing another list, or the list on show again, while it holds
+    // unsaved edits asks first; No keeps the list and its edits on show.
     void anotherListAsksBeforeUnsavedEditsGo_data()
     {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<int>("answer");
-        QTest::newRow("comments: No keeps the added row") << "comments" << int(vbNo);
-        QTest::newRow("comments: Yes shows the other list") << "comments" << int(vbYes);
-        QTest::newRow("listings: No keeps the moved order") << "listings" << int(vbNo);
-        QTest::newRow("listings: Yes shows the other list") << "listings" << int(vbYes);
+        QTest::addColumn<bool>("same"); // the list on show clicked again
+        QTest::newRow("comments: No keeps the added row") << "comments" << int(vbNo) << false;
+        QTest::newRow("comments: Yes shows the other list") << "comments" << int(vbYes) << false;
+        QTest::newRow("listings: No keeps the moved order") << "listings" << int(vbNo) << false;
+        QTest::newRow("listings: Yes shows the other list") << "listings" << int(vbYes) << false;
+        QTest::newRow("comments: the same list again, No keeps the added row") << "comments" << int(vbNo) << true;
+        QTest::newRow("listings: the same list again, Yes reads it again") << "listings" << int(vbYes) << true;
     }
     void anotherListAsksBeforeUnsavedEditsGo()
     {
         QFETCH(QString, screen);
         QFETCH(int, answer);
+        QFETCH(bool, same);
         addRow("ST", "S", "Serum", 1);
         addRow("ST", "U", "Urine", 2);
         addRow("UN", "MG", "mg/l", 1);
@@ -591,7 +595,7 @@ private slots:
             auto c = openScreen<frmComments>([](frmComments& f) { f.optType[8]->setChecked(true); });
             typeItem(*c, "abc", "Unsaved");
             kept = QStringList{"ABC"};
-            other = c->optType[0];
+            other = c->optType[same ? 8 : 0];
             f = std::move(c);
         } else {
             auto l = openScreen<frmLists>([](frmLists& f) { f.optList[3]->setChecked(true); });
@@ -600,14 +604,14 @@ private slots:
             QTest::mousePress(l->cmdMoveUp, Qt::LeftButton);
             QTest::mouseRelease(l->cmdMoveUp, Qt::LeftButton);
             kept = QStringList{"U", "S"};
-            other = l->optList[5];
+            other = l->optList[same ? 3 : 5];
             f = std::move(l);
         }
         QVERIFY(f->savePending());
         BoxHook::push(answer);
         other->click();
         QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
-        QCOMPARE(other->isChecked(), answer == vbYes);
+        QCOMPARE(other->isChecked(), answer == vbYes || same);
         if (answer == vbNo) {
             QCOMPARE(gridCodes(f->g), kept);
             QVERIFY(f->savePending());

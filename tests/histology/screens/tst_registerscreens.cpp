@@ -1,6 +1,7 @@
 // The histology list editor, the yearly report's printout and export, and the
 // missing-number and count screens.
 #include "results/EntryFixture.h"
+#include "frame/core/Clock.h"
 #include "frame/core/IniFile.h"
 #include "frame/core/Installation.h"
 #include "frame/core/basOptions.h"
@@ -28,6 +29,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <memory>
 
@@ -140,6 +142,38 @@ private slots:
         QVERIFY(f->unload());
     }
 
+    // The printout lists the rows on show, saved or not, under the list's title.
+    void listEditorPrintsTheRowsShown_data()
+    {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("stains") << 0 << "List of Histology Stains";
+        QTest::newRow("natures of specimen") << 1 << "List of Nature of Specimens";
+        QTest::newRow("report phrases") << 2 << "List of Histology Autotext";
+    }
+    void listEditorPrintsTheRowsShown()
+    {
+        QFETCH(int, option);
+        QFETCH(QString, title);
+        const QString type = QStringList{"SH", "NA", "PH"}.at(option);
+        db::exec(0, "INSERT INTO Lists (ListType, Code, Text, ListOrder, InUse) VALUES (?, 'ZN', 'Ziehl-Neelsen', 1, 0)",
+                 {type});
+        auto f = tst_registerscreens::open<qv::frmHistList>();
+        f->o[option]->click();
+        add(*f, "gms", "Grocott methenamine silver");
+        f->bPrint->click();
+        qvtest::PrintoutRules rules;
+        rules.heading = title;
+        rules.lines = {"ZN Ziehl-Neelsen", "GMS Grocott ... silver"};
+        const QList<qvtest::PdfPage> printed = qvtest::pdfPages(qv::Printer().lastDocument());
+        const QStringList faults = qvtest::printoutFaults(printed, rules);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        QVERIFY(!f->bSave->isHidden()); // printing saves nothing
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Lists").toInt(), 1);
+        qv::BoxHook::push(qv::vbYes);
+        QVERIFY(f->unload());
+    }
+
     // A page holds 75 rows or fewer, as many as its paper takes with the
     // heading and the footer; every page has both, and its count is of the
     // pages printed.
@@ -227,6 +261,48 @@ private slots:
         QVERIFY(values.contains("Patient 1"));
     }
 
+    // A case's number, chart and dates are printed whole, as the list shows
+    // them; only the name gives up room on paper.
+    void yearlyReportPrintsValuesWhole_data()
+    {
+        QTest::addColumn<QString>("chart");
+        QTest::addColumn<QDateTime>("sampleDate");
+        QTest::addColumn<int>("caseNumber");
+        QTest::newRow("a sample taken at a time of day") << "P123456" << QDateTime(QDate(2026, 2, 3), QTime(9, 30)) << 12;
+        QTest::newRow("a chart longer than its column") << "MRN-2026-00123456" << QDateTime(QDate(2026, 2, 3), QTime(0, 0))
+                                                        << 12;
+    }
+    void yearlyReportPrintsValuesWhole()
+    {
+        QFETCH(QString, chart);
+        QFETCH(QDateTime, sampleDate);
+        QFETCH(int, caseNumber);
+        const qint64 stored = qv::StoredCaseNumber(caseNumber, "2026", qv::CaseDept::Histology);
+        db::exec(0, "INSERT INTO Demographics (SampleID, HYear, PatName, DoB, Chart, RunDate, SampleDate) "
+                    "VALUES (?, '2026', ?, ?, ?, ?, ?)",
+                 {stored, QStringLiteral("Bartholomew Fitzgerald-O'Shaughnessy-Montgomery"),
+                  QDateTime(QDate(1950, 6, 7), QTime(0, 0)), chart, QDateTime(QDate(2026, 2, 4), QTime(9, 0)), sampleDate});
+        db::exec(0, "INSERT INTO HistoResults (SampleID, Hyear, historeport) VALUES (?, '2026', 'x')", {stored});
+        auto f = tst_registerscreens::open<qv::frmHistoCytoReport>();
+        f->cmbYear->setCurrentIndex(0);
+        f->cmdSearch->click();
+        QCOMPARE(f->resultRows(), 1);
+        QCOMPARE(f->g->textMatrix(1, 1), QString::number(caseNumber));
+        f->cmdPrint->click();
+        qvtest::PrintoutRules rules;
+        rules.heading = "Histology Yearly Report Year Ending 31/12/2026";
+        const QList<qvtest::PdfPage> printed = qvtest::pdfPages(qv::Printer().lastDocument());
+        const QStringList faults = qvtest::printoutFaults(printed, rules);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        // Each between its column's bars, as the list shows it.
+        const QString text = printed.value(0).text();
+        for (int c : {1, 3, 4, 5}) {
+            const QString shown = f->g->textMatrix(1, c);
+            QVERIFY2(text.contains(QRegularExpression("\\|\\s*" + QRegularExpression::escape(shown) + "\\s*\\|")),
+                     qPrintable(shown + " in " + text.right(300)));
+        }
+    }
+
     // The printout and the sheet are titled by the department and year the
     // rows on show were searched for, not by a department chosen since.
     void yearlyReportTitledByItsRows()
@@ -273,30 +349,35 @@ private slots:
         QCOMPARE(f->grdNcri->row(), 2);
     }
 
-    // Another list is not read over rows added and not saved without a
-    // question; No keeps them and the list they belong to.
+    // Another list, or the same list clicked again, is not read over rows
+    // added and not saved without a question; No keeps them and the list
+    // they belong to.
     void listEditorAsksBeforeAnotherList_data()
     {
         QTest::addColumn<long>("answer");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<int>("natures"); // stored rows of the nature list after Save
-        QTest::newRow("No keeps the natures typed") << qv::vbNo << QStringList{"SKIN"} << 1;
-        QTest::newRow("Yes shows the stains, the natures dropped") << qv::vbYes << QStringList{"HE"} << 0;
+        QTest::addColumn<int>("clicked"); // the list option clicked after the add
+        QTest::newRow("No keeps the natures typed") << qv::vbNo << QStringList{"SKIN"} << 1 << 0;
+        QTest::newRow("Yes shows the stains, the natures dropped") << qv::vbYes << QStringList{"HE"} << 0 << 0;
+        QTest::newRow("the natures clicked again: No keeps them") << qv::vbNo << QStringList{"SKIN"} << 1 << 1;
+        QTest::newRow("the natures clicked again: Yes reads them again") << qv::vbYes << QStringList{""} << 0 << 1;
     }
     void listEditorAsksBeforeAnotherList()
     {
         QFETCH(long, answer);
         QFETCH(QStringList, shown);
         QFETCH(int, natures);
+        QFETCH(int, clicked);
         db::exec(0, "INSERT INTO Lists (ListType, Code, Text, ListOrder, InUse) VALUES ('SH', 'HE', 'H&E', 1, 1)");
         auto f = tst_registerscreens::open<qv::frmHistList>();
         f->o[1]->click();
         add(*f, "skin", "Skin punch");
         qv::BoxHook::push(answer);
-        f->o[0]->click();
+        f->o[clicked]->click();
         QCOMPARE(qv::BoxHook::texts().value(0), QStringLiteral("Cancel without Saving?"));
         QCOMPARE(codes(*f), shown);
-        QCOMPARE(f->listType(), answer == qv::vbNo ? QStringLiteral("NA") : QStringLiteral("SH"));
+        QCOMPARE(f->listType(), answer == qv::vbNo || clicked == 1 ? QStringLiteral("NA") : QStringLiteral("SH"));
         if (!f->bSave->isHidden())
             f->bSave->click();
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Lists WHERE ListType = 'NA'").toInt(), natures);
@@ -403,6 +484,31 @@ private slots:
         QVERIFY(f->tInfo->toPlainText().contains("Missing between 6 and 9"));
         QCOMPARE(qv::frmMissing::column(f->g).size(), 3);
         QVERIFY(f->g->isVisible());
+    }
+
+    // The year's arrows step from the year typed in the box.
+    void missingYearArrowsStepFromTheYearTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("steps"); // up (+) or down (-)
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a year typed, one up") << "2020" << 1 << "2021";
+        QTest::newRow("a year typed, two down") << "2020" << -2 << "2018";
+        QTest::newRow("the year as opened, one down")
+            << "" << -1 << QString::number(qv::Clock::now().date().year() - 1);
+    }
+    void missingYearArrowsStepFromTheYearTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, steps);
+        QFETCH(QString, shown);
+        auto f = tst_registerscreens::open<qv::frmMissing>();
+        if (!typed.isEmpty()) {
+            f->tYear->selectAll();
+            QTest::keyClicks(f->tYear, typed);
+        }
+        f->udYear->stepBy(steps);
+        QCOMPARE(f->tYear->text(), shown);
     }
 
     void countScreens()

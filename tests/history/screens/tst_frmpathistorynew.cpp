@@ -143,6 +143,16 @@ private slots:
         QVERIFY(!f.lNoPrevious->isHidden());
     }
 
+    // The records' arrows step from the number typed in the box.
+    void recordArrowsStepFromTheNumberTyped()
+    {
+        auto& f = screen();
+        f.txtRecords->selectAll();
+        QTest::keyClicks(f.txtRecords, QStringLiteral("50"));
+        f.udRecords->stepBy(1);
+        QCOMPARE(f.txtRecords->text(), QStringLiteral("60"));
+    }
+
     void asYouTypeAndRecordsReset()
     {
         auto& f = screen();

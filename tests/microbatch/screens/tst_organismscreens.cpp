@@ -693,13 +693,24 @@ private slots:
         QCOMPARE(storedList("MQ"), (QStringList{"E|esbl producer|2|1", "M|MRSA|1|1", "V|VRE|3|1"}));
     }
 
+    // Another list, or the list on show clicked again, is read only after
+    // the unsaved moves are saved or given up.
     void switchingListWithUnsavedMovesAsks_data()
     {
         QTest::addColumn<long>("answer");
+        QTest::addColumn<int>("clicked"); // the option clicked after the move
+        QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QStringList>("casts");
-        QTest::newRow("No leaves both lists as stored") << long(vbNo)
-                                                        << QStringList{"GR|Granular|1|1", "HY|Hyaline|2|1"};
-        QTest::newRow("Yes saves the list shown") << long(vbYes) << QStringList{"GR|Granular|2|1", "HY|Hyaline|1|1"};
+        QTest::newRow("No leaves both lists as stored")
+            << long(vbNo) << 6 << QStringList{"CO|Calcium Oxalate"} << QStringList{"GR|Granular|1|1", "HY|Hyaline|2|1"};
+        QTest::newRow("Yes saves the list shown")
+            << long(vbYes) << 6 << QStringList{"CO|Calcium Oxalate"} << QStringList{"GR|Granular|2|1", "HY|Hyaline|1|1"};
+        QTest::newRow("the same list again: No reads it as stored")
+            << long(vbNo) << 5 << QStringList{"GR|Granular", "HY|Hyaline"}
+            << QStringList{"GR|Granular|1|1", "HY|Hyaline|2|1"};
+        QTest::newRow("the same list again: Yes saves the move")
+            << long(vbYes) << 5 << QStringList{"HY|Hyaline", "GR|Granular"}
+            << QStringList{"GR|Granular|2|1", "HY|Hyaline|1|1"};
     }
     void switchingListWithUnsavedMovesAsks()
     {
@@ -711,11 +722,12 @@ private slots:
         QTest::mouseClick(f->cmdMoveUp, Qt::LeftButton);
         QVERIFY(!f->cmdSave->isHidden());
         QFETCH(long, answer);
+        QFETCH(int, clicked);
         BoxHook::push(answer);
-        f->optList[5]->click();
+        f->optList[size_t(clicked - 1)]->click();
         QCOMPARE(BoxHook::last().text, QString("Save Changes?"));
-        QCOMPARE(f->shownOption(), 6);
-        QCOMPARE(gridRows(f->grdList, 2), QStringList{"CO|Calcium Oxalate"});
+        QCOMPARE(f->shownOption(), clicked);
+        QTEST(gridRows(f->grdList, 2), "shown");
         QVERIFY(f->cmdSave->isHidden());
         QVERIFY(f->unload());
         QTEST(storedList("CA"), "casts");

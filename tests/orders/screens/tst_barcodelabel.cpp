@@ -225,6 +225,12 @@ private slots:
         QVERIFY(!f->cmdSave->isHidden());
         f->udPhoresisNumber->setValue(7);
         QCOMPARE(f->txtPhoresisNumber->text(), QString("0007"));
+        // The arrows step from a number typed in the box.
+        f->txtPhoresisNumber->selectAll();
+        QTest::keyClicks(f->txtPhoresisNumber, "0120");
+        f->udPhoresisNumber->stepBy(1);
+        QCOMPARE(f->txtPhoresisNumber->text(), QString("0121"));
+        f->udPhoresisNumber->setValue(7);
 
         f->cmdSave->click();
         QVERIFY(BoxHook::last().text.startsWith("one or more parameters values are wrong"));

@@ -158,6 +158,40 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("Patient Name")));
     }
 
+    // A sample number or chart longer than its printed column widens the
+    // column for the whole list: neither is cut.
+    void theListPrintsNumbersAndChartsWhole_data()
+    {
+        QTest::addColumn<qint64>("sample");
+        QTest::addColumn<QString>("chart");
+        QTest::newRow("a chart longer than its column") << qint64(78) << "MRN-2026-00123456";
+        QTest::newRow("a sample number longer than its column") << qint64(12345678901) << "C1";
+    }
+    void theListPrintsNumbersAndChartsWhole()
+    {
+        QFETCH(qint64, sample);
+        QFETCH(QString, chart);
+        const QDate today = QDate::currentDate();
+        for (qint64 id : {qint64(77), sample}) {
+            patient(id, on(today, 9), QStringLiteral("Printed Patient"));
+            result(QStringLiteral("BioResults"), id, QStringLiteral("NA"), on(today, 9), 0, 0);
+        }
+        db::exec(0, "UPDATE Demographics SET Chart = ? WHERE SampleID = ?", {chart, sample});
+        auto& f = qvtest::openScreen<qv::frmNotValidatedPrinted>();
+        f.cmdRefresh->click();
+        f.bprint->click();
+        QStringList rows;
+        for (const qvtest::PdfPage& page : qvtest::pdfPages(qv::Printer().lastDocument()))
+            for (const QString& line : page.lines())
+                if (line.contains(QStringLiteral("Printed Patient")))
+                    rows << line;
+        QCOMPARE(rows.size(), 2);
+        const QRegularExpression wanted(QStringLiteral("^%1\\s*\\|Printed Patient\\s*\\|%2\\s*\\|")
+                                            .arg(sample)
+                                            .arg(QRegularExpression::escape(chart)));
+        QVERIFY2(rows.filter(wanted).size() == 1, qPrintable(rows.join('\n')));
+    }
+
     // ---- the daily work list
 
     void startWithoutADisciplineAsksForOne()

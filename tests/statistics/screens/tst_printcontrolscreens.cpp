@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 
 using namespace outstandingtest;
@@ -86,6 +87,32 @@ private slots:
     }
 
     // ---- the range print
+
+    // The arrows beside a number box step from the number it shows: the one
+    // offered at opening or the one typed.
+    void theRangeArrowsStepFromTheNumberShown_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("the number offered at opening, one up") << "" << 1 << "11";
+        QTest::newRow("a number typed, one down") << "40" << -1 << "39";
+    }
+    void theRangeArrowsStepFromTheNumberShown()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, steps);
+        QFETCH(QString, shown);
+        validToday(10, 12);
+        auto& f = qvtest::openScreen<qv::frmPrintOptions>();
+        QCOMPARE(f.tfrom->text(), QStringLiteral("10"));
+        if (!typed.isEmpty()) {
+            f.tfrom->selectAll();
+            QTest::keyClicks(f.tfrom, typed);
+        }
+        f.spnFrom->stepBy(steps);
+        QCOMPARE(f.tfrom->text(), shown);
+    }
 
     void openingOffersTodaysValidUnprintedBiochemistry()
     {
