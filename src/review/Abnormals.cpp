@@ -315,6 +315,15 @@ QString abnPatientMessage(const AbnPatient& p)
            QStringLiteral("Date of Birth : ") + p.dob;
 }
 
+QString rangeMarkWord(RangeMark m)
+{
+    switch (m) {
+    case RangeMark::Over: return QStringLiteral("Over range");
+    case RangeMark::Under: return QStringLiteral("Under range");
+    default: return QString();
+    }
+}
+
 QStringList abnListLines(const QString& test, const QDate& from, const QDate& to, const QList<QStringList>& gridRows)
 {
     QStringList out = AbnormalsFile::titleLines(test, from, to);
@@ -323,6 +332,10 @@ QStringList abnListLines(const QString& test, const QDate& from, const QDate& to
         line.at(1, cells.value(0));
         line.at(15, cells.value(1));
         line.at(35, cells.value(2));
+        if (!cells.value(3).isEmpty())
+            line.at(50, cells.value(3));
+        if (!cells.value(4).isEmpty())
+            line.at(68, cells.value(4));
         out << line.lines();
     }
     return out;

@@ -124,10 +124,16 @@ std::optional<AbnPatient> readAbnormalPatient(qint64 sampleId);
 // The four lines shown for a clicked sample.
 QString abnPatientMessage(const AbnPatient& p);
 
+// The word the printed list puts beside a result painted over or under the
+// range ("Over range", "Under range"); empty for the others.
+QString rangeMarkWord(RangeMark m);
+
 // The printed list: a blank line, "Abnormal Report for " and the test at
 // column 20, a blank line, "From dd/MMM/yyyy to dd/MMM/yyyy" at column 20, a
 // blank line, then each grid row (heading first): date at 1, sample at 15,
-// result at 35.
+// result at 35, and when the row has them the range it was judged against at
+// 50 and its mark word at 68, so the paper says which results the screen
+// painted.
 QStringList abnListLines(const QString& test, const QDate& from, const QDate& to, const QList<QStringList>& gridRows);
 // The biochemistry summary: the same title lines, then "High" at 15 and "Low"
 // at 40, and the over and under counts below them.

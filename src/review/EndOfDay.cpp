@@ -109,11 +109,15 @@ EodList readEndOfDay(EodDept dept, const QDate& day)
     const QString sql = QStringLiteral("SELECT R.SampleID, R.Code, R.Result, D.PatName, D.DoB, D.Ward, D.Clinician, D.GP "
                                        "FROM %1 R LEFT JOIN Demographics D ON D.SampleID = R.SampleID "
                                        "WHERE R.%2 >= ? AND R.%2 < ? AND R.Code IN (%3) "
-                                       "ORDER BY R.SampleID, R.%2")
+                                       "ORDER BY R.SampleID, R.%2, R.Code")
                             .arg(eodResultsTable(dept), dayColumn, db::marks(codes.size()));
+    // Per row, the code whose result each column shows.
+    QList<QStringList> shownBy;
     db::forEach(db::Cnxn(0), sql, values, [&](const db::Row& r) {
         const QString sample = r[QStringLiteral("SampleID")].trimmed();
         if (list.rows.isEmpty() || list.rows.last().sampleId != sample) {
+            shownBy << QStringList();
+            shownBy.last().resize(list.tests.size());
             EodRow row;
             row.sampleId = sample;
             row.name = r[QStringLiteral("PatName")].toString();
@@ -127,12 +131,22 @@ EodList readEndOfDay(EodDept dept, const QDate& day)
         }
         const QString name = shortOf.value(db::boundKey(r[QStringLiteral("Code")].trimmed()), QStringLiteral("???"));
         EodRow& last = list.rows.last();
-        last.shown.insert(r[QStringLiteral("Code")].trimmed(), r[QStringLiteral("Result")].value());
+        const QString code = r[QStringLiteral("Code")].trimmed();
+        last.shown.insert(code, r[QStringLiteral("Result")].value());
         for (qsizetype i = 0; i < list.tests.size(); ++i)
-            if (list.tests[i] == name)
+            if (list.tests[i] == name) {
                 last.results[i] = r[QStringLiteral("Result")].toString();
+                shownBy.last()[i] = code;
+            }
         return true;
     });
+    // Two codes of one short name fill the same columns: the result written
+    // over by the other code's is on show nowhere, so a block validation
+    // leaves it for its own tab.
+    for (qsizetype k = 0; k < list.rows.size(); ++k)
+        for (const QString& code : list.rows[k].shown.keys())
+            if (!shownBy[k].contains(code))
+                list.rows[k].shown.remove(code);
     return list;
 }
 

@@ -354,11 +354,15 @@ private slots:
     {
         const QStringList lines =
             abnListLines(QStringLiteral("Sodium"), QDate(2024, 3, 1), QDate(2024, 3, 31),
-                         {{"Date", "Run #", "Result"}, {"01/03/2024", "11", "5"}});
+                         {{"Date", "Run #", "Result"}, {"01/03/2024", "11", "5"},
+                          {"01/03/2024", "12", ">500", "2-100", "Over range"}});
         QCOMPARE(lines.value(0), QString());
         QCOMPARE(lines.value(1), QString(19, QLatin1Char(' ')) + QStringLiteral("Abnormal Report for Sodium"));
         QCOMPARE(lines.value(3), QString(19, QLatin1Char(' ')) + QStringLiteral("From 01/Mar/2024 to 31/Mar/2024"));
         QCOMPARE(lines.value(6), QStringLiteral("01/03/2024    11                  5"));
+        QCOMPARE(lines.value(7), QStringLiteral("01/03/2024    12                  >500") + QString(11, QLatin1Char(' ')) +
+                                     QStringLiteral("2-100") + QString(13, QLatin1Char(' ')) +
+                                     QStringLiteral("Over range"));
         const QStringList summary = abnSummaryLines(QStringLiteral("Sodium"), QDate(2024, 3, 1), QDate(2024, 3, 31), 3, 1);
         QCOMPARE(summary.value(5), QString(14, QLatin1Char(' ')) + QStringLiteral("High") + QString(21, QLatin1Char(' ')) +
                                        QStringLiteral("Low"));

@@ -139,6 +139,23 @@ private slots:
         }
     }
 
+    // Two immunology codes of one short name, both resulted on one sample:
+    // the later result fills both columns, so the other is on show nowhere
+    // and a block validation leaves it unvalidated.
+    void aResultNoColumnShowsIsNotValidated()
+    {
+        addTest(EodDept::Immunology, QStringLiteral("GLU1"), QStringLiteral("Glu"));
+        addTest(EodDept::Immunology, QStringLiteral("GLU2"), QStringLiteral("Glu"));
+        addPatient(103, QStringLiteral("CARL"));
+        addResult(EodDept::Immunology, 103, QStringLiteral("GLU1"), QStringLiteral("5.1"), at(Day, 9));
+        addResult(EodDept::Immunology, 103, QStringLiteral("GLU2"), QStringLiteral("6.2"), at(Day, 9));
+        const EodList list = readEndOfDay(EodDept::Immunology, Day);
+        QCOMPARE(list.rows[0].results, (QStringList{QStringLiteral("6.2"), QStringLiteral("6.2")}));
+        QCOMPARE(blockValidate(EodDept::Immunology, list.rows, QStringLiteral("AB")), QStringList());
+        QCOMPARE(validOf(EodDept::Immunology, 103, QStringLiteral("GLU2")), 1);
+        QCOMPARE(validOf(EodDept::Immunology, 103, QStringLiteral("GLU1")), 0);
+    }
+
     void everyEndOfDayTestGetsAColumn()
     {
         for (int i = 0; i < 25; ++i)

@@ -1,6 +1,7 @@
 #pragma once
 // Reading back a spreadsheet file written by the export: enough of the zip
-// format and of the sheet XML to check texts, bold cells and merged ranges.
+// format and of the sheet XML to check texts, bold cells, cell colours and
+// merged ranges.
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -57,6 +58,8 @@ struct Sheet {
     QHash<QString, QString> text; // cell reference -> text
     QHash<QString, bool> bold;
     QHash<QString, bool> isString;
+    QHash<QString, QString> fill;       // cell reference -> back colour "#rrggbb", empty when none
+    QHash<QString, QString> fontColour; // cell reference -> text colour "#rrggbb", empty when the sheet's own
     QStringList merged;
 };
 
@@ -70,20 +73,48 @@ inline Sheet readSheet(const QString& path)
     static const QRegularExpression t("<t[^>]*>(.*?)</t>");
     for (auto m = si.globalMatch(ss); m.hasNext();) {
         const auto mm = t.match(m.next().captured(1));
-        shared.append(mm.hasMatch() ? mm.captured(1) : QString());
+        // As the cell reads: "<5" is stored "&lt;5".
+        QString text = mm.hasMatch() ? mm.captured(1) : QString();
+        text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&apos;", "'").replace("&amp;", "&");
+        shared.append(text);
     }
     // Fonts and cell formats: which format index is bold.
     const QString styles = QString::fromUtf8(files.value("xl/styles.xml"));
+    // A colour written as rgb="FFrrggbb" -> "#rrggbb"; a theme or indexed colour -> empty.
+    static const QRegularExpression rgb("rgb=\"[0-9A-Fa-f]{2}([0-9A-Fa-f]{6})\"");
+    const auto colourIn = [](const QString& xml) {
+        const auto m = rgb.match(xml);
+        return m.hasMatch() ? "#" + m.captured(1).toLower() : QString();
+    };
     QList<bool> fontBold;
+    QStringList fontRgb;
     static const QRegularExpression font("<font>(.*?)</font>|<font/>");
     const QString fonts = styles.section("<fonts", 1, 1).section("</fonts>", 0, 0);
-    for (auto m = font.globalMatch(fonts); m.hasNext();)
-        fontBold.append(m.next().captured(1).contains("<b/>"));
+    for (auto m = font.globalMatch(fonts); m.hasNext();) {
+        const QString f = m.next().captured(1);
+        fontBold.append(f.contains("<b/>"));
+        fontRgb.append(colourIn(f));
+    }
+    QStringList fillRgb;
+    static const QRegularExpression fillXml("<fill>(.*?)</fill>");
+    const QString fills = styles.section("<fills", 1, 1).section("</fills>", 0, 0);
+    for (auto m = fillXml.globalMatch(fills); m.hasNext();) {
+        const QString f = m.next().captured(1);
+        fillRgb.append(f.contains("patternType=\"solid\"") ? colourIn(f.section("<fgColor", 1, 1)) : QString());
+    }
     QList<bool> xfBold;
-    static const QRegularExpression xf("<xf [^>]*fontId=\"(\\d+)\"");
+    QStringList xfFont, xfFill;
+    static const QRegularExpression xf("<xf ([^>]*)>");
+    static const QRegularExpression fontId("fontId=\"(\\d+)\"");
+    static const QRegularExpression fillId("fillId=\"(\\d+)\"");
     const QString xfs = styles.section("<cellXfs", 1, 1).section("</cellXfs>", 0, 0);
-    for (auto m = xf.globalMatch(xfs); m.hasNext();)
-        xfBold.append(fontBold.value(m.next().captured(1).toInt()));
+    for (auto m = xf.globalMatch(xfs); m.hasNext();) {
+        const QString a = m.next().captured(1);
+        const int fo = fontId.match(a).captured(1).toInt(), fi = fillId.match(a).captured(1).toInt();
+        xfBold.append(fontBold.value(fo));
+        xfFont.append(fontRgb.value(fo));
+        xfFill.append(fillRgb.value(fi));
+    }
 
     const QString sheet = QString::fromUtf8(files.value("xl/worksheets/sheet1.xml"));
     static const QRegularExpression cell("<c r=\"([A-Z]+\\d+)\"([^>]*?)(?:/>|>(.*?)</c>)");
@@ -93,7 +124,10 @@ inline Sheet readSheet(const QString& path)
         const auto c = m.next();
         const QString ref = c.captured(1), attrs = c.captured(2);
         const auto sm = attrS.match(attrs);
-        s.bold[ref] = sm.hasMatch() && xfBold.value(sm.captured(1).toInt());
+        const int style = sm.hasMatch() ? sm.captured(1).toInt() : 0;
+        s.bold[ref] = sm.hasMatch() && xfBold.value(style);
+        s.fill[ref] = sm.hasMatch() ? xfFill.value(style) : QString();
+        s.fontColour[ref] = sm.hasMatch() ? xfFont.value(style) : QString();
         s.isString[ref] = attrs.contains("t=\"s\"");
         const auto vm = v.match(c.captured(3));
         if (vm.hasMatch())

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -116,6 +117,40 @@ QString ExportGridToExcel(FlexGrid* grid, QWidget* screen, const QString& Title,
             plain = workbook_add_format(wb);
             format_set_border(plain, LXW_BORDER_THIN);
         }
+        // A cell in its own colours: the heading's or the plain cells' format
+        // with them, one format for each look the grid uses.
+        QHash<QString, lxw_format*> coloured;
+        const auto formatOf = [&](int r, int c, bool heading) -> lxw_format* {
+            lxw_format* base = heading ? bold : plain;
+            if (!options.cellColours)
+                return base;
+            const QColor fore = grid->cellForeColor(r, c), back = grid->cellBackColor(r, c);
+            if (!fore.isValid() && !back.isValid())
+                return base;
+            const QString key = QStringLiteral("%1|%2|%3").arg(heading).arg(fore.isValid() ? fore.name() : QString(),
+                                                                          back.isValid() ? back.name() : QString());
+            if (lxw_format* f = coloured.value(key))
+                return f;
+            lxw_format* f = workbook_add_format(wb);
+            if (heading) {
+                format_set_bold(f);
+                if (options.headingWrap)
+                    format_set_text_wrap(f);
+            }
+            if (options.cellBorders)
+                format_set_border(f, LXW_BORDER_THIN);
+            // Black has its own value: the library reads 0 as no colour.
+            const auto sheetColour = [](const QColor& q) {
+                const lxw_color_t rgb = lxw_color_t(q.rgb() & LXW_COLOR_MASK);
+                return rgb == LXW_COLOR_UNSET ? lxw_color_t(LXW_COLOR_BLACK) : rgb;
+            };
+            if (fore.isValid())
+                format_set_font_color(f, sheetColour(fore));
+            if (back.isValid())
+                format_set_bg_color(f, sheetColour(back));
+            coloured.insert(key, f);
+            return f;
+        };
 
         // The grid's columns and rows that are written, packed without gaps.
         QList<int> shownCols, shownRows;
@@ -155,7 +190,8 @@ QString ExportGridToExcel(FlexGrid* grid, QWidget* screen, const QString& Title,
                 const QString text = r < grid->fixedRows() ? shown.trimmed() : shown;
                 widths[j] = qMax(widths[j], int(text.size()));
                 const QByteArray t = text.toUtf8();
-                check(worksheet_write_string(ws, lxw_row_t(i + n), lxw_col_t(j), t.constData(), r == 0 ? bold : plain),
+                check(worksheet_write_string(ws, lxw_row_t(i + n), lxw_col_t(j), t.constData(),
+                                            formatOf(r, shownCols[j], r == 0)),
                       "write_string");
             }
         }

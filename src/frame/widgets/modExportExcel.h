@@ -31,6 +31,10 @@ struct ExportOptions {
     int zoom = 0;                 // per cent; 0 the sheet's own
     double sideMargins = -1;      // left and right margins in inches; below 0 the sheet's own
     QList<std::pair<int, double>> columnWidths; // sheet column (from 1) -> width in characters, after the fit
+    // Each cell's own back and text colours, where the screen set them, go to
+    // the sheet with it: a grid whose colour says something (a result over
+    // its limit, an abnormal result) is not read from the file without it.
+    bool cellColours = false;
 };
 QString ExportGridToExcel(FlexGrid* grid, QWidget* screen, const QString& Title, const ExportOptions& options);
 // The layout the laboratory asked for of its search and collection lists: only

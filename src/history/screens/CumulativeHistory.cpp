@@ -626,7 +626,9 @@ void CumulativeHistory::pb_MouseMove(int xTwips, int yTwips)
 
 void CumulativeHistory::cmdExcel_Click()
 {
-    trap(moduleName(), QStringLiteral("cmdExcel_Click"), [&] { ExportGridToExcel(g, this, exportTitle()); });
+    // A result out of its range keeps its colours in the file.
+    trap(moduleName(), QStringLiteral("cmdExcel_Click"),
+         [&] { ExportGridToExcel(g, this, exportTitle(), ExportOptions{.cellColours = true}); });
 }
 
 void CumulativeHistory::choosePrinter()

@@ -888,7 +888,8 @@ void frmViewResults::cmdExcel_Click(int index)
         // The spreadsheet holds every test's full name, whatever the list shows.
         for (int r = 1; r < g->rows(); ++r)
             g->setTextMatrix(r, 0, fullNameOf(g, r));
-        ExportGridToExcel(g, this, title);
+        // A high or low result keeps its colours in the file.
+        ExportGridToExcel(g, this, title, ExportOptions{.cellColours = true});
         fitListColumns(g, g == gImm ? 3 : g->cols());
         lblExcelInfo->hide();
     });

@@ -58,7 +58,8 @@ void ExportBatchGrid(FlexGrid* g, QWidget* screen, const QString& section, Batch
         iMsg(QStringLiteral("Nothing to export"), vbOKOnly + vbInformation);
         return;
     }
-    ExportGridToExcel(g, screen, BatchExportTitle(section, selection));
+    // A result keeps the colour it was stored with.
+    ExportGridToExcel(g, screen, BatchExportTitle(section, selection), ExportOptions{.cellColours = true});
 }
 
 bool AcceptLogInRange(const LogInRange& range)

@@ -389,8 +389,9 @@ void FaecesBatchScreen::cmdXL_Click()
         }
         const BatchSelection sel =
             optUnResulted->isChecked() ? BatchSelection::Unresulted : BatchSelection::Unvalidated;
+        // A result keeps the colour it was stored with.
         for (const Block& b : m_blocks)
-            ExportGridToExcel(b.grid, this, BatchExportTitle(b.exportLine, sel));
+            ExportGridToExcel(b.grid, this, BatchExportTitle(b.exportLine, sel), ExportOptions{.cellColours = true});
     });
 }
 

@@ -370,9 +370,15 @@ void AbnormalsScreen::bPrintList_Click()
     trap(module(), QStringLiteral("bPrintList_Click"), [&] {
         if (listIsEmpty())
             return;
+        // Each result with the range it was judged against and the mark the
+        // screen paints it with.
         QList<QStringList> rows;
-        for (int r = 0; r < grid->rows(); ++r)
-            rows << QStringList{grid->textMatrix(r, 0), grid->textMatrix(r, 1), grid->textMatrix(r, 2)};
+        for (int r = 0; r < grid->rows(); ++r) {
+            const QVariant mark = grid->rowData(r);
+            rows << QStringList{grid->textMatrix(r, 0), grid->textMatrix(r, 1), grid->textMatrix(r, 2),
+                                grid->textMatrix(r, 3).trimmed(),
+                                r > 0 && mark.isValid() ? rangeMarkWord(RangeMark(mark.toInt())) : QString()};
+        }
         AbnormalsScreensFile::print(abnListLines(lAnalyte->currentText(), listedFrom(), listedTo(), rows));
     });
 }

@@ -550,13 +550,20 @@ bool frmBatchHiv::saveResults()
         }
         QList<HivEntry> entries;
         QStringList positives;
+        // A number listed unregistered showed no result the user could set:
+        // registered meanwhile, it still gets none from this list.
+        QList<qint64> unregistered;
         for (int i = 0; i < m_rows.size(); ++i) {
             const HivRow& r = m_rows[i];
             if (r.stored)
                 continue;
+            if (!r.hasDemographics) {
+                unregistered << r.sampleId;
+                continue;
+            }
             const QString result = grdHiv->textMatrix(i + 1, HivCol);
             entries.append({r.sampleId, result});
-            if (result == QLatin1String("Pos") && r.hasDemographics)
+            if (result == QLatin1String("Pos"))
                 positives << QString::number(r.sampleId);
         }
         if (!positives.isEmpty() &&
@@ -584,8 +591,10 @@ bool frmBatchHiv::saveResults()
         std::sort(kept.begin(), kept.end());
         if (!kept.isEmpty())
             report += QStringLiteral("\nAlready resulted, kept: ") + numbers(kept);
-        if (!saved.noDemographics.isEmpty())
-            report += QStringLiteral("\nNot registered, not stored: ") + numbers(saved.noDemographics);
+        unregistered += saved.noDemographics;
+        std::sort(unregistered.begin(), unregistered.end());
+        if (!unregistered.isEmpty())
+            report += QStringLiteral("\nNot registered, not stored: ") + numbers(unregistered);
         empty();
         txtFrom->clear();
         txtTo->clear();

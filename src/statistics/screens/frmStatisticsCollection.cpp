@@ -342,7 +342,10 @@ void frmStatisticsCollection::cmdExcel_Click()
     trap(frmstatisticscollection::kModule, QStringLiteral("cmdExcel_Click"), [&] {
         txtExporting->show();
         txtExporting->repaint();
-        ExportGridToExcel(G7, this, QStringLiteral("Counts from Statistics Collection Searches \r"), SearchListLayout());
+        // A turnaround over the limit is red on screen and in the file.
+        ExportOptions layout = SearchListLayout();
+        layout.cellColours = true;
+        ExportGridToExcel(G7, this, QStringLiteral("Counts from Statistics Collection Searches \r"), layout);
         txtExporting->hide();
     });
     txtExporting->hide();

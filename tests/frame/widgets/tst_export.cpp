@@ -166,6 +166,58 @@ private slots:
         QCOMPARE(s.text["A2"], QStringLiteral("1"));
     }
 
+    // A screen that marks a cell by its colour (a turnaround over the limit in
+    // red, an abnormal result) asks for the colours to go with the cells; a
+    // cell the screen left in the grid's own colours is written plain.
+    void cellColoursGoToTheSheetWhenAsked_data()
+    {
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("borders");
+        QTest::addColumn<bool>("hiddenColumn");
+        QTest::newRow("a red cell stays red") << true << false << false;
+        QTest::newRow("with borders round the cells") << true << true << false;
+        QTest::newRow("a column out of sight moves the colours with their cells") << true << false << true;
+        QTest::newRow("not asked, no colour is written") << false << false << false;
+    }
+    void cellColoursGoToTheSheetWhenAsked()
+    {
+        QFETCH(bool, asked);
+        QFETCH(bool, borders);
+        QFETCH(bool, hiddenColumn);
+        qv::FlexGrid g;
+        g.setFormatString("<Sample|<Hidden|>Minutes|>Result");
+        qv::ClearFGrid(&g);
+        g.addItem("5\tx\t120\t7.1");
+        g.addItem("6\tx\t30\t");
+        qv::FixG(&g);
+        g.setCellBackColor(1, 2, QColor(255, 0, 0));   // over the limit
+        g.setCellForeColor(1, 2, QColor(255, 255, 255));
+        g.setCellBackColor(2, 2, QColor(255, 255, 192)); // within
+        g.setCellForeColor(2, 2, QColor(0, 0, 0));     // black, which the file stores apart from "none"
+        g.setCellForeColor(1, 3, QColor(0, 0, 255));   // text colour alone
+        g.setCellBackColor(0, 0, QColor(0, 128, 0));   // a coloured heading stays bold
+        qv::ExportOptions o;
+        o.cellColours = asked;
+        o.cellBorders = borders;
+        o.skipHidden = hiddenColumn;
+        if (hiddenColumn)
+            g.setColWidth(1, 0);
+        const Sheet s = readSheet(qv::ExportGridToExcel(&g, nullptr, "T\r", o));
+        const QString minutes = hiddenColumn ? "B" : "C", result = hiddenColumn ? "C" : "D";
+        QCOMPARE(s.text[minutes + "3"], QStringLiteral("120"));
+        QCOMPARE(s.fill[minutes + "3"], asked ? QStringLiteral("#ff0000") : QString());
+        QCOMPARE(s.fontColour[minutes + "3"], asked ? QStringLiteral("#ffffff") : QString());
+        QCOMPARE(s.fill[minutes + "4"], asked ? QStringLiteral("#ffffc0") : QString());
+        QCOMPARE(s.fontColour[minutes + "4"], asked ? QStringLiteral("#000000") : QString());
+        QCOMPARE(s.fill[result + "3"], QString());
+        QCOMPARE(s.fontColour[result + "3"], asked ? QStringLiteral("#0000ff") : QString());
+        QCOMPARE(s.fill["A3"], QString()); // a cell without a colour of its own
+        QCOMPARE(s.fontColour["A3"], QString());
+        QVERIFY(s.bold["A2"] && s.bold[minutes + "2"]);
+        QCOMPARE(s.fill["A2"], asked ? QStringLiteral("#008000") : QString());
+        QVERIFY(!s.bold[minutes + "3"]);
+    }
+
     // A new account has no documents folder: the export makes it, open to
     // its owner only, and says where the file went.
     void exportOnAnAccountWithoutDocuments()

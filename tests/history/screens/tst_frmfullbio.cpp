@@ -268,6 +268,17 @@ private slots:
         QCOMPARE(f.g->cellForeColor(4, 3), QColor(255, 255, 0));
         QCOMPARE(f.g->textMatrix(4, 4), QStringLiteral("*****"));
         QVERIFY(!f.fraHL->isHidden());
+
+        // The spreadsheet keeps the low result's colours.
+        qv::setExportFolder(qvtest::tempDir());
+        qv::clearOpenedDocuments();
+        f.cmdExcel->click();
+        const xlsxtest::Sheet sheet = xlsxtest::readSheet(qv::openedDocuments().value(0));
+        const QString low = sheet.text.key(QStringLiteral("<5"));
+        QVERIFY2(!low.isEmpty(), "the low result is not in the file");
+        QCOMPARE(sheet.fill.value(low), QStringLiteral("#0000ff"));
+        QCOMPARE(sheet.fontColour.value(low), QStringLiteral("#ffff00"));
+        QCOMPARE(sheet.fill.value(sheet.text.key(QStringLiteral("CRP"))), QString());
     }
 
     void printedReportPages()

@@ -309,6 +309,25 @@ private slots:
         QCOMPARE(f.gBio->cellBackColor(2, 1), QColor(255, 0, 0));
         QCOMPARE(f.gCoag->textMatrix(1, 3), QStringLiteral("L"));
         QCOMPARE(f.gCoag->cellBackColor(1, 0), QColor(0, 0, 255));
+
+        // The spreadsheet of each list keeps the high and low colours (three
+        // title lines, the heading, then the results).
+        const auto exported = [&](int index) {
+            const QString folder = qvtest::tempDir() + QStringLiteral("/list%1").arg(index);
+            QDir().mkpath(folder);
+            qv::setExportFolder(folder);
+            f.cmdExcel[size_t(index)]->click();
+            QDir dir(qv::exportFolder());
+            return xlsxtest::readSheet(
+                dir.filePath(dir.entryList({QStringLiteral("*.xlsx")}, QDir::Files, QDir::Time).value(0)));
+        };
+        const auto bio = exported(qv::history::VdBio);
+        QCOMPARE(bio.text.value(QStringLiteral("B6")), QStringLiteral("150.0"));
+        QCOMPARE(bio.fill.value(QStringLiteral("B6")), QStringLiteral("#ff0000"));
+        QCOMPARE(bio.fontColour.value(QStringLiteral("B6")), QStringLiteral("#ffff00"));
+        QCOMPARE(bio.fill.value(QStringLiteral("B5")), QString());
+        const auto coag = exported(qv::history::VdCoag);
+        QCOMPARE(coag.fill.value(QStringLiteral("A5")), QStringLiteral("#0000ff"));
     }
 
     // Tests whose names share a beginning longer than the list's name column

@@ -13,6 +13,7 @@
 #include "microbatch/screens/frmBatchOva.h"
 #include "support/OpenScreen.h"
 #include "support/RefuseWrites.h"
+#include "support/XlsxRead.h"
 #include <QDir>
 #include <QPushButton>
 #include <QRadioButton>
@@ -211,6 +212,19 @@ private slots:
         QCOMPARE(f.grdOccult->textMatrix(1, 2), QString("Negative"));
         QCOMPARE(f.grdOccult->cellForeColor(1, 2), QColor(0, 0, 255));
         QCOMPARE(f.grdOccult->cellBackColor(1, 2), QColor(0, 255, 0));
+        // The spreadsheet keeps the result's colours.
+        QDir folder(qvtest::tempDir() + "/occult");
+        folder.removeRecursively();
+        QDir().mkpath(folder.path());
+        setExportFolder(folder.path());
+        f.cmdXL->click();
+        const QStringList files = folder.entryList({"*.xlsx"}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        const xlsxtest::Sheet sheet = xlsxtest::readSheet(folder.filePath(files.first()));
+        const QString negative = sheet.text.key("Negative");
+        QVERIFY(!negative.isEmpty());
+        QCOMPARE(sheet.fill.value(negative), QString("#00ff00"));
+        QCOMPARE(sheet.fontColour.value(negative), QString("#0000ff"));
         f.cmdSave->click();
         QCOMPARE(faeces(7, "OB1"), QString("Negative|16711680|65280"));
         QCOMPARE(faeces(7, "OB0"), QString());

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace reviewtest;
@@ -397,6 +398,9 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("Abnormal Report for Sodium")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("From 20/Feb/2024 to 20/Mar/2024")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral(">500")), qPrintable(text));
+        // The paper says which results the screen paints over or under.
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral(">500 +2-100 +Over range"))), qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("50\\.0 +2-100 *(\n|$)"))), qPrintable(text));
         f.bPrintReports->click();
         const QString summary = qvtest::pdfText(qv::Printer().lastDocument());
         QVERIFY2(summary.contains(QStringLiteral("High")) && summary.contains(QStringLiteral("Low")), qPrintable(summary));

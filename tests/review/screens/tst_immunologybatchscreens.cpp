@@ -473,6 +473,23 @@ private slots:
         QVERIFY(!f.cmdSave->isEnabled());
     }
 
+    // A number listed unregistered is grey and cannot be switched: registered
+    // at another workstation before Save, it gets no result from this list
+    // (it would be a validated "Neg" nobody entered).
+    void aNumberRegisteredAfterTheListGetsNoResult()
+    {
+        qv::HIVCODE.setAll(QStringLiteral("HIV"));
+        auto& f = qvtest::openScreen<qv::frmBatchHiv>();
+        f.txtFrom->setText(QStringLiteral("100"));
+        f.txtTo->setText(QStringLiteral("103"));
+        f.cmdSet->click();
+        addPatient(103, QStringLiteral("LATE LEN"));
+        f.cmdSave->click();
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("2 result(s) stored.\nNot registered, not stored: 102, 103"));
+        QCOMPARE(ib::stored(103, "HIV").count(), 0);
+        QCOMPARE(ib::stored(100, "HIV")["Result"].toString(), QStringLiteral("Neg"));
+    }
+
     void hivWithoutATestCodeStoresNothing()
     {
         qv::HIVCODE.setAll(QStringLiteral("HIV"));

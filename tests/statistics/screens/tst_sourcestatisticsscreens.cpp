@@ -197,6 +197,11 @@ private slots:
         QCOMPARE(sheet.text.value("F2"), QStringLiteral("Run Date"));
         QVERIFY(!sheet.text.values().contains(QStringLiteral("Clinician")));
         QCOMPARE(sheet.text.value("A3"), QStringLiteral("5"));
+        // The turnaround over the limit is red in the file as on screen.
+        QCOMPARE(sheet.text.value("I3"), QStringLiteral("120"));
+        QCOMPARE(sheet.fill.value("I3"), QStringLiteral("#ff0000"));
+        QCOMPARE(sheet.fontColour.value("I3"), QStringLiteral("#ffffff"));
+        QCOMPARE(sheet.fill.value("H3"), QString());
         QVERIFY(sheet.merged.contains(QStringLiteral("A1:K1")));
         QVERIFY(sheet.bold.value("A2"));
 
