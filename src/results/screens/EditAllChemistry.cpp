@@ -300,8 +300,9 @@ QList<EditAllTab::PendingSave> ChemistryTab::pendingSaves() const
 void ChemistryTab::markClean()
 {
     setSaveEnabled(false);
-    m_details->takeState();
-    commentStored();
+    // A comment box that holds other than the comment as stored stays typed
+    // (one a validation at another workstation kept a print from storing).
+    takeDetailsState(commentBox()->toPlainText().trimmed() == f.commentAsRead(commentBox()));
 }
 
 void ChemistryTab::addRowStored()
@@ -576,6 +577,16 @@ void ChemistryTab::setLockAsRead(std::optional<bool> locked)
         m_details->keepLoaded(QStringLiteral("Valid"), *locked ? 1 : 0);
 }
 
+QList<CommentLock> ChemistryTab::otherCommentLocks() const
+{
+    const std::optional<CommentLock> own = commentLock();
+    QList<CommentLock> out;
+    for (const CommentLock& l : f.commentLocks())
+        if (!own || l.discipline.compare(own->discipline, Qt::CaseInsensitive) != 0)
+            out.append(l);
+    return out;
+}
+
 void ChemistryTab::reloadKeepingTyped()
 {
     load();
@@ -663,10 +674,13 @@ bool ChemistryTab::saveButton(const QString& procedure, const std::function<void
     // A comment changed at another workstation is told by the comment save
     // itself; the sample stays on the screen with the typing.
     bool commented = true;
-    if (!saveOrTell(procedure, [&] {
-            save();
-            commented = f.SaveComments();
-        })
+    if (!saveOrTell(
+            procedure,
+            [&] {
+                save();
+                commented = f.SaveComments();
+            },
+            true)
         || !commented)
         return false;
     trap(editallchemistry::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });

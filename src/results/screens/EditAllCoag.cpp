@@ -257,6 +257,14 @@ bool EditAllCoag::lockedTyping() const
     return false;
 }
 
+std::optional<CommentLock> EditAllCoag::commentLock() const
+{
+    // The comment closes while every result shown is valid.
+    if (!f.tabLoaded(tab()))
+        return std::nullopt;
+    return CommentLock{QStringLiteral("Coagulation"), m_valid};
+}
+
 bool EditAllCoag::commentChanged() const
 {
     const QString now = f.txtCoagComment->toPlainText().trimmed();
@@ -840,7 +848,7 @@ bool EditAllCoag::saveOrTell(const QString& procedure, CoagMark mark)
     return SaveOrTell(editallcoag::kModule, procedure, QStringLiteral("coagulation results"), QString::number(n),
                       [&] {
                           SaveCoag(mark);
-                          commented = f.SaveComments();
+                          commented = f.SaveComments(mark == CoagMark::Keep ? QString() : QStringLiteral("Coagulation"));
                       },
                       [&] { reloadKeepingTyped(); })
            && commented;

@@ -29,6 +29,8 @@ public:
     QList<PendingSave> pendingSaves() const override;
     void markClean() override;
     bool isValidated() const override { return m_valid; }
+    bool pendingLocked() const override { return lockedTyping(); }
+    std::optional<CommentLock> commentLock() const override;
     void sexChanged() override;
     bool saveForPrint(bool hold) override;
     bool saveForFax() override;

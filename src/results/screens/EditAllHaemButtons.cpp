@@ -402,7 +402,7 @@ void EditAllHaem::bValidateHaem_Click()
             }
             if (!saveOrTell(QStringLiteral("bValidateHaem_Click"), true))
                 return;
-            if (!f.SaveComments())
+            if (!f.SaveComments(QStringLiteral("Haematology")))
                 return;
             f.tellSaved(tab(), n, true);
             trap(editallhaembuttons::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
@@ -418,7 +418,7 @@ void EditAllHaem::bValidateHaem_Click()
             return;
         if (!saveOrTell(QStringLiteral("bValidateHaem_Click"), false, true))
             return;
-        f.SaveComments();
+        f.SaveComments(QStringLiteral("Haematology"));
         setPanelsEnabled(true);
         f.txtHaemComment->setEnabled(true);
         f.txtHaemComment->setReadOnly(false);
