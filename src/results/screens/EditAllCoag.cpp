@@ -836,22 +836,28 @@ void EditAllCoag::SaveCoag(CoagMark mark)
         s.lines.append({l->storedCode, l->storedUnits, l->storedResult, l->storedValid, l->result,
                         grdCoag->textMatrix(r, editallcoag::col::Result), l->opened});
     }
+    // The comments go with the rows, in their transaction; the coagulation
+    // comment's own lock is moved by a validation or its withdrawal.
+    s.commentEdits = f.commentEdits();
+    s.commentLocks = f.commentLocks();
+    if (mark != CoagMark::Keep)
+        s.commentLocks.removeIf([](const CommentLock& l) { return l.discipline == QLatin1String("Coagulation"); });
+    s.userName = UserName;
     qv::SaveCoag(s);
+    f.commentsStored(s.commentEdits);
 }
 
 bool EditAllCoag::saveOrTell(const QString& procedure, CoagMark mark)
 {
     const qint64 n = f.sampleID();
-    // A comment changed at another workstation is told by the comment save
-    // itself; the sample stays on the screen with the typing.
-    bool commented = true;
+    // A comment changed or closed at another workstation refuses the save
+    // with the rows; the sample stays on the screen with the typing.
     return SaveOrTell(editallcoag::kModule, procedure, QStringLiteral("coagulation results"), QString::number(n),
+                      [&] { SaveCoag(mark); },
                       [&] {
-                          SaveCoag(mark);
-                          commented = f.SaveComments(mark == CoagMark::Keep ? QString() : QStringLiteral("Coagulation"));
-                      },
-                      [&] { reloadKeepingTyped(); })
-           && commented;
+                          reloadKeepingTyped();
+                          f.showStoredCommentsUnderTyped();
+                      });
 }
 
 bool EditAllCoag::cmdSaveCoag_Click()

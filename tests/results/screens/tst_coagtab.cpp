@@ -668,6 +668,60 @@ private slots:
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Code = '2' AND Result = '12.5'")), 1);
     }
 
+    // The coagulation Save stores the comments with the rows, in one
+    // transaction: a comment changed at another workstation meanwhile, or the
+    // coagulation comment closed there by a validation of every result,
+    // refuses the whole save (the result typed with it is not stored
+    // either), the typing kept on the screen.
+    void commentsGoWithTheRows_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("a comment stored elsewhere") << "INSERT INTO Observations (SampleID, Discipline, Comment) VALUES "
+                                                       "(450, 'Coagulation', 'Elsewhere')"
+                                                    << "changed at another workstation";
+        QTest::newRow("every result validated elsewhere") << "UPDATE CoagResults SET Valid = 1"
+                                                          << "Sample 450 was validated at another workstation";
+    }
+    void commentsGoWithTheRows()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, refusal);
+        addSample(450, QStringLiteral("Clot Patient"));
+        tst_coagtab::coagResult(450, QStringLiteral("2"), QStringLiteral("12.5"), QStringLiteral("secs"));
+        tst_coagtab::coagResult(450, QStringLiteral("3"), QStringLiteral("30"), QStringLiteral("secs"));
+        auto f = tst_coagtab::openOn(450, qv::TabCoagulation);
+        qv::EditAllCoag& t = coagTab(*f);
+        f->txtCoagComment->setFocus();
+        QTest::keyClicks(f->txtCoagComment, QStringLiteral("Clotted"));
+        if (elsewhere.startsWith(QLatin1String("INSERT"))) {
+            qv::BoxHook::push(QStringLiteral("13.1"));
+            t.grdCoag_Click(tst_coagtab::rowOf(t.grdCoag, QStringLiteral("PT")), 1);
+        }
+        QVERIFY(t.cmdSaveCoag->isEnabled());
+        const QStringList stored = results(450);
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::exec(other, elsewhere);
+        auto comments = [] {
+            return fx::count(QStringLiteral("SELECT COUNT(*) FROM Observations WHERE SampleID = 450 AND Comment = 'Clotted'"));
+        };
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbOK);
+        QVERIFY(!t.cmdSaveCoag_Click());
+        QVERIFY2(qv::BoxHook::last().text.contains(refusal), qPrintable(qv::BoxHook::last().text));
+        QCOMPARE(results(450), stored);
+        QCOMPARE(comments(), 0);
+        QCOMPARE(f->txtCoagComment->toPlainText(), QStringLiteral("Clotted"));
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbOK);
+        const bool second = t.cmdSaveCoag_Click();
+        // A comment changed elsewhere is written knowingly the second time;
+        // one closed by the validation stays refused.
+        QCOMPARE(second, !elsewhere.startsWith(QLatin1String("UPDATE")));
+        QCOMPARE(comments(), second ? 1 : 0);
+    }
+
     // Validation validates each line only while it holds the result shown:
     // a result changed at another workstation meanwhile refuses it (the
     // stored result kept, nothing validated); a column the tab does not show
