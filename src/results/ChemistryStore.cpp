@@ -263,14 +263,16 @@ bool SaveChemistryTab(const ChemistrySave& s, const QString& userCode)
 
     db::Transaction tx(c);
     if (s.lockedAsRead && !s.validate && !s.withdraw) {
-        // The tab's boxes close while a result is valid: nothing of this save
-        // goes onto a validated report, whether it was so when read or became
-        // so at another workstation since.
+        // The tab's boxes close while its results are valid (biochemistry:
+        // any one; immunology: every one): nothing of this save goes onto a
+        // validated report, whether it was so when read or became so at
+        // another workstation since.
         const db::Values key{{QStringLiteral("SampleID"), s.sample}};
-        if (*s.lockedAsRead
-            || db::exists(c, QStringLiteral("SELECT 1 FROM %1 WHERE SampleID = ? AND Valid = 1").arg(results), {s.sample}))
+        if (*s.lockedAsRead || results::sampleResultsValid(c, results, s.sample, s.tab == ChemTab::Imm))
             throw db::ChangedElsewhere(results, key, {chemistrystore::kValid}, QString(), __LINE__, {chemistrystore::kValid});
     }
+    // The other tabs' comments saved with this one are checked as their own saves check them.
+    CheckCommentLocks(c, s.sample, s.commentEdits, s.commentLocks);
     chemistrystore::storeTyped(c, s.tab, s.sample, s.typed);
     if (s.validate || s.withdraw)
         results::holdSampleRows(c, results, s.sample);
@@ -348,6 +350,7 @@ bool SaveBloodGas(const BloodGasSave& s, const QString& userCode)
         return false;
     db::Connection& c = db::Cnxn(0);
     db::Transaction tx(c);
+    CheckCommentLocks(c, s.sample, s.commentEdits, s.commentLocks);
     if (s.validate)
         results::holdSampleRows(c, QStringLiteral("BgaResults"), s.sample);
     results::FreezeShownRanges(results::Chemistry::Bga, {s.sample});

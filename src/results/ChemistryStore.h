@@ -12,6 +12,7 @@
 #include "db/GuardedWrite.h"
 #include "frame/core/CommentEdits.h"
 #include "results/ChemistryView.h"
+#include "results/DemographicsStore.h"
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -88,10 +89,11 @@ struct ChemistrySave {
     std::optional<QList<ShownResult>> shown;
     // The tab's lock as read, where its boxes close on it (biochemistry: a
     // result of the sample valid closes the specimen condition, the fasting
-    // label and the comment). A save that neither validates nor withdraws is
-    // refused while the lock is set, whether set when read or since
-    // (db::ChangedElsewhere with Valid as the lock taken), and nothing is
-    // written. Unset: no lock (a caller that read none).
+    // label and the comment; immunology: every result valid closes its
+    // comment). A save that neither validates nor withdraws is refused while
+    // the lock is set, whether set when read or since (db::ChangedElsewhere
+    // with Valid as the lock taken), and nothing is written. Unset: no lock
+    // (a caller that read none).
     std::optional<bool> lockedAsRead;
     SpecimenCondition condition{};
     bool fasting = false;
@@ -110,6 +112,9 @@ struct ChemistrySave {
     // `userName`): a comment changed, stored or deleted at another workstation
     // meanwhile raises db::ChangedElsewhere and nothing of the save is kept.
     QList<CommentEdit> commentEdits;
+    // The locks of the other tabs' comments among them, as read
+    // (CheckCommentLocks): checked before anything is written.
+    QList<CommentLock> commentLocks;
     QString userName;
     bool recordRecent = false;    // the sample goes to the top of the user's recent samples
     // The category the tab loaded its results with (endocrinology and
@@ -158,8 +163,10 @@ struct BloodGasSave {
     // The Demographics columns changed, as ChemistrySave::sampleRow.
     std::optional<db::RowEdit> sampleRow;
     // The comment boxes changed, each over the comment as read, stored in the
-    // same transaction (as ChemistrySave::commentEdits), by `userName`.
+    // same transaction (as ChemistrySave::commentEdits), by `userName`, after
+    // their locks were checked (CheckCommentLocks).
     QList<CommentEdit> commentEdits;
+    QList<CommentLock> commentLocks;
     QString userName;
 };
 // True when the sample's Demographics row was written.

@@ -164,6 +164,7 @@ void SaveCoag(const CoagSave& s)
     db::Connection& c = db::Cnxn(0);
     db::Transaction tx(c);
     results::holdSampleRows(c, QStringLiteral("CoagResults"), s.sample);
+    CheckCommentLocks(c, s.sample, s.commentEdits, s.commentLocks);
     for (const CoagSaveLine& l : s.lines) {
         if (l.storedCode.toString().trimmed().isEmpty())
             continue;
@@ -214,8 +215,7 @@ void SaveCoag(const CoagSave& s)
         w.set(QStringLiteral("Warfarin"), s.warfarinRead.value_or(QVariant()), warfarin);
         db::writeEdit(c, w);
     }
-    for (const CommentEdit& e : s.commentEdits)
-        WriteComment(c, s.sample, e, s.userName);
+    WriteComments(s.sample, s.commentEdits, s.userName);
     tx.commit();
 }
 

@@ -7,6 +7,7 @@
 #include "frame/core/CommentEdits.h"
 #include "results/ChemistryDelta.h"
 #include "results/CoagResults.h"
+#include "results/DemographicsStore.h"
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -86,10 +87,11 @@ struct CoagSave {
     bool warfarinChanged = false;
     QString warfarin;
     std::optional<QVariant> warfarinRead;
-    // The comment boxes changed, each over the comment as read, stored in the
-    // same transaction by `userName`: a comment changed at another
-    // workstation refuses the whole save.
+    // The comment boxes changed, each written over the comment as read
+    // (WriteComment, a new one under `userName`), after the locks of the
+    // closed ones were checked (CheckCommentLocks) before anything is written.
     QList<CommentEdit> commentEdits;
+    QList<CommentLock> commentLocks;
     QString userName;
 };
 
@@ -103,8 +105,10 @@ struct CoagSave {
 // result typed on a row validated at another workstation meanwhile, or read
 // valid and not opened with the password, is refused, also by a second save.
 // The un-validate button withdraws the validations and writes nothing else.
+// The comments go in the same transaction.
 // Raises db::ChangedElsewhere, storing nothing, when a row written is no
-// longer as read (changed, validated or deleted elsewhere).
+// longer as read (changed, validated or deleted elsewhere), or a comment is
+// (changed elsewhere, or closed by a validation).
 void SaveCoag(const CoagSave& s);
 
 // A result typed on the tab, stored at once ("Manual", not valid, not

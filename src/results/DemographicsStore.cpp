@@ -7,6 +7,7 @@
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Observations.h"
 #include "frame/core/basShared.h"
+#include "results/ResultSupport.h"
 
 namespace qv {
 
@@ -102,10 +103,10 @@ void insertFirst(db::Connection& c, const DemographicsSave& s)
 
 } // namespace demographicsstore
 
-void SaveDemographicsEdit(const DemographicsSave& s)
+QStringList SaveDemographicsEdit(const DemographicsSave& s)
 {
     if (s.sample <= 0)
-        return;
+        return {};
     db::Connection& c = db::Cnxn(0);
     db::Transaction tx(c);
     if (!s.row.existed) {
@@ -117,16 +118,21 @@ void SaveDemographicsEdit(const DemographicsSave& s)
             stamps.append({QStringLiteral("PatSound"), db::nameSound(name->now.toString())});
         db::writeEdit(c, s.row, stamps);
     }
+    QStringList locked;
     if (!s.commentEdits.isEmpty()) {
-        WriteComments(s.sample, s.commentEdits, s.user);
+        locked = LockedComments(c, s.sample, s.commentEdits, s.commentLocks);
+        QList<CommentEdit> open = s.commentEdits;
+        open.removeIf([&](const CommentEdit& e) { return locked.contains(e.discipline); });
+        WriteComments(s.sample, open, s.user);
     } else if (!s.comments.isEmpty() && Observations::Save(QString::number(s.sample), true, s.comments) != 0) {
         fail(QStringLiteral("The comments were not stored"));
     }
     // The first time the details were stored, for the printing program: a
     // save that stored nothing is no such time.
-    if (!s.row.existed || s.row.changed() || !s.comments.isEmpty() || !s.commentEdits.isEmpty())
+    if (!s.row.existed || s.row.changed() || !s.comments.isEmpty() || s.commentEdits.size() > locked.size())
         LogTimeOfPrinting(QString::number(s.sample), QStringLiteral("D"));
     tx.commit();
+    return locked;
 }
 
 bool SetDemographicsValid(qint64 sampleId, bool valid, const QString& user)
@@ -187,6 +193,64 @@ TypedTime ReadTimeBox(const QString& shown)
         return t;
     t.time = QTime(h1 * 10 + h2, m1 * 10 + m2);
     return t;
+}
+
+namespace demographicsstore {
+// The departments whose comment a validation closes: the results table, and
+// whether every result (else any one) valid closes it.
+struct CommentLockRule {
+    const char* discipline;
+    const char* results;
+    bool everyResult;
+};
+constexpr CommentLockRule kCommentLocks[] = {
+    {"Biochemistry", "BioResults", false},
+    {"Haematology", "HaemResults", false},
+    {"Immunology", "ImmResults", true},
+    {"Coagulation", "CoagResults", true},
+};
+
+} // namespace demographicsstore
+
+QStringList LockedComments(db::Connection& c, qint64 sample, const QList<CommentEdit>& edits,
+                           const QList<CommentLock>& locks)
+{
+    QStringList out;
+    for (const CommentEdit& e : edits)
+        for (const CommentLock& l : locks) {
+            if (l.discipline.compare(e.discipline, Qt::CaseInsensitive) != 0)
+                continue;
+            for (const demographicsstore::CommentLockRule& rule : demographicsstore::kCommentLocks)
+                if (e.discipline.compare(QLatin1String(rule.discipline), Qt::CaseInsensitive) == 0
+                    && (l.lockedAsRead
+                        || results::sampleResultsValid(c, QString::fromLatin1(rule.results), sample, rule.everyResult))
+                    && !out.contains(e.discipline))
+                    out.append(e.discipline);
+        }
+    return out;
+}
+
+void CheckCommentLocks(db::Connection& c, qint64 sample, const QList<CommentEdit>& edits, const QList<CommentLock>& locks)
+{
+    const QStringList locked = LockedComments(c, sample, edits, locks);
+    if (locked.isEmpty())
+        return;
+    QString table;
+    for (const demographicsstore::CommentLockRule& rule : demographicsstore::kCommentLocks)
+        if (locked.first().compare(QLatin1String(rule.discipline), Qt::CaseInsensitive) == 0)
+            table = QString::fromLatin1(rule.results);
+    const QString valid = QStringLiteral("Valid");
+    throw db::ChangedElsewhere(table, {{QStringLiteral("SampleID"), sample}}, {valid}, QString(), __LINE__, {valid});
+}
+
+void WriteEntryComments(qint64 sample, const QList<CommentEdit>& edits, const QString& user, const QList<CommentLock>& locks)
+{
+    if (edits.isEmpty())
+        return;
+    db::Transaction tx(db::Cnxn(0), db::Nesting::Join);
+    CheckCommentLocks(tx.connection(), sample, edits, locks);
+    WriteComments(sample, edits, user);
+    tx.commit();
 }
 
 } // namespace qv

@@ -42,6 +42,16 @@ inline constexpr int DemographicsClDetailsWidth = 30;
 // nothing when the sample has none: what the screen's edit record loads.
 std::optional<db::Row> LoadDemographicsRow(qint64 sampleId);
 
+// ---- comments a validation closes ----
+// A comment box of the entry screen that closes while its department's
+// results are validated, as its tab read the lock: the biochemistry and
+// haematology comments while a result of the sample is valid, the
+// immunology and coagulation comments while every one is.
+struct CommentLock {
+    QString discipline; // as the comment is stored: "Biochemistry", "Haematology", "Immunology", "Coagulation"
+    bool lockedAsRead = false;
+};
+
 // What the general entry screen's demographics save stores, in one
 // transaction: the row's changed columns over the values the screen loaded
 // (db::writeEdit), the comments changed, and the print log's "D" line.
@@ -57,6 +67,8 @@ struct DemographicsSave {
     // each is written over its row as loaded (WriteComment) instead of
     // `comments`, so a comment stored meanwhile elsewhere is refused.
     QList<CommentEdit> commentEdits;
+    // The locks of those comments as their tabs read them (CheckCommentLocks).
+    QList<CommentLock> commentLocks;
 };
 // An existing row takes the changed columns, UserName (and PatSound with a
 // changed name) and nothing else, so a column another workstation changed
@@ -65,8 +77,26 @@ struct DemographicsSave {
 // server's time in DateTimeDemographics and RecordDateTime, which the printing
 // program and the feed read; DateTimeDemographics is also set, the first time
 // only, by any save that stored something. Nothing changed: no statement.
+// A comment a validation closes (LockedComments) is left out, the patient's
+// details stored all the same: the disciplines of those left out are
+// returned, for their boxes to stay typed.
 // Raises on any failure; nothing of the save is kept then.
-void SaveDemographicsEdit(const DemographicsSave& s);
+QStringList SaveDemographicsEdit(const DemographicsSave& s);
+
+// The disciplines of the changed comments of `edits` whose lock was set when
+// their tab read it, or is set now. A comment whose tab read no lock (no
+// entry in `locks`) is open. Run it inside the transaction that writes them.
+QStringList LockedComments(db::Connection& c, qint64 sample, const QList<CommentEdit>& edits,
+                           const QList<CommentLock>& locks);
+// Refuses the save when a comment of `edits` is locked (LockedComments):
+// db::ChangedElsewhere with Valid as the lock taken, so that nothing is
+// written over a validated report.
+void CheckCommentLocks(db::Connection& c, qint64 sample, const QList<CommentEdit>& edits,
+                       const QList<CommentLock>& locks);
+// Writes the entry screen's changed comments (WriteComments) in one
+// transaction, after CheckCommentLocks: all of them or none.
+void WriteEntryComments(qint64 sample, const QList<CommentEdit>& edits, const QString& user,
+                        const QList<CommentLock>& locks);
 
 // Sets Valid (1 or 0) and UserName on the sample's row; false when there is none.
 bool SetDemographicsValid(qint64 sampleId, bool valid, const QString& user);

@@ -3,6 +3,7 @@
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Format.h"
+#include "results/ResultSupport.h"
 
 namespace qv {
 
@@ -46,15 +47,12 @@ std::optional<EtcFields> LoadEtc(qint64 sample)
     return f;
 }
 
-std::optional<EtcRead> LoadEtcRead(qint64 sample)
+std::optional<db::Row> LoadEtcRow(qint64 sample)
 {
     const QList<db::Row> rs = db::rows(0, QStringLiteral("SELECT * FROM etc WHERE SampleID = ?"), {sample});
     if (rs.isEmpty())
         return std::nullopt;
-    EtcRead f;
-    for (int i = 0; i < 9; ++i)
-        f[size_t(i)] = rs.first()[QStringLiteral("etc%1").arg(i)].value();
-    return f;
+    return rs.first();
 }
 
 bool HasLinkResults(qint64 sample)
@@ -162,12 +160,7 @@ QList<ExtLine> SaveExtern(const ExtSave& s)
                 e.set(QStringLiteral("etc%1").arg(i), s.etcRead ? (*s.etcRead)[size_t(i)] : QVariant(),
                       s.etc[size_t(i)]);
         if (e.changed() && !s.validate && !s.unvalidate
-            && (s.etcLockedAsRead
-                || db::scalar(c, QStringLiteral("SELECT CASE WHEN COUNT(*) > 0 AND COUNT(*) = SUM(CASE WHEN Valid = 1 "
-                                                "THEN 1 ELSE 0 END) THEN 1 ELSE 0 END FROM ExtResults WHERE SampleID = ?"),
-                              {s.sample})
-                           .toInt()
-                       == 1))
+            && (s.etcLockedAsRead || results::sampleResultsValid(c, QStringLiteral("ExtResults"), s.sample, true)))
             throw db::ChangedElsewhere(QStringLiteral("ExtResults"), {{QStringLiteral("SampleID"), s.sample}},
                                        {QStringLiteral("Valid")}, QString(), __LINE__, {QStringLiteral("Valid")});
         db::writeEdit(c, e);

@@ -3,6 +3,7 @@
 // ExtResults rows in their order, its nine free-text fields (etc), the save of
 // the grid and fields with or without (un)validation, a deletion, and whether
 // the referral link holds results for the sample.
+#include "db/Sql.h"
 #include <QDateTime>
 #include <QList>
 #include <QVariant>
@@ -31,8 +32,8 @@ using EtcRead = std::array<QVariant, 9>;
 QList<ExtLine> LoadExtLines(qint64 sample);
 // The nine fields of the sample's etc row; nothing when it has none.
 std::optional<EtcFields> LoadEtc(qint64 sample);
-// The same as read.
-std::optional<EtcRead> LoadEtcRead(qint64 sample);
+// The sample's etc row as stored (SampleID, etc0 .. etc8), nothing when it has none.
+std::optional<db::Row> LoadEtcRow(qint64 sample);
 // The sample has rows in the referral link's results.
 bool HasLinkResults(qint64 sample);
 

@@ -195,6 +195,8 @@ void SaveHaemRow(const HaemSave& s)
     if (!e.changed() && !conditionChanged && s.commentEdits.isEmpty())
         return;
     db::Transaction t;
+    // A comment a validation closed is refused before anything is written.
+    CheckCommentLocks(t.connection(), s.sample, s.commentEdits, s.commentLocks);
     if (e.changed()) {
         if (existed)
             ArchiveHaem(QString::number(s.sample));

@@ -4,6 +4,7 @@
 // standing condition (HaemCondition), the repeat runs, the analyser flags, the
 // manual differential, the previous sample for delta checks. Without widgets.
 #include "frame/core/CommentEdits.h"
+#include "results/DemographicsStore.h"
 #include "results/ChemistryDelta.h"
 #include "results/basHaematology.h"
 #include "db/Sql.h"
@@ -89,6 +90,9 @@ struct HaemSave {
     // same transaction by `userName`: a comment changed at another
     // workstation refuses the whole save.
     QList<CommentEdit> commentEdits;
+    // The locks of those comments as their tabs read them (CheckCommentLocks),
+    // checked before anything is written.
+    QList<CommentLock> commentLocks;
     QString userName;
 };
 // The archive copy, the row (with the white-count channels) and the

@@ -130,4 +130,17 @@ void holdSampleRows(db::Connection& c, const QString& table, qint64 sampleId)
     db::holdUntilCommit(c, QStringLiteral("quorvane sample %1 %2").arg(table.trimmed().toLower(), QString::number(sampleId)));
 }
 
+bool sampleResultsValid(db::Connection& c, const QString& table, qint64 sampleId, bool every)
+{
+    if (!every)
+        return db::exists(c, QStringLiteral("SELECT 1 FROM %1 WHERE SampleID = ? AND Valid = 1").arg(table), {sampleId});
+    return db::scalar(c,
+                      QStringLiteral("SELECT CASE WHEN COUNT(*) > 0 AND COUNT(*) = SUM(CASE WHEN Valid = 1 THEN 1 ELSE 0 "
+                                     "END) THEN 1 ELSE 0 END FROM %1 WHERE SampleID = ?")
+                          .arg(table),
+                      {sampleId})
+               .toInt()
+           == 1;
+}
+
 } // namespace qv::results

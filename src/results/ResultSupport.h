@@ -89,4 +89,9 @@ void holdResultCode(db::Connection& c, Chemistry dept, qint64 sampleId, const QS
 // PostgreSQL ended one of them as a deadlock. SQLite needs nothing (one writer).
 void holdSampleRows(db::Connection& c, const QString& table, qint64 sampleId);
 
+// Whether the sample's results in `table` (a results table named by the
+// program, never by input) are validated: every one, at least one being
+// stored (`every`), or any one.
+bool sampleResultsValid(db::Connection& c, const QString& table, qint64 sampleId, bool every);
+
 } // namespace qv::results

@@ -38,6 +38,7 @@
 #include "frame/widgets/Screen.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/core/Settings.h"
+#include "frame/core/basOptions.h"
 #include "shell/ScreenRegistry.h"
 #include "support/TestSupport.h"
 #include <QAbstractButton>
@@ -59,6 +60,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
 #include <QElapsedTimer>
@@ -76,12 +78,8 @@ const QStringList notAdopted = {
 // do not yet carry their lock, as "<screen>: <record>". Take one off when it
 // holds its lock; never add one.
 const QStringList lockNotHeld = {
-    QStringLiteral("frmEditAll: Demographic Details"),
-    QStringLiteral("frmEditAll: Biochemistry Details"),
     QStringLiteral("frmEditAll: Endocrinology Details"),
-    QStringLiteral("frmEditAll: Immunology Details"),
     QStringLiteral("frmEditAll: Blood Gas Details"),
-    QStringLiteral("frmEditAll: Externals Details"),
     // The analysis' Valid closes the requester and the dates only (the
     // patient's identity stays open, and the store holds it so): a lock of
     // part of a record.
@@ -92,23 +90,82 @@ const QStringList lockNotHeld = {
 };
 
 // How a screen holding a record's lock is driven by the fifth round, by the
-// round's screen name: its save buttons (by objectName; none: the guard's
-// save), its own road that lifts the lock (the un-validate button with the
-// user's password), and, for a lock kept on another table's row (a case's
-// report validated by a mark on the case's details), how another
-// workstation sets it (none: the lock column of the record's own row).
+// round's screen name (or "<screen>: <record>" for one record of it): its
+// save buttons (by objectName; none: the guard's save) and its own road that
+// lifts the lock (the un-validate button with the user's password). A
+// report validated by a mark on another table's row (a case's details) says
+// how another workstation sets the mark.
+// A record whose lock is kept in rows other than its own (a tab's details,
+// closed while the sample's results are valid) says how another workstation
+// takes it, and may name the box typed into (a comment stored elsewhere) and
+// read what a save stored of it. lockElsewhere is given the record's lock
+// column (empty for a lock kept in other rows).
 struct LockRoad {
     QStringList saveButtons;
     std::function<void(Screen&)> unlock;
     std::function<void(db::Connection&, const EditRecord&, const QString&)> lockElsewhere = {};
+    QString typedBox = {};
+    std::function<QString(const EditRecord&)> storedTyped = {};
 };
 QPushButton* buttonOf(Screen& s, const QString& name)
 {
     return s.findChild<QPushButton*>(name);
 }
+// The results of the record's sample validated, by a statement of the given
+// table (a name of this file).
+std::function<void(db::Connection&, const EditRecord&, const QString&)> validateSample(const QString& table)
+{
+    return [table](db::Connection& c, const EditRecord& r, const QString&) {
+        db::exec(c, QStringLiteral("UPDATE %1 SET Valid = 1 WHERE SampleID = ?").arg(table), {r.key().value(0).second});
+    };
+}
+// The sample's comment of a department, as stored.
+std::function<QString(const EditRecord&)> storedComment(const QString& discipline)
+{
+    return [discipline](const EditRecord& r) {
+        return db::scalar(0, QStringLiteral("SELECT Comment FROM Observations WHERE SampleID = ? AND Discipline = ?"),
+                          {r.key().value(0).second, discipline})
+            .toString();
+    };
+}
 const QHash<QString, LockRoad>& lockRoads()
 {
     static const QHash<QString, LockRoad> roads = {
+        // Details validated where the laboratory validates them (option
+        // DEMOVAL); an address typed (the chart number is typed before a name).
+        {QStringLiteral("frmEditAll: Demographic Details"),
+         {{QStringLiteral("cmdSaveDemographics")},
+          [](Screen& s) {
+              // A sex the round left unreadable is asked about first: not now.
+              if (auto* sex = s.findChild<QLineEdit*>(QStringLiteral("txtSex")); sex && sex->text().trimmed().isEmpty())
+                  BoxHook::push(vbNo);
+              BoxHook::push(QStringLiteral("secret"));
+              buttonOf(s, QStringLiteral("cmdDemoVal"))->click();
+          },
+          {}, QStringLiteral("taddress_0")}},
+        {QStringLiteral("frmEditAll: Biochemistry Details"),
+         {{QStringLiteral("cmdSaveBio")},
+          [](Screen& s) {
+              BoxHook::push(QStringLiteral("secret"));
+              buttonOf(s, QStringLiteral("bValidateBio"))->click();
+          },
+          validateSample(QStringLiteral("BioResults")), QStringLiteral("txtBioComment"),
+          storedComment(QStringLiteral("Biochemistry"))}},
+        {QStringLiteral("frmEditAll: Immunology Details"),
+         {{QStringLiteral("cmdSaveImm_1")},
+          [](Screen& s) {
+              BoxHook::push(QStringLiteral("secret"));
+              buttonOf(s, QStringLiteral("bValidateImm_1"))->click();
+          },
+          validateSample(QStringLiteral("ImmResults")), QStringLiteral("txtImmComment_1"),
+          storedComment(QStringLiteral("Immunology"))}},
+        {QStringLiteral("frmEditAll: Externals Details"),
+         {{QStringLiteral("cmdSaveImm_2")},
+          [](Screen& s) {
+              BoxHook::push(QStringLiteral("secret"));
+              buttonOf(s, QStringLiteral("bValidateImm_2"))->click();
+          },
+          validateSample(QStringLiteral("ExtResults"))}},
         {QStringLiteral("frmEditAll (haematology tab)"),
          {{QStringLiteral("cmdHSaveH"), QStringLiteral("cmdSaveHaem")}, [](Screen& s) {
               BoxHook::push(QStringLiteral("secret"));
@@ -138,6 +195,14 @@ const QHash<QString, LockRoad>& lockRoads()
           }}},
     };
     return roads;
+}
+const LockRoad* roadOf(const QString& name, const QString& record)
+{
+    if (auto it = lockRoads().constFind(record); it != lockRoads().cend())
+        return &*it;
+    if (auto it = lockRoads().constFind(name); it != lockRoads().cend())
+        return &*it;
+    return nullptr;
 }
 
 // A table whose rows a validation closes to editing.
@@ -392,6 +457,8 @@ struct Visit {
     QString sample;
     int tab = -1;
     QString where;
+    // Rows the visit's sample needs besides the example site's.
+    std::function<void()> setUp = {};
 };
 Visit g_visit;
 
@@ -956,6 +1023,23 @@ private slots:
             if (nameOf.value(item) == QLatin1String("frmEditAll") && !entryTabs) {
                 entryTabs = true;
                 visits.append({item, QStringLiteral("5"), qv::TabHaematology, QStringLiteral(" (haematology tab)")});
+                // The chemistry tabs' details on samples of their own, each
+                // with a specimen condition stored; the referred tests'
+                // fields on the first sample, with a test sent out.
+                visits.append({item, QStringLiteral("1"), qv::TabBiochemistry, QStringLiteral(" (biochemistry tab)"), [] {
+                                   db::insert(db::Cnxn(0), QStringLiteral("Masks"), {{"SampleID", 1}, {"h", 0}, {"s", 0}, {"l", 0},
+                                                                           {"o", 1}, {"g", 0}, {"J", 0}});
+                               }});
+                visits.append({item, QStringLiteral("3"), qv::TabImmunology, QStringLiteral(" (immunology tab)"), [] {
+                                   db::insert(db::Cnxn(0), QStringLiteral("ImmMasks"), {{"SampleID", 3}, {"h", 0}, {"s", 0}, {"l", 0},
+                                                                              {"o", 1}, {"g", 0}, {"J", 0}});
+                               }});
+                visits.append({item, QStringLiteral("1"), qv::TabExternals, QStringLiteral(" (externals tab)"), [] {
+                                   db::insert(db::Cnxn(0), QStringLiteral("ExtResults"),
+                                              {{"SampleID", 1}, {"Analyte", "Vitamin D"}, {"Result", ""}, {"Valid", 0},
+                                               {"OrderList", 1}});
+                                   db::insert(db::Cnxn(0), QStringLiteral("etc"), {{"SampleID", 1}, {"etc0", "Sent by courier"}});
+                               }});
             }
         }
         for (const Visit& visit : visits) {
@@ -963,6 +1047,12 @@ private slots:
             g_visit = visit;
             if (!adoptedNames.contains(nameOf.value(item)))
                 continue;
+            if (visit.setUp)
+                visit.setUp();
+            // The general entry screen where the laboratory validates the
+            // patient's details, so that they hold their lock.
+            if (nameOf.value(item) == QLatin1String("frmEditAll"))
+                qv::DEMOVAL.setAll(true);
             const QString name = nameOf.value(item) + visit.where;
             // 1. Opened and left unchanged: nothing asked, nothing written.
             for (const char* road : {"Escape", "close box"}) {
@@ -1217,43 +1307,64 @@ private slots:
                         held.append(record);
                     if (db::lockValueSet(r->edit().lock.first().second))
                         continue;
-                    const QStringList buttons = lockRoads().value(name).saveButtons;
+                    const LockRoad* road = roadOf(name, record);
+                    const QStringList buttons = road ? road->saveButtons : QStringList();
                     if (buttons.isEmpty())
                         lockRounds.append({r->what(), QString()});
                     for (const QString& b : buttons)
                         lockRounds.append({r->what(), b});
                 }
             });
-            if (!lockRounds.isEmpty() && !lockRoads().contains(name))
-                faults.append(QStringLiteral("%1: holds a record's lock, but lockRoads names no road to lift it").arg(name));
+            QStringList roadless;
+            for (const auto& [what, button] : lockRounds)
+                if (!roadOf(name, nameOf.value(item) + QStringLiteral(": ") + what) && !roadless.contains(what)) {
+                    roadless.append(what);
+                    faults.append(QStringLiteral("%1: %2 holds its lock, but lockRoads names no road to lift it").arg(name, what));
+                }
             for (const auto& [what, button] : lockRounds) {
-                if (!lockRoads().contains(name))
-                    break;
+                const LockRoad* road = roadOf(name, nameOf.value(item) + QStringLiteral(": ") + what);
+                if (!road)
+                    continue;
                 onScreen(item, [&](Screen& s) {
                     QPointer<Screen> alive(&s);
                     EditRecord* r = nullptr;
                     for (EditRecord* each : recordsOf(s))
                         if (each->what() == what)
                             r = each;
-                    const EditRecord::Box* typed = r ? saveBox(*r) : nullptr;
-                    if (!typed)
+                    const EditRecord::Box* typed = nullptr;
+                    if (r && !road->typedBox.isEmpty()) {
+                        for (const EditRecord::Box& b : r->boxes())
+                            if (b.name == road->typedBox)
+                                typed = &b;
+                    } else if (r) {
+                        typed = saveBox(*r);
+                    }
+                    if (!typed) {
+                        faults.append(QStringLiteral("%1: no box of %2 to type into").arg(name, what));
                         return;
+                    }
                     // Typed as a user types, so that the screen offers its saves.
-                    if (auto* line = qobject_cast<QLineEdit*>(typed->widget.data()); line && !line->isReadOnly()) {
+                    QWidget* box = typed->widget ? typed->widget.data() : s.findChild<QWidget*>(typed->name);
+                    if (auto* line = qobject_cast<QLineEdit*>(box); line && !line->isReadOnly()) {
                         line->setFocus();
                         line->selectAll();
                         QTest::keyClicks(line, line->text().trimmed() == QLatin1String("Q") ? "R" : "Q");
+                    } else if (auto* text = qobject_cast<QPlainTextEdit*>(box); text && !text->isReadOnly()) {
+                        text->setFocus();
+                        text->moveCursor(QTextCursor::End);
+                        QTest::keyClicks(text, "Q");
                     } else if (!change(*typed)) {
                         return;
                     }
                     const QString typedText = typed->read();
                     ++lockRoundsRun;
                     const QString by = button.isEmpty() ? QStringLiteral("the guard's save") : button;
-                    if (const auto& elsewhere = lockRoads().value(name).lockElsewhere)
-                        elsewhere(other, *r, r->edit().lock.first().first);
+                    if (road->lockElsewhere)
+                        road->lockElsewhere(other, *r, r->edit().lock.isEmpty() ? QString() : r->edit().lock.first().first);
                     else
                         storeElsewhere(other, *r, r->edit().lock.first().first, 1);
                     const db::Row locked = storedRow(*r);
+                    const QString storedBefore = road->storedTyped ? road->storedTyped(*r) : QString();
                     qsizetype from = BoxHook::shown().size();
                     BoxHook::push(vbOK);
                     if (button.isEmpty()) {
@@ -1269,7 +1380,7 @@ private slots:
                     if (!lockToldSince(from))
                         faults.append(QStringLiteral("%1: %2 on %3 validated elsewhere was refused without the lock's sentence")
                                           .arg(name, by, what));
-                    if (!sameRow(storedRow(*r), locked))
+                    if (!sameRow(storedRow(*r), locked) || (road->storedTyped && road->storedTyped(*r) != storedBefore))
                         faults.append(QStringLiteral("%1: %2 wrote %3 validated elsewhere").arg(name, by, what));
                     if (typed->read() != typedText)
                         faults.append(QStringLiteral("%1: %2 refused on %3 lost the typing").arg(name, by, what));
@@ -1278,17 +1389,23 @@ private slots:
                     if (s.leaveGuard().saveChanged() || !lockToldSince(from))
                         faults.append(QStringLiteral("%1: a second save of %2 validated elsewhere was not refused in the lock's sentence")
                                           .arg(name, what));
-                    if (!sameRow(storedRow(*r), locked))
+                    if (!sameRow(storedRow(*r), locked) || (road->storedTyped && road->storedTyped(*r) != storedBefore))
                         faults.append(QStringLiteral("%1: a second save wrote %2 validated elsewhere").arg(name, what));
-                    lockRoads().value(name).unlock(s);
+                    // Leaving offers only to give the typing up.
+                    if (!s.leaveGuard().question().contains(QLatin1String("at another workstation, so your entries cannot be saved")))
+                        faults.append(QStringLiteral("%1: leaving %2 validated elsewhere asks \"%3\"")
+                                          .arg(name, what, s.leaveGuard().question()));
+                    road->unlock(s);
                     if (!alive)
                         return;
                     if (typed->read() != typedText)
                         faults.append(QStringLiteral("%1: un-validating %2 lost the typing").arg(name, what));
                     BoxHook::push(vbOK);
                     const bool saved = s.leaveGuard().saveChanged();
-                    if (!saved || storedValue(*r, typed->column).toString() != typed->rule.store(typedText).toString())
-                        faults.append(QStringLiteral("%1: after un-validating %2, its typing was not saved").arg(name, what));
+                    const QString stored = road->storedTyped ? road->storedTyped(*r) : storedValue(*r, typed->column).toString();
+                    if (!saved || stored != typed->rule.store(typedText).toString())
+                        faults.append(QStringLiteral("%1: after un-validating %2, its typing was not saved (stored \"%3\", last told \"%4\")")
+                                          .arg(name, what, stored, BoxHook::shown().isEmpty() ? QString() : BoxHook::last().text));
                 });
             }
             apptest::openExampleSite(QStringLiteral("Managers"));

@@ -443,6 +443,7 @@ void EditAllBga::SaveBloodGas(bool validate, bool withComments)
     s.sampleRow = sampleRowEdit();
     if (withComments) {
         s.commentEdits = f.commentEdits();
+        s.commentLocks = f.commentLocks();
         s.userName = UserName;
     }
     bool written = false;

@@ -610,7 +610,7 @@ void EditAllBio::bAddBio_Click()
             const QString comment = iBOX(QStringLiteral("Enter Bad Comment")).trimmed();
             f.txtBioComment->setPlainText(
                 QString(f.txtBioComment->toPlainText() + QLatin1Char(' ') + comment).trimmed());
-            if (f.SaveComments())
+            if (f.SaveComments(QStringLiteral("Biochemistry")))
                 commentStored();
         }
         reload();
@@ -842,6 +842,7 @@ void EditAllBio::SaveBiochemistry(bool validate, bool withdraw, bool withComment
     if (withComments) {
         // Each changed comment box over the comment as read.
         s.commentEdits = f.commentEdits();
+        s.commentLocks = otherCommentLocks();
         s.userName = UserName;
         s.recordRecent = validate;
     }
@@ -857,9 +858,18 @@ void EditAllBio::SaveBiochemistry(bool validate, bool withdraw, bool withComment
 bool EditAllBio::cmdSaveBio_Click()
 {
     // A tab that reads "VALID" is validated again by its save; typing from
-    // before a result was validated is not, and its save is refused.
+    // before a result was validated is not, and its save is refused. The
+    // comments go with the save, in its transaction, after its lock was
+    // checked.
     const bool again = m_valid && !(lockedAsRead() && detailsChanged());
     return saveButton(QStringLiteral("cmdSaveBio_Click"), [&] { SaveBiochemistry(again, false, true); });
+}
+
+std::optional<CommentLock> EditAllBio::commentLock() const
+{
+    if (!lockAsRead())
+        return std::nullopt;
+    return CommentLock{QStringLiteral("Biochemistry"), lockedAsRead()};
 }
 
 void EditAllBio::bValidateBio_Click()

@@ -23,6 +23,7 @@ public:
     void load() override;
     void reloadOutstanding() override { loadOutstanding(grdOutstanding); }
     bool isValidated() const override { return m_valid; }
+    std::optional<CommentLock> commentLock() const override;
     QStringList navigationSplitCodes() const override { return splitCodes(lblViewSplit); }
     QStringList lastRecordSplitCodes() const override { return splitCodes(lblViewSplit); }
     void sexChanged() override;

@@ -309,8 +309,9 @@ QList<EditAllTab::PendingSave> ChemistryTab::pendingSaves() const
 void ChemistryTab::markClean()
 {
     setSaveEnabled(false);
-    m_details->takeState();
-    commentStored();
+    // A comment box that holds other than the comment as stored stays typed
+    // (one a validation at another workstation kept a print from storing).
+    takeDetailsState(commentBox()->toPlainText().trimmed() == f.commentAsRead(commentBox()));
 }
 
 void ChemistryTab::addRowStored()
@@ -583,6 +584,16 @@ void ChemistryTab::setLockAsRead(std::optional<bool> locked)
     m_lockAsRead = locked;
     if (locked)
         m_details->keepLoaded(QStringLiteral("Valid"), *locked ? 1 : 0);
+}
+
+QList<CommentLock> ChemistryTab::otherCommentLocks() const
+{
+    const std::optional<CommentLock> own = commentLock();
+    QList<CommentLock> out;
+    for (const CommentLock& l : f.commentLocks())
+        if (!own || l.discipline.compare(own->discipline, Qt::CaseInsensitive) != 0)
+            out.append(l);
+    return out;
 }
 
 void ChemistryTab::reloadKeepingTyped()

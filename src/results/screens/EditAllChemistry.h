@@ -109,7 +109,8 @@ public:
     QList<PendingSave> pendingSaves() const override;
     // The sample's rows are as the tab shows them (a load, or a save of the
     // screen's that took the tab's changes with it): the details are taken as
-    // loaded. The add row keeps its typing.
+    // loaded, the comment box only when it holds the comment as stored. The
+    // add row keeps its typing.
     void markClean() override;
     // A print refused because a result changed at another workstation: the
     // tab shows the stored rows under what the user changed.
@@ -272,6 +273,9 @@ protected:
     // with typing made before the lock only offers to give it up) and by every
     // save of the tab's details. Unset: the tab has no lock.
     void setLockAsRead(std::optional<bool> locked);
+    // The comment locks the screen's tabs read, but this tab's own (which its
+    // save checks as the tab's lock, and its validation roads move).
+    QList<CommentLock> otherCommentLocks() const;
     std::optional<bool> lockAsRead() const { return m_lockAsRead; }
     bool lockedAsRead() const { return m_lockAsRead.value_or(false); }
 

@@ -257,6 +257,14 @@ bool EditAllCoag::lockedTyping() const
     return false;
 }
 
+std::optional<CommentLock> EditAllCoag::commentLock() const
+{
+    // The comment closes while every result shown is valid.
+    if (!f.tabLoaded(tab()))
+        return std::nullopt;
+    return CommentLock{QStringLiteral("Coagulation"), m_valid};
+}
+
 bool EditAllCoag::commentChanged() const
 {
     const QString now = f.txtCoagComment->toPlainText().trimmed();
@@ -815,7 +823,7 @@ void EditAllCoag::txtCoagComment_KeyDown(int key)
 
 // ------------------------------------------------------------------ save, validation, print all
 
-void EditAllCoag::SaveCoag(CoagMark mark, bool withComments)
+void EditAllCoag::SaveCoag(CoagMark mark)
 {
     const qint64 n = f.sampleID();
     f.txtSampleID->setText(QString::number(n));
@@ -835,10 +843,13 @@ void EditAllCoag::SaveCoag(CoagMark mark, bool withComments)
         s.lines.append({l->storedCode, l->storedUnits, l->storedResult, l->storedValid, l->result,
                         grdCoag->textMatrix(r, editallcoag::col::Result), l->opened});
     }
-    if (withComments) {
-        s.commentEdits = f.commentEdits();
-        s.userName = UserName;
-    }
+    // The comments go with the rows, in their transaction; the coagulation
+    // comment's own lock is moved by a validation or its withdrawal.
+    s.commentEdits = f.commentEdits();
+    s.commentLocks = f.commentLocks();
+    if (mark != CoagMark::Keep)
+        s.commentLocks.removeIf([](const CommentLock& l) { return l.discipline == QLatin1String("Coagulation"); });
+    s.userName = UserName;
     qv::SaveCoag(s);
     f.commentsStored(s.commentEdits);
 }
@@ -846,11 +857,10 @@ void EditAllCoag::SaveCoag(CoagMark mark, bool withComments)
 bool EditAllCoag::saveOrTell(const QString& procedure, CoagMark mark)
 {
     const qint64 n = f.sampleID();
-    // The comments go in the results' transaction: a comment changed at
-    // another workstation refuses the whole save in one sentence, and the
-    // sample stays on the screen with the typing.
+    // A comment changed or closed at another workstation refuses the save
+    // with the rows; the sample stays on the screen with the typing.
     return SaveOrTell(editallcoag::kModule, procedure, QStringLiteral("coagulation results"), QString::number(n),
-                      [&] { SaveCoag(mark, true); },
+                      [&] { SaveCoag(mark); },
                       [&] {
                           reloadKeepingTyped();
                           f.showStoredCommentsUnderTyped();

@@ -29,6 +29,8 @@ public:
     QList<PendingSave> pendingSaves() const override;
     void markClean() override;
     bool isValidated() const override { return m_valid; }
+    bool pendingLocked() const override { return lockedTyping(); }
+    std::optional<CommentLock> commentLock() const override;
     void sexChanged() override;
     bool saveForPrint(bool hold) override;
     bool saveForFax() override;
@@ -46,9 +48,10 @@ public:
     void LoadPreviousCoag();
     // Stores what changed on the grid (a validation or its withdrawal marks
     // every line) and the warfarin dose, over the rows as read. Raises
-    // db::ChangedElsewhere when one was changed at another workstation.
-    // withComments: the changed comment boxes are stored in the same transaction.
-    void SaveCoag(CoagMark mark, bool withComments = false);
+    // db::ChangedElsewhere when one was changed at another workstation. The
+    // changed comment boxes go in the same transaction, after their locks
+    // were checked.
+    void SaveCoag(CoagMark mark);
     // The grid, the dose and the comment hold something typed and not stored.
     bool detailsChanged() const;
     // The dose as the haematology tab read it with its row: shown here and

@@ -840,8 +840,11 @@ bool frmEditAll::SaveDemographics()
         save.row = demographicsEdit();
         save.comments = commentsToSave();
         save.commentEdits = commentEdits();
+        save.commentLocks = commentLocks();
+        QStringList lockedComments;
         saved = SaveOrTell(editalldemographics::kModule, QStringLiteral("SaveDemographics"),
-                           QStringLiteral("patient details"), QString::number(n), [&] { SaveDemographicsEdit(save); },
+                           QStringLiteral("patient details"), QString::number(n),
+                           [&] { lockedComments = SaveDemographicsEdit(save); },
                            [this] {
                                // The boxes nobody touched show the stored details; the typed
                                // ones stay, and a second save writes them knowingly.
@@ -862,7 +865,13 @@ bool frmEditAll::SaveDemographics()
         else
             m_demo->load(LoadDemographicsRow(n).value_or(db::Row()));
         m_rowAddedByTab.reset();
+        // A comment a validation closed meanwhile was left out: it stays typed.
+        const QStringList asStoredBefore = m_commentsAsStored;
         rememberStoredComments();
+        for (const QString& d : lockedComments)
+            if (const qsizetype i = commentDisciplines().indexOf(d); i >= 0 && i < asStoredBefore.size())
+                m_commentsAsStored[i] = asStoredBefore[i];
+        save.comments.removeIf([&](const QPair<QString, QString>& c) { return lockedComments.contains(c.first); });
         commentsStored(save.comments);
         sampleRowWritten(save.row);
         demographicsLoaded();
@@ -1438,6 +1447,16 @@ QList<CommentEdit> frmEditAll::commentEdits() const
     return out;
 }
 
+QList<CommentLock> frmEditAll::commentLocks() const
+{
+    QList<CommentLock> out;
+    for (const auto& t : m_tabs)
+        if (tabLoaded(t->tab()))
+            if (const std::optional<CommentLock> l = t->commentLock())
+                out.append(*l);
+    return out;
+}
+
 void frmEditAll::commentsStored(const QList<QPair<QString, QString>>& written)
 {
     if (written.isEmpty())
@@ -1467,6 +1486,13 @@ void frmEditAll::commentsStored(const QList<CommentEdit>& written)
     for (const CommentEdit& e : written)
         pairs.append({e.discipline, e.now});
     commentsStored(pairs);
+    // The boxes written are as stored now: a save of the comments after it
+    // (the tab's save button stores them with the tab) has nothing to write.
+    afterStored([this, written] {
+        for (const CommentEdit& e : written)
+            if (const qsizetype i = commentDisciplines().indexOf(e.discipline); i >= 0 && i < m_commentsAsStored.size())
+                m_commentsAsStored[i] = e.now.trimmed();
+    });
 }
 
 void frmEditAll::showStoredCommentsUnderTyped()
@@ -1532,7 +1558,7 @@ void frmEditAll::autoCommentsAdded(QPlainTextEdit* box, const QString& added)
     });
 }
 
-bool frmEditAll::SaveComments()
+bool frmEditAll::SaveComments(const QString& movedHere)
 {
     const qint64 n = sampleID();
     if (n == 0)
@@ -1543,7 +1569,11 @@ bool frmEditAll::SaveComments()
         return true;
     const bool saved = SaveOrTell(
         editalldemographics::kModule, QStringLiteral("SaveComments"), QStringLiteral("comment"), QString::number(n),
-        [&] { WriteComments(n, edits, UserName); },
+        [&] {
+            QList<CommentLock> locks = commentLocks();
+            locks.removeIf([&](const CommentLock& l) { return l.discipline.compare(movedHere, Qt::CaseInsensitive) == 0; });
+            WriteEntryComments(n, edits, UserName, locks);
+        },
         [this] { showStoredCommentsUnderTyped(); });
     if (!saved)
         return false;

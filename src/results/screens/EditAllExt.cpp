@@ -53,6 +53,33 @@ EditAllExt::EditAllExt(frmEditAll& screen) : EditAllTab(screen, TabExternals)
 {
     buildPage();
     connectHandlers();
+    m_details = new EditRecord(m_page, QStringLiteral("Externals Details"));
+    m_details->setQuestion(QStringLiteral("External Details have changed!\nSave?"));
+    for (int i = 0; i < 9; ++i)
+        m_details->bind(txtEtc[size_t(i)], QStringLiteral("etc%1").arg(i), BoxRule::text());
+    // Every referred test valid closes the fields. (A result on a line stays
+    // open to correction; a line validated at another workstation after the
+    // tab read it refuses the save that would write it.)
+    m_details->lockWith(QStringLiteral("Valid"));
+    m_details->takeState();
+    // The grid's typed cells: changed while any differs from its line as read.
+    m_results = new EditRecord(m_page, QStringLiteral("Referred test results"));
+    m_results->setQuestion(QStringLiteral("External Details have changed!\nSave?"));
+    m_results->bindCustom(
+        grdExt->objectName(), [this] { return gridTyped() ? QStringLiteral("1") : QStringLiteral("0"); },
+        [this](const QString& state) {
+            if (state != QLatin1String("1"))
+                revertGrid();
+        },
+        QString(), BoxRule::text().compareWith([](const QString& now, const QString&) { return now != QLatin1String("1"); }));
+    m_results->takeState();
+}
+
+void EditAllExt::watchRecords(LeaveGuard& guard)
+{
+    // One save stores both: the second part asked finds nothing left.
+    guard.watch(m_details, [this] { return !detailsChanged() || cmdSaveImm_Click(); });
+    guard.watch(m_results, [this] { return !detailsChanged() || cmdSaveImm_Click(); });
 }
 
 void EditAllExt::buildPage()
@@ -124,7 +151,7 @@ const ExtLine* EditAllExt::lineOfRow(int row) const
     return nullptr;
 }
 
-bool EditAllExt::detailsChanged() const
+bool EditAllExt::gridTyped() const
 {
     for (int r = grdExt->fixedRows(); r < grdExt->rows(); ++r)
         if (const ExtLine* l = lineOfRow(r);
@@ -133,10 +160,22 @@ bool EditAllExt::detailsChanged() const
                 || grdExt->textMatrix(r, editallext::col::Ret).trimmed() != l->shownRetDate.trimmed()
                 || grdExt->textMatrix(r, editallext::col::Sap).trimmed() != l->shownSapCode.trimmed()))
             return true;
-    for (int i = 0; i < 9; ++i)
-        if (txtEtc[size_t(i)]->text() != m_etcShown[size_t(i)])
-            return true;
     return false;
+}
+
+void EditAllExt::revertGrid()
+{
+    for (int r = grdExt->fixedRows(); r < grdExt->rows(); ++r)
+        if (const ExtLine* l = lineOfRow(r)) {
+            grdExt->setTextMatrix(r, editallext::col::Result, l->shownResult);
+            grdExt->setTextMatrix(r, editallext::col::Ret, l->shownRetDate);
+            grdExt->setTextMatrix(r, editallext::col::Sap, l->shownSapCode);
+        }
+}
+
+bool EditAllExt::detailsChanged() const
+{
+    return m_details->changed() || gridTyped();
 }
 
 void EditAllExt::reloadKeepingTyped()
@@ -157,7 +196,7 @@ void EditAllExt::reloadKeepingTyped()
     std::array<bool, 9> fieldTyped{};
     for (int i = 0; i < 9; ++i) {
         fields[size_t(i)] = txtEtc[size_t(i)]->text();
-        fieldTyped[size_t(i)] = fields[size_t(i)] != m_etcShown[size_t(i)];
+        fieldTyped[size_t(i)] = m_details->boxChanged(txtEtc[size_t(i)]);
     }
     LoadExt();
     bool any = false;
@@ -171,13 +210,16 @@ void EditAllExt::reloadKeepingTyped()
         grdExt->setTextMatrix(r, editallext::col::Sap, t.sap);
         any = true;
     }
+    m_loading = true;
     for (int i = 0; i < 9; ++i)
         if (fieldTyped[size_t(i)]) {
             txtEtc[size_t(i)]->setText(fields[size_t(i)]);
             any = true;
         }
+    m_loading = false;
+    // Fields typed over tests validated meanwhile are not offered for saving.
     if (any)
-        setSaveEnabled(true);
+        setSaveEnabled(!(m_details->changed() && m_details->locked()));
 }
 
 QList<EditAllTab::PendingSave> EditAllExt::pendingSaves() const
@@ -191,6 +233,12 @@ QList<EditAllTab::PendingSave> EditAllExt::pendingSaves() const
 void EditAllExt::markClean()
 {
     setSaveEnabled(false);
+    // A tab not read for the sample shows nothing of it: what is typed there
+    // from now on is a change. A tab read keeps what was typed since.
+    if (!f.tabLoaded(tab())) {
+        m_details->takeState();
+        m_results->takeState();
+    }
 }
 
 void EditAllExt::setSaveEnabled(bool on)
@@ -203,13 +251,13 @@ void EditAllExt::setSaveEnabled(bool on)
 void EditAllExt::ClearExt()
 {
     m_lines.clear();
-    m_etcRead.reset();
-    m_etcShown = EtcFields();
+    m_etcStored = false;
     // The fields of the sample shown before are not this one's.
     m_loading = true;
     for (QLineEdit* box : txtEtc)
         box->clear();
     m_loading = false;
+    m_details->clear();
     ClearFGrid(grdExt);
     grdExt->show();
 }
@@ -245,13 +293,17 @@ void EditAllExt::LoadExt()
             if (grdExt->textMatrix(r, editallext::col::V) != QLatin1String("V"))
                 m_valid = false;
         bValidateImm_2->setText(m_valid ? QStringLiteral("VALID") : QStringLiteral("&Validate"));
-        const std::optional<EtcFields> etc = LoadEtc(n);
-        m_etcRead = LoadEtcRead(n);
+        // The fields as stored, closed while every test is valid: the record
+        // counts as read even without its row, so that its lock holds.
+        const std::optional<db::Row> etc = LoadEtcRow(n);
+        m_etcStored = etc.has_value();
         for (int i = 0; i < 9; ++i) {
             txtEtc[size_t(i)]->setReadOnly(m_valid);
-            txtEtc[size_t(i)]->setText(etc ? (*etc)[size_t(i)] : QString());
-            m_etcShown[size_t(i)] = txtEtc[size_t(i)]->text();
+            txtEtc[size_t(i)]->clear();
         }
+        m_details->setSource(QStringLiteral("etc"), {{QStringLiteral("SampleID"), n}});
+        m_details->load(etc.value_or(db::Row()));
+        m_details->keepLoaded(QStringLiteral("Valid"), m_valid ? 1 : 0);
         m_linkResults = HasLinkResults(n);
         baddtotests[1]->setStyleSheet(m_linkResults ? QStringLiteral("background-color: yellow") : QString());
         m_loading = false;
@@ -277,9 +329,15 @@ void EditAllExt::SaveExtern(bool validate, bool unvalidate)
         s.etc[size_t(i)] = txtEtc[size_t(i)]->text();
     // Only what changed since the tab was read is written, over what was read.
     s.etcKnown = true;
-    s.etcRead = m_etcRead;
-    s.etcShown = m_etcShown;
-    s.etcLockedAsRead = m_valid;
+    if (m_etcStored) {
+        EtcRead read;
+        for (int i = 0; i < 9; ++i)
+            read[size_t(i)] = m_details->loaded(QStringLiteral("etc%1").arg(i));
+        s.etcRead = read;
+    }
+    for (int i = 0; i < 9; ++i)
+        s.etcShown[size_t(i)] = m_details->stateAtLoad(txtEtc[size_t(i)]);
+    s.etcLockedAsRead = m_details->locked();
     s.linesAsRead = true;
     for (int r = grdExt->fixedRows(); r < grdExt->rows(); ++r) {
         ExtLine l;

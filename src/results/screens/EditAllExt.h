@@ -25,6 +25,10 @@ public:
     void load() override { LoadExt(); }
     QList<PendingSave> pendingSaves() const override;
     void markClean() override;
+    // The nine fields and the results typed on the grid, one record with its
+    // save: closed while every referred test is valid.
+    void watchRecords(LeaveGuard& guard) override;
+    EditRecord* detailsRecord() const { return m_details; }
     bool isValidated() const override { return m_valid; }
 
     void ClearExt();
@@ -66,10 +70,20 @@ private:
     // The line read for the grid row (null for none).
     const ExtLine* lineOfRow(int row) const;
 
-    // The lines and the nine fields as read and shown at load.
+    // A result, returned date or code typed on the grid and not yet stored.
+    bool gridTyped() const;
+    // The grid's cells as the lines were read (No to the guard's question).
+    void revertGrid();
+
+    // The lines as read and shown at load.
     QList<ExtLine> m_lines;
-    std::optional<EtcRead> m_etcRead;
-    EtcFields m_etcShown;
+    // The nine fields as read and shown (the record's boxes), closed while
+    // every referred test is valid (its lock, as read); whether their row was
+    // stored when read.
+    EditRecord* m_details = nullptr;
+    bool m_etcStored = false;
+    // The results, returned dates and codes typed on the grid.
+    EditRecord* m_results = nullptr;
 
     QWidget* m_page = nullptr;
     bool m_valid = false;

@@ -516,6 +516,14 @@ bool EditAllHaem::isValidated() const
     return bValidateHaem->text() == QLatin1String("VALID");
 }
 
+std::optional<CommentLock> EditAllHaem::commentLock() const
+{
+    // The comment closes with the validated count (the row's lock as read).
+    if (!f.tabLoaded(tab()) || m_results->table().isEmpty())
+        return std::nullopt;
+    return CommentLock{QStringLiteral("Haematology"), m_results->locked()};
+}
+
 QList<EditAllTab::PendingSave> EditAllHaem::pendingSaves() const
 {
     // What changed is worked out from the tab as loaded, never from the

@@ -38,6 +38,7 @@ public:
     QList<PendingSave> pendingSaves() const override;
     void markClean() override;
     bool isValidated() const override;
+    std::optional<CommentLock> commentLock() const override;
     void sexChanged() override;
     bool saveForPrint(bool hold) override;
     bool saveForFax() override;

@@ -317,6 +317,11 @@ bool EditAllHaem::SaveHaematology(bool valid, bool withdraw, bool withComments)
     s.conditionLoaded = m_results->stateAtLoad(txtCondition);
     if (withComments) {
         s.commentEdits = f.commentEdits();
+        // Checked before the row is written; the un-validate road opens the
+        // haematology comment with the row.
+        s.commentLocks = f.commentLocks();
+        if (withdraw)
+            s.commentLocks.removeIf([](const CommentLock& l) { return l.discipline == QLatin1String("Haematology"); });
         s.userName = UserName;
     }
     SaveHaemRow(s);

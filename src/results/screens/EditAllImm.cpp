@@ -71,6 +71,10 @@ EditAllImm::EditAllImm(frmEditAll& screen, int index)
     connectHandlers();
     makeRecords(immunology() ? QStringLiteral("Immunology") : QStringLiteral("Endocrinology"), &conditionBoxes, lImmRan,
                 cIAdd, tINewValue);
+    // Every immunology result valid closes the comment. (A validated
+    // endocrinology tab stays open: its save validates again what it shows.)
+    if (immunology())
+        m_details->lockWith(QStringLiteral("Valid"));
     trap(editallimm::kModule, QStringLiteral("FillcSampleType"), [&] {
         m_filling = true;
         cISampleType->addItems(ListTexts(QStringLiteral("ST"), false));
@@ -484,8 +488,15 @@ void EditAllImm::load()
         m_valid = allShownValid();
         setValidateCaption(bValidateImm, m_valid);
         f.lblUrgent->setVisible(!m_valid && f.SampleUrgent);
-        if (immunology())
+        if (immunology()) {
+            // Every result valid closes the comment: the lock as read goes
+            // with the details and every save of them, and typing kept from
+            // before it was taken elsewhere is not offered for saving.
             comment->setReadOnly(m_valid);
+            setLockAsRead(m_valid);
+            if (m_valid)
+                setSaveEnabled(false);
+        }
 
         loadOutstanding(grdOutstandings);
         bViewImmRepeat->setVisible(HasRepeats(m_dept, n));
@@ -826,6 +837,7 @@ void EditAllImm::SaveTab(bool validate, bool withdraw, bool withComments)
     s.validate = validate;
     s.shown = shownResults();
     s.withdraw = withdraw;
+    s.lockedAsRead = lockAsRead();
     s.condition = conditionOf(conditionBoxes);
     s.fasting = detailsLoaded() ? saysFasting(lImmRan) : f.fasting();
     s.routine = f.cRooH[0]->isChecked();
@@ -838,6 +850,7 @@ void EditAllImm::SaveTab(bool validate, bool withdraw, bool withComments)
     if (withComments) {
         // Each changed comment box over the comment as read.
         s.commentEdits = f.commentEdits();
+        s.commentLocks = otherCommentLocks();
         s.userName = UserName;
         s.recordRecent = validate;
     }
@@ -851,7 +864,18 @@ void EditAllImm::SaveTab(bool validate, bool withdraw, bool withComments)
 
 bool EditAllImm::cmdSaveImm_Click()
 {
-    return saveButton(QStringLiteral("cmdSaveImm_Click"), [&] { SaveTab(m_valid, false, true); });
+    // A tab that reads "VALID" is validated again by its save; typing on the
+    // immunology tab from before every result was validated is not, and its
+    // save is refused. The comments go with the save, in its transaction.
+    const bool again = m_valid && !(lockedAsRead() && detailsChanged());
+    return saveButton(QStringLiteral("cmdSaveImm_Click"), [&] { SaveTab(again, false, true); });
+}
+
+std::optional<CommentLock> EditAllImm::commentLock() const
+{
+    if (!lockAsRead())
+        return std::nullopt;
+    return CommentLock{QStringLiteral("Immunology"), lockedAsRead()};
 }
 
 void EditAllImm::bValidateImm_Click()

@@ -28,6 +28,7 @@ public:
     void load() override;
     void reloadOutstanding() override { loadOutstanding(grdOutstandings); }
     bool isValidated() const override { return m_valid; }
+    std::optional<CommentLock> commentLock() const override;
     QStringList navigationSplitCodes() const override { return splitCodes(lblImmViewSplit); }
     // "Find Last Record" follows the immunology split only.
     QStringList lastRecordSplitCodes() const override { return immunology() ? splitCodes(lblImmViewSplit) : QStringList(); }

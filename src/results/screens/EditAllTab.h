@@ -10,11 +10,13 @@
 // box and not yet loaded); the patient's
 // details are the screen's demographics controls; a tab's comment box is the
 // screen's (txtBioComment ...), which the tab places on its page.
+#include "results/DemographicsStore.h"
 #include "results/PrintSelection.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -65,6 +67,10 @@ public:
     virtual QList<PendingSave> pendingSaves() const { return {}; }
     // Loads and moves to another sample disable the tab's save buttons.
     virtual void markClean() {}
+    // Whether what pendingSaves() holds cannot be saved: typing on results
+    // validated at another workstation after the tab read them. Leaving then
+    // only offers to give the typing up.
+    virtual bool pendingLocked() const { return false; }
 
     // ---- the screen's guard ----
     // Registers what the tab edits with a guard (frame/widgets/LeaveGuard.h):
@@ -86,6 +92,11 @@ public:
 
     // The tab's validate button reads "VALID".
     virtual bool isValidated() const { return false; }
+    // The lock of the tab's comment box as the tab read it for the sample on
+    // show (the box closes while the results are validated); nothing for a
+    // tab whose comment no validation closes, or not read for this sample.
+    // Every save of the comments is refused while it holds.
+    virtual std::optional<CommentLock> commentLock() const { return std::nullopt; }
 
     // The test codes of the split view on show (chemistry tabs), narrowing the
     // previous/next arrows; empty for every test.

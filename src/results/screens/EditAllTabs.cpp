@@ -74,6 +74,9 @@ void EditAllTab::watchRecords(LeaveGuard& guard)
                 const QList<PendingSave> p = pendingSaves();
                 if (!p.isEmpty())
                     rec->setQuestion(p.first().message + QStringLiteral("\nSave?"));
+                // The lock as the tab now holds it read: a part of the typing
+                // that another workstation closed since keeps the whole save refused.
+                rec->keepLoaded(QStringLiteral("Valid"), pendingLocked() ? 1 : 0);
                 return p.isEmpty() ? QStringLiteral("0") : QStringLiteral("1");
             },
             [this](const QString&) {
@@ -88,6 +91,7 @@ void EditAllTab::watchRecords(LeaveGuard& guard)
             // Changed while anything is pending, whatever stood at the start.
             BoxRule::text().compareWith([](const QString& now, const QString&) { return now != QLatin1String("1"); }),
             PlainTabCaption(tab()));
+        m_pending->lockWith(QStringLiteral("Valid"));
         m_pending->takeState();
     }
     guard.watch(m_pending, [this] {

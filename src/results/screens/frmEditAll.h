@@ -138,9 +138,12 @@ public:
     // ---- comments ----
     void LoadComments();
     // Stores the comment boxes changed since the comments were read, each over
-    // the comment as read; a comment changed at another workstation meanwhile
-    // refuses the save in one sentence, the typing kept. False when refused.
-    bool SaveComments();
+    // the comment as read; a comment changed at another workstation meanwhile,
+    // or closed by a validation there (commentLocks), refuses the save in one
+    // sentence, the typing kept. False when refused. `movedHere`: the
+    // discipline whose validation the calling road has just given or
+    // withdrawn itself, whose comment it stores as typed.
+    bool SaveComments(const QString& movedHere = {});
     // A comment box's text (trimmed) as the comments were last read.
     QString commentAsRead(const QPlainTextEdit* box) const;
     // The status line says what a Save or Validate of a department did, as the
@@ -159,6 +162,9 @@ public:
     // of the comment row read (none for a box as read), for a save that
     // writes them with its own rows.
     QList<CommentEdit> commentEdits() const;
+    // The locks of the comment boxes as the tabs read them (EditAllTab::commentLock),
+    // which every save of the comments checks in its transaction.
+    QList<CommentLock> commentLocks() const;
     // After a refused save: the boxes nobody touched show the stored
     // comments, the typed ones stay, and the stored rows are taken as read,
     // so that a second save writes knowingly.

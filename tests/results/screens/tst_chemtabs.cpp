@@ -1817,6 +1817,179 @@ private slots:
         QVERIFY(!t.detailsChanged());
     }
 
+    // The immunology comment closes once every immunology result is valid:
+    // a comment typed before another workstation validated the last of them
+    // is refused in the lock's sentence with nothing stored (the condition
+    // typed with it neither), read again closed with the typing on show, a
+    // second Save is refused and leaving only offers to give it up; the
+    // un-validation stores it. Validated in part, the comment stays open and
+    // is saved.
+    void immunologyCommentOverResultsValidatedMeanwhile_data()
+    {
+        QTest::addColumn<QString>("validated"); // the rows validated elsewhere
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("every result validated: refused twice, saved once un-validated") << "" << true;
+        QTest::newRow("one result validated: saved") << " WHERE Code = 'IGG'" << false;
+    }
+    void immunologyCommentOverResultsValidatedMeanwhile()
+    {
+        QFETCH(QString, validated);
+        QFETCH(bool, refused);
+        tst_chemtabs::chemTest(QStringLiteral("ImmTestDefinitions"), QStringLiteral("IGG"), 10, 20, QStringLiteral("Default"));
+        tst_chemtabs::chemTest(QStringLiteral("ImmTestDefinitions"), QStringLiteral("IGA"), 1, 2, QStringLiteral("Default"));
+        addSample(210, QStringLiteral("Imm Patient"));
+        fx::result(QStringLiteral("ImmResults"), 210, "IGG", "12");
+        fx::result(QStringLiteral("ImmResults"), 210, "IGA", "1.5");
+        auto f = openScreen();
+        loadSample(*f, 210);
+        f->ssTabAll->setCurrentIndex(qv::TabImmunology);
+        qv::EditAllImm& t = tst_chemtabs::immTab(*f, 1);
+        QVERIFY(!t.detailsRecord()->locked());
+        QPlainTextEdit* comment = f->txtImmComment[1];
+        comment->setFocus();
+        QTest::keyClicks(comment, QStringLiteral("Film seen"));
+        QTest::mouseClick(t.conditionBoxes[2], Qt::LeftButton);
+        QVERIFY(t.cmdSaveImm->isEnabled());
+        const QString shown = comment->toPlainText();
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::exec(other, QStringLiteral("UPDATE ImmResults SET Valid = 1, Operator = 'XY'") + validated);
+        auto storedComment = [] {
+            return db::scalar(0, QStringLiteral("SELECT Comment FROM Observations WHERE SampleID = 210 AND Discipline = "
+                                                "'Immunology'"))
+                .toString();
+        };
+
+        qv::BoxHook::reset();
+        QTest::mouseClick(t.cmdSaveImm, Qt::LeftButton);
+        if (!refused) {
+            QCOMPARE(qv::BoxHook::texts(), QStringList());
+            QCOMPARE(storedComment(), shown.trimmed());
+            QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ImmMasks WHERE SampleID = 210 AND l = 1")), 1);
+            return;
+        }
+        const QString sentence = QStringLiteral("Sample 210 was validated at another workstation after you opened it. "
+                                                "Nothing was saved; your entries are still on the screen.");
+        QCOMPARE(qv::BoxHook::texts(), QStringList{sentence});
+        QCOMPARE(storedComment(), QString());
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ImmMasks")), 0);
+        QCOMPARE(comment->toPlainText(), shown);
+        QVERIFY(comment->isReadOnly());
+        QVERIFY(!t.cmdSaveImm->isEnabled());
+        QVERIFY(t.detailsRecord()->locked());
+
+        qv::BoxHook::reset();
+        QVERIFY(!t.cmdSaveImm_Click());
+        QCOMPARE(qv::BoxHook::texts(), QStringList{sentence});
+        QCOMPARE(storedComment(), QString());
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ImmResults WHERE Operator = 'XY'")), 2);
+        QCOMPARE(f->leaveGuard().question(),
+                 QStringLiteral("Immunology Details were validated at another workstation, so your entries cannot be "
+                                "saved. Leave without saving them?"));
+
+        qv::BoxHook::reset();
+        qv::BoxHook::push(QStringLiteral("secret"));
+        QTest::mouseClick(t.bValidateImm, Qt::LeftButton);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ImmResults WHERE Valid = 1")), 0);
+        QCOMPARE(storedComment(), shown.trimmed());
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ImmMasks WHERE SampleID = 210 AND l = 1")), 1);
+        QVERIFY(!f->leaveGuard().changed());
+    }
+
+    // A comment closed by a validation taken at another workstation is never
+    // written by another road that stores the comments: a save of another tab
+    // (which stores every changed comment with its own rows) is refused with
+    // nothing of it stored; the patient's details are stored without it, the
+    // comment staying typed and asked about; the comment's own save is refused.
+    void aClosedCommentIsWrittenByNoOtherRoad_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("the endocrinology tab's Save") << "endocrinology";
+        QTest::newRow("the patient details' Save") << "demographics";
+        QTest::newRow("the comments' own Save") << "comments";
+    }
+    void aClosedCommentIsWrittenByNoOtherRoad()
+    {
+        QFETCH(QString, road);
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
+        tst_chemtabs::chemTest(QStringLiteral("EndTestDefinitions"), QStringLiteral("TSH"), 0.5, 5, QStringLiteral("Default"));
+        addSample(110, QStringLiteral("Lock Patient"));
+        fx::result(QStringLiteral("BioResults"), 110, "NA", "140");
+        fx::result(QStringLiteral("EndResults"), 110, "TSH", "2.1");
+        auto f = openScreen();
+        loadSample(*f, 110);
+        f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
+        f->txtBioComment->setFocus();
+        QTest::keyClicks(f->txtBioComment, QStringLiteral("Film seen"));
+        f->ssTabAll->setCurrentIndex(qv::TabEndocrinology);
+        qv::EditAllImm& end = tst_chemtabs::immTab(*f, 0);
+        QTest::mouseClick(end.conditionBoxes[2], Qt::LeftButton);
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::exec(other, QStringLiteral("UPDATE BioResults SET Valid = 1"));
+        auto bioComment = [] {
+            return fx::count(QStringLiteral("SELECT COUNT(*) FROM Observations WHERE SampleID = 110 AND Discipline = "
+                                            "'Biochemistry'"));
+        };
+        const QString sentence = QStringLiteral("Sample 110 was validated at another workstation after you opened it. "
+                                                "Nothing was saved; your entries are still on the screen.");
+        qv::BoxHook::reset();
+        if (road == QLatin1String("endocrinology")) {
+            QVERIFY(!end.cmdSaveImm_Click());
+            QCOMPARE(qv::BoxHook::texts(), QStringList{sentence});
+            QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM EndMasks")), 0);
+        } else if (road == QLatin1String("demographics")) {
+            f->txtName->setText(QStringLiteral("Lock Patient Again"));
+            QVERIFY(f->SaveDemographics());
+            QCOMPARE(qv::BoxHook::texts(), QStringList());
+            QCOMPARE(db::scalar(0, QStringLiteral("SELECT PatName FROM Demographics WHERE SampleID = 110")).toString().toUpper(),
+                     QStringLiteral("LOCK PATIENT AGAIN"));
+        } else {
+            QVERIFY(!f->SaveComments());
+            QCOMPARE(qv::BoxHook::texts(), QStringList{sentence});
+        }
+        QCOMPARE(bioComment(), 0);
+        QCOMPARE(f->txtBioComment->toPlainText(), QStringLiteral("Film seen"));
+        QVERIFY(f->commentEdits().size() >= 1);
+        QCOMPARE(f->commentEdits().first().discipline, QStringLiteral("Biochemistry"));
+    }
+
+    // The biochemistry Save stores the comments in the transaction of the
+    // tab's rows: a comment changed at another workstation meanwhile refuses
+    // the whole save, and the specimen condition typed with it is not stored
+    // either; a second Save stores both knowingly.
+    void biochemistrySaveStoresItsCommentWithTheTab()
+    {
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
+        addSample(120, QStringLiteral("Comment Patient"));
+        fx::result(QStringLiteral("BioResults"), 120, "NA", "140");
+        auto f = openScreen();
+        loadSample(*f, 120);
+        f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
+        qv::EditAllBio& t = tst_chemtabs::bioTab(*f);
+        f->txtBioComment->setFocus();
+        QTest::keyClicks(f->txtBioComment, QStringLiteral("Typed here"));
+        QTest::mouseClick(t.conditionBoxes[3], Qt::LeftButton); // Old Sample, which the comment takes too
+        const QString shown = f->txtBioComment->toPlainText();
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::insert(other, QStringLiteral("Observations"),
+                   {{"SampleID", 120}, {"Discipline", "Biochemistry"}, {"Comment", "Stored elsewhere"}});
+        qv::BoxHook::reset();
+        QVERIFY(!t.cmdSaveBio_Click());
+        QVERIFY2(qv::BoxHook::last().text.contains(QStringLiteral("changed at another workstation")),
+                 qPrintable(qv::BoxHook::last().text));
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM Masks")), 0);
+        QCOMPARE(f->txtBioComment->toPlainText(), shown);
+        qv::BoxHook::reset();
+        QVERIFY(t.cmdSaveBio_Click());
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM Masks WHERE SampleID = 120 AND o = 1")), 1);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Comment FROM Observations WHERE SampleID = 120")).toString(),
+                 shown.trimmed());
+        QVERIFY(!f->leaveGuard().changed());
+    }
+
     // Each validation road of a chemistry tab validates the results only while
     // they hold the values shown: a value changed at another workstation
     // meanwhile is refused in one sentence naming the test, nothing

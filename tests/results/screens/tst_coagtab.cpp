@@ -6,6 +6,7 @@
 #include "ResultFixtures.h"
 #include "frame/core/ProgramStarter.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/basBoxes.h"
 #include "results/screens/EditAllCoag.h"
 #include "results/screens/EditAllExt.h"
@@ -389,6 +390,84 @@ private slots:
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ExtResults")), 1);
     }
 
+    // Typing on the referred tests after every one of them was validated at
+    // another workstation: Save is refused in the lock's sentence with
+    // nothing stored, the fields are read again closed with the typing on
+    // show, Save is not offered, a second Save is refused too and leaving
+    // only offers to give the typing up; the un-validation (its password)
+    // stores the typing. A result typed on a line is refused once the same
+    // way; a validated line stays open to correction, so the second Save
+    // stores it knowingly, the line still valid.
+    void referredFieldsOverTestsValidatedMeanwhile_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("a field") << "field";
+        QTest::newRow("a result on the grid") << "result";
+    }
+    void referredFieldsOverTestsValidatedMeanwhile()
+    {
+        QFETCH(QString, typed);
+        addSample(390, QStringLiteral("Referred Patient"));
+        db::insert(qvtest::conn(), QStringLiteral("ExtResults"), {{"SampleID", 390}, {"Analyte", "Zinc"}, {"OrderList", 1}});
+        db::insert(qvtest::conn(), QStringLiteral("etc"), {{"SampleID", 390}, {"etc1", "as read"}});
+        auto f = tst_coagtab::openOn(390, qv::TabExternals);
+        qv::EditAllExt& t = extTab(*f);
+        QVERIFY(!t.detailsRecord()->locked());
+        if (typed == QLatin1String("field")) {
+            t.txtEtc[1]->setFocus();
+            t.txtEtc[1]->selectAll();
+            QTest::keyClicks(t.txtEtc[1], QStringLiteral("typed note"));
+        } else {
+            qv::BoxHook::push(QStringLiteral("45"));
+            t.grdExt_Click(1, 1);
+        }
+        QVERIFY(t.cmdSaveImm_2->isEnabled());
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::exec(other, QStringLiteral("UPDATE ExtResults SET Valid = 1, UserName = 'XY'"));
+        auto stored = []() -> QString {
+            return db::scalar(0, QStringLiteral("SELECT etc1 FROM etc WHERE SampleID = 390")).toString() + QLatin1Char('|')
+                   + db::scalar(0, QStringLiteral("SELECT COALESCE(Result, '') FROM ExtResults WHERE SampleID = 390")).toString();
+        };
+        const QString sentence = QStringLiteral("Sample 390 was validated at another workstation after you opened it. "
+                                                "Nothing was saved; your entries are still on the screen.");
+        qv::BoxHook::reset();
+        QVERIFY(!t.cmdSaveImm_Click());
+        QCOMPARE(qv::BoxHook::texts(), QStringList{sentence});
+        QCOMPARE(stored(), QStringLiteral("as read|"));
+        QCOMPARE(t.txtEtc[1]->text(), typed == QLatin1String("field") ? QStringLiteral("typed note") : QStringLiteral("as read"));
+        QCOMPARE(t.grdExt->textMatrix(1, 1), typed == QLatin1String("field") ? QString() : QStringLiteral("45"));
+        QCOMPARE(t.bValidateImm_2->text(), QStringLiteral("VALID"));
+        QVERIFY(t.txtEtc[1]->isReadOnly());
+        QVERIFY(t.detailsRecord()->locked());
+        if (typed == QLatin1String("result")) {
+            QCOMPARE(f->leaveGuard().question(), QStringLiteral("External Details have changed!\nSave?"));
+            qv::BoxHook::reset();
+            QVERIFY(t.cmdSaveImm_2->isEnabled());
+            QVERIFY(t.cmdSaveImm_Click());
+            QCOMPARE(qv::BoxHook::texts(), QStringList());
+            QCOMPARE(stored(), QStringLiteral("as read|45"));
+            QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ExtResults WHERE Valid = 1")), 1);
+            return;
+        }
+        QVERIFY(!t.cmdSaveImm_2->isEnabled());
+
+        qv::BoxHook::reset();
+        QVERIFY(!f->leaveGuard().saveChanged());
+        QCOMPARE(qv::BoxHook::texts(), QStringList{sentence});
+        QCOMPARE(stored(), QStringLiteral("as read|"));
+        QCOMPARE(f->leaveGuard().question(),
+                 QStringLiteral("Externals Details were validated at another workstation, so your entries cannot be "
+                                "saved. Leave without saving them?"));
+
+        qv::BoxHook::reset();
+        qv::BoxHook::push(QStringLiteral("secret"));
+        t.bValidateImm_Click();
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ExtResults WHERE Valid = 1")), 0);
+        QCOMPARE(stored(), typed == QLatin1String("field") ? QStringLiteral("typed note|") : QStringLiteral("as read|45"));
+        QVERIFY(!f->leaveGuard().changed());
+    }
+
     // Leaving the referred-tests tab with an edit asks in the laboratory's words.
     void leavingTheReferredTestsAsksAboutExternalDetails()
     {
@@ -510,14 +589,16 @@ private slots:
     // A result typed on a line validated at another workstation after the
     // tab read it: Save is refused in the lock's sentence and writes
     // nothing; the line shows its "V" with the typing kept, Save is not
-    // offered and a second Save is refused too. The result's password, or
-    // the tab's un-validate button (which writes only the validations),
-    // opens it, and a Save then stores the typing.
+    // offered and a second Save is refused too, and leaving only offers to
+    // give the typing up (Yes shows the line as stored). The result's
+    // password, or the tab's un-validate button (which writes only the
+    // validations), opens it, and a Save then stores the typing.
     void aLineValidatedMeanwhileStaysValidated_data()
     {
         QTest::addColumn<QString>("opening");
         QTest::newRow("the result's password") << "password";
         QTest::newRow("the tab's un-validate button") << "unvalidate";
+        QTest::newRow("none: the tab left, the typing given up") << "leave";
     }
     void aLineValidatedMeanwhileStaysValidated()
     {
@@ -528,6 +609,7 @@ private slots:
         auto f = tst_coagtab::openOn(430, qv::TabCoagulation);
         qv::EditAllCoag& t = coagTab(*f);
         auto aptt = [&] { return tst_coagtab::rowOf(t.grdCoag, QStringLiteral("APTT")); };
+        const QString asRead = t.grdCoag->textMatrix(aptt(), 1);
         qv::BoxHook::push(QStringLiteral("31"));
         t.grdCoag_Click(aptt(), 1);
         QVERIFY(t.cmdSaveCoag->isEnabled());
@@ -550,7 +632,21 @@ private slots:
             QCOMPARE(t.grdCoag->textMatrix(aptt(), 5), QStringLiteral("V"));
             QVERIFY(!t.cmdSaveCoag->isEnabled());
         }
+        const QString locked = QStringLiteral("Coagulation Details were validated at another workstation, so your "
+                                              "entries cannot be saved. Leave without saving them?");
+        QCOMPARE(f->leaveGuard().question(), locked);
+        QCOMPARE(t.tabGuard().question(), locked);
         qv::BoxHook::reset();
+        if (opening == QLatin1String("leave")) {
+            qv::BoxHook::push(qv::vbYes);
+            f->ssTabAll->setCurrentIndex(qv::TabDemographics);
+            QCOMPARE(qv::BoxHook::texts(), QStringList{locked});
+            QCOMPARE(f->ssTabAll->currentIndex(), int(qv::TabDemographics));
+            QCOMPARE(results(430), stored);
+            QCOMPARE(t.grdCoag->textMatrix(aptt(), 1), asRead);
+            QVERIFY(!f->leaveGuard().changed());
+            return;
+        }
         if (opening == QLatin1String("password")) {
             qv::BoxHook::push(QStringLiteral("secret"));
             qv::BoxHook::push(QStringLiteral("31"));
@@ -570,6 +666,60 @@ private slots:
                            {opening == QLatin1String("password") ? 1 : 0}),
                  1);
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Code = '2' AND Result = '12.5'")), 1);
+    }
+
+    // The coagulation Save stores the comments with the rows, in one
+    // transaction: a comment changed at another workstation meanwhile, or the
+    // coagulation comment closed there by a validation of every result,
+    // refuses the whole save (the result typed with it is not stored
+    // either), the typing kept on the screen.
+    void commentsGoWithTheRows_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("a comment stored elsewhere") << "INSERT INTO Observations (SampleID, Discipline, Comment) VALUES "
+                                                       "(450, 'Coagulation', 'Elsewhere')"
+                                                    << "changed at another workstation";
+        QTest::newRow("every result validated elsewhere") << "UPDATE CoagResults SET Valid = 1"
+                                                          << "Sample 450 was validated at another workstation";
+    }
+    void commentsGoWithTheRows()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, refusal);
+        addSample(450, QStringLiteral("Clot Patient"));
+        tst_coagtab::coagResult(450, QStringLiteral("2"), QStringLiteral("12.5"), QStringLiteral("secs"));
+        tst_coagtab::coagResult(450, QStringLiteral("3"), QStringLiteral("30"), QStringLiteral("secs"));
+        auto f = tst_coagtab::openOn(450, qv::TabCoagulation);
+        qv::EditAllCoag& t = coagTab(*f);
+        f->txtCoagComment->setFocus();
+        QTest::keyClicks(f->txtCoagComment, QStringLiteral("Clotted"));
+        if (elsewhere.startsWith(QLatin1String("INSERT"))) {
+            qv::BoxHook::push(QStringLiteral("13.1"));
+            t.grdCoag_Click(tst_coagtab::rowOf(t.grdCoag, QStringLiteral("PT")), 1);
+        }
+        QVERIFY(t.cmdSaveCoag->isEnabled());
+        const QStringList stored = results(450);
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::exec(other, elsewhere);
+        auto comments = [] {
+            return fx::count(QStringLiteral("SELECT COUNT(*) FROM Observations WHERE SampleID = 450 AND Comment = 'Clotted'"));
+        };
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbOK);
+        QVERIFY(!t.cmdSaveCoag_Click());
+        QVERIFY2(qv::BoxHook::last().text.contains(refusal), qPrintable(qv::BoxHook::last().text));
+        QCOMPARE(results(450), stored);
+        QCOMPARE(comments(), 0);
+        QCOMPARE(f->txtCoagComment->toPlainText(), QStringLiteral("Clotted"));
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbOK);
+        const bool second = t.cmdSaveCoag_Click();
+        // A comment changed elsewhere is written knowingly the second time;
+        // one closed by the validation stays refused.
+        QCOMPARE(second, !elsewhere.startsWith(QLatin1String("UPDATE")));
+        QCOMPARE(comments(), second ? 1 : 0);
     }
 
     // Validation validates each line only while it holds the result shown:
