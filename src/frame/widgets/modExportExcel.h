@@ -30,7 +30,7 @@ struct ExportOptions {
     bool landscape = false;
     int zoom = 0;                 // per cent; 0 the sheet's own
     double sideMargins = -1;      // left and right margins in inches; below 0 the sheet's own
-    QList<std::pair<int, double>> columnWidths; // sheet column (from 1) -> width in characters, after the fit
+    QList<std::pair<int, double>> columnWidths = {}; // sheet column (from 1) -> width in characters, after the fit
     // Each cell's own back and text colours, where the screen set them, go to
     // the sheet with it: a grid whose colour says something (a result over
     // its limit, an abnormal result) is not read from the file without it.
