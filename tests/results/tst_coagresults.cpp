@@ -1,6 +1,7 @@
 // Coagulation result records: loading with the definition of the patient's age
 // band (each result once), repeats, storing rows identified by sample, code and units.
 #include "ResultFixtures.h"
+#include "db/StatementCount.h"
 #include "results/CoagResults.h"
 #include "support/TestSupport.h"
 #include <QTest>
@@ -150,6 +151,38 @@ private slots:
         QVERIFY(!list->Item(4)->Defined);
         QVERIFY(!list->Item(4)->DoDelta);
         QCOMPARE(list->Item(4)->Result, "1.0");
+    }
+
+    // The definitions are read for the sample's results together: a full screen
+    // of tests costs the statements of one, and each still takes its own band.
+    void definitionsReadOnceWhateverTheResults()
+    {
+        const auto statementsOf = [](const QString& sample) {
+            db::countStatements(true);
+            const qint64 before = db::statementCount().statements;
+            const auto list = qv::CoagResults::Load(sample, 0, 0, "False", 0);
+            db::countStatements(false);
+            return std::pair{db::statementCount().statements - before, list};
+        };
+        for (int t = 1; t <= 12; ++t) {
+            coagDefinition(QString::number(t), QStringLiteral("Test %1").arg(t), 0, 6574, t, t);
+            coagDefinition(QString::number(t), QStringLiteral("Test %1").arg(t), 6575, 43830, t, 100 + t);
+        }
+        fx::demographics(610, tst_coagresults::Run.addDays(-400), "M", tst_coagresults::Run);
+        fx::demographics(611, tst_coagresults::Run.addDays(-9000), "F", tst_coagresults::Run);
+        coagRow("CoagResults", 610, "1", "12.5");
+        for (int t = 12; t >= 1; --t)
+            coagRow("CoagResults", 611, QString::number(t), "1.0");
+        coagRow("CoagResults", 611, "Test 3", "2.0"); // an old row holding the test name
+        const auto [one, child] = statementsOf("610");
+        const auto [all, adult] = statementsOf("611");
+        QCOMPARE(all, one);
+        QVERIFY(child && adult);
+        QCOMPARE(child->Item(1)->DeltaLimit, 1.0);
+        QCOMPARE(adult->Count(), 13);
+        for (const qv::CoagResultPtr& r : *adult)
+            QCOMPARE(r->DeltaLimit, 100.0 + QString(r->Code).remove("Test ").toInt());
+        QCOMPARE(adult->Item(4)->Code, "Test 3");
     }
 
     void fieldsOfALoadedRecord()
