@@ -131,9 +131,12 @@ void run(Connection& site, Read read)
             chosen = w;
     }
     if (!chosen) {
-        chosen = new Worker;
+        // Listed only once its thread runs: a thread that could not be started
+        // raises here, as the read's own would have.
+        auto made = std::make_unique<Worker>();
+        std::thread([&p, w = made.get()] { serve(p, *w); }).detach();
+        chosen = made.release();
         p.workers.push_back(chosen);
-        std::thread([&p, chosen] { serve(p, *chosen); }).detach();
     }
     if (chosen->kept && (chosen->site != &site || !sameSite(chosen->config, config)))
         chosen->drop = true;
