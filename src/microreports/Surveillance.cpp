@@ -759,14 +759,19 @@ void readPeriodInto(const SurveillanceQuery& q, SurveillanceRead& out, const Fol
     std::optional<BesideRows> besideRead;
     std::optional<db::Beside<QHash<CaseBlind, ChartPhone>>> phones;
     std::optional<QHash<CaseBlind, ChartPhone>> phonesRead;
-    if (alongside) {
-        beside.emplace(0, [q, period](db::Connection& c) { return readBeside(c, q, period); });
-        if (!listedPeriod(q))
-            phones.emplace(0, [q](db::Connection& c) { return readChartPhones(c, q); });
-    } else {
-        besideRead = readBeside(db::Cnxn(0), q, period);
-        if (!listedPeriod(q))
-            phonesRead = readChartPhones(db::Cnxn(0), q);
+    try {
+        if (alongside) {
+            beside.emplace(0, [q, period](db::Connection& c) { return readBeside(c, q, period); });
+            if (!listedPeriod(q))
+                phones.emplace(0, [q](db::Connection& c) { return readChartPhones(c, q); });
+        } else {
+            besideRead = readBeside(db::Cnxn(0), q, period);
+            if (!listedPeriod(q))
+                phonesRead = readChartPhones(db::Cnxn(0), q);
+        }
+    } catch (...) {
+        out.samples.finish();
+        throw;
     }
 
     // One row per sample; its validation rows of sections D and A and the phone
