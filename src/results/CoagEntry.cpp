@@ -263,8 +263,13 @@ void DeleteCoagRows(qint64 sample, const QList<CoagReadRow>& rows)
 QList<CoagRequest> OutstandingCoag(qint64 sample)
 {
     QList<CoagRequest> out;
-    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Code FROM CoagRequests WHERE SampleID = ?"), {sample}))
-        out.append({CoagNameFor(r["Code"].toString().trimmed()), r["Code"].toString().trimmed()});
+    const QList<db::Row> rows = db::rows(0, QStringLiteral("SELECT Code FROM CoagRequests WHERE SampleID = ?"), {sample});
+    QStringList codes;
+    for (const db::Row& r : rows)
+        codes << r["Code"].toString().trimmed();
+    const CoagCodeFacts facts(codes);
+    for (const QString& code : codes)
+        out.append({facts.name(code), code});
     return out;
 }
 
@@ -288,8 +293,12 @@ PreviousCoag LoadPreviousCoag(const DeltaPatient& p)
     const std::optional<CoagResults> results = CoagResults::Load(QString::number(prev->sample), 0, 0);
     if (!results)
         return out;
+    QStringList codes;
     for (const CoagResultPtr& r : *results)
-        out.rows.append({CoagNameFor(r->Code.trimmed()), byDecimals(r->Result, CoagPrintFormat(r->Code.trimmed())),
+        codes << r->Code.trimmed();
+    const CoagCodeFacts facts(codes);
+    for (const CoagResultPtr& r : *results)
+        out.rows.append({facts.name(r->Code.trimmed()), byDecimals(r->Result, facts.printFormat(r->Code.trimmed())),
                          UnitConv(r->Units).toString()});
     out.caption = Format(prev->runDate, QStringLiteral("dd/mm/yy")) + QStringLiteral(" Result for ") + p.chart;
     return out;

@@ -100,12 +100,14 @@ QList<RepeatRow> CoagRepeatRows(qint64 sample, bool matchUnits)
         QString::number(sample), 0, 0, matchUnits ? QStringLiteral("True") : QStringLiteral("False"));
     if (!loaded)
         return out;
+    QStringList codes;
+    for (const CoagResultPtr& r : *loaded)
+        codes << r->Code.trimmed();
+    const CoagCodeFacts facts(codes);
     for (const CoagResultPtr& r : *loaded) {
-        const db::Field inUse =
-            db::scalar(0, QStringLiteral("SELECT InUse FROM CoagTestDefinitions WHERE Code = ? LIMIT 1"), {r->Code.trimmed()});
-        if (inUse.isNull() || !inUse.toBool())
+        if (!facts.inUse(r->Code))
             continue;
-        out.append({CoagNameFor(r->Code.trimmed()), r->Result, r->Units, r->Code, r->Units, r->Result, QDateTime()});
+        out.append({facts.name(r->Code.trimmed()), r->Result, r->Units, r->Code, r->Units, r->Result, QDateTime()});
     }
     return out;
 }
