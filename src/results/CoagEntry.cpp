@@ -95,19 +95,35 @@ CoagShown LoadCoagulationLines(const CoagPatient& p)
     // The rows as read, for a save over them.
     const QList<db::Row> asRead = db::rows(
         0, QStringLiteral("SELECT Code, Units, Result, Valid FROM CoagResults WHERE SampleID = ?"), {sample});
+    // The definitions of the patient's age band, the names and the decimals of
+    // every test shown, each read once for all of them.
+    QStringList codes;
+    for (const CoagResultPtr& r : *results)
+        codes << r->Code.trimmed();
+    const CoagCodeFacts facts(codes);
+    db::Params keys;
+    for (const QString& code : codes)
+        keys << code;
+    const QList<db::Row> bands =
+        db::rows(0,
+                 QStringLiteral("SELECT Code, TestName, InUse, MaleLow, MaleHigh, FemaleLow, FemaleHigh "
+                                "FROM CoagTestDefinitions WHERE (Code IN (%1) OR TestName IN (%1)) "
+                                "AND AgeFromDays <= ? AND AgeToDays >= ? ORDER BY AgeFromDays, AgeToDays")
+                     .arg(db::marks(codes.size())),
+                 keys + keys + db::Params{age, age});
     for (const CoagResultPtr& r : *results) {
         out.runText = r->Rundate + QLatin1Char(' ') + (IsDate(r->RunTime) ? Format(CDate(r->RunTime), QStringLiteral("hh:mm")) : QString());
         const QString code = r->Code.trimmed();
-        const QList<db::Row> defs =
-            db::rows(0,
-                     QStringLiteral("SELECT InUse, MaleLow, MaleHigh, FemaleLow, FemaleHigh FROM CoagTestDefinitions "
-                                    "WHERE (Code = ? OR TestName = ?) AND AgeFromDays <= ? AND AgeToDays >= ? "
-                                    "ORDER BY AgeFromDays, AgeToDays LIMIT 1"),
-                     {code, code, age, age});
         // A result without a definition for the patient's age is still shown,
         // by its code and without a range or flag: what the tab validates is
         // what it shows.
-        const db::Row* d = defs.isEmpty() ? nullptr : &defs.first();
+        const db::Row* d = nullptr;
+        for (const db::Row& b : bands)
+            if ((!b["Code"].isNull() && b["Code"].toString() == code) ||
+                (!b["TestName"].isNull() && b["TestName"].toString() == code)) {
+                d = &b;
+                break;
+            }
         if (d && !(*d)["InUse"].toBool() && !dranwick)
             continue;
         CoagLine l;
@@ -120,8 +136,8 @@ CoagShown LoadCoagulationLines(const CoagPatient& p)
                 l.storedValid = raw["Valid"].value();
                 break;
             }
-        l.name = CoagNameFor(code);
-        l.result = d ? CoagShownResult(r->Result, CoagPrintFormat(code)) : r->Result.trimmed();
+        l.name = facts.name(code);
+        l.result = d ? CoagShownResult(r->Result, facts.printFormat(code)) : r->Result.trimmed();
         l.units = shownUnits(code, r->Units);
         if (d && screenSex && !withoutRange(code)) {
             if (sex == QLatin1String("M"))
