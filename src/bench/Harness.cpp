@@ -4,13 +4,27 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 
 namespace bench {
 
 namespace {
 
-double timeMs(const std::function<int(int)>& fn, int input, int& items)
+// The processor time of every thread of the process so far, in milliseconds.
+double processorMs()
 {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+double timeMs(const std::function<int(int)>& fn, int input, int& items, bool processor)
+{
+    if (processor) {
+        const double start = processorMs();
+        items = fn(input);
+        return processorMs() - start;
+    }
     const auto start = std::chrono::steady_clock::now();
     items = fn(input);
     const auto end = std::chrono::steady_clock::now();
@@ -133,14 +147,14 @@ Measurement measure(const Operation& op, const QString& engine, const Settings& 
         int items = 0;
         if (k % 2 == 0) {
             if (withProject)
-                project.push_back(timeMs(op.project, i, items));
+                project.push_back(timeMs(op.project, i, items, s.processorTime));
             if (withBare)
-                bare.push_back(timeMs(op.bare, i, items));
+                bare.push_back(timeMs(op.bare, i, items, s.processorTime));
         } else {
             if (withBare)
-                bare.push_back(timeMs(op.bare, i, items));
+                bare.push_back(timeMs(op.bare, i, items, s.processorTime));
             if (withProject)
-                project.push_back(timeMs(op.project, i, items));
+                project.push_back(timeMs(op.project, i, items, s.processorTime));
         }
     }
     if (op.finish)

@@ -47,6 +47,11 @@ struct Operation {
 struct Settings {
     int warmup = 20;
     int repetitions = 200;
+    // Each run timed by the processor time this process spent on it, on every
+    // thread, rather than by the clock: a measure of the program's own work that
+    // other programs on a busy machine leave alone (the server's work on
+    // PostgreSQL is not in it).
+    bool processorTime = false;
 };
 
 struct Measurement {

@@ -448,6 +448,10 @@ int main(int argc, char** argv)
                                  QStringLiteral("file"), QStringLiteral("quorvane-bench.txt"));
     const QCommandLineOption noMemory(QStringLiteral("no-memory"),
                                       QStringLiteral("Leave out the memory figures (the entry screen's and the surveillance screen's)."));
+    const QCommandLineOption processor(
+        QStringLiteral("cpu"),
+        QStringLiteral("Time each run by the processor time the benchmark spent on it (all its threads) instead of "
+                       "the clock: the program's own work, whatever else the machine runs (the server's is not in it)."));
     const QCommandLineOption only(QStringLiteral("only"),
                                   QStringLiteral("Only the operations whose name contains this text (any case)."),
                                   QStringLiteral("text"));
@@ -468,7 +472,7 @@ int main(int argc, char** argv)
                        "database of that place on the command line and prints its peak resident memory."),
         QStringLiteral("index"));
     surveillanceMemoryOption.setFlags(QCommandLineOption::HiddenFromHelp);
-    p.addOptions({reps, warmup, seed, out, noMemory, only, screenMemory, statisticLoop, surveillanceMemoryOption});
+    p.addOptions({reps, warmup, seed, out, noMemory, processor, only, screenMemory, statisticLoop, surveillanceMemoryOption});
     p.process(app);
 
     if (!p.positionalArguments().isEmpty())
@@ -480,6 +484,7 @@ int main(int argc, char** argv)
     bool ok1 = false, ok2 = false, ok3 = false;
     settings.repetitions = p.value(reps).toInt(&ok1);
     settings.warmup = p.value(warmup).toInt(&ok2);
+    settings.processorTime = p.isSet(processor);
     const quint64 pickSeed = p.value(seed).toULongLong(&ok3);
     if (!ok1 || !ok2 || !ok3 || settings.repetitions < 1 || settings.warmup < 0)
         return bench::fail(Program, QStringLiteral("--reps, --warmup and --seed take whole numbers (reps at least 1)"), 2);
@@ -585,10 +590,11 @@ int main(int argc, char** argv)
         }
     }
 
-    QString text = QStringLiteral("Quorvane benchmark, %1: %2 timed runs of each operation after %3 untimed\n")
+    QString text = QStringLiteral("Quorvane benchmark, %1: %2 timed runs of each operation after %3 untimed%4\n")
                        .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")))
                        .arg(settings.repetitions)
-                       .arg(settings.warmup);
+                       .arg(settings.warmup)
+                       .arg(settings.processorTime ? QStringLiteral(", timed by processor time") : QString());
     for (const QString& d : databases)
         text += QStringLiteral("  ") + d + QLatin1Char('\n');
     text += dataCheck(counts);

@@ -1,5 +1,6 @@
 #include "db/Connection.h"
 #include <utility>
+#include "db/Beside.h"
 #include "db/SqlError.h"
 #include "db/SqliteFunctions.h"
 #include <QSqlDriver>
@@ -301,6 +302,8 @@ void Connection::giveBack(const QString& sql, Kept kept)
 
 void Connection::close()
 {
+    // The connections kept for reads beside this one go with it.
+    beside::siteClosed(this);
     ++m_generation;
     m_inService = false;
     m_broken = false;

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QMap>
 #include <QSet>
+#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -38,6 +39,16 @@ const QList<std::pair<const char*, int>>& genericColumns()
         {"FungalElements", 65},   {"PneumococcalAT", 66},   {"LegionellaAT", 67},   {"BATScreen", 68},
         {"BATScreenComment", 69}};
     return names;
+}
+
+// Whether a Start reads beside its sample rows and makes its tabs on threads
+// of their own (see SetSurveillanceThreads): -1 as the cores allow.
+std::atomic<int> threadsSet{-1};
+
+bool onThreads()
+{
+    const int set = threadsSet.load(std::memory_order_relaxed);
+    return set >= 0 ? set == 1 : QThread::idealThreadCount() > 1;
 }
 
 // The values every read binds: the period as whole days, then the sites.
@@ -406,6 +417,31 @@ private:
 
 using SharedFields = StableList<db::Field, 4096>;
 
+// The day of a date or timestamp read as its stored text: a plain
+// "yyyy-MM-dd" (with or without its time) is taken from its digits, anything
+// else taken apart first. A year's rows bring a date of birth and two times a
+// sample.
+qint64 julianDayOf(const db::Field& f)
+{
+    if (f.value().typeId() == QMetaType::QString) {
+        const QString& s = *static_cast<const QString*>(f.value().constData());
+        if (s.size() >= 10 && s[4] == QLatin1Char('-') && s[7] == QLatin1Char('-') &&
+            (s.size() == 10 || s[10] == QLatin1Char(' ') || s[10] == QLatin1Char('T'))) {
+            int parts[3] = {0, 0, 0};
+            bool digits = true;
+            for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+                const char16_t ch = s[i].unicode();
+                digits = digits && ch >= u'0' && ch <= u'9';
+                int& part = parts[i < 4 ? 0 : i < 7 ? 1 : 2];
+                part = part * 10 + (ch - u'0');
+            }
+            if (digits && parts[0] >= 1000 && QDate::isValid(parts[0], parts[1], parts[2]))
+                return QDate(parts[0], parts[1], parts[2]).toJulianDay();
+        }
+    }
+    return f.toDateAndTime().first.toJulianDay();
+}
+
 // One sample row of the read: its fields by column number (r[sc::Chart]).
 class SampleRef {
 public:
@@ -474,7 +510,7 @@ public:
             }
             case Keep::Day: {
                 Last& last = m_last[size_t(c)];
-                const qint64 day = f.toDateAndTime().first.toJulianDay();
+                const qint64 day = julianDayOf(f);
                 if (last.slot <= 0 || day != last.day)
                     last = {{}, day, sharedDay(day)};
                 block.fields.append(last.slot);
@@ -713,13 +749,30 @@ void readPeriodInto(const SurveillanceQuery& q, SurveillanceRead& out, const Fol
     const db::Dialect& d = db::Cnxn(0).dialect();
 
     // The isolates and generic results of the period's samples are read beside
-    // the samples themselves, on a connection of their own.
-    db::Beside<BesideRows> beside(0, [q, period](db::Connection& c) { return readBeside(c, q, period); });
-    // A long period's samples come from many charts: their phone numbers are
-    // read on a third connection meanwhile rather than looked up per sample.
+    // the samples themselves, on a connection of their own. A long period's
+    // samples come from many charts: their phone numbers are read on a third
+    // connection meanwhile rather than looked up per sample. With one core
+    // the reads would only take turns: they are read first, on the site's own
+    // connection.
+    const bool alongside = onThreads();
+    std::optional<db::Beside<BesideRows>> beside;
+    std::optional<BesideRows> besideRead;
     std::optional<db::Beside<QHash<CaseBlind, ChartPhone>>> phones;
-    if (!listedPeriod(q))
-        phones.emplace(0, [q](db::Connection& c) { return readChartPhones(c, q); });
+    std::optional<QHash<CaseBlind, ChartPhone>> phonesRead;
+    try {
+        if (alongside) {
+            beside.emplace(0, [q, period](db::Connection& c) { return readBeside(c, q, period); });
+            if (!listedPeriod(q))
+                phones.emplace(0, [q](db::Connection& c) { return readChartPhones(c, q); });
+        } else {
+            besideRead = readBeside(db::Cnxn(0), q, period);
+            if (!listedPeriod(q))
+                phonesRead = readChartPhones(db::Cnxn(0), q);
+        }
+    } catch (...) {
+        out.samples.finish();
+        throw;
+    }
 
     // One row per sample; its validation rows of sections D and A and the phone
     // number of the chart's newest feed row beside it. The period's samples of
@@ -757,11 +810,11 @@ void readPeriodInto(const SurveillanceQuery& q, SurveillanceRead& out, const Fol
     bool besideTaken = false;
     const auto takeBeside = [&] {
         besideTaken = true;
-        BesideRows more = beside.get();
+        BesideRows more = beside ? beside->get() : std::move(*besideRead);
         out.isolates = std::move(more.isolates);
         out.generics = std::move(more.generics);
-        if (phones) {
-            out.phoneOfChart = phones->get();
+        if (phones || phonesRead) {
+            out.phoneOfChart = phones ? phones->get() : std::move(*phonesRead);
             out.phonesByChart = true;
         }
         if (following.besideIn)
@@ -793,7 +846,7 @@ void readPeriodInto(const SurveillanceQuery& q, SurveillanceRead& out, const Fol
                 }
             });
             if (blockEnded) {
-                if (!besideTaken && following.besideIn && beside.ready() && (!phones || phones->ready()))
+                if (!besideTaken && following.besideIn && (!beside || beside->ready()) && (!phones || phones->ready()))
                     takeBeside();
                 if (following.blockIn)
                     following.blockIn();
@@ -1785,6 +1838,47 @@ SurveillanceTabs ReadSurveillanceTabs(const SurveillanceQuery& q, double microOf
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     };
+    const auto finishTabs = [&] {
+        out.general = general->finish();
+        out.counts = counts.lines();
+        out.otherCounts = other.finish();
+        read.reset();
+        qv::ReturnFreedMemory();
+        return std::move(out);
+    };
+    // The counts, the working grids and the Other Counts of sample i.
+    const auto otherTabsOf = [&](qsizetype i) {
+        const SampleRef r = read->samples[i];
+        countSample(counts, *read, r);
+        appendWorkingRows(out.isolateRows, *read, r, offset, days);
+        if (faeces)
+            appendFaecesRows(out.faecesRows, r, offset, days);
+        other.add(r);
+    };
+    const auto besideIn = [&] {
+        general.emplace(*read, q, microOffset, generalDays);
+        out.isolateRows.reserve(isolateRecords(*read));
+    };
+    if (!onThreads()) {
+        // With one core the threads would only take turns with the read: each
+        // block of rows is made into every tab as it comes, and let go of, here.
+        qsizetype made = 0;
+        const auto makeUpTo = [&] {
+            if (!general)
+                return; // the isolates and generic results are not in yet
+            for (const qsizetype upTo = read->samples.published(); made < upTo; ++made) {
+                general->add(made);
+                otherTabsOf(made);
+                releaseSample(*read, made);
+            }
+        };
+        Following inTurn;
+        inTurn.besideIn = besideIn;
+        inTurn.blockIn = makeUpTo;
+        readPeriodInto(q, *read, inTurn);
+        makeUpTo();
+        return finishTabs();
+    }
     std::future<void> generalLines, otherTabs;
     qsizetype released = 0;
     const auto releasePassed = [&] {
@@ -1795,19 +1889,9 @@ SurveillanceTabs ReadSurveillanceTabs(const SurveillanceQuery& q, double microOf
     };
     Following following;
     following.besideIn = [&] {
-        general.emplace(*read, q, microOffset, generalDays);
-        out.isolateRows.reserve(isolateRecords(*read));
+        besideIn();
         generalLines = std::async(std::launch::async, [&] { follow(generalMade, [&](qsizetype i) { general->add(i); }); });
-        otherTabs = std::async(std::launch::async, [&] {
-            follow(tabsMade, [&](qsizetype i) {
-                const SampleRef r = read->samples[i];
-                countSample(counts, *read, r);
-                appendWorkingRows(out.isolateRows, *read, r, offset, days);
-                if (faeces)
-                    appendFaecesRows(out.faecesRows, r, offset, days);
-                other.add(r);
-            });
-        });
+        otherTabs = std::async(std::launch::async, [&] { follow(tabsMade, otherTabsOf); });
     };
     following.blockIn = releasePassed;
     const auto ended = [](const std::future<void>& f) {
@@ -1832,12 +1916,12 @@ SurveillanceTabs ReadSurveillanceTabs(const SurveillanceQuery& q, double microOf
             otherTabs.wait();
         throw;
     }
-    out.general = general->finish();
-    out.counts = counts.lines();
-    out.otherCounts = other.finish();
-    read.reset();
-    qv::ReturnFreedMemory();
-    return out;
+    return finishTabs();
+}
+
+void SetSurveillanceThreads(std::optional<bool> threads)
+{
+    surveillance::threadsSet.store(threads ? int(*threads) : -1, std::memory_order_relaxed);
 }
 
 QStringList FirstMetOrganisms(const QList<WorkingRow>& rows)

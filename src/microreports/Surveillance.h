@@ -251,6 +251,12 @@ struct SurveillanceTabs {
     QList<OtherCountsRow> otherCounts;
 };
 SurveillanceTabs ReadSurveillanceTabs(const SurveillanceQuery& q, double microOffset);
+// Whether a Start reads beside its sample rows and makes its tabs on threads
+// of their own: by default when the program may run on more than one core (on
+// one, the threads would only take turns with the read). The tabs are the same
+// either way; a value given holds for every Start after it, none goes back to
+// the default (tests).
+void SetSurveillanceThreads(std::optional<bool> threads);
 
 // ---- the comments view ----
 

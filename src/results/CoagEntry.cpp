@@ -96,19 +96,35 @@ CoagShown LoadCoagulationLines(const CoagPatient& p)
     // The rows as read, for a save over them.
     const QList<db::Row> asRead = db::rows(
         0, QStringLiteral("SELECT Code, Units, Result, Valid FROM CoagResults WHERE SampleID = ?"), {sample});
+    // The definitions of the patient's age band, the names and the decimals of
+    // every test shown, each read once for all of them.
+    QStringList codes;
+    for (const CoagResultPtr& r : *results)
+        codes << r->Code.trimmed();
+    const CoagCodeFacts facts(codes);
+    db::Params keys;
+    for (const QString& code : codes)
+        keys << code;
+    const QList<db::Row> bands =
+        db::rows(0,
+                 QStringLiteral("SELECT Code, TestName, InUse, MaleLow, MaleHigh, FemaleLow, FemaleHigh "
+                                "FROM CoagTestDefinitions WHERE (Code IN (%1) OR TestName IN (%1)) "
+                                "AND AgeFromDays <= ? AND AgeToDays >= ? ORDER BY AgeFromDays, AgeToDays")
+                     .arg(db::marks(codes.size())),
+                 keys + keys + db::Params{age, age});
     for (const CoagResultPtr& r : *results) {
         out.runText = r->Rundate + QLatin1Char(' ') + (IsDate(r->RunTime) ? Format(CDate(r->RunTime), QStringLiteral("hh:mm")) : QString());
         const QString code = r->Code.trimmed();
-        const QList<db::Row> defs =
-            db::rows(0,
-                     QStringLiteral("SELECT InUse, MaleLow, MaleHigh, FemaleLow, FemaleHigh FROM CoagTestDefinitions "
-                                    "WHERE (Code = ? OR TestName = ?) AND AgeFromDays <= ? AND AgeToDays >= ? "
-                                    "ORDER BY AgeFromDays, AgeToDays LIMIT 1"),
-                     {code, code, age, age});
         // A result without a definition for the patient's age is still shown,
         // by its code and without a range or flag: what the tab validates is
         // what it shows.
-        const db::Row* d = defs.isEmpty() ? nullptr : &defs.first();
+        const db::Row* d = nullptr;
+        for (const db::Row& b : bands)
+            if ((!b["Code"].isNull() && b["Code"].toString() == code) ||
+                (!b["TestName"].isNull() && b["TestName"].toString() == code)) {
+                d = &b;
+                break;
+            }
         if (d && !(*d)["InUse"].toBool() && !dranwick)
             continue;
         CoagLine l;
@@ -121,8 +137,8 @@ CoagShown LoadCoagulationLines(const CoagPatient& p)
                 l.storedValid = raw["Valid"].value();
                 break;
             }
-        l.name = CoagNameFor(code);
-        l.result = d ? CoagShownResult(r->Result, CoagPrintFormat(code)) : r->Result.trimmed();
+        l.name = facts.name(code);
+        l.result = d ? CoagShownResult(r->Result, facts.printFormat(code)) : r->Result.trimmed();
         l.units = shownUnits(code, r->Units);
         if (d && screenSex && !withoutRange(code)) {
             if (sex == QLatin1String("M"))
@@ -267,8 +283,13 @@ void DeleteCoagRows(qint64 sample, const QList<CoagReadRow>& rows)
 QList<CoagRequest> OutstandingCoag(qint64 sample)
 {
     QList<CoagRequest> out;
-    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Code FROM CoagRequests WHERE SampleID = ?"), {sample}))
-        out.append({CoagNameFor(r["Code"].toString().trimmed()), r["Code"].toString().trimmed()});
+    const QList<db::Row> rows = db::rows(0, QStringLiteral("SELECT Code FROM CoagRequests WHERE SampleID = ?"), {sample});
+    QStringList codes;
+    for (const db::Row& r : rows)
+        codes << r["Code"].toString().trimmed();
+    const CoagCodeFacts facts(codes);
+    for (const QString& code : codes)
+        out.append({facts.name(code), code});
     return out;
 }
 
@@ -292,8 +313,12 @@ PreviousCoag LoadPreviousCoag(const DeltaPatient& p)
     const std::optional<CoagResults> results = CoagResults::Load(QString::number(prev->sample), 0, 0);
     if (!results)
         return out;
+    QStringList codes;
     for (const CoagResultPtr& r : *results)
-        out.rows.append({CoagNameFor(r->Code.trimmed()), byDecimals(r->Result, CoagPrintFormat(r->Code.trimmed())),
+        codes << r->Code.trimmed();
+    const CoagCodeFacts facts(codes);
+    for (const CoagResultPtr& r : *results)
+        out.rows.append({facts.name(r->Code.trimmed()), byDecimals(r->Result, facts.printFormat(r->Code.trimmed())),
                          UnitConv(r->Units).toString()});
     out.caption = Format(prev->runDate, QStringLiteral("dd/mm/yy")) + QStringLiteral(" Result for ") + p.chart;
     return out;

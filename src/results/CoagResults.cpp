@@ -34,6 +34,48 @@ QString dateText(const db::Field& f, const char* pattern)
     const QDateTime dt = f.toDateTime();
     return dt.isValid() ? Format(dt, QLatin1String(pattern)) : QString();
 }
+
+// The definition rows of every code among the results, in one read, each age
+// band in the order a result's own read would rank them after its patient's
+// band: youngest band first.
+QList<db::Row> definitionsOf(db::Connection& c, const QList<db::Row>& results)
+{
+    QStringList codes;
+    for (const db::Row& r : results)
+        if (!codes.contains(r["Code"].toString()))
+            codes << r["Code"].toString();
+    if (codes.isEmpty())
+        return {};
+    db::Params keys;
+    for (const QString& code : codes)
+        keys << code;
+    return db::rows(c,
+                    QStringLiteral("SELECT Code, TestName, AgeFromDays, AgeToDays, PrintPriority, CheckTime, DoDelta, "
+                                   "DeltaLimit FROM CoagTestDefinitions WHERE Code IN (%1) OR TestName IN (%1) "
+                                   "ORDER BY AgeFromDays, AgeToDays")
+                        .arg(db::marks(codes.size())),
+                    keys + keys);
+}
+
+// A result's definition among those read: found by its code (or, on old rows,
+// its test name), the band that holds the patient's age, else the youngest
+// band of the test; none for a code the laboratory has not defined.
+const db::Row* bandFor(const QList<db::Row>& bands, const QString& code, int ageDays)
+{
+    const db::Row* youngest = nullptr;
+    for (const db::Row& d : bands) {
+        const auto is = [&code](const db::Field& f) { return !f.isNull() && f.toString() == code; };
+        if (!is(d["Code"]) && !is(d["TestName"]))
+            continue;
+        const db::Field& from = d["AgeFromDays"];
+        const db::Field& to = d["AgeToDays"];
+        if (!from.isNull() && !to.isNull() && from.toLongLong() <= ageDays && to.toLongLong() >= ageDays)
+            return &d;
+        if (!youngest)
+            youngest = &d;
+    }
+    return youngest;
+}
 } // namespace coagresults
 
 qint64 requireSample(const QString& text)
@@ -109,15 +151,9 @@ std::optional<CoagResults> CoagResults::Load(const QString& SampleID, int ValidF
         QList<Loaded> loaded;
         // The patient's age picks the definitions' band (read only for a sample with results).
         const Patient pt = rs.isEmpty() ? Patient{} : patientOf(c, *sample);
+        const QList<db::Row> bands = coagresults::definitionsOf(c, rs);
         for (const db::Row& r : rs) {
-            // One definition per result: the band that holds the patient's age; where
-            // no band holds it, the youngest band of the test.
-            const auto defs = db::rows(c,
-                                       QStringLiteral("SELECT PrintPriority, CheckTime, DoDelta, DeltaLimit "
-                                                      "FROM CoagTestDefinitions WHERE Code = ? OR TestName = ? "
-                                                      "ORDER BY CASE WHEN AgeFromDays <= ? AND AgeToDays >= ? THEN 0 "
-                                                      "ELSE 1 END, AgeFromDays, AgeToDays LIMIT 1"),
-                                       {r["Code"].toString(), r["Code"].toString(), pt.ageDays, pt.ageDays});
+            const db::Row* d = coagresults::bandFor(bands, r["Code"].toString(), pt.ageDays);
             auto rec = std::make_shared<CoagResult>();
             rec->SampleID = r["SampleID"].toString();
             rec->Code = r["Code"].toString();
@@ -128,7 +164,7 @@ std::optional<CoagResults> CoagResults::Load(const QString& SampleID, int ValidF
             rec->RunTime = coagresults::dateText(r["RunTime"], "dd/mm/yyyy hh:mm");
             rec->Printed = r["Printed"].toBool();
             rec->Valid = r["Valid"].toBool();
-            if (defs.isEmpty()) {
+            if (!d) {
                 // A code the laboratory has not defined (or no longer does) is
                 // still a stored result: listed last, without a delta check.
                 rec->Defined = false;
@@ -137,12 +173,12 @@ std::optional<CoagResults> CoagResults::Load(const QString& SampleID, int ValidF
                 loaded.append({rec, std::nullopt});
                 continue;
             }
-            const db::Row& d = defs.first();
-            rec->DoDelta = d["DoDelta"].toBool();
-            rec->DeltaLimit = d["DeltaLimit"].isEmpty() ? 9999 : d["DeltaLimit"].toDouble();
-            rec->CheckTime = d["CheckTime"].isEmpty() ? 1 : d["CheckTime"].toInt();
-            loaded.append({rec, d["PrintPriority"].isEmpty() ? std::nullopt
-                                                             : std::optional<qint64>(d["PrintPriority"].toLongLong())});
+            rec->DoDelta = (*d)["DoDelta"].toBool();
+            rec->DeltaLimit = (*d)["DeltaLimit"].isEmpty() ? 9999 : (*d)["DeltaLimit"].toDouble();
+            rec->CheckTime = (*d)["CheckTime"].isEmpty() ? 1 : (*d)["CheckTime"].toInt();
+            loaded.append({rec, (*d)["PrintPriority"].isEmpty()
+                                    ? std::nullopt
+                                    : std::optional<qint64>((*d)["PrintPriority"].toLongLong())});
         }
         // Print order; a test without a print priority comes last.
         std::stable_sort(loaded.begin(), loaded.end(), [](const Loaded& a, const Loaded& b) {

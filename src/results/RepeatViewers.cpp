@@ -144,28 +144,14 @@ QList<RepeatRow> CoagRepeatRows(qint64 sample, bool matchUnits)
         QString::number(sample), 0, 0, matchUnits ? QStringLiteral("True") : QStringLiteral("False"));
     if (!loaded)
         return out;
-    // The test names of the repeats' codes whose definition is in use, in one
-    // read (a row in use named first, as the name look-up takes it).
-    QHash<QString, QString> inUse;
-    QSet<QString> seen;
-    for (const db::Row& d :
-         db::rows(0,
-                  QStringLiteral("SELECT Code, TestName, InUse FROM CoagTestDefinitions WHERE Code IN "
-                                 "(SELECT TRIM(Code) FROM CoagRepeats WHERE SampleID = ?) "
-                                 "ORDER BY CASE WHEN InUse = 1 THEN 0 ELSE 1 END"),
-                  {sample})) {
-        const QString code = d["Code"].toString();
-        if (seen.contains(code))
-            continue;
-        seen.insert(code);
-        if (!d["InUse"].isNull() && d["InUse"].toBool())
-            inUse.insert(code, d["TestName"].trimmed());
-    }
+    QStringList codes;
+    for (const CoagResultPtr& r : *loaded)
+        codes << r->Code.trimmed();
+    const CoagCodeFacts facts(codes);
     for (const CoagResultPtr& r : *loaded) {
-        const auto name = inUse.constFind(r->Code.trimmed());
-        if (name == inUse.constEnd())
+        if (!facts.inUse(r->Code))
             continue;
-        out.append({*name, r->Result, r->Units, r->Code, r->Units, r->Result, QDateTime()});
+        out.append({facts.name(r->Code.trimmed()), r->Result, r->Units, r->Code, r->Units, r->Result, QDateTime()});
     }
     return out;
 }

@@ -60,6 +60,78 @@ int CoagPrintFormat(const QString& CodeOrName)
     return dp.isEmpty() ? 1 : dp.toInt();
 }
 
+namespace {
+namespace bascoagulation {
+enum FactColumn { FactCode, FactName, FactDp, FactInUse };
+
+bool isText(const QVariant& v, const QString& text) { return !v.isNull() && v.toString() == text; }
+bool markedInUse(const QVariant& v) { return !v.isNull() && v.toInt() == 1; }
+
+// The first row `matches` takes, one marked in use before any other.
+template <typename Matches>
+const QList<QVariant>* firstOf(const QList<QList<QVariant>>& rows, Matches matches)
+{
+    const QList<QVariant>* any = nullptr;
+    for (const QList<QVariant>& r : rows)
+        if (matches(r)) {
+            if (markedInUse(r[FactInUse]))
+                return &r;
+            if (!any)
+                any = &r;
+        }
+    return any;
+}
+} // namespace bascoagulation
+} // namespace
+
+CoagCodeFacts::CoagCodeFacts(const QStringList& codes)
+{
+    if (codes.isEmpty())
+        return;
+    trap(bascoagulation::kModule, QStringLiteral("CoagCodeFacts"), [&] {
+        db::Params trimmed, asGiven;
+        for (const QString& code : codes) {
+            trimmed << code.trimmed();
+            asGiven << code;
+        }
+        for (const db::Row& r : db::rows(0,
+                                         QStringLiteral("SELECT Code, TestName, DP, InUse FROM CoagTestDefinitions "
+                                                        "WHERE Code IN (%1) OR TestName IN (%1)")
+                                             .arg(db::marks(codes.size())),
+                                         trimmed + asGiven))
+            m_rows.append({r[0].value(), r[1].value(), r[2].value(), r[3].value()});
+    });
+}
+
+QString CoagCodeFacts::name(const QString& code) const
+{
+    using namespace bascoagulation;
+    const QString key = code.trimmed();
+    const QList<QVariant>* r = firstOf(m_rows, [&](const QList<QVariant>& d) { return isText(d[FactCode], key); });
+    return r ? (*r)[FactName].toString().trimmed() : code;
+}
+
+int CoagCodeFacts::printFormat(const QString& codeOrName) const
+{
+    using namespace bascoagulation;
+    const QString key = codeOrName.trimmed();
+    const QList<QVariant>* r = firstOf(m_rows, [&](const QList<QVariant>& d) {
+        return isText(d[FactCode], key) || isText(d[FactName], codeOrName);
+    });
+    const QString dp = r ? (*r)[FactDp].toString().trimmed() : QString();
+    return dp.isEmpty() ? 1 : dp.toInt();
+}
+
+bool CoagCodeFacts::inUse(const QString& code) const
+{
+    using namespace bascoagulation;
+    const QString key = code.trimmed();
+    for (const QList<QVariant>& d : m_rows)
+        if (isText(d[FactCode], key))
+            return db::Field(d[FactInUse]).toBool();
+    return false;
+}
+
 bool AreCoagResultsPresent(const QString& SampleID)
 {
     return resultsPresent(bascoagulation::kModule, QStringLiteral("AreCoagResultsPresent"), QStringLiteral("CoagResults"), SampleID);

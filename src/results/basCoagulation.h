@@ -3,7 +3,9 @@
 // display form of units and the flags of a coagulation result. Codes are short
 // numeric texts; old result rows may hold the test name, and the look-ups by
 // code accept either where they say so. Failures are logged under "basCoagulation".
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace qv {
@@ -16,6 +18,21 @@ QString ACoagUnitsFor(const QString& TestName);
 // Decimals of the test by code or test name; 1 when unknown.
 int CoagPrintFormat(const QString& CodeOrName);
 bool AreCoagResultsPresent(const QString& SampleID);
+
+// The names, decimals and in-use marks of a list's codes, read in one
+// statement for the whole list: each answer is the one CoagNameFor,
+// CoagPrintFormat or the code's definition would give by itself.
+class CoagCodeFacts {
+public:
+    explicit CoagCodeFacts(const QStringList& codes);
+    QString name(const QString& code) const;           // as CoagNameFor
+    int printFormat(const QString& codeOrName) const;  // as CoagPrintFormat
+    // Whether the code's first definition row is marked in use (false without one).
+    bool inUse(const QString& code) const;
+
+private:
+    QList<QList<QVariant>> m_rows; // Code, TestName, DP, InUse
+};
 
 // Units as shown: an empty text gives an unset value; "ug/ml" for the stored
 // micro-sign form of micrograms per millilitre (any case); "" for "INR";

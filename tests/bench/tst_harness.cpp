@@ -6,6 +6,8 @@
 #include "db/Transaction.h"
 #include "support/TestSupport.h"
 #include <QTest>
+#include <chrono>
+#include <thread>
 
 Q_DECLARE_METATYPE(std::vector<double>)
 
@@ -137,6 +139,37 @@ private slots:
         QVERIFY(table.contains(QStringLiteral("pending")));
         QVERIFY(table.contains(QStringLiteral("Queue a print request: waits for the print queue")));
         QVERIFY(table.contains(QStringLiteral("the two sides fetched different counts, input 2: 5 against 1")));
+    }
+
+    // Timed by processor time, a side that waits (as for a busy machine's other
+    // programs) is timed by its own work alone; by the clock, with its wait.
+    void processorTimeLeavesOutWaiting_data()
+    {
+        QTest::addColumn<bool>("processor");
+        QTest::addColumn<bool>("waitCounted");
+        QTest::newRow("by the clock") << false << true;
+        QTest::newRow("by processor time") << true << false;
+    }
+    void processorTimeLeavesOutWaiting()
+    {
+        QFETCH(bool, processor);
+        QFETCH(bool, waitCounted);
+        bench::Operation op;
+        op.name = QStringLiteral("Waits");
+        op.inputs = 1;
+        op.project = [](int) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            return 1;
+        };
+        op.bare = [](int) { return 1; };
+        bench::Settings s;
+        s.warmup = 0;
+        s.repetitions = 3;
+        s.processorTime = processor;
+        const bench::Measurement m = bench::measure(op, QStringLiteral("SQLite"), s);
+        QCOMPARE(m.project.median >= 40, waitCounted);
+        if (!waitCounted)
+            QVERIFY(m.project.median < 20);
     }
 };
 

@@ -607,6 +607,53 @@ private slots:
         }
     }
 
+    // The connection of a read beside is kept for the next one (a temporary
+    // table lives as long as the connection that made it), sees what was
+    // committed since, and goes when the site's own connection is opened
+    // again or a read on it fails.
+    void aConnectionBesideIsKeptTillItsSiteCloses()
+    {
+        const auto makeTable = [] {
+            Beside<bool>(0, [](Connection& c) {
+                exec(c, "CREATE TEMP TABLE BesideKept (N INTEGER)");
+                return true;
+            }).get();
+        };
+        const auto tableKept = [] {
+            return Beside<bool>(0, [](Connection& c) {
+                       try {
+                           scalar(c, "SELECT COUNT(*) FROM BesideKept");
+                           return true;
+                       } catch (const SqlError&) {
+                           return false;
+                       }
+                   }).get();
+        };
+        const auto users = [] {
+            return Beside<int>(0, [](Connection& c) { return scalar(c, "SELECT COUNT(*) FROM Users").toInt(); }).get();
+        };
+        makeTable();
+        QVERIFY(tableKept());
+        QVERIFY(beside::keptConnections() >= 1);
+        const int before = users();
+        exec(0, "INSERT INTO Users (Name, Code) VALUES (?, ?)", {"Kept", "K1"});
+        QCOMPARE(users(), before + 1);
+        QVERIFY(tableKept());
+
+        {
+            qvtest::WorkingSiteSwap again(Cnxn(0).config());
+            QVERIFY(again.ok());
+            QCOMPARE(beside::keptConnections(), 0);
+            QVERIFY(!tableKept());
+        }
+
+        makeTable();
+        QVERIFY_THROWS_EXCEPTION(SqlError, Beside<int>(0, [](Connection& c) {
+                                               return scalar(c, "SELECT x FROM NoSuchTable").toInt();
+                                           }).get());
+        QVERIFY(!tableKept());
+    }
+
     void refusedStatementCarriesItsText()
     {
         try {

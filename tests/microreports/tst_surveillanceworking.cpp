@@ -3,6 +3,7 @@
 // that no run fills and the comments view's tabs.
 #include "SurveillanceFixture.h"
 #include "db/Transaction.h"
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace surveillancetest;
@@ -274,13 +275,21 @@ private slots:
     void startOverManyBlocksAgreesWithTheWholeRead_data()
     {
         QTest::addColumn<int>("samples");
-        QTest::newRow("200 samples") << 200;
-        QTest::newRow("6,000 samples") << 6000;
+        QTest::addColumn<bool>("threads");
+        QTest::newRow("200 samples") << 200 << true;
+        QTest::newRow("6,000 samples") << 6000 << true;
+        // With one core the tabs are made block by block on the reading thread.
+        QTest::newRow("200 samples, one core") << 200 << false;
+        QTest::newRow("6,000 samples, one core") << 6000 << false;
+        QTest::newRow("fewer samples than a block, one core") << 20 << false;
     }
 
     void startOverManyBlocksAgreesWithTheWholeRead()
     {
         QFETCH(int, samples);
+        QFETCH(bool, threads);
+        microreports::SetSurveillanceThreads(threads);
+        const auto asTheCoresAllow = qScopeGuard([] { microreports::SetSurveillanceThreads(std::nullopt); });
         const QDateTime first(QDate(2025, 6, 1), QTime(9, 0));
         db::Transaction t(db::Cnxn(0));
         for (int k = 1; k <= samples; ++k) {

@@ -2,6 +2,7 @@
 // the referred-tests tab's save, without a screen.
 #include "ResultFixtures.h"
 #include "db/GuardedWrite.h"
+#include "db/StatementCount.h"
 #include "frame/core/basOptions.h"
 #include "results/CoagEntry.h"
 #include "results/ExtEntry.h"
@@ -149,6 +150,34 @@ private slots:
     }
 
     // The shown forms never replace the stored ones; a changed result is written.
+    // The tab reads its tests' definitions, names and decimals once for all
+    // its results: shown without ranges (no sex on the screen), six results
+    // cost the statements of one.
+    void definitionsReadOnceForTheTab()
+    {
+        const auto statementsOf = [] {
+            db::countStatements(true);
+            const qint64 before = db::statementCount().statements;
+            const qv::CoagShown shown = qv::LoadCoagulationLines(patient(QString()));
+            db::countStatements(false);
+            return std::pair{db::statementCount().statements - before, shown};
+        };
+        for (int t = 1; t <= 6; ++t)
+            tst_coagentry::coagTest(QString::number(20 + t), QStringLiteral("T%1").arg(t), t % 3, QStringLiteral("secs"),
+                                    1, t);
+        tst_coagentry::coagResult(QStringLiteral("21"), QStringLiteral("1.5"), QStringLiteral("secs"));
+        const auto [one, first] = statementsOf();
+        for (int t = 2; t <= 6; ++t)
+            tst_coagentry::coagResult(QString::number(20 + t), QStringLiteral("1.5"), QStringLiteral("secs"));
+        const auto [six, all] = statementsOf();
+        QCOMPARE(six, one);
+        QCOMPARE(all.lines.size(), 6);
+        for (int t = 1; t <= 6; ++t) {
+            QCOMPARE(all.lines[t - 1].name, QStringLiteral("T%1").arg(t));
+            QCOMPARE(all.lines[t - 1].result, qv::CoagShownResult(QStringLiteral("1.5"), t % 3));
+        }
+    }
+
     void saveKeepsWhatIsStored()
     {
         tst_coagentry::coagTest(QStringLiteral("2"), QStringLiteral("PT"), 2);

@@ -1,7 +1,10 @@
 // Coagulation result records: loading with the definition of the patient's age
 // band (each result once), repeats, storing rows identified by sample, code and units.
 #include "ResultFixtures.h"
+#include "db/StatementCount.h"
+#include "results/CoagEntry.h"
 #include "results/CoagResults.h"
+#include "results/RepeatViewers.h"
 #include "support/TestSupport.h"
 #include <QTest>
 
@@ -150,6 +153,88 @@ private slots:
         QVERIFY(!list->Item(4)->Defined);
         QVERIFY(!list->Item(4)->DoDelta);
         QCOMPARE(list->Item(4)->Result, "1.0");
+    }
+
+    // The definitions are read for the sample's results together: a full screen
+    // of tests costs the statements of one, and each still takes its own band.
+    void definitionsReadOnceWhateverTheResults()
+    {
+        const auto statementsOf = [](const QString& sample) {
+            db::countStatements(true);
+            const qint64 before = db::statementCount().statements;
+            const auto list = qv::CoagResults::Load(sample, 0, 0, "False", 0);
+            db::countStatements(false);
+            return std::pair{db::statementCount().statements - before, list};
+        };
+        for (int t = 1; t <= 12; ++t) {
+            coagDefinition(QString::number(t), QStringLiteral("Test %1").arg(t), 0, 6574, t, t);
+            coagDefinition(QString::number(t), QStringLiteral("Test %1").arg(t), 6575, 43830, t, 100 + t);
+        }
+        fx::demographics(610, tst_coagresults::Run.addDays(-400), "M", tst_coagresults::Run);
+        fx::demographics(611, tst_coagresults::Run.addDays(-9000), "F", tst_coagresults::Run);
+        coagRow("CoagResults", 610, "1", "12.5");
+        for (int t = 12; t >= 1; --t)
+            coagRow("CoagResults", 611, QString::number(t), "1.0");
+        coagRow("CoagResults", 611, "Test 3", "2.0"); // an old row holding the test name
+        const auto [one, child] = statementsOf("610");
+        const auto [all, adult] = statementsOf("611");
+        QCOMPARE(all, one);
+        QVERIFY(child && adult);
+        QCOMPARE(child->Item(1)->DeltaLimit, 1.0);
+        QCOMPARE(adult->Count(), 13);
+        for (const qv::CoagResultPtr& r : *adult)
+            QCOMPARE(r->DeltaLimit, 100.0 + QString(r->Code).remove("Test ").toInt());
+        QCOMPARE(adult->Item(4)->Code, "Test 3");
+    }
+
+    // The outstanding requests and the repeats name their tests from one read
+    // of the definitions, however many they list: the name of the definition
+    // by its code, the code itself where none is defined; a repeat of a test no
+    // longer in use is not offered.
+    void listsNameTheirTestsInOneRead_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("outstanding requests") << "requests";
+        QTest::newRow("repeats") << "repeats";
+    }
+    void listsNameTheirTestsInOneRead()
+    {
+        QFETCH(QString, list);
+        for (int t = 1; t <= 6; ++t)
+            coagDefinition(QString::number(t), QStringLiteral("Test %1").arg(t), 0, 43830, t, 1.0);
+        db::exec(0, "UPDATE CoagTestDefinitions SET InUse = 0 WHERE Code = '6'");
+        const auto add = [&](qint64 sample, const QString& code) {
+            if (list == "requests")
+                db::insert(db::Cnxn(0), "CoagRequests", {{"SampleID", sample}, {"Code", code}});
+            else
+                coagRow("CoagRepeats", sample, code, "1.0");
+        };
+        const auto names = [&](qint64 sample, qint64& statements) {
+            db::countStatements(true);
+            const qint64 before = db::statementCount().statements;
+            QStringList out;
+            if (list == "requests")
+                for (const qv::CoagRequest& r : qv::OutstandingCoag(sample))
+                    out << r.name;
+            else
+                for (const qv::RepeatRow& r : qv::CoagRepeatRows(sample, false))
+                    out << r.test;
+            db::countStatements(false);
+            statements = db::statementCount().statements - before;
+            out.sort();
+            return out;
+        };
+        add(620, "1");
+        for (const char* code : {"1", "2", "3", "4", "5", "6", "77"})
+            add(621, QString::fromLatin1(code));
+        qint64 one = 0, many = 0;
+        QCOMPARE(names(620, one), QStringList{"Test 1"});
+        const QStringList all = names(621, many);
+        QCOMPARE(many, one);
+        if (list == "requests")
+            QCOMPARE(all, (QStringList{"77", "Test 1", "Test 2", "Test 3", "Test 4", "Test 5", "Test 6"}));
+        else
+            QCOMPARE(all, (QStringList{"Test 1", "Test 2", "Test 3", "Test 4", "Test 5"}));
     }
 
     void fieldsOfALoadedRecord()

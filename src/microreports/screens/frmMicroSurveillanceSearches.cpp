@@ -57,6 +57,8 @@ QFrame* progressFrame(const QString& frame, QProgressBar*& bar, const QString& b
                       const QString& labelName)
 {
     auto* f = named(new QFrame, frame);
+    // Drawn whole over the grid, which then need not be drawn again beneath it.
+    f->setAutoFillBackground(true);
     auto* l = new QHBoxLayout(f);
     if (label) {
         *label = named(new QLabel(QStringLiteral("Fetching Results.........")), labelName);
@@ -358,13 +360,16 @@ void frmMicroSurveillanceSearches::startProgress(QFrame* frame, QProgressBar* ba
     frame->show();
     bar->setRange(0, qMax(maximum, 1));
     bar->setValue(0);
+    progressShown.start();
 }
 
 void frmMicroSurveillanceSearches::stepProgress(QProgressBar* bar, QLabel* label)
 {
     // A bar is drawn at once, over the grid beneath it, whenever its value
-    // changes, so it and its label move by whole percents, and after the first
-    // step at most ten times a second until the last.
+    // changes, so it and its label move by whole percents, at most ten times a
+    // second from its start, and at its last step. A fill shorter than that
+    // is not kept waiting for a bar no one could read: its bar takes each
+    // value without being drawn until then.
     const int maximum = qMax(bar->maximum(), 1);
     // A bar set back to 0 starts counting again.
     int& steps = stepsDone[bar];
@@ -375,8 +380,12 @@ void frmMicroSurveillanceSearches::stepProgress(QProgressBar* bar, QLabel* label
     const int percent = done * 100 / maximum;
     if (percent == before && done != 1)
         return;
-    if (done != 1 && done != maximum && !progressShown.hasExpired(100))
+    if (done != maximum && !progressShown.hasExpired(100)) {
+        bar->setUpdatesEnabled(false);
+        bar->setValue(done);
+        bar->setUpdatesEnabled(true);
         return;
+    }
     progressShown.start();
     bar->setValue(done);
     if (label)
