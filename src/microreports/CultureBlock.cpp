@@ -56,6 +56,11 @@ struct PanelResult {
     int isolate = 0;
 };
 
+QString resultKey(int isolate, const QString& antibiotic)
+{
+    return QString::number(isolate) + QChar(0) + db::boundKey(antibiotic);
+}
+
 QString firstLetter(const QString& word)
 {
     return word.left(1);
@@ -146,6 +151,7 @@ IsolateTable FillG(qint64 stored)
                                    {d["ListOrder"], db::boundKey(d["PriSec"].toString()) != QLatin1String("s")});
     QList<CultureBlockFile::PanelResult> panel;
     QSet<QString> seen;
+    QSet<QString> listed; // isolate and antibiotic of every result the panels list
     for (const db::Row& s : db::rows(
              0, QStringLiteral("SELECT TRIM(s.Antibiotic) AS Antibiotic, COALESCE(TRIM(a.ReportName), '') AS ReportName, "
                                "COALESCE(TRIM(s.RSI), '') AS RSI, s.IsolateNumber, "
@@ -173,6 +179,7 @@ IsolateTable FillG(qint64 stored)
                 seen.insert(key);
                 panel.append(r);
             }
+            listed.insert(CultureBlockFile::resultKey(k, name));
         }
     }
     // Lowest list order first (an antibiotic without one before all); ties by name and isolate.
@@ -190,18 +197,31 @@ IsolateTable FillG(qint64 stored)
         CultureBlockFile::place(t, r.antibiotic, r.reportName, ResultWord(r.rsi), r.isolate);
 
     // Results added by hand or from the secondary list, each shown in its
-    // isolate's grid whatever the panels hold.
+    // isolate's grid whatever the panels hold. Then a validated result the
+    // panel no longer lists (its antibiotic taken off the panel after it was
+    // reported): a reprint shows what was validated. It must have been stored
+    // for the isolate's present organism, or one of its present group, so a
+    // result left from an earlier group is still not printed under the new one.
     const QList<db::Row> forced = db::rows(
         0, QStringLiteral("SELECT COALESCE(TRIM(a.AntibioticName), '') AS AntibioticName, "
                           "COALESCE(TRIM(a.ReportName), '') AS ReportName, COALESCE(TRIM(s.RSI), '') AS RSI, "
-                          "s.IsolateNumber FROM Sensitivities s JOIN Antibiotics a ON a.Code = s.AntibioticCode "
-                          "WHERE s.SampleID = ? AND s.Report = 1 AND (s.Forced = 1 OR s.Secondary = 1) "
-                          "AND COALESCE(TRIM(s.Antibiotic), '') <> '' "
+                          "s.IsolateNumber, TRIM(s.Antibiotic) AS Antibiotic, "
+                          "CASE WHEN s.Forced = 1 OR s.Secondary = 1 THEN 1 ELSE 0 END AS ByHand "
+                          "FROM Sensitivities s JOIN Antibiotics a ON a.Code = s.AntibioticCode "
+                          "WHERE s.SampleID = ? AND s.Report = 1 AND COALESCE(TRIM(s.Antibiotic), '') <> '' "
+                          "AND (s.Forced = 1 OR s.Secondary = 1 OR (s.Valid = 1 AND EXISTS (SELECT 1 FROM "
+                          "Isolates i WHERE i.SampleID = s.SampleID AND i.IsolateNumber = s.IsolateNumber "
+                          "AND (TRIM(i.OrganismName) = TRIM(s.Organism) OR EXISTS (SELECT 1 FROM Organisms o "
+                          "WHERE o.Name = s.Organism AND o.GroupName = i.OrganismGroup))))) "
                           "ORDER BY s.IsolateNumber, a.ListOrder, a.AntibioticName"),
         {stored});
-    for (const db::Row& r : forced)
+    for (const db::Row& r : forced) {
+        const int k = r["IsolateNumber"].toInt();
+        if (!r["ByHand"].toBool() && listed.contains(CultureBlockFile::resultKey(k, r["Antibiotic"].toString())))
+            continue;
         CultureBlockFile::place(t, r["AntibioticName"].toString(), r["ReportName"].toString(), ResultWord(r["RSI"].toString()),
-              r["IsolateNumber"].toInt());
+              k);
+    }
     return t;
 }
 

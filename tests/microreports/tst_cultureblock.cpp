@@ -40,11 +40,11 @@ void panel(const QString& group, const QString& antibiotic, int listOrder, const
 }
 
 void result(int typed, int isolate, const QString& code, const QString& antibiotic, const QString& rsi, int report = 1,
-            int forced = 0, int secondary = 0)
+            int forced = 0, int secondary = 0, int valid = 0, const QString& organism = {})
 {
     db::exec(0, "INSERT INTO Sensitivities (SampleID, IsolateNumber, AntibioticCode, Antibiotic, RSI, Report, Forced, "
-                "Secondary) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-             {stored(typed), isolate, code, antibiotic, rsi, report, forced, secondary});
+                "Secondary, Valid, Organism) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+             {stored(typed), isolate, code, antibiotic, rsi, report, forced, secondary, valid, organism});
 }
 
 void reading(int typed, const QString& type, const QString& result, const QVariant& ttd, int hour = 9)
@@ -233,6 +233,41 @@ private slots:
         result(1, 1, "AMO", "Amoxicillin", "S");
         result(1, 1, "OXA", "Oxacillin", "R", 1, forced, secondary);
         QTEST(texts(other(1).SusceptibilityLines), "lines");
+    }
+
+    // A validated result stays on a reprint after its antibiotic is taken off
+    // the isolate's panel, as long as it was stored for the isolate's present
+    // organism or one of its present group; a result not yet validated follows
+    // the culture screen, which no longer shows it.
+    void aValidatedResultOutlivesAPanelEdit_data()
+    {
+        QTest::addColumn<int>("valid");
+        QTest::addColumn<QString>("storedFor");
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("validated for the present organism is printed") << 1 << "Staph aureus (MRSA)" << true;
+        QTest::newRow("validated for an organism of the present group is printed") << 1 << "Staph aureus" << true;
+        QTest::newRow("validated for an organism of an earlier group is not") << 1 << "E. coli" << false;
+        QTest::newRow("validated for no known organism is not") << 1 << "" << false;
+        QTest::newRow("not yet validated is not") << 0 << "Staph aureus (MRSA)" << false;
+    }
+    void aValidatedResultOutlivesAPanelEdit()
+    {
+        QFETCH(int, valid);
+        QFETCH(QString, storedFor);
+        QFETCH(bool, printed);
+        isolate(1, 1, "Staphylococci", "Staph aureus (MRSA)");
+        db::exec(0, "INSERT INTO Organisms (Name, GroupName) VALUES (?, ?), (?, ?)",
+                 {"Staph aureus", "Staphylococci", "E. coli", "Coliforms"});
+        antibiotic("Penicillin", "PEN");
+        antibiotic("Oxacillin", "OXA");
+        panel("Staphylococci", "Penicillin", 1);
+        panel("Coliforms", "Oxacillin", 1);
+        result(1, 1, "PEN", "Penicillin", "R", 1, 0, 0, valid, "Staph aureus (MRSA)");
+        result(1, 1, "OXA", "Oxacillin", "R", 1, 0, 0, valid, storedFor);
+        QStringList lines{"SUSCEPTIBILITIES      1", susceptibility("Penicillin", "R")};
+        if (printed)
+            lines << susceptibility("Oxacillin", "R");
+        QCOMPARE(texts(other(1).SusceptibilityLines), lines);
     }
 
     // Two antibiotics reported under one name share its row while they agree;
