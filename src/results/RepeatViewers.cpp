@@ -7,6 +7,7 @@
 #include "frame/core/Format.h"
 #include "results/CalculatedResults.h"
 #include "results/ResultSupport.h"
+#include "results/basCoagulation.h"
 #include <QHash>
 #include <QSet>
 
