@@ -504,6 +504,42 @@ private slots:
         QCOMPARE(f->txtChart->text(), QStringLiteral("C500"));
     }
 
+    // Validated demographics are the patient as checked: passing through the A
+    // and E box or clicking the chart label looks nobody up over them.
+    void validatedPatientIsNotLookedUp_data()
+    {
+        QTest::addColumn<int>("road");
+        QTest::newRow("leaving the A and E box") << 0;
+        QTest::newRow("clicking the chart label") << 1;
+    }
+    void validatedPatientIsNotLookedUp()
+    {
+        QFETCH(int, road);
+        qv::DEMOVAL.setAll(true);
+        qv::DEMOSHOW.setAll(true);
+        qv::HospName = {QStringLiteral("Dranwick"), QString(), QString()};
+        addFeed(QStringLiteral("C700"), QStringLiteral("FEED PATIENT"), QStringLiteral("F"), qv::Clock::now(),
+                QStringLiteral("AE9"));
+        addSample(52, QStringLiteral("Valid Patient"), QStringLiteral("M"), QStringLiteral("C700"),
+                  qv::Clock::now().addDays(-1));
+        db::exec(0, QStringLiteral("UPDATE Demographics SET Valid = 1, AandE = 'AE9' WHERE SampleID = 52"));
+        auto f = tst_entryscreen::openScreen();
+        loadSample(*f, QStringLiteral("52"));
+        QVERIFY(f->txtName->isReadOnly());
+        if (road == 0)
+            f->txtAandE_LostFocus();
+        else
+            f->lblChartNumber_Click();
+        QCOMPARE(f->txtName->text(), QStringLiteral("Valid Patient"));
+        QCOMPARE(f->txtSex->text(), QStringLiteral("Male"));
+        QCOMPARE(f->cmbWard->currentText(), QStringLiteral("Ward A"));
+        QCOMPARE(f->taddress[0]->text(), QString());
+        // Nothing to save, so moving on asks nothing.
+        loadSample(*f, QStringLiteral("53"));
+        QVERIFY(qv::BoxHook::texts().isEmpty());
+        QCOMPARE(f->shownSample(), 53);
+    }
+
     // A chart known to the feed and to an earlier sample fills the patient from
     // the newer of the two: the sample's row brings its GP, the feed has none.
     void chartInFeedAndSamples_data()
