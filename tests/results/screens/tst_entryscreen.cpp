@@ -504,6 +504,47 @@ private slots:
         QCOMPARE(f->txtChart->text(), QStringLiteral("C500"));
     }
 
+    // At Dranwick the A and E box fills the patient: from the feed (a blank
+    // ward shown as the A and E department), or, for a number nobody knows,
+    // empty patient boxes, the ward "GP" and no sample time.
+    void aandeLookUpOnScreen_data()
+    {
+        QTest::addColumn<QString>("aande");
+        QTest::addColumn<QString>("chart");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("ward");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("known to the feed, blank ward") << "ae5" << "C900" << "Feed Patient" << "Accident & Emergency"
+                                                       << "1 Main Street";
+        QTest::newRow("known to nobody") << "AE404" << "" << "" << "GP" << "";
+    }
+    void aandeLookUpOnScreen()
+    {
+        QFETCH(QString, aande);
+        QFETCH(QString, chart);
+        QFETCH(QString, name);
+        QFETCH(QString, ward);
+        QFETCH(QString, address);
+        qv::DEMOSHOW.setAll(true);
+        qv::HospName = {QStringLiteral("Dranwick"), QString(), QString()};
+        addFeed(QStringLiteral("C900"), QStringLiteral("FEED PATIENT"), QStringLiteral("F"), qv::Clock::now(),
+                QStringLiteral("AE5"));
+        db::exec(0, QStringLiteral("UPDATE PatientIFs SET Ward = '' WHERE AandE = 'AE5'"));
+        auto f = tst_entryscreen::openScreen();
+        loadSample(*f, QStringLiteral("54"));
+        typePatient(*f, QStringLiteral("Typed Name"));
+        f->tSampleTime->setText(QStringLiteral("09:15"));
+        f->txtAandE->setText(aande);
+        f->txtAandE_LostFocus();
+        QCOMPARE(f->txtChart->text(), chart);
+        QCOMPARE(f->txtName->text(), name);
+        QCOMPARE(f->cmbWard->currentText(), ward);
+        QCOMPARE(f->taddress[0]->text(), address);
+        QCOMPARE(f->tSampleTime->text().remove(QLatin1Char(':')).trimmed().isEmpty(), name.isEmpty());
+        // Nothing is written until the user saves.
+        QVERIFY(demographics(54).values().isEmpty());
+    }
+
     // Validated demographics are the patient as checked: passing through the A
     // and E box or clicking the chart label looks nobody up over them.
     void validatedPatientIsNotLookedUp_data()
