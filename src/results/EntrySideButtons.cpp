@@ -35,8 +35,8 @@ QString AuditTableOfTab(int tab, bool forTheButtonCheck)
 
 QString CorvexDepartmentOfTab(int tab)
 {
+    // The demographics tab sends nothing over the link: no resend is offered there.
     switch (tab) {
-    case TabDemographics: return QStringLiteral("Demographics");
     case TabBiochemistry: return QStringLiteral("Biochemistry");
     case TabEndocrinology: return QStringLiteral("Endocrinology");
     case TabImmunology: return QStringLiteral("Immunology");

@@ -154,6 +154,33 @@ private slots:
                                       "100 Endocrinology 4 Sent", "101 Biochemistry 4 Sent"}));
         QVERIFY(!qv::CorvexResendOffered(100, QStringLiteral("Biochemistry")));
     }
+
+    // Only the three chemistry tabs talk to the link: elsewhere no resend is
+    // offered, whatever the link holds under the tab's own name.
+    void linkDepartmentOfTab_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("department");
+        QTest::newRow("biochemistry") << int(qv::TabBiochemistry) << "Biochemistry";
+        QTest::newRow("endocrinology") << int(qv::TabEndocrinology) << "Endocrinology";
+        QTest::newRow("immunology") << int(qv::TabImmunology) << "Immunology";
+        QTest::newRow("demographics has none") << int(qv::TabDemographics) << "";
+        QTest::newRow("haematology has none") << int(qv::TabHaematology) << "";
+        QTest::newRow("coagulation has none") << int(qv::TabCoagulation) << "";
+        QTest::newRow("blood gas has none") << int(qv::TabBloodGas) << "";
+        QTest::newRow("externals has none") << int(qv::TabExternals) << "";
+    }
+    void linkDepartmentOfTab()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, department);
+        for (const char* d : {"Demographics", "Haematology", "Biochemistry", "Coagulation", "Endocrinology",
+                              "Immunology", "Blood Gas", "Externals"})
+            db::insert(qvtest::conn(), QStringLiteral("CorvexCommunication"),
+                       {{"SampleID", "100"}, {"Department", QString::fromLatin1(d)}, {"MessageState", 4}});
+        QCOMPARE(qv::CorvexDepartmentOfTab(tab), department);
+        QCOMPARE(qv::CorvexResendOffered(100, qv::CorvexDepartmentOfTab(tab)), !department.isEmpty());
+    }
 };
 
 QV_TEST(TestEntrySide)

@@ -389,7 +389,8 @@ void frmEditHisto::lblChartNumber_Click()
             edithistocase::normalColours(lblChartNumber);
         else
             edithistocase::setColours(lblChartNumber, Qt::red, Qt::yellow);
-        if (!txtChart->text().trimmed().isEmpty()) {
+        // Validated details are the patient as checked: nobody is looked up over them.
+        if (!m_demoValidated && !txtChart->text().trimmed().isEmpty()) {
             LoadPatientFromChart(*this);
             enableDemographicSaves(true);
         }

@@ -1097,7 +1097,8 @@ void frmEditAll::lblChartNumber_Click()
 {
     trap(editalldemographics::kModule, QStringLiteral("lblChartNumber_Click"), [&] {
         setChartLabel(QString(), !lblChartNumber->text().contains(HospName[0]));
-        if (!txtChart->text().trimmed().isEmpty()) {
+        // Validated details are the patient as checked: nobody is looked up over them.
+        if (!m_demoValid && !txtChart->text().trimmed().isEmpty()) {
             LoadPatientFromChart(*this, true);
             markDemographicsChanged();
         }
@@ -1121,7 +1122,7 @@ void frmEditAll::txtAandE_LostFocus()
         const QString before = m_aandeAtFocus;
         if (m_demo->boxChanged(txtAandE))
             txtAandE->setText(txtAandE->text().trimmed().toUpper());
-        if (SiteIs(QStringLiteral("Dranwick")))
+        if (!m_demoValid && SiteIs(QStringLiteral("Dranwick")))
             LoadPatientFromAandE(*this, true);
         if (txtAandE->text() != before.trimmed().toUpper())
             markDemographicsChanged();

@@ -228,6 +228,25 @@ private slots:
         QVERIFY(!f->txtName->isReadOnly());
     }
 
+    // Validated details are the patient as checked: a click on the chart label
+    // does not fill them from the patient feed.
+    void validatedPatientIsNotLookedUp()
+    {
+        qv::DEMOVAL.setAll(true);
+        // The feed amended after the details were saved: it would be the newer source.
+        addFeed(QStringLiteral("C800"), QStringLiteral("FEED PATIENT"), QStringLiteral("M"), qv::Clock::now().addSecs(3600));
+        auto f = tst_edithisto::openScreen();
+        loadCase(*f, "2026", "14");
+        tst_edithisto::typePatient(*f);
+        f->txtChart->setText(QStringLiteral("C800"));
+        f->cmdDemoVal->click();
+        QCOMPARE(f->cmdDemoVal->text(), QStringLiteral("VALID"));
+        f->lblChartNumber_Click();
+        QCOMPARE(f->txtName->text(), QStringLiteral("Ann Byrne"));
+        QCOMPARE(f->txtSex->text(), QStringLiteral("Female"));
+        QCOMPARE(f->taddress[0]->text(), QString());
+    }
+
     // A case's details validated at another workstation after the case was
     // opened stay as validated: either save of the Demographics tab is
     // refused in one sentence and writes nothing, the details show validated

@@ -504,6 +504,83 @@ private slots:
         QCOMPARE(f->txtChart->text(), QStringLiteral("C500"));
     }
 
+    // At Dranwick the A and E box fills the patient: from the feed (a blank
+    // ward shown as the A and E department), or, for a number nobody knows,
+    // empty patient boxes, the ward "GP" and no sample time.
+    void aandeLookUpOnScreen_data()
+    {
+        QTest::addColumn<QString>("aande");
+        QTest::addColumn<QString>("chart");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("ward");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("known to the feed, blank ward") << "ae5" << "C900" << "Feed Patient" << "Accident & Emergency"
+                                                       << "1 Main Street";
+        QTest::newRow("known to nobody") << "AE404" << "" << "" << "GP" << "";
+    }
+    void aandeLookUpOnScreen()
+    {
+        QFETCH(QString, aande);
+        QFETCH(QString, chart);
+        QFETCH(QString, name);
+        QFETCH(QString, ward);
+        QFETCH(QString, address);
+        qv::DEMOSHOW.setAll(true);
+        qv::HospName = {QStringLiteral("Dranwick"), QString(), QString()};
+        addFeed(QStringLiteral("C900"), QStringLiteral("FEED PATIENT"), QStringLiteral("F"), qv::Clock::now(),
+                QStringLiteral("AE5"));
+        db::exec(0, QStringLiteral("UPDATE PatientIFs SET Ward = '' WHERE AandE = 'AE5'"));
+        auto f = tst_entryscreen::openScreen();
+        loadSample(*f, QStringLiteral("54"));
+        typePatient(*f, QStringLiteral("Typed Name"));
+        f->tSampleTime->setText(QStringLiteral("09:15"));
+        f->txtAandE->setText(aande);
+        f->txtAandE_LostFocus();
+        QCOMPARE(f->txtChart->text(), chart);
+        QCOMPARE(f->txtName->text(), name);
+        QCOMPARE(f->cmbWard->currentText(), ward);
+        QCOMPARE(f->taddress[0]->text(), address);
+        QCOMPARE(f->tSampleTime->text().remove(QLatin1Char(':')).trimmed().isEmpty(), name.isEmpty());
+        // Nothing is written until the user saves.
+        QVERIFY(demographics(54).values().isEmpty());
+    }
+
+    // Validated demographics are the patient as checked: passing through the A
+    // and E box or clicking the chart label looks nobody up over them.
+    void validatedPatientIsNotLookedUp_data()
+    {
+        QTest::addColumn<int>("road");
+        QTest::newRow("leaving the A and E box") << 0;
+        QTest::newRow("clicking the chart label") << 1;
+    }
+    void validatedPatientIsNotLookedUp()
+    {
+        QFETCH(int, road);
+        qv::DEMOVAL.setAll(true);
+        qv::DEMOSHOW.setAll(true);
+        qv::HospName = {QStringLiteral("Dranwick"), QString(), QString()};
+        addFeed(QStringLiteral("C700"), QStringLiteral("FEED PATIENT"), QStringLiteral("F"), qv::Clock::now(),
+                QStringLiteral("AE9"));
+        addSample(52, QStringLiteral("Valid Patient"), QStringLiteral("M"), QStringLiteral("C700"),
+                  qv::Clock::now().addDays(-1));
+        db::exec(0, QStringLiteral("UPDATE Demographics SET Valid = 1, AandE = 'AE9' WHERE SampleID = 52"));
+        auto f = tst_entryscreen::openScreen();
+        loadSample(*f, QStringLiteral("52"));
+        QVERIFY(f->txtName->isReadOnly());
+        if (road == 0)
+            f->txtAandE_LostFocus();
+        else
+            f->lblChartNumber_Click();
+        QCOMPARE(f->txtName->text(), QStringLiteral("Valid Patient"));
+        QCOMPARE(f->txtSex->text(), QStringLiteral("Male"));
+        QCOMPARE(f->cmbWard->currentText(), QStringLiteral("Ward A"));
+        QCOMPARE(f->taddress[0]->text(), QString());
+        // Nothing to save, so moving on asks nothing.
+        loadSample(*f, QStringLiteral("53"));
+        QVERIFY(qv::BoxHook::texts().isEmpty());
+        QCOMPARE(f->shownSample(), 53);
+    }
+
     // A chart known to the feed and to an earlier sample fills the patient from
     // the newer of the two: the sample's row brings its GP, the feed has none.
     void chartInFeedAndSamples_data()
