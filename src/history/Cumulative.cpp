@@ -182,7 +182,7 @@ QList<CumulativeSample> bioSamples(const CumulativeKey& p, const QDate& from, co
                   m.sql +
                   QStringLiteral(" AND D.SampleDate >= ? AND D.SampleDate < ? "
                                  "AND EXISTS (SELECT 1 FROM BioResults R WHERE R.SampleID = D.SampleID) "
-                                 "ORDER BY D.SampleDate DESC, D.SampleID DESC");
+                                 "ORDER BY D.SampleDate DESC NULLS LAST, D.SampleID DESC");
     db::Params values = m.values;
     values << dayStart(from) << dayStart(to.addDays(1));
     return readSamples(p.site, sql, values, limit);

@@ -23,7 +23,7 @@ QList<CumulativeSample> immSamples(const CumulativeKey& p, int limit)
                       "FROM Demographics D WHERE ") +
                   m.sql +
                   QStringLiteral(" AND EXISTS (SELECT 1 FROM ImmResults R WHERE R.SampleID = D.SampleID) "
-                                 "ORDER BY D.SampleDate DESC, D.SampleID DESC");
+                                 "ORDER BY D.SampleDate DESC NULLS LAST, D.SampleID DESC");
     return readSamples(p.site, sql, m.values, limit);
 }
 
@@ -194,7 +194,7 @@ QList<CumulativeSample> paraSamples(const CumulativeKey& p, const QStringList& c
                   who + QStringLiteral(" AND D.RunDate > ? AND EXISTS (SELECT 1 FROM ImmResults I WHERE "
                                        "I.SampleID = D.SampleID AND I.Code IN (");
     values << QDateTime(QDate(2005, 5, 1), QTime(0, 0));
-    sql += placeholders(codes, values) + QStringLiteral(")) ORDER BY D.SampleDate DESC, D.SampleID DESC");
+    sql += placeholders(codes, values) + QStringLiteral(")) ORDER BY D.SampleDate DESC NULLS LAST, D.SampleID DESC");
     return readSamples(p.site, sql, values, limit, [](CumulativeSample& s, const db::Row& r) {
         // Without a sample date the row shows the received date, else the run date.
         if (!s.sampleDate.isValid())
