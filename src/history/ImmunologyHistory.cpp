@@ -154,6 +154,37 @@ void removeEmptyRows(CumulativeGrid& grid)
     }
 }
 
+QHash<QString, QString> immShortNames(const QStringList& codes)
+{
+    QHash<QString, QString> out;
+    QStringList unique;
+    for (const QString& c : codes)
+        if (!unique.contains(c)) {
+            unique << c;
+            out.insert(c, QStringLiteral("???"));
+        }
+    if (unique.isEmpty())
+        return out;
+    db::Params values;
+    for (const QString& c : unique)
+        values << c;
+    // The rows in use come first: the first row met of a code names it.
+    QSet<QString> named;
+    for (const db::Row& r : db::rows(0,
+                                     QStringLiteral("SELECT Code, ShortName FROM ImmTestDefinitions WHERE Code IN (%1) "
+                                                    "ORDER BY CASE WHEN InUse = 1 THEN 0 ELSE 1 END")
+                                         .arg(db::marks(unique.size())),
+                                     values)) {
+        const QString key = db::boundKey(r[QStringLiteral("Code")].toString());
+        for (const QString& c : unique)
+            if (!named.contains(c) && db::boundKey(c) == key) {
+                named.insert(c);
+                out.insert(c, r[QStringLiteral("ShortName")].trimmed());
+            }
+    }
+    return out;
+}
+
 // ------------------------------------------------------------------ paraprotein
 
 QStringList paraproteinCodes()
