@@ -40,13 +40,19 @@ QList<CumulativeRow> immTestRows(const CumulativeKey& p)
     const int age = ageAtSample(p, QDate::currentDate(), 9131);
     const SexColumns sx = sexColumns(p.sexLetter());
     // The bands holding the age, read once: the first of a test and sample
-    // type by print priority gives its range.
+    // type by print priority gives its range. Where other hospitals'
+    // definitions share the table the site's own come first, the rest in a
+    // fixed order: the range never depends on the order a database happens
+    // to return rows in.
     QHash<QString, QString> ranges;
     for (const db::Row& b : db::rows(p.site,
                                      QStringLiteral("SELECT Code, SampleType, %1 AS Low, %2 AS High FROM ImmTestDefinitions "
-                                                    "WHERE AgeFromDays <= ? AND AgeToDays >= ? ORDER BY PrintPriority")
+                                                    "WHERE AgeFromDays <= ? AND AgeToDays >= ? ORDER BY COALESCE(PrintPriority, -2147483647), "
+                                                    "CASE WHEN Category = 'Default' THEN 0 ELSE 1 END, "
+                                                    "CASE WHEN COALESCE(Hospital, '') = ? THEN 0 ELSE 1 END, "
+                                                    "COALESCE(Hospital, ''), AgeFromDays DESC")
                                          .arg(sx.low, sx.high),
-                                     {age, age})) {
+                                     {age, age, HospName[size_t(qBound(0, p.site, 2))]})) {
         const QString key = db::boundKey(b[QStringLiteral("Code")].toString()) + QLatin1Char('\t') +
                             db::boundKey(b[QStringLiteral("SampleType")].toString());
         if (!ranges.contains(key))
@@ -82,7 +88,8 @@ void fillImmResults(CumulativeGrid& grid, const CumulativeKey& p, const HighLowC
                        "CT.PlausibleHigh, CT.%1 AS Low, CT.%2 AS High, CT.AgeFromDays, CT.AgeToDays "
                        "FROM ImmResults CR JOIN ImmTestDefinitions CT "
                        "ON CT.Code = CR.Code AND CT.SampleType = CR.SampleType WHERE CR.SampleID IN (%3) "
-                       "ORDER BY CR.SampleID, CR.Code, CR.SampleType, CASE WHEN CT.Category = 'Default' THEN 0 ELSE 1 END");
+                       "ORDER BY CR.SampleID, CR.Code, CR.SampleType, CASE WHEN CT.Category = 'Default' THEN 0 ELSE 1 END, "
+                       "CASE WHEN COALESCE(CT.Hospital, '') = ? THEN 0 ELSE 1 END, COALESCE(CT.Hospital, ''), CT.AgeFromDays DESC");
     QList<qint64> ids;
     for (const CumulativeSample& s : grid.samples)
         ids.append(s.sampleId);
@@ -92,7 +99,8 @@ void fillImmResults(CumulativeGrid& grid, const CumulativeKey& p, const HighLowC
         db::Params part;
         for (qint64 id : ids.mid(first, perRead))
             part.append(id);
-        for (const db::Row& r : db::rows(p.site, sql.arg(sx.low, sx.high, db::marks(part.size())), part))
+        part.append(HospName[size_t(qBound(0, p.site, 2))]);
+        for (const db::Row& r : db::rows(p.site, sql.arg(sx.low, sx.high, db::marks(part.size() - 1)), part))
             bySample[r[QStringLiteral("SampleID")].toLongLong()].append(r);
     }
     const QSet<QPair<qint64, QString>> amended = AmendedResults(QStringLiteral("Imm"), ids, p.site);

@@ -193,6 +193,29 @@ private slots:
         QCOMPARE(qvtest::printoutFaults(qv::Printer().lastDocument()), QStringList());
     }
 
+    // Where another hospital's definitions share the table, the site's own
+    // give the range and the flag, whichever row was stored first.
+    void theSitesOwnDefinitionRanges()
+    {
+        db::exec(0,
+                 "INSERT INTO ImmTestDefinitions (Code, ShortName, LongName, DP, AgeFromDays, AgeToDays, MaleLow, "
+                 "MaleHigh, FemaleLow, FemaleHigh, PlausibleLow, PlausibleHigh, PrintPriority, SampleType, Hospital, "
+                 "Category, PrnRR, InUse) VALUES ('IGG', 'IgG', 'Immunoglobulin G', 0, 0, 43830, 20, 30, 20, 30, 0, "
+                 "1000, 1, 'S', 'Dranmore', 'Default', 1, 1)");
+        ImmDefinition own{QStringLiteral("IGG"), QStringLiteral("Immunoglobulin G")};
+        own.femaleLow = 7;
+        own.femaleHigh = 16;
+        addImmDefinition(own);
+        addSample(1, QDateTime(kToday, QTime(9, 0)));
+        addImm(1, QStringLiteral("IGG"), QStringLiteral("12"));
+        auto& f = open<frmFullImm>();
+        const int row = rowNamed(f.g, 1, QStringLiteral("Immunoglobulin G"));
+        QVERIFY(row >= 4);
+        QCOMPARE(f.g->textMatrix(row, 3), QStringLiteral("7-16"));
+        QVERIFY(f.g->cellBackColor(row, 4) != qv::StoredColour::fromText(qv::LOWBACK()).toQColor());
+        QCOMPARE(f.g->textMatrix(row, 4), QStringLiteral("12"));
+    }
+
     // The "Print" report names each row by the test's short name, read for
     // all rows together; the frame print heads each column with its sample
     // and keeps two sample types of one test apart.
