@@ -279,13 +279,14 @@ void registerHistoryScreens()
         f.showModal();
     };
     // The analyser graphs, the HbA1c full data and the transfusion record.
-    auto haemGraphs = [](const QString& sampleID) {
+    auto haemGraphs = [](const QString& sampleID, int site) {
         auto& f = Screen::instance<frmHaemGraphs>();
         f.SampleID = sampleID;
+        f.Site = site;
         f.showModal();
     };
     history::ViewerDoors::haemGraphs = haemGraphs;
-    EntrySideScreens::haemGraphs = haemGraphs;
+    EntrySideScreens::haemGraphs = [haemGraphs](const QString& sampleID) { haemGraphs(sampleID, 0); };
     ChemistrySideScreens::hba1cView = [](frmEditAll&, qint64 sample, const QString& result) {
         auto& f = Screen::instance<frmViewFullDataHBA>();
         f.SampleID = QString::number(sample);

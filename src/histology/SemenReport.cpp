@@ -58,7 +58,8 @@ QList<SemenSampleRow> SemenSamplesOf(const SemenPatient& p)
     } else {
         sql += QStringLiteral(" AND DoB IS NULL");
     }
-    sql += QStringLiteral(" ORDER BY RunDate DESC, SampleID DESC");
+    // A sample not yet run comes after the run ones on either database.
+    sql += QStringLiteral(" ORDER BY RunDate DESC NULLS LAST, SampleID DESC");
     for (const db::Row& r : db::rows(0, sql, params)) {
         const qint64 stored = r["SampleID"].toLongLong();
         if (!r["HYear"].trimmed().isEmpty() || stored <= semen)

@@ -148,11 +148,11 @@ QList<int> HaemCurve(const QString& text)
     return out;
 }
 
-HaemGraphs LoadHaemGraphs(const QString& sampleID)
+HaemGraphs LoadHaemGraphs(const QString& sampleID, int site)
 {
     HaemGraphs g;
     const QList<db::Row> found = db::rows(
-        0, QStringLiteral("SELECT Image, gRBC, gWB1, gWB2, gWIC, gPlt, Plt FROM HaemResults WHERE SampleID = ?"),
+        site, QStringLiteral("SELECT Image, gRBC, gWB1, gWB2, gWIC, gPlt, Plt FROM HaemResults WHERE SampleID = ?"),
         {qint64(Val(sampleID))});
     if (found.isEmpty())
         return g;

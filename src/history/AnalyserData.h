@@ -80,6 +80,8 @@ struct HaemGraphs {
     QList<int> plt;            // gPlt
     bool plateletAxisFixed = false; // Plt below 100: the platelet axis runs to 250
 };
-HaemGraphs LoadHaemGraphs(const QString& sampleID);
+// Read on the site the sample belongs to: a sample number of another site
+// names another patient's sample on this one.
+HaemGraphs LoadHaemGraphs(const QString& sampleID, int site = 0);
 
 } // namespace qv::history

@@ -150,7 +150,7 @@ QList<CumulativeSample> endSamples(const CumulativeKey& p, const QDate& from, co
                   m.sql +
                   QStringLiteral(" AND D.RunDate >= ? AND D.RunDate < ? "
                                  "AND EXISTS (SELECT 1 FROM EndResults R WHERE R.SampleID = D.SampleID) "
-                                 "ORDER BY D.SampleDate DESC, D.SampleID DESC");
+                                 "ORDER BY D.SampleDate DESC NULLS LAST, D.SampleID DESC");
     db::Params values = m.values;
     values << dayStart(from) << dayStart(to.addDays(1));
     return readSamples(p.site, sql, values, limit, [](CumulativeSample& s, const db::Row& r) {
@@ -285,7 +285,7 @@ QList<CumulativeSample> bgaSamples(const CumulativeKey& p, int limit)
     values << who.values;
     const QString sql = QStringLiteral("SELECT DISTINCT D.SampleID, D.Sex, D.SampleDate, R.RunTime FROM Demographics D "
                                        "JOIN BgaResults R ON R.SampleID = D.SampleID WHERE ") +
-                        where + QStringLiteral(" ORDER BY D.SampleDate DESC, D.SampleID DESC, R.RunTime DESC");
+                        where + QStringLiteral(" ORDER BY D.SampleDate DESC NULLS LAST, D.SampleID DESC, R.RunTime DESC NULLS LAST");
     return readSamples(p.site, sql, values, limit, [](CumulativeSample& s, const db::Row& r) {
         s.resultRunTime = r[QStringLiteral("RunTime")].toDateTime();
     });

@@ -1,6 +1,7 @@
 #include "history/Cumulative.h"
 #include "history/CumulativeReads.h"
 #include "frame/core/Format.h"
+#include "frame/core/Globals.h"
 #include "frame/core/basShared.h"
 #include <QtMath>
 
@@ -182,7 +183,7 @@ QList<CumulativeSample> bioSamples(const CumulativeKey& p, const QDate& from, co
                   m.sql +
                   QStringLiteral(" AND D.SampleDate >= ? AND D.SampleDate < ? "
                                  "AND EXISTS (SELECT 1 FROM BioResults R WHERE R.SampleID = D.SampleID) "
-                                 "ORDER BY D.SampleDate DESC, D.SampleID DESC");
+                                 "ORDER BY D.SampleDate DESC NULLS LAST, D.SampleID DESC");
     db::Params values = m.values;
     values << dayStart(from) << dayStart(to.addDays(1));
     return readSamples(p.site, sql, values, limit);
@@ -250,7 +251,7 @@ QHash<qint64, QList<CumulativeResult>> bioResultsOfSamples(const QList<QPair<qin
         oldest = qMax(oldest, age);
     }
     // Only the bands the patient passed through over these samples.
-    params << oldest << youngest;
+    params << oldest << youngest << HospName[size_t(qBound(0, site, 2))];
     // Every sample in one statement; the age band of each sample is chosen as the
     // rows come. Of several definitions in the band, the one of the result's own
     // sample type is read; retired versions never.
@@ -259,7 +260,11 @@ QHash<qint64, QList<CumulativeResult>> bioResultsOfSamples(const QList<QPair<qin
                        "T.%1 AS Low, T.%2 AS High, T.AgeFromDays, T.AgeToDays "
                        "FROM BioResults R JOIN BioTestDefinitions T ON T.Code = R.Code "
                        "WHERE R.SampleID IN (%3) AND T.AgeFromDays <= ? AND T.AgeToDays >= ? AND NOT (COALESCE(T.InUse, 0) = 0 AND T.ActiveToDate IS NOT NULL) "
-                       "ORDER BY R.SampleID, R.Code, CASE WHEN T.SampleType = R.SampleType THEN 0 ELSE 1 END")
+                       "ORDER BY R.SampleID, R.Code, CASE WHEN T.SampleType = R.SampleType THEN 0 ELSE 1 END, "
+                       // Another hospital's definitions sharing the table come
+                       // after the site's own, in a fixed order.
+                       "CASE WHEN COALESCE(T.Hospital, '') = ? THEN 0 ELSE 1 END, COALESCE(T.Hospital, ''), "
+                       "T.AgeFromDays DESC")
             .arg(sx.low, sx.high, marks.join(QStringLiteral(", ")));
     qint64 lastSample = 0;
     QString lastCode;

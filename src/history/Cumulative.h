@@ -270,6 +270,9 @@ QList<CumulativeRow> immTestRows(const CumulativeKey& p);
 void fillImmResults(CumulativeGrid& grid, const CumulativeKey& p, const HighLowColours& colours);
 // Removes the test rows without any result in the shown samples.
 void removeEmptyRows(CumulativeGrid& grid);
+// The printed short name of each code (the working site's definitions, a
+// definition in use first; "???" for a code without one), all in one read.
+QHash<QString, QString> immShortNames(const QStringList& codes);
 
 // The paraprotein and immunoglobulin codes of the options IMMPROT ... IMMIGMP
 // (an unset option adds nothing), in option order.

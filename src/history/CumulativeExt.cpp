@@ -10,7 +10,7 @@ QList<CumulativeSample> extSamples(const CumulativeKey& p, int limit)
     const PatientMatch m = patientMatch(p);
     QString sql = QStringLiteral("SELECT D.SampleID, D.SampleDate, D.RunDate FROM Demographics D WHERE ") + m.sql +
                   QStringLiteral(" AND EXISTS (SELECT 1 FROM ExtResults R WHERE R.SampleID = D.SampleID) "
-                                 "ORDER BY D.SampleDate DESC, D.SampleID DESC");
+                                 "ORDER BY D.SampleDate DESC NULLS LAST, D.SampleID DESC");
     db::Params values = m.values;
     if (limit > 0) {
         sql += QStringLiteral(" LIMIT ?");

@@ -104,7 +104,7 @@ inline QList<CumulativeSample> samplesRunBetween(const CumulativeKey& p, RunDepa
                         m.sql +
                         QStringLiteral(" AND D.RunDate >= ? AND D.RunDate < ? "
                                        "AND EXISTS (SELECT 1 FROM %1 R WHERE R.SampleID = D.SampleID) "
-                                       "ORDER BY D.SampleDate DESC, D.SampleID DESC")
+                                       "ORDER BY D.SampleDate DESC NULLS LAST, D.SampleID DESC")
                             .arg(t.results);
     db::Params values = m.values;
     values << dayStart(from) << dayStart(to.addDays(1));

@@ -23,7 +23,7 @@ QList<CumulativeSample> immSamples(const CumulativeKey& p, int limit)
                       "FROM Demographics D WHERE ") +
                   m.sql +
                   QStringLiteral(" AND EXISTS (SELECT 1 FROM ImmResults R WHERE R.SampleID = D.SampleID) "
-                                 "ORDER BY D.SampleDate DESC, D.SampleID DESC");
+                                 "ORDER BY D.SampleDate DESC NULLS LAST, D.SampleID DESC");
     return readSamples(p.site, sql, m.values, limit);
 }
 
@@ -40,13 +40,19 @@ QList<CumulativeRow> immTestRows(const CumulativeKey& p)
     const int age = ageAtSample(p, QDate::currentDate(), 9131);
     const SexColumns sx = sexColumns(p.sexLetter());
     // The bands holding the age, read once: the first of a test and sample
-    // type by print priority gives its range.
+    // type by print priority gives its range. Where other hospitals'
+    // definitions share the table the site's own come first, the rest in a
+    // fixed order: the range never depends on the order a database happens
+    // to return rows in.
     QHash<QString, QString> ranges;
     for (const db::Row& b : db::rows(p.site,
                                      QStringLiteral("SELECT Code, SampleType, %1 AS Low, %2 AS High FROM ImmTestDefinitions "
-                                                    "WHERE AgeFromDays <= ? AND AgeToDays >= ? ORDER BY PrintPriority")
+                                                    "WHERE AgeFromDays <= ? AND AgeToDays >= ? ORDER BY COALESCE(PrintPriority, -2147483647), "
+                                                    "CASE WHEN Category = 'Default' THEN 0 ELSE 1 END, "
+                                                    "CASE WHEN COALESCE(Hospital, '') = ? THEN 0 ELSE 1 END, "
+                                                    "COALESCE(Hospital, ''), AgeFromDays DESC")
                                          .arg(sx.low, sx.high),
-                                     {age, age})) {
+                                     {age, age, HospName[size_t(qBound(0, p.site, 2))]})) {
         const QString key = db::boundKey(b[QStringLiteral("Code")].toString()) + QLatin1Char('\t') +
                             db::boundKey(b[QStringLiteral("SampleType")].toString());
         if (!ranges.contains(key))
@@ -82,7 +88,8 @@ void fillImmResults(CumulativeGrid& grid, const CumulativeKey& p, const HighLowC
                        "CT.PlausibleHigh, CT.%1 AS Low, CT.%2 AS High, CT.AgeFromDays, CT.AgeToDays "
                        "FROM ImmResults CR JOIN ImmTestDefinitions CT "
                        "ON CT.Code = CR.Code AND CT.SampleType = CR.SampleType WHERE CR.SampleID IN (%3) "
-                       "ORDER BY CR.SampleID, CR.Code, CR.SampleType, CASE WHEN CT.Category = 'Default' THEN 0 ELSE 1 END");
+                       "ORDER BY CR.SampleID, CR.Code, CR.SampleType, CASE WHEN CT.Category = 'Default' THEN 0 ELSE 1 END, "
+                       "CASE WHEN COALESCE(CT.Hospital, '') = ? THEN 0 ELSE 1 END, COALESCE(CT.Hospital, ''), CT.AgeFromDays DESC");
     QList<qint64> ids;
     for (const CumulativeSample& s : grid.samples)
         ids.append(s.sampleId);
@@ -92,7 +99,8 @@ void fillImmResults(CumulativeGrid& grid, const CumulativeKey& p, const HighLowC
         db::Params part;
         for (qint64 id : ids.mid(first, perRead))
             part.append(id);
-        for (const db::Row& r : db::rows(p.site, sql.arg(sx.low, sx.high, db::marks(part.size())), part))
+        part.append(HospName[size_t(qBound(0, p.site, 2))]);
+        for (const db::Row& r : db::rows(p.site, sql.arg(sx.low, sx.high, db::marks(part.size() - 1)), part))
             bySample[r[QStringLiteral("SampleID")].toLongLong()].append(r);
     }
     const QSet<QPair<qint64, QString>> amended = AmendedResults(QStringLiteral("Imm"), ids, p.site);
@@ -154,6 +162,37 @@ void removeEmptyRows(CumulativeGrid& grid)
     }
 }
 
+QHash<QString, QString> immShortNames(const QStringList& codes)
+{
+    QHash<QString, QString> out;
+    QStringList unique;
+    for (const QString& c : codes)
+        if (!unique.contains(c)) {
+            unique << c;
+            out.insert(c, QStringLiteral("???"));
+        }
+    if (unique.isEmpty())
+        return out;
+    db::Params values;
+    for (const QString& c : unique)
+        values << c;
+    // The rows in use come first: the first row met of a code names it.
+    QSet<QString> named;
+    for (const db::Row& r : db::rows(0,
+                                     QStringLiteral("SELECT Code, ShortName FROM ImmTestDefinitions WHERE Code IN (%1) "
+                                                    "ORDER BY CASE WHEN InUse = 1 THEN 0 ELSE 1 END")
+                                         .arg(db::marks(unique.size())),
+                                     values)) {
+        const QString key = db::boundKey(r[QStringLiteral("Code")].toString());
+        for (const QString& c : unique)
+            if (!named.contains(c) && db::boundKey(c) == key) {
+                named.insert(c);
+                out.insert(c, r[QStringLiteral("ShortName")].trimmed());
+            }
+    }
+    return out;
+}
+
 // ------------------------------------------------------------------ paraprotein
 
 QStringList paraproteinCodes()
@@ -194,7 +233,7 @@ QList<CumulativeSample> paraSamples(const CumulativeKey& p, const QStringList& c
                   who + QStringLiteral(" AND D.RunDate > ? AND EXISTS (SELECT 1 FROM ImmResults I WHERE "
                                        "I.SampleID = D.SampleID AND I.Code IN (");
     values << QDateTime(QDate(2005, 5, 1), QTime(0, 0));
-    sql += placeholders(codes, values) + QStringLiteral(")) ORDER BY D.SampleDate DESC, D.SampleID DESC");
+    sql += placeholders(codes, values) + QStringLiteral(")) ORDER BY D.SampleDate DESC NULLS LAST, D.SampleID DESC");
     return readSamples(p.site, sql, values, limit, [](CumulativeSample& s, const db::Row& r) {
         // Without a sample date the row shows the received date, else the run date.
         if (!s.sampleDate.isValid())

@@ -90,7 +90,7 @@ QList<ViewerSample> PatientSamples(int site, const ViewerPatient& patient)
                                                     "d.Ward, d.GP, d.Clinician, d.Hospital, d.Sex, d.Addr0, d.Addr1, "
                                                     "d.Fasting, ") +
                                          holds.join(QStringLiteral(", ")) + QStringLiteral(" FROM Demographics d WHERE ") +
-                                         where + QStringLiteral(" ORDER BY d.SampleDate, d.SampleID"),
+                                         where + QStringLiteral(" ORDER BY d.SampleDate NULLS FIRST, d.SampleID"),
                                      params)) {
         ViewerSample s;
         s.SampleID = r[cSampleID].toLongLong();

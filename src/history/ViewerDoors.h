@@ -22,8 +22,8 @@ struct ViewerDoors {
     // By department index: 0 biochemistry, 1 haematology, 2 coagulation,
     // 3 endocrinology, 4 blood gas, 5 immunology; the site the viewer reads.
     static inline DoorRow<void(const CumulativePatient&, int site), 6> cumulative{"ViewerDoors::cumulative"};
-    // The analyser graphs of a sample.
-    static inline Door<void(const QString& sampleID)> haemGraphs{"ViewerDoors::haemGraphs"};
+    // The analyser graphs of a sample, read on the site the viewer reads.
+    static inline Door<void(const QString& sampleID, int site)> haemGraphs{"ViewerDoors::haemGraphs"};
 };
 
 } // namespace qv::history

@@ -72,6 +72,19 @@ private slots:
         QVERIFY(qv::SemenSamplesOf({"John Byrne", "", "", ""}).isEmpty());
     }
 
+    // A sample not yet run is listed after the run ones on either database.
+    void aSampleNotYetRunIsListedLast()
+    {
+        tst_semenreport::sample(1, "John Byrne", db::nullText(), db::nullText(), db::nullDateTime(), at(2), at(2));
+        tst_semenreport::sample(2, "John Byrne", db::nullText(), db::nullText(), db::nullDateTime(), db::nullDateTime(),
+                                at(6));
+        tst_semenreport::sample(3, "John Byrne", db::nullText(), db::nullText(), db::nullDateTime(), at(4), at(4));
+        QStringList numbers;
+        for (const qv::SemenSampleRow& r : qv::SemenSamplesOf({"John Byrne", "", "", ""}))
+            numbers << r.number;
+        QCOMPARE(numbers, (QStringList{"3", "1", "2"}));
+    }
+
     void report()
     {
         tst_semenreport::sample(5, "John Byrne", db::nullText(), db::nullText(), db::nullDateTime(), at(2), at(2), 0);

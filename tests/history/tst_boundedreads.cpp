@@ -376,6 +376,59 @@ private slots:
         QCOMPARE(g.rows.size(), 1);
         QCOMPARE(g.rows.first().cells[0].text, end ? QStringLiteral("2.50") : QStringLiteral("7.40"));
     }
+
+    // A sample without a sample date is listed after the dated ones on
+    // either database, so it neither heads the grid nor takes a place of a
+    // "First n" choice from a dated sample.
+    void anUndatedSampleIsListedLast_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::newRow("haematology list") << "haem";
+        QTest::newRow("coagulation list") << "coag";
+        QTest::newRow("immunology list") << "imm";
+        QTest::newRow("paraprotein list") << "para";
+        QTest::newRow("referred tests list") << "ext";
+        QTest::newRow("endocrinology list") << "end";
+        QTest::newRow("blood gas list") << "bga";
+    }
+    void anUndatedSampleIsListedLast()
+    {
+        QFETCH(QString, grid);
+        for (qint64 id = 1; id <= 3; ++id) {
+            if (grid == QLatin1String("haem"))
+                tst_boundedreads::haemSample(id, QStringLiteral("200"));
+            else if (grid == QLatin1String("coag"))
+                tst_boundedreads::coagSample(id, QStringLiteral("1.0"));
+            else if (grid == QLatin1String("imm") || grid == QLatin1String("para"))
+                tst_boundedreads::immSample(id, QStringLiteral("10"));
+            else if (grid == QLatin1String("end"))
+                tst_boundedreads::endSample(id, QStringLiteral("2.5"));
+            else if (grid == QLatin1String("bga"))
+                tst_boundedreads::bgaSample(id, QStringLiteral("7.40"));
+            else
+                tst_boundedreads::extSample(id, QStringLiteral("55"));
+        }
+        // Sample 1 is the newest; sample 2 loses its sample date (its run
+        // date stays, so the run-date ranges still take it).
+        db::exec(0, QStringLiteral("UPDATE Demographics SET SampleDate = NULL WHERE SampleID = 2"));
+        const auto idsOf = [&](int limit) {
+            const CumulativeKey k = tst_boundedreads::keyOf();
+            const QList<CumulativeSample> found =
+                grid == QLatin1String("haem")   ? haemSamples(k, tst_boundedreads::kFrom, tst_boundedreads::kTo, limit)
+                : grid == QLatin1String("coag") ? coagSamples(k, tst_boundedreads::kFrom, tst_boundedreads::kTo, limit)
+                : grid == QLatin1String("imm")  ? immSamples(k, limit)
+                : grid == QLatin1String("para") ? paraSamples(k, {QStringLiteral("IGG")}, limit)
+                : grid == QLatin1String("end")  ? endSamples(k, tst_boundedreads::kFrom, tst_boundedreads::kTo, limit)
+                : grid == QLatin1String("bga")  ? bgaSamples(k, limit)
+                                                : extSamples(k, limit);
+            QList<qint64> ids;
+            for (const CumulativeSample& s : found)
+                ids << s.sampleId;
+            return ids;
+        };
+        QCOMPARE(idsOf(0), (QList<qint64>{1, 3, 2}));
+        QCOMPARE(idsOf(2), (QList<qint64>{1, 3}));
+    }
 };
 
 QV_TEST(TestBoundedReads)

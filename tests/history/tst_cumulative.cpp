@@ -488,6 +488,24 @@ private slots:
         QCOMPARE(g.rows.value(0).range, range);
     }
 
+    // Where another hospital's definitions share the table, the site's own
+    // give the range and the flag, whichever row was stored first.
+    void theSitesOwnDefinitionRanges()
+    {
+        Definition other = def(QStringLiteral("NA"), QStringLiteral("Sodium"));
+        other.femaleLow = 50;
+        other.femaleHigh = 60;
+        addDefinition(other);
+        db::exec(0, "UPDATE BioTestDefinitions SET Hospital = 'Dranmore'");
+        addDefinition(def(QStringLiteral("NA"), QStringLiteral("Sodium")));
+        db::exec(0, "UPDATE BioTestDefinitions SET Hospital = ? WHERE Hospital IS NULL", {qv::HospName[0]});
+        addSample(1, QDateTime(QDate(2024, 2, 1), QTime(9, 0)));
+        addBio(1, QStringLiteral("NA"), QStringLiteral("5"));
+        const CumulativeGrid g = filledGrid(keyOf(), QStringLiteral("Users"));
+        QCOMPARE(g.rows.value(0).range, QStringLiteral("2-8"));
+        QCOMPARE(g.rows.value(0).cells.value(0).flag, CumulativeFlag::None);
+    }
+
     void rangeComesFromTheNewestSampleWithTheTest()
     {
         // A child band and an adult band: the newest sample was taken as an adult.

@@ -49,6 +49,17 @@ private slots:
         QCOMPARE(ids(PatientSamples(0, {QString(), Jane.name, Jane.dob})), (QList<qint64>{10, 20, 50, 30}));
     }
 
+    // A sample without a sample date stands before the dated ones on either
+    // database, as the oldest.
+    void anUndatedSampleIsTheOldest()
+    {
+        addViewerSample({.id = 30, .sampleDate = QDateTime(QDate(2024, 3, 2), QTime(14, 5))});
+        addViewerSample({.id = 20});
+        addViewerSample({.id = 10});
+        db::exec(0, QStringLiteral("UPDATE Demographics SET SampleDate = NULL WHERE SampleID = 20"));
+        QCOMPARE(ids(PatientSamples(0, Jane)), (QList<qint64>{20, 10, 30}));
+    }
+
     // The lists of a shown sample are read with the patient context its row in
     // the sample list carries: it must be what the results loader reads itself
     // (age at the run date, else the sample date; a baby on its birthday is one

@@ -110,7 +110,7 @@ void frmHaemGraphs::LoadResults()
                            static_cast<QWidget*>(Image1)})
             w->hide();
         Image1->clear();
-        const HaemGraphs g = LoadHaemGraphs(SampleID);
+        const HaemGraphs g = LoadHaemGraphs(SampleID, Site);
         if (!g.found)
             return;
         if (g.picture) {

@@ -18,8 +18,11 @@ class frmHaemGraphs : public Screen {
 public:
     explicit frmHaemGraphs(QWidget* parent = nullptr);
 
-    // The sample whose graphs are shown; set before showing.
+    // The sample whose graphs are shown and the site it is read on (the
+    // result viewer's; 0, the working site, from the entry screens); set
+    // before showing.
     QString SampleID;
+    int Site = 0;
 
     void LoadResults();
 

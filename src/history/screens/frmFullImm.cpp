@@ -106,8 +106,12 @@ void frmFullImm::bPrint_Click()
 {
     trap(moduleName(), QStringLiteral("bPrint_Click"), [&] {
         CumulativePrintout report = cumulativePrintout(grid(), 5);
+        QStringList codes;
+        for (const CumulativeRow& row : grid().rows)
+            codes << row.code;
+        const QHash<QString, QString> names = immShortNames(codes);
         for (int i = 0; i < report.rows.size(); ++i)
-            report.rows[i].name = ImmShortNameFor(grid().rows[i].code);
+            report.rows[i].name = names.value(grid().rows[i].code);
         report.title = QStringLiteral("Cumulative Immunology Report");
         report.name = lblName->text();
         report.dob = lblDoB->text();
@@ -161,16 +165,31 @@ void frmFullImm::printReport()
         QList<int> at{1};
         for (int c = first, n = 0; c < last; ++c, ++n)
             at << 10 + 10 * n;
+        // The page's samples head their columns as on the screen: results
+        // without their sample number and date could not be told apart.
         QList<QStringList> rows;
+        QStringList ids{QStringLiteral("SAMPLE ID")}, dates{QStringLiteral("SAMPLE DATE")},
+            runs{QStringLiteral("RUN DATE")};
+        for (int c = first; c < last; ++c) {
+            const CumulativeSample& s = grid().samples[c];
+            ids << QString::number(s.sampleId);
+            dates << s.sampleText();
+            runs << s.runText();
+        }
+        rows << ids << dates << runs;
+        constexpr int headingRows = 3;
         for (const CumulativeRow& row : grid().rows) {
-            QStringList texts{row.shortName};
+            // Two sample types of one test would otherwise print alike.
+            QStringList texts{row.sampleType.trimmed().isEmpty() ? row.shortName
+                                                                 : row.shortName + QStringLiteral(" (") +
+                                                                       row.sampleType.trimmed() + QLatin1Char(')')};
             for (int c = first; c < last; ++c)
                 texts << row.cells.value(c).text;
             rows << texts;
         }
         at = p.roomFor(at, rows);
-        for (const QStringList& texts : rows)
-            p.printRow(at, texts);
+        for (int r = 0; r < rows.size(); ++r)
+            p.printRow(at, rows[r], r < headingRows ? LinePrinter::Cells::Heading : LinePrinter::Cells::Data);
         p.endDoc();
     }
 }

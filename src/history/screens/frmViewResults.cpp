@@ -898,7 +898,7 @@ void frmViewResults::cmdExcel_Click(int index)
 void frmViewResults::imgHaemGraphs_Click()
 {
     trap(frmviewresults::kModule, QStringLiteral("imgHaemGraphs_Click"), [&] {
-        callOpener(ViewerDoors::haemGraphs, lblSampleID->text());
+        callOpener(ViewerDoors::haemGraphs, lblSampleID->text(), m_site);
     });
 }
 

@@ -60,6 +60,7 @@ private slots:
     {
         for (auto& door : qv::history::ViewerDoors::cumulative)
             door = nullptr;
+        qv::history::ViewerDoors::haemGraphs = nullptr;
         if (qv::Screen::isLoaded<frmViewResults>())
             qv::Screen::instance<frmViewResults>().unload();
         qv::Clock::setManual(false);
@@ -443,6 +444,24 @@ private slots:
         QCOMPARE(cumOpened, QStringList{QStringLiteral("0 Doe Jane Female 1")});
         f.cmdPrint[qv::history::VdBio]->click();
         QCOMPARE(db::scalar(0, "SELECT UseConnection FROM PrintPending WHERE SampleID = 91").toInt(), 1);
+    }
+
+    // The graphs of a sample shown from another site are asked of that site.
+    void graphsOfASecondSiteSampleAreAskedOfItsSite()
+    {
+        qvtest::SecondSite site1;
+        QVERIFY(site1.ok());
+        qv::HospName[1] = QStringLiteral("Dranmore");
+        QString asked;
+        qv::history::ViewerDoors::haemGraphs = [&](const QString& sample, int site) {
+            asked = sample + QLatin1Char(' ') + QString::number(site);
+        };
+        addViewerSample({.id = 91}, 1);
+        db::insert(db::Cnxn(1), "HaemResults", {{"SampleID", 91}, {"WBC", "7.5"}, {"gRBC", "ABC"}});
+        frmViewResults& f = open(QStringLiteral("91"), QStringLiteral("Dranmore"));
+        QVERIFY(shown(f.imgHaemGraphs));
+        f.imgHaemGraphs->click();
+        QCOMPARE(asked, QStringLiteral("91 1"));
     }
 
     void closesAfterTheUsersLimit()

@@ -2,6 +2,7 @@
 // the result count each starts at, what the date-range refresh does with a
 // From after the To, and what a count text none of the offered ones shows.
 #include "CumulativeFixture.h"
+#include "db/StatementCount.h"
 #include "frame/widgets/BoxHook.h"
 #include "history/Cumulative.h"
 #include "history/screens/frmFullBga.h"
@@ -143,6 +144,33 @@ private slots:
         QCOMPARE(int(f.grid().samples.size()), 1);
         f.cmbResultCount->setEditText(QStringLiteral("Five"));
         QCOMPARE(int(f.grid().samples.size()), samples);
+    }
+
+    // A history only reads: opening it, on the samples it shows, writes
+    // nothing to the patient's records.
+    void openingWritesNothing_data()
+    {
+        QTest::addColumn<QString>("screen");
+        for (const char* screen : {"frmFullBio", "frmFullImm", "frmFullParaImm", "frmFullEnd", "frmFullExt",
+                                   "frmFullHaem", "frmFullCoag", "frmFullBga"})
+            QTest::newRow(screen) << QString::fromLatin1(screen);
+    }
+    void openingWritesNothing()
+    {
+        QFETCH(QString, screen);
+        tst_historymembers::samplesOfEveryDepartment();
+        QStringList writes;
+        int statements = 0;
+        db::recordStatements([&](const QString& sql, const QList<QVariant>&) {
+            ++statements;
+            const QString verb = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+            if (verb == QLatin1String("INSERT") || verb == QLatin1String("UPDATE") || verb == QLatin1String("DELETE"))
+                writes << sql;
+        });
+        tst_historymembers::openMember(screen);
+        db::recordStatements({});
+        QVERIFY(statements > 0);
+        QVERIFY2(writes.isEmpty(), qPrintable(writes.join(QLatin1Char('\n'))));
     }
 };
 

@@ -1,6 +1,7 @@
 // The immunology history and the paraprotein history with their printouts.
 #include "CumulativeFixture.h"
 #include "support/PdfText.h"
+#include "db/StatementCount.h"
 #include "frame/core/Colours.h"
 #include "frame/core/Format.h"
 #include "frame/core/Globals.h"
@@ -189,6 +190,77 @@ private slots:
         f.cmdPrint->click();
         QCOMPARE(int(qv::LinePrinter::pdfFiles().size()), before + 1);
         QVERIFY(qvtest::pdfText(qv::Printer().lastDocument()).contains(QStringLiteral("Page 1 of 1")));
+        QCOMPARE(qvtest::printoutFaults(qv::Printer().lastDocument()), QStringList());
+    }
+
+    // Where another hospital's definitions share the table, the site's own
+    // give the range and the flag, whichever row was stored first.
+    void theSitesOwnDefinitionRanges()
+    {
+        db::exec(0,
+                 "INSERT INTO ImmTestDefinitions (Code, ShortName, LongName, DP, AgeFromDays, AgeToDays, MaleLow, "
+                 "MaleHigh, FemaleLow, FemaleHigh, PlausibleLow, PlausibleHigh, PrintPriority, SampleType, Hospital, "
+                 "Category, PrnRR, InUse) VALUES ('IGG', 'IgG', 'Immunoglobulin G', 0, 0, 43830, 20, 30, 20, 30, 0, "
+                 "1000, 1, 'S', 'Dranmore', 'Default', 1, 1)");
+        ImmDefinition own{QStringLiteral("IGG"), QStringLiteral("Immunoglobulin G")};
+        own.femaleLow = 7;
+        own.femaleHigh = 16;
+        addImmDefinition(own);
+        addSample(1, QDateTime(kToday, QTime(9, 0)));
+        addImm(1, QStringLiteral("IGG"), QStringLiteral("12"));
+        auto& f = open<frmFullImm>();
+        const int row = rowNamed(f.g, 1, QStringLiteral("Immunoglobulin G"));
+        QVERIFY(row >= 4);
+        QCOMPARE(f.g->textMatrix(row, 3), QStringLiteral("7-16"));
+        QVERIFY(f.g->cellBackColor(row, 4) != qv::StoredColour::fromText(qv::LOWBACK()).toQColor());
+        QCOMPARE(f.g->textMatrix(row, 4), QStringLiteral("12"));
+    }
+
+    // The "Print" report names each row by the test's short name, read for
+    // all rows together; the frame print heads each column with its sample
+    // and keeps two sample types of one test apart.
+    void printoutsNameTheirRowsAndSamples()
+    {
+        addImmDefinition({QStringLiteral("IGG"), QStringLiteral("Immunoglobulin G")});
+        ImmDefinition urine{QStringLiteral("IGG"), QStringLiteral("Immunoglobulin G")};
+        urine.type = QStringLiteral("U");
+        addImmDefinition(urine);
+        addSample(1, QDateTime(kToday.addDays(-1), QTime(9, 0)));
+        addSample(2, QDateTime(QDate(2023, 3, 14), QTime(8, 30)));
+        addImm(1, QStringLiteral("IGG"), QStringLiteral("12"));
+        addImm(1, QStringLiteral("IGG"), QStringLiteral("3"), true, QStringLiteral("U"));
+        addImm(2, QStringLiteral("IGG"), QStringLiteral("11"));
+        const auto statementsOfPrint = [](frmFullImm& f) {
+            db::countStatements(true);
+            const qint64 before = db::statementCount().statements;
+            f.bPrint->click();
+            db::countStatements(false);
+            return db::statementCount().statements - before;
+        };
+        auto* f = &open<frmFullImm>();
+        f->bPrint->click(); // what a first printout reads once
+        const qint64 twoRows = statementsOfPrint(*f);
+        QVERIFY(qvtest::pdfText(qv::Printer().lastDocument()).contains(QStringLiteral("IGG short")));
+        f->unload();
+        for (const char* code : {"IGA", "IGM", "C3", "C4"}) {
+            addImmDefinition({QLatin1String(code), QLatin1String(code)});
+            addImm(1, QLatin1String(code), QStringLiteral("1"));
+        }
+        f = &open<frmFullImm>();
+        QCOMPARE(statementsOfPrint(*f), twoRows);
+        const QString report = qvtest::pdfText(qv::Printer().lastDocument());
+        for (const char* name : {"IGA short", "IGM short", "C3 short", "C4 short"})
+            QVERIFY2(report.contains(QLatin1String(name)), qPrintable(report));
+
+        f->cmdPrint->click();
+        const QString frame = qvtest::pdfText(qv::Printer().lastDocument());
+        const QString dayBefore = qv::Format(kToday.addDays(-1), QStringLiteral("dd/mm/yy"));
+        QVERIFY2(frame.simplified().contains(QStringLiteral("SAMPLE ID 1 2")), qPrintable(frame));
+        QVERIFY2(frame.contains(dayBefore + QStringLiteral(" 09:00")), qPrintable(frame));
+        QVERIFY2(frame.contains(QStringLiteral("14/03/23 08:30")), qPrintable(frame));
+        QVERIFY2(frame.contains(QStringLiteral("Immunoglobulin G (S)")) &&
+                     frame.contains(QStringLiteral("Immunoglobulin G (U)")),
+                 qPrintable(frame));
         QCOMPARE(qvtest::printoutFaults(qv::Printer().lastDocument()), QStringList());
     }
 

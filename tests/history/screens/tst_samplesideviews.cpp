@@ -117,6 +117,23 @@ private slots:
         QCOMPARE(axis->max() == 250, fixed);
     }
 
+    // A sample number of another site names another patient's sample here:
+    // the graphs are read on the sample's own site.
+    void graphsAreReadOnTheSamplesSite()
+    {
+        qvtest::SecondSite site1;
+        QVERIFY(site1.ok());
+        db::exec(0, "INSERT INTO HaemResults (SampleID, Image) VALUES (7, ?)", {QByteArray("not this patient")});
+        db::exec(1, "INSERT INTO HaemResults (SampleID, gRBC, gPlt, Plt) VALUES (7, 'ABC', 'zzz', '150')");
+        auto& f = openScreen<qv::frmHaemGraphs>([](qv::frmHaemGraphs& g) {
+            g.SampleID = QStringLiteral("7");
+            g.Site = 1;
+        });
+        QVERIFY(f.Image1->isHidden());
+        QVERIFY(!f.gRBC->isHidden());
+        QCOMPARE(static_cast<QLineSeries*>(f.gRBC->chart()->series().first())->at(0).y(), 65.0);
+    }
+
     void aClickOnAChartClosesTheGraphs()
     {
         db::exec(0, "INSERT INTO HaemResults (SampleID, gRBC) VALUES (1, 'ABC')");
