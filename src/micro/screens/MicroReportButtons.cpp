@@ -647,6 +647,9 @@ void frmEditMicrobiologyNew::buildCommentRecord()
             c.box->objectName(), [c] { return CommentToStore(c.box->toPlainText(), c.placeholder); },
             [c](const QString& shown) { MicroReportButtonsFile::showComment(c, shown); }, QString(),
             BoxRule::lines(), c.label);
+    // Validated details close the demographic comment among them; the other
+    // comments stay open (holdDemographicCommentLock keeps their Valid).
+    m_comments->lockWith(QStringLiteral("Valid"), QStringLiteral("validated"), {txtDemographicComment->objectName()});
 }
 
 void frmEditMicrobiologyNew::LoadComments()
@@ -671,6 +674,7 @@ void frmEditMicrobiologyNew::LoadComments()
                 MicroReportButtonsFile::showComment(c, ShownLines((*it)["Comment"].toString()));
         m_comments->takeState();
     });
+    holdDemographicCommentLock();
     m_loading = wasLoading;
 }
 
@@ -702,6 +706,7 @@ void frmEditMicrobiologyNew::reloadCommentsKeepingTyped(const QString& written)
         });
         m_commentRows = rows;
     });
+    holdDemographicCommentLock();
     m_loading = wasLoading;
 }
 
