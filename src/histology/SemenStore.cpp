@@ -172,10 +172,7 @@ void writeMorphology(db::Connection& c, qint64 stored, const SemenMorphologyEdit
 // since. The validation and un-validation change the mark themselves.
 void holdAnalysisLock(db::Connection& c, const SemenSave& s)
 {
-    static const QStringList closed{QStringLiteral("Ward"),     QStringLiteral("Clinician"), QStringLiteral("GP"),
-                                    QStringLiteral("Addr0"),    QStringLiteral("Addr1"),     QStringLiteral("ClDetails"),
-                                    QStringLiteral("SampleDate"), QStringLiteral("RecDate"), QStringLiteral("RunDate"),
-                                    QStringLiteral("RooH")};
+    const QStringList& closed = SemenDetailsClosedByAnalysis();
     if (s.results.change(QStringLiteral("Valid")))
         return;
     bool closes = s.results.changed() || s.morphology || !s.comments.isEmpty();
@@ -194,6 +191,15 @@ void holdAnalysisLock(db::Connection& c, const SemenSave& s)
 }
 
 } // namespace semenstore
+
+const QStringList& SemenDetailsClosedByAnalysis()
+{
+    static const QStringList closed{QStringLiteral("Ward"),     QStringLiteral("Clinician"), QStringLiteral("GP"),
+                                    QStringLiteral("Addr0"),    QStringLiteral("Addr1"),     QStringLiteral("ClDetails"),
+                                    QStringLiteral("SampleDate"), QStringLiteral("RecDate"), QStringLiteral("RunDate"),
+                                    QStringLiteral("RooH")};
+    return closed;
+}
 
 void SaveSemenSample(const SemenSave& s)
 {

@@ -92,6 +92,9 @@ struct SemenSave {
     QString printer, ward, clinician, gp;
 };
 void SaveSemenSample(const SemenSave& s);
+// The Demographics columns a validated analysis closes: the requester and
+// the dates (the patient's identity stays open).
+const QStringList& SemenDetailsClosedByAnalysis();
 
 // The stored sample date: the date with the typed time when it is valid.
 QDateTime SemenDateTime(const QDate& date, const QString& time);

@@ -13,6 +13,7 @@
 //      with the one sentence, the typing still on the screen;
 //   5. a record a validation locks (a record with its lock, or a screen named
 //      in lockRoads), validated at another workstation between load and save:
+//      typing on a box the lock closes (a lock may close part of a record),
 //      Save by every save button is refused in the lock's sentence, nothing
 //      is written, the typing stays, and a second Save is refused too; the
 //      screen's own un-validate road then lets the typing be saved.
@@ -80,13 +81,9 @@ const QStringList notAdopted = {
 const QStringList lockNotHeld = {
     QStringLiteral("frmEditAll: Endocrinology Details"),
     QStringLiteral("frmEditAll: Blood Gas Details"),
-    // The analysis' Valid closes the requester and the dates only (the
-    // patient's identity stays open, and the store holds it so): a lock of
-    // part of a record.
-    QStringLiteral("frmEditSemen: Demographic Details"),
-    // Closed by Valid only where the laboratory validates demographics
-    // (option DEMOVAL, off on the example site), where it holds its lock.
-    QStringLiteral("frmEditHisto: Demographic Details"),
+    // A validation closes nothing of these: the endocrinology frame opens
+    // again at every load and its save validates the tab anew, and the blood
+    // gas tab has no road that lifts a validation.
 };
 
 // How a screen holding a record's lock is driven by the fifth round, by the
@@ -99,13 +96,16 @@ const QStringList lockNotHeld = {
 // closed while the sample's results are valid) says how another workstation
 // takes it, and may name the box typed into (a comment stored elsewhere) and
 // read what a save stored of it. lockElsewhere is given the record's lock
-// column (empty for a lock kept in other rows).
+// column (empty for a lock kept in other rows). `options` sets the site's
+// options under which a record holds its lock (a laboratory that validates
+// demographics) before the fifth round opens the screen.
 struct LockRoad {
     QStringList saveButtons;
     std::function<void(Screen&)> unlock;
     std::function<void(db::Connection&, const EditRecord&, const QString&)> lockElsewhere = {};
     QString typedBox = {};
     std::function<QString(const EditRecord&)> storedTyped = {};
+    std::function<void()> options = {};
 };
 QPushButton* buttonOf(Screen& s, const QString& name)
 {
@@ -178,7 +178,7 @@ const QHash<QString, LockRoad>& lockRoads()
           }}},
         {QStringLiteral("frmEditHisto"),
          {{}, [](Screen& s) {
-              for (const char* button : {"cmdHVal", "cmdCVal"})
+              for (const char* button : {"cmdHVal", "cmdCVal", "cmdDemoVal"})
                   if (QPushButton* b = buttonOf(s, QLatin1String(button)); b && b->text() == QLatin1String("VALID")) {
                       BoxHook::push(QStringLiteral("secret"));
                       b->click();
@@ -187,11 +187,20 @@ const QHash<QString, LockRoad>& lockRoads()
           [](db::Connection& c, const EditRecord& r, const QString& mark) {
               db::exec(c, QStringLiteral("UPDATE Demographics SET %1 = 1 WHERE SampleID = ?").arg(db::ident(mark)),
                        {r.key().value(0).second});
-          }}},
+          },
+          {}, {},
+          // The case's details are closed by their Valid where the laboratory validates them.
+          [] { qv::DEMOVAL.setAll(true); }}},
+        // The analysis' Valid closes its results and the requester and dates
+        // of the sample's details.
         {QStringLiteral("frmEditSemen"),
-         {{QStringLiteral("cmdSave"), QStringLiteral("cmdSaveHold")}, [](Screen& s) {
+         {{QStringLiteral("cmdSave"), QStringLiteral("cmdSaveHold")},
+          [](Screen& s) {
               BoxHook::push(QStringLiteral("secret"));
               buttonOf(s, QStringLiteral("cmdValidate"))->click();
+          },
+          [](db::Connection& c, const EditRecord& r, const QString&) {
+              db::exec(c, QStringLiteral("UPDATE SemenResults SET Valid = 1 WHERE SampleID = ?"), {r.key().value(0).second});
           }}},
     };
     return roads;
@@ -386,12 +395,14 @@ bool isText(const EditRecord::Box& b)
 }
 
 // The box a round types into and saves: a free text, comments first, one a
-// screen's own checks are least likely to refuse.
-const EditRecord::Box* saveBox(const EditRecord& r, const QString& notColumn = {})
+// screen's own checks are least likely to refuse; for the fifth round, one
+// the record's lock closes.
+const EditRecord::Box* saveBox(const EditRecord& r, const QString& notColumn = {}, const QString& closedBy = {})
 {
     const EditRecord::Box* found = nullptr;
     for (const EditRecord::Box& b : r.boxes()) {
-        if (!isText(b) || !b.widget || !b.widget->isEnabled() || b.column.compare(notColumn, Qt::CaseInsensitive) == 0)
+        if (!isText(b) || !b.widget || !b.widget->isEnabled() || b.column.compare(notColumn, Qt::CaseInsensitive) == 0
+            || (!closedBy.isEmpty() && !r.lockCloses(closedBy, b)))
             continue;
         if (b.column.contains(QLatin1String("comment"), Qt::CaseInsensitive) || b.name.contains(QLatin1String("Com")))
             return &b;
@@ -1290,6 +1301,8 @@ private slots:
 
             // 5. The record's lock taken at another workstation between load and save.
             QList<QPair<QString, QString>> lockRounds; // record, save button ("" the guard's save)
+            if (const auto& options = lockRoads().value(name).options)
+                options();
             onScreen(item, [&](Screen& s) {
                 for (EditRecord* r : recordsOf(s)) {
                     const QString record = nameOf.value(item) + QStringLiteral(": ") + r->what();
@@ -1298,14 +1311,14 @@ private slots:
                     // Judged on a stored row only: a lock is read with the row.
                     if (!rowStored(*r))
                         continue;
-                    if (r->edit().lock.isEmpty()) {
+                    if (r->lockColumns().isEmpty()) {
                         if (lockable(r->table()) && !notHeld.contains(record))
                             notHeld.append(record);
                         continue;
                     }
                     if (!held.contains(record))
                         held.append(record);
-                    if (db::lockValueSet(r->edit().lock.first().second))
+                    if (db::lockValueSet(r->loaded(r->lockColumns().first())))
                         continue;
                     const LockRoad* road = roadOf(name, record);
                     const QStringList buttons = road ? road->saveButtons : QStringList();
@@ -1331,13 +1344,14 @@ private slots:
                     for (EditRecord* each : recordsOf(s))
                         if (each->what() == what)
                             r = each;
+                    const QString lock = r ? r->lockColumns().value(0) : QString();
                     const EditRecord::Box* typed = nullptr;
                     if (r && !road->typedBox.isEmpty()) {
                         for (const EditRecord::Box& b : r->boxes())
                             if (b.name == road->typedBox)
                                 typed = &b;
                     } else if (r) {
-                        typed = saveBox(*r);
+                        typed = saveBox(*r, {}, lock);
                     }
                     if (!typed) {
                         faults.append(QStringLiteral("%1: no box of %2 to type into").arg(name, what));
@@ -1360,9 +1374,9 @@ private slots:
                     ++lockRoundsRun;
                     const QString by = button.isEmpty() ? QStringLiteral("the guard's save") : button;
                     if (road->lockElsewhere)
-                        road->lockElsewhere(other, *r, r->edit().lock.isEmpty() ? QString() : r->edit().lock.first().first);
+                        road->lockElsewhere(other, *r, lock);
                     else
-                        storeElsewhere(other, *r, r->edit().lock.first().first, 1);
+                        storeElsewhere(other, *r, lock, 1);
                     const db::Row locked = storedRow(*r);
                     const QString storedBefore = road->storedTyped ? road->storedTyped(*r) : QString();
                     qsizetype from = BoxHook::shown().size();

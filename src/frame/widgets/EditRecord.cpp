@@ -390,33 +390,77 @@ db::RowEdit EditRecord::edit(const QString& table, const db::Values& key) const
     e.existed = m_existed;
     e.changes = changes();
     // Only a lock the row was read with: a column the load did not read would
-    // be taken for NULL and refuse every save.
-    for (const auto& [column, word] : m_locks)
-        if (m_values.contains(editrecord::folded(column)))
-            e.lock.append({column, m_values.value(editrecord::folded(column))});
+    // be taken for NULL and refuse every save. A lock of part of the record
+    // goes only with an edit of a box it closes.
+    for (const Lock& l : m_locks)
+        if (m_values.contains(editrecord::folded(l.column)) && (l.closes.isEmpty() || closedChanged(l)))
+            e.lock.append({l.column, m_values.value(editrecord::folded(l.column))});
     return e;
 }
 
 void EditRecord::lockWith(const QString& column, const QString& word)
 {
-    for (auto& l : m_locks)
-        if (l.first.compare(column, Qt::CaseInsensitive) == 0) {
-            l.second = word;
+    lockWith(column, word, {});
+}
+
+void EditRecord::lockWith(const QString& column, const QString& word, const QStringList& closes)
+{
+    for (Lock& l : m_locks)
+        if (l.column.compare(column, Qt::CaseInsensitive) == 0) {
+            l.word = word;
+            l.closes = closes;
             return;
         }
-    m_locks.append({column, word});
+    m_locks.append({column, word, closes});
+}
+
+bool EditRecord::closedBy(const Lock& l, const Box& b) const
+{
+    if (l.closes.isEmpty())
+        return true;
+    return l.closes.contains(b.column.isEmpty() ? b.name : b.column, Qt::CaseInsensitive);
+}
+
+bool EditRecord::closedChanged(const Lock& l) const
+{
+    for (const Box& b : m_boxes)
+        if (changed(b) && closedBy(l, b))
+            return true;
+    return false;
+}
+
+QStringList EditRecord::lockColumns() const
+{
+    QStringList out;
+    for (const Lock& l : m_locks)
+        if (m_values.contains(editrecord::folded(l.column)))
+            out.append(l.column);
+    return out;
+}
+
+bool EditRecord::lockCloses(const QString& lockColumn, const Box& box) const
+{
+    for (const Lock& l : m_locks)
+        if (l.column.compare(lockColumn, Qt::CaseInsensitive) == 0)
+            return closedBy(l, box);
+    return false;
 }
 
 bool EditRecord::locked() const
 {
-    return !lockedWord().isEmpty();
+    if (!m_existed)
+        return false;
+    for (const Lock& l : m_locks)
+        if (db::lockValueSet(m_values.value(editrecord::folded(l.column))) && !columnChanged(l.column))
+            return true;
+    return false;
 }
 
 QString EditRecord::lockWord(const QString& column) const
 {
-    for (const auto& [c, word] : m_locks)
-        if (c.compare(column, Qt::CaseInsensitive) == 0)
-            return word;
+    for (const Lock& l : m_locks)
+        if (l.column.compare(column, Qt::CaseInsensitive) == 0)
+            return l.word;
     return {};
 }
 
@@ -424,9 +468,16 @@ QString EditRecord::lockedWord() const
 {
     if (!m_existed)
         return {};
-    for (const auto& [column, word] : m_locks)
-        if (db::lockValueSet(m_values.value(editrecord::folded(column))) && !columnChanged(column))
-            return word;
+    for (const Lock& l : m_locks) {
+        if (!db::lockValueSet(m_values.value(editrecord::folded(l.column))) || columnChanged(l.column))
+            continue;
+        // A lock of part of the record: an open box changed can still be saved.
+        bool refuses = true;
+        for (const Box& b : m_boxes)
+            refuses = refuses && (!changed(b) || closedBy(l, b));
+        if (refuses)
+            return l.word;
+    }
     return {};
 }
 

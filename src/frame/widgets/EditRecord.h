@@ -73,11 +73,21 @@ public:
     // (db::RowEdit::lock), so a record locked at another workstation after it
     // was read is refused, and one read locked is never written.
     void lockWith(const QString& column, const QString& word = QStringLiteral("validated"));
-    // Whether a lock column was set when the record was read (or taken as loaded).
+    // A lock that closes only some of the record's boxes (a validated
+    // analysis closes the requester and the dates; the patient's identity
+    // stays open): `closes` names their columns, and a box the screen writes
+    // itself (watch) by its name. The lock goes with an edit only when a
+    // closed box changed, so a record read locked still takes the change of
+    // an open box, and one locked meanwhile refuses only closed ones.
+    void lockWith(const QString& column, const QString& word, const QStringList& closes);
+    // Whether a lock column was set when the record was read (or taken as
+    // loaded), closing the record or part of it.
     bool locked() const;
     // The word of a lock column ("validated"), or "" when it is not one.
     QString lockWord(const QString& column) const;
-    // The word of the first lock set as read, or "".
+    // The word of the first lock set as read that refuses the record as it now
+    // stands, or "": a lock of part of the record refuses it while every
+    // changed box is one it closes (or nothing changed).
     QString lockedWord() const;
 
     // Paints the bound boxes from the stored row (a column the row lacks
@@ -145,6 +155,11 @@ public:
         QString atLoad;
     };
     const QList<Box>& boxes() const { return m_boxes; }
+    // The lock columns the record was read with, set or not (those an edit
+    // carries), and whether a box is closed by the lock of a column (every
+    // box by a lock of the whole record).
+    QStringList lockColumns() const;
+    bool lockCloses(const QString& lockColumn, const Box& box) const;
 
 private:
     Box makeBox(QWidget* w, const QString& column, const BoxRule& rule, const QString& label);
@@ -157,7 +172,14 @@ private:
     db::Values m_key;
     QList<Box> m_boxes;
     QHash<QString, QVariant> m_values; // column name folded -> value as read
-    QList<QPair<QString, QString>> m_locks; // lock column, its word
+    struct Lock {
+        QString column;
+        QString word;
+        QStringList closes; // empty: the whole record
+    };
+    bool closedBy(const Lock& l, const Box& b) const;
+    bool closedChanged(const Lock& l) const;
+    QList<Lock> m_locks;
     bool m_loadedOnce = false;
     bool m_existed = true;
 };

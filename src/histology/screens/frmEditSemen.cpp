@@ -57,6 +57,9 @@ const char* const MotilityColumns[5] = {"MotilityPro", "MotilityNonPro", "Motili
                                         "MotilitySlow"};
 // The clinical details a semen sample keeps.
 constexpr int ClinicalDetailsWidth = 30;
+// The analysis' Valid as read, kept with the details it closes (it is not a
+// column of their row: the store holds it in the save's transaction).
+const QString AnalysisMark = QStringLiteral("AnalysisValid");
 } // namespace frmeditsemen
 const char* const MotilityLabels[5] = {"% Progressive", "% Non-Progressive", "% Non Motile", "% Motile",
                                        "% Slow Progressive"};
@@ -653,6 +656,13 @@ void frmEditSemen::bindRecords()
     BindList(*m_demo, cmbClinDetails, QStringLiteral("ClDetails"), BoxRule::text(ClinicalDetailsWidth),
              QStringLiteral("Clinical Details"));
 
+    // A validated analysis closes the requester, the dates and the
+    // demographic comment; the patient's identity stays open.
+    QStringList closed = SemenDetailsClosedByAnalysis();
+    for (QWidget* w : std::initializer_list<QWidget*>{dtSampleDate, tSampleTime, dtRecDate, tRecTime, txtDemographicComment})
+        closed.append(w->objectName());
+    m_demo->lockWith(AnalysisMark, QStringLiteral("validated"), closed);
+
     m_results = new EditRecord(this, QStringLiteral("Semen Details"));
     m_results->setQuestion(QStringLiteral("Semen Details have changed!\nSave?"));
     // A validated analysis takes no save but its un-validation's, also when
@@ -783,6 +793,7 @@ void frmEditSemen::loadSample(bool keepTyped)
             setChartLabel(rows.demographics ? (*rows.demographics)["Hospital"].toString() : QString());
         }
         const bool valid = rows.results && (*rows.results)["Valid"].toInt() == 1;
+        m_demo->keepLoaded(frmeditsemen::AnalysisMark, valid ? 1 : 0);
         cmdValidate->setText(valid ? QStringLiteral("&VALID") : QStringLiteral("&Validate"));
         // A validated analysis: results, requester and dates cannot be changed
         // until it is un-validated.
@@ -995,6 +1006,8 @@ SemenSave frmEditSemen::sampleSave(const SaveWhat& what) const
     const bool anything = m_demo->changed() || resultsChanged || morphologyChanged || !s.comments.isEmpty()
                           || what.demographicsValid || what.print;
     s.demographics = RowEditOf(*m_demo, anything);
+    // The analysis' mark is held by the store (the results' lock as read).
+    s.demographics.lock.clear();
     const bool whole = !m_demo->existed() && anything;
     const auto dateTime = [&](const QString& column, QDateEdit* date, QLineEdit* time) {
         if (whole || BoxNamedChanged(*m_demo, date->objectName()) || BoxNamedChanged(*m_demo, time->objectName())) {

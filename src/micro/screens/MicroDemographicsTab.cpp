@@ -489,12 +489,20 @@ void frmEditMicrobiologyNew::takeDemographicsRowAsLoaded()
 {
     if (!m_demoRow) {
         m_demo->loadAbsent();
+        holdDemographicCommentLock();
         return;
     }
     m_demo->clear();
     for (int i = 0; i < m_demoRow->count(); ++i)
         m_demo->keepLoaded(m_demoRow->name(i), (*m_demoRow)[i].value());
     m_demo->takeState();
+    holdDemographicCommentLock();
+}
+
+void frmEditMicrobiologyNew::holdDemographicCommentLock()
+{
+    if (m_comments && m_demo)
+        m_comments->keepLoaded(QStringLiteral("Valid"), m_demo->loaded(QStringLiteral("Valid")));
 }
 
 // The sample's stored demographics in the boxes (not the validation).
@@ -670,6 +678,7 @@ bool frmEditMicrobiologyNew::writeSample(const MicroSampleWrites& w, const QStri
                 }
                 m_demoAtLoad = shownDemographics();
             });
+            holdDemographicCommentLock();
             // Validated meanwhile: shown locked, the typing kept, until un-validated.
             m_demoValid = stored->Valid;
             cmdDemoVal->setText(stored->Valid ? QStringLiteral("VALID") : QStringLiteral("&Validate"));
@@ -820,6 +829,7 @@ void frmEditMicrobiologyNew::ValidateDemographics(bool validate)
                 return;
             // The validation's own write is taken as loaded.
             m_demo->keepLoaded(QStringLiteral("Valid"), 1);
+            holdDemographicCommentLock();
             m_demoValid = true;
             EnableDemographicEntry(false);
             cmdDemoVal->setText(QStringLiteral("VALID"));
@@ -834,6 +844,7 @@ void frmEditMicrobiologyNew::ValidateDemographics(bool validate)
             return;
         // Opened again: what was typed on the details is saved by a Save.
         m_demo->keepLoaded(QStringLiteral("Valid"), 0);
+        holdDemographicCommentLock();
         m_demoValid = false;
         EnableDemographicEntry(true);
         cmdDemoVal->setText(QStringLiteral("&Validate"));

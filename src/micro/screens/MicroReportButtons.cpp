@@ -652,6 +652,9 @@ void frmEditMicrobiologyNew::buildCommentRecord()
             c.box->objectName(), [c] { return CommentToStore(c.box->toPlainText(), c.placeholder); },
             [c](const QString& shown) { MicroReportButtonsFile::showComment(c, shown); }, QString(),
             BoxRule::lines(), c.label);
+    // Validated details close the demographic comment among them; the other
+    // comments stay open (holdDemographicCommentLock keeps their Valid).
+    m_comments->lockWith(QStringLiteral("Valid"), QStringLiteral("validated"), {txtDemographicComment->objectName()});
 }
 
 void frmEditMicrobiologyNew::LoadComments()
@@ -676,6 +679,7 @@ void frmEditMicrobiologyNew::LoadComments()
                 MicroReportButtonsFile::showComment(c, ShownLines((*it)["Comment"].toString()));
         m_comments->takeState();
     });
+    holdDemographicCommentLock();
     m_loading = wasLoading;
 }
 
@@ -717,6 +721,7 @@ void frmEditMicrobiologyNew::reloadCommentsKeepingTyped(const QString& written,
             MicroReportButtonsFile::showComment(c, text);
         m_commentRows = rows;
     });
+    holdDemographicCommentLock();
     m_loading = wasLoading;
 }
 

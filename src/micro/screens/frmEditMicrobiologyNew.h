@@ -316,6 +316,9 @@ public:
     void ClearDemographics();
     void LoadDemographics();
     void takeDemographicsRowAsLoaded();
+    // The comments record holds the details' Valid as read: the demographic
+    // comment is closed with the details it stands among.
+    void holdDemographicCommentLock();
     bool SaveDemographics();
     // "Sample N saved" on the status line for a while, over the panels.
     void tellSaved(const QString& sample);

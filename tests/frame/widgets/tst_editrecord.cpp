@@ -470,6 +470,70 @@ private slots:
         QCOMPARE(f.txtWard->text(), leaves ? QStringLiteral("Ward A") : QStringLiteral("Ward B"));
     }
 
+    // A lock that closes part of a record (a validated analysis closes the
+    // requester, the patient's identity stays open): an edit of a closed box
+    // is refused while the lock is set, as read or since, an edit of open
+    // boxes only is written, and leaving asks only to give the typing up
+    // when every box typed into is closed.
+    void aLockOfPartOfARecordClosesOnlyItsBoxes_data()
+    {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<int>("validAtLoad");
+        QTest::addColumn<int>("validMeanwhile");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<bool>("leavingOnlyGivesUp");
+        const QStringList ward{QStringLiteral("Ward")}, details{QStringLiteral("ClDetails")};
+        const QStringList both{QStringLiteral("Ward"), QStringLiteral("ClDetails")};
+        QTest::newRow("a closed box typed, validated meanwhile: refused") << ward << 0 << 1 << false << false;
+        QTest::newRow("an open box typed, validated meanwhile: written") << details << 0 << 1 << true << false;
+        QTest::newRow("a closed box typed on a record read validated: refused") << ward << 1 << 1 << false << true;
+        QTest::newRow("an open box typed on a record read validated: written") << details << 1 << 1 << true << false;
+        QTest::newRow("an open and a closed box typed, read validated: refused whole") << both << 1 << 1 << false << false;
+        QTest::newRow("a closed box typed, still open: written") << ward << 0 << 0 << true << false;
+    }
+    void aLockOfPartOfARecordClosesOnlyItsBoxes()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(int, validAtLoad);
+        QFETCH(int, validMeanwhile);
+        QFETCH(bool, written);
+        QFETCH(bool, leavingOnlyGivesUp);
+        db::insert(db::Cnxn(0), QStringLiteral("Demographics"),
+                   {{QStringLiteral("SampleID"), 7}, {QStringLiteral("Ward"), QStringLiteral("Ward A")},
+                    {QStringLiteral("ClDetails"), QStringLiteral("old")}, {QStringLiteral("Age"), QStringLiteral("40")},
+                    {QStringLiteral("Valid"), validAtLoad}});
+        const db::Values key{{QStringLiteral("SampleID"), 7}};
+        const auto stored = [] {
+            return db::rows(0, QStringLiteral("SELECT * FROM Demographics WHERE SampleID = 7")).first();
+        };
+        frmEditProbe f;
+        f.rec->lockWith(QStringLiteral("Valid"), QStringLiteral("validated"),
+                        {QStringLiteral("Ward"), QStringLiteral("Age")});
+        f.rec->load(stored());
+        QCOMPARE(f.rec->locked(), validAtLoad == 1);
+        if (typed.contains(QStringLiteral("Ward")))
+            f.txtWard->setText(QStringLiteral("Ward B"));
+        if (typed.contains(QStringLiteral("ClDetails")))
+            f.txtCl->setPlainText(QStringLiteral("new"));
+        QCOMPARE(f.leaveGuard().question().contains(QLatin1String("so your entries cannot be saved")),
+                 leavingOnlyGivesUp);
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::exec(other, QStringLiteral("UPDATE Demographics SET Valid = ? WHERE SampleID = 7"), {validMeanwhile});
+        bool refusedAsLocked = false;
+        try {
+            db::writeEdit(db::Cnxn(0), f.rec->edit(QStringLiteral("Demographics"), key));
+        } catch (const db::ChangedElsewhere& e) {
+            refusedAsLocked = e.lockTaken();
+        }
+        QCOMPARE(refusedAsLocked, !written);
+        const db::Row now = stored();
+        QCOMPARE(now["Ward"].toString().trimmed(),
+                 written && typed.contains(QStringLiteral("Ward")) ? QStringLiteral("Ward B") : QStringLiteral("Ward A"));
+        QCOMPARE(now["ClDetails"].toString(),
+                 written && typed.contains(QStringLiteral("ClDetails")) ? QStringLiteral("new") : QStringLiteral("old"));
+    }
+
     // The rows of a grid: changed columns of changed rows only.
     void gridRowsWriteOnlyWhatChanged()
     {

@@ -349,6 +349,73 @@ private slots:
         QCOMPARE(scalar("SELECT COUNT(*) FROM GenericResults WHERE SampleID = ?", id), 2);
     }
 
+    // An analysis validated at another workstation after the sample was
+    // opened closes the requester, the dates and the demographic comment
+    // typed meanwhile: the save is refused in the lock's sentence, a second
+    // one too, and leaving only offers to give the typing up. The patient's
+    // identity stays open and is saved.
+    void detailsTheAnalysisClosesStayClosedWhenValidatedMeanwhile_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("an address typed: refused") << "taddress_0" << "1 Main Street" << false;
+        QTest::newRow("a sample time typed: refused") << "tSampleTime" << "10:30" << false;
+        QTest::newRow("the demographic comment typed: refused") << "txtDemographicComment" << "Haemolysed" << false;
+        QTest::newRow("the patient's name typed: saved") << "txtName" << "John Burns" << true;
+    }
+    void detailsTheAnalysisClosesStayClosedWhenValidatedMeanwhile()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(bool, saved);
+        const qint64 id = 60 + tst_editsemen::Offset;
+        db::exec(0, "INSERT INTO Demographics (SampleID, PatName, Ward, Sex, Valid, Hospital) "
+                    "VALUES (?, 'John Byrne', 'Ward A', 'M', 0, 'Pellbrook')",
+                 {id});
+        db::exec(0, "INSERT INTO SemenResults (SampleID, Volume, SemenCount, Valid) VALUES (?, '3', '45', 0)", {id});
+        auto f = openSemen("60");
+        QWidget* w = f->findChild<QWidget*>(box);
+        QVERIFY(w);
+        if (auto* line = qobject_cast<QLineEdit*>(w))
+            line->setText(typed);
+        else if (auto* text = qobject_cast<QPlainTextEdit*>(w))
+            text->setPlainText(typed);
+        {
+            db::Connection other;
+            QVERIFY(qvtest::openSecond(other));
+            db::exec(other, "UPDATE SemenResults SET Valid = 1 WHERE SampleID = ?", {id});
+        }
+        const auto details = [&] {
+            return db::rows(0, QStringLiteral("SELECT * FROM Demographics WHERE SampleID = ?"), {id}).first();
+        };
+        const auto comments = [&] { return scalar("SELECT COUNT(*) FROM Observations WHERE SampleID = ?", id); };
+        const db::Row before = details();
+        const int commentsBefore = comments();
+        const QString sentence = QStringLiteral("Sample 60 was validated at another workstation after you opened it. "
+                                                "Nothing was saved; your entries are still on the screen.");
+        for (int attempt = 0; attempt < (saved ? 1 : 2); ++attempt) {
+            qv::BoxHook::reset();
+            f->cmdSaveHold->setEnabled(true);
+            f->cmdSaveHold->click();
+            if (saved) {
+                QVERIFY(qv::BoxHook::texts().isEmpty());
+                QCOMPARE(details()["PatName"].toString(), typed);
+                return;
+            }
+            QCOMPARE(qv::BoxHook::texts(), QStringList{sentence});
+            for (int i = 0; i < before.count(); ++i)
+                QCOMPARE(details()[i].value(), before[i].value());
+            QCOMPARE(comments(), commentsBefore);
+            QVERIFY(f->validated());
+            QVERIFY(!f->fraDate->isEnabled());
+        }
+        QCOMPARE(qobject_cast<QLineEdit*>(w) ? qobject_cast<QLineEdit*>(w)->text()
+                                              : qobject_cast<QPlainTextEdit*>(w)->toPlainText(),
+                 typed);
+        QVERIFY(f->leaveGuard().question().contains(QLatin1String("so your entries cannot be saved")));
+    }
+
     // What is validated is what was shown: a result another workstation
     // changed after the sample was read refuses the validation, which stores
     // nothing and puts nothing back.

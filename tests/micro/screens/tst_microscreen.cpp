@@ -422,8 +422,9 @@ private slots:
     // Details validated at another workstation after the sample was opened
     // stay as validated: either demographic save is refused in one sentence
     // and writes nothing, the screen stays on the sample showing them
-    // validated with the typing kept, a second save is refused too, and the
-    // un-validation (with the password) lets the typing be saved.
+    // validated with the typing kept, a second save is refused too, leaving
+    // only offers to give the typing up, and the un-validation (with the
+    // password) lets the typing be saved.
     void detailsValidatedMeanwhileStayValidated_data()
     {
         QTest::addColumn<QString>("button");
@@ -473,6 +474,10 @@ private slots:
         QVERIFY(!f->SaveDemographics());
         QCOMPARE(qv::BoxHook::texts(), QStringList{sentence});
         QVERIFY(storedTyped().isEmpty());
+        // Leaving only offers to give the typing up.
+        QVERIFY2(f->leaveGuard().question().endsWith(QLatin1String(
+                     "validated at another workstation, so your entries cannot be saved. Leave without saving them?")),
+                 qPrintable(f->leaveGuard().question()));
 
         qv::BoxHook::push("secret");
         f->cmdDemoVal->click();
