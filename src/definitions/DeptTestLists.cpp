@@ -371,9 +371,12 @@ QList<PodpuRow> LoadPodpuRows()
         // with other decimals or units) would be stored over the first, so
         // each short name is listed once, as its first line reads.
         const QString key = r["ShortName"].trimmed().toUpper();
-        if (std::any_of(out.cbegin(), out.cend(),
-                        [&](const PodpuRow& o) { return o.shortName.trimmed().toUpper() == key; }))
+        const auto first = std::find_if(out.begin(), out.end(),
+                                        [&](const PodpuRow& o) { return o.shortName.trimmed().toUpper() == key; });
+        if (first != out.end()) {
+            first->priorityMixed = first->priorityMixed || r["PP"].toInt() != db::Field(first->storedPriority).toInt();
             continue;
+        }
         out << PodpuRow{r["ShortName"].toString(),
                         r["DP"].isNull() ? QString() : QString::number(r["DP"].toInt()),
                         r["Units"].toString(),
@@ -426,7 +429,7 @@ QList<db::RowEdit> PodpuEdits(const QList<PodpuRow>& listed, const QList<PodpuRo
         if (r.units != r.storedUnits.toString())
             e.set(QStringLiteral("Units"), r.storedUnits, r.units);
         const int place = int(i + 1);
-        if (moved && (r.storedPriority.isNull() || db::Field(r.storedPriority).toInt() != place))
+        if (moved && (r.storedPriority.isNull() || db::Field(r.storedPriority).toInt() != place || r.priorityMixed))
             e.set(QStringLiteral("PrintPriority"), r.storedPriority, place);
         if (e.changed())
             out.append(e);

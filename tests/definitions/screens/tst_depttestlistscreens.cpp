@@ -572,6 +572,8 @@ private slots:
         QTest::newRow("bands of one short name with other decimals")
             << "decimals" << QStringList{"K"} << QStringList{"K/1/2/mmol/L", "K/1/2/mmol/L"};
         QTest::newRow("units picker put away by Escape") << "escape" << QStringList{"K"} << QStringList{};
+        QTest::newRow("keys typed in the units picker choose no units")
+            << "keys" << QStringList{"K"} << QStringList{};
         QTest::newRow("a save the database refuses") << "refused" << QStringList{"K"} << QStringList{};
     }
     void printOrderLinesStoreWhatTheyShow()
@@ -598,6 +600,14 @@ private slots:
             QVERIFY(f->lUnits->isHidden());
             QVERIFY(f->grdBio->isEnabled() && f->cmdCancel->isEnabled());
             QCOMPARE(f->grdBio->textMatrix(1, 2), QString("mmol/L"));
+            QVERIFY(f->cmdSave->isHidden());
+        } else if (road == QLatin1String("keys")) {
+            f->grdBio->clickCell(1, 2);
+            for (const Qt::Key key : {Qt::Key_Down, Qt::Key_End, Qt::Key_G, Qt::Key_Up})
+                QTest::keyClick(f->lUnits, key);
+            QVERIFY(!f->lUnits->isHidden() && !f->grdBio->isEnabled());
+            QCOMPARE(f->grdBio->textMatrix(1, 2), QString("mmol/L"));
+            QTest::keyClick(f->lUnits, Qt::Key_Escape);
             QVERIFY(f->cmdSave->isHidden());
         } else {
             f->grdBio->clickCell(1, 1);
