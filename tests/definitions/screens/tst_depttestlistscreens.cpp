@@ -186,6 +186,48 @@ private slots:
         QVERIFY(qvtest::pdfText(Printer().lastDocument()).contains("List of Biochemistry AutoValidate Ranges."));
     }
 
+    // The department set by the opener decides the table read and written
+    // and the printed title; a cancelled or emptied box keeps the limit.
+    void autoValidationOfTheDepartmentOpened_data()
+    {
+        QTest::addColumn<QString>("disp");
+        QTest::addColumn<QString>("answer"); // "cancel": the box cancelled
+        QTest::addColumn<QString>("high");   // the department's stored high after the answer
+        QTest::addColumn<QString>("title");
+        QTest::newRow("immunology answered")
+            << "Imm" << "15" << "15" << "List of Immunology AutoValidate Ranges.";
+        QTest::newRow("endocrinology answered")
+            << "End" << "15" << "15" << "List of Endocrinology AutoValidate Ranges.";
+        QTest::newRow("endocrinology box cancelled") << "End" << "cancel" << "10" << "";
+        QTest::newRow("endocrinology box emptied") << "End" << "" << "10" << "";
+    }
+    void autoValidationOfTheDepartmentOpened()
+    {
+        QFETCH(QString, disp);
+        QFETCH(QString, answer);
+        const QString table = disp + "TestDefinitions";
+        def(table, {{"ShortName", "TSH"}, {"AutoValLow", 1}, {"AutoValHigh", 10}});
+        bio({{"ShortName", "TSH"}, {"AutoValLow", 1}, {"AutoValHigh", 10}});
+        auto f = openScreen<frmBioAutoVal>([&](frmBioAutoVal& s) { s.Disp = disp; });
+        QCOMPARE(f->windowTitle(), QString("Quorvane - Biochemistry AutoValidate Ranges"));
+        QCOMPARE(tst_depttestlistscreens::column(f->grid, 0), QStringList{"TSH"});
+        if (answer == QLatin1String("cancel"))
+            BoxHook::pushCancel();
+        else
+            BoxHook::push(answer);
+        f->grid->clickCell(1, 2);
+        QCOMPARE(BoxHook::last().text, QString("AutoValidate High?"));
+        QTEST(values("SELECT AutoValHigh FROM " + table).join(','), "high");
+        QCOMPARE(f->grid->textMatrix(1, 2), values("SELECT AutoValHigh FROM " + table).join(','));
+        QCOMPARE(values("SELECT AutoValHigh FROM BioTestDefinitions"), QStringList{"10"});
+        QVERIFY(f->grid->isEnabled());
+        QFETCH(QString, title);
+        if (!title.isEmpty()) {
+            f->printButton->click();
+            QVERIFY(qvtest::pdfText(Printer().lastDocument()).contains(title));
+        }
+    }
+
     void splitsMoveByNameAndSampleType()
     {
         addRow("ST", "S", "Serum", 1);
