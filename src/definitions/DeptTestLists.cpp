@@ -19,7 +19,7 @@ const QString kCurrent = QStringLiteral("NOT (COALESCE(InUse, 0) = 0 AND ActiveT
 
 QString limitText(const db::Field& f)
 {
-    return f.isNull() ? QString() : Format(f.toDouble());
+    return LimitText(f.value());
 }
 
 std::pair<QString, QString> limitColumns(LimitKind kind)
@@ -62,6 +62,12 @@ QList<LimitRow> LoadLimitRows(const QString& prefix, LimitKind kind, bool perVar
         out << row;
     }
     return out;
+}
+
+QString LimitText(const QVariant& stored)
+{
+    const db::Field f(stored);
+    return f.isNull() ? QString() : Format(f.toDouble());
 }
 
 std::optional<QVariant> LimitValue(const QString& text)

@@ -42,6 +42,8 @@ QList<LimitRow> LoadLimitRows(const QString& prefix, LimitKind kind, bool perVar
 // A typed limit: empty stores no limit (NULL), a number its value; anything
 // else is refused (nullopt).
 std::optional<QVariant> LimitValue(const QString& text);
+// A stored limit as the lists show it: empty for none.
+QString LimitText(const QVariant& stored);
 
 // An answer for one limit of a line of the list: that limit alone, on the
 // current rows the line stands for (its short name, with its print priority

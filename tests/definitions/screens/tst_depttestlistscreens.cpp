@@ -198,6 +198,8 @@ private slots:
             << "Imm" << "15" << "15" << "List of Immunology AutoValidate Ranges.";
         QTest::newRow("endocrinology answered")
             << "End" << "15" << "15" << "List of Endocrinology AutoValidate Ranges.";
+        QTest::newRow("a number with a thousands comma shows as stored")
+            << "End" << "1,500" << "1500" << "";
         QTest::newRow("endocrinology box cancelled") << "End" << "cancel" << "10" << "";
         QTest::newRow("endocrinology box emptied") << "End" << "" << "10" << "";
     }
