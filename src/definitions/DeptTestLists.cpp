@@ -2,6 +2,7 @@
 #include "db/Dialect.h"
 #include "db/Transaction.h"
 #include "definitions/DefinitionEdits.h"
+#include "frame/core/BoxRules.h"
 #include "frame/core/Format.h"
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
@@ -74,7 +75,9 @@ std::optional<QVariant> LimitValue(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return db::nullDouble();
-    if (!IsNumeric(text))
+    // Digits with one point, as the laboratory writes them: "1,500" meant as
+    // 1.5 would otherwise be stored as a thousand times the limit.
+    if (!IsPlainNumber(text))
         return std::nullopt;
     return QVariant(CDbl(text));
 }
@@ -207,9 +210,9 @@ std::optional<QString> FastingRefusal(const FastingSet& set)
         const QString name = QLatin1String(captions[i]);
         const QString low = set[i].low.trimmed();
         const QString high = set[i].high.trimmed();
-        if (!low.isEmpty() && !IsNumeric(low))
+        if (!low.isEmpty() && !IsPlainNumber(low))
             return name + QStringLiteral(" Low is not a number.");
-        if (!high.isEmpty() && !IsNumeric(high))
+        if (!high.isEmpty() && !IsPlainNumber(high))
             return name + QStringLiteral(" High is not a number.");
         if (!low.isEmpty() && !high.isEmpty() && CDbl(high) < CDbl(low))
             return name + QStringLiteral(" High is below Low.");

@@ -233,6 +233,25 @@ private slots:
         BIOCODEFORTRIG.reset();
     }
 
+    // A fasting limit is a number as the laboratory writes it.
+    void fastingLimitsTypedAsNumbers_data()
+    {
+        QTest::addColumn<QString>("low");
+        QTest::addColumn<QString>("high");
+        QTest::addColumn<QString>("refusal"); // empty: saved
+        QTest::newRow("plain numbers") << "3.5" << "6.1" << "";
+        QTest::newRow("a thousands comma is no number") << "1,500" << "" << "Glucose Low is not a number.";
+        QTest::newRow("an exponent is no number") << "" << "6e1" << "Glucose High is not a number.";
+    }
+    void fastingLimitsTypedAsNumbers()
+    {
+        QFETCH(QString, low);
+        QFETCH(QString, high);
+        FastingSet set;
+        set[0] = {low, high, ""};
+        QTEST(FastingRefusal(set).value_or(QString()), "refusal");
+    }
+
     void prioritiesBecomeOneToNByCodeAndAnalyser()
     {
         bio({{"Code", "K"}, {"PrintPriority", 7}});

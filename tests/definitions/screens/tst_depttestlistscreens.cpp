@@ -135,6 +135,8 @@ private slots:
         QTest::newRow("plausible low of letters") << "plausible" << "abc";
         QTest::newRow("plausible low of a number and letters") << "plausible" << "12abc";
         QTest::newRow("auto-validation low of letters") << "autoval" << "abc";
+        QTest::newRow("auto-validation low with a thousands comma") << "autoval" << "1,500";
+        QTest::newRow("plausible low in hexadecimal") << "plausible" << "&H10";
     }
     void aLimitThatIsNotANumberIsRefusedWithAWord()
     {
@@ -198,8 +200,7 @@ private slots:
             << "Imm" << "15" << "15" << "List of Immunology AutoValidate Ranges.";
         QTest::newRow("endocrinology answered")
             << "End" << "15" << "15" << "List of Endocrinology AutoValidate Ranges.";
-        QTest::newRow("a number with a thousands comma shows as stored")
-            << "End" << "1,500" << "1500" << "";
+        QTest::newRow("a number shows in its cell as stored") << "End" << "01.50" << "1.5" << "";
         QTest::newRow("endocrinology box cancelled") << "End" << "cancel" << "10" << "";
         QTest::newRow("endocrinology box emptied") << "End" << "" << "10" << "";
     }
