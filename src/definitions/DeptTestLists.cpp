@@ -2,6 +2,7 @@
 #include "db/Dialect.h"
 #include "db/Transaction.h"
 #include "definitions/DefinitionEdits.h"
+#include "frame/core/BoxRules.h"
 #include "frame/core/Format.h"
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
@@ -19,7 +20,7 @@ const QString kCurrent = QStringLiteral("NOT (COALESCE(InUse, 0) = 0 AND ActiveT
 
 QString limitText(const db::Field& f)
 {
-    return f.isNull() ? QString() : Format(f.toDouble());
+    return LimitText(f.value());
 }
 
 std::pair<QString, QString> limitColumns(LimitKind kind)
@@ -64,11 +65,19 @@ QList<LimitRow> LoadLimitRows(const QString& prefix, LimitKind kind, bool perVar
     return out;
 }
 
+QString LimitText(const QVariant& stored)
+{
+    const db::Field f(stored);
+    return f.isNull() ? QString() : Format(f.toDouble());
+}
+
 std::optional<QVariant> LimitValue(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return db::nullDouble();
-    if (!IsNumeric(text))
+    // Digits with one point, as the laboratory writes them: "1,500" meant as
+    // 1.5 would otherwise be stored as a thousand times the limit.
+    if (!IsPlainNumber(text))
         return std::nullopt;
     return QVariant(CDbl(text));
 }
@@ -201,9 +210,9 @@ std::optional<QString> FastingRefusal(const FastingSet& set)
         const QString name = QLatin1String(captions[i]);
         const QString low = set[i].low.trimmed();
         const QString high = set[i].high.trimmed();
-        if (!low.isEmpty() && !IsNumeric(low))
+        if (!low.isEmpty() && !IsPlainNumber(low))
             return name + QStringLiteral(" Low is not a number.");
-        if (!high.isEmpty() && !IsNumeric(high))
+        if (!high.isEmpty() && !IsPlainNumber(high))
             return name + QStringLiteral(" High is not a number.");
         if (!low.isEmpty() && !high.isEmpty() && CDbl(high) < CDbl(low))
             return name + QStringLiteral(" High is below Low.");
@@ -371,9 +380,12 @@ QList<PodpuRow> LoadPodpuRows()
         // with other decimals or units) would be stored over the first, so
         // each short name is listed once, as its first line reads.
         const QString key = r["ShortName"].trimmed().toUpper();
-        if (std::any_of(out.cbegin(), out.cend(),
-                        [&](const PodpuRow& o) { return o.shortName.trimmed().toUpper() == key; }))
+        const auto first = std::find_if(out.begin(), out.end(),
+                                        [&](const PodpuRow& o) { return o.shortName.trimmed().toUpper() == key; });
+        if (first != out.end()) {
+            first->priorityMixed = first->priorityMixed || r["PP"].toInt() != db::Field(first->storedPriority).toInt();
             continue;
+        }
         out << PodpuRow{r["ShortName"].toString(),
                         r["DP"].isNull() ? QString() : QString::number(r["DP"].toInt()),
                         r["Units"].toString(),
@@ -426,7 +438,7 @@ QList<db::RowEdit> PodpuEdits(const QList<PodpuRow>& listed, const QList<PodpuRo
         if (r.units != r.storedUnits.toString())
             e.set(QStringLiteral("Units"), r.storedUnits, r.units);
         const int place = int(i + 1);
-        if (moved && (r.storedPriority.isNull() || db::Field(r.storedPriority).toInt() != place))
+        if (moved && (r.storedPriority.isNull() || db::Field(r.storedPriority).toInt() != place || r.priorityMixed))
             e.set(QStringLiteral("PrintPriority"), r.storedPriority, place);
         if (e.changed())
             out.append(e);

@@ -42,6 +42,8 @@ QList<LimitRow> LoadLimitRows(const QString& prefix, LimitKind kind, bool perVar
 // A typed limit: empty stores no limit (NULL), a number its value; anything
 // else is refused (nullopt).
 std::optional<QVariant> LimitValue(const QString& text);
+// A stored limit as the lists show it: empty for none.
+QString LimitText(const QVariant& stored);
 
 // An answer for one limit of a line of the list: that limit alone, on the
 // current rows the line stands for (its short name, with its print priority
@@ -132,6 +134,9 @@ struct PodpuRow {
     // The line as read, for the guarded write: its DP, Units and
     // PrintPriority (null where the row held none).
     QVariant storedDp, storedUnits, storedPriority;
+    // Other rows of the name hold another print priority than the line's:
+    // a saved order must reach them even where the line keeps its place.
+    bool priorityMixed = false;
 };
 QList<PodpuRow> LoadPodpuRows();
 // 0, 1, 2, 3, 4, then 0; any other text gives "0".
@@ -139,7 +144,8 @@ QString NextDecimals(const QString& dp);
 // The edits of the lines shown against the lines read (`listed`): a line's
 // decimals and units where they differ from those read and, once the order
 // differs from the one read, print priority i + 1 on line i where it read
-// another. Each edit is keyed by the short name.
+// another or where the name's rows hold several. Each edit is keyed by the
+// short name.
 QList<db::RowEdit> PodpuEdits(const QList<PodpuRow>& listed, const QList<PodpuRow>& shown);
 // Writes PodpuEdits onto every current row of each short name (the lowest of
 // a name's rows was read and decides), each only while the line shown still

@@ -233,6 +233,25 @@ private slots:
         BIOCODEFORTRIG.reset();
     }
 
+    // A fasting limit is a number as the laboratory writes it.
+    void fastingLimitsTypedAsNumbers_data()
+    {
+        QTest::addColumn<QString>("low");
+        QTest::addColumn<QString>("high");
+        QTest::addColumn<QString>("refusal"); // empty: saved
+        QTest::newRow("plain numbers") << "3.5" << "6.1" << "";
+        QTest::newRow("a thousands comma is no number") << "1,500" << "" << "Glucose Low is not a number.";
+        QTest::newRow("an exponent is no number") << "" << "6e1" << "Glucose High is not a number.";
+    }
+    void fastingLimitsTypedAsNumbers()
+    {
+        QFETCH(QString, low);
+        QFETCH(QString, high);
+        FastingSet set;
+        set[0] = {low, high, ""};
+        QTEST(FastingRefusal(set).value_or(QString()), "refusal");
+    }
+
     void prioritiesBecomeOneToNByCodeAndAnalyser()
     {
         bio({{"Code", "K"}, {"PrintPriority", 7}});
@@ -345,7 +364,8 @@ private slots:
     void printOrderSaveWritesOnlyWhatChanged_data()
     {
         QTest::addColumn<QString>("edit"); // decimals, units, move, round (decimals stepped back), none,
-                                           // retired (units, beside a retired version)
+                                           // retired (units, beside a retired version), others (a
+                                           // third line moved above the second, the first kept)
         QTest::addColumn<QString>("elsewhere");
         QTest::addColumn<bool>("refused");
         QTest::addColumn<QStringList>("after"); // ShortName/PrintPriority/DP/Units, by name and sample type
@@ -376,6 +396,9 @@ private slots:
         QTest::newRow("a retired version holding the value read does not hide a change made elsewhere")
             << "retired" << "UPDATE BioTestDefinitions SET Units = 'g/L' WHERE ShortName = 'Na' AND ActiveToDate IS NULL"
             << true << QStringList{"K/2/1/mmol/L", "Na/1/1/g/L", "Na/3/1/g/L", "Na/9/1/mmol/L"};
+        QTest::newRow("a line kept at its place while others move brings every row of its name there")
+            << "others" << "UPDATE BioTestDefinitions SET DP = 3 WHERE ShortName = 'Na'" << false
+            << QStringList{"Cl/2/1/mmol/L", "K/3/1/mmol/L", "Na/1/3/mmol/L", "Na/1/3/mmol/L"};
         QTest::newRow("a moved line reordered elsewhere is refused")
             << "move" << "UPDATE BioTestDefinitions SET PrintPriority = 5 WHERE ShortName = 'K'" << true
             << QStringList{"K/5/1/mmol/L", "Na/1/1/mmol/L", "Na/3/1/mmol/L"};
@@ -392,6 +415,8 @@ private slots:
         if (edit == QLatin1String("retired"))
             bio({{"ShortName", "Na"}, {"PrintPriority", 9}, {"DP", 1}, {"Units", "mmol/L"}, {"SampleType", "X"},
                  {"InUse", 0}, {"ActiveToDate", kRetiredOn}});
+        if (edit == QLatin1String("others"))
+            bio({{"ShortName", "Cl"}, {"Code", "Cl"}, {"PrintPriority", 4}, {"DP", 1}, {"Units", "mmol/L"}});
         const QList<PodpuRow> listed = LoadPodpuRows();
         QList<PodpuRow> rows = listed;
         if (edit == QLatin1String("decimals"))
@@ -403,6 +428,8 @@ private slots:
             rows[0].units = "umol/L";
         else if (edit == QLatin1String("move"))
             rows.move(1, 0);
+        else if (edit == QLatin1String("others"))
+            rows.move(2, 1);
         QCOMPARE(PodpuEdits(listed, rows).isEmpty(), edit == QLatin1String("none") || edit == QLatin1String("round"));
         db::exec(0, elsewhere);
         bool wasRefused = false;

@@ -1,5 +1,6 @@
 #include "definitions/screens/DefinitionControls.h"
 #include "frame/core/Colours.h"
+#include "frame/core/BoxRules.h"
 #include "frame/core/Format.h"
 #include "frame/core/basDates.h"
 #include "frame/widgets/FlexGrid.h"
@@ -139,7 +140,7 @@ int clickedBand(const FlexGrid* g, int bandCount)
 std::optional<FlagRange> typeFlagLimit(const std::array<QLineEdit*, 4>& boxes, int index, bool numbersOnly)
 {
     const QString typed = boxes[size_t(index)]->text();
-    if (numbersOnly && !typed.isEmpty() && !IsNumeric(typed)) {
+    if (numbersOnly && !typed.isEmpty() && !IsPlainNumber(typed)) {
         iMsg(WrongInputMessage);
         return std::nullopt;
     }

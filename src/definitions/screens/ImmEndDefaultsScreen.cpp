@@ -285,6 +285,10 @@ ImmEndKey ImmEndDefaultsScreen::key() const
 void ImmEndDefaultsScreen::FilllParameter()
 {
     trap(m_module, QStringLiteral("FilllParameter"), [&] {
+        m_listedChoice = -1;
+        for (int i = 0; i < optAnalyser.size(); ++i)
+            if (optAnalyser[i]->isChecked())
+                m_listedChoice = i;
         lstParameter->clear();
         lstParameter->addItems(
             ImmEndTestNames(m_department, ListCodeFor(QStringLiteral("ST"), cmbSample->currentText()), analyserCode()));
@@ -302,12 +306,12 @@ void ImmEndDefaultsScreen::emptyGrid()
 void ImmEndDefaultsScreen::optAnalyser_Click(int index)
 {
     // The band grid is emptied: what waits on the band shown is saved or
-    // given up first.
+    // given up first. Kept, the choice goes back to the one the tests shown
+    // were listed under (endocrinology rows keep no analyser to find it by,
+    // and two captions may give one code).
     if (!leaveGuard().mayLeave()) {
-        for (int i = 0; i < optAnalyser.size(); ++i)
-            if ((immunology() ? ImmAnalyserCode(i) : EndAnalyserCode(i, optAnalyser[i]->text())) == m_shown.analyser
-                && !m_shown.longName.isEmpty())
-                optAnalyser[i]->setChecked(true);
+        if (m_listedChoice >= 0 && m_listedChoice < optAnalyser.size())
+            optAnalyser[m_listedChoice]->setChecked(true);
         return;
     }
     FilllParameter();

@@ -119,6 +119,7 @@ private:
     QString m_module;
     AgeBands m_bands;
     int m_selected = -1;
+    int m_listedChoice = -1; // the analyser choice the test list was read under
     bool m_activated = false;
     bool m_filling = false;
 };

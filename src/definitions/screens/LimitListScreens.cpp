@@ -117,8 +117,10 @@ void LimitListScreen::editLimit(int row, int col)
             [&] { SaveLimitEdit(prefix(), m_design.kind, shown, m_design.perVariant, high, *answer); },
             [&] { changedElsewhere = true; });
         if (saved) {
-            (high ? shown.highStored : shown.lowStored) = *LimitValue(*answer);
-            grid->setTextMatrix(row, col, answer->trimmed());
+            // The cell shows the limit as stored ("1,500" typed is 1500).
+            QVariant& stored = high ? shown.highStored : shown.lowStored;
+            stored = *LimitValue(*answer);
+            grid->setTextMatrix(row, col, LimitText(stored));
         } else if (changedElsewhere) {
             // What the other workstation stored is listed again.
             grid->setEnabled(true);

@@ -190,6 +190,20 @@ bool frmBioPODPU::eventFilter(QObject* o, QEvent* e)
             setEditing(false);
             return escape;
         }
+        // Units are chosen from the opened list only: an arrow, a letter or
+        // the wheel on the closed picker would choose units the user never
+        // saw listed. Space, F4 and Alt+arrow open the list; Tab leaves it.
+        if (e->type() == QEvent::Wheel)
+            return true;
+        if (e->type() == QEvent::KeyPress) {
+            const auto* k = static_cast<QKeyEvent*>(e);
+            const bool opens = k->key() == Qt::Key_Space || k->key() == Qt::Key_F4 || k->key() == Qt::Key_Tab
+                               || k->key() == Qt::Key_Backtab
+                               || ((k->key() == Qt::Key_Down || k->key() == Qt::Key_Up)
+                                   && k->modifiers().testFlag(Qt::AltModifier));
+            if (!opens)
+                return true;
+        }
     }
     return Screen::eventFilter(o, e);
 }

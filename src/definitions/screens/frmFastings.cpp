@@ -28,7 +28,7 @@ BoxRule limitRule(const QString& label)
         const QString t = s.trimmed();
         if (t.isEmpty())
             return db::nullDouble();
-        if (!IsNumeric(t)) {
+        if (!IsPlainNumber(t)) {
             if (why)
                 *why = label + QStringLiteral(" is not a number.");
             return {};

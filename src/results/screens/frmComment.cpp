@@ -1,6 +1,7 @@
 #include "results/screens/frmComment.h"
 #include "db/Sql.h"
 #include "frame/core/ErrorTrap.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/Pickers.h"
 #include "frame/core/basShared.h"
 #include "results/ChemistryView.h"
@@ -53,6 +54,12 @@ frmComment::frmComment(QWidget* parent) : Screen(parent)
         txtComment_KeyDown(key);
         return true;
     });
+    // A comment typed and then left by Exit, Escape or the close box goes
+    // only when the user says so; Save hands it back without a question.
+    leaveGuard().watch(
+        QStringLiteral("The comment"), [this] { return !m_saved && txtComment->toPlainText() != m_given; },
+        [this] { txtComment->setPlainText(m_given); });
+    leaveGuard().setDropQuestion(QStringLiteral("Cancel without Saving?"));
     connect(cmdSave, &QPushButton::clicked, this, [this] {
         m_saved = true;
         hideScreen();

@@ -135,6 +135,8 @@ private slots:
         QTest::newRow("plausible low of letters") << "plausible" << "abc";
         QTest::newRow("plausible low of a number and letters") << "plausible" << "12abc";
         QTest::newRow("auto-validation low of letters") << "autoval" << "abc";
+        QTest::newRow("auto-validation low with a thousands comma") << "autoval" << "1,500";
+        QTest::newRow("plausible low in hexadecimal") << "plausible" << "&H10";
     }
     void aLimitThatIsNotANumberIsRefusedWithAWord()
     {
@@ -184,6 +186,49 @@ private slots:
                  (QStringList{"1/10", "2/15"}));
         f->printButton->click();
         QVERIFY(qvtest::pdfText(Printer().lastDocument()).contains("List of Biochemistry AutoValidate Ranges."));
+    }
+
+    // The department set by the opener decides the table read and written
+    // and the printed title; a cancelled or emptied box keeps the limit.
+    void autoValidationOfTheDepartmentOpened_data()
+    {
+        QTest::addColumn<QString>("disp");
+        QTest::addColumn<QString>("answer"); // "cancel": the box cancelled
+        QTest::addColumn<QString>("high");   // the department's stored high after the answer
+        QTest::addColumn<QString>("title");
+        QTest::newRow("immunology answered")
+            << "Imm" << "15" << "15" << "List of Immunology AutoValidate Ranges.";
+        QTest::newRow("endocrinology answered")
+            << "End" << "15" << "15" << "List of Endocrinology AutoValidate Ranges.";
+        QTest::newRow("a number shows in its cell as stored") << "End" << "01.50" << "1.5" << "";
+        QTest::newRow("endocrinology box cancelled") << "End" << "cancel" << "10" << "";
+        QTest::newRow("endocrinology box emptied") << "End" << "" << "10" << "";
+    }
+    void autoValidationOfTheDepartmentOpened()
+    {
+        QFETCH(QString, disp);
+        QFETCH(QString, answer);
+        const QString table = disp + "TestDefinitions";
+        def(table, {{"ShortName", "TSH"}, {"AutoValLow", 1}, {"AutoValHigh", 10}});
+        bio({{"ShortName", "TSH"}, {"AutoValLow", 1}, {"AutoValHigh", 10}});
+        auto f = openScreen<frmBioAutoVal>([&](frmBioAutoVal& s) { s.Disp = disp; });
+        QCOMPARE(f->windowTitle(), QString("Quorvane - Biochemistry AutoValidate Ranges"));
+        QCOMPARE(tst_depttestlistscreens::column(f->grid, 0), QStringList{"TSH"});
+        if (answer == QLatin1String("cancel"))
+            BoxHook::pushCancel();
+        else
+            BoxHook::push(answer);
+        f->grid->clickCell(1, 2);
+        QCOMPARE(BoxHook::last().text, QString("AutoValidate High?"));
+        QTEST(values("SELECT AutoValHigh FROM " + table).join(','), "high");
+        QCOMPARE(f->grid->textMatrix(1, 2), values("SELECT AutoValHigh FROM " + table).join(','));
+        QCOMPARE(values("SELECT AutoValHigh FROM BioTestDefinitions"), QStringList{"10"});
+        QVERIFY(f->grid->isEnabled());
+        QFETCH(QString, title);
+        if (!title.isEmpty()) {
+            f->printButton->click();
+            QVERIFY(qvtest::pdfText(Printer().lastDocument()).contains(title));
+        }
     }
 
     void splitsMoveByNameAndSampleType()
@@ -572,6 +617,8 @@ private slots:
         QTest::newRow("bands of one short name with other decimals")
             << "decimals" << QStringList{"K"} << QStringList{"K/1/2/mmol/L", "K/1/2/mmol/L"};
         QTest::newRow("units picker put away by Escape") << "escape" << QStringList{"K"} << QStringList{};
+        QTest::newRow("keys typed in the units picker choose no units")
+            << "keys" << QStringList{"K"} << QStringList{};
         QTest::newRow("a save the database refuses") << "refused" << QStringList{"K"} << QStringList{};
     }
     void printOrderLinesStoreWhatTheyShow()
@@ -598,6 +645,14 @@ private slots:
             QVERIFY(f->lUnits->isHidden());
             QVERIFY(f->grdBio->isEnabled() && f->cmdCancel->isEnabled());
             QCOMPARE(f->grdBio->textMatrix(1, 2), QString("mmol/L"));
+            QVERIFY(f->cmdSave->isHidden());
+        } else if (road == QLatin1String("keys")) {
+            f->grdBio->clickCell(1, 2);
+            for (const Qt::Key key : {Qt::Key_Down, Qt::Key_End, Qt::Key_G, Qt::Key_Up})
+                QTest::keyClick(f->lUnits, key);
+            QVERIFY(!f->lUnits->isHidden() && !f->grdBio->isEnabled());
+            QCOMPARE(f->grdBio->textMatrix(1, 2), QString("mmol/L"));
+            QTest::keyClick(f->lUnits, Qt::Key_Escape);
             QVERIFY(f->cmdSave->isHidden());
         } else {
             f->grdBio->clickCell(1, 1);

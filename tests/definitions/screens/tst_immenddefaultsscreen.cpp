@@ -661,6 +661,37 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM EndTestDefinitions WHERE ShowLessThan = 1").toInt(), 2);
     }
 
+    // Another analyser chosen while a detail waits unsaved: "Cancel" keeps
+    // the test, its typing and the analyser it was listed under, whatever the
+    // other choices' captions.
+    void analyserChoiceGivenUpKeepsTheChoiceShown_data()
+    {
+        QTest::addColumn<QString>("secondCaption");
+        QTest::newRow("a choice without caption") << "";
+        QTest::newRow("every choice captioned") << "Rx";
+    }
+    void analyserChoiceGivenUpKeepsTheChoiceShown()
+    {
+        QFETCH(QString, secondCaption);
+        SaveOptionSetting("EndAn1", "Roche");
+        SaveOptionSetting("EndAn2", secondCaption);
+        define({.table = "EndTestDefinitions", .code = "TSH", .name = "TSH", .analyser = "ADM", .extra = {{"Units", "g/L"}}});
+        define({.table = "EndTestDefinitions", .code = "FT4", .name = "FT4", .analyser = "R", .extra = {}});
+        auto f = open<frmEndDefaults>();
+        tst_immenddefaultsscreen::pick(*f, "TSH");
+        f->tUnits->setText("mg/L");
+        BoxHook::push(vbCancel);
+        chooseAnalyser(*f, 0);
+        QCOMPARE(BoxHook::shown().size(), 1);
+        QVERIFY(f->optAnalyser[3]->isChecked());
+        QCOMPARE(names(f->lstParameter), QStringList{"TSH"});
+        QCOMPARE(f->tUnits->text(), QString("mg/L"));
+        BoxHook::reset();
+        // Listed again (another sample type chosen and back) under the choice shown.
+        f->FilllParameter();
+        QCOMPARE(names(f->lstParameter), QStringList{"TSH"});
+    }
+
     void categoryWithoutATestWritesNothing()
     {
         define({.table = "EndTestDefinitions", .code = "TSH", .name = "TSH", .analyser = "ADM", .extra = {}});

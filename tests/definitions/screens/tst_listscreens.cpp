@@ -566,6 +566,33 @@ private slots:
         QCOMPARE(storedOrder("IM"), QStringList{"DEF=1"});
     }
 
+    // Delete takes the code in the box as the list holds it: blanks typed
+    // around it still delete the stored comment, a code not listed deletes
+    // nothing, and the grid drops exactly what was deleted.
+    void commentDeleteTakesTheCodeAsListed_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("stored"); // the immunology list after Delete
+        QTest::newRow("the code with blanks around it") << " ABC " << QStringList{"DEF=2"};
+        QTest::newRow("a code not listed deletes nothing") << "ABD" << QStringList{"ABC=1", "DEF=2"};
+    }
+    void commentDeleteTakesTheCodeAsListed()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, stored);
+        addRow("IM", "ABC", "Repeat requested", 1);
+        addRow("IM", "DEF", "Haemolysed", 2);
+        auto f = openScreen<frmComments>([](frmComments& f) { f.optType[8]->setChecked(true); });
+        f->txtCode->setText(typed);
+        f->cmdDelete->click();
+        QTEST(storedOrder("IM"), "stored");
+        QStringList shown;
+        for (const QString& s : stored)
+            shown << s.section('=', 0, 0);
+        QCOMPARE(gridCodes(f->g), shown);
+        QVERIFY(f->txtCode->text().isEmpty());
+    }
+
     // Choosing another list, or the list on show again, while it holds
     // unsaved edits asks first; No keeps the list and its edits on show.
     void anotherListAsksBeforeUnsavedEditsGo_data()
