@@ -1218,7 +1218,7 @@ bool frmEditHisto::SaveDemographics_Click()
 void frmEditHisto::cmdDemoVal_Click()
 {
     trap(edithistocase::kModule, QStringLiteral("cmdDemoVal_Click"), [&] {
-        const bool validate = cmdDemoVal->text() != QLatin1String("VALID");
+        const bool validate = !m_demoValidated;
         if (!validate) {
             const QString typed = iBOX(QStringLiteral("Enter password to unValidate ?"), QStringLiteral("Quorvane"),
                                        QString(), true);

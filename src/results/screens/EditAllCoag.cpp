@@ -901,7 +901,7 @@ void EditAllCoag::cmdValidateCoag_Click()
         if (n == 0)
             return;
         qint64 next = n;
-        if (cmdValidateCoag->text() != QLatin1String("VALID")) {
+        if (!m_valid) {
             if (!f.demographicsValidated()) {
                 if (iMsg(QStringLiteral("Do you wish to validate demographics !"), vbYesNo) != vbYes)
                     return;

@@ -426,7 +426,7 @@ void EditAllExt::bValidateImm_Click()
         f.txtSampleID->setText(QString::number(n));
         if (n == 0)
             return;
-        if (bValidateImm_2->text() != QLatin1String("VALID")) {
+        if (!m_valid) {
             if (!f.demographicsValidated() && DEMOVAL()) {
                 if (iMsg(QStringLiteral("Do you wish to validate demographics?"), vbYesNo + vbQuestion) != vbYes)
                     return;

@@ -513,7 +513,7 @@ void EditAllHaem::markClean()
 
 bool EditAllHaem::isValidated() const
 {
-    return bValidateHaem->text() == QLatin1String("VALID");
+    return m_validShown;
 }
 
 std::optional<CommentLock> EditAllHaem::commentLock() const
@@ -551,6 +551,7 @@ void EditAllHaem::setPanelsEnabled(bool on)
 
 void EditAllHaem::setValidState(bool valid)
 {
+    m_validShown = valid;
     bValidateHaem->setText(valid ? QStringLiteral("VALID") : QStringLiteral("&Validate"));
     f.lblUrgent->setVisible(!valid && f.SampleUrgent);
     lblHaemValid->setVisible(valid);
@@ -801,6 +802,7 @@ void EditAllHaem::LoadHaematology()
         f.ssTabAll->setTabText(tab(), QStringLiteral("Haematology"));
         lHaemErrors->hide();
         lHaemErrorsTag.clear();
+        m_validShown = false;
         bValidateHaem->setText(QStringLiteral("&Validate"));
         lblHaemPrinted->clear();
         txtCondition->clear();

@@ -208,6 +208,9 @@ private:
     QList<QColor> m_lineColours;
     int m_grdHTwips = 2000;
     bool m_loading = false;
+    // The tab shows its sample validated (setValidState): what the validate
+    // button does next, never read back from its caption.
+    bool m_validShown = false;
 };
 
 } // namespace qv

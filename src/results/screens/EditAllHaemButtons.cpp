@@ -432,6 +432,7 @@ void EditAllHaem::bValidateHaem_Click()
         setPanelsEnabled(true);
         f.txtHaemComment->setEnabled(true);
         f.txtHaemComment->setReadOnly(false);
+        m_validShown = false;
         bValidateHaem->setText(QStringLiteral("&Validate"));
         lblHaemValid->hide();
         // The tab read again, open; what was typed before stays, to be saved.
