@@ -51,6 +51,17 @@ qint64 wholeYears(const QDate& dob, const QDate& at)
 // Values of an IN (...) list a statement takes at most.
 constexpr int ChunkSize = 500;
 
+// The sample followed by the runs (counters) the rows shown belong to, each
+// once, as a statement over `SampleID = ? AND Counter IN (...)` binds them.
+db::Params runsOf(qint64 stored, const QList<IQ200RepeatRow>& shown)
+{
+    db::Params params{stored};
+    for (const IQ200RepeatRow& r : shown)
+        if (params.indexOf(QVariant(r.Counter), 1) < 0)
+            params.append(r.Counter);
+    return params;
+}
+
 } // namespace UrinalysisFile
 
 QStringList IQ200WorkListWards()
@@ -200,19 +211,13 @@ bool UrineResultsClosed(qint64 stored)
 
 void CopyIQ200RepeatRun(qint64 stored, const QList<IQ200RepeatRow>& shown)
 {
-    QList<qint64> counters;
-    for (const IQ200RepeatRow& r : shown)
-        if (!counters.contains(r.Counter))
-            counters.append(r.Counter);
-    if (counters.isEmpty())
+    const db::Params params = UrinalysisFile::runsOf(stored, shown);
+    if (params.size() < 2)
         return;
     static const QString columns =
         QStringLiteral("SampleID, TestCode, ShortName, LongName, Range, Result, Unit, WorkListPrinted, "
                        "DateTimeOfRecord, Validated, ValidatedBy, Printed, PrintedBy");
-    db::Params params{stored};
-    for (qint64 c : counters)
-        params.append(c);
-    const QString run = QStringLiteral("SampleID = ? AND Counter IN (%1)").arg(db::marks(counters.size()));
+    const QString run = QStringLiteral("SampleID = ? AND Counter IN (%1)").arg(db::marks(params.size() - 1));
     db::Transaction t;
     // The analyser's counts are printed with the urine results: never
     // replaced once those are validated or locked.
@@ -247,16 +252,10 @@ void DeleteIQ200Repeats(qint64 stored, const QList<IQ200RepeatRow>& shown)
 {
     // The runs listed go whole (their rows without a result with them); a run
     // stored after the list was read stays.
-    QList<qint64> counters;
-    for (const IQ200RepeatRow& r : shown)
-        if (!counters.contains(r.Counter))
-            counters.append(r.Counter);
-    if (counters.isEmpty())
+    const db::Params params = UrinalysisFile::runsOf(stored, shown);
+    if (params.size() < 2)
         return;
-    db::Params params{stored};
-    for (qint64 c : counters)
-        params.append(c);
-    db::exec(0, QStringLiteral("DELETE FROM IQ200Repeats WHERE SampleID = ? AND Counter IN (%1)").arg(db::marks(counters.size())),
+    db::exec(0, QStringLiteral("DELETE FROM IQ200Repeats WHERE SampleID = ? AND Counter IN (%1)").arg(db::marks(params.size() - 1)),
              params);
 }
 

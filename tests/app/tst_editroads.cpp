@@ -725,6 +725,20 @@ QString workTheDoor(QDialog& d)
     return done;
 }
 
+// The screens and their doors keep their last sample, tab and printer in the
+// settings store as they close: a walk over them puts the store back as it
+// was, so the next test starts from it.
+auto settingsPutBackAfterwards()
+{
+    QFile settings(SettingsFile());
+    QByteArray before = settings.open(QIODevice::ReadOnly) ? settings.readAll() : QByteArray();
+    return qScopeGuard([before] {
+        QFile f(SettingsFile());
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(before);
+    });
+}
+
 } // namespace tst_editroads
 
 using namespace tst_editroads;
@@ -748,16 +762,7 @@ private slots:
     // list above.
     void escapeLosesNoTypingWithoutAQuestion()
     {
-        // The screens keep their last sample and tab in the settings store as
-        // they close: the next test starts from the store as it was.
-        QFile settings(SettingsFile());
-        const QByteArray settingsBefore = settings.open(QIODevice::ReadOnly) ? settings.readAll() : QByteArray();
-        settings.close();
-        const auto restoreSettings = qScopeGuard([&] {
-            QFile f(SettingsFile());
-            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                f.write(settingsBefore);
-        });
+        const auto restoreSettings = settingsPutBackAfterwards();
         QStringList faults;
         QStringList excepted;
         int typedInto = 0;
@@ -846,16 +851,7 @@ private slots:
     // asks nothing and a Save writes nothing.
     void aDoorsWorkIsNotTakenForTyping()
     {
-        // The screens and the doors keep their last sample, tab and printer
-        // in the settings store: the next test starts from the store as it was.
-        QFile settings(SettingsFile());
-        const QByteArray settingsBefore = settings.open(QIODevice::ReadOnly) ? settings.readAll() : QByteArray();
-        settings.close();
-        const auto restoreSettings = qScopeGuard([&] {
-            QFile f(SettingsFile());
-            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                f.write(settingsBefore);
-        });
+        const auto restoreSettings = settingsPutBackAfterwards();
         QStringList faults;
         QStringList walked;
         QList<Visit> visits;
