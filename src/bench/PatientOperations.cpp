@@ -556,13 +556,20 @@ OrderInputs orderInputs()
     return in;
 }
 
-int orderProject(OrderInputs& in)
+// The order both roads save: the test names on the serum of the next sample.
+qv::orders::OrderSelection serumOrder(OrderInputs& in)
 {
     qv::orders::OrderSelection s;
     s.sample = in.nextSample++;
     s.longNames = true;
     s.serum = true;
     s.serumTests = in.names;
+    return s;
+}
+
+int orderProject(OrderInputs& in)
+{
+    const qv::orders::OrderSelection s = serumOrder(in);
     qv::orders::ChangeMarks marks;
     marks.bio = true;
     qv::orders::OrderComments comments;
@@ -576,11 +583,7 @@ int orderProject(OrderInputs& in)
 // over the comment it showed (none yet: stored only while still absent).
 int orderRoadProject(OrderInputs& in)
 {
-    qv::orders::OrderSelection s;
-    s.sample = in.nextSample++;
-    s.longNames = true;
-    s.serum = true;
-    s.serumTests = in.names;
+    const qv::orders::OrderSelection s = serumOrder(in);
     qv::orders::ChangeMarks marks;
     marks.bio = true;
     qv::orders::OrderComments comments = qv::orders::LoadOrderComments(s.sample);
