@@ -198,7 +198,7 @@ QString resultsSql(const char* prefix, bool current)
 struct ViewerSql {
     Bare samples{QStringLiteral("SELECT SampleID, PatName, DoB, Age, RunDate, SampleDate, Ward, GP, Clinician, Hospital, "
                                 "Sex, Addr0, Addr1, Fasting FROM Demographics WHERE Chart = ? AND PatName = ? AND DoB = ? "
-                                "ORDER BY SampleDate, SampleID")};
+                                "ORDER BY SampleDate NULLS FIRST, SampleID")};
     Bare offered{QStringLiteral(
         "SELECT SUM(CASE WHEN EXISTS (SELECT 1 FROM BioResults r WHERE r.SampleID = d.SampleID) THEN 1 ELSE 0 END), "
         "SUM(CASE WHEN EXISTS (SELECT 1 FROM HaemResults r WHERE r.SampleID = d.SampleID) THEN 1 ELSE 0 END), "
@@ -333,7 +333,8 @@ struct CumulativeSql {
     Bare samples{QStringLiteral(
         "SELECT D.SampleID, D.SampleDate, (SELECT MIN(Q.RunTime) FROM BioResults Q WHERE Q.SampleID = D.SampleID) "
         "FROM Demographics D WHERE D.Chart = ? AND D.PatName = ? AND D.DoB = ? AND D.SampleDate >= ? AND D.SampleDate < ? "
-        "AND EXISTS (SELECT 1 FROM BioResults R WHERE R.SampleID = D.SampleID) ORDER BY D.SampleDate DESC, D.SampleID DESC")};
+        "AND EXISTS (SELECT 1 FROM BioResults R WHERE R.SampleID = D.SampleID) "
+        "ORDER BY D.SampleDate DESC NULLS LAST, D.SampleID DESC")};
     Bare tests{QStringLiteral(
         "SELECT T.PrintPriority, T.ShortName, T.Code FROM BioResults R JOIN BioTestDefinitions T ON T.Code = R.Code "
         "JOIN Demographics D ON D.SampleID = R.SampleID WHERE D.Chart = ? AND D.PatName = ? AND D.DoB = ? "
@@ -409,7 +410,7 @@ struct HaemCumulativeSql {
                                 "WHERE Q.SampleID = D.SampleID) FROM Demographics D WHERE ") +
                  patient() +
                  QStringLiteral(" AND EXISTS (SELECT 1 FROM HaemResults R WHERE R.SampleID = D.SampleID) "
-                                "ORDER BY D.SampleDate DESC, D.SampleID DESC")};
+                                "ORDER BY D.SampleDate DESC NULLS LAST, D.SampleID DESC")};
     Bare rows{QStringLiteral("SELECT H.* FROM Demographics D JOIN HaemResults H ON H.SampleID = D.SampleID WHERE ") +
               patient()};
     Bare definitions{QStringLiteral("SELECT * FROM HaemTestDefinitions")};
@@ -460,7 +461,7 @@ struct CoagCumulativeSql {
                                 "CoagResults Q WHERE Q.SampleID = D.SampleID) FROM Demographics D WHERE ") +
                  patient() +
                  QStringLiteral(" AND EXISTS (SELECT 1 FROM CoagResults R WHERE R.SampleID = D.SampleID) "
-                                "ORDER BY D.SampleDate DESC, D.SampleID DESC")};
+                                "ORDER BY D.SampleDate DESC NULLS LAST, D.SampleID DESC")};
     Bare results{QStringLiteral("SELECT R.SampleID, R.Code, R.Units, R.Result, R.Valid, R.RunTime FROM Demographics D "
                                 "JOIN CoagResults R ON R.SampleID = D.SampleID WHERE ") +
                  patient() + QStringLiteral(" ORDER BY R.SampleID, R.Code, R.Units")};
@@ -508,7 +509,7 @@ struct ImmCumulativeSql {
                                 "WHERE Q.SampleID = D.SampleID) FROM Demographics D WHERE ") +
                  patient() +
                  QStringLiteral(" AND EXISTS (SELECT 1 FROM ImmResults R WHERE R.SampleID = D.SampleID) "
-                                "ORDER BY D.SampleDate DESC, D.SampleID DESC")};
+                                "ORDER BY D.SampleDate DESC NULLS LAST, D.SampleID DESC")};
     Bare tests{QStringLiteral("SELECT T.PrintPriority, T.LongName, T.Code, T.SampleType, T.AgeFromDays, T.AgeToDays, "
                               "T.FemaleLow, T.FemaleHigh, T.MaleLow, T.MaleHigh FROM ImmTestDefinitions T WHERE EXISTS "
                               "(SELECT 1 FROM ImmResults R JOIN Demographics D ON D.SampleID = R.SampleID WHERE ") +

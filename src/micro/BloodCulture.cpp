@@ -40,7 +40,7 @@ QList<BottleReading> LoadBottleReadings(qint64 storedId)
     const auto found = db::rows(0,
                                 QStringLiteral("SELECT RunDateTime, BottleNumber, TypeOfTest, Result, TTD, Valid FROM "
                                                "BloodCultureResults WHERE SampleID = ? AND COALESCE(Result, '') <> "
-                                               "'**' ORDER BY RunDateTime DESC"),
+                                               "'**' ORDER BY RunDateTime DESC NULLS LAST"),
                                 {storedId});
     for (const db::Row& r : found) {
         BottleReading b;
@@ -132,7 +132,7 @@ QMap<int, BottleSummary> NewestBottleReadings(qint64 storedId)
     QMap<int, BottleSummary> out;
     const auto found = db::rows(0,
                                 QStringLiteral("SELECT TypeOfTest, Result FROM BloodCultureResults WHERE SampleID = ? "
-                                               "ORDER BY RunDateTime DESC"),
+                                               "ORDER BY RunDateTime DESC NULLS LAST"),
                                 {storedId});
     for (const db::Row& r : found) {
         const QString type = r[QStringLiteral("TypeOfTest")].toString();

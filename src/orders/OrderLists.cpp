@@ -205,17 +205,22 @@ NameTable ReadNameTable(const QString& department)
 QList<int> EntriesForMembers(PanelList list, const QStringList& entries, const QStringList& members, bool longNames,
                              const NameTable& immNames, const NameTable& endNames)
 {
-    // The long name of each entry, worked out once.
+    // The long name of each entry, worked out once; the definitions of the
+    // entries in one read, however many the list has.
+    const bool bio = list == PanelList::Serum || list == PanelList::Plasma || list == PanelList::Urine;
+    const QStringList lookedUp = longNames ? QStringList() : entries;
+    const results::DefinitionTexts bioLong = BioLongNamesFor(bio ? lookedUp : QStringList());
+    const results::DefinitionTexts endLong = EndLongNamesFor(list == PanelList::EndPlasma ? lookedUp : QStringList());
     QStringList entryLong;
     for (const QString& e : entries) {
         switch (list) {
         case PanelList::Serum:
         case PanelList::Plasma:
         case PanelList::Urine:
-            entryLong << (longNames ? e : BioLongNameFor(e));
+            entryLong << (longNames ? e : bioLong.text(e));
             break;
         case PanelList::EndPlasma:
-            entryLong << (longNames ? e : EndLongNameFor(e));
+            entryLong << (longNames ? e : endLong.text(e));
             break;
         case PanelList::EndSerum:
             entryLong << endNames.longNameFor(e);

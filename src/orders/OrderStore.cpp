@@ -655,10 +655,15 @@ QStringList LoadKnownCoagOrders(qint64 sample, const QString& analyser)
     trap(kModule, QStringLiteral("FillKnownCoagOrders"), [&] {
         if (sample == 0)
             return;
+        QStringList codes;
         for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Code FROM CoagRequests WHERE SampleID = ? "
                                                            "AND COALESCE(Analyser, '') = ?"),
                                          {sample, analyser}))
-            out << CoagNameFor(r["Code"].toString()).trimmed();
+            codes << r["Code"].toString();
+        // The tests' names in one read, however many are requested.
+        const CoagCodeFacts facts(codes);
+        for (const QString& code : codes)
+            out << facts.name(code).trimmed();
     });
     return out;
 }

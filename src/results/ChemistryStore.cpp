@@ -710,10 +710,13 @@ QList<OutstandingRequest> OutstandingRequests(ChemTab tab, qint64 sample)
     const auto rs = db::rows(0, QStringLiteral("SELECT Code FROM %1 WHERE SampleID = ? ORDER BY DateTime, Code")
                                     .arg(requestsTable(tab)),
                              {sample});
-    for (const db::Row& r : rs) {
-        const QString code = r["Code"].trimmed();
-        out.append({tab == ChemTab::End ? EndShortNameFor(code) : ImmShortNameFor(code), code});
-    }
+    QStringList codes;
+    for (const db::Row& r : rs)
+        codes << r["Code"].trimmed();
+    // The short names in one read, however many tests are requested.
+    const results::DefinitionTexts names = tab == ChemTab::End ? EndShortNamesFor(codes) : ImmShortNamesFor(codes);
+    for (const QString& code : codes)
+        out.append({names.text(code), code});
     return out;
 }
 

@@ -107,8 +107,8 @@ CoagShown LoadCoagulationLines(const CoagPatient& p)
         keys << code;
     const QList<db::Row> bands =
         db::rows(0,
-                 QStringLiteral("SELECT Code, TestName, InUse, MaleLow, MaleHigh, FemaleLow, FemaleHigh "
-                                "FROM CoagTestDefinitions WHERE (Code IN (%1) OR TestName IN (%1)) "
+                 QStringLiteral("SELECT Code, TestName, InUse, MaleLow, MaleHigh, FemaleLow, FemaleHigh, "
+                                "PlausibleLow, PlausibleHigh FROM CoagTestDefinitions WHERE (Code IN (%1) OR TestName IN (%1)) "
                                 "AND AgeFromDays <= ? AND AgeToDays >= ? ORDER BY AgeFromDays, AgeToDays")
                      .arg(db::marks(codes.size())),
                  keys + keys + db::Params{age, age});
@@ -118,13 +118,21 @@ CoagShown LoadCoagulationLines(const CoagPatient& p)
         // A result without a definition for the patient's age is still shown,
         // by its code and without a range or flag: what the tab validates is
         // what it shows.
+        // The flag takes the band's definition marked in use before any other.
         const db::Row* d = nullptr;
+        const db::Row* flagBy = nullptr;
         for (const db::Row& b : bands)
             if ((!b["Code"].isNull() && b["Code"].toString() == code) ||
                 (!b["TestName"].isNull() && b["TestName"].toString() == code)) {
-                d = &b;
-                break;
+                if (!d)
+                    d = &b;
+                if (!b["InUse"].isNull() && b["InUse"].toInt() == 1) {
+                    flagBy = &b;
+                    break;
+                }
             }
+        if (!flagBy)
+            flagBy = d;
         if (d && !(*d)["InUse"].toBool() && !dranwick)
             continue;
         CoagLine l;
@@ -147,8 +155,8 @@ CoagShown LoadCoagulationLines(const CoagPatient& p)
                 l.range = coagentry::limitText((*d)["FemaleLow"]) + QStringLiteral(" - ") + coagentry::limitText((*d)["FemaleHigh"]);
             else
                 l.range = coagentry::limitText((*d)["FemaleLow"]) + QStringLiteral(" - ") + coagentry::limitText((*d)["MaleHigh"]);
-            l.flag = InterpCoag(sex, code, r->Result, age, r->Result.contains(QLatin1Char('>')),
-                                r->Result.contains(QLatin1Char('<')));
+            l.flag = CoagFlagAgainst(*flagBy, sex, r->Result, r->Result.contains(QLatin1Char('>')),
+                                     r->Result.contains(QLatin1Char('<')));
         }
         l.valid = r->Valid;
         l.printed = r->Printed;

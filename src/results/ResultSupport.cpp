@@ -92,6 +92,52 @@ QString firstText(const QString& module, const QString& procedure, const QString
     return out;
 }
 
+DefinitionTexts::DefinitionTexts(const QString& module, const QString& procedure, const QString& table,
+                                 const QStringList& byColumns, const QString& wanted, const QStringList& keys,
+                                 const QString& miss)
+    : m_by(byColumns.size()), m_miss(miss)
+{
+    if (keys.isEmpty() || byColumns.isEmpty())
+        return;
+    trap(module, procedure, [&] {
+        QStringList matches;
+        db::Params params;
+        for (const QString& column : byColumns) {
+            matches << QStringLiteral("%1 IN (%2)").arg(column, db::marks(keys.size()));
+            for (const QString& key : keys)
+                params << key;
+        }
+        const QString sql = QStringLiteral("SELECT %1, %2, InUse FROM %3 WHERE %4")
+                                .arg(byColumns.join(QStringLiteral(", ")), wanted, table,
+                                     matches.join(QStringLiteral(" OR ")));
+        for (const db::Row& r : db::rows(0, sql, params)) {
+            QList<QVariant> row;
+            for (qsizetype i = 0; i <= m_by + 1; ++i)
+                row << r[int(i)].value();
+            m_rows << row;
+        }
+    });
+}
+
+QString DefinitionTexts::text(const QString& key) const
+{
+    const QList<QVariant>* any = nullptr;
+    for (const QList<QVariant>& r : m_rows) {
+        bool holds = false;
+        for (qsizetype i = 0; i < m_by && !holds; ++i)
+            holds = !r[i].isNull() && QString::compare(r[i].toString(), key, Qt::CaseInsensitive) == 0;
+        if (!holds)
+            continue;
+        if (!r[m_by + 1].isNull() && r[m_by + 1].toInt() == 1) {
+            any = &r;
+            break;
+        }
+        if (!any)
+            any = &r;
+    }
+    return any ? (*any)[m_by].toString().trimmed() : m_miss;
+}
+
 bool truthText(const QString& text)
 {
     const QString t = text.trimmed();

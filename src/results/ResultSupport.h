@@ -9,6 +9,9 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
+#include <QList>
+#include <QVariant>
 #include <optional>
 
 namespace qv::results {
@@ -60,6 +63,24 @@ inline float single(double v) { return static_cast<float>(v); }
 // the module and procedure and gives `miss`.
 QString firstText(const QString& module, const QString& procedure, const QString& sql, const db::Params& params,
                   const QString& miss);
+
+// The same dictionary look-up for every key of a list, read in one statement
+// whatever the list's length: for each key the wanted column of the first row
+// one of whose `byColumns` holds it, a row marked in use before any other, as
+// the look-up of that key by itself gives it (trimmed, NULL as "", `miss` when
+// no row matches). Keys compare as the text columns do, without regard to
+// case. Table and column names come from fixed lists in code.
+class DefinitionTexts {
+public:
+    DefinitionTexts(const QString& module, const QString& procedure, const QString& table,
+                    const QStringList& byColumns, const QString& wanted, const QStringList& keys, const QString& miss);
+    QString text(const QString& key) const;
+
+private:
+    qsizetype m_by = 0;
+    QString m_miss;
+    QList<QList<QVariant>> m_rows; // the by columns, the wanted column, InUse
+};
 
 // True for a text that reads as true: "True" in any case or a non-zero number.
 bool truthText(const QString& text);

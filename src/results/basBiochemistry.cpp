@@ -123,6 +123,21 @@ QString BioLongNameFor(const QString& Name)
     return basbiochemistry::definition("BioLongNameFor", "LongName", "(ShortName = ? OR LongName = ?)", {Name, Name});
 }
 
+results::DefinitionTexts LongNamesforCodes(const QStringList& Codes)
+{
+    return results::DefinitionTexts(basbiochemistry::kModule, QStringLiteral("LongNameforCode"),
+                                    QStringLiteral("BioTestDefinitions"), {QStringLiteral("Code")},
+                                    QStringLiteral("LongName"), Codes, basbiochemistry::kMiss);
+}
+
+results::DefinitionTexts BioLongNamesFor(const QStringList& Names)
+{
+    return results::DefinitionTexts(basbiochemistry::kModule, QStringLiteral("BioLongNameFor"),
+                                    QStringLiteral("BioTestDefinitions"),
+                                    {QStringLiteral("ShortName"), QStringLiteral("LongName")},
+                                    QStringLiteral("LongName"), Names, basbiochemistry::kMiss);
+}
+
 QString BioShortNameFor(const QString& Name)
 {
     return basbiochemistry::definition("BioShortNameFor", "ShortName", "(ShortName = ? OR LongName = ?)", {Name, Name});

@@ -5,6 +5,7 @@
 // when no definition matches (texts trimmed, NULL as ""). Every procedure logs
 // its failure under "basBiochemistry" and returns its miss value.
 #include "results/BIEResults.h"
+#include "results/ResultSupport.h"
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -21,6 +22,9 @@ QString ShortNameFor(const QString& Code);
 // The key may be a short or a long name.
 QString BioLongNameFor(const QString& Name);
 QString BioShortNameFor(const QString& Name);
+// LongNameforCode and BioLongNameFor for a whole list, each in one statement.
+results::DefinitionTexts LongNamesforCodes(const QStringList& Codes);
+results::DefinitionTexts BioLongNamesFor(const QStringList& Names);
 // The analyser of the test; "" when unknown.
 QString BioAnalyserIDForCode(const QString& Code);
 // Decimals of the test (of the definition with that DefIndex when it is above 0); 0 when unknown.

@@ -149,6 +149,44 @@ QVariant UnitConv(const QString& Units)
     return t;
 }
 
+QString CoagFlagAgainst(const db::Row& d, const QString& Sex, const QString& Result, bool Greater, bool Less)
+{
+    if (!Greater && !Less && Val(Result) == 0)
+        return {};
+    // An empty limit is an open one.
+    auto limit = [&](const char* col, double open) { return d[col].isNull() ? single(open) : single(d[col].toDouble()); };
+    const QString sex = Sex.trimmed().toUpper().left(1);
+    float low, high;
+    if (sex == QLatin1String("M")) {
+        low = limit("MaleLow", 0);
+        high = limit("MaleHigh", 9999);
+    } else if (sex == QLatin1String("F")) {
+        low = limit("FemaleLow", 0);
+        high = limit("FemaleHigh", 9999);
+    } else {
+        low = limit("FemaleLow", 0);
+        high = limit("MaleHigh", 9999);
+    }
+    if (Greater || Less) {
+        QString rest = Result;
+        rest.remove(Greater ? QLatin1Char('>') : QLatin1Char('<'));
+        const float v = single(Val(rest));
+        if (v > high)
+            return QStringLiteral("H");
+        if (v < low)
+            return QStringLiteral("L");
+        return {};
+    }
+    const float v = single(Val(Result));
+    if (v > limit("PlausibleHigh", 9999) || v < limit("PlausibleLow", 0))
+        return QStringLiteral("X");
+    if (v > high)
+        return QStringLiteral("H");
+    if (v < low)
+        return QStringLiteral("L");
+    return {};
+}
+
 QString InterpCoag(const QString& Sex, const QString& Code, const QString& Result, int AgeInDays, bool Greater, bool Less)
 {
     QString flag;
@@ -161,40 +199,8 @@ QString InterpCoag(const QString& Sex, const QString& Code, const QString& Resul
                                                   "AND AgeFromDays <= ? AND AgeToDays >= ? "
                                                   "ORDER BY CASE WHEN InUse = 1 THEN 0 ELSE 1 END, AgeFromDays LIMIT 1"),
                                    {Code, Code, AgeInDays, AgeInDays});
-        if (defs.isEmpty())
-            return;
-        const db::Row& d = defs.first();
-        // An empty limit is an open one.
-        auto limit = [&](const char* col, double open) { return d[col].isNull() ? single(open) : single(d[col].toDouble()); };
-        const QString sex = Sex.trimmed().toUpper().left(1);
-        float low, high;
-        if (sex == QLatin1String("M")) {
-            low = limit("MaleLow", 0);
-            high = limit("MaleHigh", 9999);
-        } else if (sex == QLatin1String("F")) {
-            low = limit("FemaleLow", 0);
-            high = limit("FemaleHigh", 9999);
-        } else {
-            low = limit("FemaleLow", 0);
-            high = limit("MaleHigh", 9999);
-        }
-        if (Greater || Less) {
-            QString rest = Result;
-            rest.remove(Greater ? QLatin1Char('>') : QLatin1Char('<'));
-            const float v = single(Val(rest));
-            if (v > high)
-                flag = QStringLiteral("H");
-            else if (v < low)
-                flag = QStringLiteral("L");
-            return;
-        }
-        const float v = single(Val(Result));
-        if (v > limit("PlausibleHigh", 9999) || v < limit("PlausibleLow", 0))
-            flag = QStringLiteral("X");
-        else if (v > high)
-            flag = QStringLiteral("H");
-        else if (v < low)
-            flag = QStringLiteral("L");
+        if (!defs.isEmpty())
+            flag = CoagFlagAgainst(defs.first(), Sex, Result, Greater, Less);
     });
     return flag;
 }

@@ -3,6 +3,7 @@
 // display form of units and the flags of a coagulation result. Codes are short
 // numeric texts; old result rows may hold the test name, and the look-ups by
 // code accept either where they say so. Failures are logged under "basCoagulation".
+#include "db/Sql.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -46,6 +47,10 @@ QVariant UnitConv(const QString& Units);
 // without a sign and where no definition holds the age.
 QString InterpCoag(const QString& Sex, const QString& Code, const QString& Result, int AgeInDays, bool Greater,
                    bool Less);
+// The same flag against a definition row already read (its MaleLow, MaleHigh,
+// FemaleLow, FemaleHigh, PlausibleLow and PlausibleHigh), for a list whose
+// definitions are read together.
+QString CoagFlagAgainst(const db::Row& Definition, const QString& Sex, const QString& Result, bool Greater, bool Less);
 
 // "CL" when low is above the value; "CH" when high is not 0 and the value is above it.
 QString InterC(float Value, float Low, float High);

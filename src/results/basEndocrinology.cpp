@@ -22,6 +22,13 @@ QString definition(const char* procedure, const char* column, const char* where,
                          .arg(QLatin1String(column), QLatin1String(where)),
                      params, basendocrinology::kMiss);
 }
+
+results::DefinitionTexts definitions(const char* procedure, const char* column, const char* by, const QStringList& keys)
+{
+    return results::DefinitionTexts(basendocrinology::kModule, QLatin1String(procedure),
+                                    QStringLiteral("EndTestDefinitions"), {QLatin1String(by)}, QLatin1String(column),
+                                    keys, basendocrinology::kMiss);
+}
 } // namespace basendocrinology
 
 } // namespace
@@ -39,6 +46,21 @@ QString EndLongNameFor(const QString& Code)
 QString eCodeForShortName(const QString& ShortName)
 {
     return basendocrinology::definition("eCodeForShortName", "Code", "ShortName = ?", {ShortName});
+}
+
+results::DefinitionTexts EndShortNamesFor(const QStringList& Codes)
+{
+    return basendocrinology::definitions("EndShortNameFor", "ShortName", "Code", Codes);
+}
+
+results::DefinitionTexts EndLongNamesFor(const QStringList& Codes)
+{
+    return basendocrinology::definitions("EndLongNameFor", "LongName", "Code", Codes);
+}
+
+results::DefinitionTexts eCodesForShortNames(const QStringList& ShortNames)
+{
+    return basendocrinology::definitions("eCodeForShortName", "Code", "ShortName", ShortNames);
 }
 
 QString eCodeForLongName(const QString& LongName)

@@ -3,6 +3,7 @@
 // matches), the presence test and entry check, the quick interpretation and the
 // words for numeric virology indices. Failures are logged under "basEndocrinology".
 #include "results/BIEResults.h"
+#include "results/ResultSupport.h"
 #include <QString>
 
 namespace qv {
@@ -13,6 +14,10 @@ QString eCodeForShortName(const QString& ShortName);
 QString eCodeForLongName(const QString& LongName);   // tests in use
 QString eAnylForCode(const QString& Code);           // analyser of a test in use
 QString eAnylForLong(const QString& Code);           // AnalyserID
+// The same look-ups for a whole list, each in one statement.
+results::DefinitionTexts EndShortNamesFor(const QStringList& Codes);
+results::DefinitionTexts EndLongNamesFor(const QStringList& Codes);
+results::DefinitionTexts eCodesForShortNames(const QStringList& ShortNames);
 
 bool AreEndResultsPresent(const QString& SampleID);
 QString Check_End(const QString& ShortName, const QString& Units, const QString& SampleTypeText);

@@ -23,6 +23,12 @@ QString definition(const char* procedure, const char* column, const char* where,
                          .arg(QLatin1String(column), QLatin1String(where)),
                      params, miss);
 }
+
+results::DefinitionTexts definitions(const char* procedure, const char* column, const QStringList& codes)
+{
+    return results::DefinitionTexts(basimmunology::kModule, QLatin1String(procedure), QStringLiteral("ImmTestDefinitions"),
+                                    {QStringLiteral("Code")}, QLatin1String(column), codes, basimmunology::kMiss);
+}
 } // namespace basimmunology
 
 } // namespace
@@ -35,6 +41,16 @@ QString ImmShortNameFor(const QString& Code)
 QString ImmLongNameFor(const QString& Code)
 {
     return basimmunology::definition("ImmLongNameFor", "LongName", "Code = ?", {Code});
+}
+
+results::DefinitionTexts ImmShortNamesFor(const QStringList& Codes)
+{
+    return basimmunology::definitions("ImmShortNameFor", "ShortName", Codes);
+}
+
+results::DefinitionTexts ImmLongNamesFor(const QStringList& Codes)
+{
+    return basimmunology::definitions("ImmLongNameFor", "LongName", Codes);
 }
 
 QString ICodeForShortName(const QString& ShortName)

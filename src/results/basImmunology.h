@@ -3,6 +3,7 @@
 // the presence test and entry check, the quick interpretation and the
 // specimen-condition test. Failures are logged under "basImmunology".
 #include "results/BIEResults.h"
+#include "results/ResultSupport.h"
 #include <QString>
 
 namespace qv {
@@ -12,6 +13,9 @@ QString ImmLongNameFor(const QString& Code);
 QString ICodeForShortName(const QString& ShortName); // tests in use
 QString iCodeForLongName(const QString& LongName);   // tests in use
 QString GetImmUnit(const QString& Code);             // "" when unknown
+// The same look-ups for a whole list, each in one statement.
+results::DefinitionTexts ImmShortNamesFor(const QStringList& Codes);
+results::DefinitionTexts ImmLongNamesFor(const QStringList& Codes);
 
 bool AreImmResultsPresent(const QString& SampleID);
 QString Check_Imm(const QString& ShortName, const QString& Units, const QString& SampleTypeText);

@@ -278,7 +278,7 @@ GlucoseSet glucoseSetByName(const GlucoseNameDay& day)
         QStringLiteral("SELECT %1, r.Code, r.Result FROM Demographics d LEFT JOIN BioResults r "
                        "ON r.SampleID = d.SampleID AND r.RunDate = d.RunDate AND %2 "
                        "WHERE d.PatName = ? AND d.RunDate >= ? AND d.RunDate < ? "
-                       "ORDER BY d.TimeTaken, d.SampleID")
+                       "ORDER BY d.TimeTaken NULLS FIRST, d.SampleID")
             .arg(kDetails, results),
         params);
     if (rows.isEmpty())

@@ -74,9 +74,9 @@ struct GlucoseNameDay {
 // that name and day carry a series result of the same run date.
 QList<GlucoseNameDay> glucoseDaysByName(const QString& typed, const QDate& from, const QDate& to);
 
-// The samples of the name and day in the order they were taken; the details of
-// the first; a row per sample with a series result of that run date (its first
-// in point order). No details when the name has no sample that day.
+// The samples of the name and day in the order they were taken, one without a
+// time taken first; the details of the first; a row per sample with a series
+// result of that run date (its first in point order). No details when the name has no sample that day.
 GlucoseSet glucoseSetByName(const GlucoseNameDay& day);
 
 // Queues the report of the set whose first sample is given: letter "G" for the

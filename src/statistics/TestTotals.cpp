@@ -51,14 +51,17 @@ QStringList definedCodes(const QString& sql)
 }
 
 // The rows of the defined codes with results, in the order the codes come.
+// Their names are read together, in one statement.
 void addRows(TestTotals& t, const QStringList& codes, const QHash<QString, qint64>& counts,
-             QString (*name)(const QString&))
+             results::DefinitionTexts (*names)(const QStringList&))
 {
-    for (const QString& code : codes) {
-        const qint64 n = counts.value(code);
-        if (n > 0)
-            t.rows.append({name(code), QString::number(n)});
-    }
+    QStringList counted;
+    for (const QString& code : codes)
+        if (counts.value(code) > 0)
+            counted << code;
+    const results::DefinitionTexts name = names(counted);
+    for (const QString& code : counted)
+        t.rows.append({name.text(code), QString::number(counts.value(code))});
 }
 
 qint64 sumOfRows(const TestTotals& t)
@@ -95,7 +98,7 @@ TestTotals CountTestTotals(TestTotalsDept dept, const Period& p, const QString& 
         const QStringList codes = definedCodes(
             QStringLiteral("SELECT DISTINCT Code FROM BioTestDefinitions WHERE Code IS NOT NULL ORDER BY Code"));
         addRows(t, codes, countsByCode(QStringLiteral("BioResults"), QStringLiteral("RunTime"), false, p, analyser),
-                LongNameforCode);
+                LongNamesforCodes);
         const db::Row all = db::rows(0, QStringLiteral("SELECT COUNT(DISTINCT SampleID) AS Samples, COUNT(*) AS Tests "
                                                        "FROM BioResults WHERE RunTime >= ? AND RunTime < ?"),
                                      {p.start(), p.end()})
@@ -108,7 +111,7 @@ TestTotals CountTestTotals(TestTotalsDept dept, const Period& p, const QString& 
         const QStringList codes = definedCodes(QStringLiteral(
             "SELECT DISTINCT Code FROM ImmTestDefinitions WHERE InUse = 1 AND Code IS NOT NULL ORDER BY Code"));
         addRows(t, codes, countsByCode(QStringLiteral("ImmResults"), QStringLiteral("RunTime"), false, p, analyser),
-                ImmLongNameFor);
+                ImmLongNamesFor);
         // A sample run on two days counts once for each day.
         t.samples = db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT SampleID, RunDate FROM "
                                                  "ImmResults WHERE RunDate >= ? AND RunDate < ?) x"),
@@ -136,10 +139,14 @@ TestTotals CountTestTotals(TestTotalsDept dept, const Period& p, const QString& 
                                                                "WHERE Code IS NOT NULL")))
                 defined.append(r["Code"].toString().trimmed());
         }
-        for (const auto& [n, code] : numeric) {
+        QStringList listed;
+        for (const auto& [n, code] : numeric)
             if (defined.contains(code.trimmed()))
-                t.rows.append({CoagNameFor(code), QString::number(counts.value(code))});
-        }
+                listed << code;
+        // The names in one read, however many codes are counted.
+        const CoagCodeFacts facts(listed);
+        for (const QString& code : listed)
+            t.rows.append({facts.name(code), QString::number(counts.value(code))});
         t.samples = db::scalar(0, QStringLiteral("SELECT COUNT(DISTINCT SampleID) FROM CoagResults "
                                                  "WHERE RunDate >= ? AND RunDate < ?"),
                                {p.start(), p.end()})
@@ -150,11 +157,10 @@ TestTotals CountTestTotals(TestTotalsDept dept, const Period& p, const QString& 
     case TestTotalsDept::End: {
         const QHash<QString, qint64> counts =
             countsByCode(QStringLiteral("EndResults"), QStringLiteral("RunTime"), true, p, {});
-        QHash<QString, QString> codeOf;
+        // The codes of the listed names in one read, however long the list.
+        const results::DefinitionTexts codeOf = eCodesForShortNames(endList);
         for (const QString& name : endList) {
-            if (!codeOf.contains(name))
-                codeOf.insert(name, eCodeForShortName(name));
-            const qint64 n = counts.value(codeOf.value(name));
+            const qint64 n = counts.value(codeOf.text(name));
             if (n != 0)
                 t.rows.append({name, QString::number(n)});
         }

@@ -5,6 +5,7 @@
 #include "OrderFixture.h"
 #include "db/StatementCount.h"
 #include "db/Transaction.h"
+#include "orders/OrderLists.h"
 #include "orders/OrderStore.h"
 #include "results/basBiochemistry.h"
 #include "support/RefuseWrites.h"
@@ -568,6 +569,73 @@ private slots:
         QVERIFY(SaveCoag(s, out));
         QCOMPARE(LoadKnownCoagOrders(Sample, "ACL"), QStringList{"PT"});
         QCOMPARE(LoadKnownCoagOrders(Sample, "STA"), QStringList{"APTT"});
+    }
+
+    // The coagulation tests already ordered are named from one read of the
+    // definitions, however many there are; a code without one keeps its code.
+    void knownCoagulationOrdersAreNamedInOneRead()
+    {
+        for (int t = 1; t <= 5; ++t)
+            addCoag(QString::number(t), QStringLiteral("Test %1").arg(t));
+        const auto order = [](qint64 sample, const QString& code) {
+            db::insert(qvtest::conn(), "CoagRequests", {{"SampleID", sample}, {"Code", code}, {"Analyser", "ACL"}});
+        };
+        const auto known = [](qint64 sample, qint64& statements) {
+            db::countStatements(true);
+            const qint64 before = db::statementCount().statements;
+            QStringList names = LoadKnownCoagOrders(sample, "ACL");
+            db::countStatements(false);
+            statements = db::statementCount().statements - before;
+            names.sort();
+            return names;
+        };
+        order(Sample, "1");
+        for (const char* code : {"1", "2", "3", "4", "5", "77"})
+            order(Sample + 1, QString::fromLatin1(code));
+        qint64 one = 0, many = 0;
+        QCOMPARE(known(Sample, one), QStringList{"Test 1"});
+        QCOMPARE(known(Sample + 1, many), (QStringList{"77", "Test 1", "Test 2", "Test 3", "Test 4", "Test 5"}));
+        QCOMPARE(many, one);
+    }
+
+    // A panel's members are matched to the entries of a test list by their
+    // long names, the entries' definitions read once for the whole list.
+    void panelEntriesAreMatchedInOneRead_data()
+    {
+        QTest::addColumn<int>("list");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QStringList>("members");
+        QTest::newRow("serum list, entries by short name")
+            << int(qv::orders::PanelList::Serum) << QStringList{"S1", "S2", "S3", "S4", "S5", "Gone"}
+            << QStringList{"Long 2", "long 4", "Unknown"};
+        QTest::newRow("endocrinology plasma list, entries by code")
+            << int(qv::orders::PanelList::EndPlasma) << QStringList{"T1", "T2", "T3", "T4", "T5", "ZZ"}
+            << QStringList{"Long 2", "long 4", "Unknown"};
+    }
+    void panelEntriesAreMatchedInOneRead()
+    {
+        QFETCH(int, list);
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, members);
+        for (int t = 1; t <= 5; ++t) {
+            if (qv::orders::PanelList(list) == qv::orders::PanelList::Serum)
+                addBio(QString("T%1").arg(t), QString("S%1").arg(t), QString("Long %1").arg(t));
+            else
+                addEnd(QString("T%1").arg(t), QString("S%1").arg(t), QString("Long %1").arg(t));
+        }
+        const qv::orders::NameTable none;
+        const auto matched = [&](const QStringList& listed, qint64& statements) {
+            db::countStatements(true);
+            const qint64 before = db::statementCount().statements;
+            const QList<int> out = qv::orders::EntriesForMembers(qv::orders::PanelList(list), listed, members, false, none, none);
+            db::countStatements(false);
+            statements = db::statementCount().statements - before;
+            return out;
+        };
+        qint64 one = 0, many = 0;
+        QCOMPARE(matched(entries.mid(1, 1), one), QList<int>{0});
+        QCOMPARE(matched(entries, many), (QList<int>{1, 3}));
+        QCOMPARE(many, one);
     }
 
     void lists()

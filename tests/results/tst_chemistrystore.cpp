@@ -850,6 +850,49 @@ private slots:
         QCOMPARE(qv::OutstandingRequests(qv::ChemTab::End, 70).size(), 0);
     }
 
+    // The outstanding requests are named from one read of the definitions,
+    // however many there are: a definition in use before one out of use, the
+    // code's "???" where none is defined.
+    void outstandingRequestsAreNamedInOneRead_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("definitions");
+        QTest::addColumn<QString>("requests");
+        QTest::newRow("endocrinology") << int(qv::ChemTab::End) << "EndTestDefinitions" << "EndRequests";
+        QTest::newRow("immunology") << int(qv::ChemTab::Imm) << "ImmTestDefinitions" << "ImmRequests";
+    }
+    void outstandingRequestsAreNamedInOneRead()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, definitions);
+        QFETCH(QString, requests);
+        for (const char* code : {"A1", "A2", "A3", "A4"})
+            fx::definition(definitions, QLatin1String(code), {0, 43830, 1, 4, 1, 4});
+        // An old definition of A1 out of use, under another name.
+        db::insert(db::Cnxn(0), definitions, {{"Code", "A1"}, {"ShortName", "Old A1"}, {"InUse", 0}});
+        const auto request = [&](qint64 sample, const QString& code) {
+            db::insert(db::Cnxn(0), requests, {{"SampleID", sample}, {"Code", code}, {"DateTime", QDateTime(Today, QTime(9, 0))}});
+        };
+        const auto names = [&](qint64 sample, qint64& statements) {
+            db::countStatements(true);
+            const qint64 before = db::statementCount().statements;
+            QStringList out;
+            for (const qv::OutstandingRequest& r : qv::OutstandingRequests(qv::ChemTab(tab), sample))
+                out << r.shortName;
+            db::countStatements(false);
+            statements = db::statementCount().statements - before;
+            out.sort();
+            return out;
+        };
+        request(71, "A1");
+        for (const char* code : {"A1", "A2", "A3", "A4", "ZZ"})
+            request(72, QLatin1String(code));
+        qint64 one = 0, many = 0;
+        QCOMPARE(names(71, one), QStringList{"A1s"});
+        QCOMPARE(names(72, many), (QStringList{"???", "A1s", "A2s", "A3s", "A4s"}));
+        QCOMPARE(many, one);
+    }
+
     // Biochemistry removes one surplus row per click, the others keep only the latest.
     void duplicates()
     {

@@ -149,16 +149,22 @@ private slots:
         }
     }
 
-    // The shown forms never replace the stored ones; a changed result is written.
     // The tab reads its tests' definitions, names and decimals once for all
-    // its results: shown without ranges (no sex on the screen), six results
-    // cost the statements of one.
+    // its results: six results cost the statements of one, shown without
+    // ranges (no sex on the screen) or with their ranges and flags.
+    void definitionsReadOnceForTheTab_data()
+    {
+        QTest::addColumn<QString>("screenSex");
+        QTest::newRow("no sex on the screen: names and decimals") << QString();
+        QTest::newRow("sex on the screen: ranges and flags as well") << QStringLiteral("M");
+    }
     void definitionsReadOnceForTheTab()
     {
-        const auto statementsOf = [] {
+        QFETCH(QString, screenSex);
+        const auto statementsOf = [&] {
             db::countStatements(true);
             const qint64 before = db::statementCount().statements;
-            const qv::CoagShown shown = qv::LoadCoagulationLines(patient(QString()));
+            const qv::CoagShown shown = qv::LoadCoagulationLines(patient(screenSex));
             db::countStatements(false);
             return std::pair{db::statementCount().statements - before, shown};
         };
@@ -175,9 +181,13 @@ private slots:
         for (int t = 1; t <= 6; ++t) {
             QCOMPARE(all.lines[t - 1].name, QStringLiteral("T%1").arg(t));
             QCOMPARE(all.lines[t - 1].result, qv::CoagShownResult(QStringLiteral("1.5"), t % 3));
+            // The sample is a man's: his range, and 1.5 below it.
+            QCOMPARE(all.lines[t - 1].range, screenSex.isEmpty() ? QString() : QStringLiteral("10 - 14"));
+            QCOMPARE(all.lines[t - 1].flag, screenSex.isEmpty() ? QString() : QStringLiteral("L"));
         }
     }
 
+    // The shown forms never replace the stored ones; a changed result is written.
     void saveKeepsWhatIsStored()
     {
         tst_coagentry::coagTest(QStringLiteral("2"), QStringLiteral("PT"), 2);

@@ -1,6 +1,7 @@
 // Tests per department, per source panel and per GP, clinician and ward: the
 // counts and the rows their screens show and print.
 #include "StatisticsFixture.h"
+#include "db/StatementCount.h"
 #include "statistics/TestTotals.h"
 #include "support/TestSupport.h"
 #include <QTest>
@@ -144,6 +145,48 @@ private slots:
         const TestTotals t = CountTestTotals(TestTotalsDept::End, ttJanuary, {}, EndTestList());
         QCOMPARE(TestTotalsRows(TestTotalsDept::End, t),
                  (QList<QStringList>{{"TSH", "2"}, {"FSH", "1"}, {"", ""}, {"Total", "3"}}));
+    }
+
+    // Each department names its rows (endocrinology finds its listed names'
+    // codes) in one read, however many tests it counts.
+    void departmentsNameTheirRowsInOneRead_data()
+    {
+        QTest::addColumn<int>("dept");
+        QTest::addColumn<QString>("definitions");
+        QTest::addColumn<QString>("results");
+        QTest::newRow("biochemistry") << int(TestTotalsDept::Bio) << "BioTestDefinitions" << "BioResults";
+        QTest::newRow("immunology") << int(TestTotalsDept::Imm) << "ImmTestDefinitions" << "ImmResults";
+        QTest::newRow("coagulation") << int(TestTotalsDept::Coag) << "CoagTestDefinitions" << "CoagResults";
+        QTest::newRow("endocrinology") << int(TestTotalsDept::End) << "EndTestDefinitions" << "EndResults";
+    }
+    void departmentsNameTheirRowsInOneRead()
+    {
+        QFETCH(int, dept);
+        QFETCH(QString, definitions);
+        QFETCH(QString, results);
+        QStringList names;
+        for (int t = 1; t <= 6; ++t) {
+            ttDefinition(definitions, QString::number(10 + t), QStringLiteral("Test %1").arg(t), 1, t);
+            names << QStringLiteral("Test %1").arg(t);
+        }
+        const auto counted = [&](const QStringList& endList, qint64& statements) {
+            db::countStatements(true);
+            const qint64 before = db::statementCount().statements;
+            const TestTotals t = CountTestTotals(TestTotalsDept(dept), ttJanuary, {}, endList);
+            db::countStatements(false);
+            statements = db::statementCount().statements - before;
+            return ttRows(t.rows);
+        };
+        ttResult(results, 1, QStringLiteral("11"), at(2026, 1, 5), "");
+        qint64 one = 0, many = 0;
+        QCOMPARE(counted(names.mid(0, 1), one), QStringList{"Test 1=1"});
+        for (int t = 2; t <= 6; ++t)
+            ttResult(results, t, QString::number(10 + t), at(2026, 1, 5), "");
+        QStringList all;
+        for (const QString& name : names)
+            all << name + QStringLiteral("=1");
+        QCOMPARE(counted(names, many), all);
+        QCOMPARE(many, one);
     }
 
     void printingPutsTwoEntriesToALine()

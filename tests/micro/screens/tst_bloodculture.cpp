@@ -186,6 +186,33 @@ private slots:
     }
 
     // The "Valid" cell toggles the stored validity of every reading of the bottle.
+    // A reading without a run time counts as the oldest on either database:
+    // it is listed after the timed ones and never stands as the bottle's
+    // newest reading over the isolates.
+    void aReadingWithoutARunTimeIsTheOldest_data()
+    {
+        QTest::addColumn<QString>("read");
+        QTest::newRow("readings listed newest first") << "list";
+        QTest::newRow("newest reading of each bottle") << "newest";
+    }
+    void aReadingWithoutARunTimeIsTheOldest()
+    {
+        QFETCH(QString, read);
+        addReading(Stored, QStringLiteral("B1"), QStringLiteral("BSA"), QStringLiteral("*"), QTime(10, 0));
+        addReading(Stored, QStringLiteral("B1"), QStringLiteral("BSA"), QStringLiteral("+"), QTime(14, 0));
+        addReading(Stored, QStringLiteral("B2"), QStringLiteral("BSA"), QStringLiteral("-"), QTime(12, 0));
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE BloodCultureResults SET RunDateTime = NULL WHERE Result = '+'"));
+        if (read == QLatin1String("list")) {
+            QStringList results;
+            for (const qv::micro::BottleReading& b : qv::micro::LoadBottleReadings(Stored))
+                results << b.result;
+            QCOMPARE(results, (QStringList{"-", "*", "+"}));
+        } else {
+            const QMap<int, qv::micro::BottleSummary> newest = qv::micro::NewestBottleReadings(Stored);
+            QCOMPARE(newest.value(1).result, QStringLiteral("-"));
+        }
+    }
+
     void validCellToggles()
     {
         addReading(Stored, QStringLiteral("B1"), QStringLiteral("BSA"), QStringLiteral("*"), QTime(10, 0));

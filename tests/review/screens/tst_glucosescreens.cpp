@@ -6,6 +6,7 @@
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/basBoxes.h"
 #include "review/Abnormals.h"
+#include "review/GlucoseSeries.h"
 #include "review/screens/GlucoseScreens.h"
 #include "support/OpenScreen.h"
 #include <QDateEdit>
@@ -254,6 +255,18 @@ private slots:
         QTest::keyClick(f.tName, Qt::Key_Return);
         QCOMPARE(gl::column(f.gName, 1), names);
         QVERIFY(f.isVisible());
+    }
+
+    // A sample without a time taken leads a name's set on either database,
+    // as the oldest of the day.
+    void aSampleWithoutATimeTakenLeadsTheSet()
+    {
+        db::exec(0, QStringLiteral("UPDATE Demographics SET TimeTaken = NULL WHERE SampleID = 8"));
+        QStringList samples;
+        for (const qv::review::GlucoseResultRow& r :
+             qv::review::glucoseSetByName({QStringLiteral("O'TEST MARY"), gl::Run}).rows)
+            samples << r.sampleId;
+        QCOMPARE(samples, (QStringList{"8", "7"}));
     }
 
     void queueingTheReport()
