@@ -3,6 +3,7 @@
 #include "db/Transaction.h"
 #include "frame/core/Format.h"
 #include "frame/core/basOptions.h"
+#include <QHash>
 
 namespace qv::history {
 
@@ -46,24 +47,29 @@ void gatherPrintings(qint64 sampleId, const QString& dept)
                  {sampleId, dept});
     if (pages.size() < 2)
         return;
+    // Each status has its own newest printing to gather under: pages of
+    // another status stored in the same seconds (a fax beside a print) are
+    // another printing and break no chain, and which of two pages of one
+    // second the server reads first changes nothing.
+    QHash<QString, QDateTime> leads;
     db::Transaction t;
-    QDateTime leadTime = pages.first()[QStringLiteral("PrintTime")].toDateTime();
-    QString leadStatus = statusOf(pages.first()[QStringLiteral("Status")]);
-    for (int i = 1; i < pages.size(); ++i) {
-        const QDateTime time = pages[i][QStringLiteral("PrintTime")].toDateTime();
-        const QString status = statusOf(pages[i][QStringLiteral("Status")]);
-        const qint64 apart = storedreports::wholeSecond(time).secsTo(storedreports::wholeSecond(leadTime));
-        if (apart > 0 && apart < 10 && status == leadStatus) {
+    for (const db::Row& page : pages) {
+        const QDateTime time = page[QStringLiteral("PrintTime")].toDateTime();
+        const QString status = statusOf(page[QStringLiteral("Status")]);
+        const auto lead = leads.constFind(status);
+        const qint64 apart = lead == leads.cend()
+                                 ? -1
+                                 : storedreports::wholeSecond(time).secsTo(storedreports::wholeSecond(*lead));
+        if (apart > 0 && apart < 10) {
             Printing p;
             p.dept = dept;
             p.printTime = storedreports::wholeSecond(time);
             p.status = status;
-            db::Params values{leadTime};
+            db::Params values{*lead};
             values << printingValues(sampleId, p);
             db::exec(0, QStringLiteral("UPDATE Reports SET PrintTime = ? WHERE ") + kPrinting, values);
-        } else if (apart != 0 || status != leadStatus) {
-            leadTime = time;
-            leadStatus = status;
+        } else if (apart != 0) {
+            leads.insert(status, time);
         }
     }
     t.commit();
@@ -71,11 +77,14 @@ void gatherPrintings(qint64 sampleId, const QString& dept)
 
 QList<Printing> printingsOf(qint64 sampleId)
 {
+    // Printings of one second are listed in one order on every server, so
+    // that the one selected first is the same wherever the list is read.
     QList<Printing> out;
     for (const db::Row& r :
          db::rows(0,
                   QStringLiteral("SELECT PrintTime, Initiator, Printer, Status, Dept FROM Reports WHERE SampleID = ? "
-                                 "AND PrintTime IS NOT NULL ORDER BY PrintTime DESC, Dept"),
+                                 "AND PrintTime IS NOT NULL ORDER BY PrintTime DESC, Dept, "
+                                 "COALESCE(TRIM(Status), ''), COALESCE(Initiator, ''), COALESCE(Printer, '')"),
                   {sampleId})) {
         Printing p;
         p.printTime = storedreports::wholeSecond(r[QStringLiteral("PrintTime")].toDateTime());

@@ -99,6 +99,44 @@ private slots:
         QCOMPARE(pagesPerReport(3, three[1]), 1);
     }
 
+    // Pages as "status@second/page" of one sample's biochemistry at 10:00,
+    // stored in the order given; the printings listed after gathering as
+    // "status@second:pages".
+    void pagesGatherUnderTheNewestPrintingOfTheirStatus_data()
+    {
+        QTest::addColumn<QStringList>("pages");
+        QTest::addColumn<QStringList>("printings");
+        QTest::newRow("a fax between two printed pages breaks no chain")
+            << QStringList{"OK@11/0", "Faxed@9/0", "OK@6/1"} << QStringList{"OK@11:2", "Faxed@9:1"};
+        QTest::newRow("two statuses in one second, either read first")
+            << QStringList{"OK@20/0", "Faxed@20/0", "Faxed@17/1", "OK@15/1"}
+            << QStringList{"Faxed@20:2", "OK@20:2"};
+        QTest::newRow("the same two statuses stored the other way round")
+            << QStringList{"Faxed@20/0", "OK@20/0", "OK@15/1", "Faxed@17/1"}
+            << QStringList{"Faxed@20:2", "OK@20:2"};
+        QTest::newRow("ten seconds after the newest page starts a printing")
+            << QStringList{"OK@11/0", "OK@6/1", "OK@1/0"} << QStringList{"OK@11:2", "OK@1:1"};
+    }
+    void pagesGatherUnderTheNewestPrintingOfTheirStatus()
+    {
+        QFETCH(QStringList, pages);
+        QFETCH(QStringList, printings);
+        for (const QString& page : pages) {
+            const QString status = page.section('@', 0, 0);
+            const int second = page.section('@', 1).section('/', 0, 0).toInt();
+            const int number = page.section('/', 1).toInt();
+            addPage(20, "B", at(10, 0, second), number, page, status);
+        }
+        auto& f = open(20, "B");
+        QStringList listed;
+        for (const Printing& p : printingsOf(20))
+            listed << QStringLiteral("%1@%2:%3").arg(p.status).arg(p.printTime.time().second()).arg(pagesPerReport(20, p));
+        QCOMPARE(listed, printings);
+        // The first printing listed is the one shown.
+        QCOMPARE(f.grdPTimes->textMatrix(1, 3), printings.first().section('@', 0, 0));
+        QCOMPARE(f.lblTotalPages->text(), printings.first().section(':', 1));
+    }
+
     void sameSecondDepartmentsEachShowTheirOwnPage()
     {
         addPage(4, "B", at(12, 0, 0), 0, "Biochemistry page");
