@@ -646,11 +646,20 @@ QStringList SuppressedDepartments(const QString& code, const QString& type)
 }
 
 void SaveSuppressedDepartments(const QString& code, const QString& name, const QString& type,
-                               const QStringList& ticked)
+                               const QStringList& ticked, const std::optional<QStringList>& asLoaded)
 {
     db::Transaction t;
     for (const QString& dept : PrintingDepartments()) {
-        if (ticked.contains(dept, Qt::CaseInsensitive))
+        const bool on = ticked.contains(dept, Qt::CaseInsensitive);
+        // A department the user left as it was read keeps what another
+        // workstation made of it meanwhile; only its name follows the row.
+        if (asLoaded && asLoaded->contains(dept, Qt::CaseInsensitive) == on) {
+            if (on)
+                db::exec(0, "UPDATE DisablePrinting SET GPName = ? WHERE Department = ? AND GPCode = ? AND Type = ?",
+                         {name, dept, code, type});
+            continue;
+        }
+        if (on)
             db::upsert(db::Cnxn(0), "DisablePrinting", {"Department", "GPCode", "Type"},
                        {{"Department", dept}, {"GPCode", code}, {"GPName", name}, {"Type", type}, {"Disable", 1}});
         else

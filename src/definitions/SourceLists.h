@@ -198,9 +198,11 @@ const QStringList& PrintingDepartments();
 // The departments suppressed for the code of that type ("GP" or "WARD").
 QStringList SuppressedDepartments(const QString& code, const QString& type);
 // One row for each ticked department, none for the others, of that code and
-// type only; one transaction.
+// type only; one transaction. Given the departments ticked as the list was
+// read (`asLoaded`), only the departments whose tick changed since are
+// written: another workstation's tick on the others stays.
 void SaveSuppressedDepartments(const QString& code, const QString& name, const QString& type,
-                               const QStringList& ticked);
+                               const QStringList& ticked, const std::optional<QStringList>& asLoaded = std::nullopt);
 
 // True when an option's text reads true: "True" or a number other than 0.
 bool SourceOptionTrue(const QString& contents);

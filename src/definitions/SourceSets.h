@@ -19,8 +19,7 @@ struct SourceSet {
     QString name;
     QStringList members;
 };
-// The sets of a kind: one per name in ListOrder order, skipping a name that
-// is already the text of a set or member listed before it.
+// The sets of a kind: one per name (whatever its case) in ListOrder order.
 QList<SourceSet> LoadSourceSets(const QString& kind);
 // Adding, renaming and removing write over the set's name as read: a set
 // renamed or removed elsewhere meanwhile (a member removed, for

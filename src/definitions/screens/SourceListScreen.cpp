@@ -415,13 +415,16 @@ void SourceListScreen::openPrinting(int index)
 
 void SourceListScreen::FillLstGpPrinting()
 {
+    m_printingLoaded.clear();
     trap(m_module, QStringLiteral("FillLstGpPrinting"), [&] {
         for (int i = 0; i < lstGpPrinting->count(); ++i)
             lstGpPrinting->item(i)->setCheckState(Qt::Unchecked);
         const QStringList off = SuppressedDepartments(m_printingCode, m_design.printingType);
         for (int i = 0; i < lstGpPrinting->count(); ++i)
-            if (off.contains(lstGpPrinting->item(i)->text(), Qt::CaseInsensitive))
+            if (off.contains(lstGpPrinting->item(i)->text(), Qt::CaseInsensitive)) {
                 lstGpPrinting->item(i)->setCheckState(Qt::Checked);
+                m_printingLoaded.append(lstGpPrinting->item(i)->text());
+            }
     });
 }
 
@@ -434,7 +437,7 @@ void SourceListScreen::savePrinting()
             for (int i = 0; i < lstGpPrinting->count(); ++i)
                 if (lstGpPrinting->item(i)->checkState() == Qt::Checked)
                     ticked.append(lstGpPrinting->item(i)->text());
-            SaveSuppressedDepartments(m_printingCode, m_printingName, m_design.printingType, ticked);
+            SaveSuppressedDepartments(m_printingCode, m_printingName, m_design.printingType, ticked, m_printingLoaded);
         }
         fraGPPrinting->setVisible(false);
     });

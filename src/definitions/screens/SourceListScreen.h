@@ -176,6 +176,7 @@ private:
     QVBoxLayout* m_side = nullptr;
     QString m_printingCode;
     QString m_printingName;
+    QStringList m_printingLoaded; // the departments ticked as read
     QString m_shownHospital;
     std::optional<SourceRow> m_takenOut;
     EditRecord* m_addBoxes = nullptr;

@@ -724,6 +724,47 @@ private slots:
         QCOMPARE(suppressions(), QStringList{"GP|EXA|Immunology|Dr A|1"});
     }
 
+    // The printing list writes the departments the user ticked or unticked,
+    // over what it read: another workstation's tick or untick of another
+    // department meanwhile stays.
+    void printingListKeepsAnotherWorkstationsTicks_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<QStringList>("ticked"); // as the user leaves the list
+        QTest::addColumn<QStringList>("stored"); // departments afterwards
+        const QString added = "INSERT INTO DisablePrinting (GPCode, GPName, Type, Disable, Department) "
+                              "VALUES ('EXA', 'Ward A', 'WARD', 1, 'Coagulation')";
+        const QString removed = "DELETE FROM DisablePrinting WHERE Department = 'Immunology'";
+        QTest::newRow("a department ticked elsewhere stays ticked")
+            << added << QStringList{"Immunology", "Haematology"}
+            << QStringList{"Coagulation", "Haematology", "Immunology"};
+        QTest::newRow("a department unticked elsewhere is not ticked again")
+            << removed << QStringList{"Immunology", "Haematology"} << QStringList{"Haematology"};
+        QTest::newRow("the user's untick is stored beside theirs")
+            << added << QStringList{} << QStringList{"Coagulation"};
+    }
+    void printingListKeepsAnotherWorkstationsTicks()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(QStringList, ticked);
+        SaveOptionSetting("DisableWardPrinting", "1");
+        db::exec(0, "UPDATE Lists SET ListOrder = 0 WHERE Code = 'EXH'");
+        wardRow("EXA", "Ward A", 1);
+        SaveSuppressedDepartments("EXA", "Ward A", "WARD", {"Immunology"});
+        auto f = openScreen<frmWardList>();
+        f->g->clickCell(1, ward::Printing);
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::exec(other, elsewhere);
+        tick(f->lstGpPrinting, ticked);
+        f->cmdPrintingSave->click();
+        QStringList stored;
+        for (const db::Row& r : db::rows(0, "SELECT Department FROM DisablePrinting WHERE Type = 'WARD' "
+                                            "ORDER BY Department"))
+            stored << r["Department"].toString();
+        QTEST(stored, "stored");
+    }
+
     void printsTheHospitalsWards()
     {
         db::exec(0, "UPDATE Lists SET ListOrder = 0 WHERE Code = 'EXH'");
