@@ -286,17 +286,21 @@ QList<LabConsultantRow> LabConsultantList(const QDateTime& from, const QDateTime
     return out;
 }
 
-void SetLabAck(qint64 stored, bool ack)
+bool SetLabAck(qint64 stored, bool ack)
 {
-    db::exec(0, QStringLiteral("UPDATE ConsultantList SET Ack = ? WHERE SampleID = ?"), {qint64(ack ? 1 : 0), stored});
+    return db::exec(0, QStringLiteral("UPDATE ConsultantList SET Ack = ? WHERE SampleID = ? AND COALESCE(Status, 0) = ?"),
+                    {qint64(ack ? 1 : 0), stored, qint64(ConsultantListStatus::ReturnedToLab)}) > 0;
 }
 
-void RemoveFromConsultantReview(qint64 stored)
+bool RemoveFromConsultantReview(qint64 stored, int status)
 {
     db::Transaction tx(0);
-    db::exec(0, QStringLiteral("DELETE FROM ConsultantList WHERE SampleID = ?"), {stored});
+    if (db::exec(0, QStringLiteral("DELETE FROM ConsultantList WHERE SampleID = ? AND COALESCE(Status, 0) = ?"),
+                 {stored, qint64(status)}) == 0)
+        return false;
     RemoveReportRows(0, stored, PrintLetter::Micro, 0);
     tx.commit();
+    return true;
 }
 
 QStringList MicroWorklistLines(const QList<LabConsultantRow>& rows)

@@ -139,11 +139,15 @@ struct LabConsultantRow {
 // The working site's samples sent to the consultant between the two times
 // (both included) with a MicroSiteDetails row, by the time they were sent.
 QList<LabConsultantRow> LabConsultantList(const QDateTime& from, const QDateTime& to, LabConsultantFilter filter);
-// The laboratory's acknowledgement of a returned report (Ack).
-void SetLabAck(qint64 stored, bool ack);
+// The laboratory's acknowledgement of a returned report (Ack), only while the
+// sample is still in the laboratory for review; false (nothing written) when
+// it left that status or the list at another workstation meanwhile.
+bool SetLabAck(qint64 stored, bool ack);
 // Takes the sample off the consultant list: its row and its held pages, in one
-// transaction on the working site.
-void RemoveFromConsultantReview(qint64 stored);
+// transaction on the working site, only while its status is still `status`
+// (the one the list showed). False, nothing deleted, when the consultant
+// authorised or returned it (or it was taken off) meanwhile.
+bool RemoveFromConsultantReview(qint64 stored, int status);
 
 // The "Micro Worklist" lines of the rows, the heading first: nine columns cut
 // or padded and framed by "|", 135 characters each.

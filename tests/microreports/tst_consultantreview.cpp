@@ -382,10 +382,10 @@ private slots:
         page(77, "A77", 1, "page");
         {
             RefuseWrites refuse("UnauthorisedReports", "DELETE");
-            QVERIFY_THROWS_EXCEPTION(std::exception, qv::RemoveFromConsultantReview(stored(77)));
+            QVERIFY_THROWS_EXCEPTION(std::exception, qv::RemoveFromConsultantReview(stored(77), qv::ConsultantListStatus::ReturnedToLab));
         }
         QCOMPARE(count(0, "SELECT COUNT(*) FROM ConsultantList"), 1);
-        qv::RemoveFromConsultantReview(stored(77));
+        qv::RemoveFromConsultantReview(stored(77), qv::ConsultantListStatus::ReturnedToLab);
         QCOMPARE(count(0, "SELECT COUNT(*) FROM ConsultantList"), 0);
         QCOMPARE(pagesOf(0, "N"), 0);
     }

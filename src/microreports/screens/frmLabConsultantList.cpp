@@ -30,6 +30,14 @@ QString headings()
     return QStringLiteral("<SampleID|<Site Detail|<Run Date|<Sample Date|<Pat Name|<DOB|<Age|<Sex|<Status|<ACK|<ConAck");
 }
 
+// A sample the list showed that another workstation moved on meanwhile.
+QString movedElsewhere(const QString& number)
+{
+    return QStringLiteral("Sample %1 was changed at another workstation; nothing was done and the list has been read "
+                          "again.")
+        .arg(number);
+}
+
 QString yesNo(bool on)
 {
     return on ? QStringLiteral("Yes") : QStringLiteral("No");
@@ -174,12 +182,22 @@ void frmLabConsultantList::grdSID_Click()
         if (status.contains(QStringLiteral("In Lab for Review"), Qt::CaseInsensitive)) {
             if (col == kAckCol) {
                 const bool ack = grdSID->textMatrix(row, kAckCol) == QLatin1String("No");
-                SetLabAck(stored, ack);
+                if (!SetLabAck(stored, ack)) {
+                    const QString number = grdSID->textMatrix(row, 0);
+                    FillGrid();
+                    iMsg(movedElsewhere(number), vbInformation);
+                    return;
+                }
                 grdSID->setTextMatrix(row, kAckCol, yesNo(ack));
             } else if (col == 0) {
-                if (iMsg(QStringLiteral("Are You Sure you want to delete sampleID ") + grdSID->textMatrix(row, 0),
-                         vbYesNo + vbQuestion) == vbYes)
-                    RemoveFromConsultantReview(stored);
+                const QString number = grdSID->textMatrix(row, 0);
+                if (iMsg(QStringLiteral("Are You Sure you want to delete sampleID ") + number, vbYesNo + vbQuestion) ==
+                        vbYes &&
+                    !RemoveFromConsultantReview(stored, ConsultantListStatus::ReturnedToLab)) {
+                    FillGrid();
+                    iMsg(movedElsewhere(number), vbInformation);
+                    return;
+                }
                 FillGrid();
             }
         } else if (status.contains(QStringLiteral("With Consultant"), Qt::CaseInsensitive)) {
@@ -191,15 +209,25 @@ void frmLabConsultantList::grdSID_Click()
 void frmLabConsultantList::cmdRemove_Click()
 {
     trap(frmlabconsultantlist::kModule, QStringLiteral("cmdRemove_Click"), [&] {
-        const qint64 stored = storedAt(grdSID->row());
-        if (stored == 0)
+        const int row = grdSID->row();
+        const qint64 stored = storedAt(row);
+        // The current row may have moved (arrow keys) since the click that
+        // enabled Remove: only a sample the list shows with the consultant
+        // is taken off.
+        if (stored == 0 || !grdSID->textMatrix(row, frmlabconsultantlist::kStatusCol)
+                                .contains(QStringLiteral("With Consultant"), Qt::CaseInsensitive)) {
+            cmdRemove->setEnabled(false);
             return;
+        }
         if (iMsg(QStringLiteral("Are you sure you want to remove selected report from consultant list"),
                  vbYesNo + vbQuestion) != vbYes)
             return;
-        RemoveFromConsultantReview(stored);
+        const bool removed = RemoveFromConsultantReview(stored, ConsultantListStatus::WithConsultant);
+        const QString number = grdSID->textMatrix(row, 0);
         cmdRemove->setEnabled(false);
         FillGrid();
+        if (!removed)
+            iMsg(frmlabconsultantlist::movedElsewhere(number), vbInformation);
     });
 }
 

@@ -613,6 +613,71 @@ private slots:
         QCOMPARE(column(f.grdSID, 0), QStringList{""});
     }
 
+    // The list shows the samples as read; another workstation may authorise,
+    // return or release one before the laboratory acts on it.
+    void anActionOnASampleMovedOnElsewhereChangesNothing_data()
+    {
+        QTest::addColumn<int>("shown");     // status when the list was read
+        QTest::addColumn<int>("meanwhile"); // status another workstation set
+        QTest::addColumn<int>("col");       // -1: Remove after clicking the row
+        QTest::newRow("Remove keeps a sample the consultant authorised meanwhile") << 0 << 1 << -1;
+        QTest::newRow("Remove keeps a sample the consultant returned meanwhile") << 0 << 2 << -1;
+        QTest::newRow("the number click keeps a returned sample the lab released meanwhile") << 2 << 3 << 0;
+        QTest::newRow("the number click keeps a returned sample sent back to the consultant") << 2 << 0 << 0;
+        QTest::newRow("ACK is not set on a returned sample the lab released meanwhile") << 2 << 3 << 9;
+    }
+    void anActionOnASampleMovedOnElsewhereChangesNothing()
+    {
+        QFETCH(int, shown);
+        QFETCH(int, meanwhile);
+        QFETCH(int, col);
+        held(40, shown);
+        page(40, "A40", 1, "page");
+        frmLabConsultantList& f = openLab();
+        f.optStatus[3]->setChecked(true);
+        f.cmdApplyFilter->click();
+        QCOMPARE(column(f.grdSID, 0), QStringList{"40"});
+        db::exec(0, "UPDATE ConsultantList SET Status = ? WHERE SampleID = ?", {qint64(meanwhile), stored(40)});
+        qv::BoxHook::setRecording(true);
+        if (col < 0) {
+            f.grdSID->clickCell(1, 4);
+            qv::BoxHook::push(qv::vbYes);
+            f.cmdRemove->click();
+        } else {
+            if (col == 0)
+                qv::BoxHook::push(qv::vbYes);
+            f.grdSID->clickCell(1, col);
+        }
+        QCOMPARE(count(0, "SELECT Status FROM ConsultantList WHERE SampleID = ?", {stored(40)}), meanwhile);
+        QCOMPARE(count(0, "SELECT Ack FROM ConsultantList WHERE SampleID = ?", {stored(40)}), 0);
+        QCOMPARE(count(0, "SELECT COUNT(*) FROM UnauthorisedReports WHERE SampleID = ?", {stored(40)}), 1);
+        QCOMPARE(qv::BoxHook::last().text,
+                 QStringLiteral("Sample 40 was changed at another workstation; nothing was done and the list has been "
+                                "read again."));
+        QCOMPARE(column(f.grdSID, 8), QStringList{qv::ConsultantStatusText(meanwhile)});
+        QCOMPARE(column(f.grdSID, 9), QStringList{"No"});
+    }
+
+    void removeTakesOnlyASampleShownWithTheConsultant()
+    {
+        held(41, 0, 0, 1, 0);
+        held(42, 2, 0, 1, 5);
+        frmLabConsultantList& f = openLab();
+        f.optStatus[3]->setChecked(true);
+        f.cmdApplyFilter->click();
+        QCOMPARE(column(f.grdSID, 0), (QStringList{"41", "42"}));
+        f.grdSID->clickCell(1, 4);
+        QVERIFY(f.cmdRemove->isEnabled());
+        // The arrow keys take the current row to the returned sample.
+        f.grdSID->setRow(2);
+        qv::BoxHook::setRecording(true);
+        const int asked = int(qv::BoxHook::shown().size());
+        f.cmdRemove->click();
+        QCOMPARE(int(qv::BoxHook::shown().size()), asked);
+        QCOMPARE(count(0, "SELECT COUNT(*) FROM ConsultantList"), 2);
+        QVERIFY(!f.cmdRemove->isEnabled());
+    }
+
     void worklistPrintsTheListAcrossThePage()
     {
         held(30, 0, 0, 2, 0, "Bartholomew Fitzgerald-Donnelly");
