@@ -109,11 +109,13 @@ QStringList PanelsForCode(CodeCheck c, const QString& code)
 {
     const CheckSource s = sourceOf(c);
     QStringList out;
+    // A code kept with blanks round it (data brought over from fixed-width
+    // columns) is still the code the sheet prints.
     for (const db::Row& r : db::rows(0,
-                                     QStringLiteral("SELECT DISTINCT PanelName FROM %1 WHERE BarCode = ? "
+                                     QStringLiteral("SELECT DISTINCT PanelName FROM %1 WHERE UPPER(TRIM(BarCode)) = ? "
                                                     "AND PanelType = ? ORDER BY PanelName")
                                          .arg(s.table),
-                                     {code.trimmed(), s.type}))
+                                     {code.trimmed().toUpper(), s.type}))
         out << r["PanelName"].toString().trimmed();
     return out;
 }
@@ -122,11 +124,11 @@ QString TestForCode(CodeCheck c, const QString& code, bool longNames)
 {
     const CheckSource s = sourceOf(c);
     const QString name = longNames ? QStringLiteral("LongName") : QStringLiteral("ShortName");
-    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE BarCode = ? AND SampleType = ?").arg(name, s.table);
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE UPPER(TRIM(BarCode)) = ? AND SampleType = ?").arg(name, s.table);
     if (s.knownOnly)
         sql += QStringLiteral(" AND KnownToAnalyser = 1");
     sql += QStringLiteral(" ORDER BY PrintPriority, %1").arg(name);
-    const QList<db::Row> found = db::rows(0, sql, {code.trimmed(), s.type});
+    const QList<db::Row> found = db::rows(0, sql, {code.trimmed().toUpper(), s.type});
     return found.isEmpty() ? QString() : found.first()[name].toString().trimmed();
 }
 

@@ -178,7 +178,9 @@ int LabelFontSize()
 
 int LabelOffset()
 {
-    return int(Val(GetOptionSetting(QStringLiteral("BarCodeLabelPrintOffset"), QStringLiteral("1"))));
+    // The menu stores 0 to 3 only; a value set otherwise would push the label
+    // off its sheet or shrink it past reading.
+    return qBound(0, int(Val(GetOptionSetting(QStringLiteral("BarCodeLabelPrintOffset"), QStringLiteral("1")))), 3);
 }
 
 QSizeF LabelPaperSize()

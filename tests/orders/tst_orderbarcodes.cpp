@@ -56,6 +56,13 @@ void fixture()
     db::exec(0, "UPDATE EndTestDefinitions SET KnownToAnalyser = 1, BarCode = 'TS1' WHERE Code = 'TSH'");
     addBio("FIBB", "FibB", "FIB Bio", "S");
     barCode("BioTestDefinitions", "Code", "FIBB", "FIB"); // the coagulation code of "FIB"
+    // Codes kept with blanks round them, as data brought over from fixed-width
+    // columns holds them: still the codes the sheets print.
+    addBio("K", "K", "Potassium");
+    db::exec(0, "UPDATE BioTestDefinitions SET BarCode = ' k1 ' WHERE Code = 'K'");
+    addPanel("Panels", "Renal", "S", "Urea");
+    addPanel("Panels", "Renal", "S", "Creatinine");
+    db::exec(0, "UPDATE Panels SET BarCode = 'RN1   ' WHERE PanelName = 'Renal'");
 }
 
 // One code run through the whole chain, told as "kind:what".
@@ -146,6 +153,10 @@ private slots:
             << QString("NA1") + QChar(0) + "9'" << true << later("test", CodeCheck::Serum, "Sodium");
         QTest::newRow("a code up to the scanner's end of line") << "gl1\r\nX" << true
                                                                << later("test", CodeCheck::Plasma, "Glucose");
+        QTest::newRow("a test code kept with blanks round it") << "K1" << true
+                                                              << later("test", CodeCheck::Serum, "Potassium");
+        QTest::newRow("a panel code kept with blanks after it")
+            << "RN1" << true << later("panels", CodeCheck::SerumPanel, "Renal");
         QTest::newRow("a table code up to a NUL") << QString("PT") + QChar(0) << true << "coag:Prothrombin";
     }
     void recognition()

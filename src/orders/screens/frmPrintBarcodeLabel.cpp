@@ -140,7 +140,9 @@ void frmPrintBarcodeLabel::cmdPrint_Click()
         const QImage symbol = Code39(sample);
         if (symbol.isNull())
             fail(QStringLiteral("The barcode of %1 could not be drawn").arg(sample));
-        // Code39() draws four pixels per module.
+        // Code39() draws four pixels per module. A long number's bars are
+        // drawn narrower to fit the label: a barcode cut at the edge would not
+        // scan, or scan as another sample.
         const double width = symbol.width() / 4.0 * kModuleTwips;
         const double height = size * 20.0;
         const QSizeF paper = orders::LabelPaperSize();
@@ -156,10 +158,12 @@ void frmPrintBarcodeLabel::cmdPrint_Click()
             for (int i = 0; i < m_offset; ++i)
                 p.printLine();
             const double y = p.currentY();
-            p.paintPicture(symbol, (p.scaleWidth() - width) / 2, y, width, height);
+            const double room = p.scaleWidth();
+            const double drawn = qMin(width, room);
+            p.paintPicture(symbol, (room - drawn) / 2, y, drawn, height);
             p.setCurrentY(y + height);
             p.setFontBold(true);
-            p.setCurrentX((p.scaleWidth() - p.textWidth(sample)) / 2);
+            p.setCurrentX(qMax(0.0, (p.scaleWidth() - p.textWidth(sample)) / 2));
             p.printLine(sample);
             p.setFontSize(6);
             p.setFontBold(false);

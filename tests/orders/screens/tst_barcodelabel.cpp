@@ -110,28 +110,46 @@ private slots:
     // A label is one page of the label's own size, everything on it inside
     // the printable edge, whatever the offset: its lines at their 6 pt where
     // the label holds them, smaller only where the offset asks more of it;
-    // the hospital line does not say "Hospital" twice.
+    // the hospital line does not say "Hospital" twice. The sample number,
+    // the patient's name and the date are printed whole and the bars scan
+    // back as the whole number, whatever the options say.
     void labelOnItsOwnPaper_data()
     {
         QTest::addColumn<QString>("size");
-        QTest::addColumn<int>("offset");
+        QTest::addColumn<QString>("offset");
+        QTest::addColumn<QString>("fontSize");
+        QTest::addColumn<QString>("sample");
+        QTest::addColumn<QString>("name");
         QTest::addColumn<double>("smallest");
-        QTest::newRow("a tube label at the usual offset") << "" << 1 << qvtest::labelSmallestFont;
-        QTest::newRow("the largest offset on a small label") << "50x25" << 3 << 0.0;
-        QTest::newRow("a wide label") << "89x36" << 0 << qvtest::labelSmallestFont;
+        const QString sample = "24051234", name = "Mary Walsh";
+        QTest::newRow("a tube label at the usual offset")
+            << "" << "1" << "" << sample << name << qvtest::labelSmallestFont;
+        QTest::newRow("the largest offset on a small label") << "50x25" << "3" << "" << sample << name << 0.0;
+        QTest::newRow("a wide label") << "89x36" << "0" << "" << sample << name << qvtest::labelSmallestFont;
+        QTest::newRow("a long sample number is drawn whole, narrower")
+            << "" << "1" << "" << "2405123456789" << name << qvtest::labelSmallestFont;
+        QTest::newRow("a long name is printed whole")
+            << "" << "1" << "" << sample << "Bartholomew Montgomery-Fitzgerald O'Shaughnessy" << 0.0;
     }
     void labelOnItsOwnPaper()
     {
         QFETCH(QString, size);
-        QFETCH(int, offset);
+        QFETCH(QString, offset);
+        QFETCH(QString, fontSize);
+        QFETCH(QString, sample);
+        QFETCH(QString, name);
         QFETCH(double, smallest);
         option("BarcodePrinterBiochemistry", "ZEBRA-BIO");
-        option("BarCodeLabelPrintOffset", QString::number(offset));
+        option("BarCodeLabelPrintOffset", offset);
         if (!size.isEmpty())
             option("BarCodeLabelSize", size);
+        if (!fontSize.isEmpty())
+            option("BarCodeLabelFontSize", fontSize);
         const auto saved = HospName;
         HospName[0] = "Example General Hospital";
         auto f = openLabel();
+        f->lblSampleID->setText(sample);
+        f->lblPatName->setText(name);
         f->cmdPrint->click();
         HospName = saved;
         const QString pdf = LinePrinter::pdfFiles().last();
@@ -149,10 +167,32 @@ private slots:
         const QString text = pages[0].text();
         QVERIFY2(text.contains("Example General Hospital"), qPrintable(text));
         QVERIFY(!text.contains("Hospital Hospital"));
+        QVERIFY2(text.contains(sample), qPrintable(text));
+        for (const QString& word : name.split(' '))
+            QVERIFY2(text.contains(word), qPrintable(text));
+        QVERIFY2(text.contains("02/05/2024 09:15:00"), qPrintable(text));
 
         const QString prefix = m_dir->path() + "/label";
         run("pdftoppm", {"-png", "-r", "300", "-singlefile", pdf, prefix});
-        QCOMPARE(run("zbarimg", {"-q", prefix + ".png"}).trimmed(), QString("CODE-39:24051234"));
+        QCOMPARE(run("zbarimg", {"-q", prefix + ".png"}).trimmed(), "CODE-39:" + sample);
+    }
+
+    // An offset stored outside 0 to 3 (the menu never stores one) is read as
+    // the nearest of them: forty blank lines would shrink the label past reading.
+    void storedOffsetOutOfRange_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("offset");
+        QTest::newRow("beyond 3 is 3") << "40" << 3;
+        QTest::newRow("below 0 is 0") << "-2" << 0;
+    }
+    void storedOffsetOutOfRange()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, offset);
+        option("BarCodeLabelPrintOffset", stored);
+        auto f = openLabel();
+        QCOMPARE(f->offset(), offset);
     }
 
     // The offset lines push the label down; Managers alone change it, Cancel keeps it.
