@@ -372,6 +372,8 @@ private slots:
             << "removed" << "Sample 4711 no longer exists.\nThe result cannot be restored." << 0;
         QTest::newRow("another workstation restored it first")
             << "restored" << "This result is already back on sample 4711: it was restored or entered again." << 1;
+        QTest::newRow("a restore that fails says so")
+            << "unreadable" << "The result could not be restored to sample 4711. Nothing was changed." << 0;
     }
     void aStaleRestoreIsRefusedAndSaysWhy()
     {
@@ -386,6 +388,8 @@ private slots:
         const QPoint at = tas::pointAt(f.rtb, tas::linkOf(f.rtb, QStringLiteral("Result")) + 4);
         if (meanwhile == "removed") {
             db::exec(0, "DELETE FROM Demographics WHERE SampleID = ?", {tas::Sample});
+        } else if (meanwhile == "unreadable") {
+            db::exec(0, "ALTER TABLE BioResultsAudit RENAME TO BioResultsAuditAway");
         } else {
             db::Connection second;
             QVERIFY(qvtest::openSecond(second));
@@ -394,6 +398,11 @@ private slots:
         }
         qv::BoxHook::push(qv::vbYes);
         QTest::mouseClick(f.rtb->viewport(), Qt::LeftButton, {}, at);
+        if (meanwhile == "unreadable") {
+            db::exec(0, "ALTER TABLE BioResultsAuditAway RENAME TO BioResultsAudit");
+            QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog").toInt(), 1);
+            db::exec(0, "DELETE FROM ErrorLog");
+        }
         QCOMPARE(qv::BoxHook::last().text, message);
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM BioResults WHERE SampleID = ?", {tas::Sample}).toInt(), rows);
         // The pane shows the test as it now stands: listed again, no links.
