@@ -48,6 +48,9 @@ QList<ConsultantSample> readList(int site, const QString& where)
         s.Sex = r["Sex"].toString();
         s.Addr0 = r["Addr0"].toString();
         s.ready = r["Ready"].toBool();
+        s.runAt = r["RunDate"].toDateTime();
+        s.sampledAt = r["SampleDate"].toDateTime();
+        s.born = r["DoB"].toDateTime();
         out.append(s);
     }
     return out;

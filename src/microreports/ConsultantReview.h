@@ -49,6 +49,8 @@ struct ConsultantSample {
     QString sampleDate; // ConsultantSampleDate
     QString PatName, DoB, Age, Sex, Addr0;
     bool ready = false; // the sample has pages in UnauthorisedReports (any Dept)
+    // The dates as values, for sorting the list by them (the texts read day first).
+    QDateTime runAt, sampledAt, born;
 };
 
 // Samples with the consultant (status 0 or null), by the time they were sent;

@@ -58,7 +58,7 @@ QString WardDetails(const QString& letter)
     return {};
 }
 
-QList<QStringList> ReadWardEnquiries(const WardBoxes& ticked, const QDate& from, const QDate& to)
+QList<WardEnquiry> ReadWardEnquiries(const WardBoxes& ticked, const QDate& from, const QDate& to)
 {
     bool any = false;
     for (bool t : ticked)
@@ -75,16 +75,21 @@ QList<QStringList> ReadWardEnquiries(const WardBoxes& ticked, const QDate& from,
             params.append(l);
     }
     sql += QStringLiteral(" ORDER BY DateTime DESC");
-    QList<QStringList> out;
+    QList<WardEnquiry> out;
     for (const db::Row& r : db::rows(0, sql, params)) {
-        out << QStringList{r["Chart"].trimmed(),
-                           r["DateTime"].isNull() ? QString()
-                                                  : Format(r["DateTime"].toDateTime(), QStringLiteral("dd/mm/yy hh:nn:ss")),
-                           r["SampleID"].trimmed(),
-                           r["Name"].trimmed(),
-                           r["Dob"].isNull() ? QString() : Format(r["Dob"].toDate(), QStringLiteral("dd/mm/yyyy")),
-                           r["Viewer"].trimmed(),
-                           WardDetails(r["Discipline"].trimmed())};
+        WardEnquiry e;
+        if (!r["DateTime"].isNull())
+            e.at = r["DateTime"].toDateTime();
+        if (!r["Dob"].isNull())
+            e.dob = r["Dob"].toDate();
+        e.cells = QStringList{r["Chart"].trimmed(),
+                              e.at.isValid() ? Format(e.at, QStringLiteral("dd/mm/yy hh:nn:ss")) : QString(),
+                              r["SampleID"].trimmed(),
+                              r["Name"].trimmed(),
+                              e.dob.isValid() ? Format(e.dob, QStringLiteral("dd/mm/yyyy")) : QString(),
+                              r["Viewer"].trimmed(),
+                              WardDetails(r["Discipline"].trimmed())};
+        out << e;
     }
     return out;
 }

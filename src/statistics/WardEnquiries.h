@@ -4,6 +4,7 @@
 // that program writes and this system only reads, chosen by the boxes of the
 // viewed-reports log and a period of whole days.
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -24,10 +25,17 @@ QStringList WardLetters(const WardBoxes& ticked);
 // The text shown for a letter; "" for a letter without one.
 QString WardDetails(const QString& letter);
 
+// One event as the grid shows it: chart, time "dd/mm/yy hh:mm:ss", sample,
+// name, date of birth, viewer, details; with the time and the date of birth
+// as values, for sorting those columns as dates.
+struct WardEnquiry {
+    QStringList cells;
+    QDateTime at;
+    QDate dob;
+};
 // The rows between the From day at midnight and the end of the To day,
-// newest first, each as the grid's cells: chart, time "dd/mm/yy hh:mm:ss",
-// sample, name, date of birth, viewer, details. None with no box ticked.
-QList<QStringList> ReadWardEnquiries(const WardBoxes& ticked, const QDate& from, const QDate& to);
+// newest first. None with no box ticked.
+QList<WardEnquiry> ReadWardEnquiries(const WardBoxes& ticked, const QDate& from, const QDate& to);
 
 // The first four boxes as kept per workstation ("StartUp", "Check"): "1" for
 // a ticked box, "0" otherwise, in box order; "0000" when nothing is kept.

@@ -27,6 +27,8 @@ namespace {
 
 namespace frmhistocytoreport {
 const QString kModule = QStringLiteral("frmHistoCytoReport");
+constexpr int colDob = 3;
+constexpr int colSampleDate = 5;
 } // namespace frmhistocytoreport
 constexpr int RowsPerPage = 75;
 const int Widths[5] = {15, 40, 15, 16, 16};
@@ -164,6 +166,8 @@ void frmHistoCytoReport::cmdSearch_Click()
                                    c.dob.isValid() ? Format(c.dob) : QString(), c.chart,
                                    c.sampleDate.isValid() ? Format(c.sampleDate) : QString()}
                            .join(QLatin1Char('\t')));
+            g->setCellData(g->rows() - 1, frmhistocytoreport::colDob, c.dob.startOfDay());
+            g->setCellData(g->rows() - 1, frmhistocytoreport::colSampleDate, c.sampleDate);
         }
         g->removeItem(1);
         pbProgress->setValue(1);
@@ -178,9 +182,25 @@ void frmHistoCytoReport::g_Click()
 {
     if (g->mouseRow() != 0 || resultRows() == 0)
         return;
+    const int col = qMax(1, g->mouseCol());
     g->setRow(1);
-    g->setCol(qMax(1, g->mouseCol()));
-    g->sort(m_descending ? GridSort::GenericDescending : GridSort::GenericAscending);
+    g->setCol(col);
+    if (col == frmhistocytoreport::colDob || col == frmhistocytoreport::colSampleDate) {
+        // The dates read day first: sorted as text, the 2nd of March would
+        // come before the 3rd of January. A row without a date goes last.
+        const bool descending = m_descending;
+        g->setCompare([this, col, descending](int a, int b) {
+            const QDateTime x = g->cellData(a, col).toDateTime(), y = g->cellData(b, col).toDateTime();
+            if (x == y)
+                return 0;
+            if (!x.isValid() || !y.isValid())
+                return x.isValid() ? -1 : 1;
+            return (x < y) != descending ? -1 : 1;
+        });
+        g->sort(GridSort::Custom);
+    } else {
+        g->sort(m_descending ? GridSort::GenericDescending : GridSort::GenericAscending);
+    }
     m_descending = !m_descending;
 }
 

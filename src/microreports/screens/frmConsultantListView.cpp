@@ -103,6 +103,9 @@ void fillList(FlexGrid* g, const QList<ConsultantSample>& rows)
             g->setCellBackColor(i + 1, c, QColor());
         }
         g->setRowData(i + 1, s.stored);
+        g->setCellData(i + 1, 1, s.runAt);
+        g->setCellData(i + 1, 2, s.sampledAt);
+        g->setCellData(i + 1, 4, s.born);
         g->setCellBackColor(i + 1, 8, s.ready ? Green : Red);
     }
 }
@@ -363,7 +366,23 @@ void frmConsultantListView::highlight(int site, int row, const QColor& colour)
 
 void frmConsultantListView::sortList(FlexGrid* g, bool& descending, int col)
 {
-    g->sortByColumn(col, descending ? GridSort::GenericDescending : GridSort::GenericAscending);
+    if (col == 1 || col == 2 || col == 4) {
+        // Run Date, Sample Date and DOB read day first: sorted as text, the
+        // 2nd of March would come before the 3rd of January. A row without a
+        // date goes last.
+        const bool latestFirst = descending;
+        g->setCompare([g, col, latestFirst](int a, int b) {
+            const QDateTime x = g->cellData(a, col).toDateTime(), y = g->cellData(b, col).toDateTime();
+            if (x == y)
+                return 0;
+            if (!x.isValid() || !y.isValid())
+                return x.isValid() ? -1 : 1;
+            return (x < y) != latestFirst ? -1 : 1;
+        });
+        g->sortByColumn(col, GridSort::Custom);
+    } else {
+        g->sortByColumn(col, descending ? GridSort::GenericDescending : GridSort::GenericAscending);
+    }
     descending = !descending;
 }
 

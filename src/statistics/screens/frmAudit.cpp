@@ -21,6 +21,8 @@ namespace qv {
 
 namespace frmaudit {
 const QString kModule = QStringLiteral("frmAudit");
+const QString NotRestoredMessage =
+    QStringLiteral("The result could not be restored to sample %1. Nothing was changed.");
 
 QLabel* legend(const QString& colour, const QString& meaning, long value)
 {
@@ -180,21 +182,26 @@ void frmAudit::rtb_MouseUp(const QPoint& at)
     const statistics::AuditLink link = m_pane.runs()[run].link;
     if (iMsg(statistics::RetrieveText(link.archived), vbYesNo + vbQuestion) != vbYes)
         return;
-    trap(frmaudit::kModule, QStringLiteral("rtb_MouseUp"), [&] {
-        switch (statistics::RestoreDeletedResult(m_table, link)) {
-        case statistics::RestoreOutcome::Restored: break;
-        case statistics::RestoreOutcome::NothingToRestore: return;
-        case statistics::RestoreOutcome::SampleRemoved:
-            iMsg(statistics::SampleRemovedMessage.arg(link.sample), vbInformation);
-            return;
-        case statistics::RestoreOutcome::AlreadyOnSample:
-            // Another workstation's pane was quicker: show the test as it stands.
-            iMsg(statistics::AlreadyRestoredMessage.arg(link.sample), vbInformation);
-            break;
-        }
-        // The restored test is listed again in its new state.
-        SelectDisplay();
-    });
+    statistics::RestoreOutcome outcome = statistics::RestoreOutcome::NothingToRestore;
+    if (!trap(frmaudit::kModule, QStringLiteral("rtb_MouseUp"),
+              [&] { outcome = statistics::RestoreDeletedResult(m_table, link); })) {
+        // A Yes followed by silence reads as done.
+        iMsg(frmaudit::NotRestoredMessage.arg(link.sample), vbExclamation);
+        return;
+    }
+    switch (outcome) {
+    case statistics::RestoreOutcome::Restored: break;
+    case statistics::RestoreOutcome::NothingToRestore: return;
+    case statistics::RestoreOutcome::SampleRemoved:
+        iMsg(statistics::SampleRemovedMessage.arg(link.sample), vbInformation);
+        return;
+    case statistics::RestoreOutcome::AlreadyOnSample:
+        // Another workstation's pane was quicker: show the test as it stands.
+        iMsg(statistics::AlreadyRestoredMessage.arg(link.sample), vbInformation);
+        break;
+    }
+    // The restored test is listed again in its new state.
+    SelectDisplay();
 }
 
 } // namespace qv

@@ -9,6 +9,7 @@ namespace qv {
 
 namespace frmupdateprinted {
 const QString kModule = QStringLiteral("frmUpdatePrinted");
+const QString NotDoneMessage = QStringLiteral("\"%1\" could not be done. Nothing was changed.");
 } // namespace frmupdateprinted
 
 using statistics::MasterButton;
@@ -35,12 +36,14 @@ frmUpdatePrinted::frmUpdatePrinted(QWidget* parent) : Screen(parent)
 
 void frmUpdatePrinted::button_Click(MasterButton b)
 {
-    trap(frmupdateprinted::kModule, QStringLiteral("button_Click"), [&] {
-        // Every sample of the department at once: asked first.
-        if (iMsg(statistics::MasterButtonCaption(b) + QStringLiteral("?"), vbYesNo + vbQuestion) != vbYes)
-            return;
-        statistics::RunMasterButton(b);
-    });
+    const QString caption = statistics::MasterButtonCaption(b);
+    // Every sample of the department at once: asked first.
+    if (iMsg(caption + QStringLiteral("?"), vbYesNo + vbQuestion) != vbYes)
+        return;
+    // Nothing follows a Yes that worked; one that did not (a table held by
+    // another workstation) must not look the same.
+    if (!trap(frmupdateprinted::kModule, QStringLiteral("button_Click"), [&] { statistics::RunMasterButton(b); }))
+        iMsg(frmupdateprinted::NotDoneMessage.arg(caption), vbExclamation);
 }
 
 } // namespace qv

@@ -18,6 +18,16 @@ namespace qv {
 
 namespace frmviewwards {
 const QString kModule = QStringLiteral("frmViewWards");
+constexpr int colDateTime = 1;
+constexpr int colDob = 4;
+
+// A cell's date or time as a moment, for sorting.
+QDateTime when(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().isValid() ? v.toDate().startOfDay() : QDateTime();
+    return v.toDateTime();
+}
 } // namespace frmviewwards
 
 frmViewWards::frmViewWards(QWidget* parent) : Screen(parent)
@@ -93,8 +103,12 @@ void frmViewWards::FillG()
 {
     ClearFGrid(g);
     trap(frmviewwards::kModule, QStringLiteral("FillG"), [&] {
-        for (const QStringList& r : statistics::ReadWardEnquiries(ticked(), dtFrom->date(), dtTo->date()))
-            g->addItem(r.join(QLatin1Char('\t')));
+        for (const statistics::WardEnquiry& e : statistics::ReadWardEnquiries(ticked(), dtFrom->date(), dtTo->date())) {
+            g->addItem(e.cells.join(QLatin1Char('\t')));
+            const int row = g->rows() - 1;
+            g->setCellData(row, frmviewwards::colDateTime, e.at);
+            g->setCellData(row, frmviewwards::colDob, e.dob);
+        }
         FixG(g);
     });
 }
@@ -105,8 +119,25 @@ void frmViewWards::g_Click()
         return;
     // Descending on the first click, then ascending and descending in turn.
     m_sortDescending = !m_sortDescending;
+    const int col = g->mouseCol();
     g->setRow(1);
-    g->setCol(g->mouseCol());
+    g->setCol(col);
+    if (col == frmviewwards::colDateTime || col == frmviewwards::colDob) {
+        // The time and the date of birth read day first: sorted as text,
+        // the 2nd of March would come before the 3rd of January.
+        const bool descending = m_sortDescending;
+        g->setCompare([this, col, descending](int a, int b) {
+            const QDateTime x = frmviewwards::when(g->cellData(a, col)), y = frmviewwards::when(g->cellData(b, col));
+            if (x == y)
+                return 0;
+            // A row without the value goes last either way.
+            if (!x.isValid() || !y.isValid())
+                return x.isValid() ? -1 : 1;
+            return (x < y) != descending ? -1 : 1;
+        });
+        g->sort(GridSort::Custom);
+        return;
+    }
     g->sort(m_sortDescending ? GridSort::GenericDescending : GridSort::GenericAscending);
 }
 

@@ -226,6 +226,43 @@ private slots:
         QCOMPARE(f->g->textMatrix(1, 1), QStringLiteral("1"));
     }
 
+    // The dates read day first; a heading click sorts them as dates.
+    void yearlyReportSortsDatesAsDates_data()
+    {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<QString>("names"); // patient numbers top to bottom
+        QTest::newRow("DoB: youngest first, one without a date last") << 3 << 1 << "312";
+        QTest::newRow("DoB: eldest first on the second click") << 3 << 2 << "132";
+        QTest::newRow("Sample Date: latest first") << 5 << 1 << "231";
+        QTest::newRow("Sample Date: earliest first on the second click") << 5 << 2 << "132";
+    }
+    void yearlyReportSortsDatesAsDates()
+    {
+        QFETCH(int, col);
+        QFETCH(int, clicks);
+        QFETCH(QString, names);
+        yearCases(3);
+        // Days falling as the months rise: 3 Jan, 2 Mar, 1 Feb.
+        const QList<std::pair<QVariant, QDateTime>> dates{
+            {QDateTime(QDate(1950, 1, 3), QTime(0, 0)), QDateTime(QDate(2026, 1, 3), QTime(9, 0))},
+            {QVariant(), QDateTime(QDate(2026, 3, 2), QTime(9, 0))},
+            {QDateTime(QDate(1960, 3, 2), QTime(0, 0)), QDateTime(QDate(2026, 2, 1), QTime(9, 0))},
+        };
+        for (int n = 1; n <= 3; ++n)
+            db::exec(0, "UPDATE Demographics SET DoB = ?, SampleDate = ? WHERE PatName = ?",
+                     {dates[n - 1].first, dates[n - 1].second, QStringLiteral("Patient %1").arg(n)});
+        auto f = tst_registerscreens::open<qv::frmHistoCytoReport>();
+        f->cmbYear->setCurrentIndex(0);
+        f->cmdSearch->click();
+        for (int i = 0; i < clicks; ++i)
+            f->g->clickCell(0, col);
+        QString shown;
+        for (int r = 1; r < f->g->rows(); ++r)
+            shown += f->g->textMatrix(r, 2).right(1);
+        QCOMPARE(shown, names);
+    }
+
     void yearlyReportEmptyAndExport()
     {
         auto f = tst_registerscreens::open<qv::frmHistoCytoReport>();

@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <tuple>
 
 using namespace consultanttest;
 using qv::frmConsultantListView;
@@ -114,6 +115,43 @@ private slots:
     // After a heading click the highlight stays on the sample whose report is
     // on show, and every action takes that sample, not the one now standing
     // where it stood.
+    // Run Date and Sample Date read day first; a heading click sorts them
+    // as dates, not as text.
+    void datesSortAsDates_data()
+    {
+        QTest::addColumn<int>("heading");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<QStringList>("numbers"); // top to bottom
+        QTest::newRow("Run Date: latest first") << 1 << 1 << QStringList{"72", "73", "71"};
+        QTest::newRow("Run Date: earliest first on the second click") << 1 << 2 << QStringList{"71", "73", "72"};
+        QTest::newRow("Sample Date: latest first, one without a date last") << 2 << 1 << QStringList{"73", "71", "72"};
+        QTest::newRow("Sample Date: earliest first, one without a date last") << 2 << 2 << QStringList{"71", "73", "72"};
+    }
+    void datesSortAsDates()
+    {
+        QFETCH(int, heading);
+        QFETCH(int, clicks);
+        QFETCH(QStringList, numbers);
+        qv::Clock::setManual(true);
+        // Run dates 3 Jan, 2 Mar, 1 Feb (days falling as the months rise);
+        // sample dates 3 Jan, none, 2 Mar.
+        const QList<std::tuple<int, QDateTime, QVariant>> samples{
+            {71, QDateTime(QDate(2026, 1, 3), QTime(0, 0)), QDateTime(QDate(2026, 1, 3), QTime(9, 0))},
+            {72, QDateTime(QDate(2026, 3, 2), QTime(0, 0)), QVariant()},
+            {73, QDateTime(QDate(2026, 2, 1), QTime(0, 0)), QDateTime(QDate(2026, 3, 2), QTime(9, 0))},
+        };
+        int minute = 0;
+        for (const auto& [typed, run, sampled] : samples) {
+            held(typed, 0, 0, 1, minute++);
+            db::exec(0, "UPDATE Demographics SET RunDate = ?, SampleDate = ? WHERE SampleID = ?", {run, sampled, stored(typed)});
+        }
+        frmConsultantListView& f = openView();
+        auto& t = f.tabs[0];
+        for (int i = 0; i < clicks; ++i)
+            t.ready->clickCell(0, heading);
+        QCOMPARE(column(t.ready, 0), numbers);
+    }
+
     void everyActionTakesTheShownSampleAfterASort_data()
     {
         QTest::addColumn<int>("heading");

@@ -29,6 +29,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <tuple>
 
 namespace tstauditscreens {
 
@@ -372,6 +373,8 @@ private slots:
             << "removed" << "Sample 4711 no longer exists.\nThe result cannot be restored." << 0;
         QTest::newRow("another workstation restored it first")
             << "restored" << "This result is already back on sample 4711: it was restored or entered again." << 1;
+        QTest::newRow("a restore that fails says so")
+            << "unreadable" << "The result could not be restored to sample 4711. Nothing was changed." << 0;
     }
     void aStaleRestoreIsRefusedAndSaysWhy()
     {
@@ -386,6 +389,8 @@ private slots:
         const QPoint at = tas::pointAt(f.rtb, tas::linkOf(f.rtb, QStringLiteral("Result")) + 4);
         if (meanwhile == "removed") {
             db::exec(0, "DELETE FROM Demographics WHERE SampleID = ?", {tas::Sample});
+        } else if (meanwhile == "unreadable") {
+            db::exec(0, "ALTER TABLE BioResultsAudit RENAME TO BioResultsAuditAway");
         } else {
             db::Connection second;
             QVERIFY(qvtest::openSecond(second));
@@ -394,6 +399,11 @@ private slots:
         }
         qv::BoxHook::push(qv::vbYes);
         QTest::mouseClick(f.rtb->viewport(), Qt::LeftButton, {}, at);
+        if (meanwhile == "unreadable") {
+            db::exec(0, "ALTER TABLE BioResultsAuditAway RENAME TO BioResultsAudit");
+            QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog").toInt(), 1);
+            db::exec(0, "DELETE FROM ErrorLog");
+        }
         QCOMPARE(qv::BoxHook::last().text, message);
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM BioResults WHERE SampleID = ?", {tas::Sample}).toInt(), rows);
         // The pane shows the test as it now stands: listed again, no links.
@@ -630,6 +640,43 @@ private slots:
         QCOMPARE(tas::gridColumn(f.g, 0), (QStringList{"C", "B"}));
         f.g->clickCell(0, 0);
         QCOMPARE(tas::gridColumn(f.g, 0), (QStringList{"B", "C"}));
+    }
+
+    // The time and the date of birth read day first; a heading click sorts
+    // them as dates, not as text.
+    void wardLogSortsDatesAsDates_data()
+    {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<QString>("charts"); // top to bottom
+        QTest::newRow("Date/Time: latest first on the first click") << 1 << 1 << "BCA";
+        QTest::newRow("Date/Time: earliest first on the second") << 1 << 2 << "ACB";
+        QTest::newRow("Dob: youngest first, one without a date last") << 4 << 1 << "CAB";
+        QTest::newRow("Dob: eldest first, one without a date last") << 4 << 2 << "ACB";
+    }
+    void wardLogSortsDatesAsDates()
+    {
+        QFETCH(int, col);
+        QFETCH(int, clicks);
+        QFETCH(QString, charts);
+        // Times 3 Jan, 2 Mar, 1 Feb (days falling as the months rise); births
+        // 3 Jan 1950, none, 2 Mar 1960.
+        const QList<std::tuple<QString, QDateTime, QVariant>> events{
+            {"A", QDateTime(QDate(2026, 1, 3), QTime(9, 0)), QDate(1950, 1, 3)},
+            {"B", QDateTime(QDate(2026, 3, 2), QTime(9, 0)), QVariant()},
+            {"C", QDateTime(QDate(2026, 2, 1), QTime(9, 0)), QDate(1960, 3, 2)},
+        };
+        for (const auto& [chart, at, dob] : events)
+            db::exec(0, "INSERT INTO ViewedReports (DateTime, Chart, Name, Dob, Viewer, Discipline) VALUES (?, ?, 'Ward Patient', ?, 'Nurse', 'B')",
+                     {at, chart, dob.isNull() ? QVariant() : QVariant(QDateTime(dob.toDate(), QTime(0, 0)))});
+        auto& f = qvtest::openScreen<qv::frmViewWards>();
+        f.optDept[4]->click();
+        f.dtFrom->setDate(QDate(2026, 1, 1));
+        f.dtTo->setDate(QDate(2026, 3, 31));
+        f.cmdRefresh->click();
+        for (int i = 0; i < clicks; ++i)
+            f.g->clickCell(0, col);
+        QCOMPARE(tas::gridColumn(f.g, 0).join(QString()), charts);
     }
 
     void wardLogKeepsTheFirstFourTicks_data()

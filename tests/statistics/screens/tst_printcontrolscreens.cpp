@@ -525,6 +525,32 @@ private slots:
         // A second time finds nothing left to change.
         QCOMPARE(qv::statistics::RunMasterButton(qv::statistics::MasterButton(button)), 0);
     }
+
+    // A Yes followed by silence reads as done: a button whose statement
+    // fails says so, and the department is left as it was.
+    void aMasterButtonThatFailsSaysSo_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("printed flags not set") << 0 << "HaemResults";
+        QTest::newRow("requests not removed") << 6 << "BioRequests";
+    }
+    void aMasterButtonThatFailsSaysSo()
+    {
+        QFETCH(int, button);
+        QFETCH(QString, table);
+        db::exec(0, "INSERT INTO HaemResults (SampleID, Printed) VALUES (1, 0)");
+        request(QStringLiteral("BioRequests"), 1, QStringLiteral("NA"), 0);
+        auto& f = qvtest::openScreen<qv::frmUpdatePrinted>();
+        db::exec(0, QStringLiteral("ALTER TABLE %1 RENAME TO %1Away").arg(table));
+        qv::BoxHook::push(qv::vbYes);
+        masterButton(f, button)->click();
+        db::exec(0, QStringLiteral("ALTER TABLE %1Away RENAME TO %1").arg(table));
+        const QString caption = qv::statistics::MasterButtonCaption(qv::statistics::MasterButton(button));
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("\"%1\" could not be done. Nothing was changed.").arg(caption));
+        QCOMPARE(count("SELECT COUNT(*) FROM HaemResults WHERE Printed = 0"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM BioRequests"), 1);
+    }
 };
 
 QV_TEST(TestPrintControlScreens)
