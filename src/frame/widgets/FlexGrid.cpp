@@ -1211,6 +1211,21 @@ bool FlexGrid::viewportEvent(QEvent* e)
     return QAbstractScrollArea::viewportEvent(e);
 }
 
+std::function<int(int, int)> FlexGrid::dateCompare(int col, bool latestFirst,
+                                                  std::function<QDateTime(const QVariant&)> when) const
+{
+    if (!when)
+        when = [](const QVariant& v) { return v.toDateTime(); };
+    return [this, col, latestFirst, when](int a, int b) {
+        const QDateTime x = when(cellData(a, col)), y = when(cellData(b, col));
+        if (x == y)
+            return 0;
+        if (!x.isValid() || !y.isValid())
+            return x.isValid() ? -1 : 1;
+        return (x < y) != latestFirst ? -1 : 1;
+    };
+}
+
 } // namespace qv
 
 #include "moc_FlexGrid.cpp"

@@ -16,6 +16,7 @@
 // as a kind (tick, cross...) and are read back as that kind, never from pixels.
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QDateTime>
 #include <QList>
 #include <QSharedData>
 #include <QString>
@@ -158,6 +159,12 @@ public:
     // column becomes the current one (a Custom comparison reads it).
     void sortByColumn(int col, GridSort how);
     void setCompare(std::function<int(int row1, int row2)> cmp) { m_compare = std::move(cmp); }
+    // A comparison (for setCompare) of two rows by the dates a column holds
+    // as cell data, read by `when` (by default the data as a date and time):
+    // earliest first, or latest first; a row without a date goes last either
+    // way. Dates shown day first do not sort as their text.
+    std::function<int(int, int)> dateCompare(int col, bool latestFirst,
+                                             std::function<QDateTime(const QVariant&)> when = {}) const;
 
     // --- look of the grid
     void setBackColorFixed(const QColor& c) { m_backFixed = c; viewport()->update(); }

@@ -188,15 +188,7 @@ void frmHistoCytoReport::g_Click()
     if (col == frmhistocytoreport::colDob || col == frmhistocytoreport::colSampleDate) {
         // The dates read day first: sorted as text, the 2nd of March would
         // come before the 3rd of January. A row without a date goes last.
-        const bool descending = m_descending;
-        g->setCompare([this, col, descending](int a, int b) {
-            const QDateTime x = g->cellData(a, col).toDateTime(), y = g->cellData(b, col).toDateTime();
-            if (x == y)
-                return 0;
-            if (!x.isValid() || !y.isValid())
-                return x.isValid() ? -1 : 1;
-            return (x < y) != descending ? -1 : 1;
-        });
+        g->setCompare(g->dateCompare(col, m_descending));
         g->sort(GridSort::Custom);
     } else {
         g->sort(m_descending ? GridSort::GenericDescending : GridSort::GenericAscending);

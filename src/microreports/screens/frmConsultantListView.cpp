@@ -370,15 +370,7 @@ void frmConsultantListView::sortList(FlexGrid* g, bool& descending, int col)
         // Run Date, Sample Date and DOB read day first: sorted as text, the
         // 2nd of March would come before the 3rd of January. A row without a
         // date goes last.
-        const bool latestFirst = descending;
-        g->setCompare([g, col, latestFirst](int a, int b) {
-            const QDateTime x = g->cellData(a, col).toDateTime(), y = g->cellData(b, col).toDateTime();
-            if (x == y)
-                return 0;
-            if (!x.isValid() || !y.isValid())
-                return x.isValid() ? -1 : 1;
-            return (x < y) != latestFirst ? -1 : 1;
-        });
+        g->setCompare(g->dateCompare(col, descending));
         g->sortByColumn(col, GridSort::Custom);
     } else {
         g->sortByColumn(col, descending ? GridSort::GenericDescending : GridSort::GenericAscending);

@@ -124,17 +124,9 @@ void frmViewWards::g_Click()
     g->setCol(col);
     if (col == frmviewwards::colDateTime || col == frmviewwards::colDob) {
         // The time and the date of birth read day first: sorted as text,
-        // the 2nd of March would come before the 3rd of January.
-        const bool descending = m_sortDescending;
-        g->setCompare([this, col, descending](int a, int b) {
-            const QDateTime x = frmviewwards::when(g->cellData(a, col)), y = frmviewwards::when(g->cellData(b, col));
-            if (x == y)
-                return 0;
-            // A row without the value goes last either way.
-            if (!x.isValid() || !y.isValid())
-                return x.isValid() ? -1 : 1;
-            return (x < y) != descending ? -1 : 1;
-        });
+        // the 2nd of March would come before the 3rd of January. A row
+        // without the value goes last either way.
+        g->setCompare(g->dateCompare(col, m_sortDescending, frmviewwards::when));
         g->sort(GridSort::Custom);
         return;
     }
