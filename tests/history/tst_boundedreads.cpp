@@ -193,6 +193,23 @@ int rowOf(const CumulativeGrid& g, const QString& name)
     return -1;
 }
 
+// A sample of the history a row names, with one result.
+void sampleOf(const QString& grid, qint64 id)
+{
+    if (grid == QLatin1String("haem"))
+        haemSample(id, QStringLiteral("200"));
+    else if (grid == QLatin1String("coag"))
+        coagSample(id, QStringLiteral("1.0"));
+    else if (grid == QLatin1String("imm") || grid == QLatin1String("para"))
+        immSample(id, QStringLiteral("10"));
+    else if (grid == QLatin1String("end"))
+        endSample(id, QStringLiteral("2.5"));
+    else if (grid == QLatin1String("bga"))
+        bgaSample(id, QStringLiteral("7.40"));
+    else
+        extSample(id, QStringLiteral("55"));
+}
+
 } // namespace tst_boundedreads
 
 class TestBoundedReads : public QObject {
@@ -239,20 +256,7 @@ private slots:
     void statementsDoNotGrowWithTheSamples()
     {
         QFETCH(QString, grid);
-        const auto add = [&](qint64 id) {
-            if (grid == QLatin1String("haem"))
-                tst_boundedreads::haemSample(id, QStringLiteral("200"));
-            else if (grid == QLatin1String("coag"))
-                tst_boundedreads::coagSample(id, QStringLiteral("1.0"));
-            else if (grid == QLatin1String("imm") || grid == QLatin1String("para"))
-                tst_boundedreads::immSample(id, QStringLiteral("10"));
-            else if (grid == QLatin1String("end"))
-                tst_boundedreads::endSample(id, QStringLiteral("2.5"));
-            else if (grid == QLatin1String("bga"))
-                tst_boundedreads::bgaSample(id, QStringLiteral("7.40"));
-            else
-                tst_boundedreads::extSample(id, QStringLiteral("55"));
-        };
+        const auto add = [&](qint64 id) { tst_boundedreads::sampleOf(grid, id); };
         const auto read = [&] {
             return grid == QLatin1String("haem")   ? tst_boundedreads::haemGrid()
                    : grid == QLatin1String("coag") ? tst_boundedreads::coagGrid()
@@ -394,20 +398,8 @@ private slots:
     void anUndatedSampleIsListedLast()
     {
         QFETCH(QString, grid);
-        for (qint64 id = 1; id <= 3; ++id) {
-            if (grid == QLatin1String("haem"))
-                tst_boundedreads::haemSample(id, QStringLiteral("200"));
-            else if (grid == QLatin1String("coag"))
-                tst_boundedreads::coagSample(id, QStringLiteral("1.0"));
-            else if (grid == QLatin1String("imm") || grid == QLatin1String("para"))
-                tst_boundedreads::immSample(id, QStringLiteral("10"));
-            else if (grid == QLatin1String("end"))
-                tst_boundedreads::endSample(id, QStringLiteral("2.5"));
-            else if (grid == QLatin1String("bga"))
-                tst_boundedreads::bgaSample(id, QStringLiteral("7.40"));
-            else
-                tst_boundedreads::extSample(id, QStringLiteral("55"));
-        }
+        for (qint64 id = 1; id <= 3; ++id)
+            tst_boundedreads::sampleOf(grid, id);
         // Sample 1 is the newest; sample 2 loses its sample date (its run
         // date stays, so the run-date ranges still take it).
         db::exec(0, QStringLiteral("UPDATE Demographics SET SampleDate = NULL WHERE SampleID = 2"));
