@@ -512,7 +512,7 @@ void frmFormOpt::moveLine(int from, int to)
     for (int c = 0; c <= colVisible; ++c)
         cells.append(grdForm->textMatrix(from, c));
     grdForm->removeItem(from);
-    grdForm->addItem(cells.join(QLatin1Char('\t')), to);
+    grdForm->addItem(cells, to);
     grdForm->setRow(to);
     MarkFlexGridRow(grdForm, to, 0, colVisible, QColor(255, 255, 0));
     grdForm->setTopRow(to);

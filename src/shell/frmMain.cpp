@@ -968,7 +968,7 @@ void frmMain::fillRefreshStep(int step)
         auto fill = [](FlexGrid* g, const QList<WorkListEntry>& entries) {
             ClearFGrid(g);
             for (const WorkListEntry& e : entries)
-                g->addItem(e.label + QLatin1Char('\t') + QString::number(e.SampleID));
+                g->addItem(QStringList{e.label, QString::number(e.SampleID)});
             FixG(g);
             g->setLeftCol(0);
         };

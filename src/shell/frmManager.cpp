@@ -531,7 +531,7 @@ void frmManager::FillG()
                                     QString::number(u.LogOffDelay),
                                     QStringLiteral("*****"),
                                     QString()};
-            g->addItem(cells.join(QLatin1Char('\t')));
+            g->addItem(cells);
             const int r = g->rows() - 1;
             // The stored value guards a password reset; it is never shown.
             g->setCellData(r, colGuard, u.PassWord);
@@ -646,7 +646,7 @@ void frmManager::g_MouseDown(Qt::MouseButton button)
     m_dragArmed = button == Qt::LeftButton && g->mouseRow() >= g->fixedRows() && g->mouseCol() == colName &&
                   !g->textMatrix(g->mouseRow(), colName).isEmpty();
     m_pressRow = m_dragArmed ? g->mouseRow() : -1;
-    m_dragText.clear();
+    m_dragCells.clear();
     m_dragRow = -1;
 }
 
@@ -655,11 +655,9 @@ void frmManager::g_MouseMove(Qt::MouseButtons buttons)
     trap(frmmanager::kModule, QStringLiteral("g_MouseMove"), [&] {
         if (!m_dragArmed || !(buttons & Qt::LeftButton))
             return;
-        if (m_dragText.isEmpty()) {
-            QStringList cells;
+        if (m_dragCells.isEmpty()) {
             for (int c = 0; c < g->cols(); ++c)
-                cells.append(g->textMatrix(m_pressRow, c));
-            m_dragText = cells.join(QLatin1Char('\t'));
+                m_dragCells.append(g->textMatrix(m_pressRow, c));
             m_dragRow = m_pressRow;
         }
         const int r = g->mouseRow();
@@ -670,7 +668,7 @@ void frmManager::g_MouseMove(Qt::MouseButtons buttons)
         for (int c = 0; c < g->cols(); ++c)
             read.append(g->cellData(m_dragRow, c));
         g->removeItem(m_dragRow);
-        g->addItem(m_dragText, r);
+        g->addItem(m_dragCells, r);
         for (int c = 0; c < g->cols(); ++c)
             g->setCellData(r, c, read.value(c));
         setRowTips(r);
@@ -692,7 +690,7 @@ void frmManager::g_MouseUp(Qt::MouseButton button)
                 SetListOrder(names);
         }
     });
-    m_dragText.clear();
+    m_dragCells.clear();
     m_dragArmed = false;
     m_dragRow = -1;
 }

@@ -107,7 +107,7 @@ private:
     bool m_nextSortDescending = true;
     bool m_dragArmed = false;
     int m_pressRow = -1;
-    QString m_dragText;
+    QStringList m_dragCells;
     int m_dragRow = -1;
     EditRecord* m_add = nullptr; // the add panel's boxes
 };

@@ -120,7 +120,7 @@ void CodeListScreen::showGrid()
     const int top = g->topRow();
     g->setRows(1);
     for (const CodeListItem& item : m_model.rows()) {
-        g->addItem(item.Code + QLatin1Char('\t') + item.Text);
+        g->addItem(QStringList{item.Code, item.Text});
         const int r = g->rows() - 1;
         if (item.Colours) {
             g->setCellBackColor(r, 1, colourFromStored(item.Colours->back));

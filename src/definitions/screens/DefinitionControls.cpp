@@ -68,7 +68,7 @@ void showAgeBands(FlexGrid* g, const AgeBands& bands, int selected)
 {
     ClearFGrid(g);
     for (const AgeBand& b : bands)
-        g->addItem(dmyFromCount(b.from) + QLatin1Char('\t') + dmyFromCount(b.to));
+        g->addItem(QStringList{dmyFromCount(b.from), dmyFromCount(b.to)});
     FixG(g);
     if (selected >= 0 && selected < bands.size())
         g->setCellBackColor(selected + 1, 0, colourFromStored(vbYellow));

@@ -68,7 +68,7 @@ void LimitListScreen::FillG()
         m_rows = LoadLimitRows(prefix(), m_design.kind, m_design.perVariant);
         for (qsizetype i = 0; i < m_rows.size(); ++i) {
             const LimitRow& r = m_rows[i];
-            grid->addItem(r.shortName + QLatin1Char('\t') + r.low + QLatin1Char('\t') + r.high);
+            grid->addItem(QStringList{r.shortName, r.low, r.high});
             // The line's own rows, whatever order a heading click sorts it into.
             grid->setRowData(grid->rows() - 1, int(i));
         }

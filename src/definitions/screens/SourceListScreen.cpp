@@ -174,7 +174,7 @@ void SourceListScreen::showGrid()
     g->setUpdatesEnabled(false);
     g->setRows(1);
     for (const SourceRow& row : m_model.rows())
-        g->addItem(row.join(QLatin1Char('\t')));
+        g->addItem(row);
     const int marked = m_model.marked();
     if (marked >= 0) {
         const int r = marked + 1;

@@ -211,7 +211,7 @@ void frmReagentSet::cmdAdd_Click()
     const QString amount = txtAmount->text().trimmed();
     if (reagent.isEmpty() || test.isEmpty() || amount.isEmpty())
         return;
-    grdReg->addItem(reagent + QLatin1Char('\t') + test + QLatin1Char('\t') + amount);
+    grdReg->addItem(QStringList{reagent, test, amount});
     FixG(grdReg);
 }
 

@@ -128,7 +128,7 @@ void frmAddNewTest::Form_Load()
         cCat->setEnabled(NewTestPrefix(Department) != QLatin1String("Bio"));
         ClearFGrid(grdEnd);
         for (const auto& [code, name] : choices.tests)
-            grdEnd->addItem(code + QLatin1Char('\t') + name);
+            grdEnd->addItem(QStringList{code, name});
         FixG(grdEnd);
         WidenCutColumns(grdEnd);
         const QStringList options = NewTestAnalyserOptions(Department);

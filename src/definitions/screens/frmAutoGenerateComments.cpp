@@ -321,8 +321,7 @@ void frmAutoGenerateComments::FillG()
         ClearFGrid(g);
         m_rules = LoadAutoCommentRules(Discipline, parameter());
         for (const AutoCommentRule& a : m_rules) {
-            g->addItem(QStringList{a.criteria, a.value0, a.value1, a.comment, dateText(a.dateStart), dateText(a.dateEnd)}
-                           .join(QLatin1Char('\t')));
+            g->addItem(QStringList{a.criteria, a.value0, a.value1, a.comment, dateText(a.dateStart), dateText(a.dateEnd)});
             if (a.commentType == 1)
                 g->setCellBackColor(g->rows() - 1, 3, colourFromStored(vbGreen));
         }
@@ -398,12 +397,11 @@ void frmAutoGenerateComments::move(int step)
     if (row < 1 || row > m_rules.size() || target < 1 || target > m_rules.size())
         return;
     m_rules.move(row - 1, target - 1);
-    const QString text = QStringList{g->textMatrix(row, 0), g->textMatrix(row, 1), g->textMatrix(row, 2),
-                                     g->textMatrix(row, 3), g->textMatrix(row, 4), g->textMatrix(row, 5)}
-                             .join(QLatin1Char('\t'));
+    const QStringList cells{g->textMatrix(row, 0), g->textMatrix(row, 1), g->textMatrix(row, 2),
+                            g->textMatrix(row, 3), g->textMatrix(row, 4), g->textMatrix(row, 5)};
     const QColor commentColour = g->cellBackColor(row, 3);
     g->removeItem(row);
-    g->addItem(text, target);
+    g->addItem(cells, target);
     clearMarks();
     g->setRowBackColor(target, colourFromStored(vbYellow), 1, 5);
     if (m_rules[target - 1].commentType == 1)
@@ -438,8 +436,7 @@ void frmAutoGenerateComments::cmdExcelAll_Click()
                 if (!a.comment.isEmpty())
                     gAll->addItem(QStringList{parameter(), a.commentType == 1 ? QStringLiteral("Result") : QStringLiteral("Generic"),
                                               a.criteria, a.value0, a.value1, a.comment, dateText(a.dateStart),
-                                              dateText(a.dateEnd)}
-                                      .join(QLatin1Char('\t')));
+                                              dateText(a.dateEnd)});
         }
         // The test shown, and a rule typed for it, stay as they were.
         {

@@ -523,7 +523,7 @@ void frmAddBgaCode::FillTest()
         ClearFGrid(grdTest);
         const QColor green = colourFromStored(vbGreen);
         for (const BgaListedTest& t : BgaTests()) {
-            grdTest->addItem(t.longName + QLatin1Char('\t') + t.code);
+            grdTest->addItem(QStringList{t.longName, t.code});
             if (!t.inUse)
                 grdTest->setRowBackColor(grdTest->rows() - 1, green);
         }

@@ -118,7 +118,7 @@ void frmBioPODPU::showRows()
 {
     ClearFGrid(grdBio);
     for (const PodpuRow& r : m_rows)
-        grdBio->addItem(r.shortName + QLatin1Char('\t') + r.dp + QLatin1Char('\t') + r.units);
+        grdBio->addItem(QStringList{r.shortName, r.dp, r.units});
     FixG(grdBio);
     if (m_marked >= 0) {
         grdBio->setRowBackColor(m_marked + 1, colourFromStored(vbYellow));

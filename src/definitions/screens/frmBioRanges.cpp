@@ -300,8 +300,7 @@ void frmBioRanges::FillCodes()
             gCodes->addItem(QStringList{r["LongName"].toString(), r["ShortName"].toString(), r["Code"].toString(),
                                         r["BarCode"].toString(), r["ImmunoCode"].toString(), r["Units"].toString(),
                                         QString::number(r["DP"].toInt()), QString(), QString(),
-                                        r["Analyser"].trimmed()}
-                                .join(QLatin1Char('\t')));
+                                        r["Analyser"].trimmed()});
             const int row = gCodes->rows() - 1;
             setSwitch(gCodes, row, cPrintable, r["Printable"].toBool());
             setSwitch(gCodes, row, cKnown, r["KnownToAnalyser"].toBool());
@@ -335,7 +334,7 @@ void frmBioRanges::FillNormal(int keepTopRow)
                 cells << Format(r[QLatin1String(c)].toDouble());
             cells << r["Code"].toString() << QString::number(r["DP"].toInt()) << QString::number(from)
                   << QString::number(to) << QString::number(r["PrintPriority"].toInt());
-            gNormal->addItem(cells.join(QLatin1Char('\t')));
+            gNormal->addItem(cells);
             if (!listedAt.contains(key))
                 listedAt.insert(key, gNormal->rows() - 1);
         }
@@ -357,8 +356,7 @@ void frmBioRanges::FillPlausible()
             gPlausible->addItem(QStringList{r["LongName"].toString(), r["ShortName"].toString(), r["Code"].toString(),
                                             numberText(r["PlausibleLow"], 0), numberText(r["PlausibleHigh"], 9999),
                                             numberText(r["AutoValLow"], 0), numberText(r["AutoValHigh"], 9999),
-                                            QString(), numberText(r["DeltaLimit"], 0)}
-                                    .join(QLatin1Char('\t')));
+                                            QString(), numberText(r["DeltaLimit"], 0)});
             setSwitch(gPlausible, gPlausible->rows() - 1, pDoDelta, r["DoDelta"].toBool());
         }
         FixG(gPlausible);
@@ -372,8 +370,7 @@ void frmBioRanges::FillMasks()
         for (const db::Row& r : FirstRowOfEach(InUseDefinitionRows(selection()), QStringLiteral("ShortName"))) {
             const Grades g = GradesFromLih(r["LIH"].toInt());
             gMasks->addItem(QStringList{r["LongName"].toString(), r["ShortName"].toString(), r["Code"].toString(),
-                                        QString(), g.lipaemic, g.icteric, g.haemolysed}
-                                .join(QLatin1Char('\t')));
+                                        QString(), g.lipaemic, g.icteric, g.haemolysed});
             setSwitch(gMasks, gMasks->rows() - 1, mOld, r["O"].toInt() != 0);
         }
         FixG(gMasks);
@@ -386,7 +383,7 @@ void frmBioRanges::FillSequence()
         ClearFGrid(gSequence);
         m_marked = -1;
         for (const SequenceItem& i : LoadPrintSequence(prefix()))
-            gSequence->addItem(i.shortName + QLatin1Char('\t') + i.longName);
+            gSequence->addItem(QStringList{i.shortName, i.longName});
         FixG(gSequence);
     });
 }
@@ -628,9 +625,9 @@ void frmBioRanges::move(int step)
     const int target = row + step;
     if (row < 1 || target < 1 || target >= gSequence->rows())
         return;
-    const QString text = gSequence->textMatrix(row, 0) + QLatin1Char('\t') + gSequence->textMatrix(row, 1);
+    const QStringList cells{gSequence->textMatrix(row, 0), gSequence->textMatrix(row, 1)};
     gSequence->removeItem(row);
-    gSequence->addItem(text, target);
+    gSequence->addItem(cells, target);
     gSequence->setRowBackColor(target, colourFromStored(vbYellow));
     m_marked = target;
     gSequence->setRow(target);

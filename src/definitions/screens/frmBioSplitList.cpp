@@ -89,7 +89,7 @@ void frmBioSplitList::FillGrids()
                 g->setRows(g->fixedRows());
                 filled[size_t(r.split)] = true;
             }
-            g->addItem(r.sampleText + QLatin1Char('\t') + r.longName);
+            g->addItem(QStringList{r.sampleText, r.longName});
             g->setRowData(g->rows() - 1, r.sampleType);
         }
     });

@@ -450,8 +450,7 @@ void frmAddCoagTest::FillG()
         ClearFGrid(grdCoag);
         for (const db::Row& r : db::rows(0, "SELECT TestName, Code, Units FROM CoagTestDefinitions "
                                             "ORDER BY COALESCE(PrintPriority, 0), TestName"))
-            grdCoag->addItem(r["TestName"].trimmed() + QLatin1Char('\t') + r["Code"].trimmed() + QLatin1Char('\t')
-                             + r["Units"].trimmed());
+            grdCoag->addItem(QStringList{r["TestName"].trimmed(), r["Code"].trimmed(), r["Units"].trimmed()});
         FixG(grdCoag);
     });
 }

@@ -178,9 +178,7 @@ void frmPrintPriorities::RenumberRows(int current)
         g->setColWidth(c, widths[c]);
     for (int r = 0; r < m_rows.size(); ++r) {
         const PriorityRow& p = m_rows[r];
-        g->addItem(QString::number(r + 1) + QLatin1Char('\t') + p.code + QLatin1Char('\t') + p.longName +
-                   QLatin1Char('\t') + p.shortName + QLatin1Char('\t') + QString::number(p.printPriority) +
-                   QLatin1Char('\t') + p.analyser);
+        g->addItem(QStringList{QString::number(r + 1), p.code, p.longName, p.shortName, QString::number(p.printPriority), p.analyser});
     }
     WidenCutColumns(g);
     m_painting = false;

@@ -130,8 +130,7 @@ void frmTestCodeMapping::FillGrid()
         cmdSave->hide();
         setUpGrid();
         for (const MappingLine& l : lines) {
-            g->addItem(l.code + QLatin1Char('\t') + l.longName + QLatin1Char('\t') + l.shortName + QLatin1Char('\t') +
-                       l.analyserCode);
+            g->addItem(QStringList{l.code, l.longName, l.shortName, l.analyserCode});
             // The code as read travels with its line when the grid sorts.
             g->setRowData(g->rows() - 1, l.analyserCode);
         }

@@ -369,14 +369,18 @@ void FlexGrid::setRowTexts(int row, const QStringList& texts, const QList<std::p
 
 void FlexGrid::addItem(const QString& tabbedText, int index)
 {
+    addItem(tabbedText.split(QLatin1Char('\t')), index);
+}
+
+void FlexGrid::addItem(const QStringList& cells, int index)
+{
     if (index < 0)
         index = rows();
     if (index > rows())
         fail(QStringLiteral("Invalid row index %1").arg(index));
     Row r = newRow();
-    const QStringList parts = tabbedText.split(QLatin1Char('\t'));
-    for (int c = 0; c < parts.size() && c < cols(); ++c)
-        textSlot(r, c) = parts[c];
+    for (int c = 0; c < cells.size() && c < cols(); ++c)
+        textSlot(r, c) = cells[c];
     m_rows.insert(index, r);
     clampCurrent();
     updateScrollBars();

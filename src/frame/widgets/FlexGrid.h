@@ -8,7 +8,7 @@
 //
 //   g->setFormatString("<Sample Id |^H  |>Result   ");   // "<" left, "^" centre, ">" right
 //   ClearFGrid(g);
-//   for (...) g->addItem(id + "\t" + h + "\t" + result); // tab-joined cells
+//   for (...) g->addItem(QStringList{id, h, result});       // a row of cells
 //   FixG(g);
 //
 // What a cell means (a forced row, a test marked for printing) is kept in data:
@@ -81,7 +81,12 @@ public:
     // long list) and keep only what differs.
     void setRowTexts(int row, const QStringList& texts, const QList<std::pair<int, QString>>& ownCells);
     // Adds a row (texts joined by tabs, from column 0) at index, or at the end.
+    // Only for texts the program writes itself: a stored name or comment may
+    // hold a tab of its own, so rows of stored text are added cell by cell.
     void addItem(const QString& tabbedText, int index = -1);
+    // Adds a row of cells from column 0, each text as it stands (a tab inside a
+    // stored text stays in its cell), at index, or at the end.
+    void addItem(const QStringList& cells, int index = -1);
     // Removes a row; the last data row cannot be removed (raises an error).
     void removeItem(int index);
     // Empties every cell's text and look; the shape stays.

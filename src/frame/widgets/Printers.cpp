@@ -211,7 +211,7 @@ void frmPrinters::showList()
 {
     ClearFGrid(grdPrinters);
     for (const PrinterMapping& m : m_list.rows())
-        grdPrinters->addItem(m.MappedTo + QLatin1Char('\t') + m.PrinterName);
+        grdPrinters->addItem(QStringList{m.MappedTo, m.PrinterName});
     FixG(grdPrinters);
     cmdSave->setEnabled(m_list.changed());
 }

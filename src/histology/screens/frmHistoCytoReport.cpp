@@ -164,8 +164,7 @@ void frmHistoCytoReport::cmdSearch_Click()
             lblProgress->repaint();
             g->addItem(QStringList{QString(), QString::number(c.caseNumber), c.name,
                                    c.dob.isValid() ? Format(c.dob) : QString(), c.chart,
-                                   c.sampleDate.isValid() ? Format(c.sampleDate) : QString()}
-                           .join(QLatin1Char('\t')));
+                                   c.sampleDate.isValid() ? Format(c.sampleDate) : QString()});
             g->setCellData(g->rows() - 1, frmhistocytoreport::colDob, c.dob.startOfDay());
             g->setCellData(g->rows() - 1, frmhistocytoreport::colSampleDate, c.sampleDate);
         }

@@ -151,7 +151,7 @@ void CaseCountScreen::FillG()
         const SourceCounts c =
             CountCasesBySource(m_dept, source(), sources, siteHospital(site()), calFrom->date(), calTo->date());
         for (const SourceCount& r : c.rows)
-            g->addItem(r.source + QLatin1Char('\t') + QString::number(r.count));
+            g->addItem(QStringList{r.source, QString::number(r.count)});
         g->addItem(QString());
         g->addItem(QStringLiteral("Total Above\t") + QString::number(c.totalAbove));
         if (c.totalRecords != 0) {

@@ -431,8 +431,7 @@ void CumulativeHistory::FillgDemRows()
     gDem->setRows(1);
     for (const CumulativeSample& s : m_grid.samples)
         gDem->addItem(QStringList{QString::number(s.sampleId), s.sampleText(), s.runText(), QString(),
-                                  QStringLiteral("0")}
-                          .join(QLatin1Char('\t')));
+                                  QStringLiteral("0")});
 }
 
 void CumulativeHistory::FillResultGrid()

@@ -239,7 +239,7 @@ void frmViewFullDataHBA::FillG(const HbA1cRecord& record)
     trap(QStringLiteral("frmViewFullDataHBA"), QStringLiteral("FillG"), [&] {
         ClearFGrid(grdPoint);
         for (const QStringList& row : HbA1cGridRows(record))
-            grdPoint->addItem(row.join(QLatin1Char('\t')));
+            grdPoint->addItem(row);
         if (grdPoint->rows() > 2)
             grdPoint->removeItem(1);
         grdPoint->setVisible(true);

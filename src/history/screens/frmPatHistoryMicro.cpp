@@ -92,8 +92,7 @@ void frmPatHistoryMicro::LocalFillG()
     trap(frmpathistorymicro::kModule, QStringLiteral("LocalFillG"), [&] {
         m_samples = MicroSiteHistory(StrSite, MicroSiteLookbackDays(), Clock::now().date());
         for (const MicroSiteSample& s : m_samples)
-            g->addItem(s.sampleDate + QLatin1Char('\t') + s.site + QLatin1Char('\t') + s.organisms + QLatin1Char('\t') +
-                       QString::number(s.sampleID));
+            g->addItem(QStringList{s.sampleDate, s.site, s.organisms, QString::number(s.sampleID)});
     });
 }
 

@@ -410,8 +410,7 @@ void frmPatHistoryNew::LocalFillG()
     g->setVisible(false);
     for (int i = 0; i < out.download.size(); ++i) {
         const DownloadRow& d = out.download[i];
-        g->addItem(QStringList{d.chart, d.name, d.dob, d.sex, d.addr0, d.addr1, d.ward, d.clinician, d.siteName}.join(
-            QLatin1Char('\t')));
+        g->addItem(QStringList{d.chart, d.name, d.dob, d.sex, d.addr0, d.addr1, d.ward, d.clinician, d.siteName});
         g->setRowData(g->rows() - 1, i);
     }
     for (int i = 0; i < out.historic.size(); ++i) {
@@ -421,7 +420,7 @@ void frmPatHistoryNew::LocalFillG()
             cells << QString();
         cells << h.sampleDate << h.runNumber << h.aandE << h.chart << h.name << h.dob << h.age << h.sex << h.addr0
               << h.addr1 << h.ward << h.clinician << h.gp << h.siteName << h.samp << h.year;
-        g->addItem(cells.join(QLatin1Char('\t')));
+        g->addItem(cells);
         const int r = g->rows() - 1;
         g->setRowData(r, i);
         for (int c = 0; c < DepartmentCount; ++c) {

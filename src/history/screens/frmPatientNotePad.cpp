@@ -231,8 +231,7 @@ void frmPatientNotePad::addNoteRow(int index, const Note& note)
 {
     FlexGrid* g = grid[size_t(index)];
     g->addItem(QStringList{Format(note.recorded, QStringLiteral("dd/mmm/yyyy hh:mm:ss")), note.comment,
-                           note.userName}
-                   .join(QLatin1Char('\t')));
+                           note.userName});
     const int row = g->rows() - 1;
     g->setRowData(row, QVariantList{note.recorded, note.userName, note.comment});
     const int lines = int(note.comment.count(QStringLiteral("\r\n")));

@@ -144,7 +144,7 @@ void frmPhoneLogHistory::FillG()
                 cells << (e.discipline.contains(letter) ? QString(letter) : QString());
             cells << e.phonedTo << e.comment << e.phonedBy << QString()
                   << QString(e.title + QLatin1Char(' ') + e.personName).trimmed();
-            g->addItem(cells.join(QLatin1Char('\t')));
+            g->addItem(cells);
             const int row = g->rows() - 1;
             g->setRowData(row, e.counter);
             g->setCellPicture(row, ColCross, GridPicture::Cross);

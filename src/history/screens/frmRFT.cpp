@@ -146,7 +146,7 @@ void frmRFT::Load()
     m_printings = printingsOf(SampleID);
     grdPTimes->setRows(1);
     for (const Printing& p : m_printings)
-        grdPTimes->addItem(QStringList{p.timeText(), p.initiator, p.printer, p.status}.join(QLatin1Char('\t')));
+        grdPTimes->addItem(QStringList{p.timeText(), p.initiator, p.printer, p.status});
     if (m_printings.isEmpty()) {
         fraPage->hide();
         lblInfo->setText(QStringLiteral("Sample ID\n") + QString::number(SampleID) + QStringLiteral("\nNo Reports"));

@@ -597,7 +597,7 @@ void frmViewResults::showList(FlexGrid* g, int index, const DeptList& list, bool
 {
     ClearFGrid(g);
     for (const ListRow& row : list.rows)
-        g->addItem(row.cells.join(QLatin1Char('\t')));
+        g->addItem(row.cells);
     if (g->rows() > 2)
         g->removeItem(1);
     for (int r = 1; r < g->rows(); ++r) {
@@ -788,7 +788,7 @@ void frmViewResults::LoadHaem()
                 l->setText(*it);
         }
         for (const QStringList& row : p.manualRows)
-            gDiff->addItem(row.join(QLatin1Char('\t')));
+            gDiff->addItem(row);
         lMan->setVisible(p.manual);
         lblHaemValid->setText(p.valid ? QStringLiteral("VALID") : QStringLiteral("NOT VALID"));
     });

@@ -287,7 +287,7 @@ void FaecesWorksheetSection::FillHistoricalFaeces()
         const auto history = WorksheetHistory(f.shownSample(), lblViewOrganism->text().toInt());
         for (int d = 0; d < 3; ++d) {
             for (const HistoryLine& line : history[size_t(d)])
-                grdDay[size_t(d)]->addItem(line.join(QLatin1Char('\t')));
+                grdDay[size_t(d)]->addItem(line);
             if (grdDay[size_t(d)]->rows() > 2)
                 grdDay[size_t(d)]->removeItem(1);
         }

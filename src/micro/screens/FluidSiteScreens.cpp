@@ -137,7 +137,7 @@ void frmMicroGeneral::FillSites()
         g->clear();
         g->setFormatString(FluidSiteScreensFile::GridFormat);
         for (const auto& [site, n] : SamplesPerSite(dtFrom->date(), dtTo->date()))
-            g->addItem(site + QLatin1Char('\t') + QString::number(n));
+            g->addItem(QStringList{site, QString::number(n)});
         if (g->rows() > 2)
             g->removeItem(1);
     });

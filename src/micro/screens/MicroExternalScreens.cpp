@@ -255,7 +255,7 @@ void frmEditMicroExternals::LoadExternals()
         return;
     trap(MicroExternalScreensFile::kModule, QStringLiteral("LoadExternals"), [&] {
         for (const ExternalLine& l : LoadExternalLines(StoredMicroNumber(txtSampleID->text()), &m_read))
-            grdExt->addItem(QStringList(l.begin(), l.end()).join(QLatin1Char('\t')));
+            grdExt->addItem(QStringList(l.begin(), l.end()));
         if (grdExt->rows() > 2)
             grdExt->removeItem(1);
     });
@@ -609,7 +609,7 @@ void frmMicroOrderExternal::cmdCancel_Click()
             cells[0] = name;
             cells[4] = eName2SendTo(name, QStringLiteral("Micro"));
             cells[5] = now;
-            target->grdExt->addItem(cells.join(QLatin1Char('\t')));
+            target->grdExt->addItem(cells);
         }
         if (target->grdExt->rows() > 2 && target->grdExt->textMatrix(1, 0).isEmpty())
             target->grdExt->removeItem(1);
@@ -664,7 +664,7 @@ void frmMicroExtRequestTo::FillGrid()
                                           "                                           |<                              "
                                           "                "));
         for (const ExternalLab& l : ExternalLabs())
-            g->addItem(QStringList{l.name, l.address0, l.address1, l.address2}.join(QLatin1Char('\t')));
+            g->addItem(QStringList{l.name, l.address0, l.address1, l.address2});
         if (g->rows() > 2)
             g->removeItem(1);
     });

@@ -323,8 +323,7 @@ void frmMicroOrderUrine::InitializeGrid()
     grdUrineTests->setColWidth(1, 1400);
     grdUrineTests->setColWidth(2, 240);
     for (const UrinalysisTest& t : UrinalysisTests())
-        grdUrineTests->addItem(t.code + QLatin1Char('\t') + t.name + QLatin1Char('\t') +
-                               QString::fromUtf8(MicroOrderScreensFile::RedCross));
+        grdUrineTests->addItem(QStringList{t.code, t.name, QString::fromUtf8(MicroOrderScreensFile::RedCross)});
     if (grdUrineTests->rows() > 2)
         grdUrineTests->removeItem(1);
 }

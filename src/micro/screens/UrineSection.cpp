@@ -409,8 +409,7 @@ void UrineSection::LoadIQ200()
         ClearIQ200();
         IQ200ResultsPresent = false;
         for (const AnalyserResult& r : LoadIQ200Results(f.SampleIDWithOffset))
-            grdIQ200->addItem(r.code + QLatin1Char('\t') + r.name + QLatin1Char('\t') + r.result + QLatin1Char('\t') +
-                              r.unit);
+            grdIQ200->addItem(QStringList{r.code, r.name, r.result, r.unit});
         if (grdIQ200->rows() > 2) {
             grdIQ200->removeItem(1);
             IQ200ResultsPresent = true;

@@ -265,8 +265,7 @@ void frmMicroOrders::LoadMicroPanel()
         GrdMicroPanel->setColWidth(1, 1800);
         GrdMicroPanel->setColWidth(2, 240);
         for (const MicroPanel& p : MicroPanelList())
-            GrdMicroPanel->addItem(p.hospital + QLatin1Char('\t') + p.name + QLatin1Char('\t') +
-                                   QString::fromUtf8(frmMicroOrdersFile::RedCross));
+            GrdMicroPanel->addItem(QStringList{p.hospital, p.name, QString::fromUtf8(frmMicroOrdersFile::RedCross)});
         if (GrdMicroPanel->rows() > 2)
             GrdMicroPanel->removeItem(1);
         for (const PanelRequest& r : PanelRequests(StoredMicroNumber(txtSampleID->text())))

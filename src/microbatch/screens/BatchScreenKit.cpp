@@ -153,7 +153,7 @@ void ShowListRows(FlexGrid* g, const QList<QStringList>& rows, int marked)
     const int top = g->topRow();
     g->setRows(1);
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        g->addItem(rows[i].join(QLatin1Char('\t')));
+        g->addItem(rows[i]);
         if (i == marked)
             g->setRowBackColor(g->rows() - 1, yellow);
     }

@@ -336,8 +336,7 @@ void frmAntibioticLists::showGrid(Side& s)
     for (int i = 0; i < list.size(); ++i) {
         const PanelRow& r = list[i];
         s.grid->addItem(QStringList{QString(), r.AntibioticName, QString(), r.AutoReportIf,
-                                    r.AutoPriority == 0 ? QString() : QString::number(r.AutoPriority)}
-                            .join(QLatin1Char('\t')));
+                                    r.AutoPriority == 0 ? QString() : QString::number(r.AutoPriority)});
         const int row = s.grid->rows() - 1;
         s.grid->setCellPicture(row, ArCol, r.AutoReport ? GridPicture::SquareTick : GridPicture::SquareCross);
         if (i == s.marked)

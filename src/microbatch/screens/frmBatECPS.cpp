@@ -67,7 +67,7 @@ void frmBatECPS::fill(int i, const QList<CultureBatchRow>& rows)
     m_listed[i] = rows;
     ClearFGrid(grdCul[i]);
     for (const CultureBatchRow& r : rows)
-        grdCul[i]->addItem(QString::number(r.sampleId - MicroOffset()) + QLatin1Char('\t') + r.result);
+        grdCul[i]->addItem(QStringList{QString::number(r.sampleId - MicroOffset()), r.result});
     FixG(grdCul[i]);
 }
 

@@ -92,8 +92,7 @@ void frmBatLactose::FillG()
         ClearFGrid(grdLact);
         m_listed = LoadLactoseBatch();
         for (const LactoseBatchRow& r : m_listed)
-            grdLact->addItem(QString::number(r.sampleId - MicroOffset()) + QLatin1Char('\t') +
-                             r.cells.join(QLatin1Char('\t')));
+            grdLact->addItem(QStringList{QString::number(r.sampleId - MicroOffset())} + r.cells);
         FixG(grdLact);
     });
     grdLact->show();

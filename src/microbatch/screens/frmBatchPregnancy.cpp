@@ -123,7 +123,7 @@ void frmBatchPregnancy::FillG()
         ClearFGrid(grdBatch);
         m_listed = LoadPregnancyBatch(WindowOf(dtStart, dtEnd), selection());
         for (const PregnancyBatchRow& r : m_listed) {
-            grdBatch->addItem(QString::number(r.sampleId - MicroOffset()) + QLatin1Char('\t') + r.result);
+            grdBatch->addItem(QStringList{QString::number(r.sampleId - MicroOffset()), r.result});
             SetTicked(grdBatch, grdBatch->rows() - 1, ColValid, r.validated);
         }
         FixBatchGrid(grdBatch);

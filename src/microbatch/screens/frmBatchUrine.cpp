@@ -176,7 +176,7 @@ void frmBatchUrine::FillG()
             QStringList cells{QString::number(r.sampleId - MicroOffset()), QString()};
             cells << QString() << QString() << r.results.crystals << r.results.casts << r.results.misc[0]
                   << r.results.misc[1] << r.results.misc[2];
-            grdUrn->addItem(cells.join(QLatin1Char('\t')));
+            grdUrn->addItem(cells);
             const int row = grdUrn->rows() - 1;
             m_shown.append(r.results);
             PaintColoured(grdUrn, row, ColWCC, r.results.wcc);

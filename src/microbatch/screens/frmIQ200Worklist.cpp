@@ -177,7 +177,7 @@ void frmIQ200Worklist::cmdSearch_Click()
                                                                : WorkListShow::New;
         m_lines = LoadIQ200WorkList(QDateTime(calFrom->date(), fromTime), QDateTime(calTo->date(), toTime), show);
         for (const IQ200WorkListLine& line : m_lines)
-            grdReport->addItem(line.cells().join(QLatin1Char('\t')));
+            grdReport->addItem(line.cells());
         if (grdReport->rows() > 2)
             grdReport->removeItem(1);
         // Dates the wrong way round were said so already.

@@ -163,7 +163,7 @@ void frmNewAntibiotics::showGrid()
         const bool blank = shown.value(1).isEmpty() && shown.value(0).isEmpty();
         for (int c = FirstRestriction; c <= LastRestriction; ++c)
             shown[c].clear();
-        grdAB->addItem(shown.join(QLatin1Char('\t')));
+        grdAB->addItem(shown);
         const int r = grdAB->rows() - 1;
         if (!blank)
             for (int c = FirstRestriction; c <= LastRestriction; ++c)

@@ -87,8 +87,7 @@ void frmViewIQ200Repeat::FillG()
         m_closed = UrineResultsClosed(SampleID);
         m_rows = LoadIQ200Repeats(SampleID);
         for (const IQ200RepeatRow& r : m_rows)
-            g->addItem(QStringList{r.TestCode, r.LongName, r.Result, r.runText(), QString::number(r.Counter)}.join(
-                QLatin1Char('\t')));
+            g->addItem(QStringList{r.TestCode, r.LongName, r.Result, r.runText(), QString::number(r.Counter)});
         if (g->rows() > 2)
             g->removeItem(1);
     });

@@ -42,7 +42,7 @@ void frmOutstandingMicro::LoadDetails()
     ClearFGrid(grd);
     trap(QStringLiteral("frmOutstandingMicro"), QStringLiteral("LoadDetails"), [&] {
         for (const OutstandingMicroRow& r : OutstandingMicroRequests())
-            grd->addItem(QString::number(r.sampleId) + QLatin1Char('\t') + r.patientName + QLatin1Char('\t') + r.details);
+            grd->addItem(QStringList{QString::number(r.sampleId), r.patientName, r.details});
     });
     FixG(grd);
 }

@@ -139,8 +139,7 @@ void frmPrintingRules::showRules()
 {
     g->setRows(1);
     for (const PrintingRule& r : m_rules.shown())
-        g->addItem(QStringList{r.TestName, r.Criteria, word(r.Bold), word(r.Italic), word(r.Underline), r.Type}.join(
-            QLatin1Char('\t')));
+        g->addItem(QStringList{r.TestName, r.Criteria, word(r.Bold), word(r.Italic), word(r.Underline), r.Type});
 }
 
 void frmPrintingRules::cmbType_Click()

@@ -102,8 +102,7 @@ void frmAllergyMethods::showTests()
     for (int i = 0; i < m_listed.size(); ++i) {
         const orders::AllergyTest& t = m_listed[i];
         g->addItem(QStringList{t.code, t.longName, t.shortName, t.method,
-                               t.allergy ? QStringLiteral("Yes") : QStringLiteral("No")}
-                       .join(QLatin1Char('\t')));
+                               t.allergy ? QStringLiteral("Yes") : QStringLiteral("No")});
         // The combination listed travels with its row when the grid sorts.
         g->setCellData(g->rows() - 1, 0, i);
     }
@@ -268,7 +267,7 @@ void frmAllergyPanels::FillList()
     trap(QStringLiteral("frmAllergyPanels"), QStringLiteral("FillList"), [&] {
         ClearFGrid(g);
         for (const orders::ImmTest& t : orders::AllergyMemberTests())
-            g->addItem(QStringList{t.code, t.shortName, t.longName}.join(QLatin1Char('\t')));
+            g->addItem(QStringList{t.code, t.shortName, t.longName});
         FixG(g);
     });
 }

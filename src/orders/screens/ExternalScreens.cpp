@@ -358,8 +358,7 @@ void frmExtTests::FillG()
         for (const orders::ExtDefinition& d : orders::ExtDefinitions(Department)) {
             keepAsRead(d);
             g->addItem(QStringList{d.code, d.name, d.normalRange, d.units, d.sendTo, d.comment,
-                                   d.inUse ? QStringLiteral("Yes") : QStringLiteral("No"), d.sampleType}
-                           .join(QLatin1Char('\t')));
+                                   d.inUse ? QStringLiteral("Yes") : QStringLiteral("No"), d.sampleType});
         }
         FixG(g);
         m_orderRead = codesShown();
@@ -412,8 +411,7 @@ void frmExtTests::showChange(int removedRow, const orders::ExtDefinition* added)
     if (added)
         g->addItem(QStringList{added->code.trimmed(), added->name.trimmed(), added->normalRange.trimmed(),
                                added->units.trimmed(), added->sendTo.trimmed(), added->comment.trimmed(),
-                               QStringLiteral("Yes"), added->sampleType.trimmed()}
-                       .join(QLatin1Char('\t')));
+                               QStringLiteral("Yes"), added->sampleType.trimmed()});
 }
 
 void frmExtTests::clearBoxes()
@@ -673,8 +671,7 @@ void frmAddress::FillG()
     trap(kAddress, QStringLiteral("FillG"), [&] {
         ClearFGrid(grdAddr);
         for (const orders::ExtAddressRow& a : orders::ExtAddresses())
-            grdAddr->addItem(QStringList{a.code, a.addr0, a.addr1, a.addr2, a.addr3, a.phone, a.fax}.join(
-                QLatin1Char('\t')));
+            grdAddr->addItem(QStringList{a.code, a.addr0, a.addr1, a.addr2, a.addr3, a.phone, a.fax});
         FixG(grdAddr);
     });
 }

@@ -282,7 +282,7 @@ void frmPanelBarCodes::FillG()
         if (!m_table.isEmpty())
             for (const orders::PanelBarCode& p :
                  orders::PanelBarCodes(m_table, orders::SampleTypeCode(cSampleType->currentText())))
-                g->addItem(p.panel + QLatin1Char('\t') + p.barCode);
+                g->addItem(QStringList{p.panel, p.barCode});
         FixG(g);
     });
 }

@@ -195,7 +195,7 @@ void frmAddToTests::FillOrders()
         ClearFGrid(g);
         m_ordered.clear();
         for (const orders::ReferralRow& r : orders::SavedReferrals(sampleNumber())) {
-            g->addItem(QStringList{r.name, r.sampleType, r.sendTo, r.department}.join(QLatin1Char('\t')));
+            g->addItem(QStringList{r.name, r.sampleType, r.sendTo, r.department});
             m_ordered << r.name;
         }
         FixG(g);
@@ -220,7 +220,7 @@ void frmAddToTests::addTest(const orders::ReferralDefinition& d)
 {
     if (onGrid(d.name))
         return;
-    g->addItem(QStringList{d.name, d.sampleType, d.sendTo, d.department}.join(QLatin1Char('\t')));
+    g->addItem(QStringList{d.name, d.sampleType, d.sendTo, d.department});
     cmdSave->setEnabled(true);
     if (!d.comment.trimmed().isEmpty())
         lblComment->setText(lblComment->text() + d.name + QStringLiteral(" : ") + d.comment + QLatin1Char('\n'));
@@ -368,8 +368,7 @@ void frmExternalBatch::FillG()
         m_stored.clear();
         ClearFGrid(g);
         for (const orders::BatchRow& r : orders::ReferralBatch())
-            g->addItem(QStringList{QString::number(r.sampleId), r.name, r.chart, r.analyte, QString(), r.sendTo}.join(
-                QLatin1Char('\t')));
+            g->addItem(QStringList{QString::number(r.sampleId), r.name, r.chart, r.analyte, QString(), r.sendTo});
         FixG(g);
         g->setRow(0);
     });
@@ -516,8 +515,7 @@ void frmExtOut::LoadExt()
         ClearFGrid(grdExt);
         for (const orders::OutstandingReferral& r : orders::OutstandingReferrals(dtFrom->date(), dtTo->date()))
             grdExt->addItem(QStringList{QString::number(r.sampleId), r.patient, r.test, r.sentTo,
-                                        Format(r.sent.date(), QStringLiteral("dd/mmm/yyyy"))}
-                                .join(QLatin1Char('\t')));
+                                        Format(r.sent.date(), QStringLiteral("dd/mmm/yyyy"))});
         FixG(grdExt);
     });
     grdExt->show();

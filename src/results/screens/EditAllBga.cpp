@@ -269,7 +269,7 @@ void EditAllBga::load()
                 cells[editallbga::col::Flag] = v.flag;
                 cells[editallbga::col::V] = r->Valid != 0 ? QStringLiteral("V") : QStringLiteral(" ");
                 cells[editallbga::col::P] = r->Printed != 0 ? QStringLiteral("P") : QStringLiteral(" ");
-                const int row = addRecordRow(*r, cells.join(QLatin1Char('\t')));
+                const int row = addRecordRow(*r, cells);
                 paintRow(gBga, row, v.colour, 0, editallbga::col::Count - 1);
                 if (previous)
                     if (const std::optional<QString> line = BgaDelta(*r, *previous))

@@ -379,7 +379,7 @@ void EditAllBio::showControlRun(const BIEResults& results)
         cells[editallbio::col::PC] = r->Pc;
         cells[editallbio::col::AL] = AnalyserDisplayName(r->Analyser);
         cells[editallbio::col::Comment] = r->Comment;
-        const int row = addRecordRow(*r, cells.join(QLatin1Char('\t')));
+        const int row = addRecordRow(*r, cells);
         if (!r->Printable)
             gBio->setCellBackColor(row, editallbio::col::Print, colourFromStored(0x0000FF));
     }
@@ -429,7 +429,7 @@ void EditAllBio::showPatientResults(const BIEResults& results)
         cells[editallbio::col::PC] = r->Pc;
         cells[editallbio::col::AL] = AnalyserDisplayName(r->Analyser);
         cells[editallbio::col::Comment] = r->Comment;
-        const int row = addRecordRow(*r, cells.join(QLatin1Char('\t')));
+        const int row = addRecordRow(*r, cells);
         if (!r->Printable)
             gBio->setCellBackColor(row, editallbio::col::Print, colourFromStored(0x0000FF));
         paintRow(gBio, row, v.colour, editallbio::col::Test, editallbio::col::Comment);

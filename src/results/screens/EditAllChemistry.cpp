@@ -167,12 +167,12 @@ const BIEResult* ChemistryTab::recordOfRow(int row) const
     return &m_records[i];
 }
 
-int ChemistryTab::addRecordRow(const BIEResult& r, const QString& tabbedText, const std::optional<QString>& resultAsRead)
+int ChemistryTab::addRecordRow(const BIEResult& r, const QStringList& cells, const std::optional<QString>& resultAsRead)
 {
     FlexGrid* g = resultGrid();
     m_records.append(r);
     m_resultsRead.append(resultAsRead.value_or(r.Result));
-    g->addItem(tabbedText);
+    g->addItem(cells);
     const int row = g->rows() - 1;
     g->setRowData(row, int(m_records.size() - 1));
     return row;

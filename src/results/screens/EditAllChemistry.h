@@ -134,7 +134,7 @@ protected:
     // Appends a grid row for a record (texts joined by tabs) and returns its
     // row; `resultAsRead`: the stored value when the record shows another
     // (a translated result).
-    int addRecordRow(const BIEResult& r, const QString& tabbedText,
+    int addRecordRow(const BIEResult& r, const QStringList& cells,
                      const std::optional<QString>& resultAsRead = std::nullopt);
     void clearRecords();
 

@@ -515,7 +515,7 @@ void EditAllCoag::LoadCoagulation()
             cells[editallcoag::col::P] = l.printed ? QStringLiteral("P") : QString();
             cells[editallcoag::col::Analyser] = l.analyser;
             m_lines.append(l);
-            grdCoag->addItem(cells.join(QLatin1Char('\t')));
+            grdCoag->addItem(cells);
             const int row = grdCoag->rows() - 1;
             grdCoag->setRowData(row, int(m_lines.size() - 1));
             QColor back(Qt::white), fore(Qt::black);
@@ -598,7 +598,7 @@ void EditAllCoag::LoadPreviousCoag()
         grdPrev->show();
         const PreviousCoag prev = qv::LoadPreviousCoag(patient().delta);
         for (const QStringList& r : prev.rows)
-            grdPrev->addItem(r.join(QLatin1Char('\t')));
+            grdPrev->addItem(r);
         FixG(grdPrev);
         lblPrevCoag->setText(prev.caption);
     });

@@ -284,8 +284,7 @@ void EditAllExt::LoadExt()
         for (const ExtLine& l : lines) {
             f.ssTabAll->setTabText(tab(), QStringLiteral(">>Externals<<"));
             grdExt->addItem(QStringList{l.analyte, l.result, l.normalRange, l.units, l.sendTo, l.sentDate, l.retDate,
-                                        l.sapCode, l.valid ? QStringLiteral("V") : QString()}
-                                .join(QLatin1Char('\t')));
+                                        l.sapCode, l.valid ? QStringLiteral("V") : QString()});
         }
         FixG(grdExt);
         m_valid = true;

@@ -455,7 +455,7 @@ void EditAllImm::load()
                     Frame12->setEnabled(false);
                     lImmRan->setEnabled(false);
                 }
-                const int row = addRecordRow(r, cells.join(QLatin1Char('\t')), rp->Result);
+                const int row = addRecordRow(r, cells, rp->Result);
                 paintRow(gImm, row, v.colour, 0, immunology() ? editallimm::col::ImmComment : editallimm::col::EndComment);
                 // Tool tips of the cells.
                 if (!v.result.trimmed().isEmpty())

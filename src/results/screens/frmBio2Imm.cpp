@@ -74,7 +74,7 @@ void BioTransferScreen::Form_Load(frmEditAll& entry)
             FlexGrid* g = bio->gBio;
             for (int r = g->fixedRows(); r < g->rows(); ++r)
                 if (g->textMatrix(r, kBioValid).contains(QLatin1Char('V')) && !g->textMatrix(r, kBioTest).isEmpty())
-                    grdB2I->addItem(g->textMatrix(r, kBioTest) + QLatin1Char('\t') + g->textMatrix(r, kBioResult));
+                    grdB2I->addItem(QStringList{g->textMatrix(r, kBioTest), g->textMatrix(r, kBioResult)});
         }
         FixG(grdB2I);
     });

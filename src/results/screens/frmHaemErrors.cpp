@@ -109,7 +109,7 @@ void HaemFlagScreen::FillLists()
         if (!l.morphology.isEmpty())
             List2->show();
         for (const QStringList& row : l.grid)
-            gFlags->addItem(row.join(QLatin1Char('\t')));
+            gFlags->addItem(row);
     });
 }
 

@@ -160,7 +160,7 @@ void frmViewHaemRep::FillG()
             QStringList cells{r.mark};
             for (const HaemRepeatColumn& c : m_columns)
                 cells.append(c.known ? r.text(c.code) : QString());
-            return cells.join(QLatin1Char('\t'));
+            return cells;
         };
         for (const HaemRun& r : runs) {
             m_runs.append(r);

@@ -151,7 +151,7 @@ void ChemistryRepeatViewer::FillList()
         m_rows = ChemistryRepeatRows(m_dept, m_entry.sampleID(), shown, cat.isEmpty() ? QStringLiteral("Default") : cat,
                                      m_entry.dtRunDate->date().toString(QStringLiteral("dd/MM/yyyy")));
         for (int i = 0; i < m_rows.size(); ++i) {
-            g->addItem(m_rows[i].test + QLatin1Char('\t') + m_rows[i].result + QLatin1Char('\t') + m_rows[i].units);
+            g->addItem(QStringList{m_rows[i].test, m_rows[i].result, m_rows[i].units});
             g->setRowData(g->rows() - 1, i);
         }
         FixG(g);
@@ -304,7 +304,7 @@ void frmCoagRepeats::FillList()
         if (n)
             m_rows = CoagRepeatRows(*n, EXP());
         for (int i = 0; i < m_rows.size(); ++i) {
-            grdRep->addItem(m_rows[i].test + QLatin1Char('\t') + m_rows[i].result + QLatin1Char('\t') + m_rows[i].units);
+            grdRep->addItem(QStringList{m_rows[i].test, m_rows[i].result, m_rows[i].units});
             grdRep->setRowData(grdRep->rows() - 1, i);
         }
         FixG(grdRep);
@@ -431,7 +431,7 @@ bool frmEditToxicology::Form_Load()
     trap(objectName(), QStringLiteral("Form_Load"), [&] {
         g->setRows(1);
         for (const ToxicologyTest& t : ToxicologyTests())
-            g->addItem(QStringList{t.code, t.shortName, t.longName, QStringLiteral("Negative")}.join(QLatin1Char('\t')));
+            g->addItem(QStringList{t.code, t.shortName, t.longName, QStringLiteral("Negative")});
         any = g->rows() > 1;
     });
     return any;

@@ -240,7 +240,7 @@ void AbnormalsScreen::FillG()
             PB->setVisible(!rows.isEmpty());
             const int step = int(rows.size() / 100) + 1;
             for (int r = 0; r < rows.size(); ++r) {
-                grid->addItem(rows[r].date + QLatin1Char('\t') + rows[r].sampleId + QLatin1Char('\t') + rows[r].result);
+                grid->addItem(QStringList{rows[r].date, rows[r].sampleId, rows[r].result});
                 grid->setCellData(grid->rows() - 1, 2, rows[r].stored);
                 if (const auto& own = rows[r].own)
                     grid->setCellData(grid->rows() - 1, 3, QVariantList{own->low, own->high, own->flagLow, own->flagHigh});

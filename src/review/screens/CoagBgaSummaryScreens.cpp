@@ -62,7 +62,7 @@ void sortGrid(FlexGrid* g, int column)
 void showRows(FlexGrid* g, const QList<QStringList>& rows, int sortColumn)
 {
     for (const QStringList& cells : rows)
-        g->addItem(cells.join(QLatin1Char('\t')));
+        g->addItem(cells);
     FixG(g);
     WidenCutColumns(g);
     g->setRow(1);

@@ -123,7 +123,7 @@ void LimitsScreen::drawgrid()
         const QString chosen = material();
         if (!chosen.isEmpty())
             for (const LimitRow& r : readLimits(m_dept, chosen)) {
-                grid->addItem(r.name + QLatin1Char('\t') + number(r.mean) + QLatin1Char('\t') + number(r.sd));
+                grid->addItem(QStringList{r.name, number(r.mean), number(r.sd)});
                 grid->setRowData(grid->rows() - 1, r.code);
                 grid->setCellData(grid->rows() - 1, ColMean, held(r.mean));
                 grid->setCellData(grid->rows() - 1, ColSd, held(r.sd));

@@ -166,7 +166,7 @@ void EndOfDayScreen::FillG()
         pb->setValue(0);
         pb->show();
         for (int r = 0; r < list.rows.size(); ++r) {
-            g->addItem(list.cells(m_dept, r).join(QLatin1Char('\t')));
+            g->addItem(list.cells(m_dept, r));
             pb->setValue(r + 1);
         }
         FixG(g);

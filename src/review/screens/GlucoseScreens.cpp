@@ -225,7 +225,7 @@ void frmGlucose::FillNames()
     pb->setValue(0);
     pb->show();
     for (const GlucosePatient& p : found) {
-        gNames->addItem(p.name + QLatin1Char('\t') + (p.dob ? p.dob->toString(QStringLiteral("dd/MM/yyyy")) : QString()));
+        gNames->addItem(QStringList{p.name, (p.dob ? p.dob->toString(QStringLiteral("dd/MM/yyyy")) : QString())});
         pb->setValue(pb->value() + 1);
     }
     m_patients = found;
@@ -244,7 +244,7 @@ void frmGlucose::gNames_Click()
         if (set.details)
             showDetails(*set.details);
         for (const GlucoseResultRow& r : set.rows)
-            g->addItem(QStringList{r.sampleId, r.taken, r.result, r.flag, QString(), QString()}.join(QLatin1Char('\t')));
+            g->addItem(QStringList{r.sampleId, r.taken, r.result, r.flag, QString(), QString()});
         FixG(g);
         const QColor yellow = colourFromStored(65535);
         for (int r = 1; r < g->rows(); ++r)
@@ -327,7 +327,7 @@ void frmGluByName::FillgName()
         pb->setValue(0);
         pb->show();
         for (const GlucoseNameDay& d : found) {
-            gName->addItem(d.runDate.toString(QStringLiteral("dd/MM/yy")) + QLatin1Char('\t') + d.name);
+            gName->addItem(QStringList{d.runDate.toString(QStringLiteral("dd/MM/yy")), d.name});
             pb->setValue(pb->value() + 1);
         }
         m_days = found;
@@ -352,7 +352,7 @@ void frmGluByName::gName_Click()
         }
         showDetails(*set.details);
         for (const GlucoseResultRow& r : set.rows)
-            g->addItem(QStringList{r.sampleId, r.taken, r.result}.join(QLatin1Char('\t')));
+            g->addItem(QStringList{r.sampleId, r.taken, r.result});
         FixG(g);
     });
 }

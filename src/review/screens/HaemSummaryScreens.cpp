@@ -136,7 +136,7 @@ void HaemSummaryScreen::oSort_Click(int index)
 void HaemSummaryScreen::showRows(const QList<QStringList>& rows)
 {
     for (const QStringList& cells : rows)
-        g->addItem(cells.join(QLatin1Char('\t')));
+        g->addItem(cells);
     FixG(g);
     WidenCutColumns(g);
     g->setRow(1);

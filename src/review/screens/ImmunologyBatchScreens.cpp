@@ -208,7 +208,7 @@ void frmImmBatch::fill(qint64 from, qint64 to)
         QStringList cells{r.name, QString::number(r.sampleId)};
         for (const AutoimmuneCell& c : r.cells)
             cells << c.result;
-        gBio->addItem(cells.join(QLatin1Char('\t')));
+        gBio->addItem(cells);
     }
     m_rows = rows;
     FixG(gBio);
@@ -495,8 +495,7 @@ void frmBatchHiv::fill(qint64 from, qint64 to)
     m_to = to;
     const QList<HivRow> rows = hivRows(from, to);
     for (const HivRow& r : rows)
-        grdHiv->addItem(QStringList{QString::number(r.sampleId), r.chart, r.name, r.stored.value_or(QStringLiteral("Neg"))}
-                            .join(QLatin1Char('\t')));
+        grdHiv->addItem(QStringList{QString::number(r.sampleId), r.chart, r.name, r.stored.value_or(QStringLiteral("Neg"))});
     m_rows = rows;
     FixG(grdHiv);
     for (int i = 0; i < m_rows.size(); ++i)

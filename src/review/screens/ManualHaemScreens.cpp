@@ -176,7 +176,7 @@ void frmAsot::FillGrid()
                 m_filledCells.insert(QStringLiteral("%1\t%2").arg(r.SampleID).arg(c), cells[c]);
             for (int k = 0; k < r.stored.size(); ++k)
                 m_storedCells.insert(QStringLiteral("%1\t%2").arg(r.SampleID).arg(AsotFirstTest + k), r.stored[k]);
-            grdHaem->addItem(cells.join(QLatin1Char('\t')));
+            grdHaem->addItem(cells);
         }
         FixG(grdHaem);
         WidenCutColumns(grdHaem);
@@ -402,8 +402,7 @@ void frmHaemImm::FillGrid()
         m_editRow = m_editCol = -1;
         m_rows = readHaemImmGrid(dtDate->date(), m_tests);
         for (const HaemImmRow& r : m_rows)
-            grdHaem->addItem(QStringList{QString::number(r.SampleID), r.Chart, r.PatName, r.Ward, r.GP, r.Clinician}
-                                 .join(QLatin1Char('\t')));
+            grdHaem->addItem(QStringList{QString::number(r.SampleID), r.Chart, r.PatName, r.Ward, r.GP, r.Clinician});
         FixG(grdHaem);
         WidenCutColumns(grdHaem);
         // After FixG the samples stand on rows 1, 2, ... in the order read.

@@ -167,7 +167,7 @@ void frmBadRes::FillG()
             return;
         const QList<BadRow> rows = readBadResults(c.dept, c.from, c.to, badCodeOption(c.dept));
         for (const BadRow& r : rows)
-            grdBad->addItem(r.cells().join(QLatin1Char('\t')));
+            grdBad->addItem(r.cells());
         FixG(grdBad);
         if (rows.isEmpty()) {
             ShowNoneFound(grdBad);

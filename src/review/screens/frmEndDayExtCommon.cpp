@@ -115,7 +115,7 @@ void frmEndDayExtCommon::cmdStart_Click()
         pb->setValue(0);
         pb->show();
         for (int i = 0; i < rows.size(); ++i) {
-            g->addItem(rows[i].cells().join(QLatin1Char('\t')));
+            g->addItem(rows[i].cells());
             pb->setValue(i + 1);
         }
         FixG(g);

@@ -142,7 +142,7 @@ void frmArchive::fillGrid(FlexGrid* g, const statistics::ArchiveGrid& rows, cons
     for (const QStringList& r : rows.rows) {
         QStringList cells{firstCell};
         cells += r.mid(0, g->cols() - 1);
-        g->addItem(cells.join(QLatin1Char('\t')));
+        g->addItem(cells);
     }
 }
 

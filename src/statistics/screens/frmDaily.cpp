@@ -168,7 +168,7 @@ void frmDaily::FillG()
         const QList<statistics::WorkListRow> rows = statistics::ReadWorkList(
             *d, m_listedDay, statistics::WorkListTime(tFromTime->text()), statistics::WorkListTime(tToTime->text()));
         for (const statistics::WorkListRow& r : rows)
-            g->addItem(r.cells().join(QLatin1Char('\t')));
+            g->addItem(r.cells());
         FixG(g);
         m_listed = int(rows.size());
         lblTotal->setText(m_listed > 0 ? QStringLiteral("Total samples : ") + QString::number(m_listed) : QString());

@@ -174,7 +174,7 @@ void frmNotValidatedPrinted::FillG()
     readOrTell(frmnotvalidatedprinted::kModule, QStringLiteral("FillG"), QStringLiteral("The list of samples"), [&] {
         m_listed = statistics::ReadNotValidatedPrinted(discipline(), state(), m_listedPeriod);
         for (const statistics::ListedSample& s : m_listed)
-            g->addItem(s.cells().join(QLatin1Char('\t')));
+            g->addItem(s.cells());
         FixG(g);
         WidenCutColumns(g);
         lblTotal->setText(statistics::ListTotalCaption(int(m_listed.size())));

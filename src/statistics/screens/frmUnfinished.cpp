@@ -118,7 +118,7 @@ void frmUnfinished::RefreshGrid()
 void frmUnfinished::ListSection(int section)
 {
     for (const statistics::UnfinishedRow& r : statistics::ReadUnfinishedSection(section, dt->date())) {
-        g->addItem(r.cells().join(QLatin1Char('\t')));
+        g->addItem(r.cells());
         g->setCellData(g->rows() - 1, frmunfinished::DateColumn, r.runDate);
         ++m_listed;
     }

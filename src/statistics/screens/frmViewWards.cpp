@@ -104,7 +104,7 @@ void frmViewWards::FillG()
     ClearFGrid(g);
     trap(frmviewwards::kModule, QStringLiteral("FillG"), [&] {
         for (const statistics::WardEnquiry& e : statistics::ReadWardEnquiries(ticked(), dtFrom->date(), dtTo->date())) {
-            g->addItem(e.cells.join(QLatin1Char('\t')));
+            g->addItem(e.cells);
             const int row = g->rows() - 1;
             g->setCellData(row, frmviewwards::colDateTime, e.at);
             g->setCellData(row, frmviewwards::colDob, e.dob);

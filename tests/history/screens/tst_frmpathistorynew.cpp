@@ -143,6 +143,20 @@ private slots:
         QVERIFY(!f.lNoPrevious->isHidden());
     }
 
+    // A name an outside program stored with a tab in it stays in its own
+    // cell: the date of birth, sex and ward beside it keep their columns.
+    void aTabInAStoredNameStaysInItsCell()
+    {
+        addSample({.id = 5, .name = QStringLiteral("NOLAN\tRAY"), .dob = QDate(2003, 2, 1), .ward = QStringLiteral("Ward B")});
+        auto& f = screen();
+        searchName(f, QStringLiteral("nolan"));
+        QCOMPARE(f.g->rows(), 2);
+        QVERIFY(f.g->textMatrix(1, 16).contains(QLatin1Char('\t')));
+        QCOMPARE(f.g->textMatrix(1, 17), QStringLiteral("01/02/2003"));
+        QCOMPARE(f.g->textMatrix(1, 19), QStringLiteral("M"));
+        QCOMPARE(f.g->textMatrix(1, 22), QStringLiteral("Ward B"));
+    }
+
     // The records' arrows step from the number typed in the box.
     void recordArrowsStepFromTheNumberTyped()
     {
