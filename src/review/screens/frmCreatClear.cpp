@@ -41,6 +41,13 @@ void fillList(QComboBox* list, const QStringList& samples)
     list->addItems(samples);
     list->setCurrentIndex(-1);
 }
+
+// The list shows the sample on its panel again (none when the panel is empty).
+void showChoice(QComboBox* list, qint64 sample)
+{
+    const QSignalBlocker quiet(list);
+    list->setCurrentIndex(sample == 0 ? -1 : list->findText(QString::number(sample)));
+}
 } // namespace frmCreatClearFile
 
 frmCreatClear::frmCreatClear(QWidget* parent) : Screen(parent)
@@ -244,10 +251,17 @@ void frmCreatClear::cSerum_Click()
         const std::optional<qint64> sample = results::sampleNumber(cSerum->currentText());
         if (!sample)
             return;
-        m_serum = readSerumSide(*sample);
+        const SerumSide serum = readSerumSide(*sample);
+        // Another patient's urine sample is put away with its list, and with
+        // it the volume of its collection.
+        const bool another = !samePatient(serum.panel, m_urine.panel);
+        if (another && m_urine.panel.sampleId != 0 && !putVolumeAway()) {
+            frmCreatClearFile::showChoice(cSerum, m_serum.panel.sampleId);
+            return;
+        }
+        m_serum = serum;
         showSerum();
-        // Another patient's urine sample is put away with its list.
-        if (!samePatient(m_serum.panel, m_urine.panel)) {
+        if (another) {
             frmCreatClearFile::fillList(cUrine, urineSamplesOf(m_serum.panel, dtFrom->date(), dtTo->date()));
             m_urine = {};
             showUrine();
@@ -262,6 +276,13 @@ void frmCreatClear::cUrine_Click()
         const std::optional<qint64> sample = results::sampleNumber(cUrine->currentText());
         if (!sample)
             return;
+        // The volume typed is of one collection: another urine sample starts
+        // without it, once what was typed has been asked about.
+        if (m_volumeOf != 0 && *sample != m_volumeOf && !putVolumeAway()) {
+            frmCreatClearFile::showChoice(cUrine, m_urine.panel.sampleId);
+            return;
+        }
+        m_volumeOf = *sample;
         m_urine = readUrineSide(*sample);
         showUrine();
         if (!samePatient(m_serum.panel, m_urine.panel)) {
@@ -271,6 +292,16 @@ void frmCreatClear::cUrine_Click()
         }
         calculate();
     });
+}
+
+bool frmCreatClear::putVolumeAway()
+{
+    if (!leaveGuard().mayLeave())
+        return false;
+    tvolume->clear();
+    m_typed->takeState();
+    m_volumeOf = 0;
+    return true;
 }
 
 void frmCreatClear::calculate()

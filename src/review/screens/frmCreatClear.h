@@ -70,6 +70,10 @@ private:
     void queue(review::CreatReport which, const QString& procedure);
     // Yes to the guard's question, and Save: false when nothing was stored.
     bool saveTyped();
+    // Before the urine sample whose collection the volume box holds is put
+    // away: the typing asked about, then the box emptied. False: the user
+    // stays with the pair shown.
+    bool putVolumeAway();
 
     review::CreatUnits m_units;
     review::SerumSide m_serum;
@@ -78,6 +82,9 @@ private:
     bool m_listed = false; // the lists were filled since the screen opened
     // The volume typed, against the box after the last save.
     EditRecord* m_typed = nullptr;
+    // The urine sample whose collection the volume box holds; 0 while none
+    // was chosen with it (a volume typed first is the next urine sample's).
+    qint64 m_volumeOf = 0;
 };
 
 } // namespace qv

@@ -5,6 +5,7 @@
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
+#include "results/ResultSupport.h"
 #include "statistics/AuditTrail.h"
 #include "statistics/screens/frmAudit.h"
 #include <QGridLayout>
@@ -162,7 +163,10 @@ void frmArchive::cmdStart_Click()
         }
     }
     readOrTell(frmarchive::kModule, QStringLiteral("cmdStart_Click"), QStringLiteral("The sample's audit trail"), [&] {
-        const statistics::ArchiveRows rows = statistics::ReadArchive(m_table, qint64(Val(s)));
+        // A number that is no whole sample number ("12.7") finds no sample,
+        // never the one it would be cut to.
+        const std::optional<qint64> sample = results::sampleNumber(s);
+        const statistics::ArchiveRows rows = sample ? statistics::ReadArchive(m_table, *sample) : statistics::ArchiveRows();
         fillGrid(grdArchive, rows.current, QStringLiteral("Current"));
         fillGrid(grdArc, rows.archive, QString());
         FixG(grdArchive);

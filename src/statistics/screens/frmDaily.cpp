@@ -30,6 +30,7 @@ constexpr int DisciplineCount = 11;
 constexpr int TestsColumn = 6;
 constexpr int TestsWidth = 2500;
 const QString BadTime = QStringLiteral("Please Enter a Valid Time");
+const QString FromAfterTo = QStringLiteral("Start Time should less than End Time");
 
 QLineEdit* timeBox(const QString& name, const QString& value)
 {
@@ -163,10 +164,24 @@ void frmDaily::FillG()
     // A list that fails to fill leaves no count or day of the list before it.
     m_listed = 0;
     lblTotal->clear();
+    const QTime from = statistics::WorkListTime(tFromTime->text());
+    const QTime to = statistics::WorkListTime(tToTime->text());
+    // A window of time that is none would list nothing, as if no work were
+    // outstanding: it is refused in the words its boxes use (referred tests
+    // go by the whole day, whatever the boxes hold).
+    if (*d != WorkDiscipline::External) {
+        const QString why = !from.isValid() || !to.isValid() ? frmdaily::BadTime
+                            : from > to                      ? frmdaily::FromAfterTo
+                                                             : QString();
+        if (!why.isEmpty()) {
+            g->show();
+            iMsg(why);
+            return;
+        }
+    }
     m_listedDay = dt->date();
     trap(frmdaily::kModule, QStringLiteral("FillG"), [&] {
-        const QList<statistics::WorkListRow> rows = statistics::ReadWorkList(
-            *d, m_listedDay, statistics::WorkListTime(tFromTime->text()), statistics::WorkListTime(tToTime->text()));
+        const QList<statistics::WorkListRow> rows = statistics::ReadWorkList(*d, m_listedDay, from, to);
         for (const statistics::WorkListRow& r : rows)
             g->addItem(r.cells());
         FixG(g);
@@ -202,7 +217,7 @@ bool frmDaily::tToTime_Validate()
     }
     // Both boxes hold hh:mm:ss, so the texts compare as the times do.
     if (tFromTime->text() > tToTime->text()) {
-        iMsg(QStringLiteral("Start Time should less than End Time"));
+        iMsg(frmdaily::FromAfterTo);
         return false;
     }
     return true;

@@ -163,6 +163,8 @@ private slots:
         QVERIFY(tu::choose(f.cUrine, "5"));
         QCOMPARE(f.luc->text(), QString());
         QCOMPARE(f.lcc->text(), QString());
+        QTest::keyClicks(f.tvolume, "1440");
+        f.tvolume_LostFocus();
         QCOMPARE(f.lupc->text(), QStringLiteral("0.720"));
         f.cmdSave->click();
         QCOMPARE(count("BioResults", 5, "CCL"), 0);
@@ -241,9 +243,12 @@ private slots:
         f.tvolume_LostFocus();
         QCOMPARE(f.lcc->text(), QStringLiteral("80"));
 
-        // The whole lists again, then another patient's urine.
+        // The whole lists again, then another patient's urine: the volume
+        // typed for the first is given up.
         f.bRefresh->click();
+        qv::BoxHook::push(qv::vbNo);
         QVERIFY(tu::choose(f.cUrine, "4"));
+        QCOMPARE(f.tvolume->text(), QString());
         QCOMPARE(f.lname[1]->text(), QStringLiteral("STONE BOB"));
         QCOMPARE(f.lname[0]->text(), QString());
         QCOMPARE(f.lsc->text(), QString());
@@ -260,7 +265,71 @@ private slots:
         QCOMPARE(count("BioResults", 4, "CCL"), 0);
 
         QVERIFY(tu::choose(f.cSerum, "3"));
+        QTest::keyClicks(f.tvolume, "1440");
+        f.tvolume_LostFocus();
         QCOMPARE(f.lcc->text(), QStringLiteral("50")); // 6 x 1000 x 1440 / (120 x 1440)
+    }
+
+    // The volume is of one urine collection: another urine sample, or the
+    // urine put away with another patient's serum, starts without it, after
+    // a volume typed and not saved has been asked about. The same sample
+    // chosen again, and a volume typed before the first urine sample, stay.
+    void theVolumeOfOneCollectionIsNeverAnothers_data()
+    {
+        QTest::addColumn<bool>("saved");    // Save pressed before the choice
+        QTest::addColumn<QString>("list");  // the list chosen from
+        QTest::addColumn<QString>("sample");
+        QTest::addColumn<int>("answer");    // to the question; 0: none asked
+        QTest::addColumn<QString>("urine"); // the urine sample on show after
+        QTest::addColumn<QString>("volume");
+        QTest::addColumn<QString>("clearance");
+        QTest::addColumn<int>("stored");    // the clearance rows of urine 2
+        QTest::newRow("another urine sample of the patient, the volume saved")
+            << true << "urine" << "5" << 0 << "5" << "" << "" << 1;
+        QTest::newRow("a volume typed and not saved, another urine sample, Cancel stays with the pair")
+            << false << "urine" << "5" << int(qv::vbCancel) << "2" << "1440" << "80" << 0;
+        QTest::newRow("a volume typed and not saved, another urine sample, No drops it")
+            << false << "urine" << "5" << int(qv::vbNo) << "5" << "" << "" << 0;
+        QTest::newRow("a volume typed and not saved, another urine sample, Yes saves it for its pair first")
+            << false << "urine" << "5" << int(qv::vbYes) << "5" << "" << "" << 1;
+        QTest::newRow("another patient's serum puts the urine away with its volume")
+            << true << "serum" << "3" << 0 << "" << "" << "" << 1;
+        QTest::newRow("a volume typed and not saved, another patient's serum, Cancel stays with the pair")
+            << false << "serum" << "3" << int(qv::vbCancel) << "2" << "1440" << "80" << 0;
+        QTest::newRow("the same urine sample chosen again keeps its volume")
+            << false << "urine" << "2" << 0 << "2" << "1440" << "80" << 0;
+        QTest::newRow("another serum sample of the patient keeps the urine's volume")
+            << false << "serum" << "1" << 0 << "2" << "1440" << "80" << 0;
+    }
+    void theVolumeOfOneCollectionIsNeverAnothers()
+    {
+        QFETCH(bool, saved);
+        QFETCH(QString, list);
+        QFETCH(QString, sample);
+        QFETCH(int, answer);
+        QFETCH(QString, urine);
+        QFETCH(QString, volume);
+        QFETCH(QString, clearance);
+        QFETCH(int, stored);
+        auto& f = tu::openWeek(March1.addDays(6));
+        QVERIFY(tu::choose(f.cSerum, "1"));
+        // Typed before the urine sample: the volume of the sample chosen next.
+        QTest::keyClicks(f.tvolume, "1440");
+        QVERIFY(tu::choose(f.cUrine, "2"));
+        QCOMPARE(f.lcc->text(), QStringLiteral("80"));
+        if (saved)
+            f.cmdSave->click();
+        const qsizetype before = qv::BoxHook::shown().size();
+        if (answer)
+            qv::BoxHook::push(answer);
+        QVERIFY(tu::choose(list == QLatin1String("urine") ? f.cUrine : f.cSerum, sample));
+        QCOMPARE(qv::BoxHook::shown().size() - before, qsizetype(answer ? 1 : 0));
+        QCOMPARE(f.cUrine->currentText(), urine);
+        QCOMPARE(f.lurinedate->text().isEmpty(), urine.isEmpty());
+        QCOMPARE(f.tvolume->text(), volume);
+        QCOMPARE(f.lcc->text(), clearance);
+        QCOMPARE(count("BioResults", 2, "CCL"), stored);
+        QCOMPARE(count("BioResults", 5, "24UPRO"), 0);
     }
 
     void creatSerumWithoutDateOfBirthHasNoUrine()

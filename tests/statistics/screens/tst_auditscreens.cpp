@@ -523,18 +523,23 @@ private slots:
     void archiveRefusesABoxWithoutANumber_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::newRow("text") << "abc";
-        QTest::newRow("zero") << "0";
+        QTest::addColumn<bool>("emptied");
+        QTest::newRow("text") << "abc" << true;
+        QTest::newRow("zero") << "0" << true;
+        QTest::newRow("a number with a fraction finds no sample, not the one it would be cut to")
+            << QString::number(tas::Sample) + ".7" << false;
     }
     void archiveRefusesABoxWithoutANumber()
     {
         QFETCH(QString, typed);
+        QFETCH(bool, emptied);
         db::exec(0, "INSERT INTO Demographics (SampleID, PatName) VALUES (?, 'Ann')", {tas::Sample});
         auto& f = qvtest::openScreen<qv::frmArchive>();
         f.txtSampleId->setText(typed);
         f.cmdStart->click();
-        QCOMPARE(f.txtSampleId->text(), QString());
+        QCOMPARE(f.txtSampleId->text(), emptied ? QString() : typed);
         QCOMPARE(f.grdArchive->textMatrix(0, 1), QString());
+        QCOMPARE(f.grdArchive->textMatrix(1, 0), QString());
     }
 
     void archiveReadsTheChosenTableOnStart()

@@ -223,6 +223,48 @@ private slots:
         QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Please Enter a Valid Time"));
     }
 
+    // A list started on a window of time that is none says so instead of
+    // showing an empty list, as if nothing were outstanding; referred tests
+    // go by their whole day whatever the boxes hold.
+    void aWindowThatIsNoneIsRefusedAtStart_data()
+    {
+        QTest::addColumn<bool>("referred");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a From time that is none") << false << "25:00:00" << "23:59:59" << "Please Enter a Valid Time";
+        QTest::newRow("a To time that is none") << false << "00:00:00" << "23:61:00" << "Please Enter a Valid Time";
+        QTest::newRow("a From time after the To time")
+            << false << "12:00:00" << "08:00:00" << "Start Time should less than End Time";
+        QTest::newRow("referred tests whatever the boxes hold") << true << "25:00:00" << "08:00:00" << "";
+    }
+    void aWindowThatIsNoneIsRefusedAtStart()
+    {
+        QFETCH(bool, referred);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, said);
+        const QDate today = QDate::currentDate();
+        patient(50, on(today, 9), QStringLiteral("Work Patient"));
+        request(QStringLiteral("BioRequests"), 50, QStringLiteral("NA"), 0);
+        db::exec(0, "INSERT INTO ExtResults (SampleID, Analyte, SentDate) VALUES (50, 'Zinc', ?)", {on(today, 9)});
+        auto& f = qvtest::openScreen<qv::frmDaily>();
+        (referred ? f.optExt : f.optBio)->click();
+        QCOMPARE(f.lblTotal->text(), QStringLiteral("Total samples : 1"));
+        f.tFromTime->setText(from);
+        f.tToTime->setText(to);
+        const qsizetype before = qv::BoxHook::shown().size();
+        f.cmdRefresh->click();
+        QCOMPARE(qv::BoxHook::shown().size() - before, qsizetype(said.isEmpty() ? 0 : 1));
+        if (!said.isEmpty())
+            QCOMPARE(qv::BoxHook::last().text, said);
+        QCOMPARE(column(f.g, 0), QStringList{said.isEmpty() ? "50" : ""});
+        QCOMPARE(f.lblTotal->text(), said.isEmpty() ? QStringLiteral("Total samples : 1") : QString());
+        QVERIFY(f.g->isVisible());
+        f.bprint->click();
+        QCOMPARE(qv::BoxHook::last().text == QLatin1String("Nothing to print"), !said.isEmpty());
+    }
+
     void aDisciplineListsAndPrints()
     {
         const QDate today = QDate::currentDate();
