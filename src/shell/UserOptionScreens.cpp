@@ -9,6 +9,9 @@
 #include "frame/core/Globals.h"
 #include "frame/widgets/GridRoutines.h"
 #include "frame/core/OptionEdits.h"
+#include "frame/core/RetakeRows.h"
+#include "frame/core/SystemOptionUpdate.h"
+#include "frame/core/BoxRules.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/core/basOptions.h"
 #include <QAbstractSpinBox>
@@ -235,23 +238,19 @@ void frmUserOpt::Form_Load()
             const int r = grdOpt->rows() - 1;
             grdOpt->setTextMatrix(r, 0, line.key);
             grdOpt->setTextMatrix(r, 1, line.value);
+            // The value as read: a Save writes only what changed, over it.
+            grdOpt->setCellData(r, 1, line.value);
         }
         FixG(grdOpt);
     });
-    m_valuesRead = shownValues();
-}
-
-QStringList frmUserOpt::shownValues() const
-{
-    QStringList out;
-    for (int r = grdOpt->fixedRows(); r < grdOpt->rows(); ++r)
-        out << grdOpt->textMatrix(r, 0) + QLatin1Char('\t') + grdOpt->textMatrix(r, 1);
-    return out;
 }
 
 bool frmUserOpt::valuesChanged() const
 {
-    return shownValues() != m_valuesRead;
+    for (int r = grdOpt->fixedRows(); r < grdOpt->rows(); ++r)
+        if (!grdOpt->textMatrix(r, 0).isEmpty() && grdOpt->textMatrix(r, 1) != grdOpt->cellData(r, 1).toString())
+            return true;
+    return false;
 }
 
 void frmUserOpt::grdOpt_Click(int row, int col)
@@ -276,21 +275,77 @@ void frmUserOpt::grdOpt_Click(int row, int col)
 void frmUserOpt::cmdUpdate_Click()
 {
     trap(kUserOpt, QStringLiteral("cmdUpdate_Click"), [&] {
-        QList<OptionLine> lines;
-        for (int r = grdOpt->fixedRows(); r < grdOpt->rows(); ++r)
-            if (!grdOpt->textMatrix(r, 0).isEmpty())
-                lines.append({grdOpt->textMatrix(r, 0), grdOpt->textMatrix(r, 1)});
-        try {
-            UpdateUserOptions(UserName, lines);
-        } catch (const Error& e) {
-            LogError(kUserOpt, QStringLiteral("cmdUpdate_Click"), e.line(), e.description(), e.sql());
-            iMsg(QStringLiteral("The options could not be saved. Nothing was changed."), vbExclamation);
-            return;
+        // Only the values changed here are written, each over the value read:
+        // a value the same user changed at another workstation meanwhile is
+        // not put back by a Save that did not touch it.
+        QList<ShownOptionLine> changed;
+        QList<int> changedRows;
+        for (int r = grdOpt->fixedRows(); r < grdOpt->rows(); ++r) {
+            const QString key = grdOpt->textMatrix(r, 0);
+            if (key.isEmpty() || grdOpt->textMatrix(r, 1) == grdOpt->cellData(r, 1).toString())
+                continue;
+            changed.append({key, grdOpt->textMatrix(r, 1), grdOpt->cellData(r, 1).toString()});
+            changedRows.append(r);
         }
-        LoadUserOpts();
-        StampOptionChange();
+        if (!changed.isEmpty()) {
+            try {
+                UpdateShownUserOptions(UserName, changed);
+            } catch (const db::ChangedElsewhere& e) {
+                // Nothing is stored; the grid shows the user's options as
+                // stored now with the values changed here on top, so that a
+                // second Save writes them knowingly.
+                iMsg(ChangedElsewhereText(QStringLiteral("user options"), {}, e.columns()), vbExclamation);
+                retakeStored();
+                return;
+            } catch (const Error& e) {
+                LogError(kUserOpt, QStringLiteral("cmdUpdate_Click"), e.line(), e.description(), e.sql());
+                iMsg(QStringLiteral("The options could not be saved. Nothing was changed."), vbExclamation);
+                return;
+            }
+            for (int r : changedRows)
+                grdOpt->setCellData(r, 1, grdOpt->textMatrix(r, 1));
+            LoadUserOpts();
+            StampOptionChange();
+        }
         cmdUpdate->setEnabled(false);
-        m_valuesRead = shownValues();
+    });
+}
+
+void frmUserOpt::retakeStored()
+{
+    trap(kUserOpt, QStringLiteral("retakeStored"), [&] {
+        RetakeInput in;
+        QList<int> gridRows; // the grid row of each row handed over
+        for (int r = grdOpt->fixedRows(); r < grdOpt->rows(); ++r) {
+            const QString key = grdOpt->textMatrix(r, 0);
+            if (key.isEmpty())
+                continue;
+            in.grid.append({{key, grdOpt->textMatrix(r, 1)}, int(in.loadedIds.size())});
+            in.loadedIds.append(key);
+            gridRows.append(r);
+        }
+        for (const OptionLine& line : ReadUserOptions(UserName)) {
+            in.storedCells.append({line.key, line.value});
+            in.storedIds.append(line.key);
+        }
+        in.typed = [&](int i, int c) {
+            return c == 1 && grdOpt->textMatrix(gridRows[i], 1) != grdOpt->cellData(gridRows[i], 1).toString();
+        };
+        const QList<RetakenRow> rows = RetakeRows(in);
+        ClearFGrid(grdOpt);
+        for (const RetakenRow& row : rows) {
+            // A value changed here whose row was removed elsewhere has no row
+            // a Save could write: it goes with its row.
+            if (row.stored < 0)
+                continue;
+            grdOpt->addItem(QString());
+            const int r = grdOpt->rows() - 1;
+            grdOpt->setTextMatrix(r, 0, row.cells.value(0));
+            grdOpt->setTextMatrix(r, 1, row.cells.value(1));
+            grdOpt->setCellData(r, 1, in.storedCells[row.stored].value(1));
+        }
+        FixG(grdOpt);
+        cmdUpdate->setEnabled(valuesChanged());
     });
 }
 
@@ -418,12 +473,12 @@ void frmFormOpt::Form_Load()
         }
         for (const auto& [label, fore, back] : labels)
             paintLabel(label);
+        // Shown, not written: opening the screen stores nothing, so a choice
+        // the user made at another workstation since logging on here stays.
         if (TOOLTIP())
             optTip[1]->setChecked(true);
         else
             optTip[0]->setChecked(true);
-        if (loggedOn())
-            optTip_Click(); // as a click on the button
     });
 }
 
@@ -497,10 +552,12 @@ void frmFormOpt::grdForm_Click()
         if (r < grdForm->fixedRows() || grdForm->textMatrix(r, colControl).isEmpty())
             return;
         if (grdForm->col() == colTabIndex) {
-            grdForm->setTextMatrix(r, colTabIndex,
-                                   iBOX(QStringLiteral("Set TabIndex"), QStringLiteral("Quorvane"),
-                                        grdForm->textMatrix(r, colTabIndex)));
-            m_orderChanged = true;
+            // Cancel leaves the position as it was.
+            if (const auto answer = iBOXOrCancel(QStringLiteral("Set TabIndex"), QStringLiteral("Quorvane"),
+                                                 grdForm->textMatrix(r, colTabIndex))) {
+                grdForm->setTextMatrix(r, colTabIndex, *answer);
+                m_orderChanged = true;
+            }
         }
         MarkFlexGridRow(grdForm, r, 0, colVisible, QColor(255, 0, 0));
     });

@@ -101,8 +101,9 @@ protected:
     bool Form_QueryUnload() override;
 
 private:
-    QStringList shownValues() const;
-    QStringList m_valuesRead;
+    // After a refused Save: the user's rows as stored now, the values changed
+    // here on top.
+    void retakeStored();
 };
 
 class frmFormOpt : public Screen {

@@ -1033,6 +1033,67 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM UPDATEs").toInt(), 1);
     }
 
+    void userOptionsWriteOnlyWhatChangedHere()
+    {
+        qv::UserName = "Ann";
+        const qint64 font = tst_optionscreens::option("FONT", "Arial", "Ann");
+        const qint64 tip = tst_optionscreens::option("TOOLTIP", "1", "Ann");
+        qv::frmUserOpt f;
+        f.resize(540, 480);
+        // The same user picks another font at another workstation.
+        db::exec(0, "UPDATE Options SET Contents = 'Verdana' WHERE OptionID = ?", {font});
+        f.grdOpt->clickCell(rowOfKey(f.grdOpt, 0, "TOOLTIP"), 1);
+        f.cmdUpdate->click();
+        QCOMPARE(contentsOf(tip), QStringLiteral("0"));
+        QCOMPARE(contentsOf(font), QStringLiteral("Verdana"));
+        QVERIFY(!f.valuesChanged());
+    }
+
+    void userOptionChangedHereAndElsewhereIsRefused()
+    {
+        qv::UserName = "Ann";
+        const qint64 font = tst_optionscreens::option("FONT", "Arial", "Ann");
+        const qint64 tip = tst_optionscreens::option("TOOLTIP", "1", "Ann");
+        qv::frmUserOpt f;
+        f.resize(540, 480);
+        qv::BoxHook::push("Courier");
+        f.grdOpt->clickCell(rowOfKey(f.grdOpt, 0, "FONT"), 1);
+        f.grdOpt->clickCell(rowOfKey(f.grdOpt, 0, "TOOLTIP"), 1);
+        db::exec(0, "UPDATE Options SET Contents = 'Verdana' WHERE OptionID = ?", {font});
+        qv::BoxHook::push(qv::vbOK);
+        f.cmdUpdate->click();
+        QCOMPARE(qv::BoxHook::last().text,
+                 QStringLiteral("The user options were changed at another workstation after you opened it (FONT). "
+                                "Nothing was saved; your entries are still on the screen."));
+        QCOMPARE(contentsOf(font), QStringLiteral("Verdana"));
+        QCOMPARE(contentsOf(tip), QStringLiteral("1"));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM UPDATEs").toInt(), 0);
+        QCOMPARE(f.grdOpt->textMatrix(rowOfKey(f.grdOpt, 0, "FONT"), 1), QStringLiteral("Courier"));
+        QCOMPARE(f.grdOpt->textMatrix(rowOfKey(f.grdOpt, 0, "TOOLTIP"), 1), QStringLiteral("False"));
+        QVERIFY(f.cmdUpdate->isEnabled());
+
+        // A second Save writes the values typed over what is stored now.
+        const int boxes = qv::BoxHook::shown().size();
+        f.cmdUpdate->click();
+        QCOMPARE(qv::BoxHook::shown().size(), boxes);
+        QCOMPARE(contentsOf(font), QStringLiteral("Courier"));
+        QCOMPARE(contentsOf(tip), QStringLiteral("0"));
+        QVERIFY(!f.valuesChanged());
+    }
+
+    void openingTheFormOptionsWritesNothing()
+    {
+        qv::UserName = "Ann";
+        const qint64 tip = tst_optionscreens::option("TOOLTIP", "0", "Ann");
+        qv::LoadUserOpts();
+        // The same user switches tool tips on at another workstation.
+        db::exec(0, "UPDATE Options SET Contents = '1' WHERE OptionID = ?", {tip});
+        qv::frmFormOpt f;
+        QVERIFY(f.optTip[0]->isChecked());
+        QCOMPARE(db::scalar(0, "SELECT MAX(Contents) FROM Options WHERE OptionID = ?", {tip}).toString(),
+                 QStringLiteral("1"));
+    }
+
     void tabOrderOfTheGeneralEntryScreen()
     {
         qv::UserName = "Ann";

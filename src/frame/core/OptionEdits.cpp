@@ -259,6 +259,28 @@ void UpdateUserOptions(const QString& userName, const QList<OptionLine>& lines)
     tx.commit();
 }
 
+void UpdateShownUserOptions(const QString& userName, const QList<ShownOptionLine>& changed)
+{
+    requireUser(userName);
+    const QString user = userName.trimmed();
+    db::Transaction tx(db::Cnxn(0));
+    QList<OptionLine> lines;
+    for (const ShownOptionLine& line : changed) {
+        const QString key = normalKey(line.key);
+        const QString sql =
+            QStringLiteral("SELECT Contents FROM Options WHERE ") + kSameKey + QStringLiteral(" AND UserName = ?");
+        bool asLoaded = false;
+        for (const db::Row& r : db::rows(0, sql, {key, user}))
+            asLoaded = asLoaded || OptionDisplayValue(r[0].toString()) == line.atLoad;
+        if (!asLoaded)
+            throw db::ChangedElsewhere(QStringLiteral("Options"), {{QStringLiteral("Description"), key}}, {key}, sql,
+                                       __LINE__);
+        lines.append({line.key, line.value});
+    }
+    UpdateUserOptions(user, lines);
+    tx.commit();
+}
+
 void ReplaceUserOption(const QString& userName, const QString& key, const QString& contents)
 {
     requireUser(userName);
