@@ -471,6 +471,7 @@ void frmFormOpt::Form_Load()
                 fail(QStringLiteral("Type mismatch"));
             m_colours[label] = {fore, back};
         }
+        m_coloursRead = m_colours;
         for (const auto& [label, fore, back] : labels)
             paintLabel(label);
         // Shown, not written: opening the screen stores nothing, so a choice
@@ -643,21 +644,66 @@ void frmFormOpt::lblColour_Click(QLabel* label)
     });
 }
 
+namespace useroptionscreens {
+struct ColourKey {
+    const char* key;
+    bool fore;
+};
+// The range colours in the order they are written, by label: low, implausible, high.
+constexpr ColourKey kColourKeys[3][2] = {{{"LOWFORE", true}, {"LOWBACK", false}},
+                                        {{"PLASFORE", true}, {"PLASBACK", false}},
+                                        {{"HIGHFORE", true}, {"HIGHBACK", false}}};
+} // namespace useroptionscreens
+
 void frmFormOpt::cmdUpdateCol_Click()
 {
     trap(kFormOpt, QStringLiteral("cmdUpdateCol_Click"), [&] {
-        {
-            db::Transaction tx(db::Cnxn(0));
-            const QList<std::tuple<const char*, QLabel*, bool>> keys = {
-                {"LOWFORE", lblLow, true},   {"LOWBACK", lblLow, false},   {"PLASFORE", lblPlas, true},
-                {"PLASBACK", lblPlas, false}, {"HIGHFORE", lblHigh, true}, {"HIGHBACK", lblHigh, false}};
-            for (const auto& [key, label, fore] : keys)
-                SetUserOption(UserName, QLatin1String(key), storedColour(label, fore));
-            tx.commit();
+        // Each colour is written over the one the screen showed: a colour the
+        // same user set at another workstation meanwhile, and not changed
+        // here, stays.
+        QList<ShownOptionLine> lines;
+        QLabel* const labels[3] = {lblLow, lblPlas, lblHigh};
+        for (int l = 0; l < 3; ++l)
+            for (const useroptionscreens::ColourKey& k : useroptionscreens::kColourKeys[l]) {
+                QLabel* label = labels[l];
+                const QString value = storedColour(label, k.fore);
+                if (value.isEmpty()) // never read (a load that stopped): nothing to store
+                    continue;
+                const LabelColours read = m_coloursRead.value(label);
+                lines.append({QLatin1String(k.key), value, k.fore ? read.fore : read.back});
+            }
+        try {
+            SetShownUserOptions(UserName, lines);
+        } catch (const db::ChangedElsewhere& e) {
+            iMsg(ChangedElsewhereText(QStringLiteral("range colours"), {}, e.columns()), vbExclamation);
+            retakeColours();
+            return;
         }
+        m_coloursRead = m_colours;
         m_coloursChanged = false;
         LoadUserOpts();
     });
+}
+
+void frmFormOpt::retakeColours()
+{
+    // The colours as stored now become the ones shown at load; those changed
+    // here stay on show, so that a second Update writes them knowingly.
+    LoadUserOpts();
+    const QList<std::tuple<QLabel*, QString, QString>> stored = {
+        {lblLow, LOWFORE(), LOWBACK()}, {lblPlas, PLASFORE(), PLASBACK()}, {lblHigh, HIGHFORE(), HIGHBACK()}};
+    m_coloursChanged = false;
+    for (const auto& [label, fore, back] : stored) {
+        const LabelColours read = m_coloursRead.value(label);
+        LabelColours& shown = m_colours[label];
+        if (shown.fore == read.fore)
+            shown.fore = fore;
+        if (shown.back == read.back)
+            shown.back = back;
+        m_coloursRead[label] = {fore, back};
+        m_coloursChanged = m_coloursChanged || shown.fore != fore || shown.back != back;
+        paintLabel(label);
+    }
 }
 
 void frmFormOpt::cmdFont_Click()

@@ -157,6 +157,8 @@ private:
     void ListControls();
     void moveLine(int from, int to);
     void paintLabel(QLabel* label);
+    // After a refused Update Color: the colours as stored now, those changed here on top.
+    void retakeColours();
     int m_form = -1;
     bool m_orderChanged = false;
     bool m_coloursChanged = false;
@@ -164,6 +166,7 @@ private:
         QString fore, back; // stored colour texts
     };
     QHash<QLabel*, LabelColours> m_colours;
+    QHash<QLabel*, LabelColours> m_coloursRead; // as the screen opened (or last updated)
 };
 
 } // namespace qv

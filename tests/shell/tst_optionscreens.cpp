@@ -1094,6 +1094,48 @@ private slots:
                  QStringLiteral("1"));
     }
 
+    void rangeColoursChangedElsewhere()
+    {
+        qv::UserName = "Ann";
+        const qint64 lowBack = tst_optionscreens::option("LOWBACK", "255", "Ann");
+        const qint64 highFore = tst_optionscreens::option("HIGHFORE", "0", "Ann");
+        qv::LoadUserOpts();
+        qv::frmFormOpt f;
+        // The same user sets the high text colour at another workstation.
+        db::exec(0, "UPDATE Options SET Contents = '128' WHERE OptionID = ?", {highFore});
+        f.optCol[1]->setChecked(true);
+        auto pick = [](const QColor& c) {
+            qv::BoxHook::pushAction([c](QDialog& d) {
+                auto& dlg = static_cast<QColorDialog&>(d);
+                dlg.setCurrentColor(c);
+                dlg.accept();
+            });
+        };
+        pick(QColor(0, 0, 255));
+        f.lblColour_Click(f.lblLow);
+        f.cmdUpdateCol->click();
+        QCOMPARE(contentsOf(lowBack), QStringLiteral("16711680"));
+        QCOMPARE(contentsOf(highFore), QStringLiteral("128")); // not changed here: it stays
+
+        // Changed here too: refused in one sentence, nothing written, the
+        // choice kept on show; a second Update writes it.
+        db::exec(0, "UPDATE Options SET Contents = '32768' WHERE OptionID = ?", {lowBack});
+        pick(QColor(0, 255, 0));
+        f.lblColour_Click(f.lblLow);
+        qv::BoxHook::push(qv::vbOK);
+        f.cmdUpdateCol->click();
+        QCOMPARE(qv::BoxHook::last().text,
+                 QStringLiteral("The range colours were changed at another workstation after you opened it (LOWBACK). "
+                                "Nothing was saved; your entries are still on the screen."));
+        QCOMPARE(contentsOf(lowBack), QStringLiteral("32768"));
+        QCOMPARE(f.storedColour(f.lblLow, false), QStringLiteral("65280"));
+        const int boxes = qv::BoxHook::shown().size();
+        f.cmdUpdateCol->click();
+        QCOMPARE(qv::BoxHook::shown().size(), boxes);
+        QCOMPARE(contentsOf(lowBack), QStringLiteral("65280"));
+        QCOMPARE(contentsOf(highFore), QStringLiteral("128"));
+    }
+
     void tabOrderOfTheGeneralEntryScreen()
     {
         qv::UserName = "Ann";

@@ -281,6 +281,28 @@ void UpdateShownUserOptions(const QString& userName, const QList<ShownOptionLine
     tx.commit();
 }
 
+void SetShownUserOptions(const QString& userName, const QList<ShownOptionLine>& lines)
+{
+    requireUser(userName);
+    db::Transaction tx(db::Cnxn(0));
+    QList<ShownOptionLine> written;
+    for (const ShownOptionLine& line : lines) {
+        const QString sql = QStringLiteral("SELECT Contents FROM Options WHERE ") + kSameKey +
+                            QStringLiteral(" AND UserName = ? ORDER BY OptionID LIMIT 1");
+        const QList<db::Row> found = db::rows(0, sql, {normalKey(line.key), userName});
+        if (!found.isEmpty() && found.first()[0].trimmed() != line.atLoad.trimmed()) {
+            if (line.value.trimmed() != line.atLoad.trimmed())
+                throw db::ChangedElsewhere(QStringLiteral("Options"), {{QStringLiteral("Description"), normalKey(line.key)}},
+                                           {normalKey(line.key)}, sql, __LINE__);
+            continue; // changed elsewhere only: that value stays
+        }
+        written.append(line);
+    }
+    for (const ShownOptionLine& line : written)
+        SetUserOption(userName, line.key, line.value);
+    tx.commit();
+}
+
 void ReplaceUserOption(const QString& userName, const QString& key, const QString& contents)
 {
     requireUser(userName);

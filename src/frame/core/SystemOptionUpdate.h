@@ -26,4 +26,11 @@ void UpdateShownSystemOptions(const QList<ShownOptionLine>& changed);
 // naming the key, and nothing is written. One transaction.
 void UpdateShownUserOptions(const QString& userName, const QList<ShownOptionLine>& changed);
 
+// Sets the user's rows of the keys as SetUserOption does, adding those
+// missing, each over the value the screen showed (`atLoad`, the stored text):
+// a row changed meanwhile elsewhere keeps its value when the screen did not
+// change it, and raises db::ChangedElsewhere naming the key when the screen
+// changed it too; nothing is written then. One transaction.
+void SetShownUserOptions(const QString& userName, const QList<ShownOptionLine>& lines);
+
 } // namespace qv
