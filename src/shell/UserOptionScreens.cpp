@@ -126,27 +126,44 @@ frmConfirmMessages::frmConfirmMessages(QWidget* parent) : Screen(parent)
     Form_Load();
 }
 
-void frmConfirmMessages::Form_Load()
+namespace useroptionscreens {
+const char* const kConfirmKeys[5] = {"MicroConfirmChangeName", "MicroConfirmChangeDoB", "MicroConfirmChangeChart",
+                                     "MicroConfirmChangeWard", "MicroConfirmChangeClinician"};
+} // namespace useroptionscreens
+
+QList<QCheckBox*> frmConfirmMessages::boxes() const
+{
+    return {chkName, chkDoB, chkChart, chkWard, chkClinician};
+}
+
+void frmConfirmMessages::readTicks(bool keepChanged)
 {
     trap(kConfirm, QStringLiteral("Form_Load"), [&] {
-        auto tick = [](QCheckBox* box, const char* key) {
-            box->setChecked(GetOptionSetting(QLatin1String(key), QStringLiteral("True")) == QLatin1String("True"));
-        };
-        tick(chkName, "MicroConfirmChangeName");
-        tick(chkDoB, "MicroConfirmChangeDoB");
-        tick(chkChart, "MicroConfirmChangeChart");
-        tick(chkWard, "MicroConfirmChangeWard");
-        tick(chkClinician, "MicroConfirmChangeClinician");
+        const QList<QCheckBox*> all = boxes();
+        QStringList texts;
+        for (int i = 0; i < all.size(); ++i) {
+            const QString text = GetOptionSetting(QLatin1String(useroptionscreens::kConfirmKeys[i]), QStringLiteral("True"));
+            texts << text;
+            const bool changedHere = keepChanged && i < m_ticksRead.size() && all[i]->isChecked() != m_ticksRead[i];
+            if (!changedHere)
+                all[i]->setChecked(text == QLatin1String("True"));
+        }
+        m_textsRead = texts;
     });
     m_ticksRead.clear();
-    for (QCheckBox* c : {chkName, chkDoB, chkChart, chkWard, chkClinician})
-        m_ticksRead << c->isChecked();
+    for (int i = 0; i < m_textsRead.size(); ++i)
+        m_ticksRead << (m_textsRead[i] == QLatin1String("True"));
+}
+
+void frmConfirmMessages::Form_Load()
+{
+    readTicks(false);
 }
 
 bool frmConfirmMessages::ticksChanged() const
 {
     QList<bool> now;
-    for (QCheckBox* c : {chkName, chkDoB, chkChart, chkWard, chkClinician})
+    for (QCheckBox* c : boxes())
         now << c->isChecked();
     return now != m_ticksRead;
 }
@@ -154,30 +171,29 @@ bool frmConfirmMessages::ticksChanged() const
 void frmConfirmMessages::cmdSave_Click()
 {
     trap(kConfirm, QStringLiteral("cmdSave_Click"), [&] {
-        // The five ticks are saved together: a screen that closes has saved them all.
-        bool saved = true;
-        {
-            db::Transaction tx(db::Cnxn(0));
-            auto save = [&](const char* key, QCheckBox* box) {
-                if (saved)
-                    saved = SaveOptionSetting(QLatin1String(key), box->isChecked() ? QStringLiteral("True")
-                                                                                    : QStringLiteral("False"));
-            };
-            save("MicroConfirmChangeName", chkName);
-            save("MicroConfirmChangeDoB", chkDoB);
-            save("MicroConfirmChangeChart", chkChart);
-            save("MicroConfirmChangeWard", chkWard);
-            save("MicroConfirmChangeClinician", chkClinician);
-            if (saved)
-                tx.commit();
+        // The five ticks are saved together, each over the option as read: a
+        // tick changed at another workstation meanwhile and not here stays.
+        QList<ShownOptionLine> lines;
+        const QList<QCheckBox*> all = boxes();
+        for (int i = 0; i < all.size() && i < m_textsRead.size(); ++i) {
+            const bool changed = all[i]->isChecked() != m_ticksRead[i];
+            const QString value = all[i]->isChecked() ? QStringLiteral("True") : QStringLiteral("False");
+            lines.append({QLatin1String(useroptionscreens::kConfirmKeys[i]), changed ? value : m_textsRead[i],
+                          m_textsRead[i]});
         }
-        if (!saved) {
+        try {
+            SaveShownOptionSettings(lines, QStringLiteral("True"));
+        } catch (const db::ChangedElsewhere& e) {
+            iMsg(ChangedElsewhereText(QStringLiteral("confirmation options"), {}, e.columns()), vbExclamation);
+            readTicks(true);
+            return;
+        } catch (const Error&) {
             iMsg(QStringLiteral("The options could not be saved. Nothing was changed."), vbExclamation);
             return;
         }
         cmdSave->hide();
         m_ticksRead.clear();
-        for (QCheckBox* c : {chkName, chkDoB, chkChart, chkWard, chkClinician})
+        for (QCheckBox* c : all)
             m_ticksRead << c->isChecked();
         unload();
     });

@@ -78,7 +78,11 @@ protected:
     bool Form_QueryUnload() override;
 
 private:
+    QList<QCheckBox*> boxes() const;
+    // The options as stored; keepChanged: ticks changed here stay on show.
+    void readTicks(bool keepChanged);
     QList<bool> m_ticksRead;
+    QStringList m_textsRead; // as GetOptionSetting gave them
 };
 
 class frmUserOpt : public Screen {

@@ -1008,6 +1008,29 @@ private slots:
                  QString());
     }
 
+    void confirmMessagesChangedElsewhere()
+    {
+        const qint64 name = tst_optionscreens::option("MicroConfirmChangeName", "True");
+        const qint64 ward = tst_optionscreens::option("MicroConfirmChangeWard", "True");
+        qv::frmConfirmMessages f;
+        // Another workstation stops the questions about the ward.
+        db::exec(0, "UPDATE Options SET Contents = 'False' WHERE OptionID = ?", {ward});
+        f.chkName->click();
+        f.cmdSave->click();
+        QVERIFY(f.isUnloaded());
+        QCOMPARE(contentsOf(name), QStringLiteral("False"));
+        QCOMPARE(contentsOf(ward), QStringLiteral("False")); // not changed here: it stays
+
+        // The same change made at both: nothing to refuse.
+        qv::frmConfirmMessages g;
+        QVERIFY(!g.chkWard->isChecked());
+        db::exec(0, "UPDATE Options SET Contents = 'True' WHERE OptionID = ?", {ward});
+        g.chkWard->click();
+        g.cmdSave->click();
+        QVERIFY(g.isUnloaded());
+        QCOMPARE(contentsOf(ward), QStringLiteral("True"));
+    }
+
     void userOptionsChangeOnlyTheUsersRows()
     {
         qv::UserName = "Ann";

@@ -29,8 +29,17 @@ void UpdateShownUserOptions(const QString& userName, const QList<ShownOptionLine
 // Sets the user's rows of the keys as SetUserOption does, adding those
 // missing, each over the value the screen showed (`atLoad`, the stored text):
 // a row changed meanwhile elsewhere keeps its value when the screen did not
-// change it, and raises db::ChangedElsewhere naming the key when the screen
-// changed it too; nothing is written then. One transaction.
+// change it (or changed it to the same), and raises db::ChangedElsewhere
+// naming the key when the screen changed it to another value; nothing is
+// written then. One transaction.
 void SetShownUserOptions(const QString& userName, const QList<ShownOptionLine>& lines);
+
+// Saves the keys as SaveOptionSetting does (basOptions.h), each over the value
+// the screen read with GetOptionSetting and `defaultValue` (`atLoad`): a key
+// whose value reads otherwise now keeps it when `value` is still `atLoad` (not
+// changed here) or is that value, and raises db::ChangedElsewhere naming the
+// key when the screen changed it to another; nothing is written then. One
+// transaction.
+void SaveShownOptionSettings(const QList<ShownOptionLine>& lines, const QString& defaultValue);
 
 } // namespace qv
