@@ -1,6 +1,5 @@
 #include "shell/UserOptionScreens.h"
 #include "db/SqlError.h"
-#include "db/Transaction.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/core/Colours.h"
 #include "frame/widgets/ControlUtils.h"
