@@ -1072,6 +1072,28 @@ private slots:
         QVERIFY(!f.valuesChanged());
     }
 
+    void aKeyListedTwiceShowsTheValueSaved()
+    {
+        qv::UserName = "Ann";
+        const qint64 first = tst_optionscreens::option("TOOLTIP", "1", "Ann");
+        const qint64 second = tst_optionscreens::option("TOOLTIP", "1", "Ann");
+        qv::frmUserOpt f;
+        f.resize(540, 480);
+        QCOMPARE(columnTexts(f.grdOpt, 1), (QStringList{"True", "True"}));
+        f.grdOpt->clickCell(f.grdOpt->fixedRows(), 1);
+        f.cmdUpdate->click();
+        QCOMPARE(contentsOf(first), QStringLiteral("0"));
+        QCOMPARE(contentsOf(second), QStringLiteral("0"));
+        QCOMPARE(columnTexts(f.grdOpt, 1), (QStringList{"False", "False"}));
+        // The other line, stored by that Save, is not taken for another workstation's change.
+        f.grdOpt->clickCell(f.grdOpt->fixedRows() + 1, 1);
+        const int boxes = qv::BoxHook::shown().size();
+        f.cmdUpdate->click();
+        QCOMPARE(qv::BoxHook::shown().size(), boxes);
+        QCOMPARE(contentsOf(first), QStringLiteral("1"));
+        QCOMPARE(contentsOf(second), QStringLiteral("1"));
+    }
+
     void userOptionChangedHereAndElsewhereIsRefused()
     {
         qv::UserName = "Ann";
