@@ -149,6 +149,29 @@ private slots:
         QCOMPARE(stamp[0]["dtime"].toDateTime().time().second(), 0);
     }
 
+    void aKeyListedTwiceShowsTheValueUpdated()
+    {
+        const qint64 first = tst_optionscreens::option("DEPTBIO", "0");
+        const qint64 second = tst_optionscreens::option("DeptBio", "0");
+        qv::frmOption f;
+        f.resize(620, 600);
+        const int top = f.grdOpt->fixedRows();
+        QCOMPARE(columnTexts(f.grdOpt, 1), (QStringList{"False", "False"}));
+        f.grdOpt->clickCell(top, 1);
+        f.cmdUpdate->click();
+        QCOMPARE(contentsOf(first), QStringLiteral("1"));
+        QCOMPARE(contentsOf(second), QStringLiteral("1"));
+        QCOMPARE(columnTexts(f.grdOpt, 1), (QStringList{"True", "True"}));
+        // The other line, stored by that Update, is not taken for another workstation's change.
+        f.grdOpt->clickCell(top + 1, 1);
+        const int boxes = qv::BoxHook::shown().size();
+        f.cmdUpdate->click();
+        for (const auto& box : qv::BoxHook::shown().mid(boxes))
+            QVERIFY2(!box.text.contains("another workstation"), qPrintable(box.text));
+        QCOMPARE(contentsOf(first), QStringLiteral("0"));
+        QCOMPARE(contentsOf(second), QStringLiteral("0"));
+    }
+
     void failedUpdateChangesNothing()
     {
         const qint64 a = tst_optionscreens::option("DEPTBIO", "0");
