@@ -1,6 +1,5 @@
 #include "shell/UserOptionScreens.h"
 #include "db/SqlError.h"
-#include "db/Transaction.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/core/Colours.h"
 #include "frame/widgets/ControlUtils.h"
@@ -9,6 +8,9 @@
 #include "frame/core/Globals.h"
 #include "frame/widgets/GridRoutines.h"
 #include "frame/core/OptionEdits.h"
+#include "frame/core/RetakeRows.h"
+#include "frame/core/SystemOptionUpdate.h"
+#include "frame/core/BoxRules.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/core/basOptions.h"
 #include <QAbstractSpinBox>
@@ -123,27 +125,44 @@ frmConfirmMessages::frmConfirmMessages(QWidget* parent) : Screen(parent)
     Form_Load();
 }
 
-void frmConfirmMessages::Form_Load()
+namespace useroptionscreens {
+const char* const kConfirmKeys[5] = {"MicroConfirmChangeName", "MicroConfirmChangeDoB", "MicroConfirmChangeChart",
+                                     "MicroConfirmChangeWard", "MicroConfirmChangeClinician"};
+} // namespace useroptionscreens
+
+QList<QCheckBox*> frmConfirmMessages::boxes() const
+{
+    return {chkName, chkDoB, chkChart, chkWard, chkClinician};
+}
+
+void frmConfirmMessages::readTicks(bool keepChanged)
 {
     trap(kConfirm, QStringLiteral("Form_Load"), [&] {
-        auto tick = [](QCheckBox* box, const char* key) {
-            box->setChecked(GetOptionSetting(QLatin1String(key), QStringLiteral("True")) == QLatin1String("True"));
-        };
-        tick(chkName, "MicroConfirmChangeName");
-        tick(chkDoB, "MicroConfirmChangeDoB");
-        tick(chkChart, "MicroConfirmChangeChart");
-        tick(chkWard, "MicroConfirmChangeWard");
-        tick(chkClinician, "MicroConfirmChangeClinician");
+        const QList<QCheckBox*> all = boxes();
+        QStringList texts;
+        for (int i = 0; i < all.size(); ++i) {
+            const QString text = GetOptionSetting(QLatin1String(useroptionscreens::kConfirmKeys[i]), QStringLiteral("True"));
+            texts << text;
+            const bool changedHere = keepChanged && i < m_ticksRead.size() && all[i]->isChecked() != m_ticksRead[i];
+            if (!changedHere)
+                all[i]->setChecked(text == QLatin1String("True"));
+        }
+        m_textsRead = texts;
     });
     m_ticksRead.clear();
-    for (QCheckBox* c : {chkName, chkDoB, chkChart, chkWard, chkClinician})
-        m_ticksRead << c->isChecked();
+    for (int i = 0; i < m_textsRead.size(); ++i)
+        m_ticksRead << (m_textsRead[i] == QLatin1String("True"));
+}
+
+void frmConfirmMessages::Form_Load()
+{
+    readTicks(false);
 }
 
 bool frmConfirmMessages::ticksChanged() const
 {
     QList<bool> now;
-    for (QCheckBox* c : {chkName, chkDoB, chkChart, chkWard, chkClinician})
+    for (QCheckBox* c : boxes())
         now << c->isChecked();
     return now != m_ticksRead;
 }
@@ -151,30 +170,29 @@ bool frmConfirmMessages::ticksChanged() const
 void frmConfirmMessages::cmdSave_Click()
 {
     trap(kConfirm, QStringLiteral("cmdSave_Click"), [&] {
-        // The five ticks are saved together: a screen that closes has saved them all.
-        bool saved = true;
-        {
-            db::Transaction tx(db::Cnxn(0));
-            auto save = [&](const char* key, QCheckBox* box) {
-                if (saved)
-                    saved = SaveOptionSetting(QLatin1String(key), box->isChecked() ? QStringLiteral("True")
-                                                                                    : QStringLiteral("False"));
-            };
-            save("MicroConfirmChangeName", chkName);
-            save("MicroConfirmChangeDoB", chkDoB);
-            save("MicroConfirmChangeChart", chkChart);
-            save("MicroConfirmChangeWard", chkWard);
-            save("MicroConfirmChangeClinician", chkClinician);
-            if (saved)
-                tx.commit();
+        // The five ticks are saved together, each over the option as read: a
+        // tick changed at another workstation meanwhile and not here stays.
+        QList<ShownOptionLine> lines;
+        const QList<QCheckBox*> all = boxes();
+        for (int i = 0; i < all.size() && i < m_textsRead.size(); ++i) {
+            const bool changed = all[i]->isChecked() != m_ticksRead[i];
+            const QString value = all[i]->isChecked() ? QStringLiteral("True") : QStringLiteral("False");
+            lines.append({QLatin1String(useroptionscreens::kConfirmKeys[i]), changed ? value : m_textsRead[i],
+                          m_textsRead[i]});
         }
-        if (!saved) {
+        try {
+            SaveShownOptionSettings(lines, QStringLiteral("True"));
+        } catch (const db::ChangedElsewhere& e) {
+            iMsg(ChangedElsewhereText(QStringLiteral("confirmation options"), {}, e.columns()), vbExclamation);
+            readTicks(true);
+            return;
+        } catch (const Error&) {
             iMsg(QStringLiteral("The options could not be saved. Nothing was changed."), vbExclamation);
             return;
         }
         cmdSave->hide();
         m_ticksRead.clear();
-        for (QCheckBox* c : {chkName, chkDoB, chkChart, chkWard, chkClinician})
+        for (QCheckBox* c : all)
             m_ticksRead << c->isChecked();
         unload();
     });
@@ -235,23 +253,19 @@ void frmUserOpt::Form_Load()
             const int r = grdOpt->rows() - 1;
             grdOpt->setTextMatrix(r, 0, line.key);
             grdOpt->setTextMatrix(r, 1, line.value);
+            // The value as read: a Save writes only what changed, over it.
+            grdOpt->setCellData(r, 1, line.value);
         }
         FixG(grdOpt);
     });
-    m_valuesRead = shownValues();
-}
-
-QStringList frmUserOpt::shownValues() const
-{
-    QStringList out;
-    for (int r = grdOpt->fixedRows(); r < grdOpt->rows(); ++r)
-        out << grdOpt->textMatrix(r, 0) + QLatin1Char('\t') + grdOpt->textMatrix(r, 1);
-    return out;
 }
 
 bool frmUserOpt::valuesChanged() const
 {
-    return shownValues() != m_valuesRead;
+    for (int r = grdOpt->fixedRows(); r < grdOpt->rows(); ++r)
+        if (!grdOpt->textMatrix(r, 0).isEmpty() && grdOpt->textMatrix(r, 1) != grdOpt->cellData(r, 1).toString())
+            return true;
+    return false;
 }
 
 void frmUserOpt::grdOpt_Click(int row, int col)
@@ -276,21 +290,86 @@ void frmUserOpt::grdOpt_Click(int row, int col)
 void frmUserOpt::cmdUpdate_Click()
 {
     trap(kUserOpt, QStringLiteral("cmdUpdate_Click"), [&] {
-        QList<OptionLine> lines;
-        for (int r = grdOpt->fixedRows(); r < grdOpt->rows(); ++r)
-            if (!grdOpt->textMatrix(r, 0).isEmpty())
-                lines.append({grdOpt->textMatrix(r, 0), grdOpt->textMatrix(r, 1)});
-        try {
-            UpdateUserOptions(UserName, lines);
-        } catch (const Error& e) {
-            LogError(kUserOpt, QStringLiteral("cmdUpdate_Click"), e.line(), e.description(), e.sql());
-            iMsg(QStringLiteral("The options could not be saved. Nothing was changed."), vbExclamation);
-            return;
+        // Only the values changed here are written, each over the value read:
+        // a value the same user changed at another workstation meanwhile is
+        // not put back by a Save that did not touch it.
+        QList<ShownOptionLine> changed;
+        QList<int> changedRows;
+        for (int r = grdOpt->fixedRows(); r < grdOpt->rows(); ++r) {
+            const QString key = grdOpt->textMatrix(r, 0);
+            if (key.isEmpty() || grdOpt->textMatrix(r, 1) == grdOpt->cellData(r, 1).toString())
+                continue;
+            changed.append({key, grdOpt->textMatrix(r, 1), grdOpt->cellData(r, 1).toString()});
+            changedRows.append(r);
         }
-        LoadUserOpts();
-        StampOptionChange();
+        if (!changed.isEmpty()) {
+            try {
+                UpdateShownUserOptions(UserName, changed);
+            } catch (const db::ChangedElsewhere& e) {
+                // Nothing is stored; the grid shows the user's options as
+                // stored now with the values changed here on top, so that a
+                // second Save writes them knowingly.
+                iMsg(ChangedElsewhereText(QStringLiteral("user options"), {}, e.columns()), vbExclamation);
+                retakeStored();
+                return;
+            } catch (const Error& e) {
+                LogError(kUserOpt, QStringLiteral("cmdUpdate_Click"), e.line(), e.description(), e.sql());
+                iMsg(QStringLiteral("The options could not be saved. Nothing was changed."), vbExclamation);
+                return;
+            }
+            // Every row of a key takes the value written (an old list may
+            // hold a key twice), so the screen shows what is stored.
+            for (int r : changedRows) {
+                const QString key = grdOpt->textMatrix(r, 0).trimmed();
+                const QString value = grdOpt->textMatrix(r, 1);
+                for (int k = grdOpt->fixedRows(); k < grdOpt->rows(); ++k)
+                    if (grdOpt->textMatrix(k, 0).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
+                        grdOpt->setTextMatrix(k, 1, value);
+                        grdOpt->setCellData(k, 1, value);
+                    }
+            }
+            LoadUserOpts();
+            StampOptionChange();
+        }
         cmdUpdate->setEnabled(false);
-        m_valuesRead = shownValues();
+    });
+}
+
+void frmUserOpt::retakeStored()
+{
+    trap(kUserOpt, QStringLiteral("retakeStored"), [&] {
+        RetakeInput in;
+        QList<int> gridRows; // the grid row of each row handed over
+        for (int r = grdOpt->fixedRows(); r < grdOpt->rows(); ++r) {
+            const QString key = grdOpt->textMatrix(r, 0);
+            if (key.isEmpty())
+                continue;
+            in.grid.append({{key, grdOpt->textMatrix(r, 1)}, int(in.loadedIds.size())});
+            in.loadedIds.append(key);
+            gridRows.append(r);
+        }
+        for (const OptionLine& line : ReadUserOptions(UserName)) {
+            in.storedCells.append({line.key, line.value});
+            in.storedIds.append(line.key);
+        }
+        in.typed = [&](int i, int c) {
+            return c == 1 && grdOpt->textMatrix(gridRows[i], 1) != grdOpt->cellData(gridRows[i], 1).toString();
+        };
+        const QList<RetakenRow> rows = RetakeRows(in);
+        ClearFGrid(grdOpt);
+        for (const RetakenRow& row : rows) {
+            // A value changed here whose row was removed elsewhere has no row
+            // a Save could write: it goes with its row.
+            if (row.stored < 0)
+                continue;
+            grdOpt->addItem(QString());
+            const int r = grdOpt->rows() - 1;
+            grdOpt->setTextMatrix(r, 0, row.cells.value(0));
+            grdOpt->setTextMatrix(r, 1, row.cells.value(1));
+            grdOpt->setCellData(r, 1, in.storedCells[row.stored].value(1));
+        }
+        FixG(grdOpt);
+        cmdUpdate->setEnabled(valuesChanged());
     });
 }
 
@@ -416,14 +495,15 @@ void frmFormOpt::Form_Load()
                 fail(QStringLiteral("Type mismatch"));
             m_colours[label] = {fore, back};
         }
+        m_coloursRead = m_colours;
         for (const auto& [label, fore, back] : labels)
             paintLabel(label);
+        // Shown, not written: opening the screen stores nothing, so a choice
+        // the user made at another workstation since logging on here stays.
         if (TOOLTIP())
             optTip[1]->setChecked(true);
         else
             optTip[0]->setChecked(true);
-        if (loggedOn())
-            optTip_Click(); // as a click on the button
     });
 }
 
@@ -497,10 +577,12 @@ void frmFormOpt::grdForm_Click()
         if (r < grdForm->fixedRows() || grdForm->textMatrix(r, colControl).isEmpty())
             return;
         if (grdForm->col() == colTabIndex) {
-            grdForm->setTextMatrix(r, colTabIndex,
-                                   iBOX(QStringLiteral("Set TabIndex"), QStringLiteral("Quorvane"),
-                                        grdForm->textMatrix(r, colTabIndex)));
-            m_orderChanged = true;
+            // Cancel leaves the position as it was.
+            if (const auto answer = iBOXOrCancel(QStringLiteral("Set TabIndex"), QStringLiteral("Quorvane"),
+                                                 grdForm->textMatrix(r, colTabIndex))) {
+                grdForm->setTextMatrix(r, colTabIndex, *answer);
+                m_orderChanged = true;
+            }
         }
         MarkFlexGridRow(grdForm, r, 0, colVisible, QColor(255, 0, 0));
     });
@@ -586,21 +668,66 @@ void frmFormOpt::lblColour_Click(QLabel* label)
     });
 }
 
+namespace useroptionscreens {
+struct ColourKey {
+    const char* key;
+    bool fore;
+};
+// The range colours in the order they are written, by label: low, implausible, high.
+constexpr ColourKey kColourKeys[3][2] = {{{"LOWFORE", true}, {"LOWBACK", false}},
+                                        {{"PLASFORE", true}, {"PLASBACK", false}},
+                                        {{"HIGHFORE", true}, {"HIGHBACK", false}}};
+} // namespace useroptionscreens
+
 void frmFormOpt::cmdUpdateCol_Click()
 {
     trap(kFormOpt, QStringLiteral("cmdUpdateCol_Click"), [&] {
-        {
-            db::Transaction tx(db::Cnxn(0));
-            const QList<std::tuple<const char*, QLabel*, bool>> keys = {
-                {"LOWFORE", lblLow, true},   {"LOWBACK", lblLow, false},   {"PLASFORE", lblPlas, true},
-                {"PLASBACK", lblPlas, false}, {"HIGHFORE", lblHigh, true}, {"HIGHBACK", lblHigh, false}};
-            for (const auto& [key, label, fore] : keys)
-                SetUserOption(UserName, QLatin1String(key), storedColour(label, fore));
-            tx.commit();
+        // Each colour is written over the one the screen showed: a colour the
+        // same user set at another workstation meanwhile, and not changed
+        // here, stays.
+        QList<ShownOptionLine> lines;
+        QLabel* const labels[3] = {lblLow, lblPlas, lblHigh};
+        for (int l = 0; l < 3; ++l)
+            for (const useroptionscreens::ColourKey& k : useroptionscreens::kColourKeys[l]) {
+                QLabel* label = labels[l];
+                const QString value = storedColour(label, k.fore);
+                if (value.isEmpty()) // never read (a load that stopped): nothing to store
+                    continue;
+                const LabelColours read = m_coloursRead.value(label);
+                lines.append({QLatin1String(k.key), value, k.fore ? read.fore : read.back});
+            }
+        try {
+            SetShownUserOptions(UserName, lines);
+        } catch (const db::ChangedElsewhere& e) {
+            iMsg(ChangedElsewhereText(QStringLiteral("range colours"), {}, e.columns()), vbExclamation);
+            retakeColours();
+            return;
         }
+        m_coloursRead = m_colours;
         m_coloursChanged = false;
         LoadUserOpts();
     });
+}
+
+void frmFormOpt::retakeColours()
+{
+    // The colours as stored now become the ones shown at load; those changed
+    // here stay on show, so that a second Update writes them knowingly.
+    LoadUserOpts();
+    const QList<std::tuple<QLabel*, QString, QString>> stored = {
+        {lblLow, LOWFORE(), LOWBACK()}, {lblPlas, PLASFORE(), PLASBACK()}, {lblHigh, HIGHFORE(), HIGHBACK()}};
+    m_coloursChanged = false;
+    for (const auto& [label, fore, back] : stored) {
+        const LabelColours read = m_coloursRead.value(label);
+        LabelColours& shown = m_colours[label];
+        if (shown.fore == read.fore)
+            shown.fore = fore;
+        if (shown.back == read.back)
+            shown.back = back;
+        m_coloursRead[label] = {fore, back};
+        m_coloursChanged = m_coloursChanged || shown.fore != fore || shown.back != back;
+        paintLabel(label);
+    }
 }
 
 void frmFormOpt::cmdFont_Click()

@@ -78,7 +78,11 @@ protected:
     bool Form_QueryUnload() override;
 
 private:
+    QList<QCheckBox*> boxes() const;
+    // The options as stored; keepChanged: ticks changed here stay on show.
+    void readTicks(bool keepChanged);
     QList<bool> m_ticksRead;
+    QStringList m_textsRead; // as GetOptionSetting gave them
 };
 
 class frmUserOpt : public Screen {
@@ -101,8 +105,9 @@ protected:
     bool Form_QueryUnload() override;
 
 private:
-    QStringList shownValues() const;
-    QStringList m_valuesRead;
+    // After a refused Save: the user's rows as stored now, the values changed
+    // here on top.
+    void retakeStored();
 };
 
 class frmFormOpt : public Screen {
@@ -156,6 +161,8 @@ private:
     void ListControls();
     void moveLine(int from, int to);
     void paintLabel(QLabel* label);
+    // After a refused Update Color: the colours as stored now, those changed here on top.
+    void retakeColours();
     int m_form = -1;
     bool m_orderChanged = false;
     bool m_coloursChanged = false;
@@ -163,6 +170,7 @@ private:
         QString fore, back; // stored colour texts
     };
     QHash<QLabel*, LabelColours> m_colours;
+    QHash<QLabel*, LabelColours> m_coloursRead; // as the screen opened (or last updated)
 };
 
 } // namespace qv

@@ -149,6 +149,29 @@ private slots:
         QCOMPARE(stamp[0]["dtime"].toDateTime().time().second(), 0);
     }
 
+    void aKeyListedTwiceShowsTheValueUpdated()
+    {
+        const qint64 first = tst_optionscreens::option("DEPTBIO", "0");
+        const qint64 second = tst_optionscreens::option("DeptBio", "0");
+        qv::frmOption f;
+        f.resize(620, 600);
+        const int top = f.grdOpt->fixedRows();
+        QCOMPARE(columnTexts(f.grdOpt, 1), (QStringList{"False", "False"}));
+        f.grdOpt->clickCell(top, 1);
+        f.cmdUpdate->click();
+        QCOMPARE(contentsOf(first), QStringLiteral("1"));
+        QCOMPARE(contentsOf(second), QStringLiteral("1"));
+        QCOMPARE(columnTexts(f.grdOpt, 1), (QStringList{"True", "True"}));
+        // The other line, stored by that Update, is not taken for another workstation's change.
+        f.grdOpt->clickCell(top + 1, 1);
+        const int boxes = qv::BoxHook::shown().size();
+        f.cmdUpdate->click();
+        for (const auto& box : qv::BoxHook::shown().mid(boxes))
+            QVERIFY2(!box.text.contains("another workstation"), qPrintable(box.text));
+        QCOMPARE(contentsOf(first), QStringLiteral("0"));
+        QCOMPARE(contentsOf(second), QStringLiteral("0"));
+    }
+
     void failedUpdateChangesNothing()
     {
         const qint64 a = tst_optionscreens::option("DEPTBIO", "0");
@@ -1008,6 +1031,29 @@ private slots:
                  QString());
     }
 
+    void confirmMessagesChangedElsewhere()
+    {
+        const qint64 name = tst_optionscreens::option("MicroConfirmChangeName", "True");
+        const qint64 ward = tst_optionscreens::option("MicroConfirmChangeWard", "True");
+        qv::frmConfirmMessages f;
+        // Another workstation stops the questions about the ward.
+        db::exec(0, "UPDATE Options SET Contents = 'False' WHERE OptionID = ?", {ward});
+        f.chkName->click();
+        f.cmdSave->click();
+        QVERIFY(f.isUnloaded());
+        QCOMPARE(contentsOf(name), QStringLiteral("False"));
+        QCOMPARE(contentsOf(ward), QStringLiteral("False")); // not changed here: it stays
+
+        // The same change made at both: nothing to refuse.
+        qv::frmConfirmMessages g;
+        QVERIFY(!g.chkWard->isChecked());
+        db::exec(0, "UPDATE Options SET Contents = 'True' WHERE OptionID = ?", {ward});
+        g.chkWard->click();
+        g.cmdSave->click();
+        QVERIFY(g.isUnloaded());
+        QCOMPARE(contentsOf(ward), QStringLiteral("True"));
+    }
+
     void userOptionsChangeOnlyTheUsersRows()
     {
         qv::UserName = "Ann";
@@ -1031,6 +1077,131 @@ private slots:
         QVERIFY(!qv::TOOLTIP());
         QVERIFY(!f.cmdUpdate->isEnabled());
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM UPDATEs").toInt(), 1);
+    }
+
+    void userOptionsWriteOnlyWhatChangedHere()
+    {
+        qv::UserName = "Ann";
+        const qint64 font = tst_optionscreens::option("FONT", "Arial", "Ann");
+        const qint64 tip = tst_optionscreens::option("TOOLTIP", "1", "Ann");
+        qv::frmUserOpt f;
+        f.resize(540, 480);
+        // The same user picks another font at another workstation.
+        db::exec(0, "UPDATE Options SET Contents = 'Verdana' WHERE OptionID = ?", {font});
+        f.grdOpt->clickCell(rowOfKey(f.grdOpt, 0, "TOOLTIP"), 1);
+        f.cmdUpdate->click();
+        QCOMPARE(contentsOf(tip), QStringLiteral("0"));
+        QCOMPARE(contentsOf(font), QStringLiteral("Verdana"));
+        QVERIFY(!f.valuesChanged());
+    }
+
+    void aKeyListedTwiceShowsTheValueSaved()
+    {
+        qv::UserName = "Ann";
+        const qint64 first = tst_optionscreens::option("TOOLTIP", "1", "Ann");
+        const qint64 second = tst_optionscreens::option("TOOLTIP", "1", "Ann");
+        qv::frmUserOpt f;
+        f.resize(540, 480);
+        QCOMPARE(columnTexts(f.grdOpt, 1), (QStringList{"True", "True"}));
+        f.grdOpt->clickCell(f.grdOpt->fixedRows(), 1);
+        f.cmdUpdate->click();
+        QCOMPARE(contentsOf(first), QStringLiteral("0"));
+        QCOMPARE(contentsOf(second), QStringLiteral("0"));
+        QCOMPARE(columnTexts(f.grdOpt, 1), (QStringList{"False", "False"}));
+        // The other line, stored by that Save, is not taken for another workstation's change.
+        f.grdOpt->clickCell(f.grdOpt->fixedRows() + 1, 1);
+        const int boxes = qv::BoxHook::shown().size();
+        f.cmdUpdate->click();
+        QCOMPARE(qv::BoxHook::shown().size(), boxes);
+        QCOMPARE(contentsOf(first), QStringLiteral("1"));
+        QCOMPARE(contentsOf(second), QStringLiteral("1"));
+    }
+
+    void userOptionChangedHereAndElsewhereIsRefused()
+    {
+        qv::UserName = "Ann";
+        const qint64 font = tst_optionscreens::option("FONT", "Arial", "Ann");
+        const qint64 tip = tst_optionscreens::option("TOOLTIP", "1", "Ann");
+        qv::frmUserOpt f;
+        f.resize(540, 480);
+        qv::BoxHook::push("Courier");
+        f.grdOpt->clickCell(rowOfKey(f.grdOpt, 0, "FONT"), 1);
+        f.grdOpt->clickCell(rowOfKey(f.grdOpt, 0, "TOOLTIP"), 1);
+        db::exec(0, "UPDATE Options SET Contents = 'Verdana' WHERE OptionID = ?", {font});
+        qv::BoxHook::push(qv::vbOK);
+        f.cmdUpdate->click();
+        QCOMPARE(qv::BoxHook::last().text,
+                 QStringLiteral("The user options were changed at another workstation after you opened it (FONT). "
+                                "Nothing was saved; your entries are still on the screen."));
+        QCOMPARE(contentsOf(font), QStringLiteral("Verdana"));
+        QCOMPARE(contentsOf(tip), QStringLiteral("1"));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM UPDATEs").toInt(), 0);
+        QCOMPARE(f.grdOpt->textMatrix(rowOfKey(f.grdOpt, 0, "FONT"), 1), QStringLiteral("Courier"));
+        QCOMPARE(f.grdOpt->textMatrix(rowOfKey(f.grdOpt, 0, "TOOLTIP"), 1), QStringLiteral("False"));
+        QVERIFY(f.cmdUpdate->isEnabled());
+
+        // A second Save writes the values typed over what is stored now.
+        const int boxes = qv::BoxHook::shown().size();
+        f.cmdUpdate->click();
+        QCOMPARE(qv::BoxHook::shown().size(), boxes);
+        QCOMPARE(contentsOf(font), QStringLiteral("Courier"));
+        QCOMPARE(contentsOf(tip), QStringLiteral("0"));
+        QVERIFY(!f.valuesChanged());
+    }
+
+    void openingTheFormOptionsWritesNothing()
+    {
+        qv::UserName = "Ann";
+        const qint64 tip = tst_optionscreens::option("TOOLTIP", "0", "Ann");
+        qv::LoadUserOpts();
+        // The same user switches tool tips on at another workstation.
+        db::exec(0, "UPDATE Options SET Contents = '1' WHERE OptionID = ?", {tip});
+        qv::frmFormOpt f;
+        QVERIFY(f.optTip[0]->isChecked());
+        QCOMPARE(db::scalar(0, "SELECT MAX(Contents) FROM Options WHERE OptionID = ?", {tip}).toString(),
+                 QStringLiteral("1"));
+    }
+
+    void rangeColoursChangedElsewhere()
+    {
+        qv::UserName = "Ann";
+        const qint64 lowBack = tst_optionscreens::option("LOWBACK", "255", "Ann");
+        const qint64 highFore = tst_optionscreens::option("HIGHFORE", "0", "Ann");
+        qv::LoadUserOpts();
+        qv::frmFormOpt f;
+        // The same user sets the high text colour at another workstation.
+        db::exec(0, "UPDATE Options SET Contents = '128' WHERE OptionID = ?", {highFore});
+        f.optCol[1]->setChecked(true);
+        auto pick = [](const QColor& c) {
+            qv::BoxHook::pushAction([c](QDialog& d) {
+                auto& dlg = static_cast<QColorDialog&>(d);
+                dlg.setCurrentColor(c);
+                dlg.accept();
+            });
+        };
+        pick(QColor(0, 0, 255));
+        f.lblColour_Click(f.lblLow);
+        f.cmdUpdateCol->click();
+        QCOMPARE(contentsOf(lowBack), QStringLiteral("16711680"));
+        QCOMPARE(contentsOf(highFore), QStringLiteral("128")); // not changed here: it stays
+
+        // Changed here too: refused in one sentence, nothing written, the
+        // choice kept on show; a second Update writes it.
+        db::exec(0, "UPDATE Options SET Contents = '32768' WHERE OptionID = ?", {lowBack});
+        pick(QColor(0, 255, 0));
+        f.lblColour_Click(f.lblLow);
+        qv::BoxHook::push(qv::vbOK);
+        f.cmdUpdateCol->click();
+        QCOMPARE(qv::BoxHook::last().text,
+                 QStringLiteral("The range colours were changed at another workstation after you opened it (LOWBACK). "
+                                "Nothing was saved; your entries are still on the screen."));
+        QCOMPARE(contentsOf(lowBack), QStringLiteral("32768"));
+        QCOMPARE(f.storedColour(f.lblLow, false), QStringLiteral("65280"));
+        const int boxes = qv::BoxHook::shown().size();
+        f.cmdUpdateCol->click();
+        QCOMPARE(qv::BoxHook::shown().size(), boxes);
+        QCOMPARE(contentsOf(lowBack), QStringLiteral("65280"));
+        QCOMPARE(contentsOf(highFore), QStringLiteral("128"));
     }
 
     void tabOrderOfTheGeneralEntryScreen()

@@ -259,6 +259,73 @@ void UpdateUserOptions(const QString& userName, const QList<OptionLine>& lines)
     tx.commit();
 }
 
+void UpdateShownUserOptions(const QString& userName, const QList<ShownOptionLine>& changed)
+{
+    requireUser(userName);
+    const QString user = userName.trimmed();
+    db::Transaction tx(db::Cnxn(0));
+    QList<OptionLine> lines;
+    for (const ShownOptionLine& line : changed) {
+        const QString key = normalKey(line.key);
+        const QString sql =
+            QStringLiteral("SELECT Contents FROM Options WHERE ") + kSameKey + QStringLiteral(" AND UserName = ?");
+        bool asLoaded = false;
+        for (const db::Row& r : db::rows(0, sql, {key, user}))
+            asLoaded = asLoaded || OptionDisplayValue(r[0].toString()) == line.atLoad;
+        if (!asLoaded)
+            throw db::ChangedElsewhere(QStringLiteral("Options"), {{QStringLiteral("Description"), key}}, {key}, sql,
+                                       __LINE__);
+        lines.append({line.key, line.value});
+    }
+    UpdateUserOptions(user, lines);
+    tx.commit();
+}
+
+void SetShownUserOptions(const QString& userName, const QList<ShownOptionLine>& lines)
+{
+    requireUser(userName);
+    db::Transaction tx(db::Cnxn(0));
+    QList<ShownOptionLine> written;
+    for (const ShownOptionLine& line : lines) {
+        const QString sql = QStringLiteral("SELECT Contents FROM Options WHERE ") + kSameKey +
+                            QStringLiteral(" AND UserName = ? ORDER BY OptionID LIMIT 1");
+        const QList<db::Row> found = db::rows(0, sql, {normalKey(line.key), userName});
+        const QString now = found.isEmpty() ? QString() : found.first()[0].trimmed();
+        if (!found.isEmpty() && now != line.atLoad.trimmed()) {
+            // Changed here too, to another value: the one changed elsewhere is not written over.
+            if (line.value.trimmed() != line.atLoad.trimmed() && line.value.trimmed() != now)
+                throw db::ChangedElsewhere(QStringLiteral("Options"), {{QStringLiteral("Description"), normalKey(line.key)}},
+                                           {normalKey(line.key)}, sql, __LINE__);
+            continue; // changed elsewhere only: that value stays
+        }
+        written.append(line);
+    }
+    for (const ShownOptionLine& line : written)
+        SetUserOption(userName, line.key, line.value);
+    tx.commit();
+}
+
+void SaveShownOptionSettings(const QList<ShownOptionLine>& lines, const QString& defaultValue)
+{
+    db::Transaction tx(db::Cnxn(0));
+    QList<ShownOptionLine> written;
+    for (const ShownOptionLine& line : lines) {
+        const QString now = OptionSettingOrRaise(line.key, defaultValue);
+        if (now != line.atLoad) {
+            // Changed here too, to another value: the one changed elsewhere is not written over.
+            if (line.value != line.atLoad && line.value != now)
+                throw db::ChangedElsewhere(QStringLiteral("Options"), {{QStringLiteral("Description"), line.key}},
+                                           {line.key}, QString(), __LINE__);
+            continue; // changed elsewhere only: that value stays
+        }
+        written.append(line);
+    }
+    for (const ShownOptionLine& line : written)
+        if (!SaveOptionSetting(line.key, line.value))
+            fail(QStringLiteral("The option %1 could not be saved").arg(line.key));
+    tx.commit();
+}
+
 void ReplaceUserOption(const QString& userName, const QString& key, const QString& contents)
 {
     requireUser(userName);

@@ -1,6 +1,7 @@
 #pragma once
-// The Update of the system option list: each changed line written only over
-// the value the screen showed when it read the row.
+// The Update of the system option list and of the user's own option list:
+// each changed line written only over the value the screen showed when it
+// read the row.
 #include <QList>
 #include <QString>
 
@@ -17,5 +18,28 @@ struct ShownOptionLine {
 // or changed at another workstation meanwhile raises db::ChangedElsewhere
 // naming the key, and nothing of the update is written. One transaction.
 void UpdateShownSystemOptions(const QList<ShownOptionLine>& changed);
+
+// Writes the lines to the user's own rows of their keys as UpdateUserOptions
+// does (OptionEdits.h), each only while the user's row of its key still shows
+// its value at load: a row deleted or changed meanwhile (the same user at
+// another workstation, or the option editor) raises db::ChangedElsewhere
+// naming the key, and nothing is written. One transaction.
+void UpdateShownUserOptions(const QString& userName, const QList<ShownOptionLine>& changed);
+
+// Sets the user's rows of the keys as SetUserOption does, adding those
+// missing, each over the value the screen showed (`atLoad`, the stored text):
+// a row changed meanwhile elsewhere keeps its value when the screen did not
+// change it (or changed it to the same), and raises db::ChangedElsewhere
+// naming the key when the screen changed it to another value; nothing is
+// written then. One transaction.
+void SetShownUserOptions(const QString& userName, const QList<ShownOptionLine>& lines);
+
+// Saves the keys as SaveOptionSetting does (basOptions.h), each over the value
+// the screen read with GetOptionSetting and `defaultValue` (`atLoad`): a key
+// whose value reads otherwise now keeps it when `value` is still `atLoad` (not
+// changed here) or is that value, and raises db::ChangedElsewhere naming the
+// key when the screen changed it to another; nothing is written then. One
+// transaction.
+void SaveShownOptionSettings(const QList<ShownOptionLine>& lines, const QString& defaultValue);
 
 } // namespace qv
