@@ -11,7 +11,7 @@ int MicroSiteLookbackDays()
     // An option that is no number of days would list today's samples only,
     // which reads as "nothing earlier": the 90 days are kept instead.
     const QString days = GetOptionSetting(QStringLiteral("LookbackdaysforMicro"), QStringLiteral("90")).trimmed();
-    return IsNumeric(days) && Val(days) >= 0 ? int(Val(days)) : 90;
+    return IsNumeric(days) && CDbl(days) >= 0 ? int(CDbl(days)) : 90;
 }
 
 QList<MicroSiteSample> MicroSiteHistory(const QString& site, int lookbackDays, const QDate& today)

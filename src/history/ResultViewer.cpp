@@ -547,7 +547,7 @@ DeptList CoagList(int site, qint64 SampleID, bool validOnly, const QString& dob,
         if (bare.startsWith(QLatin1Char('<')) || bare.startsWith(QLatin1Char('>')))
             bare = bare.mid(1).trimmed();
         if (!exempt.contains(code) && IsNumeric(bare)) {
-            const double number = Val(bare);
+            const double number = CDbl(bare);
             double low, high;
             if (s.startsWith(QLatin1Char('M'))) {
                 low = d[QStringLiteral("MaleLow")].toDouble();

@@ -109,7 +109,7 @@ QString DiffAbsolute(const QString& count, const QString& wbc)
     // Without a white cell count there is no absolute: 0.0 would read as none of the cells.
     if (count.trimmed().isEmpty() || !IsNumeric(wbc.trimmed()))
         return QString();
-    return Format(Val(count.trimmed()) * Val(wbc) / 100.0, QStringLiteral("0.0"));
+    return Format(Val(count.trimmed()) * CDbl(wbc.trimmed()) / 100.0, QStringLiteral("0.0"));
 }
 
 void SaveDifferential(qint64 sample, const DiffTable& t, const QString& wbc, bool print, bool saveTitles,

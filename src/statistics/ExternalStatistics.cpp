@@ -80,7 +80,7 @@ std::optional<qint64> ExternalMinSampleID()
     const QString text = GetOptionSetting(QStringLiteral("EXTSTATSMINSAMPLEID"), QString()).trimmed();
     if (text.isEmpty() || !IsNumeric(text))
         return std::nullopt;
-    return qint64(Val(text));
+    return qint64(CDbl(text));
 }
 
 ExternalBySource CountExternalBySource(SourceKind kind, const Period& p, const QStringList& sources,

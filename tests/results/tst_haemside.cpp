@@ -141,6 +141,27 @@ private slots:
         QCOMPARE(qv::ListCurrentHaemFlags(8, 5).system, (QStringList{"Moving Average", "Blast Flag"}));
     }
 
+    // The white cell count is read as the number the check accepted: a
+    // count written with a thousands comma is not cut at the comma.
+    void anAbsoluteReadsTheWhiteCountWhole_data()
+    {
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("wbc");
+        QTest::addColumn<QString>("absolute");
+        QTest::newRow("plain") << "50" << "8.2" << "4.1";
+        QTest::newRow("a thousands comma") << "10" << "1,500" << "150.0";
+        QTest::newRow("blanks round the count") << "50" << " 8.2 " << "4.1";
+        QTest::newRow("no number") << "50" << "clotted" << "";
+        QTest::newRow("no count") << "" << "8.2" << "";
+    }
+    void anAbsoluteReadsTheWhiteCountWhole()
+    {
+        QFETCH(QString, count);
+        QFETCH(QString, wbc);
+        QFETCH(QString, absolute);
+        QCOMPARE(qv::DiffAbsolute(count, wbc), absolute);
+    }
+
     void counter()
     {
         qv::DiffCounter c;
