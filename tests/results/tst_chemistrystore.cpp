@@ -1053,6 +1053,30 @@ private slots:
         QCOMPARE(qv::DoDeltaCheckBio(deltaPatient(2, current)), QString());
     }
 
+    // Two earlier samples taken at the same moment (a date without a time):
+    // the one booked in last is the previous sample, on either engine, for
+    // biochemistry and for the departments compared result by result.
+    void deltaOfTwoEarlierSamplesTakenTogether()
+    {
+        creatinineDelta(db::nullInt());
+        const QDateTime current(Today, QTime(9, 0));
+        const QDateTime earlier(Today.addDays(-3), QTime(0, 0));
+        patientSample(7, earlier);
+        patientSample(4, earlier);
+        patientSample(10, current);
+        fx::result(QStringLiteral("BioResults"), 4, "CREA", "100");
+        fx::result(QStringLiteral("BioResults"), 7, "CREA", "300");
+        fx::result(QStringLiteral("BioResults"), 10, "CREA", "125");
+        QCOMPARE(qv::DoDeltaCheckBio(deltaPatient(10, current)),
+                 QStringLiteral("%1 (7) CREAs 300\r").arg(earlier.toString("dd/MM/yyyy")));
+        fx::result(QStringLiteral("EndResults"), 4, "CREA", "100");
+        fx::result(QStringLiteral("EndResults"), 7, "CREA", "300");
+        const std::optional<qv::EarlierResult> end = qv::DoDeltaCheck(qv::ChemTab::End, QStringLiteral("CREA"),
+                                                                      deltaPatient(10, current));
+        QVERIFY(end);
+        QCOMPARE(end->sample, 7);
+    }
+
     void immunologyDelta_data()
     {
         QTest::addColumn<QString>("shown");
