@@ -7,6 +7,8 @@
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
 #include "frame/core/basOptions.h"
+#include "db/GuardedWrite.h"
+#include "results/ChemistryStore.h"
 #include "results/RangeFreeze.h"
 #include "results/ResultSupport.h"
 #include "results/basBiochemistry.h"
@@ -471,70 +473,90 @@ QString CheckAssGlucose(const BIEResults* results, qint64 sample, const QString&
 
 namespace {
 
-bool copyBio(const QString& procedure, Chemistry target, qint64 sample, const QStringList& shortNames)
+// The sample's biochemistry row the screen listed: of the rows of its code,
+// one holding the value listed with the validation listed; nothing when
+// another workstation changed, withdrew or deleted it meanwhile.
+std::optional<db::Row> rowAsListed(const QList<db::Row>& stored, const ShownResult& listed)
 {
-    return trap(target == Chemistry::Imm ? QStringLiteral("frmBio2Imm") : QStringLiteral("frmBio2End"), procedure, [&] {
-        db::Connection& c = db::Cnxn(0);
-        const QString pre = prefix(target);
-        for (const QString& name : shortNames) {
-            const QString code = CodeForShortName(name);
-            const QList<db::Row> bio = db::rows(
-                c, QStringLiteral("SELECT * FROM BioResults WHERE SampleID = ? AND Code = ? LIMIT 1"), {sample, code});
-            if (bio.isEmpty())
-                continue;
-            const db::Row& b = bio.first();
-            db::Transaction tx(c);
-            holdResultCode(c, target, sample, code);
-            db::Values values{{"SampleID", sample},
-                              {"Code", code},
-                              {"Result", b["Result"].toString()},
-                              {"Valid", b["Valid"].toBool() ? 1 : 0},
-                              {"Printed", 0},
-                              {"RunTime", b["RunTime"].isNull() ? db::nullDateTime() : QVariant(b["RunTime"].toDateTime())},
-                              {"RunDate", b["RunTime"].isNull() ? db::nullDateTime()
-                                                                : QVariant(b["RunTime"].toDateTime().date())},
-                              {"Operator", b["Operator"].toString()},
-                              {"Units", b["Units"].toString()},
-                              {"SampleType", b["SampleType"].toString()}};
-            if (target == Chemistry::End) {
-                // The frozen range of the biochemistry row travels with it.
-                qint64 index = 0;
-                const qint64 bioIndex = b["DefIndex"].toLongLong();
-                if (bioIndex > 0) {
-                    const QList<db::Row> range =
-                        db::rows(c, QStringLiteral("SELECT * FROM BioDefIndex WHERE DefIndex = ?"), {bioIndex});
-                    if (!range.isEmpty()) {
-                        const db::Row& r = range.first();
-                        FrozenRanges limits;
-                        limits.NormalLow = r["NormalLow"].toDouble();
-                        limits.NormalHigh = r["NormalHigh"].toDouble();
-                        limits.FlagLow = r["FlagLow"].toDouble();
-                        limits.FlagHigh = r["FlagHigh"].toDouble();
-                        limits.PlausibleLow = r["PlausibleLow"].toDouble();
-                        limits.PlausibleHigh = r["PlausibleHigh"].toDouble();
-                        index = FindOrAddDefIndex(QStringLiteral("End"), limits, c);
-                    }
+    for (const db::Row& r : stored)
+        if (r["Result"].trimmed() == listed.result.trimmed() && db::lockValueSet(r["Valid"].value()) == listed.valid)
+            return r;
+    return std::nullopt;
+}
+
+void copyBio(Chemistry target, qint64 sample, const QList<ShownResult>& shown)
+{
+    db::Connection& c = db::Cnxn(0);
+    const QString pre = prefix(target);
+    // One copy, all or nothing: a second Copy after a failure would put the
+    // rows already copied on the report again.
+    db::Transaction tx(c);
+    QList<db::Row> listed;
+    QStringList changed;
+    for (const ShownResult& s : shown) {
+        const QList<db::Row> stored = db::rows(
+            c, QStringLiteral("SELECT * FROM BioResults WHERE SampleID = ? AND Code = ?") + c.dialect().rowLock(),
+            {sample, s.code});
+        if (const std::optional<db::Row> b = rowAsListed(stored, s))
+            listed.append(*b);
+        else if (!changed.contains(s.code))
+            changed.append(s.code);
+    }
+    if (!changed.isEmpty())
+        throw db::ChangedElsewhere(QStringLiteral("BioResults"), {{QStringLiteral("SampleID"), sample}}, changed, QString(),
+                                   __LINE__);
+    for (const db::Row& b : listed) {
+        const QString code = b["Code"].trimmed();
+        holdResultCode(c, target, sample, code);
+        db::Values values{{"SampleID", sample},
+                          {"Code", code},
+                          {"Result", b["Result"].toString()},
+                          {"Valid", b["Valid"].toBool() ? 1 : 0},
+                          {"Printed", 0},
+                          {"RunTime", b["RunTime"].isNull() ? db::nullDateTime() : QVariant(b["RunTime"].toDateTime())},
+                          {"RunDate", b["RunTime"].isNull() ? db::nullDateTime()
+                                                            : QVariant(b["RunTime"].toDateTime().date())},
+                          {"Operator", b["Operator"].toString()},
+                          {"Units", b["Units"].toString()},
+                          {"SampleType", b["SampleType"].toString()}};
+        if (target == Chemistry::End) {
+            // The frozen range of the biochemistry row travels with it.
+            qint64 index = 0;
+            const qint64 bioIndex = b["DefIndex"].toLongLong();
+            if (bioIndex > 0) {
+                const QList<db::Row> range =
+                    db::rows(c, QStringLiteral("SELECT * FROM BioDefIndex WHERE DefIndex = ?"), {bioIndex});
+                if (!range.isEmpty()) {
+                    const db::Row& r = range.first();
+                    FrozenRanges limits;
+                    limits.NormalLow = r["NormalLow"].toDouble();
+                    limits.NormalHigh = r["NormalHigh"].toDouble();
+                    limits.FlagLow = r["FlagLow"].toDouble();
+                    limits.FlagHigh = r["FlagHigh"].toDouble();
+                    limits.PlausibleLow = r["PlausibleLow"].toDouble();
+                    limits.PlausibleHigh = r["PlausibleHigh"].toDouble();
+                    index = FindOrAddDefIndex(QStringLiteral("End"), limits, c);
                 }
-                values.append({QStringLiteral("DefIndex"), QVariant(index)});
             }
-            const bool exists = db::exists(
-                c, QStringLiteral("SELECT 1 FROM %1Results WHERE SampleID = ? AND Code = ?").arg(pre), {sample, code});
-            db::insert(c, pre + (exists ? QStringLiteral("Repeats") : QStringLiteral("Results")), values);
-            tx.commit();
+            values.append({QStringLiteral("DefIndex"), QVariant(index)});
         }
-    });
+        const bool exists = db::exists(
+            c, QStringLiteral("SELECT 1 FROM %1Results WHERE SampleID = ? AND Code = ?").arg(pre), {sample, code});
+        db::insert(c, pre + (exists ? QStringLiteral("Repeats") : QStringLiteral("Results")), values);
+    }
+    tx.commit();
 }
 
 } // namespace
 
-bool CopyBioToImm(qint64 sample, const QStringList& shortNames)
+void CopyBioToImm(qint64 sample, const QList<ShownResult>& shown)
 {
-    return copyBio(QStringLiteral("cmdCopy_Click"), Chemistry::Imm, sample, shortNames);
+    copyBio(Chemistry::Imm, sample, shown);
 }
 
-bool CopyBioToEnd(qint64 sample, const QStringList& shortNames)
+void CopyBioToEnd(qint64 sample, const QList<ShownResult>& shown)
 {
-    return copyBio(QStringLiteral("cmdCopy_Click"), Chemistry::End, sample, shortNames);
+    copyBio(Chemistry::End, sample, shown);
 }
 
 } // namespace qv

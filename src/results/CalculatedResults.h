@@ -16,6 +16,8 @@
 
 namespace qv {
 
+struct ShownResult;
+
 // The patient an eGFR is worked out for, as the entry screen shows it.
 struct EgfrPatient {
     QString dob;      // the date of birth box
@@ -77,12 +79,16 @@ void CheckCholHDL(BIEResults* results, qint64 sample);
 // ("Associated Glucose 124" / "Associated Results 124"), "" when there is none.
 QString CheckAssGlucose(const BIEResults* results, qint64 sample, const QString& patientName);
 
-// Copies the biochemistry results of the given short names of a sample into
-// the immunology or endocrinology results (a repeat when the sample already has
-// a result of that code); endocrinology copies carry the frozen range into
-// EndDefIndex. A name without a biochemistry result is skipped. A failure ends
-// the copy (logged; the rows copied before it stay) and gives false.
-bool CopyBioToImm(qint64 sample, const QStringList& shortNames);
-bool CopyBioToEnd(qint64 sample, const QStringList& shortNames);
+// Copies the biochemistry results chosen on a transfer screen, each as the
+// screen listed it (its code, its result as stored and valid), into the
+// immunology or endocrinology results (a repeat when the sample already has a
+// result of that code); endocrinology copies carry the frozen range into
+// EndDefIndex. All the rows in one transaction, each only while the sample's
+// biochemistry row still holds the value listed and is still valid: one
+// changed, withdrawn or deleted at another workstation meanwhile raises
+// db::ChangedElsewhere on BioResults naming its code, and nothing is copied.
+// Raises db::SqlError on a failure (nothing copied either).
+void CopyBioToImm(qint64 sample, const QList<ShownResult>& shown);
+void CopyBioToEnd(qint64 sample, const QList<ShownResult>& shown);
 
 } // namespace qv

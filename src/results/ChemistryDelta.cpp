@@ -82,7 +82,7 @@ QString DoDeltaCheckBio(const DeltaPatient& p)
     const auto prev = db::rows(0,
                                QStringLiteral("SELECT D.SampleID, D.SampleDate FROM Demographics D WHERE EXISTS "
                                               "(SELECT 1 FROM BioResults R WHERE R.SampleID = D.SampleID)%1 "
-                                              "AND D.SampleDate < ? AND D.SampleID <> ? ORDER BY D.SampleDate DESC LIMIT 1")
+                                              "AND D.SampleDate < ? AND D.SampleID <> ? ORDER BY D.SampleDate DESC, D.SampleID DESC LIMIT 1")
                                    .arg(w.sql),
                                params);
     if (prev.isEmpty())
@@ -129,7 +129,7 @@ std::optional<EarlierResult> earlierResult(const QString& table, const QString& 
                              QStringLiteral("SELECT D.SampleID, D.SampleDate, R.Result FROM Demographics D "
                                             "JOIN %1 R ON R.SampleID = D.SampleID WHERE 1 = 1%2 "
                                             "AND D.SampleDate < ? AND D.SampleID <> ? AND R.Code = ? "
-                                            "ORDER BY D.SampleDate DESC LIMIT 1")
+                                            "ORDER BY D.SampleDate DESC, D.SampleID DESC LIMIT 1")
                                  .arg(table, w.sql),
                              params);
     if (rs.isEmpty())

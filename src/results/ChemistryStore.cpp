@@ -437,25 +437,31 @@ void CheckResultsAsShown(db::Connection& c, const QString& table, qint64 sample,
     for (const QString& code : codes)
         p.append(code);
     const QList<db::Row> stored =
-        db::rows(c, QStringLiteral("SELECT Code, Result FROM %1 WHERE SampleID = ? AND Code IN (%2)")
+        db::rows(c, QStringLiteral("SELECT Code, Result, Valid FROM %1 WHERE SampleID = ? AND Code IN (%2)")
                         .arg(table, placeholders(codes.size()))
                         + c.dialect().rowLock(),
                  p);
     // Per code, the values shown and the values stored must be the same
     // (duplicates counted): a value changed, a row added or deleted elsewhere
-    // names its code.
+    // names its code. So does a result shown valid and withdrawn elsewhere
+    // since (to be amended there): it is not validated again unseen.
     QStringList changed;
     for (const QString& code : codes) {
         QStringList was, now;
+        int validShown = 0, validNow = 0;
         for (const ShownResult& r : shown)
-            if (r.code.trimmed() == code)
+            if (r.code.trimmed() == code) {
                 was.append(r.result.trimmed());
+                validShown += r.valid ? 1 : 0;
+            }
         for (const db::Row& r : stored)
-            if (r["Code"].trimmed() == code)
+            if (r["Code"].trimmed() == code) {
                 now.append(r["Result"].trimmed());
+                validNow += db::lockValueSet(r[chemistrystore::kValid].value()) ? 1 : 0;
+            }
         was.sort();
         now.sort();
-        if (was != now)
+        if (was != now || validNow < validShown)
             changed.append(code);
     }
     if (!changed.isEmpty())

@@ -203,7 +203,8 @@ void ValidateTestsAsShown(const QString& department, qint64 sample, const QList<
 
 // Inside the caller's transaction, under the rows' lock: raises
 // db::ChangedElsewhere (the codes in `columns`) unless the sample's rows of the
-// shown tests in the result table are those shown, each with its value.
+// shown tests in the result table are those shown, each with its value, and
+// those shown valid are still valid (not withdrawn elsewhere meanwhile).
 void CheckResultsAsShown(db::Connection& c, const QString& table, qint64 sample, const QList<ShownResult>& shown);
 // Inside the caller's transaction, under the row's lock: raises
 // db::ChangedElsewhere unless the sample's result row of the code is as shown:

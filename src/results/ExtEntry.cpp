@@ -69,9 +69,10 @@ QList<ExtLine> SaveExtern(const ExtSave& s)
     db::Transaction tx(c);
     if (s.validate && s.linesAsRead) {
         // What is validated is what the tab showed: the rows it read, each
-        // with the result read.
+        // with the result read, and those read valid not withdrawn elsewhere
+        // since (to be amended there).
         const QList<db::Row> stored =
-            db::rows(c, QStringLiteral("SELECT Analyte, Result FROM ExtResults WHERE SampleID = ?") + c.dialect().rowLock(),
+            db::rows(c, QStringLiteral("SELECT Analyte, Result, Valid FROM ExtResults WHERE SampleID = ?") + c.dialect().rowLock(),
                      {s.sample});
         QStringList changed;
         QStringList seen;
@@ -82,7 +83,8 @@ QList<ExtLine> SaveExtern(const ExtSave& s)
             seen.append(analyte);
             const auto it = std::find_if(stored.begin(), stored.end(),
                                          [&](const db::Row& r) { return r["Analyte"].toString() == analyte; });
-            if (it == stored.end() || (*it)["Result"].trimmed() != db::Field(l.storedResult).trimmed())
+            if (it == stored.end() || (*it)["Result"].trimmed() != db::Field(l.storedResult).trimmed()
+                || (db::lockValueSet(l.storedValid) && !db::lockValueSet((*it)["Valid"].value())))
                 changed.append(analyte.trimmed());
         }
         for (const db::Row& r : stored)

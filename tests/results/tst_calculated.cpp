@@ -531,7 +531,7 @@ private slots:
         fx::result(QStringLiteral("ImmResults"), tst_calculated::kSample, QStringLiteral("IGE"), QStringLiteral("40"));
         fx::result(QStringLiteral("ImmRepeats"), tst_calculated::kSample, QStringLiteral("IGE"), QStringLiteral("41"));
 
-        QVERIFY(qv::CopyBioToImm(tst_calculated::kSample, {QStringLiteral("IGEs"), QStringLiteral("GONEs")}));
+        qv::CopyBioToImm(tst_calculated::kSample, {{QStringLiteral("IGE"), QStringLiteral("55"), true}});
         const QList<db::Row> repeats =
             db::rows(0, QStringLiteral("SELECT Result, Valid, Printed, Operator, RunDate, RunTime FROM ImmRepeats "
                                        "WHERE SampleID = ? AND Code = ? ORDER BY Result"),
@@ -563,7 +563,9 @@ private slots:
         fx::result(QStringLiteral("BioResults"), tst_calculated::kSample, QStringLiteral("PRL"), QStringLiteral("300"));
         db::exec(0, QStringLiteral("UPDATE BioResults SET Valid = 1, Printed = 1 WHERE Code <> 'PRL'"));
 
-        QVERIFY(qv::CopyBioToEnd(tst_calculated::kSample, {QStringLiteral("TSHs"), QStringLiteral("FT4s"), QStringLiteral("PRLs")}));
+        qv::CopyBioToEnd(tst_calculated::kSample, {{QStringLiteral("TSH"), QStringLiteral("2.1"), true},
+                                                   {QStringLiteral("FT4"), QStringLiteral("14"), true},
+                                                   {QStringLiteral("PRL"), QStringLiteral("300"), false}});
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM EndDefIndex")), 1);
         const db::Row tsh = tst_calculated::rowOf(QStringLiteral("EndResults"), QStringLiteral("TSH"));
         const db::Row ft4 = tst_calculated::rowOf(QStringLiteral("EndResults"), QStringLiteral("FT4"));
@@ -578,10 +580,69 @@ private slots:
         QCOMPARE(prl["DefIndex"].toLongLong(), 0LL);
 
         // The second copy of a test is a repeat.
-        QVERIFY(qv::CopyBioToEnd(tst_calculated::kSample, {QStringLiteral("TSHs")}));
+        qv::CopyBioToEnd(tst_calculated::kSample, {{QStringLiteral("TSH"), QStringLiteral("2.1"), true}});
         QCOMPARE(tst_calculated::rowsOf(QStringLiteral("EndResults"), QStringLiteral("TSH")), 1);
         QCOMPARE(tst_calculated::rowsOf(QStringLiteral("EndRepeats"), QStringLiteral("TSH")), 1);
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM EndDefIndex")), 1);
+    }
+
+    // A copy takes the results as the transfer screen listed them, all or
+    // none: TSH 2.1 and FT4 14 listed valid, then another workstation acts.
+    void copyTakesTheResultsAsListed_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("nothing changed: both are copied") << QString() << true;
+        QTest::newRow("a result changed meanwhile: nothing is copied")
+            << QStringLiteral("UPDATE BioResults SET Result = '3.5' WHERE Code = 'FT4'") << false;
+        QTest::newRow("a result withdrawn meanwhile: nothing is copied")
+            << QStringLiteral("UPDATE BioResults SET Valid = 0 WHERE Code = 'FT4'") << false;
+        QTest::newRow("a result deleted meanwhile: nothing is copied")
+            << QStringLiteral("DELETE FROM BioResults WHERE Code = 'FT4'") << false;
+    }
+    void copyTakesTheResultsAsListed()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, copied);
+        for (const char* code : {"TSH", "FT4"})
+            fx::definition(QStringLiteral("BioTestDefinitions"), QString::fromLatin1(code), {0, 43830, 0, 5, 0, 5});
+        fx::result(QStringLiteral("BioResults"), tst_calculated::kSample, QStringLiteral("TSH"), QStringLiteral("2.1"));
+        fx::result(QStringLiteral("BioResults"), tst_calculated::kSample, QStringLiteral("FT4"), QStringLiteral("14"));
+        db::exec(0, QStringLiteral("UPDATE BioResults SET Valid = 1"));
+        if (!elsewhere.isEmpty()) {
+            db::Connection other;
+            QVERIFY(qvtest::openSecond(other));
+            db::exec(other, elsewhere);
+        }
+
+        const QList<qv::ShownResult> listed{{QStringLiteral("TSH"), QStringLiteral("2.1"), true},
+                                            {QStringLiteral("FT4"), QStringLiteral("14"), true}};
+        bool refused = false;
+        try {
+            qv::CopyBioToEnd(tst_calculated::kSample, listed);
+        } catch (const db::ChangedElsewhere& e) {
+            refused = true;
+            QCOMPARE(e.columns(), QStringList{QStringLiteral("FT4")});
+        }
+        QCOMPARE(refused, !copied);
+        QCOMPARE(tst_calculated::rowsOf(QStringLiteral("EndResults"), QStringLiteral("TSH")), copied ? 1 : 0);
+        QCOMPARE(tst_calculated::rowsOf(QStringLiteral("EndResults"), QStringLiteral("FT4")), copied ? 1 : 0);
+    }
+
+    // Two tests may share a short name: the copy takes the test listed.
+    void copyTakesTheTestListedOfTwoSharingAName()
+    {
+        fx::definition(QStringLiteral("BioTestDefinitions"), QStringLiteral("GLU"), {0, 43830, 0, 10, 0, 10});
+        fx::definition(QStringLiteral("BioTestDefinitions"), QStringLiteral("GLUP"), {0, 43830, 0, 10, 0, 10});
+        db::exec(0, QStringLiteral("UPDATE BioTestDefinitions SET ShortName = 'Gluc'"));
+        fx::result(QStringLiteral("BioResults"), tst_calculated::kSample, QStringLiteral("GLU"), QStringLiteral("5.0"));
+        fx::result(QStringLiteral("BioResults"), tst_calculated::kSample, QStringLiteral("GLUP"), QStringLiteral("7.0"));
+        db::exec(0, QStringLiteral("UPDATE BioResults SET Valid = 1"));
+
+        qv::CopyBioToImm(tst_calculated::kSample, {{QStringLiteral("GLUP"), QStringLiteral("7.0"), true}});
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ImmResults")), 1);
+        QCOMPARE(tst_calculated::rowOf(QStringLiteral("ImmResults"), QStringLiteral("GLUP"))["Result"].toString(),
+                 QStringLiteral("7.0"));
     }
 };
 

@@ -676,27 +676,32 @@ private slots:
         QTest::addColumn<QString>("road");      // "validate", "line" (a result typed) or "etc" (a field typed)
         QTest::addColumn<QString>("elsewhere"); // SQL by another workstation
         QTest::addColumn<QString>("refusal");   // "" stored, "row" or "lock"
+        QTest::addColumn<int>("zincValid");     // Zinc as read: 1 valid
         QTest::newRow("validate: a result changed meanwhile is refused")
-            << "validate" << "UPDATE ExtResults SET Result = '7' WHERE Analyte = 'Zinc'" << "row";
+            << "validate" << "UPDATE ExtResults SET Result = '7' WHERE Analyte = 'Zinc'" << "row" << 0;
         QTest::newRow("validate: a referred test added meanwhile is refused")
-            << "validate" << "INSERT INTO ExtResults (SampleID, Analyte, Result) VALUES (80, 'Copper', '3')" << "row";
+            << "validate" << "INSERT INTO ExtResults (SampleID, Analyte, Result) VALUES (80, 'Copper', '3')" << "row" << 0;
         QTest::newRow("validate: a code changed meanwhile stays")
-            << "validate" << "UPDATE ExtResults SET SapCode = 'S9' WHERE Analyte = 'Zinc'" << "";
-        QTest::newRow("line: validated meanwhile is refused") << "line" << "UPDATE ExtResults SET Valid = 1" << "lock";
+            << "validate" << "UPDATE ExtResults SET SapCode = 'S9' WHERE Analyte = 'Zinc'" << "" << 0;
+        QTest::newRow("line: validated meanwhile is refused") << "line" << "UPDATE ExtResults SET Valid = 1" << "lock" << 0;
         QTest::newRow("line: another line validated meanwhile is kept")
-            << "line" << "UPDATE ExtResults SET Valid = 1 WHERE Analyte = 'Iron'" << "";
-        QTest::newRow("etc: every test validated meanwhile is refused") << "etc" << "UPDATE ExtResults SET Valid = 1" << "lock";
+            << "line" << "UPDATE ExtResults SET Valid = 1 WHERE Analyte = 'Iron'" << "" << 0;
+        QTest::newRow("etc: every test validated meanwhile is refused") << "etc" << "UPDATE ExtResults SET Valid = 1" << "lock" << 0;
         QTest::newRow("etc: one test validated meanwhile is stored")
-            << "etc" << "UPDATE ExtResults SET Valid = 1 WHERE Analyte = 'Iron'" << "";
+            << "etc" << "UPDATE ExtResults SET Valid = 1 WHERE Analyte = 'Iron'" << "" << 0;
+        QTest::newRow("validate: a test read valid and withdrawn meanwhile is refused")
+            << "validate" << "UPDATE ExtResults SET Valid = 0 WHERE Analyte = 'Zinc'" << "row" << 1;
     }
     void referredTestsAsRead()
     {
         QFETCH(QString, road);
         QFETCH(QString, elsewhere);
         QFETCH(QString, refusal);
+        QFETCH(int, zincValid);
         for (const auto& [analyte, result, order] : {std::tuple{"Zinc", "12", 1}, std::tuple{"Iron", "20", 2}})
             db::insert(db::Cnxn(0), QStringLiteral("ExtResults"),
-                       {{"SampleID", 80}, {"Analyte", analyte}, {"Result", result}, {"OrderList", order}, {"Valid", 0}});
+                       {{"SampleID", 80}, {"Analyte", analyte}, {"Result", result}, {"OrderList", order},
+                        {"Valid", QLatin1String(analyte) == QLatin1String("Zinc") ? zincValid : 0}});
         qv::ExtSave s;
         s.sample = 80;
         s.userCode = QStringLiteral("AB");
@@ -1051,6 +1056,104 @@ private slots:
         // A test without any delta limit is not compared, and the check goes on without an error.
         db::exec(0, QStringLiteral("UPDATE BioTestDefinitions SET DeltaLimit = NULL"));
         QCOMPARE(qv::DoDeltaCheckBio(deltaPatient(2, current)), QString());
+    }
+
+    // A result the tab showed valid and withdrawn at another workstation
+    // meanwhile (to be amended there) is not validated again unseen by a
+    // validation of the tab, a save of a tab reading "VALID" or a print:
+    // the lot is refused, its code named, and nothing validated.
+    void validationOverAResultWithdrawnMeanwhile_data()
+    {
+        QTest::addColumn<QString>("dept");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("withdrawn");
+        const char* roads[][2] = {{"Bio", "validate"}, {"Bio", "print"}, {"End", "validate"}, {"End", "print"},
+                                  {"Imm", "validate"}, {"Imm", "print"}, {"Bga", "save"},     {"Bga", "validate"},
+                                  {"Bga", "print"},    {"Bga", "re-print"}, {"Coag", "print"}};
+        for (const auto& road : roads) {
+            const QString name = QStringLiteral("%1 %2: ").arg(QLatin1String(road[0]), QLatin1String(road[1]));
+            QTest::newRow(qPrintable(name + "a result withdrawn meanwhile is refused")) << road[0] << road[1] << true;
+            QTest::newRow(qPrintable(name + "results as shown are validated")) << road[0] << road[1] << false;
+        }
+    }
+    void validationOverAResultWithdrawnMeanwhile()
+    {
+        QFETCH(QString, dept);
+        QFETCH(QString, how);
+        QFETCH(bool, withdrawn);
+        const QString table = dept + QStringLiteral("Results");
+        for (const auto& [code, value] : {std::pair{"T1", "4"}, {"T2", "5"}})
+            if (dept == "Coag")
+                db::insert(db::Cnxn(0), table, {{"SampleID", 15}, {"Code", code}, {"Result", value}, {"Units", "s"}});
+            else
+                fx::result(table, 15, code, value);
+        db::exec(0, QStringLiteral("UPDATE %1 SET Valid = 1 WHERE Code = 'T1'").arg(table));
+        const QList<qv::ShownResult> shown{{QStringLiteral("T1"), QStringLiteral("4"), true},
+                                           {QStringLiteral("T2"), QStringLiteral("5"), false}};
+        if (withdrawn) {
+            db::Connection other;
+            QVERIFY(qvtest::openSecond(other));
+            db::exec(other, QStringLiteral("UPDATE %1 SET Valid = 0 WHERE Code = 'T1'").arg(table));
+        }
+        auto validate = [&] {
+            if (dept == "Bga") {
+                if (how == "save")
+                    qv::SaveBloodGas({15, true, shown, false, false, Today, Today, QTime(), std::nullopt, {}, {}, {}}, "AB");
+                else if (how == "validate")
+                    qv::ValidateBloodGasAsShown(15, shown, "AB");
+                else if (how == "re-print")
+                    qv::QueueChemistryReprintAsShown(2, 15, qv::RequestSources{}, QString(), shown);
+                else
+                    qv::ValidateBloodGasForPrintAsShown(15, shown, "AB");
+            } else if (how == "print") {
+                qv::ValidateTestsAsShown(dept, 15, shown, "AB");
+            } else {
+                qv::ChemistrySave s =
+                    saveOf(dept == "Bio" ? qv::ChemTab::Bio : dept == "Imm" ? qv::ChemTab::Imm : qv::ChemTab::End, 15);
+                s.validate = true;
+                s.shown = shown;
+                qv::SaveChemistryTab(s, "AB");
+            }
+        };
+        const auto valid = [&] {
+            return fx::count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Valid = 1").arg(table));
+        };
+        if (!withdrawn) {
+            validate();
+            QCOMPARE(valid(), 2);
+            return;
+        }
+        try {
+            validate();
+            QFAIL("validated a result withdrawn elsewhere");
+        } catch (const db::ChangedElsewhere& e) {
+            QCOMPARE(e.columns(), QStringList{QStringLiteral("T1")});
+        }
+        QCOMPARE(valid(), 0);
+    }
+
+    // Two earlier samples taken at the same moment (a date without a time):
+    // the one booked in last is the previous sample, on either engine, for
+    // biochemistry and for the departments compared result by result.
+    void deltaOfTwoEarlierSamplesTakenTogether()
+    {
+        creatinineDelta(db::nullInt());
+        const QDateTime current(Today, QTime(9, 0));
+        const QDateTime earlier(Today.addDays(-3), QTime(0, 0));
+        patientSample(7, earlier);
+        patientSample(4, earlier);
+        patientSample(10, current);
+        fx::result(QStringLiteral("BioResults"), 4, "CREA", "100");
+        fx::result(QStringLiteral("BioResults"), 7, "CREA", "300");
+        fx::result(QStringLiteral("BioResults"), 10, "CREA", "125");
+        QCOMPARE(qv::DoDeltaCheckBio(deltaPatient(10, current)),
+                 QStringLiteral("%1 (7) CREAs 300\r").arg(earlier.toString("dd/MM/yyyy")));
+        fx::result(QStringLiteral("EndResults"), 4, "CREA", "100");
+        fx::result(QStringLiteral("EndResults"), 7, "CREA", "300");
+        const std::optional<qv::EarlierResult> end = qv::DoDeltaCheck(qv::ChemTab::End, QStringLiteral("CREA"),
+                                                                      deltaPatient(10, current));
+        QVERIFY(end);
+        QCOMPARE(end->sample, 7);
     }
 
     void immunologyDelta_data()

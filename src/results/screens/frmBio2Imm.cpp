@@ -1,5 +1,8 @@
 #include "results/screens/frmBio2Imm.h"
+#include "frame/core/CommentEdits.h"
 #include "frame/core/ErrorTrap.h"
+#include "frame/widgets/LeaveGuard.h"
+#include "results/ChemistryStore.h"
 #include "frame/core/Format.h"
 #include "frame/core/basOptions.h"
 #include "frame/widgets/basBoxes.h"
@@ -10,6 +13,7 @@
 #include "results/screens/EditAllChemistry.h"
 #include "results/screens/frmEditAll.h"
 #include <QComboBox>
+#include <QHash>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,7 +29,6 @@ namespace {
 // Columns of the biochemistry grid read here.
 constexpr int kBioTest = 0;
 constexpr int kBioResult = 1;
-constexpr int kBioValid = 6;
 
 const QColor kChosen(255, 0, 0);
 namespace frmbio2imm {
@@ -70,11 +73,21 @@ void BioTransferScreen::Form_Load(frmEditAll& entry)
     trap(objectName(), QStringLiteral("Form_Load"), [&] {
         m_sample = entry.sampleID();
         ClearFGrid(grdB2I);
+        m_listed.clear();
         if (EditAllBio* bio = bioTab(entry)) {
             FlexGrid* g = bio->gBio;
-            for (int r = g->fixedRows(); r < g->rows(); ++r)
-                if (g->textMatrix(r, kBioValid).contains(QLatin1Char('V')) && !g->textMatrix(r, kBioTest).isEmpty())
-                    grdB2I->addItem(QStringList{g->textMatrix(r, kBioTest), g->textMatrix(r, kBioResult)});
+            // Each row listed keeps the result it stands for (its code and its
+            // value as read): two tests may share a short name.
+            const QList<ShownResult> shown = bio->shownResults();
+            for (int r = g->fixedRows(); r < g->rows(); ++r) {
+                bool ok = false;
+                const int i = g->rowData(r).toInt(&ok);
+                if (!ok || i < 0 || i >= shown.size() || !shown[i].valid || g->textMatrix(r, kBioTest).isEmpty())
+                    continue;
+                grdB2I->addItem(QStringList{g->textMatrix(r, kBioTest), g->textMatrix(r, kBioResult)});
+                grdB2I->setRowData(grdB2I->rows() - 1, int(m_listed.size()));
+                m_listed.append(shown[i]);
+            }
         }
         FixG(grdB2I);
     });
@@ -101,7 +114,33 @@ QStringList BioTransferScreen::chosen() const
 
 void BioTransferScreen::cmdCopy_Click()
 {
-    const bool done = m_toEnd ? CopyBioToEnd(m_sample, chosen()) : CopyBioToImm(m_sample, chosen());
+    QList<ShownResult> rows;
+    QHash<QString, QString> names; // code -> short name, for the refusal
+    for (int r = grdB2I->fixedRows(); r < grdB2I->rows(); ++r) {
+        bool ok = false;
+        const int i = grdB2I->rowData(r).toInt(&ok);
+        if (grdB2I->cellBackColor(r, 0) != kChosen || !ok || i < 0 || i >= m_listed.size())
+            continue;
+        rows.append(m_listed[i]);
+        names.insert(m_listed[i].code.trimmed(), grdB2I->textMatrix(r, 0).trimmed());
+    }
+    // A result changed or withdrawn at another workstation since the list was
+    // shown is told by its test; nothing is copied and the choice stays.
+    const bool done = SaveOrTell(objectName(), QStringLiteral("cmdCopy_Click"), QStringLiteral("biochemistry results"),
+                                 QString::number(m_sample), [&] {
+                                     try {
+                                         if (m_toEnd)
+                                             CopyBioToEnd(m_sample, rows);
+                                         else
+                                             CopyBioToImm(m_sample, rows);
+                                     } catch (const db::ChangedElsewhere& e) {
+                                         QStringList tests;
+                                         for (const QString& code : e.columns())
+                                             tests.append(names.value(code.trimmed(), code.trimmed())
+                                                          + QStringLiteral(" result"));
+                                         RefuseAs(e, tests);
+                                     }
+                                 });
     if (done)
         unload();
 }

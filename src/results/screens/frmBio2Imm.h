@@ -3,6 +3,8 @@
 // by row (red) and copied onto the immunology (frmBio2Imm) or endocrinology
 // (frmBio2End) report. Opened modally by the tabs' "Get Bio Tests" buttons.
 #include "frame/widgets/Screen.h"
+#include "results/ChemistryStore.h"
+#include <QList>
 #include <QStringList>
 
 class QLabel;
@@ -21,8 +23,8 @@ public:
 
     // Turns a row red (chosen) or back to white.
     void grdB2I_Click();
-    // Copies the chosen rows, top to bottom; closes when every one was handled,
-    // stays open after a failure.
+    // Copies the chosen rows, top to bottom, each as listed, all or none;
+    // closes when they were copied, stays open after a refusal or a failure.
     void cmdCopy_Click();
     void cmdCancel_Click();
 
@@ -39,6 +41,8 @@ protected:
 private:
     bool m_toEnd;
     qint64 m_sample = 0;
+    // The result behind each row listed (the row's data is its place here).
+    QList<ShownResult> m_listed;
 };
 
 class frmBio2Imm final : public BioTransferScreen {

@@ -253,6 +253,40 @@ private slots:
         QCOMPARE(tst_biotransfer::rowsOf(QStringLiteral("EndRepeats"), 140), 1);
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM EndResults WHERE Valid = 1 AND Printed = 0")), 1);
     }
+
+    // The copy takes the results as the screen listed them: one changed at
+    // another workstation meanwhile is told by its test, nothing is copied
+    // and the screen stays open with the choice; Exit then copies nothing.
+    void aResultChangedSinceListedIsToldAndNothingCopied()
+    {
+        tst_biotransfer::chemTest(QStringLiteral("TSH"));
+        tst_biotransfer::chemTest(QStringLiteral("FT4"));
+        addSample(150, QStringLiteral("Thyroid Patient"));
+        fx::result(QStringLiteral("BioResults"), 150, QStringLiteral("TSH"), QStringLiteral("2.1"));
+        fx::result(QStringLiteral("BioResults"), 150, QStringLiteral("FT4"), QStringLiteral("14"));
+        db::exec(0, QStringLiteral("UPDATE BioResults SET Valid = 1"));
+        auto f = tst_biotransfer::openOn(150);
+        QStringList told;
+        bool open = false;
+        qv::BoxHook::pushAction([&](QDialog& d) {
+            auto* g = d.findChild<qv::FlexGrid*>(QStringLiteral("grdB2I"));
+            g->clickCell(1, 0);
+            g->clickCell(2, 0);
+            db::Connection other;
+            QVERIFY(qvtest::openSecond(other));
+            db::exec(other, QStringLiteral("UPDATE BioResults SET Result = '19' WHERE Code = 'FT4'"));
+            d.findChild<QPushButton*>(QStringLiteral("cmdCopy"))->click();
+            told = qv::BoxHook::texts();
+            open = d.isVisible();
+            d.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+        });
+        qv::ChemistrySideScreens::copyFromBiochemistry(*f, true);
+        QCOMPARE(told, QStringList{QStringLiteral("The biochemistry results of sample 150 were changed at another "
+                                                  "workstation after you opened it (FT4s result). Nothing was saved; "
+                                                  "your entries are still on the screen.")});
+        QVERIFY(open);
+        QCOMPARE(tst_biotransfer::rowsOf(QStringLiteral("EndResults"), 150), 0);
+    }
 };
 
 QV_TEST(TestBioTransfer)
