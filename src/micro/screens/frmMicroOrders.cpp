@@ -420,6 +420,16 @@ bool frmMicroOrders::saveShown()
         // What is stored now is on show (a tick the save could not store,
         // such as a faecal tick beside a urine order, is not kept).
         const bool both = s.urine && s.faecal.any();
+        // An order is not cleared here: a stored order whose every tick was
+        // taken off stays ordered, and the user is told so.
+        QString kept;
+        if (!s.urine && !s.faecal.any()) {
+            const UrineOrder u = m_read.urineOrder();
+            if (u.cs || u.pregnancy || u.redSub)
+                kept = QStringLiteral("urine");
+            else if (m_read.faecalOrder().any())
+                kept = QStringLiteral("faecal");
+        }
         LoadDetails();
         LoadMicroPanel();
         m_orders->takeState();
@@ -428,6 +438,9 @@ bool frmMicroOrders::saveShown()
         // ticks were not ordered.
         if (both)
             iMsg(QStringLiteral("Only the urine tests were ordered: a sample takes urine or faecal tests, not both."),
+                 vbInformation);
+        if (!kept.isEmpty())
+            iMsg(QStringLiteral("The %1 tests stay ordered: an order is not cleared on this screen.").arg(kept),
                  vbInformation);
     });
     if (!stored)

@@ -430,6 +430,39 @@ private slots:
         QVERIFY(!f.changed());
     }
 
+    // An order is not cleared on this screen: every tick of a stored order
+    // taken off, Save stores nothing of it, shows it ticked again and says so.
+    void aStoredOrderUntickedStaysOrderedAndSaysSo_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("box"); // urine box when below 10, else faecal box
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("urine order")
+            << "INSERT INTO UrineRequests (SampleID, CS, Pregnancy, RedSub) VALUES (10000021, 1, 0, 0)" << 0 << "urine";
+        QTest::newRow("faecal order") << "INSERT INTO FaecalRequests (SampleID, OP) VALUES (10000021, 1)" << 10
+                                      << "faecal";
+    }
+    void aStoredOrderUntickedStaysOrderedAndSaysSo()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, box);
+        QFETCH(QString, kind);
+        db::exec(qvtest::conn(), before, {});
+        qv::frmMicroOrders f;
+        open(f, QStringLiteral("21"));
+        QCheckBox* b = box < 10 ? f.chkUrine[size_t(box)] : f.chkFaecal[size_t(box)];
+        QVERIFY(b->isChecked());
+        b->click();
+        qv::BoxHook::reset();
+        f.cmdSave_Click();
+        QCOMPARE(qv::BoxHook::texts(),
+                 QStringList{QStringLiteral("The %1 tests stay ordered: an order is not cleared on this screen.").arg(kind)});
+        QVERIFY(b->isChecked() && !f.changed());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM UrineRequests WHERE CS = 1"), {}) +
+                     count(QStringLiteral("SELECT COUNT(*) FROM FaecalRequests WHERE OP = 1"), {}),
+                 1);
+    }
+
     void numberRequired()
     {
         qv::frmMicroOrders f;
