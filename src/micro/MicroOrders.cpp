@@ -210,8 +210,10 @@ void SaveUrineOrder(qint64 stored, const UrineOrder& order, const MicroOrdersRea
 QList<MicroPanel> MicroPanelList()
 {
     QList<MicroPanel> out;
+    // A panel without a hospital comes first on both engines, so the same
+    // row of a name listed twice shows its request.
     for (const db::Row& r : db::rows(0, QStringLiteral("SELECT DISTINCT Hospital, PanelName FROM MicroPanels ORDER BY "
-                                                       "PanelName, Hospital"),
+                                                       "PanelName, Hospital NULLS FIRST"),
                                      {}))
         out.append({r[0].toString(), r[1].toString()});
     return out;

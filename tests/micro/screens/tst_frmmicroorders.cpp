@@ -142,6 +142,23 @@ private slots:
                  1);
     }
 
+    // A panel listed under no hospital and under one: the row without a
+    // hospital comes first and shows the request, on both engines.
+    void aPanelWithoutHospitalIsListedFirst()
+    {
+        db::insert(qvtest::conn(), QStringLiteral("MicroPanels"),
+                   {{QStringLiteral("Hospital"), db::nullText()}, {QStringLiteral("PanelName"), QStringLiteral("UA")}});
+        addPanel(QStringLiteral("Pellbrook"), QStringLiteral("UA"));
+        db::insert(qvtest::conn(), QStringLiteral("MicRequests"),
+                   {{QStringLiteral("SampleID"), 10000004LL}, {QStringLiteral("Code"), QStringLiteral("UA")},
+                    {QStringLiteral("SampleType"), QStringLiteral("U")}, {QStringLiteral("Programmed"), 0}});
+        qv::frmMicroOrders f;
+        open(f, QStringLiteral("4"));
+        QCOMPARE(f.GrdMicroPanel->rows(), 3);
+        QCOMPARE(f.GrdMicroPanel->textMatrix(1, 0), QString());
+        QVERIFY(f.panelTicked(1) && !f.panelTicked(2));
+    }
+
     // An order of one kind does not change the stored site of a sample of
     // another kind (its tabs and report follow the site).
     void orderKeepsASiteOfAnotherKind_data()
