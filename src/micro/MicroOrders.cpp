@@ -1,10 +1,12 @@
 #include "micro/MicroOrders.h"
 #include "db/Connection.h"
 #include "db/Sql.h"
+#include "db/GuardedWrite.h"
 #include "db/Transaction.h"
 #include "micro/MicroResultRows.h"
 #include "micro/MicroSample.h"
 #include "micro/basMicro.h"
+#include "frame/core/BoxRules.h"
 #include "frame/core/basText.h"
 
 namespace qv::micro {
@@ -23,6 +25,30 @@ db::Values flagValues(qint64 stored, const FaecalOrder& order)
     for (int i = 0; i < FaecalFlagCount; ++i)
         v.append({columns[i], order.flags[size_t(i)] ? 1 : 0});
     return v;
+}
+
+// The edit of an order row: the flags the user changed, each over its value
+// as read; a row read absent is inserted with every flag as shown.
+db::RowEdit orderEdit(const QString& table, qint64 stored, bool existed, const QStringList& columns,
+                      const QVariant* read, const bool* now)
+{
+    db::RowEdit e{table, {{QStringLiteral("SampleID"), stored}}};
+    e.existed = existed;
+    for (int i = 0; i < columns.size(); ++i)
+        if (!existed || (read[i].toInt() != 0) != now[i])
+            e.set(columns[i], existed ? read[i] : QVariant(), now[i] ? 1 : 0);
+    return e;
+}
+
+
+void writeUrineFlags(qint64 stored, const UrineOrder& order, const MicroOrdersRead& read, const QString& user)
+{
+    const bool flags[3] = {order.cs, order.pregnancy, order.redSub};
+    db::writeEdit(db::Cnxn(0),
+                  orderEdit(QStringLiteral("UrineRequests"), stored, read.urineStored,
+                            {QStringLiteral("CS"), QStringLiteral("Pregnancy"), QStringLiteral("RedSub")},
+                            read.urine.data(), flags),
+                  {{QStringLiteral("UserName"), user}});
 }
 
 } // namespace MicroOrdersFile
@@ -96,11 +122,34 @@ void SaveFaecalOrder(qint64 typed, const FaecalOrder& order, const QString& user
     db::upsert(db::Cnxn(0), QStringLiteral("FaecalRequests"), {QStringLiteral("SampleID")}, v);
 }
 
-void SaveFaecalOrderScreen(qint64 stored, const FaecalOrder& order, const QString& user)
+QString OrderChangedElsewhereText(const db::ChangedElsewhere& e, const QString& sample)
+{
+    static const QStringList urineColumns{QStringLiteral("CS"), QStringLiteral("Pregnancy"), QStringLiteral("RedSub")};
+    static const QStringList urineCaptions{QStringLiteral("C & S"), QStringLiteral("Pregnancy"), QStringLiteral("Red Sub")};
+    // The two narrow occult blood boxes have no caption of their own.
+    static const QStringList faecalCaptions{
+        QStringLiteral("C & S"),        QStringLiteral("Salmonella / Shigella"), QStringLiteral("Campylobacter"),
+        QStringLiteral("Coli 0157"),    QStringLiteral("Cryptosporidium"),       QStringLiteral("Rota"),
+        QStringLiteral("Adeno"),        QStringLiteral("Occult Blood"),          QStringLiteral("Occult Blood"),
+        QStringLiteral("Occult Blood"), QStringLiteral("O / P"),                 QStringLiteral("Toxin A/B"),
+        QStringLiteral("H.Pylori"),     QStringLiteral("Red Sub"),               QStringLiteral("C.Diff Culture"),
+        QStringLiteral("GDH"),          QStringLiteral("PCR"),                   QStringLiteral("Gardia lambila")};
+    const bool urine = e.table().compare(QStringLiteral("UrineRequests"), Qt::CaseInsensitive) == 0;
+    const QStringList& columns = urine ? urineColumns : FaecalOrderColumns();
+    const QStringList& captions = urine ? urineCaptions : faecalCaptions;
+    QStringList named;
+    for (const QString& c : e.columns())
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns[i].compare(c, Qt::CaseInsensitive) == 0 && !named.contains(captions[i]))
+                named << captions[i];
+    return ChangedElsewhereText(urine ? QStringLiteral("urine order") : QStringLiteral("faecal order"), sample, named);
+}
+
+void SaveFaecalOrderScreen(qint64 stored, const FaecalOrder& order, const MicroOrdersRead& read, const QString& user)
 {
     db::Transaction t;
-    db::upsert(db::Cnxn(0), QStringLiteral("FaecalRequests"), {QStringLiteral("SampleID")},
-               MicroOrdersFile::flagValues(stored, order));
+    db::writeEdit(db::Cnxn(0), MicroOrdersFile::orderEdit(QStringLiteral("FaecalRequests"), stored, read.faecalStored,
+                                                          FaecalOrderColumns(), read.faecal.data(), order.flags.data()));
     SaveInitialMicroSiteDetails(QStringLiteral("Faeces"), stored, QString(), user);
     t.commit();
 }
@@ -134,16 +183,11 @@ QStringList RequestedUrinalysis(qint64 stored)
     return out;
 }
 
-void SaveUrineOrder(qint64 stored, const UrineOrder& order, const QString& urineType, const QStringList& tickedCodes,
-                    const QString& user, const QDateTime& now)
+void SaveUrineOrder(qint64 stored, const UrineOrder& order, const MicroOrdersRead& read, const QString& urineType,
+                    const QStringList& tickedCodes, const QString& user, const QDateTime& now)
 {
     db::Transaction t;
-    db::upsert(db::Cnxn(0), QStringLiteral("UrineRequests"), {QStringLiteral("SampleID")},
-               {{QStringLiteral("SampleID"), stored},
-                {QStringLiteral("CS"), order.cs ? 1 : 0},
-                {QStringLiteral("Pregnancy"), order.pregnancy ? 1 : 0},
-                {QStringLiteral("RedSub"), order.redSub ? 1 : 0},
-                {QStringLiteral("UserName"), user}});
+    MicroOrdersFile::writeUrineFlags(stored, order, read, user);
     WriteSampleColumns(QStringLiteral("Urine"), stored, {}, user);
     // A test already requested is not requested again by a second save.
     const QStringList requested = RequestedUrinalysis(stored);
@@ -166,8 +210,10 @@ void SaveUrineOrder(qint64 stored, const UrineOrder& order, const QString& urine
 QList<MicroPanel> MicroPanelList()
 {
     QList<MicroPanel> out;
+    // A panel without a hospital comes first on both engines, so the same
+    // row of a name listed twice shows its request.
     for (const db::Row& r : db::rows(0, QStringLiteral("SELECT DISTINCT Hospital, PanelName FROM MicroPanels ORDER BY "
-                                                       "PanelName, Hospital"),
+                                                       "PanelName, Hospital NULLS FIRST"),
                                      {}))
         out.append({r[0].toString(), r[1].toString()});
     return out;
@@ -200,48 +246,130 @@ QString MicroOrderRefusal(const MicroOrderScreenSave& s)
     return {};
 }
 
+UrineOrder MicroOrdersRead::urineOrder() const
+{
+    return UrineOrder{urine[0].toInt() != 0, urine[1].toInt() != 0, urine[2].toInt() != 0};
+}
+
+FaecalOrder MicroOrdersRead::faecalOrder() const
+{
+    FaecalOrder out;
+    for (int i = 0; i < FaecalFlagCount; ++i)
+        out.flags[size_t(i)] = faecal[size_t(i)].toInt() != 0;
+    return out;
+}
+
+MicroOrdersRead ReadMicroOrders(qint64 stored)
+{
+    MicroOrdersRead out;
+    const QList<db::Row> urine =
+        db::rows(0, QStringLiteral("SELECT CS, Pregnancy, RedSub FROM UrineRequests WHERE SampleID = ?"), {stored});
+    if (!urine.isEmpty()) {
+        out.urineStored = true;
+        for (int i = 0; i < 3; ++i)
+            out.urine[size_t(i)] = urine.first()[i].value();
+    }
+    const QList<db::Row> faecal = db::rows(
+        0, QStringLiteral("SELECT %1 FROM FaecalRequests WHERE SampleID = ?").arg(FaecalOrderColumns().join(", ")),
+        {stored});
+    if (!faecal.isEmpty()) {
+        out.faecalStored = true;
+        for (int i = 0; i < FaecalFlagCount; ++i)
+            out.faecal[size_t(i)] = faecal.first()[i].value();
+    }
+    return out;
+}
+
+namespace MicroOrdersFile {
+
+// The panels a save changes: a panel is named by its code (the request
+// rows hold it), and the hospital of the row ticked goes with a new request.
+void savePanels(qint64 stored, const MicroOrderScreenSave& s, const QDateTime& now)
+{
+    const auto tickedIn = [](const QList<MicroPanel>& rows, const MicroPanel& p) {
+        for (const MicroPanel& r : rows)
+            if (r.name == p.name && r.hospital == p.hospital)
+                return true;
+        return false;
+    };
+    QStringList names;
+    for (const QList<MicroPanel>* list : {&s.panelsAtRead, &s.tickedPanels})
+        for (const MicroPanel& p : *list)
+            if (!names.contains(p.name))
+                names << p.name;
+    const QDateTime at(now.date(), QTime(now.time().hour(), now.time().minute()));
+    for (const QString& name : names) {
+        std::optional<MicroPanel> added;
+        bool removed = false, stillTicked = false;
+        for (const MicroPanel& p : s.tickedPanels)
+            if (p.name == name) {
+                if (!tickedIn(s.panelsAtRead, p) && !added)
+                    added = p;
+                else if (tickedIn(s.panelsAtRead, p))
+                    stillTicked = true;
+            }
+        for (const MicroPanel& p : s.panelsAtRead)
+            if (p.name == name && !tickedIn(s.tickedPanels, p))
+                removed = true;
+        if (stillTicked || (!added && !removed))
+            continue;
+        // Unticked, or moved to the same panel of another hospital: the
+        // requests the interface has not taken go. One it has taken stays.
+        if (removed)
+            db::exec(0,
+                     QStringLiteral("DELETE FROM MicRequests WHERE SampleID = ? AND Code = ? AND SampleType = 'U' AND "
+                                    "COALESCE(Programmed, 0) = 0"),
+                     {stored, name});
+        if (!added)
+            continue;
+        // A panel requested already (taken by the interface, or ordered at
+        // another workstation meanwhile) is not ordered a second time.
+        if (db::exists(0, QStringLiteral("SELECT 1 FROM MicRequests WHERE SampleID = ? AND Code = ? AND SampleType = 'U'"),
+                       {stored, name}))
+            continue;
+        db::insert(db::Cnxn(0), QStringLiteral("MicRequests"),
+                   {{QStringLiteral("SampleID"), stored},
+                    {QStringLiteral("Code"), added->name},
+                    {QStringLiteral("DateTime"), at},
+                    {QStringLiteral("SampleType"), QStringLiteral("U")},
+                    {QStringLiteral("Programmed"), 0},
+                    {QStringLiteral("AnalyserID"), QStringLiteral("abc")},
+                    {QStringLiteral("Hospital"), added->hospital},
+                    {QStringLiteral("OrderControl"), QStringLiteral("NW")}});
+    }
+}
+
+} // namespace MicroOrdersFile
+
 void SaveMicroOrders(const MicroOrderScreenSave& s, const QString& user, const QDateTime& now)
 {
     const qint64 stored = StoredMicroNumber(QString::number(s.typed));
     if (stored == 0)
         throw std::invalid_argument("no sample number");
     db::Transaction t;
+    // The site and its details are the sample screen's: a site already
+    // stored (a faeces swab, a urine with its details) stays as it is.
+    const bool siteStored = !GetMicroSite(stored).isEmpty();
     if (s.urine) {
-        db::upsert(db::Cnxn(0), QStringLiteral("UrineRequests"), {QStringLiteral("SampleID")},
-                   {{QStringLiteral("SampleID"), stored},
-                    {QStringLiteral("CS"), s.urine->cs ? 1 : 0},
-                    {QStringLiteral("Pregnancy"), s.urine->pregnancy ? 1 : 0},
-                    {QStringLiteral("RedSub"), s.urine->redSub ? 1 : 0},
-                    {QStringLiteral("UserName"), user}});
+        MicroOrdersFile::writeUrineFlags(stored, *s.urine, s.read, user);
         WriteSampleColumns(QStringLiteral("Urine"), stored, {}, user);
-        SaveInitialMicroSiteDetails(QStringLiteral("Urine"), stored, s.urineType, user);
+        if (!siteStored)
+            SaveInitialMicroSiteDetails(QStringLiteral("Urine"), stored, s.urineType, user);
+        else if (s.urineType != s.urineTypeAtRead)
+            db::exec(0, QStringLiteral("UPDATE MicroSiteDetails SET SiteDetails = ?, UserName = ? WHERE SampleID = ?"),
+                     {s.urineType, user, stored});
     } else if (s.faecal.any()) {
-        SaveFaecalOrder(s.typed, s.faecal, user, now);
-        SaveInitialMicroSiteDetails(QStringLiteral("Faeces"), stored, QString(), user);
+        db::writeEdit(db::Cnxn(0),
+                      MicroOrdersFile::orderEdit(QStringLiteral("FaecalRequests"), stored, s.read.faecalStored,
+                                                 FaecalOrderColumns(), s.read.faecal.data(), s.faecal.flags.data()),
+                      {{QStringLiteral("UserName"), user},
+                       {QStringLiteral("DateTimeOfRecord"), MicroOrdersFile::toSecond(now)}});
+        if (!siteStored)
+            SaveInitialMicroSiteDetails(QStringLiteral("Faeces"), stored, QString(), user);
         db::upsert(db::Cnxn(0), QStringLiteral("Faeces"), {QStringLiteral("SampleID")},
                    {{QStringLiteral("SampleID"), stored}}, {QStringLiteral("SampleID")});
     }
-    db::exec(0, QStringLiteral("DELETE FROM MicRequests WHERE SampleID = ? AND COALESCE(Programmed, 0) = 0"), {stored});
-    QStringList taken;
-    for (const PanelRequest& r : PanelRequests(stored))
-        if (r.taken)
-            taken << r.code;
-    // A panel the interface has already taken is not ordered a second time.
-    const QDateTime at(now.date(), QTime(now.time().hour(), now.time().minute()));
-    for (const MicroPanel& p : s.tickedPanels) {
-        if (taken.contains(p.name))
-            continue;
-        taken << p.name;
-        db::insert(db::Cnxn(0), QStringLiteral("MicRequests"),
-                   {{QStringLiteral("SampleID"), stored},
-                    {QStringLiteral("Code"), p.name},
-                    {QStringLiteral("DateTime"), at},
-                    {QStringLiteral("SampleType"), QStringLiteral("U")},
-                    {QStringLiteral("Programmed"), 0},
-                    {QStringLiteral("AnalyserID"), QStringLiteral("abc")},
-                    {QStringLiteral("Hospital"), p.hospital},
-                    {QStringLiteral("OrderControl"), QStringLiteral("NW")}});
-    }
+    MicroOrdersFile::savePanels(stored, s, now);
     t.commit();
 }
 

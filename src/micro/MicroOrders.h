@@ -2,9 +2,11 @@
 // The microbiology order rows of a sample: the faecal order (FaecalRequests,
 // 18 flags) and the urine order (UrineRequests, its urinalysis requests and
 // the urine type kept as the site details).
+#include "db/GuardedWrite.h"
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <array>
 #include <optional>
 
@@ -34,13 +36,37 @@ std::optional<OrderPatient> LoadOrderPatient(qint64 stored);
 FaecalOrder GetFaecalOrder(qint64 typed);
 // Stores the order with the user and the time (one insert-or-update).
 void SaveFaecalOrder(qint64 typed, const FaecalOrder& order, const QString& user, const QDateTime& now);
-// The order screen's save (stored number): the flags, and the site "Faeces"
-// with empty site details and the user, in one transaction.
-void SaveFaecalOrderScreen(qint64 stored, const FaecalOrder& order, const QString& user);
-
 struct UrineOrder {
     bool cs = false, pregnancy = false, redSub = false;
 };
+
+// The order rows of a sample as an order screen read them (stored number):
+// the urine and faecal order flags as stored, a null kept as null. A save
+// writes over these values only.
+struct MicroOrdersRead {
+    bool urineStored = false;
+    std::array<QVariant, 3> urine{}; // CS, Pregnancy, RedSub
+    bool faecalStored = false;
+    std::array<QVariant, FaecalFlagCount> faecal{};
+
+    UrineOrder urineOrder() const;
+    FaecalOrder faecalOrder() const;
+};
+MicroOrdersRead ReadMicroOrders(qint64 stored);
+
+// The refusal of an order screen's save whose order another workstation
+// changed meanwhile, in one sentence naming the tests by their boxes' captions
+// ("The faecal order of sample 20 was changed at another workstation after
+// you opened it (O / P). ...").
+QString OrderChangedElsewhereText(const db::ChangedElsewhere& e, const QString& sample);
+
+// The faecal order screen's save (stored number), in one transaction: the
+// flags the user changed since `read`, over their values read (a row read
+// absent is inserted with every flag while still absent), and the site
+// "Faeces" with empty site details and the user. Raises db::ChangedElsewhere,
+// storing nothing, when a flag changed here was changed at another
+// workstation meanwhile, or the order was stored there first.
+void SaveFaecalOrderScreen(qint64 stored, const FaecalOrder& order, const MicroOrdersRead& read, const QString& user);
 // The sample's urine order (stored number); nothing without a row.
 std::optional<UrineOrder> LoadUrineOrder(qint64 stored);
 
@@ -52,11 +78,13 @@ QList<UrinalysisTest> UrinalysisTests();
 // The codes already requested for the sample.
 QStringList RequestedUrinalysis(qint64 stored);
 
-// Saves the urine order in one transaction: the order flags, the sample's
-// Urine row (added when missing), one urinalysis request per ticked code not
-// yet requested, and the site "Urine" with the urine type as site details.
-void SaveUrineOrder(qint64 stored, const UrineOrder& order, const QString& urineType, const QStringList& tickedCodes,
-                    const QString& user, const QDateTime& now);
+// Saves the urine order in one transaction: the order flags the user changed
+// since `read`, over their values read (as SaveFaecalOrderScreen), the
+// sample's Urine row (added when missing), one urinalysis request per ticked
+// code not yet requested, and the site "Urine" with the urine type as site
+// details. Raises db::ChangedElsewhere as SaveFaecalOrderScreen does.
+void SaveUrineOrder(qint64 stored, const UrineOrder& order, const MicroOrdersRead& read, const QString& urineType,
+                    const QStringList& tickedCodes, const QString& user, const QDateTime& now);
 
 // ---- analyser panels (MicRequests) ----
 
@@ -73,16 +101,26 @@ struct PanelRequest {
 QList<PanelRequest> PanelRequests(qint64 stored);
 
 // The orders screen's save, in one transaction: a urine order (when any urine
-// box is ticked: flags, the Urine row, site "Urine" with the urine type) or
-// else a faecal order (when any faecal flag: SaveFaecalOrder, site "Faeces",
-// the Faeces row); then the panels: untaken requests removed, and one request
-// for each ticked panel that has no taken request yet.
+// box is ticked: flags, the Urine row, the urine type) or else a faecal order
+// (when any faecal flag: the flags, the Faeces row); then the panels. A
+// sample without a site takes "Urine" with the urine type, or "Faeces"; a
+// site already stored (of the order's kind: MicroOrderRefusal) is kept with
+// its details, and only a urine type the user chose otherwise is written. Only what the user changed since the read is
+// written, over the values read: a flag ticked or unticked, a panel ticked
+// (one request unless the panel is requested already) or unticked (its
+// untaken requests removed). A flag another workstation changed meanwhile
+// that the user changed too, or an order stored there first, raises
+// db::ChangedElsewhere and nothing is stored; changes made there to what the
+// user left alone stay.
 struct MicroOrderScreenSave {
     qint64 typed = 0;
     std::optional<UrineOrder> urine; // any urine box ticked
     QString urineType;
+    QString urineTypeAtRead;         // the type shown when read
     FaecalOrder faecal;
     QList<MicroPanel> tickedPanels;
+    MicroOrdersRead read;            // the orders as read
+    QList<MicroPanel> panelsAtRead;  // the panel rows shown ticked when read
 };
 void SaveMicroOrders(const MicroOrderScreenSave& s, const QString& user, const QDateTime& now);
 // Why the save would be refused, before anything is written (empty: none):

@@ -1319,7 +1319,7 @@ int CountsAgeBand(const QDate& dob, const QDate& on)
     const int years = WholeYearsOfAge(dob, on);
     if (years < 0)
         return -1;
-    static const int lowest[5] = {0, 5, 15, 45, 60};
+    static const int lowest[5] = {0, 5, 15, 45, 61};
     int band = 0;
     while (band < 4 && years >= lowest[band + 1])
         ++band;

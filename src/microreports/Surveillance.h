@@ -113,8 +113,8 @@ std::pair<int, int> SiteGroupRows(const QStringList& column0, int row);
 
 // The five age bands of the counts: whole years on the calendar at the sample
 // date, as the headings and the Other Counts tab read them (under 5, 5 to 14,
-// 15 to 44, 45 to 59, 60 and over); -1 without a date of birth or when it falls
-// after the sample date.
+// 15 to 44, 45 to 60, over 60: a patient of 60 is in "45 - 60" on both tabs);
+// -1 without a date of birth or when it falls after the sample date.
 int CountsAgeBand(const QDate& dob, const QDate& on);
 
 // One line of the counts grid: "Male" then "Female" for each organism group.

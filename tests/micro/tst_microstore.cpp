@@ -411,7 +411,7 @@ private slots:
         order.flags[0] = true;
         {
             RefuseWrites refuse(QStringLiteral("MicroSiteDetails"), QStringLiteral("INSERT"));
-            QVERIFY_THROWS_EXCEPTION(db::SqlError, SaveFaecalOrderScreen(10000013, order, QStringLiteral("Tester")));
+            QVERIFY_THROWS_EXCEPTION(db::SqlError, SaveFaecalOrderScreen(10000013, order, {}, QStringLiteral("Tester")));
             QVERIFY_THROWS_EXCEPTION(db::SqlError,
                                      qv::SaveInitialMicroSiteDetails(QStringLiteral("Urine"), 10000013, QString(),
                                                                      QStringLiteral("Tester")));
@@ -422,7 +422,7 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(db::SqlError, qv::OrderOnObserva(QStringLiteral("42")));
         }
         QVERIFY(!qv::IsObservaOrdered(QStringLiteral("42")));
-        SaveFaecalOrderScreen(10000013, order, QStringLiteral("Tester"));
+        SaveFaecalOrderScreen(10000013, order, {}, QStringLiteral("Tester"));
         QCOMPARE(
             row(QStringLiteral("SELECT UserName FROM MicroSiteDetails WHERE SampleID = ?"), {10000013LL})[0].toString(),
             QStringLiteral("Tester"));

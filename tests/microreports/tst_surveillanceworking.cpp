@@ -102,7 +102,8 @@ private slots:
         QTest::newRow("on the fifteenth birthday") << QDate(2011, 3, 10) << 2;
         QTest::newRow("on the 45th birthday") << QDate(1981, 3, 10) << 3;
         QTest::newRow("21900 days old is still 59") << on.addDays(-21900) << 3;
-        QTest::newRow("on the sixtieth birthday") << QDate(1966, 3, 10) << 4;
+        QTest::newRow("on the sixtieth birthday, as the Other Counts tab") << QDate(1966, 3, 10) << 3;
+        QTest::newRow("on the 61st birthday") << QDate(1965, 3, 10) << 4;
         QTest::newRow("45000 days old") << on.addDays(-45000) << 4;
         QTest::newRow("born after the sample") << on.addDays(1) << -1;
         QTest::newRow("no date of birth") << QDate() << -1;

@@ -146,14 +146,22 @@ void frmMicroOrderFaecesNew::LoadFaecalOrders()
 {
     trap(QStringLiteral("frmMicroOrderFaecesNew"), QStringLiteral("LoadFaecalOrders"), [&] {
         m_loadedNumber = txtSampleID->text();
-        for (QCheckBox* c : chkFaecal)
-            c->setChecked(false);
-        const FaecalOrder order = GetFaecalOrder(TypedMicroNumber(txtSampleID->text()));
-        for (int i = 0; i < 18; ++i)
-            chkFaecal[size_t(i)]->setChecked(order.flags[size_t(i)]);
+        paintOrder();
         cmdSave->setEnabled(false);
     });
     m_order->takeState();
+}
+
+// The order as stored now, read and shown.
+void frmMicroOrderFaecesNew::paintOrder()
+{
+    for (QCheckBox* c : chkFaecal)
+        c->setChecked(false);
+    const qint64 stored = StoredMicroNumber(txtSampleID->text());
+    m_read = stored == 0 ? MicroOrdersRead() : ReadMicroOrders(stored);
+    const FaecalOrder order = m_read.faecalOrder();
+    for (int i = 0; i < 18; ++i)
+        chkFaecal[size_t(i)]->setChecked(order.flags[size_t(i)]);
 }
 
 bool frmMicroOrderFaecesNew::changed() const
@@ -200,14 +208,25 @@ bool frmMicroOrderFaecesNew::SaveDetails()
         cmdSave->setEnabled(false);
         return false;
     }
+    bool refused = false;
     return trap(QStringLiteral("frmMicroOrderFaecesNew"), QStringLiteral("SaveDetails"), [&] {
         const qint64 stored = StoredMicroNumber(txtSampleID->text());
         if (stored == 0)
             fail(QStringLiteral("No sample number"));
-        SaveFaecalOrderScreen(stored, order, UserName);
+        try {
+            SaveFaecalOrderScreen(stored, order, m_read, UserName);
+        } catch (const db::ChangedElsewhere& e) {
+            // The order as stored now under the user's own ticks: a second
+            // Save writes them knowingly.
+            iMsg(OrderChangedElsewhereText(e, txtSampleID->text()), vbExclamation);
+            m_order->reloadKeepingTyped(db::Row(), true, [this] { paintOrder(); });
+            refused = true;
+            return;
+        }
+        paintOrder();
         m_order->takeState();
         cmdSave->setEnabled(false);
-    });
+    }) && !refused;
 }
 
 void frmMicroOrderFaecesNew::cmdSave_Click()
@@ -333,14 +352,8 @@ void frmMicroOrderUrine::LoadDetails()
     trap(QStringLiteral("frmMicroOrderUrine"), QStringLiteral("LoadDetails"), [&] {
         m_loadedNumber = txtSampleID->text();
         InitializeGrid();
-        for (QCheckBox* c : chkUrine)
-            c->setChecked(false);
+        paintOrder();
         const qint64 stored = StoredMicroNumber(txtSampleID->text());
-        if (const auto order = LoadUrineOrder(stored)) {
-            chkUrine[0]->setChecked(order->cs);
-            chkUrine[1]->setChecked(order->pregnancy);
-            chkUrine[2]->setChecked(order->redSub);
-        }
         if (const auto site = LoadMicroSiteDetails(stored))
             for (QRadioButton* o : optU)
                 if (o->text() == site->SiteDetails)
@@ -348,6 +361,21 @@ void frmMicroOrderUrine::LoadDetails()
         cmdSave->setEnabled(false);
     });
     m_order->takeState();
+}
+
+// The order's requests as stored now, read and shown.
+void frmMicroOrderUrine::paintOrder()
+{
+    for (QCheckBox* c : chkUrine)
+        c->setChecked(false);
+    const qint64 stored = StoredMicroNumber(txtSampleID->text());
+    m_read = stored == 0 ? MicroOrdersRead() : ReadMicroOrders(stored);
+    if (m_read.urineStored) {
+        const UrineOrder order = m_read.urineOrder();
+        chkUrine[0]->setChecked(order.cs);
+        chkUrine[1]->setChecked(order.pregnancy);
+        chkUrine[2]->setChecked(order.redSub);
+    }
 }
 
 QString frmMicroOrderUrine::testTicks() const
@@ -403,6 +431,7 @@ void frmMicroOrderUrine::grdUrineTests_Click(int row)
 
 bool frmMicroOrderUrine::SaveDetails()
 {
+    bool refused = false;
     return trap(QStringLiteral("frmMicroOrderUrine"), QStringLiteral("SaveDetails"), [&] {
         const qint64 stored = StoredMicroNumber(txtSampleID->text());
         if (stored == 0)
@@ -412,11 +441,21 @@ bool frmMicroOrderUrine::SaveDetails()
             if (ticked(r))
                 codes << grdUrineTests->textMatrix(r, 0);
         auto set = [](QCheckBox* c) { return c->checkState() != Qt::Unchecked; };
-        SaveUrineOrder(stored, UrineOrder{set(chkUrine[0]), set(chkUrine[1]), set(chkUrine[2])}, SiteDetails(), codes,
-                       UserName, Clock::now());
+        try {
+            SaveUrineOrder(stored, UrineOrder{set(chkUrine[0]), set(chkUrine[1]), set(chkUrine[2])}, m_read,
+                           SiteDetails(), codes, UserName, Clock::now());
+        } catch (const db::ChangedElsewhere& e) {
+            // The requests as stored now under the user's own ticks: a
+            // second Save writes them knowingly.
+            iMsg(OrderChangedElsewhereText(e, txtSampleID->text()), vbExclamation);
+            m_order->reloadKeepingTyped(db::Row(), true, [this] { paintOrder(); });
+            refused = true;
+            return;
+        }
+        paintOrder();
         m_order->takeState();
         cmdSave->setEnabled(false);
-    });
+    }) && !refused;
 }
 
 void frmMicroOrderUrine::cmdSave_Click()

@@ -5,6 +5,7 @@
 // the screen's guard asks "Cancel without Saving?" (Yes gives them up, No
 // stays) before another number, Exit, Escape or the close box drops them.
 #include "frame/widgets/Screen.h"
+#include "micro/MicroOrders.h"
 #include <QString>
 #include <array>
 #include <utility>
@@ -47,9 +48,11 @@ protected:
 
 private:
     bool SaveDetails();
+    void paintOrder();
     bool m_loaded = false;
     QString m_loadedNumber;
     EditRecord* m_order = nullptr;
+    micro::MicroOrdersRead m_read; // the order as read: what a save writes over
 };
 
 class frmMicroOrderUrine : public Screen {
@@ -86,9 +89,11 @@ private:
     bool SaveDetails();
     QString testTicks() const;
     void showTestTicks(const QString& ticks);
+    void paintOrder();
     bool m_loaded = false;
     QString m_loadedNumber;
     EditRecord* m_order = nullptr;
+    micro::MicroOrdersRead m_read; // the order as read: what a save writes over
 };
 
 class frmMicroUrineSite : public Screen {

@@ -1,4 +1,6 @@
 #include "micro/screens/frmMicroOrders.h"
+#include "db/GuardedWrite.h"
+#include "frame/core/BoxRules.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
@@ -218,9 +220,9 @@ void frmMicroOrders::LoadDetails()
 {
     trap(frmMicroOrdersFile::kModule, QStringLiteral("LoadDetails"), [&] {
         m_loadedNumber = txtSampleID->text();
-        const qint64 typed = TypedMicroNumber(txtSampleID->text());
         const qint64 stored = StoredMicroNumber(txtSampleID->text());
-        const FaecalOrder order = GetFaecalOrder(typed);
+        m_read = stored == 0 ? MicroOrdersRead() : ReadMicroOrders(stored);
+        const FaecalOrder order = m_read.faecalOrder();
         for (int i = 0; i < FaecalFlagCount; ++i)
             chkFaecal[size_t(i)]->setChecked(order.flags[size_t(i)]);
         chkKCandS->setChecked(order.flags[1] && order.flags[5] && order.flags[6]);
@@ -240,15 +242,17 @@ void frmMicroOrders::LoadDetails()
             for (QLineEdit* e : {txtChart, txtName, txtDoB, txtSex})
                 e->clear();
         }
-        if (const auto urine = LoadUrineOrder(stored)) {
-            chkUrine[0]->setChecked(urine->cs);
-            chkUrine[1]->setChecked(urine->pregnancy);
-            chkUrine[2]->setChecked(urine->redSub);
+        if (m_read.urineStored) {
+            const UrineOrder urine = m_read.urineOrder();
+            chkUrine[0]->setChecked(urine.cs);
+            chkUrine[1]->setChecked(urine.pregnancy);
+            chkUrine[2]->setChecked(urine.redSub);
         }
         if (const auto site = LoadMicroSiteDetails(stored))
             for (QRadioButton* o : optU)
                 if (o->text() == site->SiteDetails.toUpper())
                     o->setChecked(true);
+        m_urineTypeAtRead = urineType();
         cmdSave->setEnabled(false);
     });
 }
@@ -274,6 +278,7 @@ void frmMicroOrders::LoadMicroPanel()
                     GrdMicroPanel->setTextMatrix(row, 2, QString::fromUtf8(frmMicroOrdersFile::GreenTick));
                     break;
                 }
+        m_panelsAtRead = tickedPanels();
         cmdSave->setEnabled(false);
     });
 }
@@ -318,6 +323,61 @@ void frmMicroOrders::cmdSave_Click()
     saveShown();
 }
 
+QString frmMicroOrders::urineType() const
+{
+    for (QRadioButton* o : optU)
+        if (o->isChecked())
+            return o->text();
+    return {};
+}
+
+QList<MicroPanel> frmMicroOrders::tickedPanels() const
+{
+    QList<MicroPanel> out;
+    for (int row = 1; row < GrdMicroPanel->rows(); ++row)
+        if (panelTicked(row))
+            out.append({GrdMicroPanel->textMatrix(row, 0), GrdMicroPanel->textMatrix(row, 1)});
+    return out;
+}
+
+// After a save refused because another workstation changed the orders: the
+// orders as stored now, with the user's own ticks on top, so that a second
+// Save writes them over what is stored now.
+void frmMicroOrders::reloadKeepingTicks()
+{
+    QList<QPair<QAbstractButton*, bool>> typed;
+    for (QCheckBox* b : chkUrine)
+        if (m_orders->boxChanged(b))
+            typed.append({b, b->isChecked()});
+    for (QCheckBox* b : chkFaecal)
+        if (m_orders->boxChanged(b))
+            typed.append({b, b->isChecked()});
+    for (QRadioButton* b : optU)
+        if (m_orders->boxChanged(b))
+            typed.append({b, b->isChecked()});
+    const QList<MicroPanel> ticked = tickedPanels();
+    const QList<MicroPanel> atRead = m_panelsAtRead;
+    LoadDetails();
+    LoadMicroPanel();
+    m_orders->takeState();
+    for (const auto& [box, on] : typed)
+        box->setChecked(on);
+    chkKCandS->setChecked(chkFaecal[1]->isChecked() && chkFaecal[5]->isChecked() && chkFaecal[6]->isChecked());
+    const auto contains = [](const QList<MicroPanel>& list, const QString& hospital, const QString& name) {
+        for (const MicroPanel& p : list)
+            if (p.hospital == hospital && p.name == name)
+                return true;
+        return false;
+    };
+    for (int row = 1; row < GrdMicroPanel->rows(); ++row) {
+        const QString hospital = GrdMicroPanel->textMatrix(row, 0), name = GrdMicroPanel->textMatrix(row, 1);
+        const bool now = contains(ticked, hospital, name);
+        if (now != contains(atRead, hospital, name) && now != panelTicked(row))
+            GrdMicroPanel_Click(row);
+    }
+    cmdSave->setEnabled(m_orders->changed());
+}
+
 // The ticks on show are the orders of the number loaded; a number typed over
 // it and not yet taken is put back.
 bool frmMicroOrders::saveShown()
@@ -330,36 +390,61 @@ bool frmMicroOrders::saveShown()
         return false;
     }
     bool refused = false;
+    bool changedElsewhere = false;
     const bool stored = trap(frmMicroOrdersFile::kModule, QStringLiteral("SaveDetails"), [&] {
         MicroOrderScreenSave s;
         s.typed = TypedMicroNumber(txtSampleID->text());
-        for (QRadioButton* o : optU)
-            if (o->isChecked())
-                s.urineType = o->text();
+        s.urineType = urineType();
+        s.urineTypeAtRead = m_urineTypeAtRead;
         if (chkUrine[0]->isChecked() || chkUrine[1]->isChecked() || chkUrine[2]->isChecked())
             s.urine = UrineOrder{chkUrine[0]->isChecked(), chkUrine[1]->isChecked(), chkUrine[2]->isChecked()};
         for (int i = 0; i < FaecalFlagCount; ++i)
             s.faecal.flags[size_t(i)] = chkFaecal[size_t(i)]->isChecked();
-        for (int row = 1; row < GrdMicroPanel->rows(); ++row)
-            if (panelTicked(row))
-                s.tickedPanels.append({GrdMicroPanel->textMatrix(row, 0), GrdMicroPanel->textMatrix(row, 1)});
+        s.tickedPanels = tickedPanels();
+        s.read = m_read;
+        s.panelsAtRead = m_panelsAtRead;
         if (const QString refusal = MicroOrderRefusal(s); !refusal.isEmpty()) {
             iMsg(refusal, vbExclamation);
             refused = true;
             return;
         }
-        SaveMicroOrders(s, UserName, Clock::now());
+        try {
+            SaveMicroOrders(s, UserName, Clock::now());
+        } catch (const db::ChangedElsewhere& e) {
+            changedElsewhere = true;
+            iMsg(OrderChangedElsewhereText(e, txtSampleID->text()), vbExclamation);
+            reloadKeepingTicks();
+            return;
+        }
+        // What is stored now is on show (a tick the save could not store,
+        // such as a faecal tick beside a urine order, is not kept).
+        const bool both = s.urine && s.faecal.any();
+        // An order is not cleared here: a stored order whose every tick was
+        // taken off stays ordered, and the user is told so.
+        QString kept;
+        if (!s.urine && !s.faecal.any()) {
+            const UrineOrder u = m_read.urineOrder();
+            if (u.cs || u.pregnancy || u.redSub)
+                kept = QStringLiteral("urine");
+            else if (m_read.faecalOrder().any())
+                kept = QStringLiteral("faecal");
+        }
+        LoadDetails();
+        LoadMicroPanel();
         m_orders->takeState();
         cmdSave->setEnabled(false);
         // A sample takes a urine or a faecal order: the user learns which
         // ticks were not ordered.
-        if (s.urine && s.faecal.any())
+        if (both)
             iMsg(QStringLiteral("Only the urine tests were ordered: a sample takes urine or faecal tests, not both."),
+                 vbInformation);
+        if (!kept.isEmpty())
+            iMsg(QStringLiteral("The %1 tests stay ordered: an order is not cleared on this screen.").arg(kept),
                  vbInformation);
     });
     if (!stored)
         iMsg(QStringLiteral("The orders could not be saved."), vbExclamation);
-    return stored && !refused;
+    return stored && !refused && !changedElsewhere;
 }
 
 void frmMicroOrders::cmdCancel_Click()

@@ -5,6 +5,7 @@
 // arrows, Exit, Escape and the close box ask "Cancel without Saving?" when
 // they differ (Yes gives them up, No stays); Save stores them.
 #include "frame/widgets/Screen.h"
+#include "micro/MicroOrders.h"
 #include <array>
 
 class QCheckBox;
@@ -61,9 +62,17 @@ private:
     bool saveShown();
     QString panelTicks() const;
     void showPanelTicks(const QString& ticks);
+    QString urineType() const;
+    QList<micro::MicroPanel> tickedPanels() const;
+    void reloadKeepingTicks();
     bool m_loaded = false;
     QString m_loadedNumber;
     EditRecord* m_orders = nullptr;
+    // What the save writes over: the order rows, the urine type and the
+    // panels ticked, as read.
+    micro::MicroOrdersRead m_read;
+    QString m_urineTypeAtRead;
+    QList<micro::MicroPanel> m_panelsAtRead;
 };
 
 } // namespace qv

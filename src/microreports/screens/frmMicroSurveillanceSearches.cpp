@@ -513,9 +513,10 @@ void frmMicroSurveillanceSearches::InitGrid2()
         g2->clear();
         static const char* const top[11] = {"Laboratory", "", "", "", "", "", "Age Group", "", "M/F", "Org", "Site"};
         // The headings name the whole years each band counts (CountsAgeBand):
-        // a patient of 60 is counted under "60+", not under "45 - 59".
+        // a patient of 60 is counted under "45 - 60", as on the Other Counts
+        // tab; "60+" counts from the 61st birthday.
         static const char* const second[11] = {"Test Preformed", "Lab Results", "Sex",   "0  -  4", "5 - 14", "15 - 44",
-                                               "45 - 59",        "60+",         "Total", "Total",   "Total"};
+                                               "45   -   60",    "60+",         "Total", "Total",   "Total"};
         static const int widths[11] = {2790, 2800, 800, 800, 800, 800, 900, 800, 900, 900, 900};
         for (int c = 0; c < 11; ++c) {
             g2->setTextMatrix(0, c, QLatin1String(top[c]));

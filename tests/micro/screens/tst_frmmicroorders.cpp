@@ -142,6 +142,23 @@ private slots:
                  1);
     }
 
+    // A panel listed under no hospital and under one: the row without a
+    // hospital comes first and shows the request, on both engines.
+    void aPanelWithoutHospitalIsListedFirst()
+    {
+        db::insert(qvtest::conn(), QStringLiteral("MicroPanels"),
+                   {{QStringLiteral("Hospital"), db::nullText()}, {QStringLiteral("PanelName"), QStringLiteral("UA")}});
+        addPanel(QStringLiteral("Pellbrook"), QStringLiteral("UA"));
+        db::insert(qvtest::conn(), QStringLiteral("MicRequests"),
+                   {{QStringLiteral("SampleID"), 10000004LL}, {QStringLiteral("Code"), QStringLiteral("UA")},
+                    {QStringLiteral("SampleType"), QStringLiteral("U")}, {QStringLiteral("Programmed"), 0}});
+        qv::frmMicroOrders f;
+        open(f, QStringLiteral("4"));
+        QCOMPARE(f.GrdMicroPanel->rows(), 3);
+        QCOMPARE(f.GrdMicroPanel->textMatrix(1, 0), QString());
+        QVERIFY(f.panelTicked(1) && !f.panelTicked(2));
+    }
+
     // An order of one kind does not change the stored site of a sample of
     // another kind (its tabs and report follow the site).
     void orderKeepsASiteOfAnotherKind_data()
@@ -322,6 +339,145 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM UrineRequests WHERE SampleID = 10000005"), {}), 1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM UrineRequests WHERE SampleID = 10000009"), {}), 0);
         QCOMPARE(f.txtSampleID->text(), QStringLiteral("5"));
+    }
+
+    // Only what the user changed is written, over what was read: another
+    // workstation's orders made meanwhile stay, the same order changed there
+    // too refuses the save in one sentence with the ticks kept, and a second
+    // Save then writes them over what is stored now. A site stored already
+    // keeps its text and details.
+    void ordersChangedElsewhereMeanwhile_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QStringList>("clicks");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("afterSave");   // a query counting 1 row
+        QTest::addColumn<QString>("afterSecond"); // after a second Save, when refused
+        const QString urine = QStringLiteral("SELECT COUNT(*) FROM UrineRequests WHERE SampleID = 10000020 AND ");
+        const QString faecal = QStringLiteral("SELECT COUNT(*) FROM FaecalRequests WHERE SampleID = 10000020 AND ");
+        const QString site = QStringLiteral("SELECT COUNT(*) FROM MicroSiteDetails WHERE SampleID = 10000020 AND ");
+        const QString refused = QStringLiteral(
+            "The %1 of sample 20 was changed at another workstation after you opened it%2. Nothing was saved; your "
+            "entries are still on the screen.");
+        QTest::newRow("a panel ordered elsewhere stays when another is ticked")
+            << QStringList{} << "INSERT INTO MicRequests (SampleID, Code, SampleType, Programmed) VALUES (10000020, 'UC', 'U', 0)"
+            << QStringList{"P:UA"} << ""
+            << "SELECT CASE WHEN COUNT(*) = 2 THEN 1 ELSE 0 END FROM MicRequests WHERE SampleID = 10000020 AND Code IN "
+               "('UA', 'UC')"
+            << "";
+        QTest::newRow("a panel unticked elsewhere stays unticked when another is ticked")
+            << QStringList{"INSERT INTO MicRequests (SampleID, Code, SampleType, Programmed) VALUES (10000020, 'UC', 'U', 0)"}
+            << "DELETE FROM MicRequests" << QStringList{"P:UA"} << ""
+            << "SELECT CASE WHEN COUNT(*) = 1 AND MIN(Code) = 'UA' THEN 1 ELSE 0 END FROM MicRequests WHERE SampleID = "
+               "10000020"
+            << "";
+        QTest::newRow("a urine test ordered elsewhere stays when another is ticked")
+            << QStringList{"INSERT INTO UrineRequests (SampleID, CS, Pregnancy, RedSub) VALUES (10000020, 1, 0, 0)"}
+            << "UPDATE UrineRequests SET Pregnancy = 1" << QStringList{"U2"} << ""
+            << urine + "CS = 1 AND Pregnancy = 1 AND RedSub = 1" << "";
+        QTest::newRow("a faecal test changed elsewhere and left alone here keeps that change")
+            << QStringList{"INSERT INTO FaecalRequests (SampleID, OP) VALUES (10000020, 1)"}
+            << "UPDATE FaecalRequests SET OP = 0" << QStringList{"F12"} << "" << faecal + "OP = 0 AND HPylori = 1"
+            << "";
+        QTest::newRow("a faecal test changed both here and elsewhere is refused")
+            << QStringList{"INSERT INTO FaecalRequests (SampleID, OP, HPylori) VALUES (10000020, 1, 0)"}
+            << "UPDATE FaecalRequests SET OP = 0, Rota = 1" << QStringList{"F10", "F11"}
+            << refused.arg(QStringLiteral("faecal order"), QStringLiteral(" (O / P)"))
+            << faecal + "OP = 0 AND Rota = 1 AND COALESCE(ToxinAB, 0) = 0"
+            << faecal + "OP = 0 AND Rota = 1 AND ToxinAB = 1";
+        QTest::newRow("a urine order stored elsewhere first is refused")
+            << QStringList{} << "INSERT INTO UrineRequests (SampleID, CS, Pregnancy, RedSub) VALUES (10000020, 1, 0, 0)"
+            << QStringList{"U1"} << refused.arg(QStringLiteral("urine order"), QStringLiteral(" (C & S, Pregnancy, Red Sub)"))
+            << urine + "CS = 1 AND Pregnancy = 0" << urine + "CS = 1 AND Pregnancy = 1";
+        QTest::newRow("a faeces swab keeps its site and details")
+            << QStringList{"INSERT INTO MicroSiteDetails (SampleID, Site, SiteDetails) VALUES (10000020, 'Faeces swab', 'Formed')"}
+            << "" << QStringList{"F10"} << "" << site + "Site = 'Faeces swab' AND SiteDetails = 'Formed'" << "";
+        QTest::newRow("urine details without a type button stay when no type is chosen")
+            << QStringList{"INSERT INTO MicroSiteDetails (SampleID, Site, SiteDetails) VALUES (10000020, 'Urine', 'Clean catch')"}
+            << "" << QStringList{"U0"} << "" << site + "Site = 'Urine' AND SiteDetails = 'Clean catch'" << "";
+        QTest::newRow("a urine type chosen is stored as the site details")
+            << QStringList{"INSERT INTO MicroSiteDetails (SampleID, Site, SiteDetails) VALUES (10000020, 'Urine', 'Clean catch')"}
+            << "" << QStringList{"O1", "U0"} << "" << site + "Site = 'Urine' AND SiteDetails = 'CSU'" << "";
+    }
+    void ordersChangedElsewhereMeanwhile()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QString, meanwhile);
+        QFETCH(QStringList, clicks);
+        QFETCH(QString, refusal);
+        QFETCH(QString, afterSave);
+        QFETCH(QString, afterSecond);
+        addPanel(QStringLiteral("Pellbrook"), QStringLiteral("UA"));
+        addPanel(QStringLiteral("Pellbrook"), QStringLiteral("UC"));
+        for (const QString& sql : before)
+            db::exec(qvtest::conn(), sql, {});
+        qv::frmMicroOrders f;
+        open(f, QStringLiteral("20"));
+        for (const QString& c : clicks) {
+            const int i = c.mid(1).toInt();
+            if (c.startsWith(QLatin1String("P:")))
+                f.GrdMicroPanel_Click(panelRow(f, c.mid(2), QStringLiteral("Pellbrook")));
+            else if (c.startsWith(QLatin1Char('U')))
+                f.chkUrine[size_t(i)]->click();
+            else if (c.startsWith(QLatin1Char('F')))
+                f.chkFaecal[size_t(i)]->click();
+            else
+                f.optU[size_t(i)]->click();
+        }
+        if (!meanwhile.isEmpty()) {
+            db::Connection second;
+            QVERIFY(qvtest::openSecond(second));
+            db::exec(second, meanwhile, {});
+        }
+        qv::BoxHook::reset();
+        f.cmdSave_Click();
+        QCOMPARE(qv::BoxHook::texts(), refusal.isEmpty() ? QStringList{} : QStringList{refusal});
+        QCOMPARE(count(afterSave, {}), 1);
+        if (refusal.isEmpty()) {
+            QVERIFY(!f.changed());
+            return;
+        }
+        // The ticks stay, on top of the orders as stored now.
+        QVERIFY(f.changed() && f.cmdSave->isEnabled());
+        qv::BoxHook::reset();
+        f.cmdSave_Click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList{});
+        QCOMPARE(count(afterSecond, {}), 1);
+        QVERIFY(!f.changed());
+    }
+
+    // An order is not cleared on this screen: every tick of a stored order
+    // taken off, Save stores nothing of it, shows it ticked again and says so.
+    void aStoredOrderUntickedStaysOrderedAndSaysSo_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("box"); // urine box when below 10, else faecal box
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("urine order")
+            << "INSERT INTO UrineRequests (SampleID, CS, Pregnancy, RedSub) VALUES (10000021, 1, 0, 0)" << 0 << "urine";
+        QTest::newRow("faecal order") << "INSERT INTO FaecalRequests (SampleID, OP) VALUES (10000021, 1)" << 10
+                                      << "faecal";
+    }
+    void aStoredOrderUntickedStaysOrderedAndSaysSo()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, box);
+        QFETCH(QString, kind);
+        db::exec(qvtest::conn(), before, {});
+        qv::frmMicroOrders f;
+        open(f, QStringLiteral("21"));
+        QCheckBox* b = box < 10 ? f.chkUrine[size_t(box)] : f.chkFaecal[size_t(box)];
+        QVERIFY(b->isChecked());
+        b->click();
+        qv::BoxHook::reset();
+        f.cmdSave_Click();
+        QCOMPARE(qv::BoxHook::texts(),
+                 QStringList{QStringLiteral("The %1 tests stay ordered: an order is not cleared on this screen.").arg(kind)});
+        QVERIFY(b->isChecked() && !f.changed());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM UrineRequests WHERE CS = 1"), {}) +
+                     count(QStringLiteral("SELECT COUNT(*) FROM FaecalRequests WHERE OP = 1"), {}),
+                 1);
     }
 
     void numberRequired()

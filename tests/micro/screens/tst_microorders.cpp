@@ -121,6 +121,67 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FaecalRequests"), {}), 1);
     }
 
+    // A test changed both here and at another workstation meanwhile refuses
+    // the save in one sentence, storing nothing, with the ticks kept over the
+    // order as stored now; a second Save writes them, and the test changed
+    // only elsewhere keeps that change.
+    void anOrderChangedElsewhereMeanwhile_data()
+    {
+        QTest::addColumn<bool>("urine");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("afterSecond");
+        const QString refused = QStringLiteral("The %1 of sample 30 was changed at another workstation after you "
+                                               "opened it (%2). Nothing was saved; your entries are still on the screen.");
+        QTest::newRow("faecal order")
+            << false << "INSERT INTO FaecalRequests (SampleID, OP) VALUES (10000030, 1)"
+            << "UPDATE FaecalRequests SET OP = 0, Rota = 1" << refused.arg(QStringLiteral("faecal order"), QStringLiteral("O / P"))
+            << "SELECT COUNT(*) FROM FaecalRequests WHERE OP = 0 AND Rota = 1 AND ToxinAB = 1";
+        QTest::newRow("urine order")
+            << true << "INSERT INTO UrineRequests (SampleID, CS, Pregnancy, RedSub) VALUES (10000030, 1, 0, 0)"
+            << "UPDATE UrineRequests SET CS = 0, RedSub = 1" << refused.arg(QStringLiteral("urine order"), QStringLiteral("C & S"))
+            << "SELECT COUNT(*) FROM UrineRequests WHERE CS = 0 AND Pregnancy = 1 AND RedSub = 1";
+    }
+    void anOrderChangedElsewhereMeanwhile()
+    {
+        QFETCH(bool, urine);
+        QFETCH(QString, before);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, refusal);
+        QFETCH(QString, afterSecond);
+        db::exec(qvtest::conn(), before, {});
+        const QString table = urine ? QStringLiteral("UrineRequests") : QStringLiteral("FaecalRequests");
+        const QString asBefore = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ").arg(table) +
+                                 (urine ? QStringLiteral("CS = 0 AND Pregnancy = 0 AND RedSub = 1")
+                                        : QStringLiteral("OP = 0 AND Rota = 1 AND ToxinAB IS NULL"));
+        qv::frmMicroOrderFaecesNew faecal;
+        qv::frmMicroOrderUrine urineScreen;
+        qv::Screen& screen = urine ? static_cast<qv::Screen&>(urineScreen) : static_cast<qv::Screen&>(faecal);
+        open(screen, urine ? urineScreen.txtSampleID : faecal.txtSampleID, QStringLiteral("30"));
+        QCheckBox* untick = urine ? urineScreen.chkUrine[0] : faecal.chkFaecal[10];
+        QCheckBox* tick = urine ? urineScreen.chkUrine[1] : faecal.chkFaecal[11];
+        QCheckBox* leftAlone = urine ? urineScreen.chkUrine[2] : faecal.chkFaecal[5];
+        untick->click();
+        tick->click();
+        {
+            db::Connection second;
+            QVERIFY(qvtest::openSecond(second));
+            db::exec(second, meanwhile, {});
+        }
+        const auto save = [&] { urine ? urineScreen.cmdSave_Click() : faecal.cmdSave_Click(); };
+        qv::BoxHook::reset();
+        save();
+        QCOMPARE(qv::BoxHook::texts(), QStringList{refusal});
+        QCOMPARE(count(asBefore, {}), 1);
+        QVERIFY(screen.isVisible());
+        QVERIFY(!untick->isChecked() && tick->isChecked() && leftAlone->isChecked());
+        qv::BoxHook::reset();
+        save();
+        QCOMPARE(qv::BoxHook::texts(), QStringList{});
+        QCOMPARE(count(afterSecond, {}), 1);
+    }
+
     void urineOrder()
     {
         for (const char* code : {"BAC", "RBC"})

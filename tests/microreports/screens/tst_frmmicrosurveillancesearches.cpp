@@ -150,15 +150,15 @@ private slots:
             sites << f.lstSites->item(k)->text();
         QCOMPARE(sites, (QStringList{"Urine", "Faeces", "St Mary's", "St Marys"}));
         QVERIFY(!f.cmdFilterOrganisms->isEnabled());
-        QCOMPARE(f.g2->textMatrix(1, 6), QStringLiteral("45 - 59"));
+        QCOMPARE(f.g2->textMatrix(1, 6), QStringLiteral("45   -   60"));
     }
 
-    // The age headings say what each column counts: 59 under "45 - 59", 60
-    // under "60+".
+    // The age headings say what each column counts, as the Other Counts tab
+    // does: 60 under "45   -   60", 61 under "60+".
     void ageHeadingsNameTheYearsCounted()
     {
-        culture(1, 10, "M", QDate(1966, 3, 11)); // 59 on 10 March 2026
-        culture(2, 10, "F", QDate(1966, 3, 10)); // 60 that day
+        culture(1, 10, "M", QDate(1966, 3, 10)); // 60 on 10 March 2026
+        culture(2, 10, "F", QDate(1965, 3, 10)); // 61 that day
         auto& f = openSearch();
         choose(f, {"Urine"});
         f.cmdRecalc->click();
@@ -169,10 +169,16 @@ private slots:
             return -1;
         };
         QCOMPARE(f.g2->textMatrix(2, 2), QStringLiteral("Male"));
-        QCOMPARE(f.g2->textMatrix(2, columnOf("45 - 59")), QStringLiteral("1"));
+        QCOMPARE(f.g2->textMatrix(2, columnOf("45   -   60")), QStringLiteral("1"));
         QCOMPARE(f.g2->textMatrix(3, 2), QStringLiteral("Female"));
         QCOMPARE(f.g2->textMatrix(3, columnOf("60+")), QStringLiteral("1"));
-        QVERIFY(f.g2->textMatrix(3, columnOf("45 - 59")).isEmpty());
+        QVERIFY(f.g2->textMatrix(3, columnOf("45   -   60")).isEmpty());
+        // The same two patients on the Other Counts tab: the same bands.
+        QStringList groups;
+        for (int r = 1; r < f.G7->rows(); ++r)
+            if (!f.G7->textMatrix(r, 1).isEmpty())
+                groups << f.G7->textMatrix(r, 1);
+        QCOMPARE(groups, (QStringList{"45-60", "60+"}));
     }
 
     void startWithoutSiteLeavesHeadingsOnly()
