@@ -4,7 +4,9 @@
 #include "MicroScreenFixture.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/basBoxes.h"
+#include "micro/MicroSample.h"
 #include "micro/PrintValidLog.h"
+#include "micro/basMicro.h"
 #include "support/RefuseWrites.h"
 #include <QComboBox>
 #include <QDateEdit>
@@ -245,6 +247,43 @@ private slots:
         const db::Row site = row(QStringLiteral("SELECT * FROM MicroSiteDetails WHERE SampleID = ?"), {10000011LL});
         QCOMPARE(site["Site"].toString(), QStringLiteral("Wound"));
         QCOMPARE(site["PCA3"].toString(), QStringLiteral("Genta"));
+    }
+
+    // The site boxes are saved over the row as loaded: details another
+    // workstation stored meanwhile stay under a save of another box, and the
+    // site and details an order screen opened from here stored are this
+    // screen's own write, not another workstation's.
+    void siteSaveKeepsWhatWasStoredMeanwhile()
+    {
+        addPatient(10000011, QStringLiteral("Jones Ann"));
+        addSiteDetails(10000011, QStringLiteral("Wound"), QStringLiteral("left leg"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("11"));
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE MicroSiteDetails SET SiteDetails = 'right leg' WHERE SampleID = ?"),
+                 {10000011LL});
+        f->tAddress[0]->setText(QStringLiteral("1 Main Street"));
+        QVERIFY(f->SaveDemographics());
+        const auto site = [] {
+            return row(QStringLiteral("SELECT * FROM MicroSiteDetails WHERE SampleID = ?"), {10000011LL});
+        };
+        QCOMPARE(site()["SiteDetails"].toString(), QStringLiteral("right leg"));
+
+        qv::MicroScreenHooks::orderUrine = [](const QString& typed) {
+            qv::SaveInitialMicroSiteDetails(QStringLiteral("Urine"), qv::micro::StoredMicroNumber(typed), QStringLiteral("CSU"),
+                                            QStringLiteral("Orderer"));
+            return std::pair<QString, bool>(QStringLiteral("CSU"), false);
+        };
+        f->cmbSite->setEditText(QStringLiteral("Urine"));
+        f->cmbSite_Click();
+        qv::MicroScreenHooks::orderUrine = nullptr;
+        f->lstABsInUse->addItem(QStringLiteral("Amoxil"));
+        qv::BoxHook::reset();
+        QVERIFY(f->SaveDemographics());
+        for (const QString& t : qv::BoxHook::texts())
+            QVERIFY2(!t.contains(QLatin1String("another workstation")), qPrintable(t));
+        QCOMPARE(site()["Site"].toString(), QStringLiteral("Urine"));
+        QCOMPARE(site()["SiteDetails"].toString(), QStringLiteral("CSU"));
+        QCOMPARE(site()["PCA0"].toString(), QStringLiteral("Amoxil"));
     }
 
     // The previous arrow at a site's first sample finds nothing and reloads it.
