@@ -234,6 +234,55 @@ private slots:
         QVERIFY(!f->findChild<QWidget*>(QStringLiteral("fraBC"))->isEnabled());
     }
 
+    // A bottle shown on two rows (two readings) is one bottle: a mark set on
+    // one row shows on both, and a second click on the other takes it off.
+    // Two bottles of one type share their order: both buttons say so.
+    void aBottleShownTwiceHasOneState()
+    {
+        addReading(Stored, QStringLiteral("B1"), QStringLiteral("BSA"), QStringLiteral("*"), QTime(10, 0));
+        addReading(Stored, QStringLiteral("B1"), QStringLiteral("BSA"), QStringLiteral("+"), QTime(14, 0));
+        addReading(Stored, QStringLiteral("B3"), QStringLiteral("BSA"), QStringLiteral("+"), QTime(12, 0));
+        auto f = openScreen();
+        loadSample(*f, Typed);
+        auto* g = gBC(*f);
+        g->clickCell(1, 5);
+        QCOMPARE(g->cellPicture(3, 5), qv::GridPicture::Tick);
+        g->clickCell(3, 5);
+        QCOMPARE(g->cellPicture(1, 5), qv::GridPicture::Cross);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BloodCultureResults WHERE Valid = 1"), {}), 0);
+
+        f->txtName->setText(QStringLiteral("Doe, Jane"));
+        f->txtDoB->setText(QStringLiteral("01/02/1970"));
+        vitek(*f, 0)->click();
+        QCOMPARE(vitek(*f, 1)->text(), QStringLiteral("Requested"));
+        QVERIFY(!vitek(*f, 1)->isEnabled());
+    }
+
+    // A bottle's mark is not stored over a lock of the section taken at
+    // another workstation since the bottles were shown; the tab is then
+    // shown locked and a second click stores nothing either.
+    void aBottleMarkIsNotWrittenOverALockTakenMeanwhile()
+    {
+        addReading(Stored, QStringLiteral("B1"), QStringLiteral("BSA"), QStringLiteral("+"), QTime(14, 0));
+        auto f = openScreen();
+        loadSample(*f, Typed);
+        auto* g = gBC(*f);
+        qv::StoreSectionLock(Stored, qv::micro::TabBloodCulture, true);
+        for (int click = 0; click < 2; ++click) {
+            qv::BoxHook::reset();
+            g->clickCell(1, 5);
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BloodCultureResults WHERE Valid = 1"), {}), 0);
+            // Once refused, the tab shows the lock and takes no click.
+            QCOMPARE(qv::BoxHook::texts().size(), click == 0 ? 1 : 0);
+            if (click == 0)
+                QCOMPARE(qv::BoxHook::texts().first(),
+                         QStringLiteral("Sample 300 was locked at another workstation after you opened it. Nothing was "
+                                        "saved; your entries are still on the screen."));
+            QCOMPARE(g->cellPicture(1, 5), qv::GridPicture::Cross);
+            QVERIFY(!f->findChild<QWidget*>(QStringLiteral("fraBC"))->isEnabled());
+        }
+    }
+
     // The identification screen works on isolates 1 to 6: emptying isolate 2
     // deletes its row and keeps 5 and 6; the sample screen's tab never
     // touches 5 and 6.
