@@ -6,6 +6,7 @@
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/basBoxes.h"
+#include "db/StatementCount.h"
 #include "micro/FluidResults.h"
 #include "micro/screens/FluidSections.h"
 #include "micro/screens/FluidSiteScreens.h"
@@ -340,6 +341,48 @@ private slots:
         f.cmdRemove_Click();
         QCOMPARE(f.lstFluid->count(), 0);
         QCOMPARE(f.lstKnown->count(), 3);
+    }
+
+    // A list shown before another workstation made the site a fluid site
+    // still offers it: adding it again keeps one fluid row and logs no error.
+    void aFluidSiteIsAddedOnce()
+    {
+        addSite(QStringLiteral("P"), QStringLiteral("Pleural Fluid"), 2);
+        qv::frmMicroFluidSites f;
+        QVERIFY(qv::micro::AddFluidSite(QStringLiteral("Pleural Fluid")));
+        f.lstKnown->item(1)->setSelected(true);
+        QCOMPARE(f.lstKnown->item(1)->text(), QStringLiteral("Pleural Fluid"));
+        f.cmdAdd_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Lists WHERE ListType = 'FF'"), {}), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ErrorLog"), {}), 0);
+        QCOMPARE(f.lstFluid->count(), 1);
+    }
+
+    // Every site's count comes from one read, sites in list order, a sample
+    // counted by the day of its run whatever the hour.
+    void samplesPerSiteInOneRead()
+    {
+        addSite(QStringLiteral("W"), QStringLiteral("Wound"), 3);
+        addSite(QStringLiteral("P"), QStringLiteral("Pleural Fluid"), 2);
+        addSite(QStringLiteral("E"), QStringLiteral("Ear"), 4);
+        const QDate day(2026, 3, 10);
+        const QList<std::tuple<qint64, QString, QDateTime>> samples{
+            {10000101, QStringLiteral("Wound"), QDateTime(day, QTime(23, 59, 30))},
+            {10000102, QStringLiteral("Wound"), QDateTime(day.addDays(-2), QTime(0, 0))},
+            {10000103, QStringLiteral("Pleural Fluid"), QDateTime(day, QTime(8, 0))},
+            {10000104, QStringLiteral("Ear"), QDateTime(day.addDays(1), QTime(0, 0))}};
+        for (const auto& [id, site, run] : samples) {
+            addSiteDetails(id, site);
+            db::insert(qvtest::conn(), QStringLiteral("Demographics"),
+                       {{QStringLiteral("SampleID"), id}, {QStringLiteral("RunDate"), run}});
+        }
+        db::countStatements(true);
+        const qint64 before = db::statementCount().statements;
+        const auto counts = qv::micro::SamplesPerSite(day.addDays(-7), day);
+        const qint64 reads = db::statementCount().statements - before;
+        db::countStatements(false);
+        QCOMPARE(reads, 1);
+        QCOMPARE(counts, (QList<QPair<QString, qint64>>{{QStringLiteral("Pleural Fluid"), 1}, {QStringLiteral("Wound"), 2}}));
     }
 
     void samplesPerSite()
