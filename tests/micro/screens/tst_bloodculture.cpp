@@ -676,6 +676,41 @@ private slots:
                  QStringLiteral("Staphylococcus hominis"));
     }
 
+    // A forced antibiotic's result is not removed from a blood culture
+    // validated at another workstation since the screen read it.
+    void aForcedResultStaysInACultureValidatedMeanwhile()
+    {
+        addAntibioticPanel();
+        db::insert(qvtest::conn(), QStringLiteral("Antibiotics"),
+                   {{QStringLiteral("AntibioticName"), QStringLiteral("Vancomycin")}, {QStringLiteral("Code"), QStringLiteral("VAN")},
+                    {QStringLiteral("ListOrder"), 3}});
+        db::insert(qvtest::conn(), QStringLiteral("Isolates"),
+                   {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("IsolateNumber"), 1},
+                    {QStringLiteral("OrganismGroup"), QStringLiteral("Staphylococci")},
+                    {QStringLiteral("OrganismName"), QStringLiteral("Staphylococcus capitis")}});
+        db::insert(qvtest::conn(), QStringLiteral("Sensitivities"),
+                   {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("IsolateNumber"), 1},
+                    {QStringLiteral("AntibioticCode"), QStringLiteral("VAN")},
+                    {QStringLiteral("Antibiotic"), QStringLiteral("Vancomycin")}, {QStringLiteral("RSI"), QStringLiteral("R")},
+                    {QStringLiteral("Forced"), 1}});
+        auto& s = openCulture();
+        int at = -1;
+        for (int i = 0; i < s.abRows(1).size(); ++i)
+            if (s.abRows(1)[i].forced)
+                at = i + 1;
+        QVERIFY(at > 0);
+        db::exec(qvtest::conn(), QStringLiteral("INSERT INTO PrintValidLog (SampleID, Department, Valid, ValidatedBy) "
+                                                "VALUES (?, 'B', 1, 'Other')"),
+                 {Stored});
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbYes);
+        s.grdAB_Click(1, at, 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE AntibioticCode = 'VAN'"), {}), 1);
+        QVERIFY2(qv::BoxHook::last().text.startsWith(QLatin1String("Sample 300 was validated at another workstation")),
+                 qPrintable(qv::BoxHook::texts().join(QLatin1Char('|'))));
+        QVERIFY(!s.fraBC[0]->isEnabled());
+    }
+
     // A print never takes over a request waiting for the consultant: it adds
     // its own row, with the time.
     void printAddsItsOwnRow()
