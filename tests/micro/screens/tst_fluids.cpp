@@ -201,6 +201,59 @@ private slots:
         QCOMPARE(genericResult(10000002, QStringLiteral("RedSub")), meanwhile.isEmpty() ? stored : meanwhile);
     }
 
+    // The reducing substances (saved by the result buttons) and the RSV
+    // result (saved on leaving its tab) are not stored over a section
+    // validated or locked at another workstation since it was shown, a
+    // second try included.
+    void singleResultsStayOffASectionClosedMeanwhile_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("word");
+        const QString validated = QStringLiteral(
+            "INSERT INTO PrintValidLog (SampleID, Department, Valid, ValidatedBy) VALUES (10000002, '%1', 1, 'Other')");
+        const QString locked = QStringLiteral("INSERT INTO LockStatus (SampleID, DeptIndex, Lock) VALUES (10000002, %1, 1)");
+        QTest::newRow("reducing substances validated") << int(qv::micro::TabRedSub) << validated.arg(QLatin1Char('R'))
+                                                       << "validated";
+        QTest::newRow("reducing substances locked") << int(qv::micro::TabRedSub) << locked.arg(7) << "locked";
+        QTest::newRow("RSV validated") << int(qv::micro::TabRSV) << validated.arg(QLatin1Char('V')) << "validated";
+        QTest::newRow("RSV locked") << int(qv::micro::TabRSV) << locked.arg(8) << "locked";
+    }
+    void singleResultsStayOffASectionClosedMeanwhile()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, word);
+        db::insert(qvtest::conn(), QStringLiteral("Lists"),
+                   {{QStringLiteral("ListType"), QStringLiteral("RSV")}, {QStringLiteral("Code"), QStringLiteral("DET")},
+                    {QStringLiteral("Text"), QStringLiteral("Detected")}, {QStringLiteral("ListOrder"), 1},
+                    {QStringLiteral("InUse"), 1}, {QStringLiteral("Default"), QStringLiteral("255|0")}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("2"));
+        f->SSTab1->setCurrentIndex(tab);
+        if (tab == qv::micro::TabRedSub)
+            sectionOf<qv::RedSubSection>(*f, tab).chkRS[2]->click();
+        else
+            sectionOf<qv::RSVSection>(*f, tab).lblRSV_Click();
+        db::exec(qvtest::conn(), meanwhile);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            qv::BoxHook::reset();
+            if (tab == qv::micro::TabRedSub) {
+                f->cmdSaveHold_Click();
+            } else {
+                f->SSTab1->setCurrentIndex(tab);
+                f->SSTab1->setCurrentIndex(qv::micro::TabFluids);
+            }
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM GenericResults WHERE SampleID = 10000002"), {}), 0);
+            QVERIFY(!qv::BoxHook::texts().isEmpty());
+            if (attempt == 0)
+                QCOMPARE(qv::BoxHook::texts().first(),
+                         QStringLiteral("Sample 2 was %1 at another workstation after you opened it. Nothing was saved; "
+                                        "your entries are still on the screen.")
+                             .arg(word));
+        }
+    }
+
     void inHouseOrder()
     {
         bioTest(QStringLiteral("GLU"), QStringLiteral("Glucose"));
