@@ -3,6 +3,7 @@
 // interfaces write are written here as they would be.
 #include "MicroFixture.h"
 #include "frame/core/Clock.h"
+#include "frame/core/basOptions.h"
 #include "frame/widgets/BoxHook.h"
 #include "support/RefuseWrites.h"
 #include "db/TextAsTyped.h"
@@ -232,6 +233,57 @@ private slots:
         qv::StoreSectionLock(Stored, qv::micro::TabBloodCulture, true);
         loadSample(*f, Typed);
         QVERIFY(!f->findChild<QWidget*>(QStringLiteral("fraBC"))->isEnabled());
+    }
+
+    // Choosing the blood-culture site (any case) with the instrument in use
+    // asks whether to order one; Yes needs the patient's name, date of birth
+    // and sex, saves the details and records the request under the typed
+    // number.
+    void choosingBloodCultureOrdersIt_data()
+    {
+        QTest::addColumn<QString>("inUse");
+        QTest::addColumn<QString>("sex");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("said");
+        QTest::addColumn<bool>("requested");
+        const QString ask = QStringLiteral("Order Blood Culture?");
+        QTest::newRow("instrument not in use: nothing asked") << "0" << "Male" << 0 << QStringList{} << false;
+        QTest::newRow("No: nothing ordered") << "1" << "Male" << int(qv::vbNo) << QStringList{ask} << false;
+        QTest::newRow("Yes without the sex: refused")
+            << "1" << "" << int(qv::vbYes) << QStringList{ask, QStringLiteral("Must have patient Name, DoB, and Sex")}
+            << false;
+        QTest::newRow("Yes with the patient: ordered") << "1" << "Male" << int(qv::vbYes) << QStringList{ask} << true;
+    }
+    void choosingBloodCultureOrdersIt()
+    {
+        QFETCH(QString, inUse);
+        QFETCH(QString, sex);
+        QFETCH(int, answer);
+        QFETCH(QStringList, said);
+        QFETCH(bool, requested);
+        qv::SaveOptionSetting(QStringLiteral("Bactek3DInUse"), inUse);
+        db::exec(qvtest::conn(), QStringLiteral("DELETE FROM MicroSiteDetails"));
+        auto f = openScreen();
+        f->txtSampleID->setText(QString::number(Typed));
+        f->txtSampleID_LostFocus();
+        f->txtName->setText(QStringLiteral("Doe Jane"));
+        f->txtDoB->setText(QStringLiteral("01/02/1970"));
+        f->txtSex->setText(sex);
+        f->cmbSite->setEditText(QStringLiteral("blood culture"));
+        qv::BoxHook::reset();
+        if (answer)
+            qv::BoxHook::push(long(answer));
+        f->cmbSite_Click();
+        QCOMPARE(qv::BoxHook::texts(), said);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BloodCultureRequests WHERE SampleID = ? AND RequestedBy = ? "
+                                      "AND Programmed = 0"),
+                       {Typed, qv::UserName}),
+                 requested ? 1 : 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Demographics WHERE SampleID = ? AND PatName = 'Doe Jane'"),
+                       {Stored}),
+                 requested ? 1 : 0);
+        if (said.size() == 2)
+            QCOMPARE(f->cmbSite->currentText(), QString());
     }
 
     // A bottle shown on two rows (two readings) is one bottle: a mark set on
