@@ -249,6 +249,84 @@ private slots:
         QCOMPARE(site["PCA3"].toString(), QStringLiteral("Genta"));
     }
 
+    // Choosing a site, or "Order Tests", opens the order screen the site
+    // asks for: "Urine" exactly the urine orders (whose details replace the
+    // site's; by "Order Tests" only when some were chosen), a site holding
+    // "Faeces" (that case) the faecal order, emptying the details, and
+    // "Order Tests" on any other site the microbiology orders.
+    void aSiteOpensItsOrders_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<bool>("byOrderTests");
+        QTest::addColumn<QString>("urineDetails"); // what the urine order screen answers
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("details");
+        QTest::newRow("Urine chosen") << "Urine" << false << "MSU" << "urine" << "MSU";
+        QTest::newRow("URINE chosen opens nothing") << "URINE" << false << "MSU" << "" << "left leg";
+        QTest::newRow("a faeces site chosen") << "Faeces Swab" << false << "" << "faeces" << "";
+        QTest::newRow("faeces in lower case opens nothing") << "faeces swab" << false << "" << "" << "left leg";
+        QTest::newRow("Order Tests on Urine with no details chosen")
+            << "Urine" << true << "" << "urine" << "left leg";
+        QTest::newRow("Order Tests on Urine with details chosen") << "Urine" << true << "CSU" << "urine" << "CSU";
+        QTest::newRow("Order Tests on a faeces site keeps the details")
+            << "Faeces Swab" << true << "" << "faeces" << "left leg";
+        QTest::newRow("Order Tests on another site") << "Wound" << true << "" << "orders 12" << "left leg";
+    }
+    void aSiteOpensItsOrders()
+    {
+        QFETCH(QString, site);
+        QFETCH(bool, byOrderTests);
+        QFETCH(QString, urineDetails);
+        QFETCH(QString, opened);
+        QFETCH(QString, details);
+        addPatient(10000012, QStringLiteral("Jones Ann"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("12"));
+        QString called;
+        qv::MicroScreenHooks::orderUrine = [&](const QString&) {
+            called = QStringLiteral("urine");
+            return std::pair<QString, bool>(urineDetails, false);
+        };
+        qv::MicroScreenHooks::orderFaeces = [&](frmEditMicrobiologyNew&) { called = QStringLiteral("faeces"); };
+        qv::MicroScreenHooks::orderTests = [&](const QString& typed) { called = QStringLiteral("orders ") + typed; };
+        f->txtSiteDetails->setText(QStringLiteral("left leg"));
+        f->cmbSite->setEditText(site);
+        if (byOrderTests)
+            f->cmdOrderTests_Click();
+        else
+            f->cmbSite_Click();
+        qv::MicroScreenHooks::orderUrine = nullptr;
+        qv::MicroScreenHooks::orderFaeces = nullptr;
+        qv::MicroScreenHooks::orderTests = nullptr;
+        QCOMPARE(called, opened);
+        QCOMPARE(f->txtSiteDetails->text(), details);
+        // The search by site follows the site (as its list spells it).
+        QCOMPARE(f->cmbSiteSearch->currentText().toLower(), site.toLower());
+    }
+
+    // Leaving the site box: a text that is neither a site nor a site's code
+    // is emptied with the details; a code typed stays as typed.
+    void aTypedSiteIsCheckedOnLeaving_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("details");
+        QTest::newRow("an unknown site is emptied") << "Nasal" << "" << "";
+        QTest::newRow("a code stays as typed") << "W" << "W" << "left leg";
+        QTest::newRow("a site stays") << "Wound" << "Wound" << "left leg";
+    }
+    void aTypedSiteIsCheckedOnLeaving()
+    {
+        QFETCH(QString, typed);
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("12"));
+        f->txtSiteDetails->setText(QStringLiteral("left leg"));
+        f->cmbSite->setEditText(typed);
+        f->cmbSite_LostFocus();
+        QTEST(f->cmbSite->currentText(), "site");
+        QTEST(f->txtSiteDetails->text(), "details");
+    }
+
     // The site boxes are saved over the row as loaded: details another
     // workstation stored meanwhile stay under a save of another box, and the
     // site and details an order screen opened from here stored are this
