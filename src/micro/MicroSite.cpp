@@ -128,7 +128,22 @@ bool SaveMicroSiteDetails(qint64 storedId, const std::optional<MicroSiteRecord>&
         for (int i : MicroSiteFile::changedColumns(*loaded, now, antibiotics))
             edit.set(MicroSiteFile::Columns[i], MicroSiteFile::asRead(*loaded, MicroSiteFile::Columns[i]), now[i]);
     }
-    return db::writeEdit(db::Cnxn(0), edit, {{QStringLiteral("UserName"), user}});
+    try {
+        return db::writeEdit(db::Cnxn(0), edit, {{QStringLiteral("UserName"), user}});
+    } catch (const db::ChangedElsewhere& refused) {
+        // The refusal names the boxes as the sample screen labels them.
+        QStringList boxes;
+        for (const QString& column : refused.columns()) {
+            const QString box = column.compare(QLatin1String("Site"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Site")
+                                : column.compare(QLatin1String("SiteDetails"), Qt::CaseInsensitive) == 0
+                                    ? QStringLiteral("Site Details")
+                                    : QStringLiteral("Current Antibiotics");
+            if (!boxes.contains(box))
+                boxes << box;
+        }
+        throw db::ChangedElsewhere(refused.table(), refused.key(), boxes, refused.sql(), refused.line(),
+                                   refused.locksTaken());
+    }
 }
 
 std::optional<MicroSiteRecord> MicroSiteAsSaved(const std::optional<MicroSiteRecord>& loaded, const QString& site,

@@ -364,6 +364,36 @@ private slots:
         QCOMPARE(site()["PCA0"].toString(), QStringLiteral("Amoxil"));
     }
 
+    // Details typed over details stored meanwhile at another workstation:
+    // the save is refused naming the box, the typing stays, and a second
+    // save writes it knowingly.
+    void siteDetailsChangedOnBothSidesAreAskedOnce()
+    {
+        addPatient(10000011, QStringLiteral("Jones Ann"));
+        addSiteDetails(10000011, QStringLiteral("Wound"), QStringLiteral("left leg"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("11"));
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE MicroSiteDetails SET SiteDetails = 'right leg' WHERE SampleID = ?"),
+                 {10000011LL});
+        f->txtSiteDetails->setText(QStringLiteral("left knee"));
+        qv::BoxHook::reset();
+        QVERIFY(!f->SaveDemographics());
+        QCOMPARE(qv::BoxHook::texts(),
+                 QStringList{QStringLiteral("The microbiology sample of sample 11 was changed at another workstation "
+                                            "after you opened it (Site Details). Nothing was saved; your entries are "
+                                            "still on the screen.")});
+        QCOMPARE(f->txtSiteDetails->text(), QStringLiteral("left knee"));
+        const auto details = [] {
+            return row(QStringLiteral("SELECT SiteDetails FROM MicroSiteDetails WHERE SampleID = ?"), {10000011LL})[0]
+                .toString();
+        };
+        QCOMPARE(details(), QStringLiteral("right leg"));
+        qv::BoxHook::reset();
+        QVERIFY(f->SaveDemographics());
+        QCOMPARE(qv::BoxHook::texts(), QStringList{});
+        QCOMPARE(details(), QStringLiteral("left knee"));
+    }
+
     // The previous arrow at a site's first sample finds nothing and reloads it.
     void siteSearchArrows()
     {
