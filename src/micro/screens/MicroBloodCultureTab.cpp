@@ -202,7 +202,7 @@ private:
                 {f.sectionLocksRecord()}))
             return;
         for (int k = 0; k < m_readings.size(); ++k)
-            if (m_readings[k].bottleNumber == bottle) {
+            if (m_readings[k].bottleNumber.compare(bottle, Qt::CaseInsensitive) == 0) {
                 m_readings[k].valid = valid;
                 gBC->setCellPicture(k + 1, ValidCol, valid ? GridPicture::Tick : GridPicture::Cross);
             }
