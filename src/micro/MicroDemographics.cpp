@@ -280,6 +280,14 @@ void SaveMicroSampleDetails(qint64 storedId, const std::optional<MicroSiteRecord
                             const QString& user, const QDateTime& now, std::optional<db::Row>* asLoaded)
 {
     db::Transaction t;
+    // The site boxes close with the demographics they stand among: nothing
+    // of them is written over demographics validated since they were read.
+    if (demographics && demographics->loaded && demographics->loaded->has(QStringLiteral("Valid")) &&
+        MicroSiteDiffers(siteLoaded, site, siteDetails, antibiotics)) {
+        db::RowEdit held{QStringLiteral("Demographics"), {{QStringLiteral("SampleID"), storedId}}};
+        held.lock = {{QStringLiteral("Valid"), (*demographics->loaded)[QStringLiteral("Valid")].value()}};
+        db::checkAsLoaded(t.connection(), held);
+    }
     SaveMicroSiteDetails(storedId, siteLoaded, site, siteDetails, antibiotics, user);
     if (demographics)
         SaveMicroDemographicsEdit(storedId, *demographics, user, now, asLoaded);

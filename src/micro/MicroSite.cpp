@@ -146,6 +146,15 @@ bool SaveMicroSiteDetails(qint64 storedId, const std::optional<MicroSiteRecord>&
     }
 }
 
+bool MicroSiteDiffers(const std::optional<MicroSiteRecord>& loaded, const QString& site, const QString& details,
+                      const QStringList& antibiotics)
+{
+    const QStringList now = MicroSiteFile::shownValues(site, details, antibiotics);
+    if (!loaded)
+        return !now.join(QString()).trimmed().isEmpty();
+    return !MicroSiteFile::changedColumns(*loaded, now, antibiotics).isEmpty();
+}
+
 std::optional<MicroSiteRecord> MicroSiteAsSaved(const std::optional<MicroSiteRecord>& loaded, const QString& site,
                                                 const QString& details, const QStringList& antibiotics)
 {

@@ -32,6 +32,9 @@ std::optional<MicroSiteRecord> LoadMicroSiteDetails(qint64 storedId);
 // blank; a row cleared on screen is written back empty. True when written.
 bool SaveMicroSiteDetails(qint64 storedId, const std::optional<MicroSiteRecord>& loaded, const QString& site,
                           const QString& details, const QStringList& antibiotics, const QString& user);
+// Whether such a save would write anything.
+bool MicroSiteDiffers(const std::optional<MicroSiteRecord>& loaded, const QString& site, const QString& details,
+                      const QStringList& antibiotics);
 // The row as loaded once such a save has stored what the screen shows: the
 // columns written as written, the others as they were read.
 std::optional<MicroSiteRecord> MicroSiteAsSaved(const std::optional<MicroSiteRecord>& loaded, const QString& site,

@@ -675,12 +675,13 @@ bool frmEditMicrobiologyNew::writeSample(const MicroSampleWrites& w, const QStri
             const bool wasLoading = std::exchange(m_loading, true);
             m_demo->reloadKeepingTyped(stored->row, true, [&] {
                 showStoredDemographics(*stored);
-                if (site) {
-                    cmbSite->setEditText(site->Site);
-                    txtSiteDetails->setText(site->SiteDetails);
-                    lstABsInUse->clear();
+                // No row stored: the site boxes as stored are empty (typing
+                // in them stays typing, put back over them).
+                cmbSite->setEditText(site ? site->Site : QString());
+                txtSiteDetails->setText(site ? site->SiteDetails : QString());
+                lstABsInUse->clear();
+                if (site)
                     lstABsInUse->addItems(site->antibiotics);
-                }
                 m_demoAtLoad = shownDemographics();
             });
             holdDemographicCommentLock();

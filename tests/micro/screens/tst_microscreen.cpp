@@ -575,28 +575,37 @@ private slots:
     void detailsValidatedMeanwhileStayValidated_data()
     {
         QTest::addColumn<QString>("button");
-        QTest::addColumn<bool>("comment"); // the demographic comment typed alone; else the clinical details
-        QTest::newRow("Save && Hold: the clinical details") << "cmdSaveDemographics" << false;
-        QTest::newRow("Save: the clinical details") << "cmdSaveInc" << false;
-        QTest::newRow("Save && Hold: the demographic comment alone") << "cmdSaveDemographics" << true;
+        QTest::addColumn<QString>("box"); // the box typed into, alone
+        QTest::newRow("Save && Hold: the clinical details") << "cmdSaveDemographics" << "clinical details";
+        QTest::newRow("Save: the clinical details") << "cmdSaveInc" << "clinical details";
+        QTest::newRow("Save && Hold: the demographic comment alone") << "cmdSaveDemographics" << "comment";
+        QTest::newRow("Save && Hold: the site details alone") << "cmdSaveDemographics" << "site details";
     }
     void detailsValidatedMeanwhileStayValidated()
     {
         QFETCH(QString, button);
-        QFETCH(bool, comment);
+        QFETCH(QString, box);
+        const bool comment = box == QLatin1String("comment");
+        const bool site = box == QLatin1String("site details");
         addPatient(10000052, QStringLiteral("Lock Person"));
         auto f = openScreen();
         loadSample(*f, QStringLiteral("52"));
-        QWidget* typedBox = comment ? static_cast<QWidget*>(f->txtDemographicComment) : f->txtClinDetails;
+        QWidget* typedBox = comment ? static_cast<QWidget*>(f->txtDemographicComment)
+                            : site  ? static_cast<QWidget*>(f->txtSiteDetails)
+                                    : f->txtClinDetails;
         typedBox->setFocus();
         QTest::keyClicks(typedBox, QStringLiteral("Fever"));
         const auto typed = [&] {
-            return comment ? f->txtDemographicComment->toPlainText() : f->txtClinDetails->text();
+            return comment ? f->txtDemographicComment->toPlainText()
+                   : site  ? f->txtSiteDetails->text()
+                           : f->txtClinDetails->text();
         };
         const auto storedTyped = [&] {
             return comment ? db::scalar(0, QStringLiteral("SELECT Comment FROM Observations WHERE SampleID = 10000052"))
                                  .toString()
-                           : demographics(10000052)["ClDetails"].toString();
+                   : site ? db::scalar(0, QStringLiteral("SELECT SiteDetails FROM MicroSiteDetails WHERE SampleID = 10000052"))
+                                .toString()
+                          : demographics(10000052)["ClDetails"].toString();
         };
         {
             db::Connection other;
