@@ -344,11 +344,12 @@ bool AddFluidSite(const QString& text)
         db::rows(0, QStringLiteral("SELECT Code FROM Lists WHERE ListType = 'SI' AND Text = ?"), {text});
     if (site.isEmpty())
         return false;
-    db::insert(db::Cnxn(0), QStringLiteral("Lists"),
-               {{QStringLiteral("Code"), site.first()[0].toString()},
-                {QStringLiteral("ListType"), QStringLiteral("FF")},
-                {QStringLiteral("Text"), text},
-                {QStringLiteral("InUse"), 1}});
+    // A list shown before another workstation added the site offers it
+    // still: it is a fluid site once, not a second time.
+    db::exec(0,
+             QStringLiteral("INSERT INTO Lists (Code, ListType, Text, InUse) SELECT ?, 'FF', ?, 1 WHERE NOT EXISTS "
+                            "(SELECT 1 FROM Lists WHERE ListType = 'FF' AND (Text = ? OR Code = ?))"),
+             {site.first()[0].toString(), text, text, site.first()[0].toString()});
     return true;
 }
 
@@ -362,17 +363,14 @@ QList<QPair<QString, qint64>> SamplesPerSite(const QDate& from, const QDate& to)
     QList<QPair<QString, qint64>> out;
     const QDateTime start(from, QTime(0, 0));
     const QDateTime end(to.addDays(1), QTime(0, 0));
-    for (const db::Row& r :
-         db::rows(0, QStringLiteral("SELECT Text FROM Lists WHERE ListType = 'SI' ORDER BY ListOrder"), {})) {
-        const QString site = r[0].toString();
-        const qint64 n =
-            db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM Demographics D JOIN MicroSiteDetails M ON M.SampleID = "
-                                         "D.SampleID WHERE D.RunDate >= ? AND D.RunDate < ? AND M.Site = ?"),
-                       {start, end, site})
-                .toLongLong();
-        if (n != 0)
-            out.append({site, n});
-    }
+    // Every site's count in one read: a site list runs to many entries.
+    for (const db::Row& r : db::rows(
+             0, QStringLiteral("SELECT L.Text, COUNT(*) FROM Lists L JOIN MicroSiteDetails M ON M.Site = L.Text "
+                               "JOIN Demographics D ON D.SampleID = M.SampleID WHERE L.ListType = 'SI' AND "
+                               "D.RunDate >= ? AND D.RunDate < ? GROUP BY L.Code, L.Text, L.ListOrder "
+                               "ORDER BY COALESCE(L.ListOrder, 0), L.Text, L.Code"),
+             {start, end}))
+        out.append({r[0].toString(), r[1].toLongLong()});
     return out;
 }
 

@@ -274,12 +274,21 @@ void SaveMicroDemographics(qint64 storedId, const MicroDemographics& d, const QS
     LogTimeOfPrinting(QString::number(storedId), QStringLiteral("D"));
 }
 
-void SaveMicroSampleDetails(qint64 storedId, const QString& site, const QString& siteDetails,
+void SaveMicroSampleDetails(qint64 storedId, const std::optional<MicroSiteRecord>& siteLoaded, const QString& site,
+                            const QString& siteDetails,
                             const QStringList& antibiotics, const std::optional<MicroDemographicsEdit>& demographics,
                             const QString& user, const QDateTime& now, std::optional<db::Row>* asLoaded)
 {
     db::Transaction t;
-    SaveMicroSiteDetails(storedId, site, siteDetails, antibiotics, user);
+    // The site boxes close with the demographics they stand among: nothing
+    // of them is written over demographics validated since they were read.
+    if (demographics && demographics->loaded && demographics->loaded->has(QStringLiteral("Valid")) &&
+        MicroSiteDiffers(siteLoaded, site, siteDetails, antibiotics)) {
+        db::RowEdit held{QStringLiteral("Demographics"), {{QStringLiteral("SampleID"), storedId}}};
+        held.lock = {{QStringLiteral("Valid"), (*demographics->loaded)[QStringLiteral("Valid")].value()}};
+        db::checkAsLoaded(t.connection(), held);
+    }
+    SaveMicroSiteDetails(storedId, siteLoaded, site, siteDetails, antibiotics, user);
     if (demographics)
         SaveMicroDemographicsEdit(storedId, *demographics, user, now, asLoaded);
     t.commit();
@@ -305,7 +314,7 @@ void SaveMicroSample(const MicroSampleWrites& w, const std::function<void()>& re
     for (const CommentEdit& e : w.comments)
         WriteComment(t.connection(), w.stored, e, w.user);
     if (w.details)
-        SaveMicroSampleDetails(w.stored, w.site, w.siteDetails, w.antibiotics, w.demographics, w.user, w.now,
+        SaveMicroSampleDetails(w.stored, w.siteLoaded, w.site, w.siteDetails, w.antibiotics, w.demographics, w.user, w.now,
                                demographicsAsLoaded);
     if (results)
         results();

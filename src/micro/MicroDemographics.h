@@ -11,6 +11,7 @@
 #include <QStringList>
 #include "db/Sql.h"
 #include "frame/core/CommentEdits.h"
+#include "micro/MicroSite.h"
 #include "micro/PrintValidLog.h"
 #include <functional>
 #include <optional>
@@ -97,9 +98,10 @@ bool SameMicroDemographics(const MicroDemographics& a, const MicroDemographics& 
 bool SaveMicroDemographicsEdit(qint64 storedId, const MicroDemographicsEdit& e, const QString& user,
                                const QDateTime& now, std::optional<db::Row>* asLoaded = nullptr);
 
-// The demographics tab's save: the site details (as SaveMicroSiteDetails)
-// and, when given, the demographics edit, together.
-void SaveMicroSampleDetails(qint64 storedId, const QString& site, const QString& siteDetails,
+// The demographics tab's save: the site details (as SaveMicroSiteDetails,
+// over `siteLoaded`) and, when given, the demographics edit, together.
+void SaveMicroSampleDetails(qint64 storedId, const std::optional<MicroSiteRecord>& siteLoaded, const QString& site,
+                            const QString& siteDetails,
                             const QStringList& antibiotics, const std::optional<MicroDemographicsEdit>& demographics,
                             const QString& user, const QDateTime& now, std::optional<db::Row>* asLoaded = nullptr);
 
@@ -114,6 +116,8 @@ struct MicroSampleWrites {
     bool details = false;
     QString site, siteDetails;
     QStringList antibiotics;
+    // The site row as the screen loaded it (none: no row then).
+    std::optional<MicroSiteRecord> siteLoaded;
     std::optional<MicroDemographicsEdit> demographics;
     // The result section the button writes, as the screen read it: checked
     // before anything is written (CheckSectionAsRead), so nothing of the

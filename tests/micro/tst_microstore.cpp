@@ -9,6 +9,7 @@
 #include "micro/basMicro.h"
 #include "results/GenericResults.h"
 #include "db/Catalogue.h"
+#include "db/GuardedWrite.h"
 #include "db/SqlError.h"
 #include "micro/MicroOrders.h"
 #include "support/RefuseWrites.h"
@@ -109,24 +110,88 @@ private slots:
     // row is not rewritten and a cleared one stays, emptied.
     void siteDetailsSave()
     {
-        QVERIFY(!SaveMicroSiteDetails(10000001, QStringLiteral(" "), QString(), {}, QStringLiteral("Tester")));
+        QVERIFY(!SaveMicroSiteDetails(10000001, std::nullopt, QStringLiteral(" "), QString(), {}, QStringLiteral("Tester")));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MicroSiteDetails"), {}), 0);
 
         const QStringList five{QStringLiteral("Amoxil"), QStringLiteral("Cipro"), QStringLiteral("Fluclox"),
                                QStringLiteral("Genta"), QStringLiteral("Vanco")};
-        QVERIFY(SaveMicroSiteDetails(10000001, QStringLiteral("Urine"), QStringLiteral("MSU"), five,
+        QVERIFY(SaveMicroSiteDetails(10000001, std::nullopt, QStringLiteral("Urine"), QStringLiteral("MSU"), five,
                                      QStringLiteral("Tester")));
         db::Row r = row(QStringLiteral("SELECT * FROM MicroSiteDetails WHERE SampleID = ?"), {10000001LL});
         QCOMPARE(r["PCA3"].toString(), QStringLiteral("Genta"));
-        QCOMPARE(LoadMicroSiteDetails(10000001)->antibiotics, five.mid(0, 4));
+        const auto loaded = LoadMicroSiteDetails(10000001);
+        QCOMPARE(loaded->antibiotics, five.mid(0, 4));
 
-        QVERIFY(!SaveMicroSiteDetails(10000001, QStringLiteral("Urine"), QStringLiteral("MSU"), five.mid(0, 4),
+        QVERIFY(!SaveMicroSiteDetails(10000001, loaded, QStringLiteral("Urine"), QStringLiteral("MSU"), five.mid(0, 4),
                                       QStringLiteral("Other")));
-        QVERIFY(SaveMicroSiteDetails(10000001, QString(), QString(), {}, QStringLiteral("Tester")));
+        QVERIFY(SaveMicroSiteDetails(10000001, loaded, QString(), QString(), {}, QStringLiteral("Tester")));
         r = row(QStringLiteral("SELECT * FROM MicroSiteDetails WHERE SampleID = ?"), {10000001LL});
         QVERIFY(r.count() > 0);
         QCOMPARE(r["Site"].toString(), QString());
         QCOMPARE(r["PCA0"].toString(), QString());
+    }
+
+    // A save writes only the site boxes changed since the load, each over
+    // its value as read: what another workstation stored meanwhile in
+    // another column stays, and a change to the same column is refused.
+    void siteSaveWritesOnlyWhatChanged_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("details");
+        QTest::addColumn<QStringList>("abs");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("storedSite");
+        QTest::addColumn<QString>("storedDetails");
+        QTest::addColumn<QString>("storedFirstAb");
+        const QString details = QStringLiteral("UPDATE MicroSiteDetails SET SiteDetails = 'CSU' WHERE SampleID = ?");
+        const QString site = QStringLiteral("UPDATE MicroSiteDetails SET Site = 'Sputum' WHERE SampleID = ?");
+        const QString ab = QStringLiteral("UPDATE MicroSiteDetails SET PCA0 = 'Cipro' WHERE SampleID = ?");
+        const QStringList amoxil{QStringLiteral("Amoxil")};
+        QTest::newRow("details changed elsewhere stay when the site is saved")
+            << details << "Wound" << "MSU" << amoxil << false << "Wound" << "CSU" << "Amoxil";
+        QTest::newRow("an antibiotic changed elsewhere stays when the details are saved")
+            << ab << "Urine" << "left leg" << amoxil << false << "Urine" << "left leg" << "Cipro";
+        QTest::newRow("details changed elsewhere stay when nothing changed here")
+            << details << "Urine" << "MSU" << amoxil << false << "Urine" << "CSU" << "Amoxil";
+        QTest::newRow("the site changed elsewhere and here is refused")
+            << site << "Wound" << "MSU" << amoxil << true << "Sputum" << "MSU" << "Amoxil";
+        QTest::newRow("an antibiotic changed elsewhere and here is refused")
+            << ab << "Urine" << "MSU" << QStringList{QStringLiteral("Genta")} << true << "Urine" << "MSU" << "Cipro";
+    }
+    void siteSaveWritesOnlyWhatChanged()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, site);
+        QFETCH(QString, details);
+        QFETCH(QStringList, abs);
+        QFETCH(bool, refused);
+        addSiteDetails(10000001, QStringLiteral("Urine"), QStringLiteral("MSU"), {QStringLiteral("Amoxil")});
+        const auto loaded = LoadMicroSiteDetails(10000001);
+        db::exec(qvtest::conn(), elsewhere, {10000001LL});
+        bool wasRefused = false;
+        try {
+            SaveMicroSiteDetails(10000001, loaded, site, details, abs, QStringLiteral("Tester"));
+        } catch (const db::ChangedElsewhere&) {
+            wasRefused = true;
+        }
+        QCOMPARE(wasRefused, refused);
+        const db::Row r = row(QStringLiteral("SELECT * FROM MicroSiteDetails WHERE SampleID = ?"), {10000001LL});
+        QTEST(r["Site"].toString(), "storedSite");
+        QTEST(r["SiteDetails"].toString(), "storedDetails");
+        QTEST(r["PCA0"].toString(), "storedFirstAb");
+    }
+
+    // A new sample's row stored meanwhile (a log-in screen elsewhere) is not
+    // overwritten by the first save here.
+    void siteRowAddedElsewhereIsNotOverwritten()
+    {
+        addSiteDetails(10000001, QStringLiteral("Urine"), QStringLiteral("CSU"));
+        QVERIFY_THROWS_EXCEPTION(db::ChangedElsewhere,
+                                 SaveMicroSiteDetails(10000001, std::nullopt, QStringLiteral("Wound"), QString(), {},
+                                                      QStringLiteral("Tester")));
+        QCOMPARE(row(QStringLiteral("SELECT * FROM MicroSiteDetails WHERE SampleID = ?"), {10000001LL})["Site"].toString(),
+                 QStringLiteral("Urine"));
     }
 
     // The search by site compares the site whole: a "%" in it is no wildcard.

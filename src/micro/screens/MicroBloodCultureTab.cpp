@@ -7,7 +7,9 @@
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/basBoxes.h"
 #include "micro/BloodCulture.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "micro/LockStatus.h"
+#include "micro/PrintValidLog.h"
 #include "micro/MicroSample.h"
 #include "micro/screens/MicroSection.h"
 #include "micro/screens/frmEditBloodCulture.h"
@@ -58,11 +60,14 @@ public:
                 b->setVisible(false);
             }
             resetGrid();
+            m_readings.clear();
+            m_lockRead = false;
             const qint64 typed = f.typedNumber();
             if (typed == 0)
                 return;
             const qint64 stored = f.shownSample();
-            const auto readings = LoadBottleReadings(stored);
+            m_readings = LoadBottleReadings(stored);
+            const auto& readings = m_readings;
             gBC->setRows(1 + std::max<qsizetype>(1, readings.size()));
             for (int k = 0; k < readings.size(); ++k) {
                 const BottleReading& b = readings[k];
@@ -93,7 +98,8 @@ public:
                 for (int c = 0; c < 5; ++c)
                     gBC->setTextMatrix(1, c, QStringLiteral("No info available"));
             listed = !readings.isEmpty();
-            fraBC->setEnabled(!IsSectionLocked(stored, TabBloodCulture));
+            m_lockRead = IsSectionLocked(stored, TabBloodCulture);
+            fraBC->setEnabled(!m_lockRead);
         });
         return listed;
     }
@@ -179,13 +185,27 @@ private:
         v->addLayout(marks);
     }
 
+    // The bottle of the row shown turns valid when it was shown not valid,
+    // and back; every reading of the bottle shows the new state. Not over a
+    // lock of the section taken at another workstation since it was shown.
     void gBC_Click(int row, int col)
     {
-        if (row < 1 || col != ValidCol || gBC->textMatrix(row, 1).isEmpty())
+        if (row < 1 || col != ValidCol || row > m_readings.size())
             return;
-        const bool valid = gBC->cellPicture(row, ValidCol) == GridPicture::Cross;
-        SetBottleValid(f.shownSample(), gBC->textMatrix(row, 1), valid);
-        gBC->setCellPicture(row, ValidCol, valid ? GridPicture::Tick : GridPicture::Cross);
+        const QString bottle = m_readings[row - 1].bottleNumber;
+        const bool valid = !m_readings[row - 1].valid;
+        const qint64 stored = f.shownSample();
+        const SectionAsRead asRead{stored, TabBloodCulture, QString(), false, m_lockRead};
+        if (!SaveOrTell(
+                MicroScreenModule, QStringLiteral("gBC_Click"), QStringLiteral("blood culture"), f.txtSampleID->text(),
+                [&] { StoreSectionResults(asRead, [&] { SetBottleValid(stored, bottle, valid); }); }, [this] { load(); },
+                {f.sectionLocksRecord()}))
+            return;
+        for (int k = 0; k < m_readings.size(); ++k)
+            if (m_readings[k].bottleNumber.compare(bottle, Qt::CaseInsensitive) == 0) {
+                m_readings[k].valid = valid;
+                gBC->setCellPicture(k + 1, ValidCol, valid ? GridPicture::Tick : GridPicture::Cross);
+            }
     }
 
     void cmdVitek_Click(int i)
@@ -196,15 +216,17 @@ private:
                      vbInformation, QStringLiteral("Quorvane"));
                 return;
             }
-            if (i + 1 >= gBC->rows())
+            if (i >= m_readings.size())
                 return;
-            const QString letter = BottleLetter(gBC->textMatrix(i + 1, 2));
+            const QString letter = BottleLetter(m_readings[i].typeOfTest);
             if (letter.isEmpty())
                 return;
             f.GetSampleIDWithOffset();
             OrderBottle(f.typedNumber(), letter);
-            cmdVitek[size_t(i)]->setText(QStringLiteral("Requested"));
-            cmdVitek[size_t(i)]->setEnabled(false);
+            // Bottles of one type share the order: each of their buttons says so.
+            for (int k = 0; k < std::min<qsizetype>(3, m_readings.size()); ++k)
+                if (k == i || BottleLetter(m_readings[k].typeOfTest) == letter)
+                    setOrderState(cmdVitek[size_t(k)], QStringLiteral("Requested"));
         });
     }
 
@@ -232,6 +254,10 @@ private:
     }
 
     QWidget* m_page = nullptr;
+    // The readings listed, row k + 1 showing reading k, and whether the
+    // section was locked when they were read.
+    QList<BottleReading> m_readings;
+    bool m_lockRead = false;
 };
 
 } // namespace MicroBloodCultureTabFile

@@ -1028,6 +1028,15 @@ void CultureSection::cmbOrgName_LostFocus(int n)
     }
 }
 
+bool CultureSection::removeResults(const QString& procedure, const std::function<void()>& remove)
+{
+    const SectionAsRead asRead = f.sectionAsRead(TabCS);
+    return SaveOrTell(
+        MicroScreenModule, procedure, QStringLiteral("culture"), f.txtSampleID->text(),
+        [&] { StoreSectionResults(asRead, remove); }, [this] { f.showSectionStateAgain(TabCS); },
+        {f.sectionLocksRecord()});
+}
+
 void CultureSection::cmdDelete_Click(int n)
 {
     // The sample is shown again after the delete: what was typed and not
@@ -1038,7 +1047,8 @@ void CultureSection::cmdDelete_Click(int n)
         return;
     // The isolate goes only while it holds what was read: one changed at
     // another workstation meanwhile is refused in one sentence.
-    SaveOrTell(MicroScreenModule, QStringLiteral("cmdDelete_Click"), QStringLiteral("culture"), f.txtSampleID->text(), [&] {
+    // Nor from a culture validated or locked at another workstation since.
+    removeResults(QStringLiteral("cmdDelete_Click"), [&] {
         if (m_loaded[size_t(n)])
             DeleteIsolate(f.shownSample(), n, *m_loaded[size_t(n)]);
         else
@@ -1064,10 +1074,9 @@ void CultureSection::grdAB_Click(int n, int row, int col)
                                  QStringLiteral("Quorvane")) == vbYes;
         // The stored result goes only while it is as read: one entered or
         // changed at another workstation meanwhile is refused in one sentence.
-        if (remove && SaveOrTell(MicroScreenModule, QStringLiteral("grdAB_Click"), QStringLiteral("culture"),
-                                 f.txtSampleID->text(), [&] {
-                                     DeleteSensitivities(id, n, {r.name.trimmed()}, m_loadedRows[size_t(n)]);
-                                 })) {
+        if (remove && removeResults(QStringLiteral("grdAB_Click"), [&] {
+                DeleteSensitivities(id, n, {r.name.trimmed()}, m_loadedRows[size_t(n)]);
+            })) {
             rows.removeAt(row - 1);
             showGrid(n);
             FillABSelect(n);
@@ -1144,8 +1153,8 @@ void CultureSection::cmdRemoveSecondary_Click(int n)
         if (r.secondary)
             secondary << r.name;
     // Together, and only while each stored result is as read.
-    if (!SaveOrTell(MicroScreenModule, QStringLiteral("cmdRemoveSecondary_Click"), QStringLiteral("culture"),
-                    f.txtSampleID->text(), [&] { DeleteSensitivities(id, n, secondary, m_loadedRows[size_t(n)]); }))
+    if (!removeResults(QStringLiteral("cmdRemoveSecondary_Click"),
+                       [&] { DeleteSensitivities(id, n, secondary, m_loadedRows[size_t(n)]); }))
         return;
     for (int i = int(rows.size()) - 1; i >= 0; --i)
         if (rows[i].secondary)

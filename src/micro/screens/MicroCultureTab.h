@@ -8,6 +8,7 @@
 #include "micro/screens/MicroSection.h"
 #include "micro/screens/TextsAtLoad.h"
 #include <QSet>
+#include <functional>
 #include <optional>
 #include <array>
 
@@ -143,6 +144,11 @@ private:
     void build();
     QString site() const;
     bool askToRemoveIsolate();
+    // Removes stored results at once (an isolate, a forced or secondary
+    // antibiotic), only while the section is as read: never from a culture
+    // validated or locked at another workstation since; false when nothing
+    // was removed.
+    bool removeResults(const QString& procedure, const std::function<void()>& remove);
     void edited();
     void blockReport(int n, micro::BlockReport block);
     QWidget* m_page = nullptr;

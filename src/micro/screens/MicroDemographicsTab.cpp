@@ -433,6 +433,7 @@ void frmEditMicrobiologyNew::ClearDemographics()
 void frmEditMicrobiologyNew::LoadDemographics()
 {
     m_demoRow.reset();
+    m_siteRow.reset();
     trap(MicroScreenModule, QStringLiteral("LoadDemographics"), [&] {
         (IsRoutine(Clock::now()) ? cRooH[0] : cRooH[1])->setChecked(true);
         lstABsInUse->clear();
@@ -446,7 +447,8 @@ void frmEditMicrobiologyNew::LoadDemographics()
         if (txtSampleID->text().trimmed().isEmpty())
             return;
         GetSampleIDWithOffset();
-        if (const auto site = LoadMicroSiteDetails(SampleIDWithOffset)) {
+        m_siteRow = LoadMicroSiteDetails(SampleIDWithOffset);
+        if (const auto& site = m_siteRow) {
             cmbSite->setEditText(site->Site);
             txtSiteDetails->setText(site->SiteDetails);
             lstABsInUse->addItems(site->antibiotics);
@@ -625,6 +627,7 @@ bool frmEditMicrobiologyNew::demographicsDetails(MicroSampleWrites& w)
     w.site = cmbSite->currentText();
     w.siteDetails = txtSiteDetails->text();
     w.antibiotics = abs;
+    w.siteLoaded = m_siteRow;
     w.demographics = MicroDemographicsEdit{m_demoRow, m_demoAtLoad, shownDemographics()};
     return true;
 }
@@ -667,15 +670,18 @@ bool frmEditMicrobiologyNew::writeSample(const MicroSampleWrites& w, const QStri
                 setDemographicButtons(false);
             }
             const auto site = LoadMicroSiteDetails(w.stored);
+            if (w.details)
+                m_siteRow = site;
             const bool wasLoading = std::exchange(m_loading, true);
             m_demo->reloadKeepingTyped(stored->row, true, [&] {
                 showStoredDemographics(*stored);
-                if (site) {
-                    cmbSite->setEditText(site->Site);
-                    txtSiteDetails->setText(site->SiteDetails);
-                    lstABsInUse->clear();
+                // No row stored: the site boxes as stored are empty (typing
+                // in them stays typing, put back over them).
+                cmbSite->setEditText(site ? site->Site : QString());
+                txtSiteDetails->setText(site ? site->SiteDetails : QString());
+                lstABsInUse->clear();
+                if (site)
                     lstABsInUse->addItems(site->antibiotics);
-                }
                 m_demoAtLoad = shownDemographics();
             });
             holdDemographicCommentLock();
@@ -1132,9 +1138,11 @@ void frmEditMicrobiologyNew::cmbSiteEffects()
             callOpener(MicroSideScreens::siteHistory, site);
         if (site.contains(QLatin1String("Faeces"))) {
             callOpener(MicroScreenHooks::orderFaeces, *this);
+            takeOrderScreenSiteWrite();
             txtSiteDetails->clear();
         } else if (site == QLatin1String("Urine") && MicroScreenHooks::orderUrine) {
             const auto [details, redSub] = MicroScreenHooks::orderUrine(QString::number(shownTypedNumber()));
+            takeOrderScreenSiteWrite();
             txtSiteDetails->setText(details);
             if (redSub)
                 setTabVisible(TabRedSub, true);
@@ -1142,6 +1150,12 @@ void frmEditMicrobiologyNew::cmbSiteEffects()
         lblSiteDetails->setText(site + QStringLiteral(" ") + txtSiteDetails->text());
         setDemographicButtons(true);
     });
+}
+
+void frmEditMicrobiologyNew::takeOrderScreenSiteWrite()
+{
+    if (const qint64 stored = shownSample())
+        m_siteRow = MicroSiteWithOwnWrite(m_siteRow, stored);
 }
 
 void frmEditMicrobiologyNew::cmbSite_LostFocus()
@@ -1169,6 +1183,7 @@ void frmEditMicrobiologyNew::cmdOrderTests_Click()
         if (site == QLatin1String("Urine")) {
             if (MicroScreenHooks::orderUrine) {
                 const auto [details, redSub] = MicroScreenHooks::orderUrine(QString::number(shownTypedNumber()));
+                takeOrderScreenSiteWrite();
                 if (!details.isEmpty())
                     txtSiteDetails->setText(details);
                 if (redSub)
@@ -1176,8 +1191,10 @@ void frmEditMicrobiologyNew::cmdOrderTests_Click()
             }
         } else if (site.contains(QLatin1String("Faeces"))) {
             callOpener(MicroScreenHooks::orderFaeces, *this);
+            takeOrderScreenSiteWrite();
         } else {
             callOpener(MicroScreenHooks::orderTests, QString::number(shownTypedNumber()));
+            takeOrderScreenSiteWrite();
         }
     });
 }

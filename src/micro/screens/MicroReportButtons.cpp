@@ -817,6 +817,8 @@ void frmEditMicrobiologyNew::takeWritesAsLoaded(const MicroSampleWrites& w,
 {
     // The demographics just written are the demographics loaded; the columns
     // not written keep their values as read, as the boxes keep their text.
+    if (w.details)
+        m_siteRow = MicroSiteAsSaved(w.siteLoaded, w.site, w.siteDetails, w.antibiotics);
     if (w.details && w.demographics) {
         m_demoRow = demographicsAsLoaded;
         m_demoAtLoad = w.demographics->now;

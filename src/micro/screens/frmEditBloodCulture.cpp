@@ -382,6 +382,20 @@ bool frmEditBloodCulture::writeCulture(CultureValidation choice, const std::func
         });
 }
 
+bool frmEditBloodCulture::removeResults(const QString& procedure, const std::function<void()>& remove)
+{
+    const SectionAsRead asRead{SampleIDWithOffset, 0, QStringLiteral("B"), m_validated, false};
+    return SaveOrTell(
+        frmEditBloodCultureFile::kModule, procedure, QStringLiteral("blood culture"), header->header().lblSampleID,
+        [&] { StoreSectionResults(asRead, remove); },
+        [&] {
+            // Validated meanwhile: shown closed.
+            if (CheckValidStatus())
+                for (QWidget* f : fraBC)
+                    f->setEnabled(false);
+        });
+}
+
 void frmEditBloodCulture::readCultureAgain()
 {
     const auto stored = micro::LoadIsolateRows(SampleIDWithOffset, 1, 6);
@@ -794,9 +808,9 @@ void frmEditBloodCulture::grdAB_Click(int n, int row, int col)
         g->setEnabled(false);
         if (iMsg(QStringLiteral("Remove ") + r.name.trimmed() + QStringLiteral(" from List?"), vbYesNo,
                  QStringLiteral("Quorvane")) == vbYes &&
-            SaveOrTell(frmEditBloodCultureFile::kModule, QStringLiteral("grdAB_Click"), QStringLiteral("blood culture"),
-                       header->header().lblSampleID,
-                       [&] { DeleteSensitivities(SampleIDWithOffset, n, {r.name.trimmed()}, m_rowsRead[size_t(n)]); })) {
+            removeResults(QStringLiteral("grdAB_Click"), [&] {
+                DeleteSensitivities(SampleIDWithOffset, n, {r.name.trimmed()}, m_rowsRead[size_t(n)]);
+            })) {
             rows.removeAt(row - 1);
             showGrid(n);
             fillPickList(n);
@@ -875,9 +889,8 @@ void frmEditBloodCulture::cmdRemoveSecondary_Click(int n)
         if (r.secondary)
             secondary << r.name;
     // Together, and only while each stored result is as read.
-    if (!SaveOrTell(frmEditBloodCultureFile::kModule, QStringLiteral("cmdRemoveSecondary_Click"),
-                    QStringLiteral("blood culture"), header->header().lblSampleID,
-                    [&] { DeleteSensitivities(SampleIDWithOffset, n, secondary, m_rowsRead[size_t(n)]); }))
+    if (!removeResults(QStringLiteral("cmdRemoveSecondary_Click"),
+                       [&] { DeleteSensitivities(SampleIDWithOffset, n, secondary, m_rowsRead[size_t(n)]); }))
         return;
     for (int i = int(rows.size()) - 1; i >= 0; --i)
         if (rows[i].secondary)

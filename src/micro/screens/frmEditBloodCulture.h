@@ -120,6 +120,10 @@ private:
     // Writes the culture and the changed comments in one transaction,
     // telling a comment changed elsewhere; false when nothing was kept.
     bool writeCulture(micro::CultureValidation choice, const std::function<void()>& inside = {});
+    // Removes stored results at once (a forced or secondary antibiotic), only
+    // while the section is as read: never from a culture validated at
+    // another workstation since; false when nothing was removed.
+    bool removeResults(const QString& procedure, const std::function<void()>& remove);
     QString m_cultureAtLoad;
     // The organism groups and names as loaded: leaving one looks up what was typed.
     TextsAtLoad m_namesAtLoad;

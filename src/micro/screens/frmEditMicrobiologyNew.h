@@ -216,6 +216,8 @@ public:
     // The demographics record: the boxes of tab 0 and the site details, each
     // compared with its state at the sample's load.
     EditRecord* demographicsRecord() const { return m_demo; }
+    // The words of the section locks ("validated", "locked") for a refusal.
+    const EditRecord* sectionLocksRecord() const { return m_sectionLocks; }
 
     // ---- print, fax and label requests ----
     // Queues a request of the action for the sample; false when the sample
@@ -561,6 +563,12 @@ private:
     // The sample's Demographics row as loaded (none: not stored) and the
     // boxes as the load left them: a save writes only what differs.
     std::optional<db::Row> m_demoRow;
+    // The sample's site row as loaded (none: not stored): a save writes the
+    // site boxes only where they differ from it, over its values.
+    std::optional<micro::MicroSiteRecord> m_siteRow;
+    // An order screen opened from here stored the site and its details: its
+    // write is this screen's own, not another workstation's.
+    void takeOrderScreenSiteWrite();
     EditRecord* m_demo = nullptr;
     micro::MicroDemographics m_demoAtLoad;
     bool m_loading = false;

@@ -3,6 +3,7 @@
 // interfaces write are written here as they would be.
 #include "MicroFixture.h"
 #include "frame/core/Clock.h"
+#include "frame/core/basOptions.h"
 #include "frame/widgets/BoxHook.h"
 #include "support/RefuseWrites.h"
 #include "db/TextAsTyped.h"
@@ -232,6 +233,106 @@ private slots:
         qv::StoreSectionLock(Stored, qv::micro::TabBloodCulture, true);
         loadSample(*f, Typed);
         QVERIFY(!f->findChild<QWidget*>(QStringLiteral("fraBC"))->isEnabled());
+    }
+
+    // Choosing the blood-culture site (any case) with the instrument in use
+    // asks whether to order one; Yes needs the patient's name, date of birth
+    // and sex, saves the details and records the request under the typed
+    // number.
+    void choosingBloodCultureOrdersIt_data()
+    {
+        QTest::addColumn<QString>("inUse");
+        QTest::addColumn<QString>("sex");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("said");
+        QTest::addColumn<bool>("requested");
+        const QString ask = QStringLiteral("Order Blood Culture?");
+        QTest::newRow("instrument not in use: nothing asked") << "0" << "Male" << 0 << QStringList{} << false;
+        QTest::newRow("No: nothing ordered") << "1" << "Male" << int(qv::vbNo) << QStringList{ask} << false;
+        QTest::newRow("Yes without the sex: refused")
+            << "1" << "" << int(qv::vbYes) << QStringList{ask, QStringLiteral("Must have patient Name, DoB, and Sex")}
+            << false;
+        QTest::newRow("Yes with the patient: ordered") << "1" << "Male" << int(qv::vbYes) << QStringList{ask} << true;
+    }
+    void choosingBloodCultureOrdersIt()
+    {
+        QFETCH(QString, inUse);
+        QFETCH(QString, sex);
+        QFETCH(int, answer);
+        QFETCH(QStringList, said);
+        QFETCH(bool, requested);
+        qv::SaveOptionSetting(QStringLiteral("Bactek3DInUse"), inUse);
+        db::exec(qvtest::conn(), QStringLiteral("DELETE FROM MicroSiteDetails"));
+        auto f = openScreen();
+        f->txtSampleID->setText(QString::number(Typed));
+        f->txtSampleID_LostFocus();
+        f->txtName->setText(QStringLiteral("Doe Jane"));
+        f->txtDoB->setText(QStringLiteral("01/02/1970"));
+        f->txtSex->setText(sex);
+        f->cmbSite->setEditText(QStringLiteral("blood culture"));
+        qv::BoxHook::reset();
+        if (answer)
+            qv::BoxHook::push(long(answer));
+        f->cmbSite_Click();
+        QCOMPARE(qv::BoxHook::texts(), said);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BloodCultureRequests WHERE SampleID = ? AND RequestedBy = ? "
+                                      "AND Programmed = 0"),
+                       {Typed, qv::UserName}),
+                 requested ? 1 : 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Demographics WHERE SampleID = ? AND PatName = 'Doe Jane'"),
+                       {Stored}),
+                 requested ? 1 : 0);
+        if (said.size() == 2)
+            QCOMPARE(f->cmbSite->currentText(), QString());
+    }
+
+    // A bottle shown on two rows (two readings) is one bottle: a mark set on
+    // one row shows on both, and a second click on the other takes it off.
+    // Two bottles of one type share their order: both buttons say so.
+    void aBottleShownTwiceHasOneState()
+    {
+        addReading(Stored, QStringLiteral("B1"), QStringLiteral("BSA"), QStringLiteral("*"), QTime(10, 0));
+        addReading(Stored, QStringLiteral("B1"), QStringLiteral("BSA"), QStringLiteral("+"), QTime(14, 0));
+        addReading(Stored, QStringLiteral("B3"), QStringLiteral("BSA"), QStringLiteral("+"), QTime(12, 0));
+        auto f = openScreen();
+        loadSample(*f, Typed);
+        auto* g = gBC(*f);
+        g->clickCell(1, 5);
+        QCOMPARE(g->cellPicture(3, 5), qv::GridPicture::Tick);
+        g->clickCell(3, 5);
+        QCOMPARE(g->cellPicture(1, 5), qv::GridPicture::Cross);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BloodCultureResults WHERE Valid = 1"), {}), 0);
+
+        f->txtName->setText(QStringLiteral("Doe, Jane"));
+        f->txtDoB->setText(QStringLiteral("01/02/1970"));
+        vitek(*f, 0)->click();
+        QCOMPARE(vitek(*f, 1)->text(), QStringLiteral("Requested"));
+        QVERIFY(!vitek(*f, 1)->isEnabled());
+    }
+
+    // A bottle's mark is not stored over a lock of the section taken at
+    // another workstation since the bottles were shown; the tab is then
+    // shown locked and a second click stores nothing either.
+    void aBottleMarkIsNotWrittenOverALockTakenMeanwhile()
+    {
+        addReading(Stored, QStringLiteral("B1"), QStringLiteral("BSA"), QStringLiteral("+"), QTime(14, 0));
+        auto f = openScreen();
+        loadSample(*f, Typed);
+        auto* g = gBC(*f);
+        qv::StoreSectionLock(Stored, qv::micro::TabBloodCulture, true);
+        for (int click = 0; click < 2; ++click) {
+            qv::BoxHook::reset();
+            g->clickCell(1, 5);
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BloodCultureResults WHERE Valid = 1"), {}), 0);
+            // Once refused, the tab shows the lock and takes no click.
+            QCOMPARE(qv::BoxHook::texts().size(), click == 0 ? 1 : 0);
+            if (click == 0)
+                QCOMPARE(qv::BoxHook::texts().first(),
+                         QStringLiteral("Sample 300 was locked at another workstation after you opened it. Nothing was "
+                                        "saved; your entries are still on the screen."));
+            QCOMPARE(g->cellPicture(1, 5), qv::GridPicture::Cross);
+            QVERIFY(!f->findChild<QWidget*>(QStringLiteral("fraBC"))->isEnabled());
+        }
     }
 
     // The identification screen works on isolates 1 to 6: emptying isolate 2
@@ -625,6 +726,41 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE Valid = 1"), {}), 0);
         QCOMPARE(row(QStringLiteral("SELECT OrganismName FROM Isolates WHERE IsolateNumber = 5"), {})[0].toString(),
                  QStringLiteral("Staphylococcus hominis"));
+    }
+
+    // A forced antibiotic's result is not removed from a blood culture
+    // validated at another workstation since the screen read it.
+    void aForcedResultStaysInACultureValidatedMeanwhile()
+    {
+        addAntibioticPanel();
+        db::insert(qvtest::conn(), QStringLiteral("Antibiotics"),
+                   {{QStringLiteral("AntibioticName"), QStringLiteral("Vancomycin")}, {QStringLiteral("Code"), QStringLiteral("VAN")},
+                    {QStringLiteral("ListOrder"), 3}});
+        db::insert(qvtest::conn(), QStringLiteral("Isolates"),
+                   {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("IsolateNumber"), 1},
+                    {QStringLiteral("OrganismGroup"), QStringLiteral("Staphylococci")},
+                    {QStringLiteral("OrganismName"), QStringLiteral("Staphylococcus capitis")}});
+        db::insert(qvtest::conn(), QStringLiteral("Sensitivities"),
+                   {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("IsolateNumber"), 1},
+                    {QStringLiteral("AntibioticCode"), QStringLiteral("VAN")},
+                    {QStringLiteral("Antibiotic"), QStringLiteral("Vancomycin")}, {QStringLiteral("RSI"), QStringLiteral("R")},
+                    {QStringLiteral("Forced"), 1}});
+        auto& s = openCulture();
+        int at = -1;
+        for (int i = 0; i < s.abRows(1).size(); ++i)
+            if (s.abRows(1)[i].forced)
+                at = i + 1;
+        QVERIFY(at > 0);
+        db::exec(qvtest::conn(), QStringLiteral("INSERT INTO PrintValidLog (SampleID, Department, Valid, ValidatedBy) "
+                                                "VALUES (?, 'B', 1, 'Other')"),
+                 {Stored});
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbYes);
+        s.grdAB_Click(1, at, 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE AntibioticCode = 'VAN'"), {}), 1);
+        QVERIFY2(qv::BoxHook::last().text.startsWith(QLatin1String("Sample 300 was validated at another workstation")),
+                 qPrintable(qv::BoxHook::texts().join(QLatin1Char('|'))));
+        QVERIFY(!s.fraBC[0]->isEnabled());
     }
 
     // A print never takes over a request waiting for the consultant: it adds

@@ -531,20 +531,29 @@ private slots:
     }
 
     // Removing a forced row deletes its stored result only while it is as
-    // the tab read it; one changed elsewhere is refused in one sentence and
-    // the row stays in the grid.
+    // the tab read it and the culture is neither validated nor locked since;
+    // otherwise it is refused in one sentence and the row stays in the grid.
     void removingAForcedRowOverAChangeElsewhere_data()
     {
         QTest::addColumn<QString>("meanwhile");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("a result as read goes") << QString() << false;
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a result as read goes") << QString() << false << QString();
         QTest::newRow("a result changed elsewhere stays, the row with it")
-            << "UPDATE Sensitivities SET RSI = 'S' WHERE AntibioticCode = 'VAN'" << true;
+            << "UPDATE Sensitivities SET RSI = 'S' WHERE AntibioticCode = 'VAN'" << true
+            << "changed at another workstation";
+        QTest::newRow("a culture validated elsewhere keeps its result")
+            << "INSERT INTO PrintValidLog (SampleID, Department, Valid, ValidatedBy) VALUES (10000200, 'D', 1, 'Other')"
+            << true << "Sample 200 was validated at another workstation";
+        QTest::newRow("a culture locked elsewhere keeps its result")
+            << "INSERT INTO LockStatus (SampleID, DeptIndex, Lock) VALUES (10000200, 4, 1)" << true
+            << "Sample 200 was locked at another workstation";
     }
     void removingAForcedRowOverAChangeElsewhere()
     {
         QFETCH(QString, meanwhile);
         QFETCH(bool, refused);
+        QFETCH(QString, said);
         addIsolate(Stored, 2, QStringLiteral("Staphylococcus epidermidis"));
         db::insert(qvtest::conn(), QStringLiteral("Sensitivities"),
                    {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("IsolateNumber"), 2},
@@ -571,7 +580,32 @@ private slots:
             shown = shown || r.forced;
         QCOMPARE(shown, refused);
         if (refused)
-            QVERIFY(qv::BoxHook::texts().join(QLatin1Char('\n')).contains(QLatin1String("changed at another workstation")));
+            QVERIFY2(qv::BoxHook::texts().join(QLatin1Char('\n')).contains(said),
+                     qPrintable(qv::BoxHook::texts().join(QLatin1Char('|'))));
+    }
+
+    // An isolate is not deleted from a culture validated or locked at
+    // another workstation since the tab was shown.
+    void anIsolateStaysInACultureClosedMeanwhile_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("validated") << "INSERT INTO PrintValidLog (SampleID, Department, Valid, ValidatedBy) VALUES "
+                                      "(10000200, 'D', 1, 'Other')";
+        QTest::newRow("locked") << "INSERT INTO LockStatus (SampleID, DeptIndex, Lock) VALUES (10000200, 4, 1)";
+    }
+    void anIsolateStaysInACultureClosedMeanwhile()
+    {
+        QFETCH(QString, meanwhile);
+        addIsolate(Stored, 3, QStringLiteral("Staphylococcus epidermidis"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("200"));
+        db::exec(qvtest::conn(), meanwhile);
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push("secret");
+        culture(*f).cmdDelete_Click(3);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Isolates"), {}), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities"), {}), 1);
+        QVERIFY(qv::BoxHook::texts().join(QLatin1Char('\n')).contains(QLatin1String("at another workstation after you opened it")));
     }
 
     void deleteButtonAsks()

@@ -6,6 +6,7 @@
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/basBoxes.h"
+#include "db/StatementCount.h"
 #include "micro/FluidResults.h"
 #include "micro/screens/FluidSections.h"
 #include "micro/screens/FluidSiteScreens.h"
@@ -200,6 +201,59 @@ private slots:
         QCOMPARE(genericResult(10000002, QStringLiteral("RedSub")), meanwhile.isEmpty() ? stored : meanwhile);
     }
 
+    // The reducing substances (saved by the result buttons) and the RSV
+    // result (saved on leaving its tab) are not stored over a section
+    // validated or locked at another workstation since it was shown, a
+    // second try included.
+    void singleResultsStayOffASectionClosedMeanwhile_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("word");
+        const QString validated = QStringLiteral(
+            "INSERT INTO PrintValidLog (SampleID, Department, Valid, ValidatedBy) VALUES (10000002, '%1', 1, 'Other')");
+        const QString locked = QStringLiteral("INSERT INTO LockStatus (SampleID, DeptIndex, Lock) VALUES (10000002, %1, 1)");
+        QTest::newRow("reducing substances validated") << int(qv::micro::TabRedSub) << validated.arg(QLatin1Char('R'))
+                                                       << "validated";
+        QTest::newRow("reducing substances locked") << int(qv::micro::TabRedSub) << locked.arg(7) << "locked";
+        QTest::newRow("RSV validated") << int(qv::micro::TabRSV) << validated.arg(QLatin1Char('V')) << "validated";
+        QTest::newRow("RSV locked") << int(qv::micro::TabRSV) << locked.arg(8) << "locked";
+    }
+    void singleResultsStayOffASectionClosedMeanwhile()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, word);
+        db::insert(qvtest::conn(), QStringLiteral("Lists"),
+                   {{QStringLiteral("ListType"), QStringLiteral("RSV")}, {QStringLiteral("Code"), QStringLiteral("DET")},
+                    {QStringLiteral("Text"), QStringLiteral("Detected")}, {QStringLiteral("ListOrder"), 1},
+                    {QStringLiteral("InUse"), 1}, {QStringLiteral("Default"), QStringLiteral("255|0")}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("2"));
+        f->SSTab1->setCurrentIndex(tab);
+        if (tab == qv::micro::TabRedSub)
+            sectionOf<qv::RedSubSection>(*f, tab).chkRS[2]->click();
+        else
+            sectionOf<qv::RSVSection>(*f, tab).lblRSV_Click();
+        db::exec(qvtest::conn(), meanwhile);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            qv::BoxHook::reset();
+            if (tab == qv::micro::TabRedSub) {
+                f->cmdSaveHold_Click();
+            } else {
+                f->SSTab1->setCurrentIndex(tab);
+                f->SSTab1->setCurrentIndex(qv::micro::TabFluids);
+            }
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM GenericResults WHERE SampleID = 10000002"), {}), 0);
+            QVERIFY(!qv::BoxHook::texts().isEmpty());
+            if (attempt == 0)
+                QCOMPARE(qv::BoxHook::texts().first(),
+                         QStringLiteral("Sample 2 was %1 at another workstation after you opened it. Nothing was saved; "
+                                        "your entries are still on the screen.")
+                             .arg(word));
+        }
+    }
+
     void inHouseOrder()
     {
         bioTest(QStringLiteral("GLU"), QStringLiteral("Glucose"));
@@ -340,6 +394,48 @@ private slots:
         f.cmdRemove_Click();
         QCOMPARE(f.lstFluid->count(), 0);
         QCOMPARE(f.lstKnown->count(), 3);
+    }
+
+    // A list shown before another workstation made the site a fluid site
+    // still offers it: adding it again keeps one fluid row and logs no error.
+    void aFluidSiteIsAddedOnce()
+    {
+        addSite(QStringLiteral("P"), QStringLiteral("Pleural Fluid"), 2);
+        qv::frmMicroFluidSites f;
+        QVERIFY(qv::micro::AddFluidSite(QStringLiteral("Pleural Fluid")));
+        f.lstKnown->item(1)->setSelected(true);
+        QCOMPARE(f.lstKnown->item(1)->text(), QStringLiteral("Pleural Fluid"));
+        f.cmdAdd_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Lists WHERE ListType = 'FF'"), {}), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ErrorLog"), {}), 0);
+        QCOMPARE(f.lstFluid->count(), 1);
+    }
+
+    // Every site's count comes from one read, sites in list order, a sample
+    // counted by the day of its run whatever the hour.
+    void samplesPerSiteInOneRead()
+    {
+        addSite(QStringLiteral("W"), QStringLiteral("Wound"), 3);
+        addSite(QStringLiteral("P"), QStringLiteral("Pleural Fluid"), 2);
+        addSite(QStringLiteral("E"), QStringLiteral("Ear"), 4);
+        const QDate day(2026, 3, 10);
+        const QList<std::tuple<qint64, QString, QDateTime>> samples{
+            {10000101, QStringLiteral("Wound"), QDateTime(day, QTime(23, 59, 30))},
+            {10000102, QStringLiteral("Wound"), QDateTime(day.addDays(-2), QTime(0, 0))},
+            {10000103, QStringLiteral("Pleural Fluid"), QDateTime(day, QTime(8, 0))},
+            {10000104, QStringLiteral("Ear"), QDateTime(day.addDays(1), QTime(0, 0))}};
+        for (const auto& [id, site, run] : samples) {
+            addSiteDetails(id, site);
+            db::insert(qvtest::conn(), QStringLiteral("Demographics"),
+                       {{QStringLiteral("SampleID"), id}, {QStringLiteral("RunDate"), run}});
+        }
+        db::countStatements(true);
+        const qint64 before = db::statementCount().statements;
+        const auto counts = qv::micro::SamplesPerSite(day.addDays(-7), day);
+        const qint64 reads = db::statementCount().statements - before;
+        db::countStatements(false);
+        QCOMPARE(reads, 1);
+        QCOMPARE(counts, (QList<QPair<QString, qint64>>{{QStringLiteral("Pleural Fluid"), 1}, {QStringLiteral("Wound"), 2}}));
     }
 
     void samplesPerSite()

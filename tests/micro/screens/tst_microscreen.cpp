@@ -4,7 +4,9 @@
 #include "MicroScreenFixture.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/basBoxes.h"
+#include "micro/MicroSample.h"
 #include "micro/PrintValidLog.h"
+#include "micro/basMicro.h"
 #include "support/RefuseWrites.h"
 #include <QComboBox>
 #include <QDateEdit>
@@ -247,6 +249,151 @@ private slots:
         QCOMPARE(site["PCA3"].toString(), QStringLiteral("Genta"));
     }
 
+    // Choosing a site, or "Order Tests", opens the order screen the site
+    // asks for: "Urine" exactly the urine orders (whose details replace the
+    // site's; by "Order Tests" only when some were chosen), a site holding
+    // "Faeces" (that case) the faecal order, emptying the details, and
+    // "Order Tests" on any other site the microbiology orders.
+    void aSiteOpensItsOrders_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<bool>("byOrderTests");
+        QTest::addColumn<QString>("urineDetails"); // what the urine order screen answers
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("details");
+        QTest::newRow("Urine chosen") << "Urine" << false << "MSU" << "urine" << "MSU";
+        QTest::newRow("URINE chosen opens nothing") << "URINE" << false << "MSU" << "" << "left leg";
+        QTest::newRow("a faeces site chosen") << "Faeces Swab" << false << "" << "faeces" << "";
+        QTest::newRow("faeces in lower case opens nothing") << "faeces swab" << false << "" << "" << "left leg";
+        QTest::newRow("Order Tests on Urine with no details chosen")
+            << "Urine" << true << "" << "urine" << "left leg";
+        QTest::newRow("Order Tests on Urine with details chosen") << "Urine" << true << "CSU" << "urine" << "CSU";
+        QTest::newRow("Order Tests on a faeces site keeps the details")
+            << "Faeces Swab" << true << "" << "faeces" << "left leg";
+        QTest::newRow("Order Tests on another site") << "Wound" << true << "" << "orders 12" << "left leg";
+    }
+    void aSiteOpensItsOrders()
+    {
+        QFETCH(QString, site);
+        QFETCH(bool, byOrderTests);
+        QFETCH(QString, urineDetails);
+        QFETCH(QString, opened);
+        QFETCH(QString, details);
+        addPatient(10000012, QStringLiteral("Jones Ann"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("12"));
+        QString called;
+        qv::MicroScreenHooks::orderUrine = [&](const QString&) {
+            called = QStringLiteral("urine");
+            return std::pair<QString, bool>(urineDetails, false);
+        };
+        qv::MicroScreenHooks::orderFaeces = [&](frmEditMicrobiologyNew&) { called = QStringLiteral("faeces"); };
+        qv::MicroScreenHooks::orderTests = [&](const QString& typed) { called = QStringLiteral("orders ") + typed; };
+        f->txtSiteDetails->setText(QStringLiteral("left leg"));
+        f->cmbSite->setEditText(site);
+        if (byOrderTests)
+            f->cmdOrderTests_Click();
+        else
+            f->cmbSite_Click();
+        qv::MicroScreenHooks::orderUrine = nullptr;
+        qv::MicroScreenHooks::orderFaeces = nullptr;
+        qv::MicroScreenHooks::orderTests = nullptr;
+        QCOMPARE(called, opened);
+        QCOMPARE(f->txtSiteDetails->text(), details);
+        // The search by site follows the site (as its list spells it).
+        QCOMPARE(f->cmbSiteSearch->currentText().toLower(), site.toLower());
+    }
+
+    // Leaving the site box: a text that is neither a site nor a site's code
+    // is emptied with the details; a code typed stays as typed.
+    void aTypedSiteIsCheckedOnLeaving_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("details");
+        QTest::newRow("an unknown site is emptied") << "Nasal" << "" << "";
+        QTest::newRow("a code stays as typed") << "W" << "W" << "left leg";
+        QTest::newRow("a site stays") << "Wound" << "Wound" << "left leg";
+    }
+    void aTypedSiteIsCheckedOnLeaving()
+    {
+        QFETCH(QString, typed);
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("12"));
+        f->txtSiteDetails->setText(QStringLiteral("left leg"));
+        f->cmbSite->setEditText(typed);
+        f->cmbSite_LostFocus();
+        QTEST(f->cmbSite->currentText(), "site");
+        QTEST(f->txtSiteDetails->text(), "details");
+    }
+
+    // The site boxes are saved over the row as loaded: details another
+    // workstation stored meanwhile stay under a save of another box, and the
+    // site and details an order screen opened from here stored are this
+    // screen's own write, not another workstation's.
+    void siteSaveKeepsWhatWasStoredMeanwhile()
+    {
+        addPatient(10000011, QStringLiteral("Jones Ann"));
+        addSiteDetails(10000011, QStringLiteral("Wound"), QStringLiteral("left leg"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("11"));
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE MicroSiteDetails SET SiteDetails = 'right leg' WHERE SampleID = ?"),
+                 {10000011LL});
+        f->tAddress[0]->setText(QStringLiteral("1 Main Street"));
+        QVERIFY(f->SaveDemographics());
+        const auto site = [] {
+            return row(QStringLiteral("SELECT * FROM MicroSiteDetails WHERE SampleID = ?"), {10000011LL});
+        };
+        QCOMPARE(site()["SiteDetails"].toString(), QStringLiteral("right leg"));
+
+        qv::MicroScreenHooks::orderUrine = [](const QString& typed) {
+            qv::SaveInitialMicroSiteDetails(QStringLiteral("Urine"), qv::micro::StoredMicroNumber(typed), QStringLiteral("CSU"),
+                                            QStringLiteral("Orderer"));
+            return std::pair<QString, bool>(QStringLiteral("CSU"), false);
+        };
+        f->cmbSite->setEditText(QStringLiteral("Urine"));
+        f->cmbSite_Click();
+        qv::MicroScreenHooks::orderUrine = nullptr;
+        f->lstABsInUse->addItem(QStringLiteral("Amoxil"));
+        qv::BoxHook::reset();
+        QVERIFY(f->SaveDemographics());
+        for (const QString& t : qv::BoxHook::texts())
+            QVERIFY2(!t.contains(QLatin1String("another workstation")), qPrintable(t));
+        QCOMPARE(site()["Site"].toString(), QStringLiteral("Urine"));
+        QCOMPARE(site()["SiteDetails"].toString(), QStringLiteral("CSU"));
+        QCOMPARE(site()["PCA0"].toString(), QStringLiteral("Amoxil"));
+    }
+
+    // Details typed over details stored meanwhile at another workstation:
+    // the save is refused naming the box, the typing stays, and a second
+    // save writes it knowingly.
+    void siteDetailsChangedOnBothSidesAreAskedOnce()
+    {
+        addPatient(10000011, QStringLiteral("Jones Ann"));
+        addSiteDetails(10000011, QStringLiteral("Wound"), QStringLiteral("left leg"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("11"));
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE MicroSiteDetails SET SiteDetails = 'right leg' WHERE SampleID = ?"),
+                 {10000011LL});
+        f->txtSiteDetails->setText(QStringLiteral("left knee"));
+        qv::BoxHook::reset();
+        QVERIFY(!f->SaveDemographics());
+        QCOMPARE(qv::BoxHook::texts(),
+                 QStringList{QStringLiteral("The microbiology sample of sample 11 was changed at another workstation "
+                                            "after you opened it (Site Details). Nothing was saved; your entries are "
+                                            "still on the screen.")});
+        QCOMPARE(f->txtSiteDetails->text(), QStringLiteral("left knee"));
+        const auto details = [] {
+            return row(QStringLiteral("SELECT SiteDetails FROM MicroSiteDetails WHERE SampleID = ?"), {10000011LL})[0]
+                .toString();
+        };
+        QCOMPARE(details(), QStringLiteral("right leg"));
+        qv::BoxHook::reset();
+        QVERIFY(f->SaveDemographics());
+        QCOMPARE(qv::BoxHook::texts(), QStringList{});
+        QCOMPARE(details(), QStringLiteral("left knee"));
+    }
+
     // The previous arrow at a site's first sample finds nothing and reloads it.
     void siteSearchArrows()
     {
@@ -428,28 +575,37 @@ private slots:
     void detailsValidatedMeanwhileStayValidated_data()
     {
         QTest::addColumn<QString>("button");
-        QTest::addColumn<bool>("comment"); // the demographic comment typed alone; else the clinical details
-        QTest::newRow("Save && Hold: the clinical details") << "cmdSaveDemographics" << false;
-        QTest::newRow("Save: the clinical details") << "cmdSaveInc" << false;
-        QTest::newRow("Save && Hold: the demographic comment alone") << "cmdSaveDemographics" << true;
+        QTest::addColumn<QString>("box"); // the box typed into, alone
+        QTest::newRow("Save && Hold: the clinical details") << "cmdSaveDemographics" << "clinical details";
+        QTest::newRow("Save: the clinical details") << "cmdSaveInc" << "clinical details";
+        QTest::newRow("Save && Hold: the demographic comment alone") << "cmdSaveDemographics" << "comment";
+        QTest::newRow("Save && Hold: the site details alone") << "cmdSaveDemographics" << "site details";
     }
     void detailsValidatedMeanwhileStayValidated()
     {
         QFETCH(QString, button);
-        QFETCH(bool, comment);
+        QFETCH(QString, box);
+        const bool comment = box == QLatin1String("comment");
+        const bool site = box == QLatin1String("site details");
         addPatient(10000052, QStringLiteral("Lock Person"));
         auto f = openScreen();
         loadSample(*f, QStringLiteral("52"));
-        QWidget* typedBox = comment ? static_cast<QWidget*>(f->txtDemographicComment) : f->txtClinDetails;
+        QWidget* typedBox = comment ? static_cast<QWidget*>(f->txtDemographicComment)
+                            : site  ? static_cast<QWidget*>(f->txtSiteDetails)
+                                    : f->txtClinDetails;
         typedBox->setFocus();
         QTest::keyClicks(typedBox, QStringLiteral("Fever"));
         const auto typed = [&] {
-            return comment ? f->txtDemographicComment->toPlainText() : f->txtClinDetails->text();
+            return comment ? f->txtDemographicComment->toPlainText()
+                   : site  ? f->txtSiteDetails->text()
+                           : f->txtClinDetails->text();
         };
         const auto storedTyped = [&] {
             return comment ? db::scalar(0, QStringLiteral("SELECT Comment FROM Observations WHERE SampleID = 10000052"))
                                  .toString()
-                           : demographics(10000052)["ClDetails"].toString();
+                   : site ? db::scalar(0, QStringLiteral("SELECT SiteDetails FROM MicroSiteDetails WHERE SampleID = 10000052"))
+                                .toString()
+                          : demographics(10000052)["ClDetails"].toString();
         };
         {
             db::Connection other;
