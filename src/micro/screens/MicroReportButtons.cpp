@@ -404,6 +404,11 @@ void frmEditMicrobiologyNew::cmdReleaseReport_Click()
         GetSampleIDWithOffset();
         if (SampleIDWithOffset == 0)
             return;
+        // The release ends on the next sample: entries not yet stored are
+        // asked about first, before the confirmation validates any section
+        // and before the consultant's copy is queued from what is stored.
+        if (!askToSaveChanges())
+            return;
         const QString number = QString::number(SampleIDWithOffset);
         auto& confirm = Screen::instance<frmValidateAll>();
         confirm.SampleIDToValidate = SampleIDWithOffset;

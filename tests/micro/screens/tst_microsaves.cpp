@@ -762,7 +762,7 @@ private slots:
         const QStringList roads = {QStringLiteral("number box"), QStringLiteral("up arrow"), QStringLiteral("down arrow"),
                                    QStringLiteral("recent list"), QStringLiteral("latest of the site"),
                                    QStringLiteral("tab"), QStringLiteral("Exit"), QStringLiteral("Escape"),
-                                   QStringLiteral("close box")};
+                                   QStringLiteral("close box"), QStringLiteral("release to the consultant")};
         for (const QString& road : roads)
             for (const auto& [name, answer] : {std::pair{"Cancel", qv::vbCancel}, std::pair{"No", qv::vbNo},
                                                std::pair{"Yes", qv::vbYes}})
@@ -793,10 +793,22 @@ private slots:
             f->bCancel->click();
         } else if (road == QLatin1String("Escape")) {
             QTest::keyClick(f.get(), Qt::Key_Escape);
+        } else if (road == QLatin1String("release to the consultant")) {
+            if (answer != qv::vbCancel)
+                qv::BoxHook::pushAction([](QDialog& d) { // the validate-all confirmation, cancelled
+                    if (auto* sc = qobject_cast<qv::Screen*>(&d))
+                        sc->unload();
+                });
+            f->cmdReleaseReport_Click();
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ConsultantList WHERE SampleID = ?"), {Stored}),
+                     qint64(answer == qv::vbCancel ? 0 : 1));
         } else {
             f->close();
         }
-        QCOMPARE(qv::BoxHook::texts(), (QStringList{QStringLiteral("Urine results have changed. Save?")}));
+        // (The release then shows its validate-all confirmation.)
+        QCOMPARE(qv::BoxHook::texts().mid(0, 1), (QStringList{QStringLiteral("Urine results have changed. Save?")}));
+        if (road != QLatin1String("release to the consultant") || answer == qv::vbCancel)
+            QCOMPARE(qv::BoxHook::texts().size(), 1);
         const QVariant stored = column(QStringLiteral("Urine"), QStringLiteral("HCGLevel"));
         if (answer == qv::vbCancel) {
             QVERIFY(!f->isUnloaded());
