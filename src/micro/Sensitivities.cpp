@@ -67,7 +67,7 @@ bool inGrid(const AbRows& grid, const QString& name)
 
 // The isolates' stored results that are neither forced nor secondary, by
 // isolate, each isolate's in code order. ABName: the dictionary's name of the
-// code (null when the code has none); Current: 1 when the result was stored
+// code (null when the code has none); IsCurrent: 1 when the result was stored
 // for the isolate's present organism or one of its present group, as the
 // report decides whether a result off the panel is its own.
 QHash<int, QList<db::Row>> plainResults(qint64 sampleId, const QList<int>& isolates)
@@ -79,7 +79,7 @@ QHash<int, QList<db::Row>> plainResults(qint64 sampleId, const QList<int>& isola
     for (const db::Row& r :
          db::rows(0,
                   QStringLiteral("SELECT s.IsolateNumber, s.Antibiotic, s.AntibioticCode, s.RSI, s.CPOFlag, s.Result, "
-                                 "s.RunDateTime, s.UserName, s.Report, s.Organism, s.Forced, s.Secondary, "
+                                 "s.RunDateTime, s.UserName, s.Report, s.Organism, s.Forced, s.Secondary, s.Valid, "
                                  "(SELECT MIN(a.AntibioticName) FROM Antibiotics a WHERE a.Code = s.AntibioticCode) "
                                  "AS ABName, CASE WHEN EXISTS (SELECT 1 FROM Isolates i WHERE i.SampleID = s.SampleID "
                                  "AND i.IsolateNumber = s.IsolateNumber AND (TRIM(i.OrganismName) = TRIM(s.Organism) "
@@ -360,15 +360,16 @@ QMap<int, IsolateGrid> LoadSensitivityGrids(qint64 sampleId, const QMap<int, QSt
                 r.report = ReportMark::Tick;
             grid.rows << r;
         });
-        // A result of the isolate's present organism whose antibiotic has left
-        // the panel since it was entered: the report still prints it once
-        // validated, so the grid shows it after the panel (as stored, with no
-        // automatic mark) for the validator to see what is validated. A result
-        // left from an earlier organism stays off the grid, as off the report.
+        // A validated result of the isolate's present organism whose
+        // antibiotic has left the panel since: the report still prints it, so
+        // the grid shows it after the panel (as stored, with no automatic
+        // mark). One never validated, or left from an earlier organism, stays
+        // off the grid as off the report, and no validation marks it unseen.
         AbRows offPanel;
         for (const db::Row& s : stored) {
             if (onPanel.contains(&s) || !s[QStringLiteral("IsCurrent")].toBool() ||
-                s[QStringLiteral("ABName")].isNull() || s[QStringLiteral("Antibiotic")].trimmed().isEmpty())
+                s[QStringLiteral("Valid")].toInt() != 1 || s[QStringLiteral("ABName")].isNull() ||
+                s[QStringLiteral("Antibiotic")].trimmed().isEmpty())
                 continue;
             AbRow r;
             r.name = s[QStringLiteral("ABName")].trimmed();

@@ -1000,20 +1000,23 @@ private slots:
                  QStringLiteral("Validator"));
     }
 
-    // A result whose antibiotic left the panel after it was entered is still
-    // printed once validated when it belongs to the isolate's present
-    // organism: the grid shows it after the panel, and a validation marks
-    // valid exactly what the grid shows, never a result the validator could
-    // not see (one left from an earlier organism, another isolate's).
+    // A validated result whose antibiotic left the panel since is still
+    // printed when it belongs to the isolate's present organism: the grid
+    // shows it after the panel. A validation marks valid exactly what the
+    // grids show, never a result the validator could not see (one never
+    // validated off the panel, one left from an earlier organism, another
+    // isolate's), which the report would then print.
     void gridShowsAndValidatesWhatTheReportPrints_data()
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<bool>("shown");
         QTest::newRow("a result of the panel is shown and validated") << QStringLiteral("AMO") << true;
-        QTest::newRow("a result of the present organism off the panel is shown and validated")
+        QTest::newRow("a validated result of the present organism off the panel is shown and validated")
             << QStringLiteral("GEN") << true;
-        QTest::newRow("a result of another organism of the present group is shown and validated")
+        QTest::newRow("a validated result of another organism of the present group is shown and validated")
             << QStringLiteral("CIP") << true;
+        QTest::newRow("a result off the panel never validated stays hidden and unvalidated")
+            << QStringLiteral("TOB") << false;
         QTest::newRow("a result left from an earlier organism stays hidden and unvalidated")
             << QStringLiteral("VAN") << false;
         QTest::newRow("another isolate's result stays unvalidated") << QStringLiteral("TIG") << false;
@@ -1025,25 +1028,28 @@ private slots:
         addAntibiotic(QStringLiteral("Amoxicillin"), QStringLiteral("AMO"), 1);
         addAntibiotic(QStringLiteral("Ciprofloxacin"), QStringLiteral("CIP"), 2);
         addAntibiotic(QStringLiteral("Gentamicin"), QStringLiteral("GEN"), 3);
-        addAntibiotic(QStringLiteral("Vancomycin"), QStringLiteral("VAN"), 4);
-        addAntibiotic(QStringLiteral("Tigecycline"), QStringLiteral("TIG"), 5);
+        addAntibiotic(QStringLiteral("Tobramycin"), QStringLiteral("TOB"), 4);
+        addAntibiotic(QStringLiteral("Vancomycin"), QStringLiteral("VAN"), 5);
+        addAntibiotic(QStringLiteral("Tigecycline"), QStringLiteral("TIG"), 6);
         addPanelRow(QStringLiteral("Wound"), QStringLiteral("Coliforms"), QStringLiteral("Amoxicillin"), 1);
         db::insert(qvtest::conn(), QStringLiteral("Organisms"),
                    {{QStringLiteral("Name"), QStringLiteral("Klebsiella pneumoniae")},
                     {QStringLiteral("GroupName"), QStringLiteral("Coliforms")}});
         SaveIsolate(Sample, 1, {QStringLiteral("Coliforms"), QStringLiteral("Escherichia coli"), {}, false},
                     QStringLiteral("Earlier"));
-        auto store = [](int isolate, const QString& c, const QString& name, const QString& organism) {
+        auto store = [](int isolate, const QString& c, const QString& name, const QString& organism, int valid) {
             addStored(isolate, c, name, QStringLiteral("S"), 1);
             db::exec(qvtest::conn(),
-                     QStringLiteral("UPDATE Sensitivities SET Organism = ? WHERE IsolateNumber = ? AND AntibioticCode = ?"),
-                     {organism, isolate, c});
+                     QStringLiteral("UPDATE Sensitivities SET Organism = ?, Valid = ?, AuthoriserCode = ? "
+                                    "WHERE IsolateNumber = ? AND AntibioticCode = ?"),
+                     {organism, valid, valid ? QStringLiteral("Earlier") : QString(), isolate, c});
         };
-        store(1, QStringLiteral("AMO"), QStringLiteral("Amoxicillin"), QStringLiteral("Escherichia coli"));
-        store(1, QStringLiteral("GEN"), QStringLiteral("Gentamicin"), QStringLiteral("Escherichia coli"));
-        store(1, QStringLiteral("CIP"), QStringLiteral("Ciprofloxacin"), QStringLiteral("Klebsiella pneumoniae"));
-        store(1, QStringLiteral("VAN"), QStringLiteral("Vancomycin"), QStringLiteral("Staphylococcus aureus"));
-        store(5, QStringLiteral("TIG"), QStringLiteral("Tigecycline"), QStringLiteral("Escherichia coli"));
+        store(1, QStringLiteral("AMO"), QStringLiteral("Amoxicillin"), QStringLiteral("Escherichia coli"), 0);
+        store(1, QStringLiteral("GEN"), QStringLiteral("Gentamicin"), QStringLiteral("Escherichia coli"), 1);
+        store(1, QStringLiteral("CIP"), QStringLiteral("Ciprofloxacin"), QStringLiteral("Klebsiella pneumoniae"), 1);
+        store(1, QStringLiteral("TOB"), QStringLiteral("Tobramycin"), QStringLiteral("Escherichia coli"), 0);
+        store(1, QStringLiteral("VAN"), QStringLiteral("Vancomycin"), QStringLiteral("Staphylococcus aureus"), 0);
+        store(5, QStringLiteral("TIG"), QStringLiteral("Tigecycline"), QStringLiteral("Escherichia coli"), 0);
 
         const QMap<int, QString> groups{{1, QStringLiteral("Coliforms")}};
         const QMap<int, IsolateGrid> grids = LoadSensitivityGrids(Sample, groups, QStringLiteral("Wound"), true);

@@ -466,12 +466,20 @@ void frmEditMicrobiologyNew::cmdReleasetoWard_Click()
         // The sample time question of a release: refused, nothing is released.
         if (!CheckTimes())
             return;
+        // The confirmation may validate the section on show, and the ward's
+        // copy is composed from what is stored: entries not yet stored are
+        // asked about first.
+        if (!askToSaveChanges())
+            return;
         if (gp)
             toggleResultsService();
         auto& confirm = Screen::instance<frmValidateAll>();
         confirm.SampleIDToValidate = SampleIDWithOffset;
         confirm.BloodCultureTabShown = SSTab1->isTabVisible(TabBloodCulture);
         confirm.showModal();
+        // The screen stays on the sample: what the confirmation validated is
+        // this workstation's own validation, shown as the log now holds it.
+        showSectionStateAgain(currentTab());
         if (releasedToWard()) {
             if (iMsg(QStringLiteral("Do you want to rerelease report to ward\n\n*** Do you need to  release this "
                                     "report to Consultants Queue? ***"),

@@ -11,6 +11,7 @@
 #include "micro/screens/FluidSections.h"
 #include "micro/screens/MicroCultureTab.h"
 #include "micro/screens/UrineSection.h"
+#include "micro/screens/frmValidateAll.h"
 #include "db/TextAsTyped.h"
 #include "support/RefuseWrites.h"
 #include <QApplication>
@@ -828,6 +829,60 @@ private slots:
             QVERIFY(f->SampleIDWithOffset != Stored);
         if (!f->isUnloaded())
             QVERIFY(!f->resultsChanged());
+    }
+
+    // Release to the ward stays on the sample while its validate-all
+    // confirmation may validate the section on show: entries not yet stored
+    // are asked about before it, and the section then shows validated by this
+    // workstation, so that the next validate or save is not told another
+    // workstation validated it.
+    void releaseToWardValidatesWhatIsStoredAndShowsIt_data()
+    {
+        QTest::addColumn<int>("answer"); // to the question about the typed entry; 0: nothing typed
+        QTest::newRow("nothing typed: validated and shown validated") << 0;
+        QTest::newRow("typed, saved first: the stored entry validated") << int(qv::vbYes);
+        QTest::newRow("typed, given up: the entry as stored validated") << int(qv::vbNo);
+        QTest::newRow("typed, cancelled: nothing released") << int(qv::vbCancel);
+    }
+    void releaseToWardValidatesWhatIsStoredAndShowsIt()
+    {
+        QFETCH(int, answer);
+        db::insert(qvtest::conn(), QStringLiteral("Urine"),
+                   {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("HCGLevel"), QStringLiteral("2")}});
+        auto f = openOn(TabUrine);
+        if (answer)
+            QTest::keyClicks(urine(*f).txtHCGLevel, "5");
+        qv::BoxHook::reset();
+        if (answer)
+            qv::BoxHook::push(answer);
+        if (answer != qv::vbCancel)
+            qv::BoxHook::pushAction([](QDialog& d) { // the confirmation: urine ticked
+                if (auto* confirm = qobject_cast<qv::frmValidateAll*>(&d)) {
+                    confirm->chkSections[0]->setChecked(true);
+                    confirm->cmdValidateMicro_Click();
+                }
+            });
+        f->cmdReleasetoWard_Click();
+
+        const QString stored = column(QStringLiteral("Urine"), QStringLiteral("HCGLevel")).toString();
+        if (answer == qv::vbCancel) {
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintPending WHERE SampleID = ?"), {Stored}), qint64(0));
+            QCOMPARE(urine(*f).txtHCGLevel->text(), QStringLiteral("25"));
+            QVERIFY(f->resultsChanged());
+            QCOMPARE(stored, QStringLiteral("2"));
+            return;
+        }
+        QCOMPARE(stored, answer == qv::vbYes ? QStringLiteral("25") : QStringLiteral("2"));
+        QCOMPARE(column(QStringLiteral("PrintValidLog"), QStringLiteral("Valid"),
+                        QStringLiteral("SampleID = ? AND Department = 'U'"))
+                     .toInt(),
+                 1);
+        // Shown as stored and validated by this workstation.
+        QCOMPARE(urine(*f).txtHCGLevel->text(), stored);
+        QVERIFY(!f->resultsChanged());
+        QCOMPARE(f->cmdValidateMicro->text(), QStringLiteral("Un&Validate"));
+        QVERIFY(!f->fraValid[TabUrine]->isEnabled());
+        QCOMPARE(f->SampleIDWithOffset, Stored);
     }
 
     // Typed work in several parts is one question naming them all (the
