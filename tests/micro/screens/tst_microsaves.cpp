@@ -885,6 +885,50 @@ private slots:
         QCOMPARE(f->SampleIDWithOffset, Stored);
     }
 
+    // A section locked with its own button takes no save: entries not yet
+    // stored are asked about before the lock (Cancel leaves it unlocked with
+    // the typing), never left on show as locked by another workstation.
+    void lockingASectionAsksAboutUnsavedEntries_data()
+    {
+        QTest::addColumn<int>("answer"); // 0: nothing typed
+        QTest::newRow("nothing typed: locked without a question") << 0;
+        QTest::newRow("typed, saved: the entry stored, then locked") << int(qv::vbYes);
+        QTest::newRow("typed, given up: the entry as stored, locked") << int(qv::vbNo);
+        QTest::newRow("typed, cancelled: not locked, the typing kept") << int(qv::vbCancel);
+    }
+    void lockingASectionAsksAboutUnsavedEntries()
+    {
+        QFETCH(int, answer);
+        db::insert(qvtest::conn(), QStringLiteral("Urine"),
+                   {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("HCGLevel"), QStringLiteral("2")}});
+        auto f = openOn(TabUrine);
+        if (answer)
+            QTest::keyClicks(urine(*f).txtHCGLevel, "5");
+        qv::BoxHook::reset();
+        if (answer)
+            qv::BoxHook::push(answer);
+        f->cmdLock_Click(TabUrine);
+
+        QCOMPARE(qv::BoxHook::texts(),
+                 answer ? QStringList{QStringLiteral("Urine results have changed. Save?")} : QStringList());
+        const bool locked = answer != qv::vbCancel;
+        QCOMPARE(column(QStringLiteral("LockStatus"), QStringLiteral("Lock"), QStringLiteral("SampleID = ? AND DeptIndex = 1"))
+                     .toInt(),
+                 locked ? 1 : 0);
+        QCOMPARE(f->cmdLock[TabUrine]->text(), locked ? QStringLiteral("Un&Lock Result") : QStringLiteral("&Lock Result"));
+        const QString stored = column(QStringLiteral("Urine"), QStringLiteral("HCGLevel")).toString();
+        QCOMPARE(stored, answer == qv::vbYes ? QStringLiteral("25") : QStringLiteral("2"));
+        QCOMPARE(urine(*f).txtHCGLevel->text(), answer == qv::vbYes || answer == qv::vbCancel ? QStringLiteral("25")
+                                                                                               : QStringLiteral("2"));
+        QCOMPARE(f->resultsChanged(), answer == qv::vbCancel);
+        // Leaving a locked section asks nothing more.
+        qv::BoxHook::reset();
+        if (locked) {
+            loadSample(*f, QStringLiteral("301"));
+            QCOMPARE(qv::BoxHook::texts(), QStringList());
+        }
+    }
+
     // Typed work in several parts is one question naming them all (the
     // demographics alone keep their own "Save Details"); Yes stores each.
     void oneQuestionNamesEveryPartChanged_data()
