@@ -409,6 +409,11 @@ void frmEditMicrobiologyNew::cmdReleaseReport_Click()
         // and before the consultant's copy is queued from what is stored.
         if (!askToSaveChanges())
             return;
+        // A sample time refused: nothing is sent to the consultant, rather
+        // than a report put on the consultant's list with its pages removed
+        // and no copy queued to replace them.
+        if (!CheckTimes())
+            return;
         const QString number = QString::number(SampleIDWithOffset);
         auto& confirm = Screen::instance<frmValidateAll>();
         confirm.SampleIDToValidate = SampleIDWithOffset;
@@ -463,13 +468,13 @@ void frmEditMicrobiologyNew::cmdReleasetoWard_Click()
             iMsg(MicroReportButtonsFile::ConsultantReview, vbInformation);
             return;
         }
-        // The sample time question of a release: refused, nothing is released.
-        if (!CheckTimes())
-            return;
         // The confirmation may validate the section on show, and the ward's
         // copy is composed from what is stored: entries not yet stored are
         // asked about first.
         if (!askToSaveChanges())
+            return;
+        // The sample time question of a release: refused, nothing is released.
+        if (!CheckTimes())
             return;
         if (gp)
             toggleResultsService();
@@ -583,7 +588,9 @@ void frmEditMicrobiologyNew::ReleaseOnValidate()
     if (withConsultant()) {
         if (iMsg(QStringLiteral("Do you want to re-release report to Consultant"), vbYesNo + vbQuestion,
                  QStringLiteral("Quorvane"), WarningColour) == vbYes) {
-            if (SampleAddedtoConsultantList(number, QStringLiteral("Micro"))) {
+            // The consultant's pages go only when a new copy is queued in
+            // their place (a refused sample time queues none).
+            if (SampleAddedtoConsultantList(number, QStringLiteral("Micro")) && CheckTimes()) {
                 RemoveReport(QStringLiteral("0"), number, PrintLetter::Micro, 0);
                 PrintThis(MicroAction::SaveTemp);
             }
