@@ -120,11 +120,11 @@ QList<int> SaveCulture(const CultureGrid& shown, CultureValidation choice, const
     for (const CultureIsolate& isolate : grid.isolates)
         groups << isolate.entry.group;
     CopyGenericPanels(grid.panelSite, groups);
-    // The antibiotics' codes of every isolate's grid in one read.
+    // The antibiotics' codes of every isolate's grid in one read (a kept
+    // isolate without a group too: its rows shown are validated).
     QList<const AbRows*> grids;
     for (const CultureIsolate& isolate : grid.isolates)
-        if (!isolate.entry.group.trimmed().isEmpty())
-            grids << &isolate.rows;
+        grids << &isolate.rows;
     const QHash<QString, QString> codes = AntibioticCodesOf(grids);
     // An isolate or a grid row is written only where the user changed it:
     // rewriting one nobody touched would put the saver's name on it, leave an
@@ -154,9 +154,21 @@ QList<int> SaveCulture(const CultureGrid& shown, CultureValidation choice, const
         if (!grid.bloodCulture)
             renamed = AdjustOrganism(grid.sample, grid.isolates.firstKey(), grid.isolates.lastKey());
         break;
-    case CultureValidation::Validate:
-        MarkSensitivitiesValid(grid.sample, true, user);
+    case CultureValidation::Validate: {
+        // What is validated is what the grids show.
+        QMap<int, QStringList> shownCodes;
+        for (auto it = grid.isolates.cbegin(); it != grid.isolates.cend(); ++it) {
+            QStringList& codesShown = shownCodes[it.key()];
+            for (const AbRow& r : it->rows) {
+                if (r.name.trimmed().isEmpty())
+                    continue;
+                const QString code = codes.value(db::boundKey(r.name));
+                codesShown << (code.isEmpty() ? QStringLiteral("???") : code);
+            }
+        }
+        MarkShownSensitivitiesValid(c, grid.sample, shownCodes, user);
         break;
+    }
     case CultureValidation::Withdraw:
         MarkSensitivitiesValid(grid.sample, false, user);
         break;

@@ -16,7 +16,7 @@ namespace qv::micro {
 // What the save does to the validation of the sample's sensitivities.
 enum class CultureValidation {
     Keep,     // a plain save: the validation stays as stored
-    Validate, // every sensitivity of the sample valid, the user its authoriser
+    Validate, // every sensitivity the grids show valid, the user its authoriser
     Withdraw, // every sensitivity of the sample not valid, without authoriser
 };
 

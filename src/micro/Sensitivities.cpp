@@ -66,7 +66,10 @@ bool inGrid(const AbRows& grid, const QString& name)
 }
 
 // The isolates' stored results that are neither forced nor secondary, by
-// isolate, each isolate's in code order.
+// isolate, each isolate's in code order. ABName: the dictionary's name of the
+// code (null when the code has none); IsCurrent: 1 when the result was stored
+// for the isolate's present organism or one of its present group, as the
+// report decides whether a result off the panel is its own.
 QHash<int, QList<db::Row>> plainResults(qint64 sampleId, const QList<int>& isolates)
 {
     db::Params params{sampleId};
@@ -75,11 +78,16 @@ QHash<int, QList<db::Row>> plainResults(qint64 sampleId, const QList<int>& isola
     QHash<int, QList<db::Row>> out;
     for (const db::Row& r :
          db::rows(0,
-                  QStringLiteral("SELECT IsolateNumber, Antibiotic, AntibioticCode, RSI, CPOFlag, Result, RunDateTime, "
-                                 "UserName, Report, Organism, Forced, Secondary FROM Sensitivities "
-                                 "WHERE SampleID = ? AND IsolateNumber IN (%1) "
-                                 "AND COALESCE(Forced, 0) = 0 AND COALESCE(Secondary, 0) = 0 "
-                                 "ORDER BY IsolateNumber, AntibioticCode")
+                  QStringLiteral("SELECT s.IsolateNumber, s.Antibiotic, s.AntibioticCode, s.RSI, s.CPOFlag, s.Result, "
+                                 "s.RunDateTime, s.UserName, s.Report, s.Organism, s.Forced, s.Secondary, s.Valid, "
+                                 "(SELECT MIN(a.AntibioticName) FROM Antibiotics a WHERE a.Code = s.AntibioticCode) "
+                                 "AS ABName, CASE WHEN EXISTS (SELECT 1 FROM Isolates i WHERE i.SampleID = s.SampleID "
+                                 "AND i.IsolateNumber = s.IsolateNumber AND (TRIM(i.OrganismName) = TRIM(s.Organism) "
+                                 "OR EXISTS (SELECT 1 FROM Organisms o WHERE o.Name = s.Organism "
+                                 "AND o.GroupName = i.OrganismGroup))) THEN 1 ELSE 0 END AS IsCurrent "
+                                 "FROM Sensitivities s WHERE s.SampleID = ? AND s.IsolateNumber IN (%1) "
+                                 "AND COALESCE(s.Forced, 0) = 0 AND COALESCE(s.Secondary, 0) = 0 "
+                                 "ORDER BY s.IsolateNumber, s.AntibioticCode")
                       .arg(db::marks(isolates.size())),
                   params))
         out[r[0].toInt()].append(r);
@@ -334,11 +342,15 @@ QMap<int, IsolateGrid> LoadSensitivityGrids(qint64 sampleId, const QMap<int, QSt
         IsolateGrid& grid = grids[it.key()];
         const QList<db::Row> panel = SensitivitiesFile::primaryRows(panels.value(db::boundKey(it.value())));
         grid.panelFound = !panel.isEmpty();
-        SensitivitiesFile::eachPanelRow(panel, results.value(it.key()), [&](const db::Row& p, const db::Row* s) {
+        const QList<db::Row> stored = results.value(it.key());
+        QSet<const db::Row*> onPanel;
+        SensitivitiesFile::eachPanelRow(panel, stored, [&](const db::Row& p, const db::Row* s) {
             AbRow r;
             r.name = p[QStringLiteral("AntibioticName")].trimmed();
-            if (s)
+            if (s) {
                 SensitivitiesFile::fillStored(r, *s);
+                onPanel.insert(s);
+            }
             r.autoReport = p[QStringLiteral("AutoReport")].toString();
             r.autoReportIf = p[QStringLiteral("AutoReportIf")].toString();
             r.autoPriority = p[QStringLiteral("AutoPriority")].toString();
@@ -348,6 +360,27 @@ QMap<int, IsolateGrid> LoadSensitivityGrids(qint64 sampleId, const QMap<int, QSt
                 r.report = ReportMark::Tick;
             grid.rows << r;
         });
+        // A validated result of the isolate's present organism whose
+        // antibiotic has left the panel since: the report still prints it, so
+        // the grid shows it after the panel (as stored, with no automatic
+        // mark). One never validated, or left from an earlier organism, stays
+        // off the grid as off the report, and no validation marks it unseen.
+        AbRows offPanel;
+        for (const db::Row& s : stored) {
+            if (onPanel.contains(&s) || !s[QStringLiteral("IsCurrent")].toBool() ||
+                s[QStringLiteral("Valid")].toInt() != 1 || s[QStringLiteral("ABName")].isNull() ||
+                s[QStringLiteral("Antibiotic")].trimmed().isEmpty())
+                continue;
+            AbRow r;
+            r.name = s[QStringLiteral("ABName")].trimmed();
+            SensitivitiesFile::fillStored(r, s);
+            r.report = SensitivitiesFile::markOf(s[QStringLiteral("Report")]);
+            offPanel << r;
+        }
+        std::stable_sort(offPanel.begin(), offPanel.end(), [&](const AbRow& a, const AbRow& b) {
+            return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+        });
+        grid.rows << offPanel;
     }
     // After each isolate's panel its forced rows, then its secondary rows.
     QMap<int, AbRows> secondary;
@@ -724,6 +757,27 @@ QString SensitivitiesSavedBy(qint64 sampleId)
                                      "UserName IS NOT NULL AND UserName <> '' ORDER BY IsolateNumber"),
                       {sampleId})
         .toString();
+}
+
+void MarkShownSensitivitiesValid(db::Connection& c, qint64 sampleId, const QMap<int, QStringList>& shownCodes,
+                                 const QString& authoriser)
+{
+    db::Params params{authoriser, sampleId};
+    QStringList isolates;
+    for (auto it = shownCodes.cbegin(); it != shownCodes.cend(); ++it) {
+        if (it.value().isEmpty())
+            continue;
+        isolates << QStringLiteral("(IsolateNumber = ? AND AntibioticCode IN (%1))").arg(db::marks(it.value().size()));
+        params << it.key();
+        for (const QString& code : it.value())
+            params << code;
+    }
+    if (isolates.isEmpty())
+        return;
+    db::exec(c,
+             QStringLiteral("UPDATE Sensitivities SET Valid = 1, AuthoriserCode = ? WHERE SampleID = ? AND (%1)")
+                 .arg(isolates.join(QStringLiteral(" OR "))),
+             params);
 }
 
 void MarkSensitivitiesValid(qint64 sampleId, bool valid, const QString& authoriser)

@@ -160,5 +160,11 @@ QString SensitivitiesSavedBy(qint64 sampleId);
 // The validation mark of every stored sensitivity of the sample (all isolates):
 // valid with the authoriser, or not valid with no authoriser.
 void MarkSensitivitiesValid(qint64 sampleId, bool valid, const QString& authoriser);
+// Marks valid, with the authoriser, only the sensitivities the screen shows:
+// by isolate, the antibiotic codes of its grid's rows, in one statement. A
+// stored result the grid does not show (another isolate, or one left from an
+// earlier organism) is not validated unseen.
+void MarkShownSensitivitiesValid(db::Connection& c, qint64 sampleId, const QMap<int, QStringList>& shownCodes,
+                                 const QString& authoriser);
 
 } // namespace qv::micro

@@ -162,11 +162,17 @@ ConsultantOutcome RevertToLab(int site, qint64 stored)
     return ConsultantOutcome::Done;
 }
 
-void ConAck(int site, qint64 stored)
+ConsultantOutcome ConAck(int site, qint64 stored)
 {
     if (stored <= 0)
-        return;
-    db::exec(site, QStringLiteral("UPDATE ConsultantList SET ConAck = 1 WHERE SampleID = ?"), {stored});
+        return ConsultantOutcome::NoSample;
+    // The acknowledgement is of the report on the consultant's list: one
+    // authorised or returned meanwhile is no longer there to acknowledge.
+    if (db::exec(site,
+                 QStringLiteral("UPDATE ConsultantList SET ConAck = 1 WHERE SampleID = ? AND COALESCE(Status, 0) = 0"),
+                 {stored}) == 0)
+        return ConsultantOutcome::NoLongerThere;
+    return ConsultantOutcome::Done;
 }
 
 void PrintThis(const QString& action, qint64 stored, int site, const QString& user)

@@ -98,8 +98,9 @@ ConsultantOutcome AuthenticateConsultantList(int site, qint64 stored, const QStr
 // Returns the sample to the laboratory: status 0 to 2, held pages removed; one
 // transaction, only while still with the consultant.
 ConsultantOutcome RevertToLab(int site, qint64 stored);
-// The consultant acknowledged the sample (ConAck 1).
-void ConAck(int site, qint64 stored);
+// The consultant acknowledged the sample (ConAck 1), only while it is still
+// with the consultant (status 0).
+ConsultantOutcome ConAck(int site, qint64 stored);
 
 // Queues the sample's report for the printing program on the site: "SaveTemp"
 // renders the pages for review ("I"), "PrintSaveFinal" prints the authorised

@@ -953,7 +953,7 @@ private slots:
         QTest::newRow("a plain save keeps the stored validation and names the MRSA")
             << CultureValidation::Keep << 1 << QStringLiteral("Earlier")
             << QStringLiteral("Staphylococcus aureus (MRSA)");
-        QTest::newRow("validation marks every sensitivity valid under the user")
+        QTest::newRow("validation marks the sensitivities shown valid under the user")
             << CultureValidation::Validate << 1 << QStringLiteral("Validator")
             << QStringLiteral("Staphylococcus aureus");
         QTest::newRow("withdrawal leaves no sensitivity valid and no authoriser")
@@ -982,15 +982,105 @@ private slots:
         QCOMPARE(isolate[QStringLiteral("UserName")].toString(), QStringLiteral("Validator"));
         // Isolate 1's new row and isolate 3's stored one: isolate 2's went with it.
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE SampleID = ?"), {Sample}), 2);
+        // Isolate 3, which the grid does not carry, keeps its validation
+        // unless it is withdrawn.
         QCOMPARE(
             count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE SampleID = ? AND COALESCE(Valid, 0) = ? "
                                  "AND COALESCE(AuthoriserCode, '') = ?"),
                   {Sample, valid, authoriser}),
-            choice == CultureValidation::Keep ? 1 : 2);
+            choice == CultureValidation::Withdraw ? 2 : 1);
+        if (choice == CultureValidation::Validate)
+            QCOMPARE(row(QStringLiteral("SELECT AuthoriserCode FROM Sensitivities WHERE SampleID = ? AND IsolateNumber = 3"),
+                         {Sample})[0]
+                         .toString(),
+                     QStringLiteral("Earlier"));
         QCOMPARE(row(QStringLiteral("SELECT UserName FROM Sensitivities WHERE SampleID = ? AND IsolateNumber = 1"),
                      {Sample})[0]
                      .toString(),
                  QStringLiteral("Validator"));
+    }
+
+    // A validated result whose antibiotic left the panel since is still
+    // printed when it belongs to the isolate's present organism: the grid
+    // shows it after the panel. A validation marks valid exactly what the
+    // grids show, never a result the validator could not see (one never
+    // validated off the panel, one left from an earlier organism, another
+    // isolate's), which the report would then print.
+    void gridShowsAndValidatesWhatTheReportPrints_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("a result of the panel is shown and validated") << QStringLiteral("AMO") << true;
+        QTest::newRow("a validated result of the present organism off the panel is shown and validated")
+            << QStringLiteral("GEN") << true;
+        QTest::newRow("a validated result of another organism of the present group is shown and validated")
+            << QStringLiteral("CIP") << true;
+        QTest::newRow("a result off the panel never validated stays hidden and unvalidated")
+            << QStringLiteral("TOB") << false;
+        QTest::newRow("a result left from an earlier organism stays hidden and unvalidated")
+            << QStringLiteral("VAN") << false;
+        QTest::newRow("another isolate's result stays unvalidated") << QStringLiteral("TIG") << false;
+    }
+    void gridShowsAndValidatesWhatTheReportPrints()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, shown);
+        addAntibiotic(QStringLiteral("Amoxicillin"), QStringLiteral("AMO"), 1);
+        addAntibiotic(QStringLiteral("Ciprofloxacin"), QStringLiteral("CIP"), 2);
+        addAntibiotic(QStringLiteral("Gentamicin"), QStringLiteral("GEN"), 3);
+        addAntibiotic(QStringLiteral("Tobramycin"), QStringLiteral("TOB"), 4);
+        addAntibiotic(QStringLiteral("Vancomycin"), QStringLiteral("VAN"), 5);
+        addAntibiotic(QStringLiteral("Tigecycline"), QStringLiteral("TIG"), 6);
+        addPanelRow(QStringLiteral("Wound"), QStringLiteral("Coliforms"), QStringLiteral("Amoxicillin"), 1);
+        db::insert(qvtest::conn(), QStringLiteral("Organisms"),
+                   {{QStringLiteral("Name"), QStringLiteral("Klebsiella pneumoniae")},
+                    {QStringLiteral("GroupName"), QStringLiteral("Coliforms")}});
+        SaveIsolate(Sample, 1, {QStringLiteral("Coliforms"), QStringLiteral("Escherichia coli"), {}, false},
+                    QStringLiteral("Earlier"));
+        auto store = [](int isolate, const QString& c, const QString& name, const QString& organism, int valid) {
+            addStored(isolate, c, name, QStringLiteral("S"), 1);
+            db::exec(qvtest::conn(),
+                     QStringLiteral("UPDATE Sensitivities SET Organism = ?, Valid = ?, AuthoriserCode = ? "
+                                    "WHERE IsolateNumber = ? AND AntibioticCode = ?"),
+                     {organism, valid, valid ? QStringLiteral("Earlier") : QString(), isolate, c});
+        };
+        store(1, QStringLiteral("AMO"), QStringLiteral("Amoxicillin"), QStringLiteral("Escherichia coli"), 0);
+        store(1, QStringLiteral("GEN"), QStringLiteral("Gentamicin"), QStringLiteral("Escherichia coli"), 1);
+        store(1, QStringLiteral("CIP"), QStringLiteral("Ciprofloxacin"), QStringLiteral("Klebsiella pneumoniae"), 1);
+        store(1, QStringLiteral("TOB"), QStringLiteral("Tobramycin"), QStringLiteral("Escherichia coli"), 0);
+        store(1, QStringLiteral("VAN"), QStringLiteral("Vancomycin"), QStringLiteral("Staphylococcus aureus"), 0);
+        store(5, QStringLiteral("TIG"), QStringLiteral("Tigecycline"), QStringLiteral("Escherichia coli"), 0);
+
+        const QMap<int, QString> groups{{1, QStringLiteral("Coliforms")}};
+        const QMap<int, IsolateGrid> grids = LoadSensitivityGrids(Sample, groups, QStringLiteral("Wound"), true);
+        const QString name = AntibioticNameFor(code);
+        const AbRow* r = find(grids[1].rows, name);
+        QCOMPARE(r != nullptr, shown);
+        if (r) {
+            QCOMPARE(r->rsi, QStringLiteral("S"));
+            QCOMPARE(r->report, ReportMark::Tick);
+        }
+
+        CultureGrid grid;
+        grid.sample = Sample;
+        grid.panelSite = QStringLiteral("Wound");
+        CultureIsolate& isolate = grid.isolates[1];
+        isolate.entry = LoadIsolates(Sample, 1, 1).value(1);
+        isolate.loaded = LoadIsolateRows(Sample, 1, 1).value(1);
+        isolate.rows = grids[1].rows;
+        isolate.loadedRows = grids[1].stored;
+        grid.asRead = true;
+        SaveCulture(grid, CultureValidation::Validate, QStringLiteral("Validator"));
+
+        const db::Row stored = row(QStringLiteral("SELECT Valid, AuthoriserCode, UserName, RSI, Antibiotic "
+                                                  "FROM Sensitivities WHERE SampleID = ? AND AntibioticCode = ?"),
+                                   {Sample, code});
+        QCOMPARE(stored[QStringLiteral("Valid")].toInt(), shown ? 1 : 0);
+        QCOMPARE(stored[QStringLiteral("AuthoriserCode")].trimmed(), shown ? QStringLiteral("Validator") : QString());
+        // Shown as stored: validating rewrites no result.
+        QCOMPARE(stored[QStringLiteral("UserName")].toString(), QStringLiteral("Bench"));
+        QCOMPARE(stored[QStringLiteral("RSI")].toString(), QStringLiteral("S"));
+        QCOMPARE(stored[QStringLiteral("Antibiotic")].toString(), name);
     }
 
     // What the user refused to delete stays, and the blood-culture screen,

@@ -302,12 +302,27 @@ private slots:
         QCOMPARE(requests(1, "SaveTemp"), 1);
     }
 
+    // The acknowledgement is of a report still on the consultant's list: one
+    // authorised or returned at another workstation since the list was shown
+    // is left unacknowledged and the consultant told.
+    void acknowledgingMarksTheConsultantsAck_data()
+    {
+        QTest::addColumn<int>("statusNow");
+        QTest::addColumn<bool>("acknowledged");
+        QTest::newRow("still with the consultant: acknowledged") << 0 << true;
+        QTest::newRow("a status never set reads as with the consultant") << -1 << true;
+        QTest::newRow("authorised meanwhile: not acknowledged") << 1 << false;
+        QTest::newRow("returned to the laboratory meanwhile: not acknowledged") << 2 << false;
+    }
     void acknowledgingMarksTheConsultantsAck()
     {
-        held(77);
+        QFETCH(int, statusNow);
+        QFETCH(bool, acknowledged);
+        held(77, statusNow);
         QVERIFY(!qv::ConsultantAcknowledged(stored(77), 0));
-        qv::ConAck(0, stored(77));
-        QVERIFY(qv::ConsultantAcknowledged(stored(77), 0));
+        QCOMPARE(qv::ConAck(0, stored(77)),
+                 acknowledged ? qv::ConsultantOutcome::Done : qv::ConsultantOutcome::NoLongerThere);
+        QCOMPARE(qv::ConsultantAcknowledged(stored(77), 0), acknowledged);
         QVERIFY(!qv::ConsultantAcknowledged(stored(78), 0));
     }
 

@@ -404,6 +404,16 @@ void frmEditMicrobiologyNew::cmdReleaseReport_Click()
         GetSampleIDWithOffset();
         if (SampleIDWithOffset == 0)
             return;
+        // The release ends on the next sample: entries not yet stored are
+        // asked about first, before the confirmation validates any section
+        // and before the consultant's copy is queued from what is stored.
+        if (!askToSaveChanges())
+            return;
+        // A sample time refused: nothing is sent to the consultant, rather
+        // than a report put on the consultant's list with its pages removed
+        // and no copy queued to replace them.
+        if (!CheckTimes())
+            return;
         const QString number = QString::number(SampleIDWithOffset);
         auto& confirm = Screen::instance<frmValidateAll>();
         confirm.SampleIDToValidate = SampleIDWithOffset;
@@ -458,6 +468,11 @@ void frmEditMicrobiologyNew::cmdReleasetoWard_Click()
             iMsg(MicroReportButtonsFile::ConsultantReview, vbInformation);
             return;
         }
+        // The confirmation may validate the section on show, and the ward's
+        // copy is composed from what is stored: entries not yet stored are
+        // asked about first.
+        if (!askToSaveChanges())
+            return;
         // The sample time question of a release: refused, nothing is released.
         if (!CheckTimes())
             return;
@@ -467,6 +482,9 @@ void frmEditMicrobiologyNew::cmdReleasetoWard_Click()
         confirm.SampleIDToValidate = SampleIDWithOffset;
         confirm.BloodCultureTabShown = SSTab1->isTabVisible(TabBloodCulture);
         confirm.showModal();
+        // The screen stays on the sample: what the confirmation validated is
+        // this workstation's own validation, shown as the log now holds it.
+        showSectionStateAgain(currentTab());
         if (releasedToWard()) {
             if (iMsg(QStringLiteral("Do you want to rerelease report to ward\n\n*** Do you need to  release this "
                                     "report to Consultants Queue? ***"),
@@ -570,7 +588,9 @@ void frmEditMicrobiologyNew::ReleaseOnValidate()
     if (withConsultant()) {
         if (iMsg(QStringLiteral("Do you want to re-release report to Consultant"), vbYesNo + vbQuestion,
                  QStringLiteral("Quorvane"), WarningColour) == vbYes) {
-            if (SampleAddedtoConsultantList(number, QStringLiteral("Micro"))) {
+            // The consultant's pages go only when a new copy is queued in
+            // their place (a refused sample time queues none).
+            if (SampleAddedtoConsultantList(number, QStringLiteral("Micro")) && CheckTimes()) {
                 RemoveReport(QStringLiteral("0"), number, PrintLetter::Micro, 0);
                 PrintThis(MicroAction::SaveTemp);
             }

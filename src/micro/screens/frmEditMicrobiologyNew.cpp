@@ -689,7 +689,13 @@ void frmEditMicrobiologyNew::cmdLock_Click(int tab)
     if (!cmdLock[size_t(tab)] || SampleIDWithOffset == 0)
         return;
     const std::optional<bool> shown = m_lockShown[size_t(tab)];
-    UpdateLockStatus(shownSample(), shown.has_value() && !*shown, tab);
+    const bool locking = shown.has_value() && !*shown;
+    // A locked section takes no save: entries not yet stored are asked about
+    // before the lock, never left on show as if another workstation had
+    // locked the section under them.
+    if (locking && !askToSaveChanges())
+        return;
+    UpdateLockStatus(shownSample(), locking, tab);
 }
 
 // The single-test tabs follow the sample's faecal order when it has one.

@@ -630,7 +630,8 @@ void frmConsultantListView::cmdAck_Click(int site)
         const qint64 stored = tabs[size_t(site)].shown;
         if (stored == 0)
             return;
-        ConAck(site, stored);
+        if (ConAck(site, stored) == ConsultantOutcome::NoLongerThere)
+            iMsg(NoLongerWithConsultant, vbInformation);
         refillLists(site);
     });
 }

@@ -124,12 +124,15 @@ private slots:
     void refusedSampleTimeReleasesNothing_data()
     {
         QTest::addColumn<bool>("print");
-        QTest::newRow("release to ward") << false;
-        QTest::newRow("print") << true;
+        QTest::addColumn<bool>("consultant");
+        QTest::newRow("release to ward") << false << false;
+        QTest::newRow("release to the consultant") << false << true;
+        QTest::newRow("print") << true << false;
     }
     void refusedSampleTimeReleasesNothing()
     {
         QFETCH(bool, print);
+        QFETCH(bool, consultant);
         addPatient(10000012);
         db::exec(qvtest::conn(), QStringLiteral("UPDATE Demographics SET SampleDate = ? WHERE SampleID = 10000012"),
                  {QDateTime(QDate(2026, 3, 2), QTime(0, 0))});
@@ -145,6 +148,8 @@ private slots:
         qv::BoxHook::push("");       // and none is given
         if (print)
             f->bPrint_Click();
+        else if (consultant)
+            f->cmdReleaseReport_Click();
         else
             f->cmdReleasetoWard_Click();
         QVERIFY(qv::BoxHook::texts().contains(QStringLiteral("Is Sample Time unknown?")));
@@ -152,6 +157,31 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ConsultantList WHERE SampleID = 10000012"), {}), 0);
         QVERIFY(backColour(f->cmdReleasetoWard) != 0x00FF00L);
         QCOMPARE(f->txtSampleID->text(), QStringLiteral("12"));
+    }
+
+    // Validating a section of a report with the consultant and re-releasing
+    // it replaces the consultant's pages by a new copy: a sample time refused
+    // queues no copy, so the pages the consultant is reading stay.
+    void reReleaseWithARefusedSampleTimeKeepsTheConsultantsPages()
+    {
+        addPatient(10000014);
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE Demographics SET SampleDate = ? WHERE SampleID = 10000014"),
+                 {QDateTime(QDate(2026, 3, 2), QTime(0, 0))});
+        addConsultantRow(10000014, 0);
+        db::insert(qvtest::conn(), QStringLiteral("UnauthorisedReports"),
+                   {{QStringLiteral("Sampleid"), 10000014LL}, {QStringLiteral("Dept"), QStringLiteral("N")},
+                    {QStringLiteral("PageOne"), QStringLiteral("Page held for the consultant")}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("14"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabCS);
+        qv::BoxHook::push(qv::vbNo);  // demographics
+        qv::BoxHook::push(qv::vbYes); // re-release to the consultant
+        qv::BoxHook::push(qv::vbNo);  // the sample time is not unknown
+        qv::BoxHook::push("");        // and none is given
+        f->cmdValidateMicro_Click();
+        QVERIFY(qv::BoxHook::texts().contains(QStringLiteral("Is Sample Time unknown?")));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM UnauthorisedReports WHERE Sampleid = 10000014"), {}), 1);
+        QVERIFY(requests(10000014).isEmpty());
     }
 
     // The copies asked for are queued; none is at least one, so that a

@@ -11,6 +11,7 @@
 #include "micro/screens/FluidSections.h"
 #include "micro/screens/MicroCultureTab.h"
 #include "micro/screens/UrineSection.h"
+#include "micro/screens/frmValidateAll.h"
 #include "db/TextAsTyped.h"
 #include "support/RefuseWrites.h"
 #include <QApplication>
@@ -762,7 +763,7 @@ private slots:
         const QStringList roads = {QStringLiteral("number box"), QStringLiteral("up arrow"), QStringLiteral("down arrow"),
                                    QStringLiteral("recent list"), QStringLiteral("latest of the site"),
                                    QStringLiteral("tab"), QStringLiteral("Exit"), QStringLiteral("Escape"),
-                                   QStringLiteral("close box")};
+                                   QStringLiteral("close box"), QStringLiteral("release to the consultant")};
         for (const QString& road : roads)
             for (const auto& [name, answer] : {std::pair{"Cancel", qv::vbCancel}, std::pair{"No", qv::vbNo},
                                                std::pair{"Yes", qv::vbYes}})
@@ -793,10 +794,22 @@ private slots:
             f->bCancel->click();
         } else if (road == QLatin1String("Escape")) {
             QTest::keyClick(f.get(), Qt::Key_Escape);
+        } else if (road == QLatin1String("release to the consultant")) {
+            if (answer != qv::vbCancel)
+                qv::BoxHook::pushAction([](QDialog& d) { // the validate-all confirmation, cancelled
+                    if (auto* sc = qobject_cast<qv::Screen*>(&d))
+                        sc->unload();
+                });
+            f->cmdReleaseReport_Click();
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ConsultantList WHERE SampleID = ?"), {Stored}),
+                     qint64(answer == qv::vbCancel ? 0 : 1));
         } else {
             f->close();
         }
-        QCOMPARE(qv::BoxHook::texts(), (QStringList{QStringLiteral("Urine results have changed. Save?")}));
+        // (The release then shows its validate-all confirmation.)
+        QCOMPARE(qv::BoxHook::texts().mid(0, 1), (QStringList{QStringLiteral("Urine results have changed. Save?")}));
+        if (road != QLatin1String("release to the consultant") || answer == qv::vbCancel)
+            QCOMPARE(qv::BoxHook::texts().size(), 1);
         const QVariant stored = column(QStringLiteral("Urine"), QStringLiteral("HCGLevel"));
         if (answer == qv::vbCancel) {
             QVERIFY(!f->isUnloaded());
@@ -816,6 +829,104 @@ private slots:
             QVERIFY(f->SampleIDWithOffset != Stored);
         if (!f->isUnloaded())
             QVERIFY(!f->resultsChanged());
+    }
+
+    // Release to the ward stays on the sample while its validate-all
+    // confirmation may validate the section on show: entries not yet stored
+    // are asked about before it, and the section then shows validated by this
+    // workstation, so that the next validate or save is not told another
+    // workstation validated it.
+    void releaseToWardValidatesWhatIsStoredAndShowsIt_data()
+    {
+        QTest::addColumn<int>("answer"); // to the question about the typed entry; 0: nothing typed
+        QTest::newRow("nothing typed: validated and shown validated") << 0;
+        QTest::newRow("typed, saved first: the stored entry validated") << int(qv::vbYes);
+        QTest::newRow("typed, given up: the entry as stored validated") << int(qv::vbNo);
+        QTest::newRow("typed, cancelled: nothing released") << int(qv::vbCancel);
+    }
+    void releaseToWardValidatesWhatIsStoredAndShowsIt()
+    {
+        QFETCH(int, answer);
+        db::insert(qvtest::conn(), QStringLiteral("Urine"),
+                   {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("HCGLevel"), QStringLiteral("2")}});
+        auto f = openOn(TabUrine);
+        if (answer)
+            QTest::keyClicks(urine(*f).txtHCGLevel, "5");
+        qv::BoxHook::reset();
+        if (answer)
+            qv::BoxHook::push(answer);
+        if (answer != qv::vbCancel)
+            qv::BoxHook::pushAction([](QDialog& d) { // the confirmation: urine ticked
+                if (auto* confirm = qobject_cast<qv::frmValidateAll*>(&d)) {
+                    confirm->chkSections[0]->setChecked(true);
+                    confirm->cmdValidateMicro_Click();
+                }
+            });
+        f->cmdReleasetoWard_Click();
+
+        const QString stored = column(QStringLiteral("Urine"), QStringLiteral("HCGLevel")).toString();
+        if (answer == qv::vbCancel) {
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintPending WHERE SampleID = ?"), {Stored}), qint64(0));
+            QCOMPARE(urine(*f).txtHCGLevel->text(), QStringLiteral("25"));
+            QVERIFY(f->resultsChanged());
+            QCOMPARE(stored, QStringLiteral("2"));
+            return;
+        }
+        QCOMPARE(stored, answer == qv::vbYes ? QStringLiteral("25") : QStringLiteral("2"));
+        QCOMPARE(column(QStringLiteral("PrintValidLog"), QStringLiteral("Valid"),
+                        QStringLiteral("SampleID = ? AND Department = 'U'"))
+                     .toInt(),
+                 1);
+        // Shown as stored and validated by this workstation.
+        QCOMPARE(urine(*f).txtHCGLevel->text(), stored);
+        QVERIFY(!f->resultsChanged());
+        QCOMPARE(f->cmdValidateMicro->text(), QStringLiteral("Un&Validate"));
+        QVERIFY(!f->fraValid[TabUrine]->isEnabled());
+        QCOMPARE(f->SampleIDWithOffset, Stored);
+    }
+
+    // A section locked with its own button takes no save: entries not yet
+    // stored are asked about before the lock (Cancel leaves it unlocked with
+    // the typing), never left on show as locked by another workstation.
+    void lockingASectionAsksAboutUnsavedEntries_data()
+    {
+        QTest::addColumn<int>("answer"); // 0: nothing typed
+        QTest::newRow("nothing typed: locked without a question") << 0;
+        QTest::newRow("typed, saved: the entry stored, then locked") << int(qv::vbYes);
+        QTest::newRow("typed, given up: the entry as stored, locked") << int(qv::vbNo);
+        QTest::newRow("typed, cancelled: not locked, the typing kept") << int(qv::vbCancel);
+    }
+    void lockingASectionAsksAboutUnsavedEntries()
+    {
+        QFETCH(int, answer);
+        db::insert(qvtest::conn(), QStringLiteral("Urine"),
+                   {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("HCGLevel"), QStringLiteral("2")}});
+        auto f = openOn(TabUrine);
+        if (answer)
+            QTest::keyClicks(urine(*f).txtHCGLevel, "5");
+        qv::BoxHook::reset();
+        if (answer)
+            qv::BoxHook::push(answer);
+        f->cmdLock_Click(TabUrine);
+
+        QCOMPARE(qv::BoxHook::texts(),
+                 answer ? QStringList{QStringLiteral("Urine results have changed. Save?")} : QStringList());
+        const bool locked = answer != qv::vbCancel;
+        QCOMPARE(column(QStringLiteral("LockStatus"), QStringLiteral("Lock"), QStringLiteral("SampleID = ? AND DeptIndex = 1"))
+                     .toInt(),
+                 locked ? 1 : 0);
+        QCOMPARE(f->cmdLock[TabUrine]->text(), locked ? QStringLiteral("Un&Lock Result") : QStringLiteral("&Lock Result"));
+        const QString stored = column(QStringLiteral("Urine"), QStringLiteral("HCGLevel")).toString();
+        QCOMPARE(stored, answer == qv::vbYes ? QStringLiteral("25") : QStringLiteral("2"));
+        QCOMPARE(urine(*f).txtHCGLevel->text(), answer == qv::vbYes || answer == qv::vbCancel ? QStringLiteral("25")
+                                                                                               : QStringLiteral("2"));
+        QCOMPARE(f->resultsChanged(), answer == qv::vbCancel);
+        // Leaving a locked section asks nothing more.
+        qv::BoxHook::reset();
+        if (locked) {
+            loadSample(*f, QStringLiteral("301"));
+            QCOMPARE(qv::BoxHook::texts(), QStringList());
+        }
     }
 
     // Typed work in several parts is one question naming them all (the
