@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QScopeGuard>
 #include <QTest>
 #include "frame/core/Clock.h"
 #include "frame/core/Settings.h"
@@ -1007,6 +1008,42 @@ private slots:
         f->bCancel->click();
         QCOMPARE(qv::BoxHook::texts(), QStringList());
         QVERIFY(f->isUnloaded());
+    }
+
+    // The copy-to button marks a case with copies by the stored number of
+    // the letter on show: "++ cc ++" in bold with copies, "cc" without; the
+    // copy-to screen is given that number and the recipients on show, and the
+    // mark follows what it stored.
+    void theCopyToButtonMarksACaseWithCopies()
+    {
+        const qint64 id = qv::StoredCaseNumber(7, "2026", qv::CaseDept::Histology);
+        db::exec(0, "INSERT INTO Demographics (SampleID, HYear, PatName, Ward, Clinician, Sex, Hospital) "
+                    "VALUES (?, '2026', 'Ann Byrne', 'Ward A', 'Dr Who', 'F', 'Pellbrook')",
+                 {id});
+        qint64 given = 0;
+        QString original;
+        qv::HistologySideScreens::copyTo = [&](frmEditHisto&, qint64 stored, const QString& shown) {
+            given = stored;
+            original = shown;
+            db::exec(0, "INSERT INTO SendCopyTo (SampleID, Ward, Device) VALUES (?, 'Ward B', 'Printer')", {stored});
+        };
+        const auto closeDoor = qScopeGuard([] { qv::HistologySideScreens::copyTo = nullptr; });
+        auto f = tst_edithisto::openScreen();
+        loadCase(*f, "2026", "7");
+        QCOMPARE(f->cmdCopyTo->text(), QStringLiteral("cc"));
+        f->cmdCopyTo->click();
+        QCOMPARE(given, id);
+        QCOMPARE(original, QStringLiteral("Ward A Dr Who"));
+        QCOMPARE(f->cmdCopyTo->text(), QStringLiteral("++ cc ++"));
+        QVERIFY(f->cmdCopyTo->font().bold());
+        loadCase(*f, "2026", "8");
+        QCOMPARE(f->cmdCopyTo->text(), QStringLiteral("cc"));
+        QVERIFY(!f->cmdCopyTo->font().bold());
+        loadCase(*f, "2026", "7");
+        QCOMPARE(f->cmdCopyTo->text(), QStringLiteral("++ cc ++"));
+        // The same number under the other letter is another case.
+        f->lblDisp_Click();
+        QCOMPARE(f->cmdCopyTo->text(), QStringLiteral("cc"));
     }
 };
 
