@@ -952,7 +952,7 @@ bool frmEditHisto::store(const CaseSave& s, const QString& procedure, const QStr
                 throw;
             }
         },
-        [&] { refreshAfterRefusal(); }, {m_demo, m_histo, m_cyto});
+        [&] { refreshAfterRefusal(s); }, {m_demo, m_histo, m_cyto});
     if (ok)
         m_written = s;
     if (!ok && broke)
@@ -1013,15 +1013,30 @@ db::Row withWrites(const std::optional<db::Row>& row, const db::RowEdit& written
 
 void frmEditHisto::refreshShown(std::initializer_list<EditRecord*> saved)
 {
-    reread(QList<EditRecord*>(saved), false);
+    reread(QList<EditRecord*>(saved), {});
 }
 
-void frmEditHisto::refreshAfterRefusal()
+void frmEditHisto::refreshAfterRefusal(const CaseSave& refused)
 {
-    reread({}, true);
+    // Nothing was written; the records the refused save would have written
+    // are read again under the typing, the others keep the rows they read.
+    m_written = CaseSave();
+    const auto comment = [&](const QString& discipline) {
+        return std::any_of(refused.comments.cbegin(), refused.comments.cend(), [&](const CommentEdit& e) {
+            return e.discipline.compare(discipline, Qt::CaseInsensitive) == 0;
+        });
+    };
+    QList<EditRecord*> records;
+    if (refused.demographics.changed() || comment(QStringLiteral("Demographic")))
+        records.append(m_demo);
+    if (refused.histology.changed() || refused.work || comment(QStringLiteral("Histology")))
+        records.append(m_histo);
+    if (refused.cytology.changed() || comment(QStringLiteral("Cytology")))
+        records.append(m_cyto);
+    reread({}, records);
 }
 
-void frmEditHisto::reread(const QList<EditRecord*>& saved, bool refused)
+void frmEditHisto::reread(const QList<EditRecord*>& saved, const QList<EditRecord*>& refused)
 {
     const bool loading = m_loading;
     m_loading = true;
@@ -1031,10 +1046,11 @@ void frmEditHisto::reread(const QList<EditRecord*>& saved, bool refused)
         const auto plain = [&](EditRecord* r) { return saved.contains(r); };
         // A record neither saved nor refused keeps the row it read, with
         // this save's own writes over it.
-        const auto kept = [&](EditRecord* r) { return !refused && !plain(r); };
+        const auto kept = [&](EditRecord* r) { return !plain(r) && !refused.contains(r); };
         const qint64 n = shownStored(m_shownDept);
         const CaseRows before = m_rows;
         m_rows = LoadCaseRows(n);
+        const std::optional<db::Row> freshDemographics = m_rows.demographics;
         // A kept record's comment stays as read, unless this save wrote it.
         const auto keepComment = [&](EditRecord* r, const QString& discipline) {
             if (!kept(r))
@@ -1096,6 +1112,13 @@ void frmEditHisto::reread(const QList<EditRecord*>& saved, bool refused)
                 r->takeState();
             } else {
                 r->reloadKeepingTyped(row.value_or(db::Row()), row.has_value(), [&] { paint(row); });
+            }
+            // The report's mark lives on the Demographics row: read again
+            // with the report, it is the one the details' record writes over
+            // too (an un-validation), though the details keep their row.
+            if (!kept(r) && kept(m_demo) && m_demo->loadedOnce() && freshDemographics) {
+                const QString column = d == CaseDept::Cytology ? QStringLiteral("cytovalid") : QStringLiteral("histovalid");
+                m_demo->keepLoaded(column, (*freshDemographics)[column].value());
             }
         };
         // A kept report's validation mark: as read, or as this save wrote it.

@@ -322,10 +322,12 @@ private:
     // made to it elsewhere meanwhile still refuses its own save), taking only
     // what this save wrote for it (its comment, a report's marks).
     void refreshShown(std::initializer_list<EditRecord*> saved);
-    // After a save refused because the case changed elsewhere: every record
-    // takes the stored row, with what was typed kept on top of it.
-    void refreshAfterRefusal();
-    void reread(const QList<EditRecord*>& saved, bool refused);
+    // After a save refused because the case changed elsewhere: the records
+    // that save would have written take the stored rows, with what was typed
+    // kept on top of them (a second save writes knowingly); the others keep
+    // the rows they read.
+    void refreshAfterRefusal(const CaseSave& refused);
+    void reread(const QList<EditRecord*>& saved, const QList<EditRecord*>& refused);
     void paintDemographics(const std::optional<db::Row>& row);
     void paintHistology(const std::optional<db::Row>& row);
     void paintCytology(const std::optional<db::Row>& row);

@@ -1045,6 +1045,48 @@ private slots:
         f->lblDisp_Click();
         QCOMPARE(f->cmdCopyTo->text(), QStringLiteral("cc"));
     }
+
+    // A save refused for the details reads again only the details: the
+    // report typed beside them keeps the row it read, so the report changed
+    // elsewhere too is not written over by its own save later.
+    void aRefusedSaveReadsAgainOnlyWhatItWouldHaveWritten()
+    {
+        const qint64 id = qv::StoredCaseNumber(54, "2026", qv::CaseDept::Histology);
+        db::exec(0, "INSERT INTO Demographics (SampleID, HYear, PatName, Ward, Sex, Hospital) "
+                    "VALUES (?, '2026', 'Ann Byrne', 'Ward A', 'F', 'Pellbrook')",
+                 {id});
+        db::exec(0, "INSERT INTO HistoResults (SampleID, Hyear, historeport) VALUES (?, '2026', 'Draft')", {id});
+        auto f = tst_edithisto::openScreen();
+        f->ssTab1->setCurrentIndex(2);
+        loadCase(*f, "2026", "54");
+        f->t->setFocus();
+        f->t->moveCursor(QTextCursor::End);
+        QTest::keyClicks(f->t, " amended");
+        f->txtName->setFocus();
+        f->txtName->end(false);
+        QTest::keyClicks(f->txtName, " Jr");
+        db::exec(0, "UPDATE Demographics SET PatName = 'Ann Kelly' WHERE SampleID = ?", {id});
+        db::exec(0, "UPDATE HistoResults SET historeport = 'Final' WHERE SampleID = ?", {id});
+        qv::BoxHook::reset();
+        qv::BoxHook::setRecording(true);
+        f->bSaveHold->click();
+        QVERIFY(qv::BoxHook::texts().value(0).contains(QStringLiteral("changed at another workstation")));
+        QCOMPARE(f->t->toPlainText(), QStringLiteral("Draft amended"));
+        qv::BoxHook::reset();
+        f->cmdSaveHHold[0]->setEnabled(true);
+        f->cmdSaveHHold[0]->click();
+        QVERIFY2(qv::BoxHook::texts().value(0).contains(QStringLiteral("changed at another workstation")),
+                 qPrintable(qv::BoxHook::texts().join(QLatin1Char('|'))));
+        QCOMPARE(db::scalar(0, "SELECT historeport FROM HistoResults WHERE SampleID = ?", {id}).toString(),
+                 QStringLiteral("Final"));
+        // Told now, a second save of the report writes knowingly.
+        qv::BoxHook::reset();
+        f->cmdSaveHHold[0]->setEnabled(true);
+        f->cmdSaveHHold[0]->click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        QCOMPARE(db::scalar(0, "SELECT historeport FROM HistoResults WHERE SampleID = ?", {id}).toString(),
+                 QStringLiteral("Draft amended"));
+    }
 };
 
 QV_TEST(TestEditHisto)
