@@ -883,12 +883,13 @@ private slots:
         QTest::addColumn<QString>("road");
         QTest::newRow("Print: the count typed, changed elsewhere") << "print";
         QTest::newRow("a wrong password: the name typed, changed elsewhere") << "wrong password";
+        QTest::newRow("Print refused for the name: the count typed, changed elsewhere too") << "print refused";
     }
     void readingAgainKeepsWhatTheTypingWasOver()
     {
         QFETCH(QString, road);
         const qint64 id = 49 + tst_editsemen::Offset;
-        const bool print = road == "print";
+        const bool print = road != "wrong password";
         db::exec(0, "INSERT INTO Demographics (SampleID, PatName, Ward, Sex, Valid, Hospital) "
                     "VALUES (?, 'John Byrne', 'Ward A', 'M', 0, 'Pellbrook')",
                  {id});
@@ -898,13 +899,24 @@ private slots:
         if (print) {
             f->cmbCount->setCurrentText(QStringLiteral("50"));
             db::exec(0, "UPDATE SemenResults SET SemenCount = '60' WHERE SampleID = ?", {id});
+            if (road == "print refused") {
+                f->txtName->setText(QStringLiteral("John Byrne Jr"));
+                db::exec(0, "UPDATE Demographics SET PatName = 'John Burke' WHERE SampleID = ?", {id});
+            }
         } else {
             f->txtName->setText(QStringLiteral("John Byrne Jr"));
             db::exec(0, "UPDATE Demographics SET PatName = 'John Burke' WHERE SampleID = ?", {id});
         }
         qv::BoxHook::reset();
         qv::BoxHook::setRecording(true);
-        if (print) {
+        if (road == "print refused") {
+            f->bPrint->click();
+            QVERIFY(qv::BoxHook::texts().value(0).contains(QStringLiteral("changed at another workstation")));
+            QCOMPARE(scalar("SELECT COUNT(*) FROM PrintPending WHERE SampleID = ?", id), 0);
+            QCOMPARE(f->cmbCount->currentText(), QStringLiteral("50"));
+            qv::BoxHook::reset();
+            f->cmdSaveHold->click();
+        } else if (print) {
             // The next sample asks about the count: Yes saves it.
             qv::BoxHook::push(qv::vbYes);
             f->bPrint->click();
