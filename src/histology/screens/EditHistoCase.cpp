@@ -952,7 +952,9 @@ bool frmEditHisto::store(const CaseSave& s, const QString& procedure, const QStr
                 throw;
             }
         },
-        [&] { refreshShown(); }, {m_demo, m_histo, m_cyto});
+        [&] { refreshAfterRefusal(s); }, {m_demo, m_histo, m_cyto});
+    if (ok)
+        m_written = s;
     if (!ok && broke)
         iMsg(failed.isEmpty() ? kSaveFailed : failed, vbExclamation);
     if (ok && s.recordRecent)
@@ -980,16 +982,100 @@ bool frmEditHisto::saveChanged()
     return true;
 }
 
+namespace {
+namespace edithistocase {
+// A row as read with the columns a save wrote over it.
+db::Row withWrites(const std::optional<db::Row>& row, const db::RowEdit& written)
+{
+    QStringList names;
+    QList<QVariant> values;
+    if (row) {
+        for (int i = 0; i < row->count(); ++i)
+            names.append(row->name(i));
+        values = row->values();
+    }
+    for (const db::ColumnChange& c : written.changes) {
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < names.size() && at < 0; ++i)
+            if (names.at(i).compare(c.column, Qt::CaseInsensitive) == 0)
+                at = i;
+        if (at >= 0) {
+            values[at] = c.now;
+        } else {
+            names.append(c.column);
+            values.append(c.now);
+        }
+    }
+    return db::Row(names, values);
+}
+} // namespace edithistocase
+} // namespace
+
 void frmEditHisto::refreshShown(std::initializer_list<EditRecord*> saved)
+{
+    reread(QList<EditRecord*>(saved), {});
+}
+
+void frmEditHisto::refreshAfterRefusal(const CaseSave& refused)
+{
+    // Nothing was written; the records the refused save would have written
+    // are read again under the typing, the others keep the rows they read.
+    m_written = CaseSave();
+    const auto comment = [&](const QString& discipline) {
+        return std::any_of(refused.comments.cbegin(), refused.comments.cend(), [&](const CommentEdit& e) {
+            return e.discipline.compare(discipline, Qt::CaseInsensitive) == 0;
+        });
+    };
+    QList<EditRecord*> records;
+    if (refused.demographics.changed() || comment(QStringLiteral("Demographic")))
+        records.append(m_demo);
+    if (refused.histology.changed() || refused.work || comment(QStringLiteral("Histology")))
+        records.append(m_histo);
+    if (refused.cytology.changed() || comment(QStringLiteral("Cytology")))
+        records.append(m_cyto);
+    reread({}, records);
+}
+
+void frmEditHisto::reread(const QList<EditRecord*>& saved, const QList<EditRecord*>& refused)
 {
     const bool loading = m_loading;
     m_loading = true;
     trap(edithistocase::kModule, QStringLiteral("refreshShown"), [&] {
         if (m_shownNumber.trimmed().isEmpty())
             return;
-        const auto plain = [&](EditRecord* r) { return std::find(saved.begin(), saved.end(), r) != saved.end(); };
+        const auto plain = [&](EditRecord* r) { return saved.contains(r); };
+        // A record neither saved nor refused keeps the row it read, with
+        // this save's own writes over it.
+        const auto kept = [&](EditRecord* r) { return !plain(r) && !refused.contains(r); };
         const qint64 n = shownStored(m_shownDept);
+        const CaseRows before = m_rows;
         m_rows = LoadCaseRows(n);
+        const std::optional<db::Row> freshDemographics = m_rows.demographics;
+        // A kept record's comment stays as read, unless this save wrote it.
+        const auto keepComment = [&](EditRecord* r, const QString& discipline) {
+            if (!kept(r))
+                return;
+            const bool written = std::any_of(m_written.comments.cbegin(), m_written.comments.cend(), [&](const CommentEdit& e) {
+                return e.discipline.compare(discipline, Qt::CaseInsensitive) == 0;
+            });
+            if (written)
+                return;
+            const QString key = discipline.toLower();
+            if (before.comments.contains(key))
+                m_rows.comments.insert(key, before.comments.value(key));
+            else
+                m_rows.comments.remove(key);
+        };
+        keepComment(m_demo, QStringLiteral("Demographic"));
+        keepComment(m_histo, QStringLiteral("Histology"));
+        keepComment(m_cyto, QStringLiteral("Cytology"));
+        if (kept(m_demo) && m_demo->loadedOnce()) {
+            if (m_demo->existed())
+                m_rows.demographics = edithistocase::withWrites(before.demographics, m_written.demographics);
+            else if (!m_written.demographics.changed() && !m_written.cytology.changed())
+                m_rows.demographics = std::nullopt; // none was read, and this save stored none
+            // Otherwise the row this save stored (a cytology report's bare row).
+        }
         const std::optional<db::Row>& demo = m_rows.demographics;
         if (m_demo->loadedOnce()) {
             const auto own = [&] {
@@ -1008,10 +1094,17 @@ void frmEditHisto::refreshShown(std::initializer_list<EditRecord*> saved)
                 Set_Demo(!m_demoValidated);
             }
         }
-        const auto report = [&](EditRecord* r, CaseDept d, const std::function<void(const std::optional<db::Row>&)>& paint) {
+        const auto report = [&](EditRecord* r, CaseDept d, std::optional<db::Row>& held, const db::RowEdit& written,
+                                const std::function<void(const std::optional<db::Row>&)>& paint) {
             if (!r->loadedOnce())
                 return;
-            const std::optional<db::Row> row = LoadCaseReportRow(d, shownStored(d), m_shownYear);
+            std::optional<db::Row> row;
+            if (kept(r))
+                row = r->existed() || written.changed() ? std::optional<db::Row>(edithistocase::withWrites(held, written))
+                                                        : std::nullopt;
+            else
+                row = LoadCaseReportRow(d, shownStored(d), m_shownYear);
+            held = row;
             r->setSource(CaseReportTable(d), {{QStringLiteral("SampleID"), shownStored(d)}, {QStringLiteral("Hyear"), m_shownYear}});
             if (plain(r)) {
                 row ? r->load(*row) : r->loadAbsent();
@@ -1020,8 +1113,22 @@ void frmEditHisto::refreshShown(std::initializer_list<EditRecord*> saved)
             } else {
                 r->reloadKeepingTyped(row.value_or(db::Row()), row.has_value(), [&] { paint(row); });
             }
+            // The report's mark lives on the Demographics row: read again
+            // with the report, it is the one the details' record writes over
+            // too (an un-validation), though the details keep their row.
+            if (!kept(r) && kept(m_demo) && m_demo->loadedOnce() && freshDemographics) {
+                const QString column = d == CaseDept::Cytology ? QStringLiteral("cytovalid") : QStringLiteral("histovalid");
+                m_demo->keepLoaded(column, (*freshDemographics)[column].value());
+            }
         };
-        report(m_histo, CaseDept::Histology, [&](const std::optional<db::Row>& row) {
+        // A kept report's validation mark: as read, or as this save wrote it.
+        const auto mark = [&](EditRecord* r, const QString& column, bool asRead, bool readNow) {
+            if (!kept(r))
+                return readNow;
+            const db::ColumnChange* c = m_written.demographics.change(column);
+            return c ? c->now.toInt() != 0 : asRead;
+        };
+        report(m_histo, CaseDept::Histology, m_histoRow, m_written.histology, [&](const std::optional<db::Row>& row) {
             if (!row) {
                 // No report stored: its boxes as for a new one.
                 t->clear();
@@ -1029,21 +1136,26 @@ void frmEditHisto::refreshShown(std::initializer_list<EditRecord*> saved)
                 for (int i = 0; i < 6; ++i)
                     c[size_t(i)]->setCurrentText(QString());
             }
-            m_workAtLoad = LoadHistoWork(shownStored(CaseDept::Histology), m_shownYear);
+            // A kept record's bench work stays the one read.
+            if (!kept(m_histo))
+                m_workAtLoad = LoadHistoWork(shownStored(CaseDept::Histology), m_shownYear);
             m_work = m_workAtLoad;
-            const bool valid = LoadCaseValidity(shownStored(CaseDept::Histology), m_shownYear).histovalid;
-            LockRecord(valid);
+            const bool asRead = m_histoLocked;
+            LockRecord(mark(m_histo, QStringLiteral("histovalid"), asRead,
+                            !kept(m_histo) && LoadCaseValidity(shownStored(CaseDept::Histology), m_shownYear).histovalid));
             paintHistology(row);
             paintComment(txtHistoComment, QStringLiteral("Histology"));
         });
-        report(m_cyto, CaseDept::Cytology, [&](const std::optional<db::Row>& row) {
+        report(m_cyto, CaseDept::Cytology, m_cytoRow, m_written.cytology, [&](const std::optional<db::Row>& row) {
             if (!row) {
                 txtCyto->clear();
                 chkNCRI[1]->setChecked(false);
                 for (int i : {6, 7, 8, 9, 13})
                     c[size_t(i)]->setCurrentText(QString());
             }
-            LockCRecord(LoadCaseValidity(shownStored(CaseDept::Cytology), m_shownYear).cytovalid);
+            const bool asRead = m_cytoLocked;
+            LockCRecord(mark(m_cyto, QStringLiteral("cytovalid"), asRead,
+                             !kept(m_cyto) && LoadCaseValidity(shownStored(CaseDept::Cytology), m_shownYear).cytovalid));
             paintCytology(row);
             paintComment(txtCytoComment, QStringLiteral("Cytology"));
         });
@@ -1340,6 +1452,7 @@ void frmEditHisto::LoadHisto()
     m_workAtLoad = LoadHistoWork(n, y);
     m_work = m_workAtLoad;
     const std::optional<db::Row> row = LoadCaseReportRow(CaseDept::Histology, n, y);
+    m_histoRow = row;
     m_histo->setSource(QStringLiteral("HistoResults"), {{QStringLiteral("SampleID"), n}, {QStringLiteral("Hyear"), y}});
     row ? m_histo->load(*row) : m_histo->loadAbsent();
     LockRecord(m_histoLocked); // watched unless validated
@@ -1369,6 +1482,7 @@ void frmEditHisto::LoadCyto()
     const QString y = m_shownYear;
     LockCRecord(LoadCaseValidity(n, y).cytovalid);
     const std::optional<db::Row> row = LoadCaseReportRow(CaseDept::Cytology, n, y);
+    m_cytoRow = row;
     m_cyto->setSource(QStringLiteral("CytoResults"), {{QStringLiteral("SampleID"), n}, {QStringLiteral("Hyear"), y}});
     row ? m_cyto->load(*row) : m_cyto->loadAbsent();
     LockCRecord(m_cytoLocked);

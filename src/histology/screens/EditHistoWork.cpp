@@ -373,7 +373,7 @@ void frmEditHisto::validateReport(CaseDept d)
         w.reportValid = false;
         if (!store(caseSave(w), histo ? QStringLiteral("cmdHVal_Click") : QStringLiteral("cmdCVal_Click")))
             return;
-        refreshShown();
+        refreshShown({});
         return;
     }
     if ((histo ? t : txtCyto)->toPlainText().trimmed().isEmpty()) {

@@ -317,9 +317,17 @@ private:
                const std::function<void()>& write = {});
     // The guard's Yes: the checks of each changed part, then one save.
     bool saveChanged();
-    // The case on show read again: the records saved take the stored rows,
-    // the others keep what was typed on top of them.
-    void refreshShown(std::initializer_list<EditRecord*> saved = {});
+    // After a save that stored the case on show: the records saved take the
+    // stored rows; every other record keeps the row it read (so a change
+    // made to it elsewhere meanwhile still refuses its own save), taking only
+    // what this save wrote for it (its comment, a report's marks).
+    void refreshShown(std::initializer_list<EditRecord*> saved);
+    // After a save refused because the case changed elsewhere: the records
+    // that save would have written take the stored rows, with what was typed
+    // kept on top of them (a second save writes knowingly); the others keep
+    // the rows they read.
+    void refreshAfterRefusal(const CaseSave& refused);
+    void reread(const QList<EditRecord*>& saved, const QList<EditRecord*>& refused);
     void paintDemographics(const std::optional<db::Row>& row);
     void paintHistology(const std::optional<db::Row>& row);
     void paintCytology(const std::optional<db::Row>& row);
@@ -356,6 +364,10 @@ private:
     QString m_shownNumber, m_shownYear;
     CaseDept m_shownDept = CaseDept::Histology;
     CaseRows m_rows;
+    // The report rows as the records read them (none where the case has none).
+    std::optional<db::Row> m_histoRow, m_cytoRow;
+    // What the last save that succeeded wrote.
+    CaseSave m_written;
 };
 
 } // namespace qv

@@ -808,6 +808,46 @@ void frmEditSemen::loadSample(bool keepTyped)
     m_loading = loading;
 }
 
+void frmEditSemen::readAgainKeepingTyping(const QList<EditRecord*>& keep)
+{
+    // The columns typed into, with the values they were typed over.
+    struct Held {
+        EditRecord* record;
+        QString column;
+        QVariant loaded;
+    };
+    QList<Held> held;
+    for (EditRecord* r : keep)
+        for (const EditRecord::Box& b : r->boxes())
+            if (!b.column.isEmpty() && r->columnChanged(b.column))
+                held.append({r, b.column, r->loaded(b.column)});
+    // The date and time boxes write one column each.
+    const std::pair<QString, std::pair<QWidget*, QWidget*>> dates[] = {
+        {QStringLiteral("SampleDate"), {dtSampleDate, tSampleTime}}, {QStringLiteral("RecDate"), {dtRecDate, tRecTime}}};
+    for (const auto& [column, boxes] : dates)
+        if (keep.contains(m_demo) && (m_demo->boxChanged(boxes.first) || m_demo->boxChanged(boxes.second)))
+            held.append({m_demo, column, m_demo->loaded(column)});
+    const SemenRows before = m_rows;
+    loadSample(true);
+    // What this road wrote is now as loaded; what is still typed stays over
+    // what it was typed over.
+    for (const Held& h : std::as_const(held))
+        if (h.record->columnChanged(h.column)
+            || (h.column == QLatin1String("SampleDate") && (m_demo->boxChanged(dtSampleDate) || m_demo->boxChanged(tSampleTime)))
+            || (h.column == QLatin1String("RecDate") && (m_demo->boxChanged(dtRecDate) || m_demo->boxChanged(tRecTime))))
+            h.record->keepLoaded(h.column, h.loaded);
+    if (keep.contains(m_demo) && m_demo->boxChanged(txtDemographicComment))
+        m_rows.demographicComment = before.demographicComment;
+    if (!keep.contains(m_results))
+        return;
+    if (m_results->boxChanged(txtSemenComment))
+        m_rows.semenComment = before.semenComment;
+    if (m_results->boxChanged(txtMorphology) || BoxNamedChanged(*m_results, lblSemenMorph->objectName())) {
+        m_rows.morphologyValue = before.morphologyValue;
+        m_rows.morphologyTitle = before.morphologyTitle;
+    }
+}
+
 void frmEditSemen::paintDemographics(const std::optional<db::Row>& row, const std::optional<db::Row>& comment)
 {
     const QDate today = Clock::now().date();
@@ -1070,7 +1110,19 @@ bool frmEditSemen::store(const SemenSave& s, const QString& procedure)
                 throw;
             }
         },
-        [&] { loadSample(true); }, {m_demo, m_results});
+        [&] {
+            // An action that wrote nothing of the analysis (Print) leaves
+            // the analysis typed over the values it was typed over.
+            const bool analysis = s.results.changed() || s.morphology
+                                  || std::any_of(s.comments.cbegin(), s.comments.cend(), [](const CommentEdit& c) {
+                                         return c.discipline.compare(QLatin1String("Semen"), Qt::CaseInsensitive) == 0;
+                                     });
+            if (analysis)
+                loadSample(true);
+            else
+                readAgainKeepingTyping({m_results});
+        },
+        {m_demo, m_results});
     if (!ok && failed)
         iMsg(QStringLiteral("The sample could not be saved."), vbExclamation);
     return ok;
@@ -1147,7 +1199,7 @@ void frmEditSemen::cmdValidate_Click()
     if (!VerifyUserPassword(typed.toUpper())) {
         // Read again, what was typed kept.
         UPDATEMRU(m_typed, cMRU);
-        loadSample(true);
+        readAgainKeepingTyping({m_demo, m_results});
         return;
     }
     SaveWhat what;
@@ -1169,7 +1221,7 @@ void frmEditSemen::bPrint_Click()
         return;
     // The details are stored; the analysis typed is asked about before the
     // next sample is shown.
-    loadSample(true);
+    readAgainKeepingTyping({m_demo, m_results});
     const bool lit = savesEnabled();
     goTo(SampleNumberValue(m_typed) + 1);
     enableSaves(lit);
@@ -1196,7 +1248,7 @@ void frmEditSemen::cmdOrderSemen_Click()
         OrderSemenAnalysis(m_stored);
         // The row ordered is now the one the analysis is written over.
         if (absent)
-            loadSample(true);
+            readAgainKeepingTyping({m_demo, m_results});
     });
     resetInactivity();
 }

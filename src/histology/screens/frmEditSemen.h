@@ -197,6 +197,13 @@ private:
     // Loads the sample of the number box, or (keepTyped) reads the sample on
     // show again and keeps what was typed on top of the stored values.
     void loadSample(bool keepTyped);
+    // Reads the sample on show again after a road that stored part of it or
+    // nothing: what is still typed on the records `keep` keeps the values it
+    // was typed over as loaded, so a change made to them elsewhere meanwhile
+    // refuses their save; the boxes nobody typed into show the stored row.
+    // (After a refusal, the records the refused action would have written
+    // take the stored values under the typing: a second save writes knowingly.)
+    void readAgainKeepingTyping(const QList<EditRecord*>& keep);
     void paintDemographics(const std::optional<db::Row>& row, const std::optional<db::Row>& comment);
     void paintAnalysis(const SemenRows& rows);
     // Shows another sample (typed number), after the guard.

@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QScopeGuard>
 #include <QTest>
 #include "frame/core/Clock.h"
 #include "frame/core/Settings.h"
@@ -893,6 +894,198 @@ private slots:
         const QString sql = comment ? QStringLiteral("SELECT Comment FROM Observations WHERE SampleID = ?")
                                     : QStringLiteral("SELECT %1 FROM Demographics WHERE SampleID = ?").arg(column);
         QCOMPARE(db::scalar(0, sql, {id}).toString(), value);
+    }
+
+    // A save of one part of the case takes only its own writes as read: a
+    // part it did not store keeps the values this workstation read, so a
+    // change another workstation made to that part meanwhile refuses its
+    // later save instead of being written over unseen.
+    void aPartNotSavedKeepsWhatWasRead_data()
+    {
+        QTest::addColumn<QString>("typed");    // "report" or "name"
+        QTest::addColumn<QString>("first");    // the road that stores another part first
+        QTest::addColumn<QString>("second");   // the save of the part typed
+        QTest::newRow("the report typed, the details saved: the report changed elsewhere is not written over")
+            << "report" << "bSaveHold" << "cmdSaveHHold_0";
+        QTest::newRow("the name typed, the report saved: the name changed elsewhere is not written over")
+            << "name" << "cmdSaveHHold_0" << "bSaveHold";
+        QTest::newRow("the name typed, the report un-validated: the name changed elsewhere is not written over")
+            << "name" << "cmdHVal" << "bSaveHold";
+    }
+    void aPartNotSavedKeepsWhatWasRead()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        const qint64 id = qv::StoredCaseNumber(52, "2026", qv::CaseDept::Histology);
+        const bool validated = first == "cmdHVal";
+        db::exec(0, "INSERT INTO Demographics (SampleID, HYear, PatName, Ward, Sex, Hospital, histovalid) "
+                    "VALUES (?, '2026', 'Ann Byrne', 'Ward A', 'F', 'Pellbrook', ?)",
+                 {id, validated ? 1 : 0});
+        db::exec(0, "INSERT INTO HistoResults (SampleID, Hyear, historeport) VALUES (?, '2026', 'Draft')", {id});
+        logOn(QStringLiteral("Managers"));
+        auto f = tst_edithisto::openScreen();
+        f->ssTab1->setCurrentIndex(2);
+        loadCase(*f, "2026", "52");
+        const auto typeAtEnd = [](QWidget* box, const QString& text) {
+            box->setFocus();
+            if (auto* p = qobject_cast<QPlainTextEdit*>(box))
+                p->moveCursor(QTextCursor::End);
+            else
+                static_cast<QLineEdit*>(box)->end(false);
+            QTest::keyClicks(box, text);
+        };
+        // The part saved first has a change of its own.
+        if (typed == "report") {
+            typeAtEnd(f->t, " amended");
+            typeAtEnd(f->txtAge, "40Yr");
+        } else {
+            typeAtEnd(f->txtName, " Jr");
+            if (!validated)
+                typeAtEnd(f->t, " amended");
+        }
+        // Another workstation changes the part typed.
+        if (typed == "report")
+            db::exec(0, "UPDATE HistoResults SET historeport = 'Final' WHERE SampleID = ?", {id});
+        else
+            db::exec(0, "UPDATE Demographics SET PatName = 'Ann Kelly' WHERE SampleID = ?", {id});
+        qv::BoxHook::reset();
+        qv::BoxHook::setRecording(true);
+        if (validated)
+            qv::BoxHook::push(QStringLiteral("secret"));
+        f->findChild<QPushButton*>(first)->click();
+        QVERIFY2(!qv::BoxHook::texts().join(QLatin1Char('|')).contains(QStringLiteral("another workstation")),
+                 qPrintable(qv::BoxHook::texts().join(QLatin1Char('|'))));
+        if (validated)
+            QCOMPARE(db::scalar(0, "SELECT histovalid FROM Demographics WHERE SampleID = ?", {id}).toInt(), 0);
+        else if (typed == "name")
+            QCOMPARE(db::scalar(0, "SELECT historeport FROM HistoResults WHERE SampleID = ?", {id}).toString(),
+                     QStringLiteral("Draft amended"));
+        else
+            QCOMPARE(db::scalar(0, "SELECT Age FROM Demographics WHERE SampleID = ?", {id}).toString(),
+                     QStringLiteral("40Yr"));
+
+        // The typing is still on show, and its save is refused: the other
+        // workstation's value stays.
+        QCOMPARE(typed == "report" ? f->t->toPlainText() : f->txtName->text(),
+                 typed == "report" ? QStringLiteral("Draft amended") : QStringLiteral("Ann Byrne Jr"));
+        QPushButton* save = f->findChild<QPushButton*>(second);
+        save->setEnabled(true);
+        qv::BoxHook::reset();
+        save->click();
+        QVERIFY2(qv::BoxHook::texts().value(0).contains(QStringLiteral("changed at another workstation")),
+                 qPrintable(qv::BoxHook::texts().join(QLatin1Char('|'))));
+        if (typed == "report")
+            QCOMPARE(db::scalar(0, "SELECT historeport FROM HistoResults WHERE SampleID = ?", {id}).toString(),
+                     QStringLiteral("Final"));
+        else
+            QCOMPARE(db::scalar(0, "SELECT PatName FROM Demographics WHERE SampleID = ?", {id}).toString(),
+                     QStringLiteral("Ann Kelly"));
+    }
+
+    // The comment of the case's report saved with its details is taken as
+    // read: leaving asks nothing about it.
+    void aCommentSavedWithTheDetailsIsNotAskedAbout()
+    {
+        const qint64 id = qv::StoredCaseNumber(53, "2026", qv::CaseDept::Histology);
+        db::exec(0, "INSERT INTO Demographics (SampleID, HYear, PatName, Ward, Sex, Hospital) "
+                    "VALUES (?, '2026', 'Ann Byrne', 'Ward A', 'F', 'Pellbrook')",
+                 {id});
+        auto f = tst_edithisto::openScreen();
+        f->ssTab1->setCurrentIndex(2);
+        loadCase(*f, "2026", "53");
+        f->txtHistoComment->setFocus();
+        QTest::keyClicks(f->txtHistoComment, "Urgent case");
+        f->ssTab1->setCurrentIndex(0);
+        f->txtAge->setText(QStringLiteral("40Yr"));
+        f->bSaveHold->click();
+        QCOMPARE(db::scalar(0, "SELECT Comment FROM Observations WHERE SampleID = ? AND Discipline = 'Histology'", {id})
+                     .toString(),
+                 QStringLiteral("Urgent case"));
+        QVERIFY(!f->anyUnsaved());
+        qv::BoxHook::reset();
+        qv::BoxHook::setRecording(true);
+        f->bCancel->click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        QVERIFY(f->isUnloaded());
+    }
+
+    // The copy-to button marks a case with copies by the stored number of
+    // the letter on show: "++ cc ++" in bold with copies, "cc" without; the
+    // copy-to screen is given that number and the recipients on show, and the
+    // mark follows what it stored.
+    void theCopyToButtonMarksACaseWithCopies()
+    {
+        const qint64 id = qv::StoredCaseNumber(7, "2026", qv::CaseDept::Histology);
+        db::exec(0, "INSERT INTO Demographics (SampleID, HYear, PatName, Ward, Clinician, Sex, Hospital) "
+                    "VALUES (?, '2026', 'Ann Byrne', 'Ward A', 'Dr Who', 'F', 'Pellbrook')",
+                 {id});
+        qint64 given = 0;
+        QString original;
+        qv::HistologySideScreens::copyTo = [&](frmEditHisto&, qint64 stored, const QString& shown) {
+            given = stored;
+            original = shown;
+            db::exec(0, "INSERT INTO SendCopyTo (SampleID, Ward, Device) VALUES (?, 'Ward B', 'Printer')", {stored});
+        };
+        const auto closeDoor = qScopeGuard([] { qv::HistologySideScreens::copyTo = nullptr; });
+        auto f = tst_edithisto::openScreen();
+        loadCase(*f, "2026", "7");
+        QCOMPARE(f->cmdCopyTo->text(), QStringLiteral("cc"));
+        f->cmdCopyTo->click();
+        QCOMPARE(given, id);
+        QCOMPARE(original, QStringLiteral("Ward A Dr Who"));
+        QCOMPARE(f->cmdCopyTo->text(), QStringLiteral("++ cc ++"));
+        QVERIFY(f->cmdCopyTo->font().bold());
+        loadCase(*f, "2026", "8");
+        QCOMPARE(f->cmdCopyTo->text(), QStringLiteral("cc"));
+        QVERIFY(!f->cmdCopyTo->font().bold());
+        loadCase(*f, "2026", "7");
+        QCOMPARE(f->cmdCopyTo->text(), QStringLiteral("++ cc ++"));
+        // The same number under the other letter is another case.
+        f->lblDisp_Click();
+        QCOMPARE(f->cmdCopyTo->text(), QStringLiteral("cc"));
+    }
+
+    // A save refused for the details reads again only the details: the
+    // report typed beside them keeps the row it read, so the report changed
+    // elsewhere too is not written over by its own save later.
+    void aRefusedSaveReadsAgainOnlyWhatItWouldHaveWritten()
+    {
+        const qint64 id = qv::StoredCaseNumber(54, "2026", qv::CaseDept::Histology);
+        db::exec(0, "INSERT INTO Demographics (SampleID, HYear, PatName, Ward, Sex, Hospital) "
+                    "VALUES (?, '2026', 'Ann Byrne', 'Ward A', 'F', 'Pellbrook')",
+                 {id});
+        db::exec(0, "INSERT INTO HistoResults (SampleID, Hyear, historeport) VALUES (?, '2026', 'Draft')", {id});
+        auto f = tst_edithisto::openScreen();
+        f->ssTab1->setCurrentIndex(2);
+        loadCase(*f, "2026", "54");
+        f->t->setFocus();
+        f->t->moveCursor(QTextCursor::End);
+        QTest::keyClicks(f->t, " amended");
+        f->txtName->setFocus();
+        f->txtName->end(false);
+        QTest::keyClicks(f->txtName, " Jr");
+        db::exec(0, "UPDATE Demographics SET PatName = 'Ann Kelly' WHERE SampleID = ?", {id});
+        db::exec(0, "UPDATE HistoResults SET historeport = 'Final' WHERE SampleID = ?", {id});
+        qv::BoxHook::reset();
+        qv::BoxHook::setRecording(true);
+        f->bSaveHold->click();
+        QVERIFY(qv::BoxHook::texts().value(0).contains(QStringLiteral("changed at another workstation")));
+        QCOMPARE(f->t->toPlainText(), QStringLiteral("Draft amended"));
+        qv::BoxHook::reset();
+        f->cmdSaveHHold[0]->setEnabled(true);
+        f->cmdSaveHHold[0]->click();
+        QVERIFY2(qv::BoxHook::texts().value(0).contains(QStringLiteral("changed at another workstation")),
+                 qPrintable(qv::BoxHook::texts().join(QLatin1Char('|'))));
+        QCOMPARE(db::scalar(0, "SELECT historeport FROM HistoResults WHERE SampleID = ?", {id}).toString(),
+                 QStringLiteral("Final"));
+        // Told now, a second save of the report writes knowingly.
+        qv::BoxHook::reset();
+        f->cmdSaveHHold[0]->setEnabled(true);
+        f->cmdSaveHHold[0]->click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        QCOMPARE(db::scalar(0, "SELECT historeport FROM HistoResults WHERE SampleID = ?", {id}).toString(),
+                 QStringLiteral("Draft amended"));
     }
 };
 

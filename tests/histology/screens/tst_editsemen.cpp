@@ -873,6 +873,70 @@ private slots:
                  value);
     }
 
+    // A road that reads the sample again after storing only part of it, or
+    // nothing (Print stores the details, a wrong un-validate password
+    // stores nothing), keeps what was typed over the values it was typed
+    // over: another workstation's change to them meanwhile refuses the later
+    // save instead of being written over unseen.
+    void readingAgainKeepsWhatTheTypingWasOver_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("Print: the count typed, changed elsewhere") << "print";
+        QTest::newRow("a wrong password: the name typed, changed elsewhere") << "wrong password";
+        QTest::newRow("Print refused for the name: the count typed, changed elsewhere too") << "print refused";
+    }
+    void readingAgainKeepsWhatTheTypingWasOver()
+    {
+        QFETCH(QString, road);
+        const qint64 id = 49 + tst_editsemen::Offset;
+        const bool print = road != "wrong password";
+        db::exec(0, "INSERT INTO Demographics (SampleID, PatName, Ward, Sex, Valid, Hospital) "
+                    "VALUES (?, 'John Byrne', 'Ward A', 'M', 0, 'Pellbrook')",
+                 {id});
+        db::exec(0, "INSERT INTO SemenResults (SampleID, Volume, SemenCount, Valid) VALUES (?, '3', '45', ?)",
+                 {id, print ? 0 : 1});
+        auto f = openSemen("49");
+        if (print) {
+            f->cmbCount->setCurrentText(QStringLiteral("50"));
+            db::exec(0, "UPDATE SemenResults SET SemenCount = '60' WHERE SampleID = ?", {id});
+            if (road == "print refused") {
+                f->txtName->setText(QStringLiteral("John Byrne Jr"));
+                db::exec(0, "UPDATE Demographics SET PatName = 'John Burke' WHERE SampleID = ?", {id});
+            }
+        } else {
+            f->txtName->setText(QStringLiteral("John Byrne Jr"));
+            db::exec(0, "UPDATE Demographics SET PatName = 'John Burke' WHERE SampleID = ?", {id});
+        }
+        qv::BoxHook::reset();
+        qv::BoxHook::setRecording(true);
+        if (road == "print refused") {
+            f->bPrint->click();
+            QVERIFY(qv::BoxHook::texts().value(0).contains(QStringLiteral("changed at another workstation")));
+            QCOMPARE(scalar("SELECT COUNT(*) FROM PrintPending WHERE SampleID = ?", id), 0);
+            QCOMPARE(f->cmbCount->currentText(), QStringLiteral("50"));
+            qv::BoxHook::reset();
+            f->cmdSaveHold->click();
+        } else if (print) {
+            // The next sample asks about the count: Yes saves it.
+            qv::BoxHook::push(qv::vbYes);
+            f->bPrint->click();
+            QCOMPARE(scalar("SELECT COUNT(*) FROM PrintPending WHERE SampleID = ?", id), 1);
+        } else {
+            qv::BoxHook::push(QStringLiteral("wrong"));
+            f->cmdValidate->click();
+            QVERIFY(f->validated());
+            QCOMPARE(f->txtName->text(), QStringLiteral("John Byrne Jr"));
+            f->cmdSaveHold->click();
+        }
+        QVERIFY2(qv::BoxHook::texts().join(QLatin1Char('|')).contains(QStringLiteral("changed at another workstation")),
+                 qPrintable(qv::BoxHook::texts().join(QLatin1Char('|'))));
+        if (print)
+            QCOMPARE(db::scalar(0, "SELECT SemenCount FROM SemenResults WHERE SampleID = ?", {id}).toString(),
+                     QStringLiteral("60"));
+        else
+            QCOMPARE(db::scalar(0, "SELECT PatName FROM Demographics WHERE SampleID = ?", {id}).toString(),
+                     QStringLiteral("John Burke"));
+    }
 };
 
 QV_TEST(TestEditSemen)
