@@ -390,7 +390,7 @@ std::optional<FeedPatient> FindFeedPatient(const QString& kind, const QString& n
     const QList<db::Row> rows = db::rows(
         0,
         QStringLiteral("SELECT Chart, Mrn, PatName, Dob, Sex, Address0, Address1, Ward, Clinician FROM PatientIFs "
-                       "WHERE %1 = ? ORDER BY DateTimeAmended DESC LIMIT 1")
+                       "WHERE %1 = ? ORDER BY DateTimeAmended DESC NULLS LAST LIMIT 1")
             .arg(column),
         {number});
     if (rows.isEmpty())

@@ -56,7 +56,7 @@ std::optional<PreviousHaem> PreviousHaemSample(const DeltaPatient& p)
 bool FirstHaemFlagShown(qint64 sample)
 {
     const QList<db::Row> rs =
-        db::rows(0, QStringLiteral("SELECT Flags FROM HaemFlags WHERE SampleID = ? ORDER BY DateTime LIMIT 1"), {sample});
+        db::rows(0, QStringLiteral("SELECT Flags FROM HaemFlags WHERE SampleID = ? ORDER BY DateTime NULLS FIRST LIMIT 1"), {sample});
     return !rs.isEmpty() && !rs.first()["Flags"].trimmed().isEmpty();
 }
 

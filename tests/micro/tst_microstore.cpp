@@ -292,6 +292,19 @@ private slots:
                  QStringLiteral("O''BRIEN PAT"));
     }
 
+    // A feed row an outside program left without its amendment time is the
+    // oldest, on both engines: the chart's newest dated row is the patient.
+    void feedPatientIsTheNewestDatedRow()
+    {
+        entrytest::addFeed(QStringLiteral("C78"), QStringLiteral("UNDATED NAME"), QStringLiteral("M"), qv::Clock::now());
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE PatientIFs SET DateTimeAmended = NULL WHERE Chart = 'C78'"));
+        entrytest::addFeed(QStringLiteral("C78"), QStringLiteral("DATED NAME"), QStringLiteral("F"),
+                           qv::Clock::now().addDays(-30));
+        const std::optional<FeedPatient> p = FindFeedPatient(QStringLiteral("CHART"), QStringLiteral("C78"));
+        QVERIFY(p);
+        QCOMPARE(p->PatName, QStringLiteral("Dated Name"));
+    }
+
     void leftOfBar_data()
     {
         QTest::addColumn<QString>("text");

@@ -80,7 +80,7 @@ QString ClinName(const QString& Code)
         return name;
     trap(basshared::Module, QStringLiteral("ClinName"), [&] {
         const QList<db::Row> found = db::rows(
-            0, QStringLiteral("SELECT Text FROM Clinicians WHERE Code = ? ORDER BY HospitalCode LIMIT 1"),
+            0, QStringLiteral("SELECT Text FROM Clinicians WHERE Code = ? ORDER BY HospitalCode NULLS FIRST LIMIT 1"),
             {Code.trimmed().toUpper()});
         if (!found.isEmpty())
             name = found.first()[0].trimmed();
