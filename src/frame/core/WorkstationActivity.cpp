@@ -4,13 +4,10 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QWindow>
-#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <netinet/ip.h>
-#include <netinet/ip_icmp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,6 +18,9 @@ namespace {
 namespace workstationactivity {
 
 const QString kModule = QStringLiteral("WorkstationActivity");
+// ICMP message types.
+constexpr unsigned char kEchoRequest = 8;
+constexpr unsigned char kEchoReply = 0;
 
 // Only a program with a screen has a pointer and windows to ask about.
 bool hasScreen()
@@ -99,7 +99,7 @@ bool ping(const QString& host)
     const quint16 id = quint16(::getpid() & 0xFFFF); // the unprivileged socket puts its own
     unsigned char packet[8 + 32];
     std::memset(packet, 'A', sizeof packet);
-    packet[0] = ICMP_ECHO;
+    packet[0] = kEchoRequest;
     packet[1] = 0;
     packet[2] = packet[3] = 0;
     packet[4] = quint8(id >> 8);
@@ -145,7 +145,7 @@ bool ping(const QString& host)
             icmp += header;
             size -= header;
         }
-        if (size < 8 || from.sin_addr.s_addr != target.s_addr || icmp[0] != ICMP_ECHOREPLY)
+        if (size < 8 || from.sin_addr.s_addr != target.s_addr || icmp[0] != kEchoReply)
             continue;
         const quint16 replySeq = quint16(icmp[6] << 8 | icmp[7]);
         const quint16 replyId = quint16(icmp[4] << 8 | icmp[5]);

@@ -33,11 +33,12 @@ bool KeyboardStateChanged(const QByteArray& state);
 // Forgets the kept state, as at the start.
 void ForgetKeyboardState();
 
-// True when the host (a name or an address) answered one echo request of 32
-// letters "A" within two seconds. A name that cannot be resolved, a host that
-// does not answer, or an answer that is not an echo reply (a router's
-// "unreachable") is false. A workstation that may not send echo requests (the
-// system allows them only to some groups) gets false too.
+// True when the host (a name, taken at its first IPv4 address, or an IPv4
+// address) answered one echo request of 32 letters "A" within two seconds. A
+// name that cannot be resolved, a host that does not answer, or an answer that
+// is not an echo reply (a router's "unreachable") is false. A workstation that
+// may not send echo requests (the system allows them only to some groups)
+// gets false too.
 bool Ping(const QString& host);
 
 } // namespace qv
