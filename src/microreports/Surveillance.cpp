@@ -2005,6 +2005,8 @@ QList<bool> SpreadAntibiotics(QStringList& headings, int rows, const SpreadText&
             head = j;
         // Copies: what is written may move the texts read.
         const QString code = text(j, SpreadField::Code);
+        // A row whose code finds no pair keeps its own result in sight.
+        bool unplaced = false;
         if (!code.isEmpty()) {
             int c = pairOf.value(code, -1);
             if (empty >= 0 && (c < 0 || empty < c)) {
@@ -2019,9 +2021,11 @@ QList<bool> SpreadAntibiotics(QStringList& headings, int rows, const SpreadText&
                 const QString rsi = text(j, SpreadField::Rsi);
                 write(head, c, result);
                 write(head, c + 1, rsi);
+            } else {
+                unplaced = true;
             }
         }
-        if (claimed && j != head)
+        if (claimed && j != head && !unplaced)
             hidden[j] = true;
     }
     return hidden;

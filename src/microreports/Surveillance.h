@@ -198,7 +198,8 @@ struct AntibioticSpread {
 // organism, and writes each member's antibiotic result and S/I/R into the
 // group's first row under the code's pair, claiming the next free pair (its
 // heading) for a new code. Once a pair is claimed, the member rows after a
-// group's first row are hidden. A row without a code spreads nothing.
+// group's first row are hidden, but for a row whose code found no free pair
+// (it stays shown with its result). A row without a code spreads nothing.
 AntibioticSpread SpreadAntibiotics(QStringList& headings, const QList<SpreadRow>& rows);
 // The same over rows read where they stand (a filled grid's texts): text(j, f)
 // is data row j's field f.

@@ -493,6 +493,17 @@ private slots:
                                                             spreadRow("2", "E. coli", "X196", "2", "S")});
         QCOMPARE(cellsOf(spread), (QStringList{"1:196=2", "1:197=S"}));
         QVERIFY(!headings.contains(QStringLiteral("NEW")));
+
+        // A member row whose code found no pair keeps its result in sight: it
+        // is not hidden under a first row that does not hold it.
+        headings[microreports::LastAntibioticPair] = QString();
+        spread = microreports::SpreadAntibiotics(headings, {spreadRow("4", "E. coli", "X26", "3", "R"),
+                                                            spreadRow("4", "E. coli", "LAST", "4", "S"),
+                                                            spreadRow("4", "E. coli", "NEW", "5", "S"),
+                                                            spreadRow("4", "E. coli", "X28", "6", "I")});
+        QCOMPARE(cellsOf(spread),
+                 (QStringList{"0:26=3", "0:27=R", "0:196=4", "0:197=S", "0:28=6", "0:29=I"}));
+        QCOMPARE(spread.hidden, (QList<bool>{false, true, false, true}));
     }
 
     // ---- grids that no run fills ----

@@ -98,6 +98,15 @@ QStringList headings(const FlexGrid* grid)
     return out;
 }
 
+// The copy of the results list emptied to `rows` rows for a new copy: its
+// heading row keeps its height, its data rows are new.
+void emptyCopy(FlexGrid* copy, int rows)
+{
+    copy->clear();
+    copy->setRows(1);
+    copy->setRows(rows);
+}
+
 int shownDataRows(const FlexGrid* grid)
 {
     int n = 0;
@@ -408,6 +417,7 @@ void frmMicroSurveillanceSearches::cmdRecalc_Click()
         InitGPClinician();
         FromDateText = Format(dtFrom->date(), QStringLiteral("dd/mmm/yyyy")) + QStringLiteral(" 00:00:00");
         ToDateText = Format(dtTo->date(), QStringLiteral("dd/mmm/yyyy")) + QStringLiteral(" 23:59:59");
+        StartWard = optGPClinician[2]->isChecked() ? cmbWard->currentText() : QString();
         // Every tab of this Start is made from one read of the period.
         startTabs = std::make_shared<microreports::SurveillanceTabs>(
             microreports::ReadSurveillanceTabs(query(), MICROOFFSET()));
@@ -655,7 +665,7 @@ void frmMicroSurveillanceSearches::cmdExcel_Click()
         case 7: e = {GeneralG, "No Results to export", QStringLiteral("General Results ") + suffix}; break;
         case 8:
             e = {GPClinician, "No Results to export",
-                 QStringLiteral("General Results from ") + cmbWard->currentText() + QStringLiteral(" \r")};
+                 QStringLiteral("General Results from ") + StartWard + QStringLiteral(" \r")};
             break;
         default: return;
         }
@@ -1021,8 +1031,9 @@ void frmMicroSurveillanceSearches::SortG5()
         g5->setCols(qMax(g5->cols(), g3->cols()));
         for (int c = 0; c < g3->cols(); ++c)
             g5->setColWidth(c, 50);
-        // One row for the headings and one for each shown row of the results list.
-        g5->setRows(1 + frmmicrosurveillancesearches::shownDataRows(g3));
+        // One row for the headings and one for each shown row of the results
+        // list, nothing kept of an earlier copy (its cells, its hidden rows).
+        frmmicrosurveillancesearches::emptyCopy(g5, 1 + frmmicrosurveillancesearches::shownDataRows(g3));
         startProgress(fraMainProgressBar, MainProgressBar, g5->rows());
         int i = 0;
         for (int j = 0; j < g3->rows(); ++j) {
@@ -1097,7 +1108,7 @@ void frmMicroSurveillanceSearches::Command_Click()
         g5->setCols(qMax(g5->cols(), g3->cols()));
         for (int c = 0; c < g3->cols(); ++c)
             g5->setColWidth(c, 50);
-        g5->setRows(qMax(3, 1 + frmmicrosurveillancesearches::shownDataRows(g3)));
+        frmmicrosurveillancesearches::emptyCopy(g5, qMax(3, 1 + frmmicrosurveillancesearches::shownDataRows(g3)));
         int i = 0;
         for (int j = 0; j < g3->rows(); ++j) {
             if (g3->rowHeight(j) <= 0)

@@ -33,6 +33,9 @@ public:
 
     // Screen state of the last Start.
     QString FromDateText, ToDateText;
+    // The ward whose lines the last Start copied to the GP/Clinician tab (empty
+    // when it copied by GP or clinician): its export is titled by it.
+    QString StartWard;
     std::array<int, 5> AgeBandFromDays{}, AgeBandToDays{};
     int ShownRowCount = 0;
 

@@ -537,6 +537,98 @@ private slots:
         QCOMPARE(f.RealColPos(2, f.g3).value_or(-1), f.g3->colWidth(0) + f.g3->colWidth(1));
     }
 
+
+    // The GP/Clinician export is titled by the ward its lines were chosen by at
+    // Start, not by whatever the ward box shows when it is exported.
+    void gpClinicianExportNamesTheWardOfItsLines_data()
+    {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("ward lines: the ward chosen at Start") << 2 << QStringLiteral("General Results from Ward 3 ");
+        QTest::newRow("GP lines: no ward named") << 0 << QStringLiteral("General Results from  ");
+    }
+    void gpClinicianExportNamesTheWardOfItsLines()
+    {
+        QFETCH(int, option);
+        QFETCH(QString, title);
+        QTemporaryDir folder;
+        qv::setExportFolder(folder.path());
+        db::exec(0, "INSERT INTO Lists (ListType, Code, Text, InUse) VALUES ('HO', 'P', 'Pellbrook', 1)");
+        for (const char* ward : {"Ward 3", "Ward 4"})
+            db::exec(0, "INSERT INTO Wards (Code, Text, HospitalCode, InUse) VALUES (?, ?, 'P', 1)",
+                     {QString::fromLatin1(ward).remove(QLatin1Char(' ')), QString::fromLatin1(ward)});
+        culture(1, 10, "F", QDate(1980, 1, 1));
+        auto& f = openSearch();
+        f.optGPClinician[2]->click();
+        f.cmbWard->setCurrentIndex(f.cmbWard->findText(QStringLiteral("Ward 3")));
+        f.optGPClinician[option]->click();
+        choose(f, {"Urine"});
+        f.cmdRecalc->click();
+        QCOMPARE(f.GPClinician->rows(), 2);
+        f.cmbWard->setCurrentIndex(f.cmbWard->findText(QStringLiteral("Ward 4")));
+        f.tabResults->setCurrentIndex(8);
+        f.cmdExcel->click();
+        QCOMPARE(xlsxtest::readSheet(newestExport()).text.value("A1"), title);
+    }
+
+    // A copy of the results list made again holds what the list shows now:
+    // nothing of an earlier copy's antibiotics, headings or hidden rows.
+    void aSecondCopyOfTheResultsListKeepsNothingOfTheFirst_data()
+    {
+        QTest::addColumn<bool>("sort");
+        QTest::newRow("the sorted copy") << true;
+        QTest::newRow("the plain copy") << false;
+    }
+    void aSecondCopyOfTheResultsListKeepsNothingOfTheFirst()
+    {
+        QFETCH(bool, sort);
+        culture(1, 10, "F", QDate(1980, 1, 1));
+        addSensitivity(1, 1, QStringLiteral("CIP"), QStringLiteral("S"));
+        addSensitivity(1, 1, QStringLiteral("GEN"), QStringLiteral("I"));
+        culture(2, 12, "M", QDate(2022, 1, 1));
+        auto& f = openSearch();
+        choose(f, {"Urine"});
+        const auto copy = [&] {
+            if (sort)
+                f.SortG5();
+            else
+                f.Command_Click();
+        };
+        f.cmdRecalc->click();
+        copy();
+        // The organism filter hides a row of the copy.
+        for (int r = 1; r < f.g5->rows(); ++r)
+            f.g5->setRowHeight(r, 0);
+
+        db::exec(0, "DELETE FROM Sensitivities WHERE AntibioticCode <> 'AMP'");
+        f.cmdRecalc->click();
+        copy();
+        // What is shown of the results list, packed as the copy packs it.
+        QStringList shown;
+        for (int r = 0; r < f.g3->rows(); ++r) {
+            if (f.g3->rowHeight(r) <= 0)
+                continue;
+            QStringList cells;
+            for (int c = 0; c < f.g3->cols(); ++c)
+                if (f.g3->colWidth(c) > 0 || (sort && (c == 12 || c == 13)))
+                    cells << f.g3->textMatrix(r, c);
+            shown << cells.join(QLatin1Char('|'));
+        }
+        QStringList copied;
+        for (int r = 0; r <= shown.size() - 1 && r < f.g5->rows(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < f.g5->cols(); ++c)
+                cells << f.g5->textMatrix(r, c);
+            copied << cells.mid(0, int(shown[r].count(QLatin1Char('|'))) + 1).join(QLatin1Char('|'));
+            for (int c = int(shown[r].count(QLatin1Char('|'))) + 1; c < f.g5->cols(); ++c)
+                QVERIFY2(f.g5->textMatrix(r, c).isEmpty(), qPrintable(QStringLiteral("row %1 column %2: %3")
+                                                                          .arg(r).arg(c).arg(f.g5->textMatrix(r, c))));
+            if (r > 0)
+                QVERIFY(f.g5->rowHeight(r) != 0);
+        }
+        QCOMPARE(copied, shown);
+    }
+
     void listedSitesFillAddsMissingSitesAndGroups()
     {
         addSample({.typed = 1, .site = QStringLiteral("Sputum")});
