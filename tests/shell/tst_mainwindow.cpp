@@ -323,6 +323,23 @@ private slots:
         QVERIFY(!w.reachable(QStringLiteral("mnuAddExtTest"))); // Lists itself stays closed
     }
 
+    // The department switches narrow what the user's own rules open, never
+    // widen it: the options screen closing keeps a user to the external defaults.
+    void optionsClosingKeepsTheUsersOwnLimits()
+    {
+        EXTDEFAULT.setAll(true);
+        allDepartments(true);
+        frmMain w;
+        w.Check_Ax();
+        tst_mainwindow::logOn(w, QStringLiteral("Mary Byrne"), QStringLiteral("Managers"));
+        QVERIFY(w.choose(QStringLiteral("mnuOptions"))); // no options password: a manager goes in
+        QVERIFY(g_opened.contains(QStringLiteral("mnuOptions")));
+        for (const char* m : {"mDefaultsBio", "mDefaultsCoag", "mDefaultsHaem", "mnuImm", "mnuEndoDef"})
+            QVERIFY2(!w.reachable(QLatin1String(m)), m);
+        QVERIFY(w.reachable(QStringLiteral("mnuExtDef")));
+        QVERIFY(w.reachable(QStringLiteral("mnuArc")));
+    }
+
     void departmentWordsInCaptions_data()
     {
         QTest::addColumn<QString>("item");
