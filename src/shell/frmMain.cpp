@@ -743,8 +743,11 @@ void frmMain::mnuOptions_Click()
     const Gate g = optionsPasswordGate();
     if (g == Gate::Open) {
         openScreen(QStringLiteral("mnuOptions"));
-        // Changed department switches take effect at once.
+        // Changed department switches take effect at once; they close what the
+        // user's group and own options opened, never open what those closed.
         Check_Ax();
+        if (loggedOn() && !UserCode.isEmpty())
+            EnableMenus(true);
     } else if (g == Gate::Refused) {
         iMsg(QStringLiteral("Incorrect password"));
     }
