@@ -724,6 +724,7 @@ private slots:
         QTest::newRow("a user's password re-hashed at log-on") << "user";
         QTest::newRow("an options password re-hashed at its first use") << "option";
         QTest::newRow("the owner's upkeep hashing plain audit copies") << "upkeep";
+        QTest::newRow("an administrator resetting an older plain password") << "reset";
     }
     void noPasswordReachesTheServersLog()
     {
@@ -736,7 +737,7 @@ private slots:
         QVERIFY(owner.open(as(m_owner)));
         for (const char* t : {"Users", "UsersAudit", "Options", "OptionsAudit"})
             exec(owner, QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
-        if (how == QLatin1String("user"))
+        if (how == QLatin1String("user") || how == QLatin1String("reset"))
             exec(owner, QStringLiteral("INSERT INTO Users (Name, PassWord) VALUES ('Ann Lee', ?)"), {plain});
         else if (how == QLatin1String("option"))
             exec(owner, QStringLiteral("INSERT INTO Options (Description, Contents) VALUES ('OPTPASS', ?)"), {plain});
@@ -757,6 +758,12 @@ private slots:
                 const auto user = qv::FindUserForLogOn(QStringLiteral("Ann Lee"));
                 QVERIFY(user && qv::VerifyUserRecord(*user, plain));
                 qv::RehashPlainPassword(*user, plain);
+            } else if (how == QLatin1String("reset")) {
+                // The row as the administration list read it, plain password and all.
+                const auto user = qv::FindUserForLogOn(QStringLiteral("Ann Lee"));
+                QVERIFY(user);
+                QVERIFY(qv::ResetUserPassword(QStringLiteral("Ann Lee"), QStringLiteral("Fresh77"), user->PassWord,
+                                              QDate::currentDate()));
             } else if (how == QLatin1String("option")) {
                 QVERIFY(qv::CheckOptionPassword(QStringLiteral("OPTPASS"), plain));
             } else {
@@ -767,7 +774,7 @@ private slots:
                                              : how == QLatin1String("option") ? QStringLiteral("SELECT Contents FROM Options")
                                                                               : QStringLiteral("SELECT PassWord FROM UsersAudit"))
                                    .toString();
-        QVERIFY(qv::VerifyPassword(plain, stored));
+        QVERIFY(qv::VerifyPassword(how == QLatin1String("reset") ? QStringLiteral("Fresh77") : plain, stored));
         QVERIFY(qv::IsHashedPassword(stored));
         QFile f(log);
         QVERIFY(f.open(QIODevice::ReadOnly));
