@@ -770,7 +770,8 @@ private slots:
                 qv::HashPlainAuditPasswords();
             }
         }
-        const QString stored = scalar(owner, how == QLatin1String("user")     ? QStringLiteral("SELECT PassWord FROM Users")
+        const bool usersRow = how == QLatin1String("user") || how == QLatin1String("reset");
+        const QString stored = scalar(owner, usersRow                         ? QStringLiteral("SELECT PassWord FROM Users")
                                              : how == QLatin1String("option") ? QStringLiteral("SELECT Contents FROM Options")
                                                                               : QStringLiteral("SELECT PassWord FROM UsersAudit"))
                                    .toString();
