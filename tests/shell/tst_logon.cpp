@@ -1,5 +1,6 @@
 // Log-on, password expiry and change, user administration and the first
 // administrator.
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/core/Clock.h"
