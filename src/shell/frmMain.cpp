@@ -50,6 +50,7 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -150,8 +151,10 @@ frmMain::frmMain(QWidget* parent)
     connect(tmrRefresh, &ClockTimer::timeout, this, &frmMain::tmrRefresh_Timer);
 
     // Nobody is logged on yet: the ward enquiries and the unvalidated list
-    // show patients' results and wait for a log-on.
+    // show patients' results and wait for a log-on, and the print formatting
+    // rules of every microbiology report are changed by someone known.
     setEnabledItem(QStringLiteral("mnuViewWards"), false);
+    setEnabledItem(QStringLiteral("mnuUserOpt"), false);
     m_wantedButtons.insert(cmdUnvalidated, false);
     applyScreenAvailability();
     resize(1024, 720);
@@ -511,7 +514,7 @@ void frmMain::EnableMenus(bool Enabled)
         frmUrg->setEnabled(Enabled);
         setEnabledItem(QStringLiteral("mLogOn"), !Enabled);
         for (const char* n : {"mLogOff", "mResetLastUsed", "mshowerror", "mEdit", "mOrd", "morder", "msearch", "mreports",
-                              "mstock", "mPrint", "mqc", "mnuBatch", "mnuViewWards"})
+                              "mstock", "mPrint", "mqc", "mnuBatch", "mnuViewWards", "mnuUserOpt"})
             setEnabledItem(QLatin1String(n), Enabled);
         m_wantedButtons.insert(cmdUnvalidated, Enabled);
         // 2. What only some groups may use.
@@ -635,7 +638,16 @@ void frmMain::mLogOn_Click()
         LogOff(LogOffBy::LeavingAdministration);
         return;
     }
-    if (!UserCode.isEmpty()) {
+    if (UserCode.isEmpty() && loggedOn()) {
+        // A user without a code gets no menus; nor may the user stay logged on
+        // behind them, never logged off for inactivity, the writes of whoever
+        // comes next put down to that user.
+        const QString name = UserName;
+        ForgetLoggedOnUser();
+        iMsg(QStringLiteral("User ") + name
+                 + QStringLiteral(" has no code and cannot log on. Ask an administrator to give the user a code."),
+             vbExclamation);
+    } else if (!UserCode.isEmpty()) {
         EnableMenus(true);
         // The panels show the work outstanding at once at every log-on, not one
         // department per tick and not only for a user whose Auto-Refresh is
@@ -731,8 +743,11 @@ void frmMain::mnuOptions_Click()
     const Gate g = optionsPasswordGate();
     if (g == Gate::Open) {
         openScreen(QStringLiteral("mnuOptions"));
-        // Changed department switches take effect at once.
+        // Changed department switches take effect at once; they close what the
+        // user's group and own options opened, never open what those closed.
         Check_Ax();
+        if (loggedOn() && !UserCode.isEmpty())
+            EnableMenus(true);
     } else if (g == Gate::Refused) {
         iMsg(QStringLiteral("Incorrect password"));
     }
@@ -1043,8 +1058,9 @@ void frmMain::grdUrg_Click()
         // The entry screen opens on the clicked department's tab.
         const QString former = DEFAULTTAB;
         DEFAULTTAB.set(0, QString::number(col));
+        // The user's own tab comes back however the screen ends.
+        const auto restore = qScopeGuard([&] { DEFAULTTAB.set(0, former); });
         openScreen(QStringLiteral("grdUrg"), grdUrg->textMatrix(row, 0));
-        DEFAULTTAB.set(0, former);
     });
 }
 

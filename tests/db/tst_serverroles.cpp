@@ -10,6 +10,7 @@
 #include "db/Transaction.h"
 #include "db/schema/Schema.h"
 #include "frame/core/Globals.h"
+#include "frame/core/OptionEdits.h"
 #include "frame/core/OptionPasswords.h"
 #include "frame/core/Passwords.h"
 #include "frame/core/PlainMessage.h"
@@ -724,6 +725,8 @@ private slots:
         QTest::newRow("a user's password re-hashed at log-on") << "user";
         QTest::newRow("an options password re-hashed at its first use") << "option";
         QTest::newRow("the owner's upkeep hashing plain audit copies") << "upkeep";
+        QTest::newRow("an administrator resetting an older plain password") << "reset";
+        QTest::newRow("an older plain options password changed on the option list") << "list";
     }
     void noPasswordReachesTheServersLog()
     {
@@ -736,9 +739,9 @@ private slots:
         QVERIFY(owner.open(as(m_owner)));
         for (const char* t : {"Users", "UsersAudit", "Options", "OptionsAudit"})
             exec(owner, QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
-        if (how == QLatin1String("user"))
+        if (how == QLatin1String("user") || how == QLatin1String("reset"))
             exec(owner, QStringLiteral("INSERT INTO Users (Name, PassWord) VALUES ('Ann Lee', ?)"), {plain});
-        else if (how == QLatin1String("option"))
+        else if (how == QLatin1String("option") || how == QLatin1String("list"))
             exec(owner, QStringLiteral("INSERT INTO Options (Description, Contents) VALUES ('OPTPASS', ?)"), {plain});
         else
             exec(owner, QStringLiteral("INSERT INTO UsersAudit (Name, PassWord) VALUES ('Ann Lee', ?)"), {plain});
@@ -757,17 +760,33 @@ private slots:
                 const auto user = qv::FindUserForLogOn(QStringLiteral("Ann Lee"));
                 QVERIFY(user && qv::VerifyUserRecord(*user, plain));
                 qv::RehashPlainPassword(*user, plain);
+            } else if (how == QLatin1String("reset")) {
+                // The row as the administration list read it, plain password and all.
+                const auto user = qv::FindUserForLogOn(QStringLiteral("Ann Lee"));
+                QVERIFY(user);
+                QVERIFY(qv::ResetUserPassword(QStringLiteral("Ann Lee"), QStringLiteral("Fresh77"), user->PassWord,
+                                              QDate::currentDate()));
+            } else if (how == QLatin1String("list")) {
+                // The row as the option list read it, plain password and all.
+                const qint64 id = scalar(0, QStringLiteral("SELECT OptionID FROM Options")).toLongLong();
+                qv::UpdateOptionRows({{id, QStringLiteral("OPTPASS"),
+                                       {{QStringLiteral("Contents"), plain, qv::HashPassword(QStringLiteral("Fresh77"))}},
+                                       1}},
+                                     QStringLiteral("Tester"));
             } else if (how == QLatin1String("option")) {
                 QVERIFY(qv::CheckOptionPassword(QStringLiteral("OPTPASS"), plain));
             } else {
                 qv::HashPlainAuditPasswords();
             }
         }
-        const QString stored = scalar(owner, how == QLatin1String("user")     ? QStringLiteral("SELECT PassWord FROM Users")
-                                             : how == QLatin1String("option") ? QStringLiteral("SELECT Contents FROM Options")
+        const bool usersRow = how == QLatin1String("user") || how == QLatin1String("reset");
+        const bool optionsRow = how == QLatin1String("option") || how == QLatin1String("list");
+        const QString stored = scalar(owner, usersRow                         ? QStringLiteral("SELECT PassWord FROM Users")
+                                             : optionsRow                     ? QStringLiteral("SELECT Contents FROM Options")
                                                                               : QStringLiteral("SELECT PassWord FROM UsersAudit"))
                                    .toString();
-        QVERIFY(qv::VerifyPassword(plain, stored));
+        const bool replaced = how == QLatin1String("reset") || how == QLatin1String("list");
+        QVERIFY(qv::VerifyPassword(replaced ? QStringLiteral("Fresh77") : plain, stored));
         QVERIFY(qv::IsHashedPassword(stored));
         QFile f(log);
         QVERIFY(f.open(QIODevice::ReadOnly));

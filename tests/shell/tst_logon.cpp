@@ -1,5 +1,6 @@
 // Log-on, password expiry and change, user administration and the first
 // administrator.
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/core/Clock.h"
@@ -226,6 +227,44 @@ private slots:
         // A row that holds no password verifies nothing, not even an empty answer.
         db::exec(0, QStringLiteral("UPDATE Users SET PassWord = ? WHERE Name = ?"), {QString(), QStringLiteral("Ann Lee")});
         QVERIFY(!qv::VerifyUserPassword(QString()));
+    }
+
+    // An administrator resets a password read from an older row still holding
+    // it in plain text (the plain text is not sent to find the row).
+    void resetOverAnOlderPlainPassword_data()
+    {
+        QTest::addColumn<QString>("meanwhile"); // what another workstation stores after the list was read
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("unchanged: the reset is stored") << QString() << true;
+        QTest::newRow("the user logged on meanwhile (hashed): refused") << "hash" << false;
+        QTest::newRow("the password emptied meanwhile: refused") << "empty" << false;
+    }
+    void resetOverAnOlderPlainPassword()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, reset);
+        addUser(QStringLiteral("Ann Lee"), QStringLiteral("AL"), qv::GroupUsers, QStringLiteral("OLDPLAIN"), {}, 1, 999, true);
+        addUser(QStringLiteral("Bob Roe"), QStringLiteral("BR"), qv::GroupUsers, QStringLiteral("BOBPLAIN"), {}, 1, 999, true);
+        const auto read = qv::FindUserForLogOn(QStringLiteral("Ann Lee"));
+        QVERIFY(read);
+        if (meanwhile == QLatin1String("hash"))
+            db::exec(0, QStringLiteral("UPDATE Users SET PassWord = ? WHERE Name = ?"),
+                     {qv::HashPassword(QStringLiteral("OLDPLAIN")), QStringLiteral("Ann Lee")});
+        else if (meanwhile == QLatin1String("empty"))
+            db::exec(0, QStringLiteral("UPDATE Users SET PassWord = '' WHERE Name = ?"), {QStringLiteral("Ann Lee")});
+        const QString before = storedPassword(QStringLiteral("Ann Lee"));
+        bool refused = false;
+        try {
+            qv::ResetUserPassword(QStringLiteral("Ann Lee"), QStringLiteral("Fresh77"), read->PassWord, kNow.date());
+        } catch (const db::ChangedElsewhere&) {
+            refused = true;
+        }
+        QCOMPARE(refused, !reset);
+        if (reset)
+            QVERIFY(qv::VerifyPassword(QStringLiteral("FRESH77"), storedPassword(QStringLiteral("Ann Lee"))));
+        else
+            QCOMPARE(storedPassword(QStringLiteral("Ann Lee")), before);
+        QCOMPARE(storedPassword(QStringLiteral("Bob Roe")), QStringLiteral("BOBPLAIN"));
     }
 };
 

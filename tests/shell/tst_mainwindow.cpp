@@ -33,6 +33,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <stdexcept>
 
 using namespace qv;
 
@@ -227,6 +228,19 @@ private slots:
         QVERIFY(!w.frmUrg->isEnabled());
     }
 
+    // The print formatting rules shape every microbiology report: whoever
+    // changes them is known, as for any other list of the laboratory.
+    void printFormattingWaitsForALogOn()
+    {
+        frmMain w;
+        QVERIFY(!w.reachable(QStringLiteral("mnuUserOpt")));
+        tst_mainwindow::logOn(w, QStringLiteral("Mary Byrne"), QStringLiteral("Users"));
+        QVERIFY(w.choose(QStringLiteral("mnuUserOpt")));
+        QCOMPARE(g_opened, QStringList{QStringLiteral("mnuUserOpt")});
+        QVERIFY(w.choose(QStringLiteral("mLogOff")));
+        QVERIFY(!w.reachable(QStringLiteral("mnuUserOpt")));
+    }
+
     void groupOutcome_data()
     {
         QTest::addColumn<QString>("group");
@@ -307,6 +321,23 @@ private slots:
         QVERIFY(enabled(w, "mDefaults") && enabled(w, "mnuExtDef"));
         QVERIFY(!enabled(w, "mDefaultsBio") && !enabled(w, "mnuEndoDef"));
         QVERIFY(!w.reachable(QStringLiteral("mnuAddExtTest"))); // Lists itself stays closed
+    }
+
+    // The department switches narrow what the user's own rules open, never
+    // widen it: the options screen closing keeps a user to the external defaults.
+    void optionsClosingKeepsTheUsersOwnLimits()
+    {
+        EXTDEFAULT.setAll(true);
+        allDepartments(true);
+        frmMain w;
+        w.Check_Ax();
+        tst_mainwindow::logOn(w, QStringLiteral("Mary Byrne"), QStringLiteral("Managers"));
+        QVERIFY(w.choose(QStringLiteral("mnuOptions"))); // no options password: a manager goes in
+        QVERIFY(g_opened.contains(QStringLiteral("mnuOptions")));
+        for (const char* m : {"mDefaultsBio", "mDefaultsCoag", "mDefaultsHaem", "mnuImm", "mnuEndoDef"})
+            QVERIFY2(!w.reachable(QLatin1String(m)), m);
+        QVERIFY(w.reachable(QStringLiteral("mnuExtDef")));
+        QVERIFY(w.reachable(QStringLiteral("mnuArc")));
     }
 
     void departmentWordsInCaptions_data()
@@ -469,6 +500,8 @@ private slots:
         QTest::newRow("logged off for inactivity") << QStringLiteral("Users") << QStringLiteral("idle");
         QTest::newRow("administrator leaves user administration") << QStringLiteral("Administrators")
                                                                    << QStringLiteral("leave");
+        // A user without a code gets no menus: nor does the user stay behind them.
+        QTest::newRow("a log-on that opens no menus") << QStringLiteral("Managers") << QStringLiteral("nocode");
     }
     void logOffForgetsTheUser()
     {
@@ -478,9 +511,14 @@ private slots:
                    {{QStringLiteral("SampleID"), 4711}, {QStringLiteral("Discipline"), QStringLiteral("Demographic")},
                     {QStringLiteral("Comment"), QStringLiteral("first")}});
         frmMain w;
-        tst_mainwindow::logOn(w, QStringLiteral("Mary Byrne"), group, 1);
+        if (how == QLatin1String("nocode")) {
+            g_next = {QStringLiteral("Mary Byrne"), QString(), group, 1};
+            QVERIFY(w.choose(QStringLiteral("mLogOn")));
+        } else {
+            tst_mainwindow::logOn(w, QStringLiteral("Mary Byrne"), group, 1);
+        }
         Screen chart; // a screen left open by the user
-        if (how != QLatin1String("leave"))
+        if (how == QLatin1String("menu") || how == QLatin1String("idle"))
             chart.showModeless();
         if (how == QLatin1String("menu")) {
             QVERIFY(w.choose(QStringLiteral("mLogOff")));
@@ -548,6 +586,10 @@ private slots:
         QCOMPARE(g_opened, QStringList{QStringLiteral("grdUrg")});
         QCOMPARE(g_openedArgs, QStringList{QStringLiteral("1001")});
         QCOMPARE(g_tabDuringOpen, QStringLiteral("4"));
+        QCOMPARE(QString(DEFAULTTAB), QStringLiteral("2"));
+        // An entry screen that fails to open leaves the user's own tab too.
+        setScreenOpener(QStringLiteral("grdUrg"), [](const QString&) { throw std::runtime_error("no entry screen"); });
+        w.grdUrg->clickCell(1, UrgEnd);
         QCOMPARE(QString(DEFAULTTAB), QStringLiteral("2"));
     }
 

@@ -1,4 +1,5 @@
 // The system option screens and the user option and confirmation screens.
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/FlexGrid.h"
@@ -426,6 +427,40 @@ private slots:
         QCOMPARE(qv::StoredOptionValue("PRINTALL", stored), stored);
         QCOMPARE(qv::StoredOptionValue("PRINTALL", QString()), QString());
         QCOMPARE(qv::StoredOptionValue("HAEMAN1", "plain"), QStringLiteral("plain"));
+    }
+
+    // The option list changes a password still stored in plain text: it is
+    // found by its hash (the plain text is not sent), and a change made at
+    // another workstation meanwhile is still refused.
+    void anOlderPlainPasswordChangedOnTheOptionList_data()
+    {
+        QTest::addColumn<QString>("meanwhile"); // stored at another workstation after the list was read
+        QTest::addColumn<bool>("written");
+        QTest::newRow("unchanged: the new password is stored") << QString() << true;
+        QTest::newRow("another plain password meanwhile: refused") << "OTHER" << false;
+        QTest::newRow("hashed at its first use meanwhile: refused") << "hash" << false;
+    }
+    void anOlderPlainPasswordChangedOnTheOptionList()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, written);
+        const qint64 pass = tst_optionscreens::option("OPTPASS", "OLD");
+        if (meanwhile == QLatin1String("hash"))
+            QVERIFY(qv::CheckOptionPassword("OPTPASS", "old"));
+        else if (!meanwhile.isEmpty())
+            db::exec(0, "UPDATE Options SET Contents = ? WHERE OptionID = ?", {meanwhile, pass});
+        const QString before = contentsOf(pass);
+        bool refused = false;
+        try {
+            qv::UpdateOptionRows({{pass, "OPTPASS", {{"Contents", "OLD", qv::HashPassword("NEW ONE")}}, 1}}, "Tester");
+        } catch (const db::ChangedElsewhere&) {
+            refused = true;
+        }
+        QCOMPARE(refused, !written);
+        if (written)
+            QVERIFY(qv::CheckOptionPassword("OPTPASS", "new one"));
+        else
+            QCOMPARE(contentsOf(pass), before);
     }
 
     void optionPasswordCheck()

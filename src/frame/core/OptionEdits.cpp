@@ -5,6 +5,7 @@
 #include "frame/core/Clock.h"
 #include "frame/core/DepartmentOffsets.h"
 #include "frame/core/OptionPasswords.h"
+#include "frame/core/Passwords.h"
 #include "frame/core/basOptions.h"
 
 namespace qv {
@@ -178,12 +179,37 @@ void StampOptionChange()
     db::exec(0, QStringLiteral("INSERT INTO UPDATEs (upd, dtime) VALUES (?, ?)"), {QStringLiteral("Option"), now});
 }
 
+namespace optionedits {
+// A password option read while it still held its password in plain text is
+// guarded by its hash instead: the row is compared here, then hashed on the
+// server through the road that takes a hash only, so that the plain text is
+// never sent to find the row.
+void guardPlainPasswordByItsHash(const OptionRowEdit& r, db::ColumnChange& c)
+{
+    const QString read = c.loaded.toString();
+    if (c.column.compare(QLatin1String("Contents"), Qt::CaseInsensitive) != 0 || !IsPasswordOption(r.key)
+        || c.loaded.isNull() || read.trimmed().isEmpty() || IsHashedPassword(read))
+        return;
+    const QString sql = QStringLiteral("SELECT Contents FROM Options WHERE OptionID = ?");
+    const db::Field stored = db::scalar(0, sql, {r.optionId});
+    if (stored.isNull() || stored.toString() != read)
+        throw db::ChangedElsewhere(QStringLiteral("Options"), {{QStringLiteral("OptionID"), r.optionId}},
+                                   {normalKey(r.key)}, sql, __LINE__);
+    const QString hash = HashPassword(read);
+    for (const db::Dialect::Bound& b : db::Cnxn(0).dialect().rehashOptionPassword(hash, r.optionId, read))
+        db::exec(0, b.sql, b.values);
+    c.loaded = hash;
+}
+} // namespace optionedits
+
 void UpdateOptionRows(const QList<OptionRowEdit>& rows, const QString& editor)
 {
     db::Transaction tx(db::Cnxn(0));
     for (const OptionRowEdit& r : rows) {
         db::RowEdit e{QStringLiteral("Options"), {{QStringLiteral("OptionID"), r.optionId}}};
         e.changes = r.changes;
+        for (db::ColumnChange& c : e.changes)
+            optionedits::guardPlainPasswordByItsHash(r, c);
         try {
             db::writeEdit(tx.connection(), e,
                           {{QStringLiteral("UserName"), editor}, {QStringLiteral("ListOrder"), r.listOrder}});

@@ -300,10 +300,21 @@ bool ResetUserPassword(const QString& name, const QString& password, const QVari
     if (password.length() < MinPasswordLength)
         return false;
     const QString now = db::Cnxn(0).dialect().now();
+    db::Params params{HashPassword(password), passDate, name};
+    QString asRead = QStringLiteral("PassWord IS NOT DISTINCT FROM ?");
+    const QString read = guard.toString();
+    if (!guard.isNull() && guard.isValid() && !read.isEmpty() && !IsHashedPassword(read)) {
+        // An older row still holding its password in plain text: the plain text
+        // never goes to the server, not even to find the row. Any change made
+        // meanwhile (a log-on, a reset, a change) leaves a hash in its place.
+        asRead = QStringLiteral("PassWord IS NOT NULL AND PassWord <> '' AND SUBSTR(PassWord, 1, 10) <> '$argon2id$'");
+    } else {
+        params << storedValue(guard);
+    }
     const QString sql = QStringLiteral("UPDATE Users SET PassWord = ?, PassDate = ?, DateTimeOfRecord = %1 "
-                                       "WHERE Name = ? AND PassWord IS NOT DISTINCT FROM ?")
-                            .arg(now);
-    if (db::exec(0, sql, {HashPassword(password), passDate, name, storedValue(guard)}) == 0)
+                                       "WHERE Name = ? AND %2")
+                            .arg(now, asRead);
+    if (db::exec(0, sql, params) == 0)
         throw db::ChangedElsewhere(QStringLiteral("Users"), {{QStringLiteral("Name"), name}}, {name}, sql, __LINE__);
     return true;
 }
