@@ -1193,6 +1193,19 @@ QList<OtherCountsRow> OtherCounts(const SurveillanceQuery& q)
 
 namespace surveillance {
 
+// A row of the Other Counts: its site and sex folded, and its age band.
+struct OtherKey {
+    QString site;
+    int band;
+    QString sex;
+    friend bool operator==(const OtherKey& a, const OtherKey& b)
+    {
+        return a.band == b.band && a.site == b.site && a.sex == b.sex;
+    }
+};
+
+size_t qHash(const OtherKey& key, size_t seed = 0) { return qHashMulti(seed, key.site, key.band, key.sex); }
+
 // The Other Counts, taken a sample at a time.
 class OtherTally {
 public:
@@ -1217,7 +1230,8 @@ public:
         const QDate on = dayOf(r[sc::SampleDate]);
         const QString group = AgeGroup(dob, on);
         const int band = group.isEmpty() ? int(ageGroups().size()) : int(ageGroups().indexOf(group));
-        const QString id = folded(site) + QLatin1Char('\n') + QString::number(band) + QLatin1Char('\n') + folded(sex);
+        // The same few sites and sexes on every row: each folded once.
+        const OtherKey id{foldedOnce(site), band, foldedOnce(sex)};
         auto it = m_index.constFind(id);
         int at;
         if (it == m_index.cend()) {
@@ -1272,8 +1286,17 @@ private:
         int band;
         QString sex;
     };
+    const QString& foldedOnce(const QString& text)
+    {
+        auto it = m_folded.constFind(text);
+        if (it == m_folded.cend())
+            it = m_folded.insert(text, folded(text));
+        return *it;
+    }
+
     const SurveillanceRead& m_read;
-    QHash<QString, int> m_index;
+    QHash<QString, QString> m_folded;
+    QHash<OtherKey, int> m_index;
     QList<Key> m_keys;
     QList<OtherCountsRow> m_out;
 };

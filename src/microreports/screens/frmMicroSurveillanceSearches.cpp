@@ -848,13 +848,22 @@ void frmMicroSurveillanceSearches::FillG()
             w.measure(w.grid->cellText(0, w.col), bound, fm);
             w.above = {};
         }
-        for (const microreports::WorkingRow& row : rows)
+        // A row of the isolate above shares its texts but for its own cells (its
+        // result, antibiotic and S/I/R), so only those columns are read again.
+        const microreports::WorkingRow* above = nullptr;
+        for (const microreports::WorkingRow& row : rows) {
+            const bool sameIsolate = above && row.isolateCells.constData() == above->isolateCells.constData() &&
+                                     row.resultCells.constData() == above->resultCells.constData();
             for (Widening& w : columns) {
-                if (w.isolateLine)
-                    w.measure(row.isolateCell(w.col), bound, fm);
-                else
+                if (w.isolateLine) {
+                    if (!sameIsolate || (w.col >= 5 && w.col <= 7))
+                        w.measure(row.isolateCell(w.col), bound, fm);
+                } else if (!sameIsolate || (w.col >= 9 && w.col <= 11)) {
                     w.measure(row.resultCell(w.col), bound, fm);
+                }
             }
+            above = &row;
+        }
         for (const Widening& w : columns)
             w.grid->setColWidth(w.col, w.widest);
         g->show();
