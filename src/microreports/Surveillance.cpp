@@ -183,13 +183,33 @@ QString storedDay(const db::Field& f, bool monthName)
 
 QString day(const db::Field& f) { return storedDay(f, true); }
 
-// The day of a timestamp read as its stored text or kept as a day.
+// The day of a date or timestamp read as its stored text: a plain
+// "yyyy-MM-dd" (with or without its time) is taken from its digits, anything
+// else taken apart first, or kept as a day. A year's rows bring a date of
+// birth and two times a sample.
 QDate dayOf(const db::Field& f)
 {
     if (f.isNull())
         return {};
-    if (f.value().typeId() == QMetaType::QDate)
+    const int type = f.value().typeId();
+    if (type == QMetaType::QDate)
         return *static_cast<const QDate*>(f.value().constData());
+    if (type == QMetaType::QString) {
+        const QString& s = *static_cast<const QString*>(f.value().constData());
+        if (s.size() >= 10 && s[4] == QLatin1Char('-') && s[7] == QLatin1Char('-') &&
+            (s.size() == 10 || s[10] == QLatin1Char(' ') || s[10] == QLatin1Char('T'))) {
+            int parts[3] = {0, 0, 0};
+            bool digits = true;
+            for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+                const char16_t ch = s[i].unicode();
+                digits = digits && ch >= u'0' && ch <= u'9';
+                int& part = parts[i < 4 ? 0 : i < 7 ? 1 : 2];
+                part = part * 10 + (ch - u'0');
+            }
+            if (digits && parts[0] >= 1000 && QDate::isValid(parts[0], parts[1], parts[2]))
+                return QDate(parts[0], parts[1], parts[2]);
+        }
+    }
     return f.toDateAndTime().first;
 }
 
@@ -417,30 +437,8 @@ private:
 
 using SharedFields = StableList<db::Field, 4096>;
 
-// The day of a date or timestamp read as its stored text: a plain
-// "yyyy-MM-dd" (with or without its time) is taken from its digits, anything
-// else taken apart first. A year's rows bring a date of birth and two times a
-// sample.
-qint64 julianDayOf(const db::Field& f)
-{
-    if (f.value().typeId() == QMetaType::QString) {
-        const QString& s = *static_cast<const QString*>(f.value().constData());
-        if (s.size() >= 10 && s[4] == QLatin1Char('-') && s[7] == QLatin1Char('-') &&
-            (s.size() == 10 || s[10] == QLatin1Char(' ') || s[10] == QLatin1Char('T'))) {
-            int parts[3] = {0, 0, 0};
-            bool digits = true;
-            for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-                const char16_t ch = s[i].unicode();
-                digits = digits && ch >= u'0' && ch <= u'9';
-                int& part = parts[i < 4 ? 0 : i < 7 ? 1 : 2];
-                part = part * 10 + (ch - u'0');
-            }
-            if (digits && parts[0] >= 1000 && QDate::isValid(parts[0], parts[1], parts[2]))
-                return QDate(parts[0], parts[1], parts[2]).toJulianDay();
-        }
-    }
-    return f.toDateAndTime().first.toJulianDay();
-}
+// The day of a date or timestamp as a number (see dayOf).
+qint64 julianDayOf(const db::Field& f) { return dayOf(f).toJulianDay(); }
 
 // One sample row of the read: its fields by column number (r[sc::Chart]).
 class SampleRef {
@@ -729,10 +727,13 @@ QHash<CaseBlind, ChartPhone> readChartPhones(db::Connection& c, const Surveillan
 // What a caller does while the period's rows come, on the reading thread:
 // `besideIn` once the isolates, generic results and phone numbers are in the
 // read (while the sample rows still come when they are in first, else after
-// the last), `blockIn` after each block of sample rows.
+// the last), `blockIn` after each block of sample rows. Given `eachRow`, the
+// rows read beside are read first and each sample row is handed over as it
+// is read instead of being kept: the read's sample rows stay empty.
 struct Following {
     std::function<void()> besideIn;
     std::function<void()> blockIn;
+    std::function<void(const db::Row&)> eachRow;
 };
 
 // Reads the period into `out`, whose sample rows are finished (SampleRows::
@@ -754,7 +755,7 @@ void readPeriodInto(const SurveillanceQuery& q, SurveillanceRead& out, const Fol
     // connection meanwhile rather than looked up per sample. With one core
     // the reads would only take turns: they are read first, on the site's own
     // connection.
-    const bool alongside = onThreads();
+    const bool alongside = onThreads() && !following.eachRow;
     std::optional<db::Beside<BesideRows>> beside;
     std::optional<BesideRows> besideRead;
     std::optional<db::Beside<QHash<CaseBlind, ChartPhone>>> phones;
@@ -821,38 +822,46 @@ void readPeriodInto(const SurveillanceQuery& q, SurveillanceRead& out, const Fol
             following.besideIn();
     };
     try {
-        db::forEach(db::Cnxn(0), samplesSql, period.second, [&](const db::Row& r) {
-            const bool blockEnded = out.samples.append(r, [](int c) {
-                switch (c) {
-                case sc::SampleDate:
-                case sc::Received:
-                case sc::DoB:
-                case sc::ValidatedD:
-                case sc::ValidatedA:
-                    return SampleRows::Keep::Day;
-                case sc::SampleId:
-                case sc::Chart:
-                case sc::Name:
-                case sc::Address:
-                case sc::ScientistComment:
-                case sc::ConsultantComment:
-                case sc::Phone:
-                case sc::HasD:
-                case sc::HasA:
-                case sc::HasFaeces:
-                    return SampleRows::Keep::Own;
-                default:
-                    return SampleRows::Keep::Text;
-                }
+        if (following.eachRow) {
+            takeBeside();
+            db::forEach(db::Cnxn(0), samplesSql, period.second, [&](const db::Row& r) {
+                following.eachRow(r);
+                return true;
             });
-            if (blockEnded) {
-                if (!besideTaken && following.besideIn && (!beside || beside->ready()) && (!phones || phones->ready()))
-                    takeBeside();
-                if (following.blockIn)
-                    following.blockIn();
-            }
-            return true;
-        });
+        } else {
+            db::forEach(db::Cnxn(0), samplesSql, period.second, [&](const db::Row& r) {
+                const bool blockEnded = out.samples.append(r, [](int c) {
+                    switch (c) {
+                    case sc::SampleDate:
+                    case sc::Received:
+                    case sc::DoB:
+                    case sc::ValidatedD:
+                    case sc::ValidatedA:
+                        return SampleRows::Keep::Day;
+                    case sc::SampleId:
+                    case sc::Chart:
+                    case sc::Name:
+                    case sc::Address:
+                    case sc::ScientistComment:
+                    case sc::ConsultantComment:
+                    case sc::Phone:
+                    case sc::HasD:
+                    case sc::HasA:
+                    case sc::HasFaeces:
+                        return SampleRows::Keep::Own;
+                    default:
+                        return SampleRows::Keep::Text;
+                    }
+                });
+                if (blockEnded) {
+                    if (!besideTaken && following.besideIn && (!beside || beside->ready()) && (!phones || phones->ready()))
+                        takeBeside();
+                    if (following.blockIn)
+                        following.blockIn();
+                }
+                return true;
+            });
+        }
     } catch (...) {
         out.samples.finish();
         throw;
@@ -880,6 +889,15 @@ std::shared_ptr<const SurveillanceRead> ReadSurveillance(const SurveillanceQuery
 
 namespace surveillance {
 
+// Lets go of a sample's isolates and generic results.
+void releaseBeside(SurveillanceRead& read, qint64 id)
+{
+    if (const auto it = read.isolates.find(id); it != read.isolates.end())
+        it.value() = QList<IsolateRecord>();
+    if (const auto it = read.generics.find(id); it != read.generics.end())
+        it.value() = QList<std::pair<QString, QString>>();
+}
+
 // Lets go of sample i of the read once all that is made of it has been made:
 // its isolates and generic results, and its block of sample rows when it ends
 // one.
@@ -887,10 +905,7 @@ void releaseSample(SurveillanceRead& read, qsizetype i)
 {
     const qint64 id = read.samples[i][sc::SampleId].toLongLong();
     read.samples.releaseThrough(i);
-    if (const auto it = read.isolates.find(id); it != read.isolates.end())
-        it.value() = QList<IsolateRecord>();
-    if (const auto it = read.generics.find(id); it != read.generics.end())
-        it.value() = QList<std::pair<QString, QString>>();
+    releaseBeside(read, id);
 }
 
 // The read's samples walked once, each handed to `each` with its place and
@@ -920,10 +935,10 @@ public:
         m_out.lines.reserve(read.samples.size() + read.samples.size() / 2);
     }
 
-    // The lines of sample i of the read.
-    void add(qsizetype i)
+    // The lines of one sample row of the read (a SampleRef, or the row as read).
+    template <typename Fields>
+    void add(const Fields& r)
     {
-        const SampleRef r = m_read.samples[i];
         // "Positive" and "Negative" list validated samples only: those with a
         // section D or A validation row.
         if (m_validatedOnly && r[sc::HasD].isNull() && r[sc::HasA].isNull())
@@ -1095,7 +1110,7 @@ GeneralSearch generalSearch(const SurveillanceRead& read, const SurveillanceQuer
         return {};
     DayTexts days;
     GeneralLines lines(read, q, microOffset, days);
-    walkSamples(read, release, [&lines](qsizetype i, const SampleRef&) { lines.add(i); });
+    walkSamples(read, release, [&lines](qsizetype, const SampleRef& r) { lines.add(r); });
     return lines.finish();
 }
 
@@ -1178,12 +1193,26 @@ QList<OtherCountsRow> OtherCounts(const SurveillanceQuery& q)
 
 namespace surveillance {
 
+// A row of the Other Counts: its site and sex folded, and its age band.
+struct OtherKey {
+    QString site;
+    int band;
+    QString sex;
+    friend bool operator==(const OtherKey& a, const OtherKey& b)
+    {
+        return a.band == b.band && a.site == b.site && a.sex == b.sex;
+    }
+};
+
+size_t qHash(const OtherKey& key, size_t seed = 0) { return qHashMulti(seed, key.site, key.band, key.sex); }
+
 // The Other Counts, taken a sample at a time.
 class OtherTally {
 public:
     explicit OtherTally(const SurveillanceRead& read) : m_read(read) {}
 
-    void add(const SampleRef& r)
+    template <typename Fields>
+    void add(const Fields& r)
     {
         // Each column counts a sample once when it holds a value, however many
         // generic results the sample has.
@@ -1201,7 +1230,8 @@ public:
         const QDate on = dayOf(r[sc::SampleDate]);
         const QString group = AgeGroup(dob, on);
         const int band = group.isEmpty() ? int(ageGroups().size()) : int(ageGroups().indexOf(group));
-        const QString id = folded(site) + QLatin1Char('\n') + QString::number(band) + QLatin1Char('\n') + folded(sex);
+        // The same few sites and sexes on every row: each folded once.
+        const OtherKey id{foldedOnce(site), band, foldedOnce(sex)};
         auto it = m_index.constFind(id);
         int at;
         if (it == m_index.cend()) {
@@ -1256,8 +1286,17 @@ private:
         int band;
         QString sex;
     };
+    const QString& foldedOnce(const QString& text)
+    {
+        auto it = m_folded.constFind(text);
+        if (it == m_folded.cend())
+            it = m_folded.insert(text, folded(text));
+        return *it;
+    }
+
     const SurveillanceRead& m_read;
-    QHash<QString, int> m_index;
+    QHash<QString, QString> m_folded;
+    QHash<OtherKey, int> m_index;
     QList<Key> m_keys;
     QList<OtherCountsRow> m_out;
 };
@@ -1451,7 +1490,8 @@ namespace surveillance {
 
 // The isolates of one sample of the read, each counted once however many
 // sensitivities it has.
-void countSample(IsolateTally& tally, const SurveillanceRead& read, const SampleRef& r)
+template <typename Fields>
+void countSample(IsolateTally& tally, const SurveillanceRead& read, const Fields& r)
 {
     const auto isolates = read.isolates.constFind(r[sc::SampleId].toLongLong());
     if (isolates == read.isolates.cend())
@@ -1676,7 +1716,8 @@ qsizetype isolateRecords(const SurveillanceRead& read)
 }
 
 // The isolate rows of one sample of the read.
-void appendWorkingRows(QList<WorkingRow>& out, const SurveillanceRead& read, const SampleRef& r, qint64 offset,
+template <typename Fields>
+void appendWorkingRows(QList<WorkingRow>& out, const SurveillanceRead& read, const Fields& r, qint64 offset,
                        DayTexts& days)
 {
     const auto isolates = read.isolates.constFind(r[sc::SampleId].toLongLong());
@@ -1690,13 +1731,14 @@ void appendWorkingRows(QList<WorkingRow>& out, const SurveillanceRead& read, con
 
 // The faeces rows of one sample of the read: only once its rota and adeno
 // section (A) has its validation row.
-void appendFaecesRows(QList<QStringList>& out, const SampleRef& r, qint64 offset, DayTexts& days)
+template <typename Fields>
+void appendFaecesRows(QList<QStringList>& out, const Fields& r, qint64 offset, DayTexts& days)
 {
     static const int tests[FaecesTests] = {sc::Rota, sc::Adeno, sc::Crypto, sc::Giardia,
                                            sc::GDHDetail, sc::Toxin, sc::PCR, sc::PCRDetail};
     if (r[sc::HasFaeces].isNull() || r[sc::HasA].isNull())
         return;
-    appendFaecesRows(out, r, r[sc::ValidatedA], offset, days, [r](int k) -> const db::Field& { return r[tests[k]]; });
+    appendFaecesRows(out, r, r[sc::ValidatedA], offset, days, [&r](int k) -> const db::Field& { return r[tests[k]]; });
 }
 
 } // namespace surveillance
@@ -1847,8 +1889,7 @@ SurveillanceTabs ReadSurveillanceTabs(const SurveillanceQuery& q, double microOf
         return std::move(out);
     };
     // The counts, the working grids and the Other Counts of sample i.
-    const auto otherTabsOf = [&](qsizetype i) {
-        const SampleRef r = read->samples[i];
+    const auto otherTabsOf = [&](const auto& r) {
         countSample(counts, *read, r);
         appendWorkingRows(out.isolateRows, *read, r, offset, days);
         if (faeces)
@@ -1862,21 +1903,14 @@ SurveillanceTabs ReadSurveillanceTabs(const SurveillanceQuery& q, double microOf
     if (!onThreads()) {
         // With one core the threads would only take turns with the read: each
         // block of rows is made into every tab as it comes, and let go of, here.
-        qsizetype made = 0;
-        const auto makeUpTo = [&] {
-            if (!general)
-                return; // the isolates and generic results are not in yet
-            for (const qsizetype upTo = read->samples.published(); made < upTo; ++made) {
-                general->add(made);
-                otherTabsOf(made);
-                releaseSample(*read, made);
-            }
-        };
         Following inTurn;
         inTurn.besideIn = besideIn;
-        inTurn.blockIn = makeUpTo;
+        inTurn.eachRow = [&](const db::Row& r) {
+            general->add(r);
+            otherTabsOf(r);
+            releaseBeside(*read, r[sc::SampleId].toLongLong());
+        };
         readPeriodInto(q, *read, inTurn);
-        makeUpTo();
         return finishTabs();
     }
     std::future<void> generalLines, otherTabs;
@@ -1890,8 +1924,10 @@ SurveillanceTabs ReadSurveillanceTabs(const SurveillanceQuery& q, double microOf
     Following following;
     following.besideIn = [&] {
         besideIn();
-        generalLines = std::async(std::launch::async, [&] { follow(generalMade, [&](qsizetype i) { general->add(i); }); });
-        otherTabs = std::async(std::launch::async, [&] { follow(tabsMade, otherTabsOf); });
+        generalLines = std::async(std::launch::async,
+                                  [&] { follow(generalMade, [&](qsizetype i) { general->add(read->samples[i]); }); });
+        otherTabs = std::async(std::launch::async,
+                               [&] { follow(tabsMade, [&](qsizetype i) { otherTabsOf(read->samples[i]); }); });
     };
     following.blockIn = releasePassed;
     const auto ended = [](const std::future<void>& f) {

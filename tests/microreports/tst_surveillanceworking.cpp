@@ -279,7 +279,7 @@ private slots:
         QTest::addColumn<bool>("threads");
         QTest::newRow("200 samples") << 200 << true;
         QTest::newRow("6,000 samples") << 6000 << true;
-        // With one core the tabs are made block by block on the reading thread.
+        // With one core each row is made into every tab as it is read, never kept.
         QTest::newRow("200 samples, one core") << 200 << false;
         QTest::newRow("6,000 samples, one core") << 6000 << false;
         QTest::newRow("fewer samples than a block, one core") << 20 << false;

@@ -21,6 +21,7 @@
 #include <QGridLayout>
 #include <QEvent>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -366,9 +367,11 @@ void frmMicroSurveillanceSearches::stepProgress()
 
 void frmMicroSurveillanceSearches::startProgress(QFrame* frame, QProgressBar* bar, int maximum)
 {
-    frame->show();
+    // The frame is shown by the fill's first step 100 ms after its start
+    // (stepProgress): a shorter fill shows and draws no bar no one could read.
     bar->setRange(0, qMax(maximum, 1));
     bar->setValue(0);
+    progressFrames.insert(bar, frame);
     progressShown.start();
 }
 
@@ -376,9 +379,9 @@ void frmMicroSurveillanceSearches::stepProgress(QProgressBar* bar, QLabel* label
 {
     // A bar is drawn at once, over the grid beneath it, whenever its value
     // changes, so it and its label move by whole percents, at most ten times a
-    // second from its start, and at its last step. A fill shorter than that
-    // is not kept waiting for a bar no one could read: its bar takes each
-    // value without being drawn until then.
+    // second from 100 ms after its start, and at its last step once shown. A
+    // fill shorter than that is not kept waiting for a bar no one could read:
+    // its bar takes each value without being shown or drawn.
     const int maximum = qMax(bar->maximum(), 1);
     // A bar set back to 0 starts counting again.
     int& steps = stepsDone[bar];
@@ -389,13 +392,17 @@ void frmMicroSurveillanceSearches::stepProgress(QProgressBar* bar, QLabel* label
     const int percent = done * 100 / maximum;
     if (percent == before && done != 1)
         return;
-    if (done != maximum && !progressShown.hasExpired(100)) {
+    QFrame* frame = progressFrames.value(bar);
+    const bool shown = frame && !frame->isHidden();
+    if (!progressShown.hasExpired(100) && !(done == maximum && shown)) {
         bar->setUpdatesEnabled(false);
         bar->setValue(done);
         bar->setUpdatesEnabled(true);
         return;
     }
     progressShown.start();
+    if (frame && !shown)
+        frame->show();
     bar->setValue(done);
     if (label)
         label->setText(QStringLiteral("Fetching results ... (%1 %)").arg(percent));
@@ -491,13 +498,14 @@ void frmMicroSurveillanceSearches::FillGeneralG()
         GPClinician->setRows(1 + copied);
         int r = 1, gr = 1;
         for (const auto& line : found.lines) {
-            GeneralG->setRowTexts(r, line.cells);
-            // The antibiotic cells from the last back, so the line makes room for
-            // them once.
-            for (auto it = line.antibiotics.crbegin(); it != line.antibiotics.crend(); ++it) {
-                GeneralG->setTextMatrix(r, it->first + 1, it->second.second);
-                GeneralG->setTextMatrix(r, it->first, it->second.first);
+            // The line's antibiotic cells kept beside its texts, all in one go.
+            QList<std::pair<int, QString>> results;
+            results.reserve(2 * line.antibiotics.size());
+            for (const auto& [col, rsiAndResult] : line.antibiotics) {
+                results.append({col, rsiAndResult.first});
+                results.append({col + 1, rsiAndResult.second});
             }
+            GeneralG->setRowTexts(r, line.cells, results);
             if (line.toGPClinician)
                 GPClinician->setRowTexts(gr++, line.cells);
             ++r;
@@ -729,8 +737,9 @@ void frmMicroSurveillanceSearches::InitGrid()
         static const char* const heads[microreports::IsolateListColumns] = {
             "Sample ID", "Site", "Organism Group", "Organism Name", "Qualifier", "Result", "Antibiotic", "RSI",
             "Date",      "C"};
-        g->clear();
+        // The rows of the last Start go first, so that only the heading is cleared.
         g->setRows(1);
+        g->clear();
         g->setCols(microreports::IsolateListColumns);
         g->setFixedRows(1);
         g->setFixedCols(1);
@@ -795,11 +804,19 @@ void frmMicroSurveillanceSearches::FillG()
             }
             stepProgress();
         }
+        // Each name added and selected, all in one go.
+        QStringList organisms;
         for (const QString& name : microreports::FirstMetOrganisms(rows))
-            if (!OrganismExistsInList(name)) {
-                lstOrganismGroup->addItem(name);
-                lstOrganismGroup->item(lstOrganismGroup->count() - 1)->setSelected(true);
-            }
+            if (!OrganismExistsInList(name))
+                organisms << name;
+        if (!organisms.isEmpty()) {
+            lstOrganismGroup->addItems(organisms);
+            const QAbstractItemModel* model = lstOrganismGroup->model();
+            const int last = lstOrganismGroup->count() - 1;
+            lstOrganismGroup->selectionModel()->select(
+                QItemSelection(model->index(last + 1 - int(organisms.size()), 0), model->index(last, 0)),
+                QItemSelectionModel::Select);
+        }
         FillGFaeces();
         if (!countsCurrent)
             getDemographics();
@@ -842,13 +859,22 @@ void frmMicroSurveillanceSearches::FillG()
             w.measure(w.grid->cellText(0, w.col), bound, fm);
             w.above = {};
         }
-        for (const microreports::WorkingRow& row : rows)
+        // A row of the isolate above shares its texts but for its own cells (its
+        // result, antibiotic and S/I/R), so only those columns are read again.
+        const microreports::WorkingRow* above = nullptr;
+        for (const microreports::WorkingRow& row : rows) {
+            const bool sameIsolate = above && row.isolateCells.constData() == above->isolateCells.constData() &&
+                                     row.resultCells.constData() == above->resultCells.constData();
             for (Widening& w : columns) {
-                if (w.isolateLine)
-                    w.measure(row.isolateCell(w.col), bound, fm);
-                else
+                if (w.isolateLine) {
+                    if (!sameIsolate || (w.col >= 5 && w.col <= 7))
+                        w.measure(row.isolateCell(w.col), bound, fm);
+                } else if (!sameIsolate || (w.col >= 9 && w.col <= 11)) {
                     w.measure(row.resultCell(w.col), bound, fm);
+                }
             }
+            above = &row;
+        }
         for (const Widening& w : columns)
             w.grid->setColWidth(w.col, w.widest);
         g->show();

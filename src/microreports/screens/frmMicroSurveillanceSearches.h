@@ -133,6 +133,8 @@ private:
     // When a progress bar was last drawn, and the steps each bar has counted.
     QElapsedTimer progressShown;
     QHash<const QProgressBar*, int> stepsDone;
+    // The frame each bar stands in, shown once its fill has run 100 ms.
+    QHash<const QProgressBar*, QFrame*> progressFrames;
     // What a Start shows, made from one read of the period, while it fills its
     // tabs: each fill takes its own part (and lets go of it with its grid
     // filled). Outside a Start each tab reads for itself.
