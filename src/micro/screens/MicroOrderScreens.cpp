@@ -70,6 +70,22 @@ void chooseNone(const std::array<QRadioButton*, N>& options)
     }
 }
 
+// Runs an order's save. An order changed at another workstation meanwhile is
+// told in one sentence and shown as stored now under the user's own ticks, so
+// that a second Save writes them knowingly; true when it was refused.
+bool orderRefused(const std::function<void()>& save, EditRecord* order, const QString& sample,
+                  const std::function<void()>& paint)
+{
+    try {
+        save();
+    } catch (const db::ChangedElsewhere& e) {
+        iMsg(OrderChangedElsewhereText(e, sample), vbExclamation);
+        order->reloadKeepingTyped(db::Row(), true, paint);
+        return true;
+    }
+    return false;
+}
+
 } // namespace MicroOrderScreensFile
 
 // ------------------------------------------------------------------ faecal order
@@ -213,16 +229,11 @@ bool frmMicroOrderFaecesNew::SaveDetails()
         const qint64 stored = StoredMicroNumber(txtSampleID->text());
         if (stored == 0)
             fail(QStringLiteral("No sample number"));
-        try {
-            SaveFaecalOrderScreen(stored, order, m_read, UserName);
-        } catch (const db::ChangedElsewhere& e) {
-            // The order as stored now under the user's own ticks: a second
-            // Save writes them knowingly.
-            iMsg(OrderChangedElsewhereText(e, txtSampleID->text()), vbExclamation);
-            m_order->reloadKeepingTyped(db::Row(), true, [this] { paintOrder(); });
-            refused = true;
+        refused = MicroOrderScreensFile::orderRefused(
+            [&] { SaveFaecalOrderScreen(stored, order, m_read, UserName); }, m_order, txtSampleID->text(),
+            [this] { paintOrder(); });
+        if (refused)
             return;
-        }
         paintOrder();
         m_order->takeState();
         cmdSave->setEnabled(false);
@@ -441,17 +452,14 @@ bool frmMicroOrderUrine::SaveDetails()
             if (ticked(r))
                 codes << grdUrineTests->textMatrix(r, 0);
         auto set = [](QCheckBox* c) { return c->checkState() != Qt::Unchecked; };
-        try {
-            SaveUrineOrder(stored, UrineOrder{set(chkUrine[0]), set(chkUrine[1]), set(chkUrine[2])}, m_read,
-                           SiteDetails(), codes, UserName, Clock::now());
-        } catch (const db::ChangedElsewhere& e) {
-            // The requests as stored now under the user's own ticks: a
-            // second Save writes them knowingly.
-            iMsg(OrderChangedElsewhereText(e, txtSampleID->text()), vbExclamation);
-            m_order->reloadKeepingTyped(db::Row(), true, [this] { paintOrder(); });
-            refused = true;
+        refused = MicroOrderScreensFile::orderRefused(
+            [&] {
+                SaveUrineOrder(stored, UrineOrder{set(chkUrine[0]), set(chkUrine[1]), set(chkUrine[2])}, m_read,
+                               SiteDetails(), codes, UserName, Clock::now());
+            },
+            m_order, txtSampleID->text(), [this] { paintOrder(); });
+        if (refused)
             return;
-        }
         paintOrder();
         m_order->takeState();
         cmdSave->setEnabled(false);
