@@ -101,7 +101,8 @@ QList<PanelNode> PanelTree(const QString& table, const QString& typeCode)
                                             .arg(checkedTable(table)),
                                      {typeCode, panelstore::site()})) {
         const QString name = r["PanelName"].toString();
-        if (out.isEmpty() || out.last().name != name)
+        // One node a panel, as the rows were grouped: whatever the case of each row's name.
+        if (out.isEmpty() || db::boundKey(out.last().name) != db::boundKey(name))
             out.append({name, {}});
         out.last().members << r["Content"].toString();
     }
@@ -272,14 +273,14 @@ QList<PanelNode> AllergyPanels()
     for (const db::Row& m : db::rows(0, QStringLiteral("SELECT PanelName, Content FROM IPanels WHERE PanelType = 'AL' "
                                                        "AND Hospital = ? ORDER BY PanelName, Content"),
                                      {panelstore::site()}))
-        members[m["PanelName"].toString()] << m["Content"].toString();
+        members[db::boundKey(m["PanelName"].toString())] << m["Content"].toString();
     QList<PanelNode> out;
     for (const db::Row& p : db::rows(0, QStringLiteral("SELECT LongName FROM ImmTestDefinitions WHERE %1 AND Hospital = ? "
                                                        "ORDER BY PrintPriority, Code")
                                             .arg(kAllergyPanelCode),
                                      {panelstore::site()})) {
         const QString name = p["LongName"].toString();
-        out.append({name, members.value(name)});
+        out.append({name, members.value(db::boundKey(name))});
     }
     return out;
 }

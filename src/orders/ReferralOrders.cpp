@@ -257,6 +257,8 @@ namespace referralorders {
 // rather than once a row; of several definitions the lowest EntryNum serves,
 // as for one test.
 struct DefinitionNames {
+    // Keyed as the tables compare the texts (db::boundKey): a referral whose
+    // analyte is written "zinc" finds the definition "Zinc".
     QHash<QString, QString> nameOfGeneralCode; // a General definition's QlnCode: its name
     QHash<QString, QString> sendToOfName;      // a name: the laboratory it is sent to
 };
@@ -265,11 +267,13 @@ DefinitionNames definitionNames()
     DefinitionNames n;
     for (const db::Row& r : db::rows(0, QStringLiteral("SELECT QlnCode, Department, AnalyteName, SendTo "
                                                        "FROM ExternalDefinitions ORDER BY EntryNum"))) {
-        if (!r["QlnCode"].isNull() && r["Department"].toString() == QLatin1String("General")
-            && !n.nameOfGeneralCode.contains(r["QlnCode"].toString()))
-            n.nameOfGeneralCode.insert(r["QlnCode"].toString(), r["AnalyteName"].toString().trimmed());
-        if (!r["AnalyteName"].isNull() && !n.sendToOfName.contains(r["AnalyteName"].toString()))
-            n.sendToOfName.insert(r["AnalyteName"].toString(), r["SendTo"].toString().trimmed());
+        const QString code = db::boundKey(r["QlnCode"].toString());
+        if (!r["QlnCode"].isNull() && db::boundKey(r["Department"].toString()) == db::boundKey(QStringLiteral("General"))
+            && !n.nameOfGeneralCode.contains(code))
+            n.nameOfGeneralCode.insert(code, r["AnalyteName"].toString().trimmed());
+        const QString name = db::boundKey(r["AnalyteName"].toString());
+        if (!r["AnalyteName"].isNull() && !n.sendToOfName.contains(name))
+            n.sendToOfName.insert(name, r["SendTo"].toString().trimmed());
     }
     return n;
 }
@@ -292,8 +296,8 @@ QList<OutstandingReferral> OutstandingReferrals(const QDate& from, const QDate& 
         o.patient = r["PatName"].toString();
         o.test = r["Analyte"].toString();
         if (IsNumeric(o.test.trimmed()))
-            o.test = names.nameOfGeneralCode.value(o.test.trimmed(), QStringLiteral("???"));
-        o.sentTo = names.sendToOfName.value(o.test, o.test);
+            o.test = names.nameOfGeneralCode.value(db::boundKey(o.test), QStringLiteral("???"));
+        o.sentTo = names.sendToOfName.value(db::boundKey(o.test), o.test);
         o.sent = r["SentDate"].toDateTime();
         out << o;
     }

@@ -115,6 +115,8 @@ CoagShown LoadCoagulationLines(const CoagPatient& p)
     for (const CoagResultPtr& r : *results) {
         out.runText = r->Rundate + QLatin1Char(' ') + (IsDate(r->RunTime) ? Format(CDate(r->RunTime), QStringLiteral("hh:mm")) : QString());
         const QString code = r->Code.trimmed();
+        // Found among the bands as the read matched them, whatever the case.
+        const QString key = db::boundKey(code);
         // A result without a definition for the patient's age is still shown,
         // by its code and without a range or flag: what the tab validates is
         // what it shows.
@@ -122,8 +124,8 @@ CoagShown LoadCoagulationLines(const CoagPatient& p)
         const db::Row* d = nullptr;
         const db::Row* flagBy = nullptr;
         for (const db::Row& b : bands)
-            if ((!b["Code"].isNull() && b["Code"].toString() == code) ||
-                (!b["TestName"].isNull() && b["TestName"].toString() == code)) {
+            if ((!b["Code"].isNull() && db::boundKey(b["Code"].toString()) == key) ||
+                (!b["TestName"].isNull() && db::boundKey(b["TestName"].toString()) == key)) {
                 if (!d)
                     d = &b;
                 if (!b["InUse"].isNull() && b["InUse"].toInt() == 1) {

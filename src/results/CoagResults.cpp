@@ -64,7 +64,9 @@ const db::Row* bandFor(const QList<db::Row>& bands, const QString& code, int age
 {
     const db::Row* youngest = nullptr;
     for (const db::Row& d : bands) {
-        const auto is = [&code](const db::Field& f) { return !f.isNull() && f.toString() == code; };
+        // As the read matched the rows: without regard to case.
+        const QString key = db::boundKey(code);
+        const auto is = [&key](const db::Field& f) { return !f.isNull() && db::boundKey(f.toString()) == key; };
         if (!is(d["Code"]) && !is(d["TestName"]))
             continue;
         const db::Field& from = d["AgeFromDays"];

@@ -40,11 +40,13 @@ QString sourcesOfHospital(SourceKind kind)
 }
 
 // Adds a month's counts to the rows: a source already listed gets them added,
-// a new one is appended.
+// a new one is appended. A source is found as the month's grouping compared
+// it, so "Dr Ahern" in January and "DR AHERN" in February stay one row.
 void addUp(QList<SourceCount>& rows, const QString& source, qint64 samples, qint64 tests)
 {
+    const QString key = db::boundKey(source);
     for (SourceCount& r : rows) {
-        if (r.source == source) {
+        if (db::boundKey(r.source) == key) {
             r.samples += samples;
             r.tests += tests;
             return;

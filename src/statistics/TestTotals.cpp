@@ -1,4 +1,5 @@
 #include "statistics/TestTotals.h"
+#include "db/Connection.h"
 #include "db/Sql.h"
 #include "definitions/SourceSets.h"
 #include "frame/core/Format.h"
@@ -23,7 +24,9 @@ const TestTotalsKind Kinds[4] = {
 };
 
 // Counts per code of the period's rows of a result table: each row, or each
-// sample once however many rows (units) it has of the code.
+// sample once however many rows (units) it has of the code. Keyed as the
+// tables compare codes (db::boundKey), so that a result stored as "na" counts
+// under the definition "NA" as the department's totals already count it.
 QHash<QString, qint64> countsByCode(const QString& table, const QString& timeColumn, bool samplesOnce,
                                     const Period& p, const QString& analyser)
 {
@@ -38,7 +41,7 @@ QHash<QString, qint64> countsByCode(const QString& table, const QString& timeCol
     sql += QStringLiteral(" GROUP BY Code");
     QHash<QString, qint64> out;
     for (const db::Row& r : db::rows(0, sql, params))
-        out.insert(r["Code"].toString(), r["N"].toLongLong());
+        out[db::boundKey(r["Code"].toString())] += r["N"].toLongLong();
     return out;
 }
 
@@ -56,12 +59,17 @@ void addRows(TestTotals& t, const QStringList& codes, const QHash<QString, qint6
              results::DefinitionTexts (*names)(const QStringList&))
 {
     QStringList counted;
-    for (const QString& code : codes)
-        if (counts.value(code) > 0)
+    QStringList keys; // one row a code, however its definitions write it
+    for (const QString& code : codes) {
+        const QString key = db::boundKey(code);
+        if (counts.value(key) > 0 && !keys.contains(key)) {
+            keys << key;
             counted << code;
+        }
+    }
     const results::DefinitionTexts name = names(counted);
     for (const QString& code : counted)
-        t.rows.append({name.text(code), QString::number(counts.value(code))});
+        t.rows.append({name.text(code), QString::number(counts.value(db::boundKey(code)))});
 }
 
 qint64 sumOfRows(const TestTotals& t)
@@ -137,11 +145,11 @@ TestTotals CountTestTotals(TestTotalsDept dept, const Period& p, const QString& 
         if (!numeric.isEmpty()) {
             for (const db::Row& r : db::rows(0, QStringLiteral("SELECT DISTINCT Code FROM CoagTestDefinitions "
                                                                "WHERE Code IS NOT NULL")))
-                defined.append(r["Code"].toString().trimmed());
+                defined.append(db::boundKey(r["Code"].toString()));
         }
         QStringList listed;
         for (const auto& [n, code] : numeric)
-            if (defined.contains(code.trimmed()))
+            if (defined.contains(code))
                 listed << code;
         // The names in one read, however many codes are counted.
         const CoagCodeFacts facts(listed);
@@ -160,7 +168,7 @@ TestTotals CountTestTotals(TestTotalsDept dept, const Period& p, const QString& 
         // The codes of the listed names in one read, however long the list.
         const results::DefinitionTexts codeOf = eCodesForShortNames(endList);
         for (const QString& name : endList) {
-            const qint64 n = counts.value(codeOf.text(name));
+            const qint64 n = counts.value(db::boundKey(codeOf.text(name)));
             if (n != 0)
                 t.rows.append({name, QString::number(n)});
         }
@@ -225,7 +233,7 @@ QList<PanelCount> CountPanels(const QString& panelType, const Period& p)
     for (const SourceSet& s : sets) {
         out.append({s.name});
         for (const QString& m : s.members)
-            if (!members.contains(m))
+            if (!members.contains(m, Qt::CaseInsensitive))
                 members.append(m);
     }
     if (members.isEmpty())
@@ -242,19 +250,21 @@ QList<PanelCount> CountPanels(const QString& panelType, const Period& p)
                        "SUM(CASE WHEN EXISTS (SELECT 1 FROM HaemResults h WHERE h.SampleID = d.SampleID) THEN 1 ELSE 0 END) AS Haem "
                        "FROM Demographics d WHERE d.%1 IN (%2) AND d.RunDate >= ? AND d.RunDate < ? GROUP BY d.%1")
             .arg(column, db::marks(members.size()));
+    // The samples a member's name matched, found again as the source column
+    // compared them: a sample whose ward is written "ward 1" is one of the
+    // member "Ward 1"'s samples.
     QHash<QString, PanelCount> byMember;
     for (const db::Row& r : db::rows(0, sql, params)) {
-        PanelCount c{r["Member"].toString()};
-        c.total = r["Total"].toLongLong();
-        c.coag = r["Coag"].toLongLong();
-        c.bio = r["Bio"].toLongLong();
-        c.haem = r["Haem"].toLongLong();
-        byMember.insert(c.panel, c);
+        PanelCount& c = byMember[db::boundKey(r["Member"].toString())];
+        c.total += r["Total"].toLongLong();
+        c.coag += r["Coag"].toLongLong();
+        c.bio += r["Bio"].toLongLong();
+        c.haem += r["Haem"].toLongLong();
     }
     // A sample counts once for every member row naming its source.
     for (int i = 0; i < sets.size(); ++i) {
         for (const QString& m : sets[i].members) {
-            const PanelCount c = byMember.value(m);
+            const PanelCount c = byMember.value(db::boundKey(m));
             out[i].total += c.total;
             out[i].coag += c.coag;
             out[i].bio += c.bio;
@@ -266,19 +276,21 @@ QList<PanelCount> CountPanels(const QString& panelType, const Period& p)
 
 QList<SourceTestCount> CountGPClinWard(const Period& p)
 {
-    // "Contains OPD" as the same case-kept test on both engines.
+    // "Contains OPD" without regard to case on both engines, as the ward's
+    // other comparisons ("GP") and the usage screen's "Out Patients" row take it.
     const QString sql = QStringLiteral(
         "SELECT r.Code AS Code, t.ShortName AS ShortName, "
         "SUM(CASE WHEN COALESCE(d.GP, '') <> '' THEN 1 ELSE 0 END) AS TotGP, "
         "SUM(CASE WHEN COALESCE(d.Clinician, '') <> '' THEN 1 ELSE 0 END) AS TotClin, "
         "SUM(CASE WHEN d.Ward IS NOT NULL AND d.Ward <> 'GP' THEN 1 ELSE 0 END) AS TotWard, "
-        "SUM(CASE WHEN d.Ward IS NOT NULL AND REPLACE(d.Ward, 'OPD', '') <> d.Ward THEN 1 ELSE 0 END) AS TotOPD "
+        "SUM(CASE WHEN d.Ward IS NOT NULL AND %1 THEN 1 ELSE 0 END) AS TotOPD "
         "FROM BioResults r JOIN Demographics d ON d.SampleID = r.SampleID "
         "JOIN (SELECT DISTINCT Code, ShortName FROM BioTestDefinitions) t ON t.Code = r.Code "
         "WHERE d.RunDate >= ? AND d.RunDate < ? "
-        "GROUP BY r.Code, t.ShortName ORDER BY t.ShortName, r.Code");
+        "GROUP BY r.Code, t.ShortName ORDER BY t.ShortName, r.Code")
+                            .arg(db::Cnxn(0).dialect().likeCaseBlind(QStringLiteral("d.Ward")));
     QList<SourceTestCount> out;
-    for (const db::Row& r : db::rows(0, sql, {p.start(), p.end()})) {
+    for (const db::Row& r : db::rows(0, sql, {db::likeContains(QStringLiteral("OPD")), p.start(), p.end()})) {
         SourceTestCount c;
         c.code = r["Code"].toString();
         c.shortName = r["ShortName"].toString();

@@ -234,6 +234,7 @@ private slots:
         QTest::newRow("a General code") << "4711" << "Copper" << "Copper Lab";
         QTest::newRow("a code of another department") << "4712" << "???" << "???";
         QTest::newRow("a name without definition") << "Lead" << "Lead" << "Lead";
+        QTest::newRow("a name in another case finds its laboratory") << "zinc" << "zinc" << "Farley Lab";
     }
     void outstandingNames()
     {

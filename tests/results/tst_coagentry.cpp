@@ -149,6 +149,18 @@ private slots:
         }
     }
 
+    // A result whose code is stored in another case than its definition's
+    // still shows its range and flag.
+    void aResultFindsItsDefinitionWhateverTheCase()
+    {
+        tst_coagentry::coagTest(QStringLiteral("PTX"), QStringLiteral("Prothrombin"), 1);
+        tst_coagentry::coagResult(QStringLiteral("ptx"), QStringLiteral("16"), QStringLiteral("secs"));
+        const qv::CoagShown shown = qv::LoadCoagulationLines(patient());
+        QCOMPARE(shown.lines.size(), 1);
+        QCOMPARE(shown.lines[0].range, QStringLiteral("10 - 14"));
+        QCOMPARE(shown.lines[0].flag, QStringLiteral("H"));
+    }
+
     // The tab reads its tests' definitions, names and decimals once for all
     // its results: six results cost the statements of one, shown without
     // ranges (no sex on the screen) or with their ranges and flags.

@@ -155,6 +155,19 @@ private slots:
         QCOMPARE(list->Item(4)->Result, "1.0");
     }
 
+    // A result whose code or old test name is stored in another case than
+    // its definition's is still a defined test, with its band.
+    void aResultFindsItsDefinitionWhateverTheCase()
+    {
+        definitions();
+        fx::demographics(602, tst_coagresults::Run.addDays(-9000), "F", tst_coagresults::Run);
+        coagRow("CoagResults", 602, "aptt", "31.0");
+        const auto list = qv::CoagResults::Load("602", 0, 0, "True", 0);
+        QCOMPARE(codes(list), "aptt");
+        QVERIFY(list->Item(1)->Defined);
+        QCOMPARE(list->Item(1)->DeltaLimit, 9.0);
+    }
+
     // The definitions are read for the sample's results together: a full screen
     // of tests costs the statements of one, and each still takes its own band.
     void definitionsReadOnceWhateverTheResults()

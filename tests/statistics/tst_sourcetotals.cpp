@@ -88,6 +88,22 @@ private slots:
         QCOMPARE(rows[5], (QStringList{"Total", "5", "", "6", "", "1.20"}));
     }
 
+    // One source is one row, however each month's samples write its name.
+    void aSourceWrittenDifferentlyInTwoMonthsIsOneRow()
+    {
+        sample({1, at(2026, 1, 20), "Dr Who"});
+        result("BioResults", 1, "NA", at(2026, 1, 20));
+        sample({2, at(2026, 2, 3), "DR WHO"});
+        result("BioResults", 2, "NA", at(2026, 2, 3));
+        result("BioResults", 2, "K", at(2026, 2, 3));
+        const DepartmentTotals t = CountDepartmentTotals(QStringLiteral("Bio"), SourceKind::Clinicians,
+                                                         QStringLiteral("Pellbrook"), {QDate(2026, 1, 1), QDate(2026, 2, 28)});
+        QCOMPARE(t.sources.size(), 1);
+        QCOMPARE(t.sources[0].source, QStringLiteral("Dr Who"));
+        QCOMPARE(t.sources[0].samples, 2);
+        QCOMPARE(t.sources[0].tests, 3);
+    }
+
     void departmentTotalsOfAnEmptyPeriod()
     {
         const DepartmentTotals t = CountDepartmentTotals(QStringLiteral("Imm"), SourceKind::Clinicians,

@@ -189,6 +189,30 @@ private slots:
         QCOMPARE(many, one);
     }
 
+    // A result counts under its test's row however the case of its code
+    // differs from the definition's, as it counts in the totals.
+    void aResultCountsUnderItsTestWhateverTheCase_data()
+    {
+        QTest::addColumn<int>("dept");
+        QTest::addColumn<QString>("definitions");
+        QTest::addColumn<QString>("results");
+        QTest::newRow("biochemistry") << int(TestTotalsDept::Bio) << "BioTestDefinitions" << "BioResults";
+        QTest::newRow("immunology") << int(TestTotalsDept::Imm) << "ImmTestDefinitions" << "ImmResults";
+        QTest::newRow("endocrinology") << int(TestTotalsDept::End) << "EndTestDefinitions" << "EndResults";
+    }
+    void aResultCountsUnderItsTestWhateverTheCase()
+    {
+        QFETCH(int, dept);
+        QFETCH(QString, definitions);
+        QFETCH(QString, results);
+        ttDefinition(definitions, QStringLiteral("ALB"), QStringLiteral("Albumin"), 1, 1);
+        ttResult(results, 1, QStringLiteral("alb"), at(2026, 1, 5), "");
+        ttResult(results, 2, QStringLiteral("Alb"), at(2026, 1, 6), "");
+        const TestTotals t = CountTestTotals(TestTotalsDept(dept), ttJanuary, {}, EndTestList());
+        QCOMPARE(ttRows(t.rows), QStringList{"Albumin=2"});
+        QCOMPARE(t.tests, 2);
+    }
+
     void printingPutsTwoEntriesToALine()
     {
         const QList<QStringList> grid{{"Parameter", "Tests"}, {"A", "1"}, {"B", "2"}, {"C", "3"}, {"D", "4"}};
@@ -228,6 +252,14 @@ private slots:
         for (const PanelCount& c : w)
             shown.append(QStringLiteral("%1 %2 %3 %4 %5").arg(c.panel).arg(c.total).arg(c.coag).arg(c.bio).arg(c.haem));
         QCOMPARE(shown, (QStringList{"Medical 2 1 1 1", "Quiet 0 0 0 0", "Surgical 1 0 1 1"}));
+
+        // A sample whose ward is written in another case than the member is
+        // still the member's sample.
+        sample({5, at(2026, 1, 7), {}, "WARD 9"});
+        sample({6, at(2026, 1, 8), {}, "ward 9"});
+        const QList<PanelCount> again = CountPanels(QStringLiteral("W"), ttJanuary);
+        QCOMPARE(again[1].panel, QStringLiteral("Quiet"));
+        QCOMPARE(again[1].total, 2);
     }
 
     void gpClinicianAndWardColumns()
@@ -250,6 +282,30 @@ private slots:
         QCOMPARE(c[0].opd, 1);
         QCOMPARE(c[0].total(), 4);
         QVERIFY(CountGPClinWard({QDate(2026, 3, 1), QDate(2026, 3, 2)}).isEmpty());
+    }
+
+    // An outpatient ward is one whose name holds "OPD", in any case, on both
+    // engines alike.
+    void outpatientWards_data()
+    {
+        QTest::addColumn<QString>("ward");
+        QTest::addColumn<int>("opd");
+        QTest::newRow("OPD at the end counts") << "Surg OPD" << 1;
+        QTest::newRow("opd in lower case counts") << "surg opd" << 1;
+        QTest::newRow("Opd at the start counts") << "Opd Clinic" << 1;
+        QTest::newRow("a ward without it does not") << "Ward 1" << 0;
+        QTest::newRow("the GP ward does not") << "GP" << 0;
+    }
+    void outpatientWards()
+    {
+        QFETCH(QString, ward);
+        QFETCH(int, opd);
+        ttDefinition("BioTestDefinitions", "NA", "NA");
+        sample({1, at(2026, 1, 5), {}, ward});
+        result("BioResults", 1, "NA", at(2026, 1, 5));
+        const QList<SourceTestCount> c = CountGPClinWard(ttJanuary);
+        QCOMPARE(c.size(), 1);
+        QCOMPARE(c[0].opd, opd);
     }
 };
 

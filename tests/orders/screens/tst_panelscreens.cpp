@@ -471,6 +471,21 @@ private slots:
         QCOMPARE(six.first, one.first);
     }
 
+    // A panel's members are shown under its test whatever the case the
+    // panel's rows write its name in.
+    void allergyPanelMembersWhateverTheCaseOfItsName()
+    {
+        addImmunoCap("AX1", "Pollen Panel");
+        addPanel("IPanels", "POLLEN PANEL", "AL", "Birch");
+        addPanel("IPanels", "pollen panel", "AL", "Timothy Grass");
+        const QList<orders::PanelNode> panels = orders::AllergyPanels();
+        QCOMPARE(panels.size(), 1);
+        QCOMPARE(panels.first().members, (QStringList{"Birch", "Timothy Grass"}));
+        const QList<orders::PanelNode> tree = orders::PanelTree(QStringLiteral("IPanels"), QStringLiteral("AL"));
+        QCOMPARE(tree.size(), 1);
+        QCOMPARE(tree.first().members, (QStringList{"Birch", "Timothy Grass"}));
+    }
+
     void allergyPanels()
     {
         addImmunoCap("AX1", "Pollen Panel", "ImmunoCAP", Site, 1);
