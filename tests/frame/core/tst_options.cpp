@@ -267,6 +267,51 @@ private slots:
         QCOMPARE(qv::GetOptionSetting("PWDEXPIRYDAYS", "45"), QStringLiteral("30"));
     }
 
+    void aReloadThatCannotReadKeepsTheLastValues_data()
+    {
+        QTest::addColumn<int>("site"); // the site whose store cannot be read
+        QTest::newRow("the working site: every value as last loaded") << 0;
+        QTest::newRow("a further site: its values as last loaded, the working site's reloaded") << 1;
+    }
+    void aReloadThatCannotReadKeepsTheLastValues()
+    {
+        // The hourly reload while a server restarts: the department switches and
+        // the offsets added to typed sample numbers stay as loaded, never 0.
+        QFETCH(int, site);
+        const QString other = qvtest::tempDir() + "/other-site.db";
+        QFile::remove(other);
+        db::SiteConfig c;
+        c.path = other;
+        QVERIFY(db::Cnxn(1).open(c));
+        db::schema::createMissing(db::Cnxn(1));
+        qv::MaxHospIndex = 1;
+        for (int s : {0, 1}) {
+            db::exec(s, "INSERT INTO Options (Description, Contents) VALUES ('DEPTHAEM', '1')");
+            db::exec(s, "INSERT INTO Options (Description, Contents) VALUES ('MICROOFFSET', '20000000')");
+        }
+        addOption("BioMask", "0");
+        qv::LoadOptions();
+        QVERIFY(qv::DEPTHAEM(0) && qv::DEPTHAEM(1));
+        QCOMPARE(qv::MICROOFFSET(1), 20000000.0);
+        QVERIFY(!qv::BioMask(1));
+        if (site == 1)
+            db::exec(0, "UPDATE Options SET Contents = '30000000' WHERE Description = 'MICROOFFSET'");
+        if (site == 0)
+            db::Cnxn(0).close();
+        else
+            db::exec(1, "ALTER TABLE Options RENAME TO OptionsAway");
+
+        qv::LoadOptions();
+        QCOMPARE(qv::MICROOFFSET(0), site == 1 ? 30000000.0 : 20000000.0);
+        QCOMPARE(qv::MICROOFFSET(1), 20000000.0);
+        QVERIFY(qv::DEPTHAEM(0) && qv::DEPTHAEM(1));
+        QVERIFY(!qv::BioMask(0) && !qv::BioMask(1));
+        if (site == 0)
+            QVERIFY(db::Cnxn(0).open(qvtest::config()));
+        else
+            QCOMPARE(loggedErrors("LoadOptions"), 1);
+    }
+
     void saveOptionSetting()
     {
         addOption("MicroConfirmChangeName", "True", 1, "Ann");
