@@ -281,6 +281,35 @@ private slots:
         qvtest::dropScratch(older);
     }
 
+    void aColumnAddedToAnAuditedTableIsKeptByItsAuditCopy()
+    {
+        // An older database's audit copies lack the columns the upkeep adds to
+        // their tables: after the upkeep the audit copy keeps the old value of an
+        // added column too, and nothing of this version is left missing.
+        const SiteConfig older = qvtest::createScratch(QStringLiteral("auditcols"));
+        {
+            qvtest::WorkingSiteSwap swap(older);
+            QVERIFY(swap.ok());
+            Connection& c = Cnxn(0);
+            createOlderDatabase(c, Whole);
+            QVERIFY(!columnExists(c, "ConsultantListAudit", "Status"));
+            qv::RunSchemaUpkeep();
+            QVERIFY2(errors(c).isEmpty(), qPrintable(errors(c)));
+            QCOMPARE(qv::MissingSchemaParts(), QStringList());
+            c.setAuditUser(QStringLiteral("Tech"));
+            exec(c, "INSERT INTO ConsultantList (SampleID, Department, Status) VALUES (20000001, 'Micro', '0')");
+            exec(c, "UPDATE ConsultantList SET Status = '1' WHERE SampleID = 20000001");
+            QCOMPARE(scalar(c, "SELECT Status FROM ConsultantListAudit WHERE ArchivedBy = 'Tech'").toString(), QStringLiteral("0"));
+            c.setAuditUser(QString());
+            // A second start changes nothing.
+            const QStringList before = snapshot(c);
+            qv::RunSchemaUpkeep();
+            QCOMPARE(snapshot(c), before);
+            QVERIFY2(errors(c).isEmpty(), qPrintable(errors(c)));
+        }
+        qvtest::dropScratch(older);
+    }
+
     void newDatabaseNeedsNoUpkeep()
     {
         const QStringList before = snapshot(Cnxn(0));

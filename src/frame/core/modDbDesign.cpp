@@ -43,6 +43,42 @@ void createWhenMissing(const char* procedure, const QString& table) noexcept
 }
 
 namespace moddbdesign {
+// The audit copy of an audited table made before columns were added to its
+// table lacks them: each gets the columns it lacks, so that a change keeps the
+// old value of every column (and nothing of this version is left missing).
+void upkeepAuditCopies() noexcept
+{
+    trap(moddbdesign::Module, QStringLiteral("UpkeepAuditCopies"), [&] {
+        db::Connection& c = db::Cnxn(0);
+        const QSet<QString> present = db::allColumns(c);
+        QSet<QString> tables;
+        for (const QString& tc : present)
+            tables.insert(tc.section(QLatin1Char('.'), 0, 0));
+        for (const db::schema::Table& t : db::schema::tables()) {
+            const db::schema::Table copy = db::schema::auditTable(t);
+            const QString name = copy.name.toLower();
+            if (!t.audited || !tables.contains(t.name.toLower()) || !tables.contains(name))
+                continue;
+            QList<db::schema::Column> missing;
+            for (const db::schema::Column& col : copy.columns)
+                if (!present.contains(name + QLatin1Char('.') + col.name.toLower()))
+                    missing.append(col);
+            if (missing.isEmpty())
+                continue;
+            // Each table on its own: one that cannot be changed is logged and the
+            // others are still brought up to date.
+            trap(moddbdesign::Module, QStringLiteral("UpkeepAuditCopies"), [&] {
+                db::Transaction tx(c);
+                for (const db::schema::Column& col : missing)
+                    for (const QString& sql : db::schema::addColumnStatements(c.dialect(), copy, col))
+                        db::exec(c, sql);
+                tx.commit();
+                db::schema::refreshAuditTriggers(c, t);
+            });
+        }
+    });
+}
+
 bool sampleNumber(const QString& text, qint64* n)
 {
     bool ok = false;
@@ -239,6 +275,7 @@ void RunSchemaUpkeep() noexcept
         EnsureOptionExists(key, QString());
     for (int i = BeforeOptions; i < steps.size(); ++i)
         EnsureColumnExists(steps[i].table, steps[i].column);
+    moddbdesign::upkeepAuditCopies();
     // Each creator has its own trap, the disable-printing one included: a failed
     // CREATE is logged and the creators after it still run.
     CheckPrintingRulesInDb();
