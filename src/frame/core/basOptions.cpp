@@ -108,6 +108,15 @@ const QHash<QString, Apply>& userKeys()
     return keys;
 }
 
+// A key each user keeps a row of his own of: the logged-on user's keys and the
+// tab-order rows ("form.control"). A write of such a key by one user leaves the
+// other users' rows as they are.
+bool isUsersOwnKey(const QString& key)
+{
+    const QString k = key.trimmed().toUpper();
+    return userKeys().contains(k) || k.contains(QLatin1Char('.'));
+}
+
 // The rows of one site in list order (rows without an order first, then by
 // order, ties in the order they were added); raises when they cannot be read.
 QString rowsRead(const QString& where)
@@ -199,7 +208,12 @@ bool SaveOptionSetting(const QString& Description, const QString& Contents)
 {
     try {
         db::Transaction tx(db::Cnxn(0));
-        if (db::exec(0, QStringLiteral("UPDATE Options SET Contents = ? WHERE Description = ?"), {Contents, Description}) == 0)
+        // Every row of the key, but none of a user's own rows of it.
+        const QString rows = isUsersOwnKey(Description) ? QStringLiteral(" AND (UserName IS NULL OR TRIM(UserName) = '')")
+                                                        : QString();
+        if (db::exec(0, QStringLiteral("UPDATE Options SET Contents = ? WHERE Description = ?") + rows,
+                     {Contents, Description})
+            == 0)
             db::exec(0, QStringLiteral("INSERT INTO Options (Description, Contents) VALUES (?, ?)"), {Description, Contents});
         tx.commit();
         return true;
@@ -217,10 +231,20 @@ bool SaveOptionSettingFull(const QString& Description, const QString& Contents, 
     try {
         db::Transaction tx(db::Cnxn(0));
         const int order = ListOrder;
+        // Every row of the key, but of a key each user keeps his own row of,
+        // only the writer's and the one of no user: another user's setting is
+        // neither changed nor taken over under the writer's name.
+        db::Params params{Contents, UserName, order, OptType, Details, optCategory, Description};
+        QString rows;
+        if (isUsersOwnKey(Description)) {
+            rows = QStringLiteral(" AND (UserName IS NULL OR TRIM(UserName) = '' OR UserName = ?)");
+            params.append(UserName);
+        }
         if (db::exec(0,
                      QStringLiteral("UPDATE Options SET Contents = ?, UserName = ?, ListOrder = ?, OptType = ?, "
-                                    "Details = ?, optCategory = ? WHERE Description = ?"),
-                     {Contents, UserName, order, OptType, Details, optCategory, Description})
+                                    "Details = ?, optCategory = ? WHERE Description = ?")
+                         + rows,
+                     params)
             == 0)
             db::exec(0,
                      QStringLiteral("INSERT INTO Options (Description, Contents, UserName, ListOrder, OptType, Details, "

@@ -346,6 +346,39 @@ private slots:
         QCOMPARE(rs[1]["optCategory"].toString(), QStringLiteral("Biochemistry"));
     }
 
+    void aWriteOfOneKeyKeepsEveryUsersOwnRows_data()
+    {
+        QTest::addColumn<bool>("full"); // the system option screen's write, or the plain one
+        QTest::addColumn<QString>("key");
+        QTest::newRow("the option screen's write of a user's colour") << true << "HIGHBACK";
+        QTest::newRow("the option screen's write of a key typed in another case") << true << "_tooltip_";
+        QTest::newRow("the option screen's write of a tab-order row") << true << "frmEditAll.txtSampleID";
+        QTest::newRow("a plain write of a user's key") << false << "SETFOC";
+    }
+    void aWriteOfOneKeyKeepsEveryUsersOwnRows()
+    {
+        // Each user's own setting stays that user's: another user writing the
+        // same key from the system option screen neither changes its value nor
+        // takes it over under his own name.
+        QFETCH(bool, full);
+        QFETCH(QString, key);
+        qv::UserName = "Admin";
+        const QString stored = QString(key).replace('_', ' ');
+        addOption(key, "111", 1, "Ann");
+        addOption(key, "222", 2, "Bob");
+        QVERIFY(full ? qv::SaveOptionSettingFull(stored.trimmed(), "333", "", "", "User", 5)
+                     : qv::SaveOptionSetting(stored.trimmed(), "333"));
+        for (const auto& [user, value] : {std::pair{"Ann", "111"}, std::pair{"Bob", "222"}})
+            QCOMPARE(db::scalar(0, "SELECT Contents FROM Options WHERE UserName = ?", {QString::fromLatin1(user)}).toString(),
+                     QString::fromLatin1(value));
+        // The value written is there once, under the writer's name (the option
+        // screen) or none (the plain write).
+        const auto rs = db::rows(0, "SELECT UserName FROM Options WHERE Contents = '333'");
+        QCOMPARE(rs.size(), 1);
+        QCOMPARE(rs[0][0].toString(), full ? QStringLiteral("Admin") : QString());
+        QCOMPARE(loggedErrors("SaveOptionSetting"), 0);
+    }
+
     void userOptions()
     {
         qv::UserName = "Ann";
