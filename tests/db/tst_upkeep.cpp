@@ -310,6 +310,42 @@ private slots:
         qvtest::dropScratch(older);
     }
 
+    void aDoubledPanelRowWithItsOwnSettingsIsNeverRemoved_data()
+    {
+        QTest::addColumn<QString>("secondIf"); // the second row's reporting criterion
+        QTest::addColumn<int>("left");         // rows of the antibiotic left
+        QTest::newRow("the same settings: one row kept, the key made") << "R" << 1;
+        QTest::newRow("other settings: both rows kept, the laboratory told") << "S" << 2;
+    }
+    void aDoubledPanelRowWithItsOwnSettingsIsNeverRemoved()
+    {
+        Connection& c = Cnxn(0);
+        exec(c, "DROP INDEX ux_abdefinitions_site_organismgroup_prisec_antibioticname");
+        QFETCH(QString, secondIf);
+        QFETCH(int, left);
+        const QString insert = QStringLiteral(
+            "INSERT INTO ABDefinitions (Site, OrganismGroup, PriSec, AntibioticName, ListOrder, AutoReport, AutoReportIf, "
+            "AutoPriority) VALUES ('Wound', 'Staphylococci', 'P', 'Oxacillin', ?, 1, ?, 2)");
+        exec(c, insert, {1, QStringLiteral("R")});
+        exec(c, insert, {2, secondIf});
+        qv::UpkeepPanelKey();
+        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM ABDefinitions WHERE AntibioticName = 'Oxacillin'").toInt(), left);
+        QCOMPARE(scalar(c, "SELECT AutoReportIf FROM ABDefinitions WHERE ListOrder = 1").toString(), QStringLiteral("R"));
+        const QString told = errors(c);
+        if (left == 1) {
+            QVERIFY2(told.isEmpty(), qPrintable(told));
+            QVERIFY(indexNames(c, "ABDefinitions").contains("ux_abdefinitions_site_organismgroup_prisec_antibioticname"));
+        } else {
+            QVERIFY2(told.contains("UpkeepPanelKey") && told.contains("Oxacillin in the Staphylococci panel of Wound"),
+                     qPrintable(told));
+            QVERIFY(!indexNames(c, "ABDefinitions").contains("ux_abdefinitions_site_organismgroup_prisec_antibioticname"));
+            // Put right in the panel: the next start makes the key.
+            exec(c, "DELETE FROM ABDefinitions WHERE ListOrder = 2");
+            qv::UpkeepPanelKey();
+            QVERIFY(indexNames(c, "ABDefinitions").contains("ux_abdefinitions_site_organismgroup_prisec_antibioticname"));
+        }
+    }
+
     void newDatabaseNeedsNoUpkeep()
     {
         const QStringList before = snapshot(Cnxn(0));
