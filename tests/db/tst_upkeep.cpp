@@ -110,6 +110,7 @@ private slots:
             createOlderDatabase(c, Complete);
             exec(c, "INSERT INTO Options (Description, Contents, UserName) VALUES ('MicrobiologyEColi0157Comment', 'Keep me', 'Ann')");
             QVERIFY(!columnExists(c, "Faeces", "GDH"));
+            exec(c, "INSERT INTO ConsultantList (SampleID) VALUES (20000000)");
 
             qv::RunSchemaUpkeep();
             QVERIFY2(errors(c).isEmpty(), qPrintable(errors(c)));
@@ -146,7 +147,9 @@ private slots:
             QCOMPARE(a["Rota"].toString(), QStringLiteral("N"));
             QCOMPARE(a["ArchivedBy"].toString(), QStringLiteral("Tech"));
             exec(c, "INSERT INTO ConsultantList (SampleID, Department, Status) VALUES (20000001, 'Micro', 0)");
-            QVERIFY(scalar(c, "SELECT DateTimeOfRecord FROM ConsultantList").toDateTime().isValid());
+            QVERIFY(scalar(c, "SELECT DateTimeOfRecord FROM ConsultantList WHERE SampleID = 20000001").toDateTime().isValid());
+            // A row stored before the column came has no time of record: none is made up for it.
+            QVERIFY(scalar(c, "SELECT DateTimeOfRecord FROM ConsultantList WHERE SampleID = 20000000").isNull());
             c.setAuditUser(QString());
         }
         qvtest::dropScratch(older);
