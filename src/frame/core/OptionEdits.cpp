@@ -6,6 +6,7 @@
 #include "frame/core/DepartmentOffsets.h"
 #include "frame/core/OptionPasswords.h"
 #include "frame/core/basOptions.h"
+#include <QSet>
 
 namespace qv {
 
@@ -28,6 +29,19 @@ void requireUser(const QString& userName)
 }
 
 } // namespace
+
+bool IsUsersOwnOptionKey(const QString& key)
+{
+    static const QSet<QString> own = [] {
+        QSet<QString> s;
+#define QV_OWN(name, kind, type, initial) s.insert(QStringLiteral(#name).toUpper());
+        QV_USER_OPTIONS(QV_OWN)
+#undef QV_OWN
+        return s;
+    }();
+    const QString k = normalKey(key);
+    return own.contains(k) || k.contains(QLatin1Char('.'));
+}
 
 QString OptionDisplayValue(const QString& contents)
 {
@@ -184,9 +198,17 @@ void UpdateOptionRows(const QList<OptionRowEdit>& rows, const QString& editor)
     for (const OptionRowEdit& r : rows) {
         db::RowEdit e{QStringLiteral("Options"), {{QStringLiteral("OptionID"), r.optionId}}};
         e.changes = r.changes;
+        // A user's own row of a key each user keeps stays that user's: its value
+        // is set for him, and it is not taken over under the editor's name.
+        db::Values stamp{{QStringLiteral("ListOrder"), r.listOrder}};
+        if (!IsUsersOwnOptionKey(r.key)
+            || db::scalar(tx.connection(), QStringLiteral("SELECT COALESCE(TRIM(UserName), '') FROM Options WHERE OptionID = ?"),
+                          {r.optionId})
+                   .toString()
+                   .isEmpty())
+            stamp.prepend({QStringLiteral("UserName"), editor});
         try {
-            db::writeEdit(tx.connection(), e,
-                          {{QStringLiteral("UserName"), editor}, {QStringLiteral("ListOrder"), r.listOrder}});
+            db::writeEdit(tx.connection(), e, stamp);
         } catch (const db::ChangedElsewhere& changed) {
             throw db::ChangedElsewhere(QStringLiteral("Options"), e.key, {normalKey(r.key)}, changed.sql(), __LINE__);
         }

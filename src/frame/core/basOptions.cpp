@@ -3,6 +3,7 @@
 #include "db/Transaction.h"
 #include "frame/core/Format.h"
 #include "frame/core/Globals.h"
+#include "frame/core/OptionEdits.h"
 #include "frame/core/modErrorHandler.h"
 #include <QHash>
 #include <QSet>
@@ -108,15 +109,6 @@ const QHash<QString, Apply>& userKeys()
     return keys;
 }
 
-// A key each user keeps a row of his own of: the logged-on user's keys and the
-// tab-order rows ("form.control"). A write of such a key by one user leaves the
-// other users' rows as they are.
-bool isUsersOwnKey(const QString& key)
-{
-    const QString k = key.trimmed().toUpper();
-    return userKeys().contains(k) || k.contains(QLatin1Char('.'));
-}
-
 // The rows of one site in list order (rows without an order first, then by
 // order, ties in the order they were added); raises when they cannot be read.
 QString rowsRead(const QString& where)
@@ -204,12 +196,14 @@ QString GetOptionSetting(const QString& Description, const QString& Default)
     return Default;
 }
 
+// Of a key each user keeps his own row of (IsUsersOwnOptionKey), only the row
+// of no user is set: the users' own rows keep their values.
 bool SaveOptionSetting(const QString& Description, const QString& Contents)
 {
     try {
         db::Transaction tx(db::Cnxn(0));
         // Every row of the key, but none of a user's own rows of it.
-        const QString rows = isUsersOwnKey(Description) ? QStringLiteral(" AND (UserName IS NULL OR TRIM(UserName) = '')")
+        const QString rows = IsUsersOwnOptionKey(Description) ? QStringLiteral(" AND (UserName IS NULL OR TRIM(UserName) = '')")
                                                         : QString();
         if (db::exec(0, QStringLiteral("UPDATE Options SET Contents = ? WHERE Description = ?") + rows,
                      {Contents, Description})
@@ -236,7 +230,7 @@ bool SaveOptionSettingFull(const QString& Description, const QString& Contents, 
         // neither changed nor taken over under the writer's name.
         db::Params params{Contents, UserName, order, OptType, Details, optCategory, Description};
         QString rows;
-        if (isUsersOwnKey(Description)) {
+        if (IsUsersOwnOptionKey(Description)) {
             rows = QStringLiteral(" AND (UserName IS NULL OR TRIM(UserName) = '' OR UserName = ?)");
             params.append(UserName);
         }
@@ -275,6 +269,8 @@ void InitUserOpts()
 #undef QV_RESET
 }
 
+// Everything is read first: a site whose rows cannot be read keeps its last
+// load's values.
 void LoadOptions()
 {
     const QString procedure = QStringLiteral("LoadOptions");

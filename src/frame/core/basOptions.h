@@ -235,14 +235,11 @@ QString GetOptionSetting(const QString& Description, const QString& Default);
 // the default (a count that would otherwise show nothing found): raises when
 // the database does not answer.
 QString OptionSettingOrRaise(const QString& Description, const QString& Default);
-// Sets Contents on every row of that key (whatever its user; of a key each user
-// keeps his own row of, only the row of no user), or adds one row without a
-// user name. False (logged) when the write failed.
+// Sets Contents on every row of that key (whatever its user), or adds one row
+// without a user name. False (logged) when the write failed.
 bool SaveOptionSetting(const QString& Description, const QString& Contents);
 // As SaveOptionSetting, also setting the logged-on user as the editor and the
-// row's list order, type, details and category (the system options screen); of
-// a key each user keeps his own row of, the editor's own row is written too,
-// other users' rows never.
+// row's list order, type, details and category (the system options screen).
 bool SaveOptionSettingFull(const QString& Description, const QString& Contents, const QString& Details,
                            const QString& optCategory, const QString& OptType, qint16 ListOrder);
 
@@ -250,8 +247,7 @@ bool SaveOptionSettingFull(const QString& Description, const QString& Contents, 
 // text is "1".
 bool IsSwitchOption(const QString& key);
 
-// Loads every system option global for every connected site. Everything is
-// read first: a site whose rows cannot be read keeps its last load's values.
+// Loads every system option global for every connected site.
 void LoadOptions();
 // Loads the logged-on user's option globals for every connected site.
 void LoadUserOpts();

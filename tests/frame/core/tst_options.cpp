@@ -2,6 +2,7 @@
 #include "db/Sql.h"
 #include "frame/core/Globals.h"
 #include "db/schema/Schema.h"
+#include "frame/core/OptionEdits.h"
 #include "frame/core/basOptions.h"
 #include "support/TestSupport.h"
 #include <QFile>
@@ -377,6 +378,29 @@ private slots:
         QCOMPARE(rs.size(), 1);
         QCOMPARE(rs[0][0].toString(), full ? QStringLiteral("Admin") : QString());
         QCOMPARE(loggedErrors("SaveOptionSetting"), 0);
+    }
+
+    void anEditOfOneUsersRowInTheOptionListKeepsItHis_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("owner"); // the row's user after the edit
+        QTest::newRow("a user's colour stays the user's") << "HIGHBACK" << "Ann";
+        QTest::newRow("a user's tab-order row stays the user's") << "frmEditAll.txtSampleID" << "Ann";
+        QTest::newRow("a system key's row takes the editor's name") << "BION1" << "Admin";
+    }
+    void anEditOfOneUsersRowInTheOptionListKeepsItHis()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, owner);
+        addOption(key, "111", 1, "Ann");
+        const qint64 id = db::scalar(0, "SELECT OptionID FROM Options").toLongLong();
+        qv::UpdateOptionRows({{id, key, {{QStringLiteral("Contents"), QStringLiteral("111"), QStringLiteral("333")}}, 4}},
+                             QStringLiteral("Admin"));
+        const auto rs = db::rows(0, "SELECT Contents, UserName, ListOrder FROM Options");
+        QCOMPARE(rs.size(), 1);
+        QCOMPARE(rs[0][0].toString(), QStringLiteral("333"));
+        QCOMPARE(rs[0][1].toString(), owner);
+        QCOMPARE(rs[0][2].toInt(), 4);
     }
 
     void userOptions()
