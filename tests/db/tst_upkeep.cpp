@@ -110,6 +110,7 @@ private slots:
             createOlderDatabase(c, Complete);
             exec(c, "INSERT INTO Options (Description, Contents, UserName) VALUES ('MicrobiologyEColi0157Comment', 'Keep me', 'Ann')");
             QVERIFY(!columnExists(c, "Faeces", "GDH"));
+            exec(c, "INSERT INTO ConsultantList (SampleID) VALUES (20000000)");
 
             qv::RunSchemaUpkeep();
             QVERIFY2(errors(c).isEmpty(), qPrintable(errors(c)));
@@ -146,7 +147,9 @@ private slots:
             QCOMPARE(a["Rota"].toString(), QStringLiteral("N"));
             QCOMPARE(a["ArchivedBy"].toString(), QStringLiteral("Tech"));
             exec(c, "INSERT INTO ConsultantList (SampleID, Department, Status) VALUES (20000001, 'Micro', 0)");
-            QVERIFY(scalar(c, "SELECT DateTimeOfRecord FROM ConsultantList").toDateTime().isValid());
+            QVERIFY(scalar(c, "SELECT DateTimeOfRecord FROM ConsultantList WHERE SampleID = 20000001").toDateTime().isValid());
+            // A row stored before the column came has no time of record: none is made up for it.
+            QVERIFY(scalar(c, "SELECT DateTimeOfRecord FROM ConsultantList WHERE SampleID = 20000000").isNull());
             c.setAuditUser(QString());
         }
         qvtest::dropScratch(older);
@@ -279,6 +282,71 @@ private slots:
             QVERIFY(errors(c).contains(QStringLiteral("EnsureIndexExists")));
         }
         qvtest::dropScratch(older);
+    }
+
+    void aColumnAddedToAnAuditedTableIsKeptByItsAuditCopy()
+    {
+        // An older database's audit copies lack the columns the upkeep adds to
+        // their tables: after the upkeep the audit copy keeps the old value of an
+        // added column too, and nothing of this version is left missing.
+        const SiteConfig older = qvtest::createScratch(QStringLiteral("auditcols"));
+        {
+            qvtest::WorkingSiteSwap swap(older);
+            QVERIFY(swap.ok());
+            Connection& c = Cnxn(0);
+            createOlderDatabase(c, Whole);
+            QVERIFY(!columnExists(c, "ConsultantListAudit", "Status"));
+            qv::RunSchemaUpkeep();
+            QVERIFY2(errors(c).isEmpty(), qPrintable(errors(c)));
+            QCOMPARE(qv::MissingSchemaParts(), QStringList());
+            c.setAuditUser(QStringLiteral("Tech"));
+            exec(c, "INSERT INTO ConsultantList (SampleID, Department, Status) VALUES (20000001, 'Micro', '0')");
+            exec(c, "UPDATE ConsultantList SET Status = '1' WHERE SampleID = 20000001");
+            QCOMPARE(scalar(c, "SELECT Status FROM ConsultantListAudit WHERE ArchivedBy = 'Tech'").toString(), QStringLiteral("0"));
+            c.setAuditUser(QString());
+            // A second start changes nothing.
+            const QStringList before = snapshot(c);
+            qv::RunSchemaUpkeep();
+            QCOMPARE(snapshot(c), before);
+            QVERIFY2(errors(c).isEmpty(), qPrintable(errors(c)));
+        }
+        qvtest::dropScratch(older);
+    }
+
+    void aDoubledPanelRowWithItsOwnSettingsIsNeverRemoved_data()
+    {
+        QTest::addColumn<QString>("secondIf"); // the second row's reporting criterion
+        QTest::addColumn<int>("left");         // rows of the antibiotic left
+        QTest::newRow("the same settings: one row kept, the key made") << "R" << 1;
+        QTest::newRow("other settings: both rows kept, the laboratory told") << "S" << 2;
+    }
+    void aDoubledPanelRowWithItsOwnSettingsIsNeverRemoved()
+    {
+        Connection& c = Cnxn(0);
+        exec(c, "DROP INDEX ux_abdefinitions_site_organismgroup_prisec_antibioticname");
+        QFETCH(QString, secondIf);
+        QFETCH(int, left);
+        const QString insert = QStringLiteral(
+            "INSERT INTO ABDefinitions (Site, OrganismGroup, PriSec, AntibioticName, ListOrder, AutoReport, AutoReportIf, "
+            "AutoPriority) VALUES ('Wound', 'Staphylococci', 'P', 'Oxacillin', ?, 1, ?, 2)");
+        exec(c, insert, {1, QStringLiteral("R")});
+        exec(c, insert, {2, secondIf});
+        qv::UpkeepPanelKey();
+        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM ABDefinitions WHERE AntibioticName = 'Oxacillin'").toInt(), left);
+        QCOMPARE(scalar(c, "SELECT AutoReportIf FROM ABDefinitions WHERE ListOrder = 1").toString(), QStringLiteral("R"));
+        const QString told = errors(c);
+        if (left == 1) {
+            QVERIFY2(told.isEmpty(), qPrintable(told));
+            QVERIFY(indexNames(c, "ABDefinitions").contains("ux_abdefinitions_site_organismgroup_prisec_antibioticname"));
+        } else {
+            QVERIFY2(told.contains("UpkeepPanelKey") && told.contains("Oxacillin in the Staphylococci panel of Wound"),
+                     qPrintable(told));
+            QVERIFY(!indexNames(c, "ABDefinitions").contains("ux_abdefinitions_site_organismgroup_prisec_antibioticname"));
+            // Put right in the panel: the next start makes the key.
+            exec(c, "DELETE FROM ABDefinitions WHERE ListOrder = 2");
+            qv::UpkeepPanelKey();
+            QVERIFY(indexNames(c, "ABDefinitions").contains("ux_abdefinitions_site_organismgroup_prisec_antibioticname"));
+        }
     }
 
     void newDatabaseNeedsNoUpkeep()

@@ -386,6 +386,16 @@ QStringList addColumnStatements(const Dialect& d, const Table& t, const Column& 
                                "UPDATE %2 SET %3 = %4 WHERE rowid = NEW.rowid; END")
                     .arg(QStringLiteral("trg_%1_%2_now").arg(t.name.toLower(), c.name.toLower()), t.name, ident(c.name), d.now())};
     }
+    if (!d.isSQLite() && (c.defaultKind == Column::Default::Now || c.defaultKind == Column::Default::Guid)) {
+        // The rows stored before the column came get no value: a time of record
+        // or an identifier made up at the upkeep would claim what nobody stored.
+        // Only rows added from now on take the default.
+        added.defaultKind = Column::Default::None;
+        return {QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(t.name, columnDefinition(d, added)),
+                QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 SET DEFAULT %3")
+                    .arg(t.name, ident(c.name),
+                         c.defaultKind == Column::Default::Now ? d.now() : guidDefault(d))};
+    }
     return {QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(t.name, columnDefinition(d, added))};
 }
 

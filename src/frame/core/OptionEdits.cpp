@@ -7,6 +7,7 @@
 #include "frame/core/OptionPasswords.h"
 #include "frame/core/Passwords.h"
 #include "frame/core/basOptions.h"
+#include <QSet>
 
 namespace qv {
 
@@ -29,6 +30,19 @@ void requireUser(const QString& userName)
 }
 
 } // namespace
+
+bool IsUsersOwnOptionKey(const QString& key)
+{
+    static const QSet<QString> own = [] {
+        QSet<QString> s;
+#define QV_OWN(name, kind, type, initial) s.insert(QStringLiteral(#name).toUpper());
+        QV_USER_OPTIONS(QV_OWN)
+#undef QV_OWN
+        return s;
+    }();
+    const QString k = normalKey(key);
+    return own.contains(k) || k.contains(QLatin1Char('.'));
+}
 
 QString OptionDisplayValue(const QString& contents)
 {
@@ -210,9 +224,17 @@ void UpdateOptionRows(const QList<OptionRowEdit>& rows, const QString& editor)
         e.changes = r.changes;
         for (db::ColumnChange& c : e.changes)
             optionedits::guardPlainPasswordByItsHash(r, c);
+        // A user's own row of a key each user keeps stays that user's: its value
+        // is set for him, and it is not taken over under the editor's name.
+        db::Values stamp{{QStringLiteral("ListOrder"), r.listOrder}};
+        if (!IsUsersOwnOptionKey(r.key)
+            || db::scalar(tx.connection(), QStringLiteral("SELECT COALESCE(TRIM(UserName), '') FROM Options WHERE OptionID = ?"),
+                          {r.optionId})
+                   .toString()
+                   .isEmpty())
+            stamp.prepend({QStringLiteral("UserName"), editor});
         try {
-            db::writeEdit(tx.connection(), e,
-                          {{QStringLiteral("UserName"), editor}, {QStringLiteral("ListOrder"), r.listOrder}});
+            db::writeEdit(tx.connection(), e, stamp);
         } catch (const db::ChangedElsewhere& changed) {
             throw db::ChangedElsewhere(QStringLiteral("Options"), e.key, {normalKey(r.key)}, changed.sql(), __LINE__);
         }

@@ -29,6 +29,12 @@ QString RefusedOptionValue(const QString& key, const QString& typed);
 QString RestartNote(const QString& key);
 
 
+// True for a key each user keeps a row of his own of: the logged-on user's
+// keys (TOOLTIP, the colours, ...) and the tab-order rows ("form.control"),
+// any case, blanks around ignored. A write of such a key by one user leaves
+// the other users' rows theirs.
+bool IsUsersOwnOptionKey(const QString& key);
+
 // ---- system options (rows without a user name)
 
 struct OptionLine {
@@ -76,7 +82,8 @@ struct OptionRowEdit {
 };
 // Writes each edited row's changed columns to the row it was read from, by its
 // OptionID, each only while it still holds the value read, with the editor's
-// name and the row's place as ListOrder: other rows of the same key (other
+// name (a user's own row of a key each user keeps keeps its user's name) and
+// the row's place as ListOrder: other rows of the same key (other
 // users' own settings) keep theirs. A row changed or removed meanwhile at
 // another workstation raises db::ChangedElsewhere naming its key, and nothing
 // is written. One transaction: all rows or none.

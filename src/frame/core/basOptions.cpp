@@ -3,11 +3,13 @@
 #include "db/Transaction.h"
 #include "frame/core/Format.h"
 #include "frame/core/Globals.h"
+#include "frame/core/OptionEdits.h"
 #include "frame/core/modErrorHandler.h"
 #include <QHash>
 #include <QSet>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace qv {
 
@@ -107,25 +109,19 @@ const QHash<QString, Apply>& userKeys()
     return keys;
 }
 
-// Reads the rows of one site in list order (rows without an order first, then
-// by order, ties in the order they were added) and converts each row of a
-// known key on its own: a bad value is logged and passed over.
-void loadRows(int site, const QString& procedure, const QHash<QString, Apply>& keys, const QString& where,
-              const db::Params& params)
+// The rows of one site in list order (rows without an order first, then by
+// order, ties in the order they were added); raises when they cannot be read.
+QString rowsRead(const QString& where)
 {
-    const QString sql = QStringLiteral("SELECT Description, Contents FROM Options%1 "
-                                       "ORDER BY CASE WHEN ListOrder IS NULL THEN 0 ELSE 1 END, ListOrder, OptionID")
-                            .arg(where);
-    QList<db::Row> rows;
-    try {
-        db::Connection& c = db::Cnxn(site);
-        if (!c.isOpen())
-            return; // a site that did not open keeps its defaults
-        rows = db::rows(c, sql, params);
-    } catch (const Error& e) {
-        LogError(basoptions::kModule, procedure, e.line(), e.description(), e.sql());
-        return;
-    }
+    return QStringLiteral("SELECT Description, Contents FROM Options%1 "
+                          "ORDER BY CASE WHEN ListOrder IS NULL THEN 0 ELSE 1 END, ListOrder, OptionID")
+        .arg(where);
+}
+
+// Converts each row of a known key on its own: a bad value is logged and passed over.
+void applyRows(int site, const QString& procedure, const QHash<QString, Apply>& keys, const QList<db::Row>& rows,
+               const QString& sql)
+{
     for (const db::Row& r : rows) {
         const QString key = r[0].toString().trimmed().toUpper();
         const auto it = keys.constFind(key);
@@ -143,6 +139,11 @@ void loadRows(int site, const QString& procedure, const QHash<QString, Apply>& k
                      sql);
         }
     }
+}
+
+void logFailedRead(const QString& procedure, const Error& e)
+{
+    LogError(basoptions::kModule, procedure, e.line(), e.description(), e.sql());
 }
 
 } // namespace
@@ -195,11 +196,18 @@ QString GetOptionSetting(const QString& Description, const QString& Default)
     return Default;
 }
 
+// Of a key each user keeps his own row of (IsUsersOwnOptionKey), only the row
+// of no user is set: the users' own rows keep their values.
 bool SaveOptionSetting(const QString& Description, const QString& Contents)
 {
     try {
         db::Transaction tx(db::Cnxn(0));
-        if (db::exec(0, QStringLiteral("UPDATE Options SET Contents = ? WHERE Description = ?"), {Contents, Description}) == 0)
+        // Every row of the key, but none of a user's own rows of it.
+        const QString rows = IsUsersOwnOptionKey(Description) ? QStringLiteral(" AND (UserName IS NULL OR TRIM(UserName) = '')")
+                                                        : QString();
+        if (db::exec(0, QStringLiteral("UPDATE Options SET Contents = ? WHERE Description = ?") + rows,
+                     {Contents, Description})
+            == 0)
             db::exec(0, QStringLiteral("INSERT INTO Options (Description, Contents) VALUES (?, ?)"), {Description, Contents});
         tx.commit();
         return true;
@@ -217,10 +225,20 @@ bool SaveOptionSettingFull(const QString& Description, const QString& Contents, 
     try {
         db::Transaction tx(db::Cnxn(0));
         const int order = ListOrder;
+        // Every row of the key, but of a key each user keeps his own row of,
+        // only the writer's and the one of no user: another user's setting is
+        // neither changed nor taken over under the writer's name.
+        db::Params params{Contents, UserName, order, OptType, Details, optCategory, Description};
+        QString rows;
+        if (IsUsersOwnOptionKey(Description)) {
+            rows = QStringLiteral(" AND (UserName IS NULL OR TRIM(UserName) = '' OR UserName = ?)");
+            params.append(UserName);
+        }
         if (db::exec(0,
                      QStringLiteral("UPDATE Options SET Contents = ?, UserName = ?, ListOrder = ?, OptType = ?, "
-                                    "Details = ?, optCategory = ? WHERE Description = ?"),
-                     {Contents, UserName, order, OptType, Details, optCategory, Description})
+                                    "Details = ?, optCategory = ? WHERE Description = ?")
+                         + rows,
+                     params)
             == 0)
             db::exec(0,
                      QStringLiteral("INSERT INTO Options (Description, Contents, UserName, ListOrder, OptType, Details, "
@@ -251,25 +269,78 @@ void InitUserOpts()
 #undef QV_RESET
 }
 
+// Everything is read first: a site whose rows cannot be read keeps its last
+// load's values.
 void LoadOptions()
 {
-    InitOptions();
+    const QString procedure = QStringLiteral("LoadOptions");
+    // Everything is read before any value changes: a reload that cannot read
+    // the store (the server restarting) keeps the values of the last load, so
+    // that the department switches and the sample number offsets never fall to
+    // nothing while the program runs.
+    struct Read {
+        const char* key;
+        QString value;
+    };
+    std::array<Read, 10> read{{{"ALLOWCOPYDEMOGRAPHICS", {}},
+                               {"MicroANA", {}},
+                               {"BioMask", {}},
+                               {"HistView", {}},
+                               {"MicroScreen", {}},
+                               {"MicroSpecific", {}},
+                               {"BioValFore", {}},
+                               {"BioST", {}},
+                               {"RTFView", {}},
+                               {"PhoneLog", {}}}};
+    std::array<std::optional<QList<db::Row>>, db::MaxSites> siteRows;
+    try {
+        if (!db::Cnxn(0).isOpen())
+            throw Error(QStringLiteral("The working site's database is not open"));
+        for (Read& r : read)
+            r.value = OptionSettingOrRaise(QLatin1String(r.key),
+                                           qstrcmp(r.key, "BioST") == 0 ? QString() : QStringLiteral("1"));
+    } catch (const Error& e) {
+        logFailedRead(procedure, e);
+        return;
+    }
+    for (int s = 0; s <= MaxHospIndex && s < db::MaxSites; ++s) {
+        if (!db::Cnxn(s).isOpen()) {
+            if (s > 0)
+                siteRows[size_t(s)].emplace(); // a site that did not open has the defaults
+            continue;
+        }
+        try {
+            siteRows[size_t(s)] = db::rows(db::Cnxn(s), rowsRead({}));
+        } catch (const Error& e) {
+            logFailedRead(procedure, e);
+        }
+    }
+    if (!siteRows[0])
+        return;
 
     // Read on the working site; every site's element takes its value.
-    auto flag = [](const char* key) { return GetOptionSetting(QLatin1String(key), QStringLiteral("1")) == QLatin1String("1"); };
-    ALLOWCOPYDEMOGRAPHICS.setAll(flag("ALLOWCOPYDEMOGRAPHICS"));
-    MicroANA.setAll(flag("MicroANA"));
-    BioMask.setAll(flag("BioMask"));
-    HistView.setAll(flag("HistView"));
-    MicroScreen.setAll(flag("MicroScreen") ? -1 : 0);
-    MicroSpecific.setAll(flag("MicroSpecific"));
-    BioValFore.setAll(flag("BioValFore"));
-    BioST.setAll(GetOptionSetting(QStringLiteral("BioST"), QString()));
-    RTFView.setAll(flag("RTFView"));
-    PhoneLog.setAll(flag("PhoneLog"));
+    const auto flag = [&](int i) { return read[size_t(i)].value == QLatin1String("1"); };
+    ALLOWCOPYDEMOGRAPHICS.setAll(flag(0));
+    MicroANA.setAll(flag(1));
+    BioMask.setAll(flag(2));
+    HistView.setAll(flag(3));
+    MicroScreen.setAll(flag(4) ? -1 : 0);
+    MicroSpecific.setAll(flag(5));
+    BioValFore.setAll(flag(6));
+    BioST.setAll(read[7].value);
+    RTFView.setAll(flag(8));
+    PhoneLog.setAll(flag(9));
 
-    for (int s = 0; s <= MaxHospIndex && s < db::MaxSites; ++s)
-        loadRows(s, QStringLiteral("LoadOptions"), systemKeys(), {}, {});
+    for (int s = 0; s < db::MaxSites; ++s) {
+        // A further site that could not be read keeps the values of its last load.
+        if (s > MaxHospIndex || siteRows[size_t(s)]) {
+#define QV_RESET_SITE(name, kind, type, value) name.set(s, name.initial());
+            QV_SYSTEM_OPTIONS(QV_RESET_SITE)
+#undef QV_RESET_SITE
+        }
+        if (siteRows[size_t(s)])
+            applyRows(s, procedure, systemKeys(), *siteRows[size_t(s)], rowsRead({}));
+    }
 }
 
 void LoadUserOpts()
@@ -277,8 +348,17 @@ void LoadUserOpts()
     InitUserOpts();
     if (UserName.trimmed().isEmpty())
         return; // nobody logged on: the defaults
-    for (int s = 0; s <= MaxHospIndex && s < db::MaxSites; ++s)
-        loadRows(s, QStringLiteral("LoadUserOpts"), userKeys(), QStringLiteral(" WHERE UserName = ?"), {UserName});
+    // A site that cannot be read keeps the defaults: never another user's values.
+    for (int s = 0; s <= MaxHospIndex && s < db::MaxSites; ++s) {
+        if (!db::Cnxn(s).isOpen())
+            continue;
+        const QString sql = rowsRead(QStringLiteral(" WHERE UserName = ?"));
+        try {
+            applyRows(s, QStringLiteral("LoadUserOpts"), userKeys(), db::rows(db::Cnxn(s), sql, {UserName}), sql);
+        } catch (const Error& e) {
+            logFailedRead(QStringLiteral("LoadUserOpts"), e);
+        }
+    }
 }
 
 } // namespace qv

@@ -1,4 +1,5 @@
 #include "frame/core/modDbDesign.h"
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 #include "db/Catalogue.h"
@@ -43,6 +44,42 @@ void createWhenMissing(const char* procedure, const QString& table) noexcept
 }
 
 namespace moddbdesign {
+// The audit copy of an audited table made before columns were added to its
+// table lacks them: each gets the columns it lacks, so that a change keeps the
+// old value of every column (and nothing of this version is left missing).
+void upkeepAuditCopies() noexcept
+{
+    trap(moddbdesign::Module, QStringLiteral("UpkeepAuditCopies"), [&] {
+        db::Connection& c = db::Cnxn(0);
+        const QSet<QString> present = db::allColumns(c);
+        QSet<QString> tables;
+        for (const QString& tc : present)
+            tables.insert(tc.section(QLatin1Char('.'), 0, 0));
+        for (const db::schema::Table& t : db::schema::tables()) {
+            const db::schema::Table copy = db::schema::auditTable(t);
+            const QString name = copy.name.toLower();
+            if (!t.audited || !tables.contains(t.name.toLower()) || !tables.contains(name))
+                continue;
+            QList<db::schema::Column> missing;
+            for (const db::schema::Column& col : copy.columns)
+                if (!present.contains(name + QLatin1Char('.') + col.name.toLower()))
+                    missing.append(col);
+            if (missing.isEmpty())
+                continue;
+            // Each table on its own: one that cannot be changed is logged and the
+            // others are still brought up to date.
+            trap(moddbdesign::Module, QStringLiteral("UpkeepAuditCopies"), [&] {
+                db::Transaction tx(c);
+                for (const db::schema::Column& col : missing)
+                    for (const QString& sql : db::schema::addColumnStatements(c.dialect(), copy, col))
+                        db::exec(c, sql);
+                tx.commit();
+                db::schema::refreshAuditTriggers(c, t);
+            });
+        }
+    });
+}
+
 bool sampleNumber(const QString& text, qint64* n)
 {
     bool ok = false;
@@ -239,6 +276,7 @@ void RunSchemaUpkeep() noexcept
         EnsureOptionExists(key, QString());
     for (int i = BeforeOptions; i < steps.size(); ++i)
         EnsureColumnExists(steps[i].table, steps[i].column);
+    moddbdesign::upkeepAuditCopies();
     // Each creator has its own trap, the disable-printing one included: a failed
     // CREATE is logged and the creators after it still run.
     CheckPrintingRulesInDb();
@@ -450,7 +488,10 @@ void UpkeepPanelKey() noexcept
     // Older databases had no key on a panel row: two workstations saving a
     // site's first culture at once each copied the "Generic" panel, and the
     // site then offered every antibiotic twice. One row of each antibiotic in a
-    // list is kept (the first in list order), then the key is made.
+    // list is kept (the first in list order), then the key is made. A second
+    // row whose reporting settings differ from the kept one's is never removed:
+    // both stay, the laboratory is told which antibiotic to put right in the
+    // panel, and the key waits for a later start.
     trap(moddbdesign::Module, QStringLiteral("UpkeepPanelKey"), [&] {
         if (!IsTableInDatabase(QStringLiteral("ABDefinitions")))
             return;
@@ -460,28 +501,47 @@ void UpkeepPanelKey() noexcept
         db::Transaction tx(c);
         const QList<db::Row> doubled = db::rows(
             c,
-            QStringLiteral("SELECT %1 AS RowIdentity, p.Site, p.OrganismGroup, p.PriSec, p.AntibioticName "
+            QStringLiteral("SELECT %1 AS RowIdentity, p.Site, p.OrganismGroup, p.PriSec, p.AntibioticName, "
+                           "p.AutoReport, p.AutoReportIf, p.AutoPriority "
                            "FROM ABDefinitions p WHERE EXISTS (SELECT 1 FROM ABDefinitions o WHERE o.Site = p.Site "
                            "AND o.OrganismGroup = p.OrganismGroup AND o.PriSec = p.PriSec "
                            "AND o.AntibioticName = p.AntibioticName AND o.%2 <> p.%2) "
                            "ORDER BY p.ListOrder IS NULL, p.ListOrder, p.%2%3")
                 .arg(QStringLiteral("p.") + d.readRowIdentity(), id, d.rowLock()));
-        QSet<QString> kept;
+        const auto settings = [](const db::Row& r) {
+            QStringList out;
+            for (int i = 5; i <= 7; ++i)
+                out.append(r[i].isNull() ? QStringLiteral("(none)") : r[i].toString());
+            return out;
+        };
+        QHash<QString, QStringList> kept; // the kept row's settings, by its key
+        QStringList differing;
         for (const db::Row& r : doubled) {
             const QString key = QStringList{db::boundKey(r[1].toString()), db::boundKey(r[2].toString()),
                                             db::boundKey(r[3].toString()), db::boundKey(r[4].toString())}
                                     .join(QChar(0));
-            if (kept.contains(key))
+            const auto k = kept.constFind(key);
+            if (k == kept.constEnd())
+                kept.insert(key, settings(r));
+            else if (*k == settings(r))
                 db::exec(c, QStringLiteral("DELETE FROM ABDefinitions WHERE %1 = %2").arg(id, d.boundRowIdentity()),
                          {d.rowIdentityValue(r[0].value())});
             else
-                kept.insert(key);
+                differing.append(QStringLiteral("%1 in the %2 panel of %3").arg(r[4].toString(), r[2].toString(), r[1].toString()));
         }
-        const db::schema::Table& t = declared(QStringLiteral("ABDefinitions"));
-        for (const db::schema::Index& ix : t.indexes)
-            if (ix.unique)
-                db::exec(c, db::schema::createIndexStatement(d, t, ix));
+        if (differing.isEmpty()) {
+            const db::schema::Table& t = declared(QStringLiteral("ABDefinitions"));
+            for (const db::schema::Index& ix : t.indexes)
+                if (ix.unique)
+                    db::exec(c, db::schema::createIndexStatement(d, t, ix));
+        }
         tx.commit();
+        if (!differing.isEmpty()) {
+            differing.removeDuplicates();
+            fail(QStringLiteral("An antibiotic stands twice in a panel with different reporting settings, so both rows "
+                                "are kept: %1. Remove one of them in the antibiotic panels.")
+                     .arg(differing.join(QStringLiteral("; "))));
+        }
     });
 }
 

@@ -2,6 +2,7 @@
 #include "db/Sql.h"
 #include "frame/core/Globals.h"
 #include "db/schema/Schema.h"
+#include "frame/core/OptionEdits.h"
 #include "frame/core/basOptions.h"
 #include "support/TestSupport.h"
 #include <QFile>
@@ -267,6 +268,51 @@ private slots:
         QCOMPARE(qv::GetOptionSetting("PWDEXPIRYDAYS", "45"), QStringLiteral("30"));
     }
 
+    void aReloadThatCannotReadKeepsTheLastValues_data()
+    {
+        QTest::addColumn<int>("site"); // the site whose store cannot be read
+        QTest::newRow("the working site: every value as last loaded") << 0;
+        QTest::newRow("a further site: its values as last loaded, the working site's reloaded") << 1;
+    }
+    void aReloadThatCannotReadKeepsTheLastValues()
+    {
+        // The hourly reload while a server restarts: the department switches and
+        // the offsets added to typed sample numbers stay as loaded, never 0.
+        QFETCH(int, site);
+        const QString other = qvtest::tempDir() + "/other-site.db";
+        QFile::remove(other);
+        db::SiteConfig c;
+        c.path = other;
+        QVERIFY(db::Cnxn(1).open(c));
+        db::schema::createMissing(db::Cnxn(1));
+        qv::MaxHospIndex = 1;
+        for (int s : {0, 1}) {
+            db::exec(s, "INSERT INTO Options (Description, Contents) VALUES ('DEPTHAEM', '1')");
+            db::exec(s, "INSERT INTO Options (Description, Contents) VALUES ('MICROOFFSET', '20000000')");
+        }
+        addOption("BioMask", "0");
+        qv::LoadOptions();
+        QVERIFY(qv::DEPTHAEM(0) && qv::DEPTHAEM(1));
+        QCOMPARE(qv::MICROOFFSET(1), 20000000.0);
+        QVERIFY(!qv::BioMask(1));
+        if (site == 1)
+            db::exec(0, "UPDATE Options SET Contents = '30000000' WHERE Description = 'MICROOFFSET'");
+        if (site == 0)
+            db::Cnxn(0).close();
+        else
+            db::exec(1, "ALTER TABLE Options RENAME TO OptionsAway");
+
+        qv::LoadOptions();
+        QCOMPARE(qv::MICROOFFSET(0), site == 1 ? 30000000.0 : 20000000.0);
+        QCOMPARE(qv::MICROOFFSET(1), 20000000.0);
+        QVERIFY(qv::DEPTHAEM(0) && qv::DEPTHAEM(1));
+        QVERIFY(!qv::BioMask(0) && !qv::BioMask(1));
+        if (site == 0)
+            QVERIFY(db::Cnxn(0).open(qvtest::config()));
+        else
+            QCOMPARE(loggedErrors("LoadOptions"), 1);
+    }
+
     void saveOptionSetting()
     {
         addOption("MicroConfirmChangeName", "True", 1, "Ann");
@@ -299,6 +345,62 @@ private slots:
         QCOMPARE(rs[1]["OptType"].toString(), QStringLiteral("System"));
         QCOMPARE(rs[1]["Details"].toString(), QStringLiteral("Name of analyser P1"));
         QCOMPARE(rs[1]["optCategory"].toString(), QStringLiteral("Biochemistry"));
+    }
+
+    void aWriteOfOneKeyKeepsEveryUsersOwnRows_data()
+    {
+        QTest::addColumn<bool>("full"); // the system option screen's write, or the plain one
+        QTest::addColumn<QString>("key");
+        QTest::newRow("the option screen's write of a user's colour") << true << "HIGHBACK";
+        QTest::newRow("the option screen's write of a key typed in another case") << true << "_tooltip_";
+        QTest::newRow("the option screen's write of a tab-order row") << true << "frmEditAll.txtSampleID";
+        QTest::newRow("a plain write of a user's key") << false << "SETFOC";
+    }
+    void aWriteOfOneKeyKeepsEveryUsersOwnRows()
+    {
+        // Each user's own setting stays that user's: another user writing the
+        // same key from the system option screen neither changes its value nor
+        // takes it over under his own name.
+        QFETCH(bool, full);
+        QFETCH(QString, key);
+        qv::UserName = "Admin";
+        const QString stored = QString(key).replace('_', ' ');
+        addOption(key, "111", 1, "Ann");
+        addOption(key, "222", 2, "Bob");
+        QVERIFY(full ? qv::SaveOptionSettingFull(stored.trimmed(), "333", "", "", "User", 5)
+                     : qv::SaveOptionSetting(stored.trimmed(), "333"));
+        for (const auto& [user, value] : {std::pair{"Ann", "111"}, std::pair{"Bob", "222"}})
+            QCOMPARE(db::scalar(0, "SELECT Contents FROM Options WHERE UserName = ?", {QString::fromLatin1(user)}).toString(),
+                     QString::fromLatin1(value));
+        // The value written is there once, under the writer's name (the option
+        // screen) or none (the plain write).
+        const auto rs = db::rows(0, "SELECT UserName FROM Options WHERE Contents = '333'");
+        QCOMPARE(rs.size(), 1);
+        QCOMPARE(rs[0][0].toString(), full ? QStringLiteral("Admin") : QString());
+        QCOMPARE(loggedErrors("SaveOptionSetting"), 0);
+    }
+
+    void anEditOfOneUsersRowInTheOptionListKeepsItHis_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("owner"); // the row's user after the edit
+        QTest::newRow("a user's colour stays the user's") << "HIGHBACK" << "Ann";
+        QTest::newRow("a user's tab-order row stays the user's") << "frmEditAll.txtSampleID" << "Ann";
+        QTest::newRow("a system key's row takes the editor's name") << "BION1" << "Admin";
+    }
+    void anEditOfOneUsersRowInTheOptionListKeepsItHis()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, owner);
+        addOption(key, "111", 1, "Ann");
+        const qint64 id = db::scalar(0, "SELECT OptionID FROM Options").toLongLong();
+        qv::UpdateOptionRows({{id, key, {{QStringLiteral("Contents"), QStringLiteral("111"), QStringLiteral("333")}}, 4}},
+                             QStringLiteral("Admin"));
+        const auto rs = db::rows(0, "SELECT Contents, UserName, ListOrder FROM Options");
+        QCOMPARE(rs.size(), 1);
+        QCOMPARE(rs[0][0].toString(), QStringLiteral("333"));
+        QCOMPARE(rs[0][1].toString(), owner);
+        QCOMPARE(rs[0][2].toInt(), 4);
     }
 
     void userOptions()
