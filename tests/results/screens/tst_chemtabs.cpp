@@ -403,6 +403,47 @@ private slots:
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT l FROM Masks WHERE SampleID = 100")).toInt(), 1);
     }
 
+    // A test requested twice on endocrinology or immunology is listed twice;
+    // removing it deletes both request rows, and both lines go from the list.
+    void aRequestListedTwiceGoesAtOnce_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::newRow("endocrinology") << 0;
+        QTest::newRow("immunology") << 1;
+    }
+    void aRequestListedTwiceGoesAtOnce()
+    {
+        QFETCH(int, index);
+        const QString prefix = index == 0 ? QStringLiteral("End") : QStringLiteral("Imm");
+        for (const char* code : {"T1", "T2"})
+            tst_chemtabs::chemTest(prefix + QStringLiteral("TestDefinitions"), QLatin1String(code), 1, 4,
+                                   QStringLiteral("Default"));
+        addSample(100, QStringLiteral("Request Patient"));
+        for (const auto& [code, analyser] : {std::pair{"T1", "1"}, std::pair{"T2", "1"}, std::pair{"T1", "2"}})
+            db::insert(qvtest::conn(), prefix + QStringLiteral("Requests"),
+                       {{"SampleID", 100}, {"Code", code}, {"AnalyserID", analyser}});
+        auto f = openScreen();
+        loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(index == 0 ? qv::TabEndocrinology : qv::TabImmunology);
+        qv::EditAllImm& t = tst_chemtabs::immTab(*f, index);
+        QStringList listed = tst_chemtabs::column(t.grdOutstandings, 0);
+        listed.sort();
+        QCOMPARE(listed, (QStringList{"T1s", "T1s", "T2s"}));
+
+        qv::BoxHook::push(qv::vbYes);
+        t.grdOutstandings->clickCell(tst_chemtabs::rowOf(t.grdOutstandings, QStringLiteral("T1s")), 0);
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Remove T1s from Requests?")});
+        QCOMPARE(tst_chemtabs::column(t.grdOutstandings, 0), QStringList{QStringLiteral("T2s")});
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM %1Requests WHERE SampleID = 100").arg(prefix)), 1);
+
+        // The last line removed leaves one empty line.
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbYes);
+        t.grdOutstandings->clickCell(1, 0);
+        QCOMPARE(tst_chemtabs::column(t.grdOutstandings, 0), QStringList{QString()});
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM %1Requests WHERE SampleID = 100").arg(prefix)), 0);
+    }
+
     // Outstanding requests go as their results are stored; a click removes one.
     void outstandingRequests()
     {
