@@ -5,6 +5,7 @@
 #include "EntryFixture.h"
 #include "EntryScreenFixture.h"
 #include "ResultFixtures.h"
+#include "db/StatementCount.h"
 #include "definitions/AutoComments.h"
 #include "frame/core/Colours.h"
 #include "frame/widgets/FlexGrid.h"
@@ -1576,6 +1577,25 @@ private slots:
         QVERIFY(t.conditionBoxes[0]->isChecked());  // haemolysed: above 80
         QVERIFY(!t.conditionBoxes[4]->isChecked()); // not grossly
         QCOMPARE(t.ldelta->text(), QString());
+
+        // The material's limits are read once, however many tests the run holds.
+        auto statementsOfALoad = [&] {
+            db::countStatements(true);
+            const qint64 before = db::statementCount().statements;
+            t.load();
+            db::countStatements(false);
+            return db::statementCount().statements - before;
+        };
+        const qint64 twoTests = statementsOfALoad();
+        for (const char* code : {"K", "CL"}) {
+            tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QLatin1String(code), 1, 200);
+            db::insert(qvtest::conn(), QStringLiteral("Controls"),
+                       {{"ControlName", "QC LEVEL 1"}, {"Parameter", code}, {"mean", 100.0}, {"1sd", 1.0}});
+            fx::result(QStringLiteral("BioResults"), 500, code, "100");
+        }
+        const qint64 fourTests = statementsOfALoad();
+        QCOMPARE(t.gBio->textMatrix(tst_chemtabs::rowOf(t.gBio, QStringLiteral("K long")), 3), QStringLiteral("98  -  102"));
+        QCOMPARE(fourTests, twoTests);
         qv::ControlNames = QStringList{QString()};
     }
 
