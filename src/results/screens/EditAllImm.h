@@ -113,6 +113,8 @@ private:
     bool m_valid = false;
     bool m_filling = false;
     bool m_copyingCategory = false;
+    // The category the results on show were read with (their ranges).
+    QString m_shownCategory;
 };
 
 } // namespace qv

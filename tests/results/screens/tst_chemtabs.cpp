@@ -797,6 +797,36 @@ private slots:
         QCOMPARE(f->shownSample(), 301);
     }
 
+    // A category typed in the endocrinology box and not stored does not
+    // change the ranges: the tab's Save keeps each result's range as shown
+    // (the category it was read with), not one of the category typed.
+    void aTypedCategoryKeepsTheRangesShown()
+    {
+        tst_chemtabs::chemTest(QStringLiteral("EndTestDefinitions"), QStringLiteral("TSH"), 1, 4, QStringLiteral("Default"));
+        tst_chemtabs::chemTest(QStringLiteral("EndTestDefinitions"), QStringLiteral("TSH"), 2, 8, QStringLiteral("Pregnant"));
+        db::insert(qvtest::conn(), QStringLiteral("Categorys"), {{"Cat", "Pregnant"}, {"ListOrder", 2}});
+        addSample(300, QStringLiteral("End Patient"));
+        fx::result(QStringLiteral("EndResults"), 300, "TSH", "5.5");
+        db::exec(0, QStringLiteral("UPDATE EndResults SET DefIndex = 0"));
+        auto f = openScreen();
+        loadSample(*f, 300);
+        f->ssTabAll->setCurrentIndex(qv::TabEndocrinology);
+        qv::EditAllImm& t = tst_chemtabs::immTab(*f, 0);
+        const int tsh = tst_chemtabs::rowOf(t.gImm, QStringLiteral("TSHs"));
+        QCOMPARE(t.gImm->textMatrix(tsh, 3), QStringLiteral("1 - 4"));
+        t.cCat_1->setEditText(QStringLiteral("Pregnant"));
+        emit t.cCat_1->lineEdit()->textEdited(QStringLiteral("Pregnant"));
+        QCOMPARE(f->cCat_0->currentText(), QStringLiteral("Pregnant"));
+        QVERIFY(t.cmdSaveImm->isEnabled());
+        t.cmdSaveImm->click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        const db::Row frozen = db::rows(0, QStringLiteral("SELECT D.NormalLow, D.NormalHigh FROM EndResults R "
+                                                          "JOIN EndDefIndex D ON D.DefIndex = R.DefIndex WHERE R.SampleID = 300"))
+                                   .value(0);
+        QCOMPARE(frozen["NormalLow"].toDouble(), 1.0);
+        QCOMPARE(frozen["NormalHigh"].toDouble(), 4.0);
+    }
+
     // Blood gas: validation records the validator; a result added by hand
     // shows with its definition; a validated one needs the password to go.
     void bloodGas()
