@@ -651,7 +651,8 @@ void EditAllImm::gImm_Click(int row, int column)
         }
         const QString code = rec->Code;
         const int index = gImm->rowData(row).toInt();
-        if (!TestOfThisSite(m_dept, code, sample(), category())) {
+        // The definition the result is shown by, whatever category was typed since.
+        if (!TestOfThisSite(m_dept, code, sample(), shownCategory())) {
             iMsg(QStringLiteral("You are not authorised to change this test"), vbExclamation);
             return;
         }
@@ -837,7 +838,7 @@ void EditAllImm::SaveTab(bool validate, bool withdraw, bool withComments)
     s.sample = n;
     // The ranges kept are those the results were shown with: a category typed
     // in the box since (and not stored) shows none of its own until a load.
-    s.category = m_shownCategory.isEmpty() ? category() : m_shownCategory;
+    s.category = shownCategory();
     s.validate = validate;
     s.shown = shownResults();
     s.withdraw = withdraw;

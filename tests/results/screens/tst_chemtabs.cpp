@@ -798,12 +798,14 @@ private slots:
     }
 
     // A category typed in the endocrinology box and not stored does not
-    // change the ranges: the tab's Save keeps each result's range as shown
-    // (the category it was read with), not one of the category typed.
+    // change the tests shown: a click on a result takes the site of its
+    // definition as shown, and the tab's Save keeps each result's range as
+    // shown (the category it was read with), not one of the category typed.
     void aTypedCategoryKeepsTheRangesShown()
     {
         tst_chemtabs::chemTest(QStringLiteral("EndTestDefinitions"), QStringLiteral("TSH"), 1, 4, QStringLiteral("Default"));
         tst_chemtabs::chemTest(QStringLiteral("EndTestDefinitions"), QStringLiteral("TSH"), 2, 8, QStringLiteral("Pregnant"));
+        db::exec(0, QStringLiteral("UPDATE EndTestDefinitions SET Hospital = 'Elsewhere' WHERE Category = 'Pregnant'"));
         db::insert(qvtest::conn(), QStringLiteral("Categorys"), {{"Cat", "Pregnant"}, {"ListOrder", 2}});
         addSample(300, QStringLiteral("End Patient"));
         fx::result(QStringLiteral("EndResults"), 300, "TSH", "5.5");
@@ -818,6 +820,11 @@ private slots:
         emit t.cCat_1->lineEdit()->textEdited(QStringLiteral("Pregnant"));
         QCOMPARE(f->cCat_0->currentText(), QStringLiteral("Pregnant"));
         QVERIFY(t.cmdSaveImm->isEnabled());
+        qv::BoxHook::push(qv::vbNo);
+        t.gImm->clickCell(tsh, 2);
+        QVERIFY(!qv::BoxHook::texts().contains(QStringLiteral("You are not authorised to change this test")));
+        QCOMPARE(qv::BoxHook::texts().size(), 1); // the question whether to delete it
+        qv::BoxHook::reset();
         t.cmdSaveImm->click();
         QCOMPARE(qv::BoxHook::texts(), QStringList());
         const db::Row frozen = db::rows(0, QStringLiteral("SELECT D.NormalLow, D.NormalHigh FROM EndResults R "
