@@ -15,6 +15,7 @@
 #include "results/basBloodGas.h"
 #include "results/basEndocrinology.h"
 #include "results/basImmunology.h"
+#include <QSet>
 
 namespace qv {
 
@@ -763,13 +764,32 @@ bool IsControl(const QString& chart)
 
 std::optional<ControlLimits> ControlLimitsFor(const QString& controlName, const QString& code)
 {
-    const auto rs = db::rows(0, QStringLiteral("SELECT mean, \"1sd\" AS sd FROM Controls WHERE ControlName = ? AND Parameter = ?"),
-                             {controlName.trimmed(), code});
-    if (rs.isEmpty() || rs.first()["mean"].isEmpty() || rs.first()["sd"].isEmpty())
+    const QHash<QString, ControlLimits> all = ControlLimitsOf(controlName);
+    const auto it = all.constFind(code.trimmed());
+    if (it == all.constEnd())
         return std::nullopt;
-    const double mean = rs.first()["mean"].toDouble();
-    const double sd = rs.first()["sd"].toDouble();
-    return ControlLimits{mean - 2 * sd, mean + 2 * sd};
+    return *it;
+}
+
+QHash<QString, ControlLimits> ControlLimitsOf(const QString& controlName)
+{
+    QHash<QString, ControlLimits> out;
+    QSet<QString> seen;
+    const auto rs = db::rows(0, QStringLiteral("SELECT Parameter, mean, \"1sd\" AS sd FROM Controls WHERE ControlName = ?"),
+                             {controlName.trimmed()});
+    for (const db::Row& r : rs) {
+        // A test's first row holds its limits, or has none.
+        const QString code = r["Parameter"].trimmed();
+        if (seen.contains(code))
+            continue;
+        seen.insert(code);
+        if (r["mean"].isEmpty() || r["sd"].isEmpty())
+            continue;
+        const double mean = r["mean"].toDouble();
+        const double sd = r["sd"].toDouble();
+        out.insert(code, ControlLimits{mean - 2 * sd, mean + 2 * sd});
+    }
+    return out;
 }
 
 QString GetAnyFieldFromTestDefinitions(const QString& column, const QString& code, qint64 sample, ChemTab tab,

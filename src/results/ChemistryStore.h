@@ -15,6 +15,7 @@
 #include "results/DemographicsStore.h"
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -294,6 +295,9 @@ struct ControlLimits {
     double high = 0;
 };
 std::optional<ControlLimits> ControlLimitsFor(const QString& controlName, const QString& code);
+// The limits of every test of the material, by test code, in one read (a
+// control run shows them all).
+QHash<QString, ControlLimits> ControlLimitsOf(const QString& controlName);
 
 // ---- definitions ----
 // A column of the department's definition of the test for the patient's age

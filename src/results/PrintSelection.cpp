@@ -77,17 +77,25 @@ QList<PrintMark> InitialPrintMarks(const QString& discipline, const QList<PrintM
     if (!imm)
         return marks;
 
-    // A negative allergy screen leaves the single allergens of its panel off the report.
+    // A negative allergy screen leaves the single allergens of its panel off
+    // the report; the panels of every negative screen come in one read.
+    QStringList panels;
+    for (const PrintMarkRow& r : rows)
+        if (r.test.toUpper().contains(QLatin1Char('X')) && r.result.trimmed().toUpper() == QLatin1String("NEGATIVE")
+            && !panels.contains(r.longName))
+            panels.append(r.longName);
     QSet<QString> allergens;
-    for (const PrintMarkRow& r : rows) {
-        if (!r.test.toUpper().contains(QLatin1Char('X')) || r.result.trimmed().toUpper() != QLatin1String("NEGATIVE"))
-            continue;
-        const QList<db::Row> panel =
+    if (!panels.isEmpty()) {
+        db::Params params{HospName[0]};
+        for (const QString& name : panels)
+            params.append(name);
+        const QList<db::Row> contents =
             db::rows(site,
-                     QStringLiteral("SELECT Content FROM IPanels WHERE PanelType = 'AL' AND PanelName = ? "
-                                    "AND Hospital = ?"),
-                     {r.longName, HospName[0]});
-        for (const db::Row& p : panel)
+                     QStringLiteral("SELECT Content FROM IPanels WHERE PanelType = 'AL' AND Hospital = ? "
+                                    "AND PanelName IN (%1)")
+                         .arg(db::marks(panels.size())),
+                     params);
+        for (const db::Row& p : contents)
             allergens.insert(p[QStringLiteral("Content")].trimmed().toUpper());
     }
     if (allergens.isEmpty())

@@ -1,5 +1,6 @@
 // The print selection: the PrintInhibit rows written at each print, the
 // "nothing to print" outcome, and the marks a loaded tab starts with.
+#include "db/StatementCount.h"
 #include "db/Sql.h"
 #include "frame/core/Globals.h"
 #include "results/PrintSelection.h"
@@ -142,6 +143,14 @@ private slots:
             << QList<R>{tst_printselection::row("RX1", "Positive", "V", false, "Grass Screen"),
                         tst_printselection::row("G1", "0.1", "V", false, "Timothy Grass")}
             << "++";
+        QTest::newRow("two negative screens cross the allergens of both")
+            << "Imm"
+            << QList<R>{tst_printselection::row("RX1", "Negative", "V", false, "Grass Screen"),
+                        tst_printselection::row("RX3", "NEGATIVE", "V", false, "Tree Screen"),
+                        tst_printselection::row("G1", "0.1", "V", false, "Timothy Grass"),
+                        tst_printselection::row("T3", "0.1", "V", false, "Birch"),
+                        tst_printselection::row("D1", "0.1", "V", false, "House Dust Mite")}
+            << "++xx+";
         QTest::newRow("another site's panel does not count")
             << "Imm"
             << QList<R>{tst_printselection::row("RX2", "NEGATIVE", "V", false, "Mite Screen"),
@@ -159,7 +168,13 @@ private slots:
         db::exec(0, panel, {"Grass Screen", "AL", "RYE GRASS", "Example"});
         db::exec(0, panel, {"Grass Screen", "OT", "House Dust Mite", "Example"});
         db::exec(0, panel, {"Mite Screen", "AL", "House Dust Mite", "Elsewhere"});
+        db::exec(0, panel, {"Tree Screen", "AL", "Birch", "Example"});
+        // The panels are read at most once, however many screens the tab shows.
+        db::countStatements(true);
+        const qint64 before = db::statementCount().statements;
         QCOMPARE(text(qv::InitialPrintMarks(discipline, rows)), marks);
+        db::countStatements(false);
+        QVERIFY(db::statementCount().statements - before <= 1);
         qv::HospName[0].clear();
     }
 };

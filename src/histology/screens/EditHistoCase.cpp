@@ -400,7 +400,8 @@ void frmEditHisto::lblChartNumber_Click()
 void frmEditHisto::txtChart_LostFocus()
 {
     trap(edithistocase::kModule, QStringLiteral("txtChart_LostFocus"), [&] {
-        if (txtChart->text().trimmed().isEmpty() || !txtName->text().trimmed().isEmpty())
+        // Validated details are the patient as checked: nobody is looked up over them.
+        if (m_demoValidated || txtChart->text().trimmed().isEmpty() || !txtName->text().trimmed().isEmpty())
             return;
         LoadPatientFromChart(*this);
         bViewBB->setEnabled(false);
@@ -412,7 +413,7 @@ void frmEditHisto::txtChart_LostFocus()
 void frmEditHisto::txtAandE_LostFocus()
 {
     trap(edithistocase::kModule, QStringLiteral("txtAandE_LostFocus"), [&] {
-        if (txtName->text().trimmed().isEmpty())
+        if (!m_demoValidated && txtName->text().trimmed().isEmpty())
             LoadDemo(txtAandE->text().trimmed());
     });
 }
@@ -420,7 +421,7 @@ void frmEditHisto::txtAandE_LostFocus()
 void frmEditHisto::txtNOPAS_LostFocus()
 {
     trap(edithistocase::kModule, QStringLiteral("txtNOPAS_LostFocus"), [&] {
-        if (txtName->text().trimmed().isEmpty())
+        if (!m_demoValidated && txtName->text().trimmed().isEmpty())
             LoadDemo(txtNOPAS->text());
     });
 }

@@ -360,7 +360,7 @@ void EditAllBio::load()
 void EditAllBio::showControlRun(const BIEResults& results)
 {
     const bool roche = GetOptionSetting(QStringLiteral("BioAn1"), QString()).trimmed().toUpper() == QLatin1String("ROCHE");
-    const QString control = f.txtChart->text().trimmed();
+    const QHash<QString, ControlLimits> limits = ControlLimitsOf(f.txtChart->text().trimmed());
     for (const BIEResultPtr& r : results) {
         if (roche && IsNumeric(r->Code) && CDbl(r->Code) == 91) {
             const double index = Val(r->Result);
@@ -371,7 +371,7 @@ void EditAllBio::showControlRun(const BIEResults& results)
         QStringList cells(editallbio::col::Count);
         cells[editallbio::col::Test] = r->LongName;
         cells[editallbio::col::Result] = ControlResultText(r->Result);
-        if (const std::optional<ControlLimits> lim = ControlLimitsFor(control, r->Code)) {
+        if (const auto lim = limits.constFind(r->Code.trimmed()); lim != limits.constEnd()) {
             if (IsNumeric(r->Result))
                 cells[editallbio::col::Units] = InterC(float(CDbl(r->Result)), float(lim->low), float(lim->high));
             cells[editallbio::col::Range] = ShortestSingle(lim->low) + QStringLiteral("  -  ") + ShortestSingle(lim->high);

@@ -837,13 +837,20 @@ void ChemistryTab::outstandingClick(FlexGrid* g)
             return;
         if (iMsg(QStringLiteral("Remove ") + name + QStringLiteral(" from Requests?"), vbYesNo + vbQuestion) != vbYes)
             return;
-        const QString code = g->rowData(row).toString();
-        RemoveRequest(m_dept, sample(), code.isEmpty() ? CodeForShort(m_dept, name) : code);
-        if (g->rows() - g->fixedRows() == 1) {
-            g->setTextMatrix(row, 0, QString());
-            g->setRowData(row, QVariant());
-        } else {
-            g->removeItem(row);
+        const QString listed = g->rowData(row).toString();
+        const QString code = listed.isEmpty() ? CodeForShort(m_dept, name) : listed;
+        RemoveRequest(m_dept, sample(), code);
+        // Every line of the code goes with its request rows: a test requested
+        // twice is listed twice, and both rows were deleted.
+        for (int r = g->rows() - 1; r >= g->fixedRows(); --r) {
+            if (r != row && (listed.isEmpty() || g->rowData(r).toString() != code))
+                continue;
+            if (g->rows() - g->fixedRows() == 1) {
+                g->setTextMatrix(r, 0, QString());
+                g->setRowData(r, QVariant());
+            } else {
+                g->removeItem(r);
+            }
         }
     });
 }

@@ -1111,7 +1111,8 @@ void frmEditAll::txtChart_LostFocus()
         // What was typed is upper-cased; a chart as stored stays as it is.
         if (m_demo->boxChanged(txtChart))
             txtChart->setText(txtChart->text().trimmed().toUpper());
-        if (!txtChart->text().isEmpty() && txtName->text().isEmpty())
+        // Validated details are the patient as checked: nobody is looked up over them.
+        if (!m_demoValid && !txtChart->text().isEmpty() && txtName->text().isEmpty())
             LoadPatientFromChart(*this, true);
     });
 }

@@ -296,6 +296,7 @@ void EditAllImm::connectHandlers()
 
 void EditAllImm::clear()
 {
+    m_shownCategory.clear();
     emptyAddRow();
     frmEditAll::ClearOutstandingGrid(grdOutstandings);
     clearRecords();
@@ -416,10 +417,11 @@ void EditAllImm::load()
         if (!p.name.isEmpty() && p.dob.isValid())
             f.setTabHasHistory(tab(), HasHistory(m_dept, p));
 
+        m_shownCategory = category();
         std::optional<BIEResults> results =
-            BIEResults::Load(discipline(), sampleText, QStringLiteral("Results"), 0, 0, 0, category());
+            BIEResults::Load(discipline(), sampleText, QStringLiteral("Results"), 0, 0, 0, m_shownCategory);
         if (results && ChemistrySideScreens::calculated && ChemistrySideScreens::calculated(f, discipline(), *results))
-            results = BIEResults::Load(discipline(), sampleText, QStringLiteral("Results"), 0, 0, 0, category());
+            results = BIEResults::Load(discipline(), sampleText, QStringLiteral("Results"), 0, 0, 0, m_shownCategory);
         const bool sex = sexKnown();
         const bool realImm = REALIMM();
         const bool delta = !p.name.isEmpty() && p.dob.isValid();
@@ -649,7 +651,8 @@ void EditAllImm::gImm_Click(int row, int column)
         }
         const QString code = rec->Code;
         const int index = gImm->rowData(row).toInt();
-        if (!TestOfThisSite(m_dept, code, sample(), category())) {
+        // The definition the result is shown by, whatever category was typed since.
+        if (!TestOfThisSite(m_dept, code, sample(), shownCategory())) {
             iMsg(QStringLiteral("You are not authorised to change this test"), vbExclamation);
             return;
         }
@@ -833,7 +836,9 @@ void EditAllImm::SaveTab(bool validate, bool withdraw, bool withComments)
     ChemistrySave s;
     s.tab = m_dept;
     s.sample = n;
-    s.category = category();
+    // The ranges kept are those the results were shown with: a category typed
+    // in the box since (and not stored) shows none of its own until a load.
+    s.category = shownCategory();
     s.validate = validate;
     s.shown = shownResults();
     s.withdraw = withdraw;

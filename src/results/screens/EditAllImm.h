@@ -113,6 +113,10 @@ private:
     bool m_valid = false;
     bool m_filling = false;
     bool m_copyingCategory = false;
+    // The category the results on show were read with (their ranges and
+    // definitions), the box's until the tab was read.
+    QString m_shownCategory;
+    QString shownCategory() const { return m_shownCategory.isEmpty() ? category() : m_shownCategory; }
 };
 
 } // namespace qv

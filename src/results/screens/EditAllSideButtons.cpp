@@ -7,6 +7,7 @@
 #include "frame/core/ProgramStarter.h"
 #include "frame/core/basDates.h"
 #include "frame/core/modErrorHandler.h"
+#include "frame/widgets/EditRecord.h"
 #include "frame/widgets/Openers.h"
 #include "frame/widgets/basBoxes.h"
 #include "results/DemographicsStore.h"
@@ -118,7 +119,15 @@ void frmEditAll::bOrderTests_Click()
         for (int tab : {TabEndocrinology, TabImmunology, TabBiochemistry, TabCoagulation})
             if (EditAllTab* t = departmentTab(tab); t && DepartmentSwitchedOn(tab))
                 trap(editallsidebuttons::kModule, QStringLiteral("reloadOutstanding"), [&] { t->reloadOutstanding(); });
-        LoadDemographics();
+        // The details as stored now (the order screen may have changed them),
+        // with what was typed and not saved (the answer No) kept on show.
+        if (!demographicsChanged()) {
+            LoadDemographics();
+            return;
+        }
+        const std::optional<db::Row> now = LoadDemographicsRow(sampleID());
+        m_demo->reloadKeepingTyped(now.value_or(db::Row()), now.has_value(), [this] { LoadDemographics(); });
+        setDemographicsSaveEnabled(demographicsChanged() && !m_demo->locked());
     });
 }
 
@@ -193,8 +202,14 @@ void frmEditAll::cmdAudit_Click()
         const QString table = AuditTableOfTab(tab, false);
         if (table.isEmpty())
             return;
-        if (callOpener(EntrySideScreens::audit, table, sampleID()) && tab != TabDemographics)
-            reloadTab(tab);
+        if (!callOpener(EntrySideScreens::audit, table, sampleID()) || tab == TabDemographics)
+            return;
+        // The audit trail only reads: the tab shows the stored results again
+        // with whatever was typed on it and not yet saved still on show.
+        if (EditAllTab* t = departmentTab(tab)) {
+            trap(editallsidebuttons::kModule, QStringLiteral("TabLoad"), [&] { t->showStoredUnderTyped(); });
+            setTabLoaded(tab, true);
+        }
     });
 }
 

@@ -229,21 +229,48 @@ private slots:
         QVERIFY(!f->txtName->isReadOnly());
     }
 
-    // Validated details are the patient as checked: a click on the chart label
-    // does not fill them from the patient feed.
+    // Validated details are the patient as checked: a click on the chart label,
+    // or leaving the chart or A and E box of validated details that hold no
+    // name, does not fill them from the patient feed.
+    void validatedPatientIsNotLookedUp_data()
+    {
+        QTest::addColumn<int>("road");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("clicking the chart label") << 0 << "Ann Byrne";
+        QTest::newRow("leaving the chart box of details without a name") << 1 << "";
+        QTest::newRow("leaving the A and E box of details without a name") << 2 << "";
+    }
     void validatedPatientIsNotLookedUp()
     {
+        QFETCH(int, road);
+        QFETCH(QString, name);
         qv::DEMOVAL.setAll(true);
         // The feed amended after the details were saved: it would be the newer source.
-        addFeed(QStringLiteral("C800"), QStringLiteral("FEED PATIENT"), QStringLiteral("M"), qv::Clock::now().addSecs(3600));
+        addFeed(QStringLiteral("C800"), QStringLiteral("FEED PATIENT"), QStringLiteral("M"), qv::Clock::now().addSecs(3600),
+                QStringLiteral("AE800"));
         auto f = tst_edithisto::openScreen();
         loadCase(*f, "2026", "14");
         tst_edithisto::typePatient(*f);
         f->txtChart->setText(QStringLiteral("C800"));
         f->cmdDemoVal->click();
         QCOMPARE(f->cmdDemoVal->text(), QStringLiteral("VALID"));
-        f->lblChartNumber_Click();
-        QCOMPARE(f->txtName->text(), QStringLiteral("Ann Byrne"));
+        if (name.isEmpty()) {
+            db::exec(0, QStringLiteral("UPDATE Demographics SET PatName = '' WHERE SampleID = ?"),
+                     {qv::StoredCaseNumber(14, "2026", qv::CaseDept::Histology)});
+            loadCase(*f, "2026", "15");
+            loadCase(*f, "2026", "14");
+            QCOMPARE(f->cmdDemoVal->text(), QStringLiteral("VALID"));
+            QCOMPARE(f->txtName->text(), QString());
+        }
+        if (road == 0) {
+            f->lblChartNumber_Click();
+        } else if (road == 1) {
+            f->txtChart_LostFocus();
+        } else {
+            f->txtAandE->setText(QStringLiteral("AE800"));
+            f->txtAandE_LostFocus();
+        }
+        QCOMPARE(f->txtName->text(), name);
         QCOMPARE(f->txtSex->text(), QStringLiteral("Female"));
         QCOMPARE(f->taddress[0]->text(), QString());
     }

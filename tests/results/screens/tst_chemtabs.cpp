@@ -5,6 +5,7 @@
 #include "EntryFixture.h"
 #include "EntryScreenFixture.h"
 #include "ResultFixtures.h"
+#include "db/StatementCount.h"
 #include "definitions/AutoComments.h"
 #include "frame/core/Colours.h"
 #include "frame/widgets/FlexGrid.h"
@@ -403,6 +404,47 @@ private slots:
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT l FROM Masks WHERE SampleID = 100")).toInt(), 1);
     }
 
+    // A test requested twice on endocrinology or immunology is listed twice;
+    // removing it deletes both request rows, and both lines go from the list.
+    void aRequestListedTwiceGoesAtOnce_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::newRow("endocrinology") << 0;
+        QTest::newRow("immunology") << 1;
+    }
+    void aRequestListedTwiceGoesAtOnce()
+    {
+        QFETCH(int, index);
+        const QString prefix = index == 0 ? QStringLiteral("End") : QStringLiteral("Imm");
+        for (const char* code : {"T1", "T2"})
+            tst_chemtabs::chemTest(prefix + QStringLiteral("TestDefinitions"), QLatin1String(code), 1, 4,
+                                   QStringLiteral("Default"));
+        addSample(100, QStringLiteral("Request Patient"));
+        for (const auto& [code, analyser] : {std::pair{"T1", "1"}, std::pair{"T2", "1"}, std::pair{"T1", "2"}})
+            db::insert(qvtest::conn(), prefix + QStringLiteral("Requests"),
+                       {{"SampleID", 100}, {"Code", code}, {"AnalyserID", analyser}});
+        auto f = openScreen();
+        loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(index == 0 ? qv::TabEndocrinology : qv::TabImmunology);
+        qv::EditAllImm& t = tst_chemtabs::immTab(*f, index);
+        QStringList listed = tst_chemtabs::column(t.grdOutstandings, 0);
+        listed.sort();
+        QCOMPARE(listed, (QStringList{"T1s", "T1s", "T2s"}));
+
+        qv::BoxHook::push(qv::vbYes);
+        t.grdOutstandings->clickCell(tst_chemtabs::rowOf(t.grdOutstandings, QStringLiteral("T1s")), 0);
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Remove T1s from Requests?")});
+        QCOMPARE(tst_chemtabs::column(t.grdOutstandings, 0), QStringList{QStringLiteral("T2s")});
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM %1Requests WHERE SampleID = 100").arg(prefix)), 1);
+
+        // The last line removed leaves one empty line.
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbYes);
+        t.grdOutstandings->clickCell(1, 0);
+        QCOMPARE(tst_chemtabs::column(t.grdOutstandings, 0), QStringList{QString()});
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM %1Requests WHERE SampleID = 100").arg(prefix)), 0);
+    }
+
     // Outstanding requests go as their results are stored; a click removes one.
     void outstandingRequests()
     {
@@ -753,6 +795,43 @@ private slots:
         QTest::mouseClick(t.bValidateImm, Qt::LeftButton);
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM EndResults WHERE Valid = 1 AND Operator = 'TE'")), 2);
         QCOMPARE(f->shownSample(), 301);
+    }
+
+    // A category typed in the endocrinology box and not stored does not
+    // change the tests shown: a click on a result takes the site of its
+    // definition as shown, and the tab's Save keeps each result's range as
+    // shown (the category it was read with), not one of the category typed.
+    void aTypedCategoryKeepsTheRangesShown()
+    {
+        tst_chemtabs::chemTest(QStringLiteral("EndTestDefinitions"), QStringLiteral("TSH"), 1, 4, QStringLiteral("Default"));
+        tst_chemtabs::chemTest(QStringLiteral("EndTestDefinitions"), QStringLiteral("TSH"), 2, 8, QStringLiteral("Pregnant"));
+        db::exec(0, QStringLiteral("UPDATE EndTestDefinitions SET Hospital = 'Elsewhere' WHERE Category = 'Pregnant'"));
+        db::insert(qvtest::conn(), QStringLiteral("Categorys"), {{"Cat", "Pregnant"}, {"ListOrder", 2}});
+        addSample(300, QStringLiteral("End Patient"));
+        fx::result(QStringLiteral("EndResults"), 300, "TSH", "5.5");
+        db::exec(0, QStringLiteral("UPDATE EndResults SET DefIndex = 0"));
+        auto f = openScreen();
+        loadSample(*f, 300);
+        f->ssTabAll->setCurrentIndex(qv::TabEndocrinology);
+        qv::EditAllImm& t = tst_chemtabs::immTab(*f, 0);
+        const int tsh = tst_chemtabs::rowOf(t.gImm, QStringLiteral("TSHs"));
+        QCOMPARE(t.gImm->textMatrix(tsh, 3), QStringLiteral("1 - 4"));
+        t.cCat_1->setEditText(QStringLiteral("Pregnant"));
+        emit t.cCat_1->lineEdit()->textEdited(QStringLiteral("Pregnant"));
+        QCOMPARE(f->cCat_0->currentText(), QStringLiteral("Pregnant"));
+        QVERIFY(t.cmdSaveImm->isEnabled());
+        qv::BoxHook::push(qv::vbNo);
+        t.gImm->clickCell(tsh, 2);
+        QVERIFY(!qv::BoxHook::texts().contains(QStringLiteral("You are not authorised to change this test")));
+        QCOMPARE(qv::BoxHook::texts().size(), 1); // the question whether to delete it
+        qv::BoxHook::reset();
+        t.cmdSaveImm->click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        const db::Row frozen = db::rows(0, QStringLiteral("SELECT D.NormalLow, D.NormalHigh FROM EndResults R "
+                                                          "JOIN EndDefIndex D ON D.DefIndex = R.DefIndex WHERE R.SampleID = 300"))
+                                   .value(0);
+        QCOMPARE(frozen["NormalLow"].toDouble(), 1.0);
+        QCOMPARE(frozen["NormalHigh"].toDouble(), 4.0);
     }
 
     // Blood gas: validation records the validator; a result added by hand
@@ -1535,6 +1614,25 @@ private slots:
         QVERIFY(t.conditionBoxes[0]->isChecked());  // haemolysed: above 80
         QVERIFY(!t.conditionBoxes[4]->isChecked()); // not grossly
         QCOMPARE(t.ldelta->text(), QString());
+
+        // The material's limits are read once, however many tests the run holds.
+        auto statementsOfALoad = [&] {
+            db::countStatements(true);
+            const qint64 before = db::statementCount().statements;
+            t.load();
+            db::countStatements(false);
+            return db::statementCount().statements - before;
+        };
+        const qint64 twoTests = statementsOfALoad();
+        for (const char* code : {"K", "CL"}) {
+            tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QLatin1String(code), 1, 200);
+            db::insert(qvtest::conn(), QStringLiteral("Controls"),
+                       {{"ControlName", "QC LEVEL 1"}, {"Parameter", code}, {"mean", 100.0}, {"1sd", 1.0}});
+            fx::result(QStringLiteral("BioResults"), 500, code, "100");
+        }
+        const qint64 fourTests = statementsOfALoad();
+        QCOMPARE(t.gBio->textMatrix(tst_chemtabs::rowOf(t.gBio, QStringLiteral("K long")), 3), QStringLiteral("98  -  102"));
+        QCOMPARE(fourTests, twoTests);
         qv::ControlNames = QStringList{QString()};
     }
 

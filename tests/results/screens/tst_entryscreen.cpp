@@ -546,16 +546,20 @@ private slots:
     }
 
     // Validated demographics are the patient as checked: passing through the A
-    // and E box or clicking the chart label looks nobody up over them.
+    // and E box or the chart box, or clicking the chart label, looks nobody up
+    // over them (not even over validated details without a name).
     void validatedPatientIsNotLookedUp_data()
     {
         QTest::addColumn<int>("road");
-        QTest::newRow("leaving the A and E box") << 0;
-        QTest::newRow("clicking the chart label") << 1;
+        QTest::addColumn<QString>("name");
+        QTest::newRow("leaving the A and E box") << 0 << "Valid Patient";
+        QTest::newRow("clicking the chart label") << 1 << "Valid Patient";
+        QTest::newRow("leaving the chart box of details without a name") << 2 << "";
     }
     void validatedPatientIsNotLookedUp()
     {
         QFETCH(int, road);
+        QFETCH(QString, name);
         qv::DEMOVAL.setAll(true);
         qv::DEMOSHOW.setAll(true);
         qv::HospName = {QStringLiteral("Dranwick"), QString(), QString()};
@@ -563,15 +567,18 @@ private slots:
                 QStringLiteral("AE9"));
         addSample(52, QStringLiteral("Valid Patient"), QStringLiteral("M"), QStringLiteral("C700"),
                   qv::Clock::now().addDays(-1));
-        db::exec(0, QStringLiteral("UPDATE Demographics SET Valid = 1, AandE = 'AE9' WHERE SampleID = 52"));
+        db::exec(0, QStringLiteral("UPDATE Demographics SET Valid = 1, AandE = 'AE9', PatName = ? WHERE SampleID = 52"),
+                 {name});
         auto f = tst_entryscreen::openScreen();
         loadSample(*f, QStringLiteral("52"));
         QVERIFY(f->txtName->isReadOnly());
         if (road == 0)
             f->txtAandE_LostFocus();
-        else
+        else if (road == 1)
             f->lblChartNumber_Click();
-        QCOMPARE(f->txtName->text(), QStringLiteral("Valid Patient"));
+        else
+            f->txtChart_LostFocus();
+        QCOMPARE(f->txtName->text(), name);
         QCOMPARE(f->txtSex->text(), QStringLiteral("Male"));
         QCOMPARE(f->cmbWard->currentText(), QStringLiteral("Ward A"));
         QCOMPARE(f->taddress[0]->text(), QString());
@@ -1325,7 +1332,10 @@ private slots:
     }
 
     // Order Tests: offers to store changed demographics, opens the order
-    // screen for the sample and shows the demographics again afterwards.
+    // screen for the sample and shows the demographics again afterwards: what
+    // the order screen stored in the boxes nobody touched, and what was typed
+    // and not saved (the answer No) still typed, for a save that stores both
+    // without calling the order screen's write another workstation's.
     void orderTests()
     {
         QVERIFY(!tst_entryscreen::openScreen()->bOrderTests->isEnabled());
@@ -1345,7 +1355,15 @@ private slots:
         QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Save Demographics!"));
         QCOMPARE(opened, 98);
         QCOMPARE(f->cmbWard->currentText(), QStringLiteral("Ordered Ward"));
+        QCOMPARE(f->txtAandE->text(), QStringLiteral("A98"));
+        QVERIFY(f->demographicsChanged());
+        qv::BoxHook::reset();
+        QVERIFY(f->cmdSaveDemographics_Click());
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
         QVERIFY(!f->demographicsChanged());
+        const db::Row stored = db::rows(0, QStringLiteral("SELECT AandE, Ward FROM Demographics WHERE SampleID = 98")).value(0);
+        QCOMPARE(stored["AandE"].toString(), QStringLiteral("A98"));
+        QCOMPARE(stored["Ward"].toString(), QStringLiteral("Ordered Ward"));
     }
 };
 

@@ -11,6 +11,7 @@
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/basBoxes.h"
 #include "results/screens/EditAllBio.h"
+#include "results/screens/EditAllCoag.h"
 #include "results/screens/EntrySideScreens.h"
 #include "results/screens/frmEditAll.h"
 #include <QComboBox>
@@ -157,6 +158,68 @@ private slots:
         QCOMPARE(asked.size(), 1);
     }
 
+    // The audit trail only reads: the tab shows the stored results again, and
+    // what was typed on it and not yet saved stays on show, still to be saved.
+    void auditKeepsWhatIsTyped_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::newRow("biochemistry: a condition ticked and a test typed") << int(qv::TabBiochemistry);
+        QTest::newRow("coagulation: a result typed over the stored one") << int(qv::TabCoagulation);
+    }
+    void auditKeepsWhatIsTyped()
+    {
+        QFETCH(int, tab);
+        const bool bioTab = tab == qv::TabBiochemistry;
+        EntrySideScreens::audit = [&](const QString&, qint64) {};
+        db::insert(qvtest::conn(), QStringLiteral("CoagTestDefinitions"),
+                   {{"Code", "2"}, {"TestName", "PT"}, {"Units", "secs"}, {"DP", 1}, {"InUse", 1}, {"AgeFromDays", 0},
+                    {"AgeToDays", 43830}, {"MaleLow", 10}, {"MaleHigh", 14}, {"FemaleLow", 10}, {"FemaleHigh", 14},
+                    {"PlausibleLow", 0}, {"PlausibleHigh", 100}, {"PrintPriority", 2}});
+        db::insert(qvtest::conn(), QStringLiteral("CoagResults"),
+                   {{"SampleID", 100}, {"Code", "2"}, {"Result", "12.5"}, {"Units", "secs"}, {"Valid", 0},
+                    {"Printed", 0}, {"RunDate", QDate(2024, 3, 5)}, {"RunTime", QDateTime(QDate(2024, 3, 5), QTime(9, 0))}});
+        db::insert(qvtest::conn(), bioTab ? QStringLiteral("BioResultsAudit") : QStringLiteral("CoagResultsAudit"),
+                   {{"SampleID", 100}, {"Code", bioTab ? "NA" : "2"}});
+        auto f = openOn(100, tab);
+        QVERIFY(f->cmdAudit->isVisibleTo(f.get()));
+        int coagRow = -1;
+        if (bioTab) {
+            auto& bio = dynamic_cast<qv::EditAllBio&>(*f->departmentTab(qv::TabBiochemistry));
+            bio.conditionBoxes[0]->setChecked(true);
+            bio.cAdd->setEditText(QStringLiteral("Ks"));
+            bio.tnewvalue->setText(QStringLiteral("4.4"));
+        } else {
+            auto& coag = dynamic_cast<qv::EditAllCoag&>(*f->departmentTab(qv::TabCoagulation));
+            for (int r = coag.grdCoag->fixedRows(); r < coag.grdCoag->rows(); ++r)
+                if (coag.grdCoag->textMatrix(r, 0) == QLatin1String("PT"))
+                    coagRow = r;
+            QVERIFY(coagRow > 0);
+            qv::BoxHook::push(QStringLiteral("14.2"));
+            coag.grdCoag_Click(coagRow, 1);
+        }
+        qv::EditAllTab* t = f->departmentTab(tab);
+        QVERIFY(!t->pendingSaves().isEmpty());
+
+        f->cmdAudit->click();
+        QCOMPARE(t->pendingSaves().size() > 0, true);
+        if (bioTab) {
+            auto& bio = dynamic_cast<qv::EditAllBio&>(*t);
+            QVERIFY(bio.conditionBoxes[0]->isChecked());
+            QCOMPARE(bio.cAdd->currentText(), QStringLiteral("Ks"));
+            QCOMPARE(bio.tnewvalue->text(), QStringLiteral("4.4"));
+        } else {
+            auto& coag = dynamic_cast<qv::EditAllCoag&>(*t);
+            QCOMPARE(coag.grdCoag->textMatrix(coagRow, 1), QStringLiteral("14.2"));
+        }
+        // Leaving the sample still asks about it.
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbCancel);
+        f->txtSampleID->setText(QStringLiteral("101"));
+        f->txtSampleID_LostFocus();
+        QVERIFY(!qv::BoxHook::texts().isEmpty());
+        QCOMPARE(f->shownSample(), 100);
+    }
+
     // On the demographics tab the button shows once the sample's details were
     // changed, and opens their audit view.
     void auditOfTheDemographics()
@@ -224,8 +287,11 @@ private slots:
         f->bOrderTests->click();
         QCOMPARE(opened, 1);
         QCOMPARE(bio.grdOutstanding->textMatrix(1, 0).trimmed().isEmpty(), false);
-        // The demographics are read again: the unsaved name is gone.
-        QCOMPARE(f->txtName->text(), QStringLiteral("Side Patient"));
+        // The details are read again under what was typed: the unsaved name
+        // stays on show, still to be saved.
+        QCOMPARE(f->txtName->text(), QStringLiteral("Side Patient Amended"));
+        QVERIFY(f->demographicsChanged());
+        QVERIFY(f->cmdSaveDemographics->isEnabled());
     }
 
     // The History button shows by the tab's flag; it hands the tab's history
