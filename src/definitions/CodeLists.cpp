@@ -12,8 +12,15 @@ std::optional<ListColours> ParseListColours(const QString& stored)
     const QStringList parts = stored.split(QLatin1Char('|'));
     if (parts.size() < 2)
         return std::nullopt;
-    return ListColours{long(StoredColour::fromText(parts[0].trimmed()).value()),
-                       long(StoredColour::fromText(parts[1].trimmed()).value())};
+    // A pair that is not two numbers has no colours of its own, as the entry
+    // screens read it (button face on black): read as black on black, the
+    // editor would hide the item and a colour chosen for it would store the
+    // other half as black.
+    const StoredColour back = StoredColour::fromText(parts[0].trimmed());
+    const StoredColour fore = StoredColour::fromText(parts[1].trimmed());
+    if (!back.isNumber() || !fore.isNumber())
+        return std::nullopt;
+    return ListColours{long(back.value()), long(fore.value())};
 }
 
 QString ComposeListColours(const ListColours& c)

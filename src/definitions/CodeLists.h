@@ -24,8 +24,8 @@ struct ListColours {
     bool operator==(const ListColours&) const = default;
 };
 
-// "back|fore"; nothing when the stored value has no bar. A part that is no
-// whole number counts as 0.
+// "back|fore"; nothing when the stored value has no bar or a part that is no
+// whole number.
 std::optional<ListColours> ParseListColours(const QString& stored);
 QString ComposeListColours(const ListColours& c);
 

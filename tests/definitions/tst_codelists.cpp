@@ -374,7 +374,9 @@ private slots:
         QTest::addColumn<qlonglong>("fore");
         QTest::newRow("white on red") << "255|16777215" << true << 255LL << 16777215LL;
         QTest::newRow("button face on black") << "-2147483633|1" << true << -2147483633LL << 1LL;
-        QTest::newRow("no number counts 0") << "x|1" << true << 0LL << 1LL;
+        // Read as the entry screens read it: never black on black.
+        QTest::newRow("a part that is no number: no pair of its own") << "x|1" << false << 0LL << 0LL;
+        QTest::newRow("an empty part: no pair of its own") << "255|" << false << 0LL << 0LL;
         QTest::newRow("no bar") << "255" << false << 0LL << 0LL;
         QTest::newRow("empty") << "" << false << 0LL << 0LL;
     }
@@ -386,7 +388,7 @@ private slots:
         if (c) {
             QTEST(qlonglong(c->back), "back");
             QTEST(qlonglong(c->fore), "fore");
-            QCOMPARE(qv::ComposeListColours(*c), stored.startsWith('x') ? QString("0|1") : stored);
+            QCOMPARE(qv::ComposeListColours(*c), stored);
         }
     }
 

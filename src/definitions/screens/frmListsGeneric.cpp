@@ -183,6 +183,13 @@ frmListsGenericColour::frmListsGenericColour(QWidget* parent)
     m_current = {Palette()[1], Palette()[9]};
     paintTextBox(m_current);
     connect(txtText, &QLineEdit::textEdited, this, [this] { paintTextBox(m_current); });
+    // Other colours chosen for a clicked row are work not yet added, as typing is.
+    leaveGuard().watch(QStringLiteral("the colours chosen"),
+                       [this] { return m_clickedColours && m_current != *m_clickedColours; },
+                       [this] {
+                           m_current = *m_clickedColours;
+                           paintTextBox(m_current);
+                       });
 }
 
 void frmListsGenericColour::paintTextBox(const ListColours& c)
@@ -199,13 +206,18 @@ void frmListsGenericColour::rowClicked(int index)
     const CodeListItem& item = model().at(index);
     txtCode->setText(item.Code);
     txtText->setText(item.Text);
+    // The row as it stands in the grid is no typing: leaving loses nothing,
+    // and its stored text goes back whole when added again.
+    addBoxes()->takeState();
     // A row stored without colours shows as the readers show it: button face on black.
     m_current = item.Colours.value_or(ListColours{vbButtonFace, kStoredBlack});
+    m_clickedColours = m_current;
     paintTextBox(m_current);
 }
 
 void frmListsGenericColour::afterAdd()
 {
+    m_clickedColours.reset();
     m_current = {Palette()[0], Palette()[9]};
     paintTextBox(m_current);
 }

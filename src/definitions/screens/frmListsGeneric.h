@@ -65,6 +65,8 @@ protected:
 private:
     void paintTextBox(const ListColours& c);
     ListColours m_current;
+    // The colours of the row last clicked into the add boxes, while it is there.
+    std::optional<ListColours> m_clickedColours;
 };
 
 } // namespace qv

@@ -446,6 +446,54 @@ private slots:
         QCOMPARE(defaults(), (QStringList{"M 255|1", "F odd value", "N -2147483633|1"}));
     }
 
+    // A click on a colour row puts it in the add boxes as it stands: that is
+    // no typing, so leaving asks nothing; the boxes edited, or other colours
+    // chosen for the row, are work not yet added, and leaving asks first. A
+    // row whose stored text is longer than the box goes back whole.
+    void colourRowClickedIsNoTyping_data()
+    {
+        QTest::addColumn<QString>("then"); // what the user does after the click
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("a row clicked and left as it stands: no question") << "" << false;
+        QTest::newRow("its text edited in the box: asked") << "text" << true;
+        QTest::newRow("another back colour chosen for it: asked") << "back" << true;
+        QTest::newRow("a long stored text added back whole: no question") << "add" << false;
+    }
+    void colourRowClickedIsNoTyping()
+    {
+        QFETCH(QString, then);
+        QFETCH(bool, asks);
+        const QString longText(60, 'p');
+        addRow("HPylori", "N", "Negative", 1, "65280|1");
+        addRow("HPylori", "P", longText, 2, "255|16777215");
+        auto f = openScreen<frmListsGenericColour>([](frmListsGenericColour& f) {
+            f.ListType = "HPylori";
+            f.ListTypeName = "H. Pylori Entry";
+            f.ListTypeNames = "H. Pylori Entries";
+        });
+        f->g->clickCell(2, 1);
+        QCOMPARE(f->txtText->text(), longText);
+        const qsizetype before = BoxHook::shown().size();
+        if (then == "text")
+            f->txtText->setText("Weak positive");
+        else if (then == "back")
+            f->cmdBack[3]->click();
+        else if (then == "add")
+            f->cmdAdd->click();
+        BoxHook::push(vbNo);
+        if (then == "add") {
+            QCOMPARE(BoxHook::shown().size(), before); // nothing refused
+            QCOMPARE(gridCodes(f->g), (QStringList{"N", "P"}));
+            f->cmdSave->click();
+            QCOMPARE(db::scalar(0, "SELECT Text FROM Lists WHERE ListType = 'HPylori' AND Code = 'P'").toString(), longText);
+        }
+        QCOMPARE(f->unload(), !asks);
+        QCOMPARE(BoxHook::shown().size(), before + (asks ? 1 : 0));
+        if (asks)
+            QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+        BoxHook::reset();
+    }
+
     void printsAndExportsTheList()
     {
         addRow("BioAnalysers", "A1", "First analyser", 1);
@@ -527,6 +575,29 @@ private slots:
         BoxHook::push(vbYes);
         QVERIFY(f->unload());
         QCOMPARE(storedOrder("UN"), (QStringList{"MG=1", "GL=2"}));
+    }
+
+    // Each general list prints under its own heading, its rows whole.
+    void listingsPrintTheirHeading_data()
+    {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("ovae print as ova") << 2 << "OV" << "List of Ova.";
+        QTest::newRow("antibiotics without a full stop") << 4 << "AC" << "List of Antibiotics";
+    }
+    void listingsPrintTheirHeading()
+    {
+        QFETCH(int, option);
+        QFETCH(QString, type);
+        QFETCH(QString, heading);
+        const QString text = QString("A text of fifty characters, printed whole to its e").left(50);
+        addRow(type, "ABCDE", text, 1);
+        auto f = openScreen<frmLists>([&](frmLists& f) { f.optList[size_t(option)]->setChecked(true); });
+        f->cmdPrint->click();
+        const QString printed = qvtest::pdfText(Printer().lastDocument());
+        QVERIFY2(printed.contains(heading), qPrintable(printed));
+        QVERIFY2(printed.contains("ABCDE") && printed.contains(text), qPrintable(printed));
     }
 
     void commentCodesNeedThreeCharacters()
