@@ -29,9 +29,10 @@ struct IsolateSql {
 
 struct SiteSql {
     Bare sites{QStringLiteral(
-        "SELECT M.Site, SUM(CASE WHEN D.Ward = 'GP' THEN 1 ELSE 0 END), SUM(CASE WHEN D.Ward = 'GP' THEN 0 ELSE 1 END) "
+        "SELECT M.Site, SUM(CASE WHEN UPPER(TRIM(D.Ward)) = 'GP' THEN 1 ELSE 0 END), "
+        "SUM(CASE WHEN UPPER(TRIM(D.Ward)) = 'GP' THEN 0 ELSE 1 END) "
         "FROM Demographics D JOIN MicroSiteDetails M ON M.SampleID = D.SampleID "
-        "WHERE D.SampleID > ? AND D.RunDate >= ? AND D.RunDate < ? AND D.Ward IS NOT NULL AND D.Ward <> '' "
+        "WHERE D.SampleID > ? AND D.RunDate >= ? AND D.RunDate < ? AND COALESCE(TRIM(D.Ward), '') <> '' "
         "GROUP BY M.Site")};
 };
 

@@ -27,13 +27,13 @@ struct BareUrineStats {
     Bare total{QStringLiteral("SELECT COUNT(*) FROM MicroSiteDetails m JOIN Demographics d ON d.SampleID = m.SampleID "
                               "WHERE m.Site = ? AND d.RunDate >= ? AND d.RunDate < ?")};
     Bare sources{QStringLiteral("SELECT DISTINCT d.Clinician FROM Demographics d WHERE d.RunDate >= ? AND d.RunDate < ? "
-                                "AND d.Clinician IS NOT NULL AND d.Clinician <> '' ORDER BY d.Clinician")};
+                                "AND COALESCE(TRIM(d.Clinician), '') <> '' ORDER BY d.Clinician")};
     Bare cultures{QStringLiteral("SELECT d.Clinician, COUNT(DISTINCT s.SampleID) FROM Sensitivities s "
                                  "JOIN MicroSiteDetails m ON m.SampleID = s.SampleID "
                                  "JOIN Demographics d ON d.SampleID = s.SampleID "
                                  "WHERE m.Site = ? AND s.RunDate >= ? AND s.RunDate < ? GROUP BY d.Clinician")};
     Bare pregnancy{QStringLiteral("SELECT d.Clinician, COUNT(*) FROM Urine u JOIN Demographics d ON d.SampleID = u.SampleID "
-                                  "WHERE COALESCE(u.Pregnancy, '') <> '' AND d.RunDate >= ? AND d.RunDate < ? "
+                                  "WHERE COALESCE(TRIM(u.Pregnancy), '') <> '' AND d.RunDate >= ? AND d.RunDate < ? "
                                   "GROUP BY d.Clinician")};
     Bare redSub{QStringLiteral("SELECT d.Clinician, COUNT(*) FROM GenericResults g "
                                "JOIN Demographics d ON d.SampleID = g.SampleID "

@@ -31,19 +31,31 @@ QList<SiteStatisticsRow> MicroSiteStatistics(const QDate& from, const QDate& to)
     if (offset == 0)
         return {};
     // A GP sample is told by its ward "GP"; samples from GPs whose name was
-    // not taken count all the same.
+    // not taken count all the same. A ward of blanks only is no ward, and
+    // "GP " is the ward GP.
     const auto read = db::rows(0,
-        QStringLiteral("SELECT M.Site, SUM(CASE WHEN D.Ward = ? THEN 1 ELSE 0 END) AS GP, "
-                       "SUM(CASE WHEN D.Ward = ? THEN 0 ELSE 1 END) AS Wards "
+        QStringLiteral("SELECT M.Site, SUM(CASE WHEN UPPER(TRIM(D.Ward)) = ? THEN 1 ELSE 0 END) AS GP, "
+                       "SUM(CASE WHEN UPPER(TRIM(D.Ward)) = ? THEN 0 ELSE 1 END) AS Wards "
                        "FROM Demographics D JOIN MicroSiteDetails M ON M.SampleID = D.SampleID "
-                       "WHERE D.SampleID > ? AND D.RunDate >= ? AND D.RunDate < ? AND D.Ward IS NOT NULL AND D.Ward <> ? "
+                       "WHERE D.SampleID > ? AND D.RunDate >= ? AND D.RunDate < ? AND COALESCE(TRIM(D.Ward), '') <> '' "
                        "GROUP BY M.Site"),
         {QStringLiteral("GP"), QStringLiteral("GP"), offset, QDateTime(from, QTime(0, 0)),
-         QDateTime(to.addDays(1), QTime(0, 0)), QString()});
+         QDateTime(to.addDays(1), QTime(0, 0))});
+    // A site stored with a trailing blank is the same site: one row, as the
+    // site count shows it.
     QList<SiteStatisticsRow> out;
-    for (const db::Row& r : read)
-        out << SiteStatisticsRow{r[QStringLiteral("Site")].toString(), r[QStringLiteral("GP")].toLongLong(),
-                                 r[QStringLiteral("Wards")].toLongLong()};
+    QHash<QString, qsizetype> at;
+    for (const db::Row& r : read) {
+        const QString site = r[QStringLiteral("Site")].toString();
+        const QString key = db::boundKey(site);
+        if (!at.contains(key)) {
+            at.insert(key, out.size());
+            out << SiteStatisticsRow{site, 0, 0};
+        }
+        SiteStatisticsRow& row = out[at.value(key)];
+        row.GP += r[QStringLiteral("GP")].toLongLong();
+        row.Wards += r[QStringLiteral("Wards")].toLongLong();
+    }
     std::sort(out.begin(), out.end(), [](const SiteStatisticsRow& a, const SiteStatisticsRow& b) {
         return micrositestatistics::siteOrder(a.Site, b.Site);
     });

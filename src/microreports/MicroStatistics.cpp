@@ -46,9 +46,10 @@ bool allZero(const QStringList& row)
     return true;
 }
 
+// A finding of blanks only is no finding: it is counted as empty.
 QString nonEmpty(const char* column)
 {
-    return QStringLiteral("SUM(CASE WHEN COALESCE(f.%1, '') <> '' THEN 1 ELSE 0 END)").arg(QLatin1String(column));
+    return QStringLiteral("SUM(CASE WHEN COALESCE(TRIM(f.%1), '') <> '' THEN 1 ELSE 0 END)").arg(QLatin1String(column));
 }
 
 // The requests of a faecal request row, its flags from the third column on in
@@ -115,14 +116,14 @@ QList<UrineStatsRow> CountUrineStats(UrineStatsSource source, const QDate& from,
     QList<UrineStatsRow> rows;
     for (const db::Row& r : db::rows(0,
                                      QStringLiteral("SELECT DISTINCT %1 AS Source FROM Demographics d "
-                                                    "WHERE d.RunDate >= ? AND d.RunDate < ? AND %1 IS NOT NULL AND %1 <> '' "
+                                                    "WHERE d.RunDate >= ? AND d.RunDate < ? AND COALESCE(TRIM(%1), '') <> '' "
                                                     "ORDER BY %1")
                                          .arg(col),
                                      p))
         rows.append({r["Source"].toString(), 0, 0, 0});
     if (rows.isEmpty())
         return rows;
-    const QString grouped = QStringLiteral(" AND %1 IS NOT NULL AND %1 <> '' GROUP BY %1").arg(col);
+    const QString grouped = QStringLiteral(" AND COALESCE(TRIM(%1), '') <> '' GROUP BY %1").arg(col);
     microstatistics::tell(progress, 0, 3);
     microstatistics::addCounts(
         rows,
@@ -136,7 +137,7 @@ QList<UrineStatsRow> CountUrineStats(UrineStatsSource source, const QDate& from,
     microstatistics::addCounts(rows,
                                QStringLiteral("SELECT %1 AS Source, COUNT(*) AS N FROM Urine u "
                                               "JOIN Demographics d ON d.SampleID = u.SampleID "
-                                              "WHERE COALESCE(u.Pregnancy, '') <> '' AND d.RunDate >= ? AND d.RunDate < ?")
+                                              "WHERE COALESCE(TRIM(u.Pregnancy), '') <> '' AND d.RunDate >= ? AND d.RunDate < ?")
                                        .arg(col) +
                                    grouped,
                                p, &UrineStatsRow::pregnancy);
@@ -197,8 +198,8 @@ FaecesTotals CountFaecesTotals(const QDate& from, const QDate& to)
     FaecesTotals t;
     const QList<db::Row> faeces = db::rows(
         0, QStringLiteral("SELECT COUNT(*) AS Total, %1 AS OB0, %2 AS OB1, %3 AS OB2, %4 AS CDiff, "
-                          "SUM(CASE WHEN COALESCE(f.OP0, '') <> '' OR COALESCE(f.OP1, '') <> '' "
-                          "OR COALESCE(f.OP2, '') <> '' THEN 1 ELSE 0 END) AS OvaParasites, "
+                          "SUM(CASE WHEN COALESCE(TRIM(f.OP0), '') <> '' OR COALESCE(TRIM(f.OP1), '') <> '' "
+                          "OR COALESCE(TRIM(f.OP2), '') <> '' THEN 1 ELSE 0 END) AS OvaParasites, "
                           "%5 AS Rota, %6 AS Adeno, %7 AS Crypto, %8 AS Giardia, %9 AS HPylori "
                           "FROM Faeces f JOIN Demographics d ON d.SampleID = f.SampleID "
                           "WHERE d.RunDate >= ? AND d.RunDate < ?")

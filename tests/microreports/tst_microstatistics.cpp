@@ -2,6 +2,7 @@
 // which column an organism marks, where a positive toxin goes, the whole run
 // days of a period, and how samples count per site from GPs and wards.
 #include "MicroStatisticsFixture.h"
+#include "db/TextAsTyped.h"
 #include "microreports/IsolateReport.h"
 #include "microreports/MicroSiteStatistics.h"
 #include <QTest>
@@ -182,6 +183,34 @@ private slots:
         QCOMPARE(sites[1].total(), 4);
         QCOMPARE(sites[2].Site, QStringLiteral("Wound Swab"));
         QCOMPARE(sites[2].GP, 1);
+    }
+
+    // Wards and sites as another program may have stored them, with outer
+    // blanks: a ward of blanks only is no ward, "GP " is the GP, and a site
+    // with a trailing blank is the site itself, one row with one total.
+    void siteStatisticsReadStoredBlanksAsTheLaboratoryMeansThem_data()
+    {
+        QTest::addColumn<QString>("ward");
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("a ward of blanks only counts nowhere") << "   " << "Urine" << QStringList{"Urine 0 1"};
+        QTest::newRow("a ward GP with a trailing blank is a GP sample") << "GP " << "Urine" << QStringList{"Urine 1 1"};
+        QTest::newRow("a site with a trailing blank is the same site") << "Ward 4" << "Urine  "
+                                                                      << QStringList{"Urine 0 2"};
+    }
+    void siteStatisticsReadStoredBlanksAsTheLaboratoryMeansThem()
+    {
+        QFETCH(QString, ward);
+        QFETCH(QString, site);
+        QFETCH(QStringList, shown);
+        add({.typed = 1, .ward = "Ward 3", .site = "Urine"});
+        add({.typed = 2});
+        db::exec(0, "UPDATE Demographics SET Ward = ? WHERE SampleID = ?", {db::asTyped(ward), stored(2)});
+        db::exec(0, "UPDATE MicroSiteDetails SET Site = ? WHERE SampleID = ?", {db::asTyped(site), stored(2)});
+        QStringList counted;
+        for (const auto& r : qv::MicroSiteStatistics(tst_microstatistics::From, tst_microstatistics::To))
+            counted << QStringLiteral("%1 %2 %3").arg(r.Site.trimmed()).arg(r.GP).arg(r.Wards);
+        QCOMPARE(counted, shown);
     }
 
     void siteStatisticsWithoutOffsetCountNothing_data()

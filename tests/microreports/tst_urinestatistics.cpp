@@ -3,6 +3,7 @@
 // urine requests.
 #include "MicroReportFixture.h"
 #include "db/StatementCount.h"
+#include "db/TextAsTyped.h"
 #include "microreports/MicroStatistics.h"
 #include <QTest>
 
@@ -243,6 +244,23 @@ private slots:
         QCOMPARE(t.hPylori, 1);
         QCOMPARE(t.redSub, 1);
         QCOMPARE(t.cultured, 1);
+    }
+
+    // A finding stored as blanks only (by another program) is no finding.
+    void faecesFindingsOfBlanksOnlyAreNotCounted()
+    {
+        using namespace tst_urinestatistics;
+        run(1, QStringLiteral("Faeces"), on(2));
+        const QVariant blanks = db::asTyped(QStringLiteral("   "));
+        faeces(1, {{"OB0", blanks}, {"OP0", blanks}, {"OP1", blanks}, {"ToxinAB", blanks}, {"Rota", blanks},
+                   {"HPylori", blanks}});
+        const qv::FaecesTotals t = qv::CountFaecesTotals(From, To);
+        QCOMPARE(t.total, 1);
+        QCOMPARE(t.occultBlood[0], 0);
+        QCOMPARE(t.ovaParasites, 0);
+        QCOMPARE(t.cDiff, 0);
+        QCOMPARE(t.rota, 0);
+        QCOMPARE(t.hPylori, 0);
     }
 
     // ---- fluid statistics ----

@@ -130,7 +130,9 @@ QWidget* FluidsSection::page()
     }
     txtInHouseSID = new QLineEdit;
     txtInHouseSID->setObjectName(QStringLiteral("txtInHouseSID"));
-    QObject::connect(txtInHouseSID, &QLineEdit::textEdited, m_page, [this] { edited(); });
+    // The in-house number and the ticks beside the chemistry are the order
+    // "Order Tests" places; a result save stores nothing of them, so typing
+    // them offers no save and leaving the sample asks nothing about them.
     cmdOrderInHouse = new QPushButton(QStringLiteral("Order Tests"));
     cmdOrderInHouse->setObjectName(QStringLiteral("cmdOrderInHouse"));
     QObject::connect(cmdOrderInHouse, &QPushButton::clicked, m_page, [this] { cmdOrderInHouse_Click(); });

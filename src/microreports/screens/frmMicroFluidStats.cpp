@@ -77,7 +77,7 @@ frmMicroFluidStats::frmMicroFluidStats(QWidget* parent) : Screen(parent)
 
 void frmMicroFluidStats::Calculate()
 {
-    readOrTell(frmmicrofluidstats::kModule, QStringLiteral("Calculate"), QStringLiteral("The fluid statistics"), [&] {
+    const bool read = readOrTell(frmmicrofluidstats::kModule, QStringLiteral("Calculate"), QStringLiteral("The fluid statistics"), [&] {
         const FluidStats s = CountFluidStats(dtFrom->date(), dtTo->date());
         lblFungalSeen->setText(QString::number(s.fungalSeen));
         lblNoFungalSeen->setText(QString::number(s.fungalNotSeen));
@@ -86,6 +86,11 @@ void frmMicroFluidStats::Calculate()
         lblLegionellaATNeg->setText(QString::number(s.legionellaNegative));
         lblLegionellaATPos->setText(QString::number(s.legionellaPositive));
     });
+    // Nothing was counted for the dates on show: an earlier count's figures
+    // do not stand beside them.
+    if (!read)
+        for (QLabel* l : {lblFungalSeen, lblNoFungalSeen, lblPneuATPos, lblPneuATNeg, lblLegionellaATPos, lblLegionellaATNeg})
+            l->clear();
 }
 
 } // namespace qv

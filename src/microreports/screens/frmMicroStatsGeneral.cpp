@@ -60,9 +60,16 @@ void printRule()
 void printRow(const QStringList& cells, bool bold)
 {
     static constexpr int Widths[4] = {50, 10, 10, 10};
+    // A site too long for its column is printed whole on a line of its own,
+    // its counts on the next line under their headings: never cut.
+    QString site = cells.value(0);
+    if (site.size() >= Widths[0]) {
+        PrintFormattedText(QStringLiteral("    ") + site, 9, bold, false, false, vbBlack, PrintEnd::EndLine);
+        site.clear();
+    }
     PrintFormattedText(QStringLiteral("    "), 9, bold, false, false, vbBlack, PrintEnd::SameLine);
     for (int c = 0; c < 4; ++c) {
-        QString text = cells.value(c);
+        QString text = c == 0 ? site : cells.value(c);
         PrintFormattedText(PadText(text, Widths[c], QString(), 0), 9, bold, false, false, vbBlack,
                            c == 3 ? PrintEnd::EndLine : PrintEnd::SameLine);
     }

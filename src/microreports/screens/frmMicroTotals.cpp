@@ -107,7 +107,7 @@ void frmMicroTotals::Calc()
     for (QLabel* l : {lOB[0], lOB[1], lOB[2], lblCDiff, lOP, lblRota, lblAdeno, lblCrypto, lblGiardia, lblRedSub,
                       lblCultured})
         l->setText(QStringLiteral("0"));
-    readOrTell(frmmicrototals::kModule, QStringLiteral("Calc"), QStringLiteral("The faeces totals"), [&] {
+    const bool read = readOrTell(frmmicrototals::kModule, QStringLiteral("Calc"), QStringLiteral("The faeces totals"), [&] {
         const FaecesTotals t = CountFaecesTotals(calFrom->date(), calTo->date());
         const std::pair<QLabel*, qint64> shown[] = {
             {lTotFaeces, t.total},     {lOB[0], t.occultBlood[0]}, {lOB[1], t.occultBlood[1]},
@@ -118,6 +118,12 @@ void frmMicroTotals::Calc()
         for (const auto& [label, count] : shown)
             label->setText(QString::number(count));
     });
+    // Nothing was counted for the dates on show: no figure stands beside them,
+    // neither a 0 nor one of an earlier count.
+    if (!read)
+        for (QLabel* l : {lTotFaeces, lOB[0], lOB[1], lOB[2], lblCDiff, lOP, lblRota, lblAdeno, lblCrypto, lblGiardia,
+                          lblHPylori, lblRedSub, lblCultured})
+            l->clear();
 }
 
 } // namespace qv

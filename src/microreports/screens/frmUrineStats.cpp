@@ -139,10 +139,17 @@ void frmUrineStats::oBetween_Click(int index)
 
 void frmUrineStats::ReCalc()
 {
-    readOrTell(frmurinestats::kModule, QStringLiteral("ReCalc"), QStringLiteral("The urine sample count"), [&] {
-        lUrineSamples->setText(QString::number(CountUrineSamples(dtFrom->date(), dtTo->date())));
+    if (readOrTell(frmurinestats::kModule, QStringLiteral("ReCalc"), QStringLiteral("The urine sample count"), [&] {
+            lUrineSamples->setText(QString::number(CountUrineSamples(dtFrom->date(), dtTo->date())));
+        })) {
         FillG();
-    });
+        return;
+    }
+    // Nothing was counted for the dates on show: an earlier count's figures
+    // do not stand beside them.
+    lUrineSamples->clear();
+    m_rows = UrineStatsGridRows({});
+    showRows();
 }
 
 void frmUrineStats::FillG()

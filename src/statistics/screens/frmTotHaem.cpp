@@ -189,7 +189,7 @@ void frmTotHaem::FilllTotal()
         l->setText(QStringLiteral("0"));
     fraProgress->show();
     m_counted = statistics::periodOf(calFrom, calTo);
-    readOrTell(frmtothaem::kModule, QStringLiteral("FilllTotal"), QStringLiteral("The haematology totals"), [&] {
+    const bool read = readOrTell(frmtothaem::kModule, QStringLiteral("FilllTotal"), QStringLiteral("The haematology totals"), [&] {
         const statistics::HaemTotals t = statistics::CountHaemTotals(
             statistics::SourceKind(k), cmbHosp->currentText(), m_counted,
             [this](int value, int maximum) { statistics::showProgress(pbProgress, lblProgress, value, maximum); });
@@ -202,6 +202,10 @@ void frmTotHaem::FilllTotal()
             label->setText(QString::number(value));
         statistics::fillGrid(grdHaem, statistics::HaemTotalsRows(t));
     });
+    // Nothing was counted for the period: no figure of an earlier count stays
+    // on show, to be printed or exported under this period's dates.
+    if (!read)
+        ClearTotals();
     fraProgress->hide();
 }
 

@@ -314,6 +314,49 @@ private slots:
         QCOMPARE(s.txtBioResult[0]->text(), QStringLiteral("0.8"));
     }
 
+    // The in-house number and the order ticks are placed by "Order Tests"
+    // alone: a result save stores nothing of them, so typing them offers no
+    // save and leaving the sample asks nothing. A chemistry result typed is
+    // saved and asked about.
+    void onlyWhatSaveStoresCountsAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("counted");
+        QTest::newRow("an in-house number typed offers no save") << "in-house number" << false;
+        QTest::newRow("an order box ticked offers no save") << "order box" << false;
+        QTest::newRow("a chemistry result typed is saved or asked about") << "chemistry" << true;
+    }
+    void onlyWhatSaveStoresCountsAsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, counted);
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("1"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabFluids);
+        auto& s = sectionOf<qv::FluidsSection>(*f, qv::micro::TabFluids);
+        QVERIFY(!f->cmdSaveMicro->isEnabled());
+        if (typed == QLatin1String("in-house number"))
+            QTest::keyClicks(s.txtInHouseSID, QStringLiteral("500"));
+        else if (typed == QLatin1String("order box"))
+            QTest::mouseClick(s.chkBio[1], Qt::LeftButton, {}, QPoint(4, s.chkBio[1]->height() / 2));
+        else
+            QTest::keyClicks(s.txtBioResult[0], QStringLiteral("5.2"));
+        QVERIFY(s.txtInHouseSID->text() == QLatin1String("500") || s.chkBio[1]->isChecked() ||
+                s.txtBioResult[0]->text() == QLatin1String("5.2"));
+        QCOMPARE(f->cmdSaveMicro->isEnabled(), counted);
+        QCOMPARE(f->cmdSaveHold->isEnabled(), counted);
+        QCOMPARE(f->resultsChanged(), counted);
+
+        // Another sample: asked about only what a save would store.
+        const qsizetype before = qv::BoxHook::shown().size();
+        qv::BoxHook::push(qv::vbNo);
+        loadSample(*f, QStringLiteral("2"));
+        QCOMPARE(qv::BoxHook::shown().size() - before, counted ? 1 : 0);
+        QCOMPARE(f->txtSampleID->text(), QStringLiteral("2"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM GenericResults"), {}), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MicroExternals"), {}), 0);
+    }
+
     // An in-house number holding another patient is not overwritten unasked.
     void inHouseOtherPatient()
     {

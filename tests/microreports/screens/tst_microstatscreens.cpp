@@ -112,6 +112,58 @@ private slots:
         QCOMPARE(toldCount, 3);
     }
 
+    // A count that could not be read leaves no figure beside the dates on
+    // show: neither a 0 that reads as "none" nor a figure of an earlier count.
+    void aCountNotReadShowsNoFigure_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("faeces totals") << "frmMicroTotals";
+        QTest::newRow("fluid statistics") << "frmMicroFluidStats";
+        QTest::newRow("urine statistics") << "frmUrineStats";
+    }
+    void aCountNotReadShowsNoFigure()
+    {
+        QFETCH(QString, screen);
+        add({.typed = 1, .run = tst_microstatscreens::daysAgo(1), .site = "Faeces"});
+        add({.typed = 2, .run = tst_microstatscreens::daysAgo(1), .site = "Urine"});
+        db::exec(0, "INSERT INTO Faeces (SampleID, OB0, OP0) VALUES (?, 'Positive', 'Seen')", {stored(1)});
+        db::exec(0, "INSERT INTO GenericResults (SampleID, TestName, Result) VALUES (?, 'FungalElements', 'Seen')",
+                 {stored(1)});
+        QPushButton* start = nullptr;
+        QList<QLabel*> labels;
+        if (screen == QLatin1String("frmMicroTotals")) {
+            auto& f = qvtest::openScreen<qv::frmMicroTotals>();
+            start = f.bCalc;
+            labels = {f.lTotFaeces, f.lOB[0], f.lOB[1], f.lOB[2], f.lblCDiff, f.lOP, f.lblRota, f.lblAdeno,
+                      f.lblCrypto, f.lblGiardia, f.lblHPylori, f.lblRedSub, f.lblCultured};
+        } else if (screen == QLatin1String("frmMicroFluidStats")) {
+            auto& f = qvtest::openScreen<qv::frmMicroFluidStats>();
+            start = f.bCalc;
+            labels = {f.lblFungalSeen, f.lblNoFungalSeen, f.lblPneuATPos, f.lblPneuATNeg, f.lblLegionellaATPos,
+                      f.lblLegionellaATNeg};
+        } else {
+            auto& f = qvtest::openScreen<qv::frmUrineStats>();
+            start = f.bReCalc;
+            labels = {f.lUrineSamples};
+        }
+        start->click();
+        QCOMPARE(labels.first()->text(), QStringLiteral("1"));
+        qv::BoxHook::setRecording(true);
+        db::Cnxn(0).close();
+        start->click();
+        QVERIFY(db::Cnxn(0).open(qvtest::config()));
+        QFile::remove(qv::KeptErrorsFile());
+        QVERIFY(qv::BoxHook::texts().value(0).contains(QStringLiteral("could not be read from the database")));
+        for (QLabel* l : labels)
+            QVERIFY2(l->text().isEmpty(), qPrintable(l->objectName() + QStringLiteral(" shows ") + l->text()));
+        if (screen == QLatin1String("frmUrineStats")) {
+            const auto& g = *qv::Screen::instance<qv::frmUrineStats>().g;
+            for (int r = 1; r < g.rows(); ++r)
+                for (int c = 0; c < g.cols(); ++c)
+                    QCOMPARE(g.textMatrix(r, c), QString());
+        }
+    }
+
     void isolateReportFillsAtEveryActivation()
     {
         auto& f = qvtest::openScreen<qv::frmIsolateReport>();
@@ -196,6 +248,17 @@ private slots:
         f.bprint->click();
         const QString printed = qvtest::pdfText(qv::Printer().lastDocument());
         QVERIFY2(printed.contains("Microbiology Statistics") && printed.contains("Total Samples"), qPrintable(printed));
+
+        // A site too long for the printout's column is printed whole.
+        const QString longSite = QStringLiteral("Peritoneal dialysis fluid from the left catheter exit site");
+        add({.typed = 5, .run = tst_microstatscreens::daysAgo(1), .ward = "Ward 3", .site = longSite});
+        f.cmdSearch->click();
+        QCOMPARE(f.g->textMatrix(2, 0), longSite);
+        f.bprint->click();
+        const QString printedLong = qvtest::pdfText(qv::Printer().lastDocument());
+        QVERIFY2(printedLong.simplified().contains(longSite), qPrintable(printedLong));
+        db::exec(0, "DELETE FROM MicroSiteDetails WHERE SampleID = ?", {stored(5)});
+        f.cmdSearch->click();
 
         qv::setExportFolder(qvtest::tempDir());
         qv::clearOpenedDocuments();

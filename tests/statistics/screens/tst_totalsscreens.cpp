@@ -9,6 +9,7 @@
 #include "statistics/screens/frmTotHaem.h"
 #include "statistics/screens/frmTotals.h"
 #include "frame/core/basOptions.h"
+#include "frame/core/modErrorHandler.h"
 #include "frame/widgets/LinePrinter.h"
 #include "frame/widgets/modExportExcel.h"
 #include "support/OpenScreen.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -175,6 +177,31 @@ private slots:
         f.o[1]->click(); // another kind empties the grid and the totals
         QCOMPARE(f.grdHaem->rows(), 2);
         QCOMPARE(f.lblFbc->text(), QString());
+    }
+
+    // A count that could not be read leaves neither a 0 nor an earlier
+    // count's figures on show, so nothing of them is printed under the new dates.
+    void haematologyCountNotReadShowsNoFigure()
+    {
+        sample({1, at(2026, 3, 1), "Dr Who"});
+        db::exec(0, "INSERT INTO HaemResults (SampleID, RunDate, RunDateTime, WBC, cESR) VALUES (1, ?, ?, '6.0', 1)",
+                 {at(2026, 3, 1), at(2026, 3, 1)});
+        auto& f = qvtest::openScreen<qv::frmTotHaem>();
+        f.calFrom->setDate(QDate(2026, 3, 1));
+        f.calTo->setDate(QDate(2026, 3, 31));
+        f.cmdRecalc->click();
+        QCOMPARE(f.lblFbc->text(), QStringLiteral("1"));
+        f.calFrom->setDate(QDate(2026, 4, 1));
+        f.calTo->setDate(QDate(2026, 4, 30));
+        qv::BoxHook::setRecording(true);
+        db::Cnxn(0).close();
+        f.cmdRecalc->click();
+        QVERIFY(db::Cnxn(0).open(qvtest::config()));
+        QFile::remove(qv::KeptErrorsFile());
+        for (QLabel* l : {f.lblFbc, f.lblEsr, f.lblTot, f.lblRa, f.lblFilm})
+            QVERIFY2(l->text().isEmpty(), qPrintable(l->objectName() + QStringLiteral(" shows ") + l->text()));
+        for (int r = 1; r < f.grdHaem->rows(); ++r)
+            QCOMPARE(f.grdHaem->textMatrix(r, 0), QString());
     }
 
     void coagulationScreenCounts()
