@@ -1584,6 +1584,52 @@ QString sharedResultColumns(const db::Dialect& d)
              d.castText(QStringLiteral("D.DoB")));
 }
 
+// The cells of a working row of its own (its result, antibiotic code and
+// S/I/R in each grid): a year's hundreds of thousands of rows hold a few
+// hundred different ones, so each pair of lists is made once and shared by
+// every row that has the same texts (the texts of the read are each kept once,
+// so the same texts are found by where they stand).
+class OwnCells {
+public:
+    using Cells = QList<std::pair<int, QString>>;
+    struct Lists {
+        Cells isolate, result;
+    };
+
+    const Lists& of(const IsolateRecord& rec)
+    {
+        const Key key{rec.code.constData(), rec.result.constData(), rec.rsi.constData(),
+                      rec.code.size(), rec.result.size(), rec.rsi.size()};
+        auto it = m_lists.constFind(key);
+        if (it != m_lists.cend())
+            return it.value();
+        Lists made;
+        using Own = std::pair<int, const QString*>;
+        for (const auto& [col, text] : {Own{5, &rec.result}, Own{6, &rec.code}, Own{7, &rec.rsi}})
+            if (!text->isEmpty())
+                made.isolate.append({col, *text});
+        for (const auto& [col, text] : {Own{9, &rec.code}, Own{10, &rec.result}, Own{11, &rec.rsi}})
+            if (!text->isEmpty())
+                made.result.append({col, *text});
+        made.isolate.squeeze();
+        made.result.squeeze();
+        // The key's texts stay where they stand while the lists hold them.
+        return m_lists.insert(key, std::move(made)).value();
+    }
+
+private:
+    struct Key {
+        const QChar *code, *result, *rsi;
+        qsizetype codeSize, resultSize, rsiSize;
+        bool operator==(const Key&) const = default;
+    };
+    friend size_t qHash(const Key& k, size_t seed = 0)
+    {
+        return qHashMulti(seed, k.code, k.result, k.rsi, k.codeSize, k.resultSize, k.rsiSize);
+    }
+    QHash<Key, Lists> m_lists;
+};
+
 // The isolate rows of one sample: its patient's cells are made once, and
 // each isolate's cells once for all its rows.
 class WorkingSample {
@@ -1605,7 +1651,7 @@ public:
     }
 
     // The row of a record; the records of one isolate come one after another.
-    WorkingRow row(const IsolateRecord& rec)
+    WorkingRow row(const IsolateRecord& rec, OwnCells& own)
     {
         if (m_isolateCells.isEmpty() || rec.number != m_number) {
             m_number = rec.number;
@@ -1620,17 +1666,9 @@ public:
         w.hasComments = m_mark;
         w.isolateCells = m_isolateCells;
         w.resultCells = m_resultCells;
-        using Own = std::pair<int, const QString*>;
-        for (const auto& [col, text] : {Own{5, &rec.result}, Own{6, &rec.code}, Own{7, &rec.rsi}})
-            if (!text->isEmpty()) {
-                w.ownIsolateCells.reserve(3);
-                w.ownIsolateCells.append({col, *text});
-            }
-        for (const auto& [col, text] : {Own{9, &rec.code}, Own{10, &rec.result}, Own{11, &rec.rsi}})
-            if (!text->isEmpty()) {
-                w.ownResultCells.reserve(3);
-                w.ownResultCells.append({col, *text});
-            }
+        const OwnCells::Lists& lists = own.of(rec);
+        w.ownIsolateCells = lists.isolate;
+        w.ownResultCells = lists.result;
         return w;
     }
 
@@ -1718,7 +1756,7 @@ qsizetype isolateRecords(const SurveillanceRead& read)
 // The isolate rows of one sample of the read.
 template <typename Fields>
 void appendWorkingRows(QList<WorkingRow>& out, const SurveillanceRead& read, const Fields& r, qint64 offset,
-                       DayTexts& days)
+                       DayTexts& days, OwnCells& own)
 {
     const auto isolates = read.isolates.constFind(r[sc::SampleId].toLongLong());
     if (isolates == read.isolates.cend())
@@ -1726,7 +1764,7 @@ void appendWorkingRows(QList<WorkingRow>& out, const SurveillanceRead& read, con
     WorkingSample sample(r, r[sc::ValidatedD], r[sc::UrineWCC], r[sc::ScientistComment], r[sc::ConsultantComment],
                          offset, days);
     for (const IsolateRecord& rec : isolates.value())
-        out.append(sample.row(rec));
+        out.append(sample.row(rec, own));
 }
 
 // The faeces rows of one sample of the read: only once its rota and adeno
@@ -1768,6 +1806,10 @@ QList<WorkingRow> WorkingIsolateRows(const SurveillanceQuery& q, double microOff
         isolateFilter(q) + QStringLiteral(" ORDER BY D.SampleDate DESC, D.SampleID, I.IsolateNumber, S.AntibioticCode");
     const qint64 offset = qint64(microOffset);
     DayTexts days;
+    // The same codes, results and S/I/R come on most rows: each text once, so
+    // that the rows with the same ones share their own cells.
+    TextPool texts;
+    OwnCells own;
     std::optional<WorkingSample> sample;
     qint64 sampleId = -1;
     IsolateRecord rec;
@@ -1786,10 +1828,10 @@ QList<WorkingRow> WorkingIsolateRows(const SurveillanceQuery& q, double microOff
             rec.name = r[20].toString();
             rec.qualifier = r[21].toString();
         }
-        rec.code = r[22].toString();
-        rec.rsi = r[23].toString();
-        rec.result = r[24].toString();
-        out.append(sample->row(rec));
+        rec.code = texts.once(r[22].toString());
+        rec.rsi = texts.once(r[23].toString());
+        rec.result = texts.once(r[24].toString());
+        out.append(sample->row(rec, own));
         return true;
     });
     return out;
@@ -1804,8 +1846,9 @@ QList<WorkingRow> WorkingIsolateRows(const SurveillanceRead& read, const Surveil
     out.reserve(isolateRecords(read));
     const qint64 offset = qint64(microOffset);
     DayTexts days;
+    OwnCells own;
     for (const SampleRef r : read.samples)
-        appendWorkingRows(out, read, r, offset, days);
+        appendWorkingRows(out, read, r, offset, days, own);
     return out;
 }
 
@@ -1863,6 +1906,7 @@ SurveillanceTabs ReadSurveillanceTabs(const SurveillanceQuery& q, double microOf
     auto read = std::make_shared<SurveillanceRead>();
     const qint64 offset = qint64(microOffset);
     DayTexts days, generalDays;
+    OwnCells own;
     std::optional<GeneralLines> general;
     IsolateTally counts(q.sites);
     OtherTally other(*read);
@@ -1891,7 +1935,7 @@ SurveillanceTabs ReadSurveillanceTabs(const SurveillanceQuery& q, double microOf
     // The counts, the working grids and the Other Counts of sample i.
     const auto otherTabsOf = [&](const auto& r) {
         countSample(counts, *read, r);
-        appendWorkingRows(out.isolateRows, *read, r, offset, days);
+        appendWorkingRows(out.isolateRows, *read, r, offset, days, own);
         if (faeces)
             appendFaecesRows(out.faecesRows, r, offset, days);
         other.add(r);
