@@ -645,23 +645,31 @@ BesideRows readBeside(db::Connection& c, const SurveillanceQuery& q, const std::
                                                    " LEFT JOIN Sensitivities S ON S.SampleID = I.SampleID"
                                                    " AND S.IsolateNumber = I.IsolateNumber");
     isolatesSql += isolateFilter(q) + QStringLiteral(" ORDER BY I.SampleID, I.IsolateNumber, S.AntibioticCode");
-    // The rows come by sample and isolate: a sample's list is looked up once,
-    // and the isolate's texts repeated on each of its sensitivity rows are kept
+    // The rows come by sample and isolate: a sample's records are gathered and
+    // kept in one list made to their number once its last row is read, and
+    // the isolate's texts repeated on each of its sensitivity rows are kept
     // once.
     qint64 listed = -1;
-    QList<IsolateRecord>* list = nullptr;
+    std::vector<IsolateRecord> records;
+    const auto keepRecords = [&] {
+        if (records.empty())
+            return;
+        out.isolates.insert(listed, QList<IsolateRecord>(std::make_move_iterator(records.begin()),
+                                                         std::make_move_iterator(records.end())));
+        records.clear();
+    };
     // The same organisms, codes and results come on most rows: each text once.
     TextPool texts;
     db::forEach(c, isolatesSql, period.second, [&](const db::Row& r) {
         const qint64 id = r[0].toLongLong();
-        if (id != listed || !list) {
-            list = &out.isolates[id];
+        if (id != listed) {
+            keepRecords();
             listed = id;
         }
         IsolateRecord rec{r[1].toInt(), {}, {}, {}, texts.once(r[5].toString()), texts.once(r[6].toString()),
                           texts.once(r[7].toString())};
-        if (!list->isEmpty() && list->last().number == rec.number) {
-            const IsolateRecord& before = list->last();
+        if (!records.empty() && records.back().number == rec.number) {
+            const IsolateRecord& before = records.back();
             rec.group = before.group;
             rec.name = before.name;
             rec.qualifier = before.qualifier;
@@ -670,9 +678,10 @@ BesideRows readBeside(db::Connection& c, const SurveillanceQuery& q, const std::
             rec.name = texts.once(r[3].toString());
             rec.qualifier = texts.once(r[4].toString());
         }
-        list->append(std::move(rec));
+        records.push_back(std::move(rec));
         return true;
     });
+    keepRecords();
 
     db::Params genericNames;
     for (const auto& [name, col] : genericColumns())
@@ -953,7 +962,12 @@ public:
         // The validation date is the sample's section D row, else its section A
         // row, so a sample logged in both is still listed once.
         // Columns 10, 19 and 20 are never set here and the others but the
-        // generic results are set for every sample.
+        // generic results are set for every sample. The last line of the
+        // sample before took the cells themselves.
+        if (m_base.isEmpty()) {
+            m_base = QStringList(GeneralFixedColumns);
+            m_genericSet.clear();
+        }
         for (int col : m_genericSet)
             m_base[col] = QString();
         m_genericSet.clear();
@@ -1009,6 +1023,18 @@ public:
         qsizetype baseCells = m_base.size();
         while (baseCells > 0 && m_base[baseCells - 1].isEmpty())
             --baseCells;
+        // The sample's last line takes the cells themselves rather than a copy.
+        qsizetype lastLine = -1;
+        {
+            const QString* group = &m_previousGroup;
+            qint64 sample = m_previousSample;
+            for (qsizetype k = 0; k < records.size(); ++k) {
+                if (m_q.fluCovid || !(id == sample && records[k].group == *group))
+                    lastLine = k;
+                sample = id;
+                group = &records[k].group;
+            }
+        }
         for (qsizetype k = 0; k < records.size(); ++k) {
             const IsolateRecord& rec = records[k];
             ++m_out.records;
@@ -1016,7 +1042,13 @@ public:
             if (newLine) {
                 const qsizetype n = std::max<qsizetype>(baseCells, !rec.qualifier.isEmpty() ? 21 : !rec.name.isEmpty() ? 20 : 0);
                 SurveillanceLine line;
-                line.cells = QStringList(m_base.cbegin(), m_base.cbegin() + n);
+                if (k == lastLine) {
+                    line.cells = std::move(m_base);
+                    m_base = QStringList();
+                    line.cells.resize(n);
+                } else {
+                    line.cells = QStringList(m_base.cbegin(), m_base.cbegin() + n);
+                }
                 if (n > 19)
                     line.cells[19] = rec.name;
                 if (n > 20)
@@ -1905,6 +1937,9 @@ SurveillanceTabs ReadSurveillanceTabs(const SurveillanceQuery& q, double microOf
     // each sample once both threads have passed it.
     auto read = std::make_shared<SurveillanceRead>();
     const qint64 offset = qint64(microOffset);
+    const bool threads = onThreads();
+    // On one thread the General lines and the other tabs take their day texts
+    // from one list, each day written once.
     DayTexts days, generalDays;
     OwnCells own;
     std::optional<GeneralLines> general;
@@ -1929,7 +1964,11 @@ SurveillanceTabs ReadSurveillanceTabs(const SurveillanceQuery& q, double microOf
         out.counts = counts.lines();
         out.otherCounts = other.finish();
         read.reset();
-        qv::ReturnFreedMemory();
+        // The sample rows kept in blocks leave their memory to the system; on
+        // one thread none were kept, and what the read leaves is taken again
+        // at once by the grids, which would only fault it back in page by page.
+        if (threads)
+            qv::ReturnFreedMemory();
         return std::move(out);
     };
     // The counts, the working grids and the Other Counts of sample i.
@@ -1941,10 +1980,10 @@ SurveillanceTabs ReadSurveillanceTabs(const SurveillanceQuery& q, double microOf
         other.add(r);
     };
     const auto besideIn = [&] {
-        general.emplace(*read, q, microOffset, generalDays);
+        general.emplace(*read, q, microOffset, threads ? generalDays : days);
         out.isolateRows.reserve(isolateRecords(*read));
     };
-    if (!onThreads()) {
+    if (!threads) {
         // With one core the threads would only take turns with the read: each
         // block of rows is made into every tab as it comes, and let go of, here.
         Following inTurn;
