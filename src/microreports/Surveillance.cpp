@@ -1045,7 +1045,9 @@ public:
                 if (k == lastLine) {
                     line.cells = std::move(m_base);
                     m_base = QStringList();
+                    // Only as long as its texts: a year's lines are many.
                     line.cells.resize(n);
+                    line.cells.squeeze();
                 } else {
                     line.cells = QStringList(m_base.cbegin(), m_base.cbegin() + n);
                 }
