@@ -645,23 +645,31 @@ BesideRows readBeside(db::Connection& c, const SurveillanceQuery& q, const std::
                                                    " LEFT JOIN Sensitivities S ON S.SampleID = I.SampleID"
                                                    " AND S.IsolateNumber = I.IsolateNumber");
     isolatesSql += isolateFilter(q) + QStringLiteral(" ORDER BY I.SampleID, I.IsolateNumber, S.AntibioticCode");
-    // The rows come by sample and isolate: a sample's list is looked up once,
-    // and the isolate's texts repeated on each of its sensitivity rows are kept
+    // The rows come by sample and isolate: a sample's records are gathered and
+    // kept in one list made to their number once its last row is read, and
+    // the isolate's texts repeated on each of its sensitivity rows are kept
     // once.
     qint64 listed = -1;
-    QList<IsolateRecord>* list = nullptr;
+    std::vector<IsolateRecord> records;
+    const auto keepRecords = [&] {
+        if (records.empty())
+            return;
+        out.isolates.insert(listed, QList<IsolateRecord>(std::make_move_iterator(records.begin()),
+                                                         std::make_move_iterator(records.end())));
+        records.clear();
+    };
     // The same organisms, codes and results come on most rows: each text once.
     TextPool texts;
     db::forEach(c, isolatesSql, period.second, [&](const db::Row& r) {
         const qint64 id = r[0].toLongLong();
-        if (id != listed || !list) {
-            list = &out.isolates[id];
+        if (id != listed) {
+            keepRecords();
             listed = id;
         }
         IsolateRecord rec{r[1].toInt(), {}, {}, {}, texts.once(r[5].toString()), texts.once(r[6].toString()),
                           texts.once(r[7].toString())};
-        if (!list->isEmpty() && list->last().number == rec.number) {
-            const IsolateRecord& before = list->last();
+        if (!records.empty() && records.back().number == rec.number) {
+            const IsolateRecord& before = records.back();
             rec.group = before.group;
             rec.name = before.name;
             rec.qualifier = before.qualifier;
@@ -670,9 +678,10 @@ BesideRows readBeside(db::Connection& c, const SurveillanceQuery& q, const std::
             rec.name = texts.once(r[3].toString());
             rec.qualifier = texts.once(r[4].toString());
         }
-        list->append(std::move(rec));
+        records.push_back(std::move(rec));
         return true;
     });
+    keepRecords();
 
     db::Params genericNames;
     for (const auto& [name, col] : genericColumns())
@@ -953,7 +962,12 @@ public:
         // The validation date is the sample's section D row, else its section A
         // row, so a sample logged in both is still listed once.
         // Columns 10, 19 and 20 are never set here and the others but the
-        // generic results are set for every sample.
+        // generic results are set for every sample. The last line of the
+        // sample before took the cells themselves.
+        if (m_base.isEmpty()) {
+            m_base = QStringList(GeneralFixedColumns);
+            m_genericSet.clear();
+        }
         for (int col : m_genericSet)
             m_base[col] = QString();
         m_genericSet.clear();
@@ -1009,6 +1023,18 @@ public:
         qsizetype baseCells = m_base.size();
         while (baseCells > 0 && m_base[baseCells - 1].isEmpty())
             --baseCells;
+        // The sample's last line takes the cells themselves rather than a copy.
+        qsizetype lastLine = -1;
+        {
+            const QString* group = &m_previousGroup;
+            qint64 sample = m_previousSample;
+            for (qsizetype k = 0; k < records.size(); ++k) {
+                if (m_q.fluCovid || !(id == sample && records[k].group == *group))
+                    lastLine = k;
+                sample = id;
+                group = &records[k].group;
+            }
+        }
         for (qsizetype k = 0; k < records.size(); ++k) {
             const IsolateRecord& rec = records[k];
             ++m_out.records;
@@ -1016,7 +1042,15 @@ public:
             if (newLine) {
                 const qsizetype n = std::max<qsizetype>(baseCells, !rec.qualifier.isEmpty() ? 21 : !rec.name.isEmpty() ? 20 : 0);
                 SurveillanceLine line;
-                line.cells = QStringList(m_base.cbegin(), m_base.cbegin() + n);
+                if (k == lastLine) {
+                    line.cells = std::move(m_base);
+                    m_base = QStringList();
+                    // Only as long as its texts: a year's lines are many.
+                    line.cells.resize(n);
+                    line.cells.squeeze();
+                } else {
+                    line.cells = QStringList(m_base.cbegin(), m_base.cbegin() + n);
+                }
                 if (n > 19)
                     line.cells[19] = rec.name;
                 if (n > 20)
@@ -1584,6 +1618,52 @@ QString sharedResultColumns(const db::Dialect& d)
              d.castText(QStringLiteral("D.DoB")));
 }
 
+// The cells of a working row of its own (its result, antibiotic code and
+// S/I/R in each grid): a year's hundreds of thousands of rows hold a few
+// hundred different ones, so each pair of lists is made once and shared by
+// every row that has the same texts (the texts of the read are each kept once,
+// so the same texts are found by where they stand).
+class OwnCells {
+public:
+    using Cells = QList<std::pair<int, QString>>;
+    struct Lists {
+        Cells isolate, result;
+    };
+
+    const Lists& of(const IsolateRecord& rec)
+    {
+        const Key key{rec.code.constData(), rec.result.constData(), rec.rsi.constData(),
+                      rec.code.size(), rec.result.size(), rec.rsi.size()};
+        auto it = m_lists.constFind(key);
+        if (it != m_lists.cend())
+            return it.value();
+        Lists made;
+        using Own = std::pair<int, const QString*>;
+        for (const auto& [col, text] : {Own{5, &rec.result}, Own{6, &rec.code}, Own{7, &rec.rsi}})
+            if (!text->isEmpty())
+                made.isolate.append({col, *text});
+        for (const auto& [col, text] : {Own{9, &rec.code}, Own{10, &rec.result}, Own{11, &rec.rsi}})
+            if (!text->isEmpty())
+                made.result.append({col, *text});
+        made.isolate.squeeze();
+        made.result.squeeze();
+        // The key's texts stay where they stand while the lists hold them.
+        return m_lists.insert(key, std::move(made)).value();
+    }
+
+private:
+    struct Key {
+        const QChar *code, *result, *rsi;
+        qsizetype codeSize, resultSize, rsiSize;
+        bool operator==(const Key&) const = default;
+    };
+    friend size_t qHash(const Key& k, size_t seed = 0)
+    {
+        return qHashMulti(seed, k.code, k.result, k.rsi, k.codeSize, k.resultSize, k.rsiSize);
+    }
+    QHash<Key, Lists> m_lists;
+};
+
 // The isolate rows of one sample: its patient's cells are made once, and
 // each isolate's cells once for all its rows.
 class WorkingSample {
@@ -1605,7 +1685,7 @@ public:
     }
 
     // The row of a record; the records of one isolate come one after another.
-    WorkingRow row(const IsolateRecord& rec)
+    WorkingRow row(const IsolateRecord& rec, OwnCells& own)
     {
         if (m_isolateCells.isEmpty() || rec.number != m_number) {
             m_number = rec.number;
@@ -1620,17 +1700,9 @@ public:
         w.hasComments = m_mark;
         w.isolateCells = m_isolateCells;
         w.resultCells = m_resultCells;
-        using Own = std::pair<int, const QString*>;
-        for (const auto& [col, text] : {Own{5, &rec.result}, Own{6, &rec.code}, Own{7, &rec.rsi}})
-            if (!text->isEmpty()) {
-                w.ownIsolateCells.reserve(3);
-                w.ownIsolateCells.append({col, *text});
-            }
-        for (const auto& [col, text] : {Own{9, &rec.code}, Own{10, &rec.result}, Own{11, &rec.rsi}})
-            if (!text->isEmpty()) {
-                w.ownResultCells.reserve(3);
-                w.ownResultCells.append({col, *text});
-            }
+        const OwnCells::Lists& lists = own.of(rec);
+        w.ownIsolateCells = lists.isolate;
+        w.ownResultCells = lists.result;
         return w;
     }
 
@@ -1718,7 +1790,7 @@ qsizetype isolateRecords(const SurveillanceRead& read)
 // The isolate rows of one sample of the read.
 template <typename Fields>
 void appendWorkingRows(QList<WorkingRow>& out, const SurveillanceRead& read, const Fields& r, qint64 offset,
-                       DayTexts& days)
+                       DayTexts& days, OwnCells& own)
 {
     const auto isolates = read.isolates.constFind(r[sc::SampleId].toLongLong());
     if (isolates == read.isolates.cend())
@@ -1726,7 +1798,7 @@ void appendWorkingRows(QList<WorkingRow>& out, const SurveillanceRead& read, con
     WorkingSample sample(r, r[sc::ValidatedD], r[sc::UrineWCC], r[sc::ScientistComment], r[sc::ConsultantComment],
                          offset, days);
     for (const IsolateRecord& rec : isolates.value())
-        out.append(sample.row(rec));
+        out.append(sample.row(rec, own));
 }
 
 // The faeces rows of one sample of the read: only once its rota and adeno
@@ -1768,6 +1840,10 @@ QList<WorkingRow> WorkingIsolateRows(const SurveillanceQuery& q, double microOff
         isolateFilter(q) + QStringLiteral(" ORDER BY D.SampleDate DESC, D.SampleID, I.IsolateNumber, S.AntibioticCode");
     const qint64 offset = qint64(microOffset);
     DayTexts days;
+    // The same codes, results and S/I/R come on most rows: each text once, so
+    // that the rows with the same ones share their own cells.
+    TextPool texts;
+    OwnCells own;
     std::optional<WorkingSample> sample;
     qint64 sampleId = -1;
     IsolateRecord rec;
@@ -1786,10 +1862,10 @@ QList<WorkingRow> WorkingIsolateRows(const SurveillanceQuery& q, double microOff
             rec.name = r[20].toString();
             rec.qualifier = r[21].toString();
         }
-        rec.code = r[22].toString();
-        rec.rsi = r[23].toString();
-        rec.result = r[24].toString();
-        out.append(sample->row(rec));
+        rec.code = texts.once(r[22].toString());
+        rec.rsi = texts.once(r[23].toString());
+        rec.result = texts.once(r[24].toString());
+        out.append(sample->row(rec, own));
         return true;
     });
     return out;
@@ -1804,8 +1880,9 @@ QList<WorkingRow> WorkingIsolateRows(const SurveillanceRead& read, const Surveil
     out.reserve(isolateRecords(read));
     const qint64 offset = qint64(microOffset);
     DayTexts days;
+    OwnCells own;
     for (const SampleRef r : read.samples)
-        appendWorkingRows(out, read, r, offset, days);
+        appendWorkingRows(out, read, r, offset, days, own);
     return out;
 }
 
@@ -1862,7 +1939,11 @@ SurveillanceTabs ReadSurveillanceTabs(const SurveillanceQuery& q, double microOf
     // each sample once both threads have passed it.
     auto read = std::make_shared<SurveillanceRead>();
     const qint64 offset = qint64(microOffset);
+    const bool threads = onThreads();
+    // On one thread the General lines and the other tabs take their day texts
+    // from one list, each day written once.
     DayTexts days, generalDays;
+    OwnCells own;
     std::optional<GeneralLines> general;
     IsolateTally counts(q.sites);
     OtherTally other(*read);
@@ -1885,22 +1966,26 @@ SurveillanceTabs ReadSurveillanceTabs(const SurveillanceQuery& q, double microOf
         out.counts = counts.lines();
         out.otherCounts = other.finish();
         read.reset();
-        qv::ReturnFreedMemory();
+        // The sample rows kept in blocks leave their memory to the system; on
+        // one thread none were kept, and what the read leaves is taken again
+        // at once by the grids, which would only fault it back in page by page.
+        if (threads)
+            qv::ReturnFreedMemory();
         return std::move(out);
     };
     // The counts, the working grids and the Other Counts of sample i.
     const auto otherTabsOf = [&](const auto& r) {
         countSample(counts, *read, r);
-        appendWorkingRows(out.isolateRows, *read, r, offset, days);
+        appendWorkingRows(out.isolateRows, *read, r, offset, days, own);
         if (faeces)
             appendFaecesRows(out.faecesRows, r, offset, days);
         other.add(r);
     };
     const auto besideIn = [&] {
-        general.emplace(*read, q, microOffset, generalDays);
+        general.emplace(*read, q, microOffset, threads ? generalDays : days);
         out.isolateRows.reserve(isolateRecords(*read));
     };
-    if (!onThreads()) {
+    if (!threads) {
         // With one core the threads would only take turns with the read: each
         // block of rows is made into every tab as it comes, and let go of, here.
         Following inTurn;

@@ -367,6 +367,22 @@ void FlexGrid::setRowTexts(int row, const QStringList& texts, const QList<std::p
     r.apart = ownCells;
 }
 
+void FlexGrid::setRowCells(int row, const QList<std::pair<int, QString>>& cells)
+{
+    if (cells.isEmpty())
+        return;
+    checkRow(row);
+    for (const auto& cell : cells)
+        checkCol(cell.first);
+    changed();
+    Row& r = m_rows[row];
+    // The cells held apart grow once for all the cells given, not a cell at a time.
+    if (!r.texts.isEmpty() && !r.texts.isDetached())
+        r.apart.reserve(qMin(r.apart.size() + cells.size(), MostApart));
+    for (const auto& [col, text] : cells)
+        textSlot(r, col) = text;
+}
+
 void FlexGrid::addItem(const QString& tabbedText, int index)
 {
     addItem(tabbedText.split(QLatin1Char('\t')), index);
@@ -541,6 +557,19 @@ void FlexGrid::setRowHeight(int row, int twips)
     checkRow(row);
     m_rows[row].height = twips < 0 ? -1 : twips;
     // A row's height moves only the rows' scroll bar.
+    updateVerticalBar();
+    viewport()->update();
+}
+
+void FlexGrid::hideRows(int first, const QList<bool>& hidden)
+{
+    if (hidden.isEmpty())
+        return;
+    checkRow(first);
+    checkRow(first + int(hidden.size()) - 1);
+    for (qsizetype k = 0; k < hidden.size(); ++k)
+        if (hidden[k])
+            m_rows[first + k].height = 0;
     updateVerticalBar();
     viewport()->update();
 }

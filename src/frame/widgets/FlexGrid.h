@@ -80,6 +80,10 @@ public:
     // that many rows can share one list of texts (the rows of one sample in a
     // long list) and keep only what differs.
     void setRowTexts(int row, const QStringList& texts, const QList<std::pair<int, QString>>& ownCells);
+    // Several cells of one row written in one go, each with its column (a
+    // later cell of a column holds over an earlier one): as many
+    // setTextMatrix calls, the row's cells held apart made room for once.
+    void setRowCells(int row, const QList<std::pair<int, QString>>& cells);
     // Adds a row (texts joined by tabs, from column 0) at index, or at the end.
     // Only for texts the program writes itself: a stored name or comment may
     // hold a tab of its own, so rows of stored text are added cell by cell.
@@ -133,6 +137,9 @@ public:
     void setColAlignment(int col, Qt::Alignment a);
     int rowHeight(int row) const;                 // twips
     void setRowHeight(int row, int twips);        // 0 hides the row; -1 the default
+    // Hides the rows from `first` whose flag is set (the others keep their
+    // height), in one go: the scroll bar is laid out once, not once a row.
+    void hideRows(int first, const QList<bool>& hidden);
     bool colHidden(int col) const { return colWidth(col) == 0; }
 
     // --- current cell and selection

@@ -908,18 +908,34 @@ void frmMicroSurveillanceSearches::SortG3()
         using microreports::SpreadField;
         static const int columnOf[] = {1, 0, 3, 17, 9, 10, 11}; // in SpreadField's order
         QStringList heads = frmmicrosurveillancesearches::headings(g3);
+        // A group's rows come one after another and only its first row is
+        // written (in the antibiotic pairs, which the spread never reads): that
+        // row takes its results in one go once the group is passed, and the
+        // rows are hidden all at once, rather than a cell and a row at a time.
+        int writtenRow = -1;
+        QList<std::pair<int, QString>> written;
+        const auto writeRow = [&] {
+            if (writtenRow >= 0)
+                g3->setRowCells(writtenRow + 1, written);
+            written.clear();
+        };
         const QList<bool> hidden = microreports::SpreadAntibiotics(
             heads, qMax(data, 0),
             [this](int j, SpreadField f) -> const QString& { return g3->cellText(j + 1, columnOf[int(f)]); },
-            [this](int j, int col, const QString& text) { g3->setTextMatrix(j + 1, col, text); });
+            [&](int j, int col, const QString& text) {
+                if (j != writtenRow) {
+                    writeRow();
+                    writtenRow = j;
+                }
+                written.append({col, text});
+            });
+        writeRow();
         for (int c = microreports::FirstAntibioticPair; c < heads.size(); ++c)
             if (heads[c] != g3->textMatrix(0, c))
                 g3->setTextMatrix(0, c, heads[c]);
-        for (int j = 0; j < hidden.size(); ++j) {
-            if (hidden[j])
-                g3->setRowHeight(j + 1, 0);
+        g3->hideRows(1, hidden);
+        for (qsizetype j = 0; j < hidden.size(); ++j)
             stepProgress(MainProgressBar, lblMainProgressBar);
-        }
         fraMainProgressBar->hide();
         const int empty = microreports::FirstEmptyHeading(heads, microreports::FirstAntibioticPair, g3->cols() - 1);
         if (empty >= 0)

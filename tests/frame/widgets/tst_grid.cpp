@@ -4,6 +4,7 @@
 #include "frame/widgets/GridRoutines.h"
 #include "support/TestSupport.h"
 #include <QDate>
+#include <QScrollBar>
 #include <QTest>
 
 using qv::FlexGrid;
@@ -179,6 +180,48 @@ private slots:
         g.clear();
         QCOMPARE(g.textMatrix(2, 1), QString());
         QCOMPARE(g.textMatrix(1, 98), QString());
+    }
+
+    // Several cells of a row written in one go, and rows hidden in one go,
+    // leave the grid as a cell and a row at a time do: a row sharing its
+    // texts leaves the other row's cells alone, the last text given for a
+    // column holds, cells past what a row keeps apart all stand, only the
+    // rows flagged are hidden and the scroll bar reaches as far.
+    void cellsAndHiddenRowsInOneGo()
+    {
+        FlexGrid one, each;
+        const QStringList shared{"a", "b", "c"};
+        QList<std::pair<int, QString>> cells{{1, "x"}, {30, "r"}, {31, "S"}, {30, "r2"}};
+        for (int c = 40; c < 200; c += 2)
+            cells.append({c, QString::number(c)});
+        const QList<bool> hidden{false, true, true, false, true, false, true};
+        for (FlexGrid* g : {&one, &each}) {
+            g->resize(300, 90);
+            g->setCols(200);
+            g->setRows(8);
+            g->setRowTexts(1, shared);
+            g->setRowTexts(2, shared);
+        }
+        one.setRowCells(1, cells);
+        one.hideRows(1, hidden);
+        for (const auto& [c, text] : cells)
+            each.setTextMatrix(1, c, text);
+        for (qsizetype j = 0; j < hidden.size(); ++j)
+            if (hidden[j])
+                each.setRowHeight(int(j) + 1, 0);
+        for (int r = 0; r < 8; ++r) {
+            for (int c = 0; c < 200; ++c)
+                QCOMPARE(one.textMatrix(r, c), each.textMatrix(r, c));
+            QCOMPARE(one.rowHeight(r), each.rowHeight(r));
+        }
+        QCOMPARE(one.textMatrix(1, 30), QStringLiteral("r2"));
+        QCOMPARE(one.textMatrix(2, 1), QStringLiteral("b"));
+        QVERIFY(one.rowHeight(1) > 0);
+        QCOMPARE(one.rowHeight(2), 0);
+        QVERIFY(one.rowHeight(4) > 0);
+        QCOMPARE(one.verticalScrollBar()->maximum(), each.verticalScrollBar()->maximum());
+        QVERIFY_THROWS_EXCEPTION(qv::Error, one.hideRows(2, hidden));
+        QVERIFY_THROWS_EXCEPTION(qv::Error, one.setRowCells(1, {{2, "y"}, {200, "z"}}));
     }
 
     void sortOrders_data()
