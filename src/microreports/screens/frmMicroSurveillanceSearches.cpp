@@ -1,4 +1,5 @@
 #include "microreports/screens/frmMicroSurveillanceSearches.h"
+#include "db/Sql.h"
 #include "microreports/screens/frmMicroSurveillanceComments.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Colours.h"
@@ -1183,7 +1184,7 @@ void frmMicroSurveillanceSearches::Command_Click()
 bool frmMicroSurveillanceSearches::SiteExistsInList(const QString& text) const
 {
     for (int k = 0; k < lstSites->count(); ++k)
-        if (lstSites->item(k)->text() == text)
+        if (db::boundKey(lstSites->item(k)->text()) == db::boundKey(text))
             return true;
     return false;
 }
@@ -1191,7 +1192,7 @@ bool frmMicroSurveillanceSearches::SiteExistsInList(const QString& text) const
 bool frmMicroSurveillanceSearches::OrganismExistsInList(const QString& text) const
 {
     for (int k = 0; k < lstOrganismGroup->count(); ++k)
-        if (lstOrganismGroup->item(k)->text() == text)
+        if (db::boundKey(lstOrganismGroup->item(k)->text()) == db::boundKey(text))
             return true;
     return false;
 }
@@ -1199,10 +1200,11 @@ bool frmMicroSurveillanceSearches::OrganismExistsInList(const QString& text) con
 bool frmMicroSurveillanceSearches::SiteAndOrganismEnabled(const QString& site, const QString& organism) const
 {
     for (int k = 0; k < lstSites->count(); ++k)
-        if (lstSites->item(k)->text() == site && !lstSites->item(k)->isSelected())
+        if (db::boundKey(lstSites->item(k)->text()) == db::boundKey(site) && !lstSites->item(k)->isSelected())
             return false;
     for (int k = 0; k < lstOrganismGroup->count(); ++k)
-        if (lstOrganismGroup->item(k)->text() == organism && !lstOrganismGroup->item(k)->isSelected())
+        if (db::boundKey(lstOrganismGroup->item(k)->text()) == db::boundKey(organism)
+            && !lstOrganismGroup->item(k)->isSelected())
             return false;
     return true;
 }

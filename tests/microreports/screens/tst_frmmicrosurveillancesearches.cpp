@@ -648,6 +648,15 @@ private slots:
         QCOMPARE(f.lstOrganismGroup->findItems(QStringLiteral("Coliforms"), Qt::MatchExactly).size(), 1);
         f.FillG3();
         QCOMPARE(f.lstSites->findItems(QStringLiteral("Sputum"), Qt::MatchExactly).size(), 1);
+        // A site or group written in another case is the entry already listed.
+        addSample({.typed = 2, .site = QStringLiteral("sputum")});
+        addIsolate(2, 1, QStringLiteral("coliforms"), QStringLiteral("E. coli"));
+        addSensitivity(2, 1, QStringLiteral("AMP"), QStringLiteral("S"));
+        db::exec(0, "UPDATE Isolates SET RecordDateTime = ?", {QDateTime(QDate(2026, 3, 5), QTime(9, 0))});
+        f.FillG3();
+        QCOMPARE(f.g3->rows(), 3);
+        QCOMPARE(f.lstSites->findItems(QStringLiteral("sputum"), Qt::MatchFixedString).size(), 1);
+        QCOMPARE(f.lstOrganismGroup->findItems(QStringLiteral("coliforms"), Qt::MatchFixedString).size(), 1);
         // With no MicroSS rows nothing changes.
         db::exec(0, "DELETE FROM Lists WHERE ListType = 'MicroSS'");
         f.g3->setRows(5);
