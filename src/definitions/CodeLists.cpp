@@ -2,6 +2,7 @@
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Colours.h"
+#include "frame/core/Globals.h"
 #include <QSet>
 #include <algorithm>
 
@@ -79,7 +80,24 @@ QString FiledUnderText(const QString& listType)
         return QStringLiteral("Its organisms and antibiotic panels");
     if (listType == QLatin1String("SI"))
         return QStringLiteral("Its samples, antibiotic panels and tab set-up");
+    if (listType == QLatin1String("HO"))
+        return QStringLiteral("Its samples");
     return {};
+}
+
+QString RenameRefusal(const QString& listType, const QString& oldText, const QString& newText)
+{
+    if (listType != QLatin1String("HO"))
+        return {};
+    // The entry screens find the site's hospital code by the name its
+    // configuration gives (as the database compares names: case aside).
+    const QString site = HospName[0].trimmed();
+    if (site.isEmpty() || oldText.trimmed().compare(site, Qt::CaseInsensitive) != 0
+        || newText.trimmed().compare(site, Qt::CaseInsensitive) == 0)
+        return {};
+    return QStringLiteral("%1 is this site's own hospital and cannot be renamed: its GPs, clinicians and wards are "
+                          "found by that name in the site's configuration.")
+        .arg(oldText.trimmed());
 }
 
 QString ReplaceTextQuestion(const QString& listType, const QString& code, const QString& oldText,

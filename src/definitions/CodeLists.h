@@ -74,8 +74,13 @@ void DeleteListItem(const QString& listType, const CodeListItem& item);
 // What other tables file under the texts of a list and keep under an
 // entry's old text when that text is replaced: "Its organisms and antibiotic
 // panels" (organism groups, "OR"), "Its samples, antibiotic panels and tab
-// set-up" (specimen sites, "SI"); empty for a list nothing is filed under.
+// set-up" (specimen sites, "SI"), "Its samples" (hospitals, "HO"); empty for
+// a list nothing is filed under.
 QString FiledUnderText(const QString& listType);
+// Why an entry's text may not be replaced at all (empty when it may): the
+// hospital whose name is the site's own (HospName[0]), by which the entry
+// screens find the site's GPs, clinicians and wards.
+QString RenameRefusal(const QString& listType, const QString& oldText, const QString& newText);
 // The question before a code added again replaces its entry's text at Save,
 // saying what stays under the old text: "<code> is the code of <old>. [Its
 // ... stay under <old>. ]<verb> <new>?" (verb "Replace it with" or

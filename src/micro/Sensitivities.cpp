@@ -67,7 +67,7 @@ bool inGrid(const AbRows& grid, const QString& name)
 
 // The isolates' stored results that are neither forced nor secondary, by
 // isolate, each isolate's in code order. ABName: the dictionary's name of the
-// code (null when the code has none); IsCurrent: 1 when the result was stored
+// code (null when the code has none), ABOrder its list order; IsCurrent: 1 when the result was stored
 // for the isolate's present organism or one of its present group, as the
 // report decides whether a result off the panel is its own.
 QHash<int, QList<db::Row>> plainResults(qint64 sampleId, const QList<int>& isolates)
@@ -81,7 +81,8 @@ QHash<int, QList<db::Row>> plainResults(qint64 sampleId, const QList<int>& isola
                   QStringLiteral("SELECT s.IsolateNumber, s.Antibiotic, s.AntibioticCode, s.RSI, s.CPOFlag, s.Result, "
                                  "s.RunDateTime, s.UserName, s.Report, s.Organism, s.Forced, s.Secondary, s.Valid, "
                                  "(SELECT MIN(a.AntibioticName) FROM Antibiotics a WHERE a.Code = s.AntibioticCode) "
-                                 "AS ABName, CASE WHEN EXISTS (SELECT 1 FROM Isolates i WHERE i.SampleID = s.SampleID "
+                                 "AS ABName, (SELECT MIN(a.ListOrder) FROM Antibiotics a WHERE a.Code = s.AntibioticCode) "
+                                 "AS ABOrder, CASE WHEN EXISTS (SELECT 1 FROM Isolates i WHERE i.SampleID = s.SampleID "
                                  "AND i.IsolateNumber = s.IsolateNumber AND (TRIM(i.OrganismName) = TRIM(s.Organism) "
                                  "OR EXISTS (SELECT 1 FROM Organisms o WHERE o.Name = s.Organism "
                                  "AND o.GroupName = i.OrganismGroup))) THEN 1 ELSE 0 END AS IsCurrent "
@@ -128,23 +129,34 @@ void eachPanelRow(const QList<db::Row>& panel, const QList<db::Row>& results,
 }
 
 // The isolates' stored results marked forced or secondary (a row marked both
-// ways is both), by isolate and then in antibiotic list order.
+// ways is both), by isolate, then in antibiotic list order (ListedBefore),
+// then by code.
 QList<db::Row> flaggedRows(qint64 sampleId, const QList<int>& isolates)
 {
     db::Params params{sampleId};
     for (int n : isolates)
         params << n;
-    return db::rows(0,
-                    QStringLiteral("SELECT s.IsolateNumber, a.AntibioticName AS ABName, s.RSI, s.CPOFlag, s.Result, "
-                                   "s.RunDateTime, s.UserName, s.Report, s.AntibioticCode, s.Antibiotic, s.Organism, "
-                                   "s.Forced, s.Secondary, "
-                                   "CASE WHEN s.Forced = 1 THEN 1 ELSE 0 END AS IsForced, "
-                                   "CASE WHEN s.Secondary = 1 THEN 1 ELSE 0 END AS IsSecondary "
-                                   "FROM Sensitivities s JOIN Antibiotics a ON a.Code = s.AntibioticCode "
-                                   "WHERE s.SampleID = ? AND s.IsolateNumber IN (%1) AND (s.Forced = 1 OR s.Secondary = 1) "
-                                   "ORDER BY s.IsolateNumber, a.ListOrder, a.AntibioticName, s.AntibioticCode")
-                        .arg(db::marks(isolates.size())),
-                    params);
+    QList<db::Row> rows =
+        db::rows(0,
+                 QStringLiteral("SELECT s.IsolateNumber, a.AntibioticName AS ABName, a.ListOrder AS ABOrder, s.RSI, "
+                                "s.CPOFlag, s.Result, s.RunDateTime, s.UserName, s.Report, s.AntibioticCode, "
+                                "s.Antibiotic, s.Organism, s.Forced, s.Secondary, "
+                                "CASE WHEN s.Forced = 1 THEN 1 ELSE 0 END AS IsForced, "
+                                "CASE WHEN s.Secondary = 1 THEN 1 ELSE 0 END AS IsSecondary "
+                                "FROM Sensitivities s JOIN Antibiotics a ON a.Code = s.AntibioticCode "
+                                "WHERE s.SampleID = ? AND s.IsolateNumber IN (%1) AND (s.Forced = 1 OR s.Secondary = 1) "
+                                "ORDER BY s.IsolateNumber, s.AntibioticCode")
+                     .arg(db::marks(isolates.size())),
+                 params);
+    std::stable_sort(rows.begin(), rows.end(), [](const db::Row& a, const db::Row& b) {
+        const int ia = a[QStringLiteral("IsolateNumber")].toInt();
+        const int ib = b[QStringLiteral("IsolateNumber")].toInt();
+        if (ia != ib)
+            return ia < ib;
+        return ListedBefore(a[QStringLiteral("ABOrder")], a[QStringLiteral("ABName")].trimmed(),
+                            b[QStringLiteral("ABOrder")], b[QStringLiteral("ABName")].trimmed());
+    });
+    return rows;
 }
 
 // The columns a grid save writes, as read from a stored row.
@@ -365,22 +377,26 @@ QMap<int, IsolateGrid> LoadSensitivityGrids(qint64 sampleId, const QMap<int, QSt
         // the grid shows it after the panel (as stored, with no automatic
         // mark). One never validated, or left from an earlier organism, stays
         // off the grid as off the report, and no validation marks it unseen.
-        AbRows offPanel;
+        QList<const db::Row*> offPanel;
         for (const db::Row& s : stored) {
             if (onPanel.contains(&s) || !s[QStringLiteral("IsCurrent")].toBool() ||
                 s[QStringLiteral("Valid")].toInt() != 1 || s[QStringLiteral("ABName")].isNull() ||
                 s[QStringLiteral("Antibiotic")].trimmed().isEmpty())
                 continue;
-            AbRow r;
-            r.name = s[QStringLiteral("ABName")].trimmed();
-            SensitivitiesFile::fillStored(r, s);
-            r.report = SensitivitiesFile::markOf(s[QStringLiteral("Report")]);
-            offPanel << r;
+            offPanel << &s;
         }
-        std::stable_sort(offPanel.begin(), offPanel.end(), [&](const AbRow& a, const AbRow& b) {
-            return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+        // In the order the report prints them.
+        std::stable_sort(offPanel.begin(), offPanel.end(), [](const db::Row* a, const db::Row* b) {
+            return ListedBefore((*a)[QStringLiteral("ABOrder")], (*a)[QStringLiteral("ABName")].trimmed(),
+                                (*b)[QStringLiteral("ABOrder")], (*b)[QStringLiteral("ABName")].trimmed());
         });
-        grid.rows << offPanel;
+        for (const db::Row* s : offPanel) {
+            AbRow r;
+            r.name = (*s)[QStringLiteral("ABName")].trimmed();
+            SensitivitiesFile::fillStored(r, *s);
+            r.report = SensitivitiesFile::markOf((*s)[QStringLiteral("Report")]);
+            grid.rows << r;
+        }
     }
     // After each isolate's panel its forced rows, then its secondary rows.
     QMap<int, AbRows> secondary;
@@ -405,6 +421,15 @@ QMap<int, IsolateGrid> LoadSensitivityGrids(qint64 sampleId, const QMap<int, QSt
     for (auto it = secondary.cbegin(); it != secondary.cend(); ++it)
         grids[it.key()].rows << it.value();
     return grids;
+}
+
+bool ListedBefore(const db::Field& orderA, const QString& nameA, const db::Field& orderB, const QString& nameB)
+{
+    if (orderA.isNull() != orderB.isNull())
+        return orderA.isNull();
+    if (!orderA.isNull() && orderA.toLongLong() != orderB.toLongLong())
+        return orderA.toLongLong() < orderB.toLongLong();
+    return nameA.compare(nameB, Qt::CaseInsensitive) < 0;
 }
 
 QStringList AntibioticsInListOrder()

@@ -78,6 +78,14 @@ struct IsolateGrid {
 QMap<int, IsolateGrid> LoadSensitivityGrids(qint64 sampleId, const QMap<int, QString>& groups, const QString& site,
                                             bool autoReport);
 
+// Whether an antibiotic comes before another in the dictionary's list order:
+// one without a list order first, then by list order, then by name (case
+// aside, as the database compares names). The grids show the forced and
+// secondary rows and the validated results off the panel in this order, and
+// the culture report prints them in it: one rule, read alike on both engines
+// (an ORDER BY places a missing list order first on one, last on the other).
+bool ListedBefore(const db::Field& orderA, const QString& nameA, const db::Field& orderB, const QString& nameB);
+
 // Every antibiotic name (trimmed) in list order: what the pick lists offer.
 QStringList AntibioticsInListOrder();
 

@@ -202,8 +202,9 @@ IsolateTable FillG(qint64 stored)
     // reported): a reprint shows what was validated. It must have been stored
     // for the isolate's present organism, or one of its present group, so a
     // result left from an earlier group is still not printed under the new one.
-    const QList<db::Row> forced = db::rows(
-        0, QStringLiteral("SELECT COALESCE(TRIM(a.AntibioticName), '') AS AntibioticName, "
+    // By isolate, then in the antibiotics' list order as the culture grids show them.
+    QList<db::Row> forced = db::rows(
+        0, QStringLiteral("SELECT COALESCE(TRIM(a.AntibioticName), '') AS AntibioticName, a.ListOrder, "
                           "COALESCE(TRIM(a.ReportName), '') AS ReportName, COALESCE(TRIM(s.RSI), '') AS RSI, "
                           "s.IsolateNumber, TRIM(s.Antibiotic) AS Antibiotic, "
                           "CASE WHEN s.Forced = 1 OR s.Secondary = 1 THEN 1 ELSE 0 END AS ByHand "
@@ -213,8 +214,14 @@ IsolateTable FillG(qint64 stored)
                           "Isolates i WHERE i.SampleID = s.SampleID AND i.IsolateNumber = s.IsolateNumber "
                           "AND (TRIM(i.OrganismName) = TRIM(s.Organism) OR EXISTS (SELECT 1 FROM Organisms o "
                           "WHERE o.Name = s.Organism AND o.GroupName = i.OrganismGroup))))) "
-                          "ORDER BY s.IsolateNumber, a.ListOrder, a.AntibioticName"),
+                          "ORDER BY s.IsolateNumber, s.AntibioticCode"),
         {stored});
+    std::stable_sort(forced.begin(), forced.end(), [](const db::Row& a, const db::Row& b) {
+        if (a["IsolateNumber"].toInt() != b["IsolateNumber"].toInt())
+            return a["IsolateNumber"].toInt() < b["IsolateNumber"].toInt();
+        return micro::ListedBefore(a["ListOrder"], a["AntibioticName"].toString(), b["ListOrder"],
+                                   b["AntibioticName"].toString());
+    });
     for (const db::Row& r : forced) {
         const int k = r["IsolateNumber"].toInt();
         if (!r["ByHand"].toBool() && listed.contains(CultureBlockFile::resultKey(k, r["Antibiotic"].toString())))

@@ -4,6 +4,7 @@
 #include "frame/widgets/ControlUtils.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
+#include "frame/core/OptionPasswords.h"
 #include "shell/frmSystemFunctions.h"
 #include "frame/widgets/basBoxes.h"
 #include <QApplication>
@@ -27,7 +28,10 @@ QFrame* line(QWidget* parent)
 }
 } // namespace
 
-frmAbout::frmAbout(QWidget* parent) : Screen(parent)
+frmAbout::frmAbout(QWidget* parent, PasswordAttempts* optionsAttempts)
+    : Screen(parent),
+      m_ownAttempts(optionsAttempts ? nullptr : std::make_unique<PasswordAttempts>()),
+      m_attempts(optionsAttempts ? optionsAttempts : m_ownAttempts.get())
 {
     setObjectName(QStringLiteral("frmAbout"));
     const QString title = QStringLiteral("Quorvane");
@@ -90,6 +94,8 @@ frmAbout::frmAbout(QWidget* parent) : Screen(parent)
     resize(480, 260);
 }
 
+frmAbout::~frmAbout() = default;
+
 QString frmAbout::SystemInformation()
 {
     QStringList lines;
@@ -136,7 +142,7 @@ void frmAbout::Form_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modi
             return;
         lblCtrl->setText(QStringLiteral("You pressed the CTRL key."));
         // Asks for the options password before it opens.
-        frmSystemFunctions::ShowForManager();
+        frmSystemFunctions::ShowForManager(*m_attempts);
     });
 }
 

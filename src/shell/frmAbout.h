@@ -2,18 +2,25 @@
 // The about box: the program's title and version, the system information
 // button and, for a manager, a door to the system functions screen (a
 // Ctrl-click on the box's background; the screen asks for the options
-// password).
+// password, within the main window's limit on wrong answers to it).
 #include "frame/widgets/Screen.h"
+#include <memory>
 
 class QLabel;
 class QPushButton;
 
 namespace qv {
 
+class PasswordAttempts;
+
 class frmAbout : public Screen {
     Q_OBJECT
 public:
-    explicit frmAbout(QWidget* parent = nullptr);
+    // optionsAttempts: the count of wrong answers to the options password the
+    // main window keeps for its options gate, so that the door adds no tries
+    // of its own; without one the box keeps its own count.
+    explicit frmAbout(QWidget* parent = nullptr, PasswordAttempts* optionsAttempts = nullptr);
+    ~frmAbout() override;
 
     QLabel* picIcon;
     QLabel* lblTitle;
@@ -35,6 +42,10 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    std::unique_ptr<PasswordAttempts> m_ownAttempts;
+    PasswordAttempts* m_attempts;
 };
 
 } // namespace qv

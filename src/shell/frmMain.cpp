@@ -774,7 +774,9 @@ void frmMain::Image1_Click()
 
 void frmMain::mabout_Click()
 {
-    frmAbout box;
+    // Its door to the system functions asks for the options password: wrong
+    // answers there count with those at the options gate.
+    frmAbout box(nullptr, m_optPassAttempts.get());
     box.setDeleteOnUnload(false);
     box.showModal();
 }

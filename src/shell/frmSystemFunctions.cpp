@@ -72,7 +72,7 @@ frmSystemFunctions::frmSystemFunctions(QWidget* parent) : Screen(parent)
     connect(cmdUpdate, &QPushButton::clicked, this, [this] { cmdUpdate_Click(); });
 }
 
-bool frmSystemFunctions::ShowForManager()
+bool frmSystemFunctions::ShowForManager(PasswordAttempts& attempts)
 {
     bool shown = false;
     trap(frmsystemfunctions::kModule, QStringLiteral("ShowForManager"), [&] {
@@ -80,11 +80,18 @@ bool frmSystemFunctions::ShowForManager()
             iMsg(QStringLiteral("System Functions not available at this time!"));
             return;
         }
+        if (attempts.locked()) {
+            iMsg(TooManyPasswordsMessage, vbExclamation);
+            return;
+        }
         const QString typed = iBOX(QStringLiteral("Enter Password!"), QStringLiteral("Quorvane"), QString(), true);
         if (!CheckOptionPassword(QStringLiteral("OPTPASS"), typed.toUpper())) {
+            if (!typed.isEmpty())
+                attempts.failed();
             iMsg(QStringLiteral("Incorrect password"));
             return;
         }
+        attempts.succeeded();
         auto& f = Screen::instance<frmSystemFunctions>();
         f.m_passed = true;
         f.showModal();

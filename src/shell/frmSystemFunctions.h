@@ -2,7 +2,7 @@
 // The system functions screen: the definition-index rebuild for a range of run
 // dates. Only a manager who gives the options password reaches it:
 //
-//   qv::frmSystemFunctions::ShowForManager();   // asks, then shows modally
+//   qv::frmSystemFunctions::ShowForManager(attempts);   // asks, then shows modally
 #include "frame/widgets/Screen.h"
 
 class QCheckBox;
@@ -11,6 +11,8 @@ class QPushButton;
 
 namespace qv {
 
+class PasswordAttempts;
+
 class frmSystemFunctions : public Screen {
     Q_OBJECT
 public:
@@ -18,8 +20,10 @@ public:
 
     // The way in: a user of a group named Managers is asked for the options
     // password; when it passes, the screen is shown modally. Returns true when
-    // the screen was shown.
-    static bool ShowForManager();
+    // the screen was shown. Wrong answers count in `attempts`, the options
+    // password's limit that the main window's options gate counts in too:
+    // while it is reached the user is told so and not asked.
+    static bool ShowForManager(PasswordAttempts& attempts);
 
     QDateEdit* dtFrom;
     QDateEdit* dtTo;

@@ -578,23 +578,34 @@ private slots:
 
     // The report lists a reported result at its antibiotic's place in the
     // panel the culture screen shows: the site's own while it has one for the
-    // group, else the group's "Generic" panel.
+    // group, else the group's "Generic" panel. A validated result whose
+    // antibiotic has left the panel follows it, on the screen as on the
+    // report, in the antibiotics' list order (one without a list order first).
     void theReportReadsThePanelTheScreenShows_data()
     {
         QTest::addColumn<QStringList>("panelRows"); // site:group:antibiotic:list order[:P or S]
         QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<int>("valid");                 // the results validated for the isolate's organism
+        QTest::addColumn<QStringList>("antibioticOrders"); // antibiotic:its list order
         const QStringList generic{"Generic:Gram Negative:Gentamicin:1", "Generic:Gram Negative:Amoxicillin:2",
                                   "Generic:Gram Negative:Ciprofloxacin:3"};
         QTest::newRow("no panel of its own: the Generic one")
-            << generic << QStringList{"Gentamicin", "Amoxicillin", "Cipro"};
+            << generic << QStringList{"Gentamicin", "Amoxicillin", "Cipro"} << 0 << QStringList{};
         QTest::newRow("its own panel of the group, not the Generic one")
             << generic + QStringList{"Urine:Gram Negative:Ciprofloxacin:1", "Urine:Gram Negative:Amoxicillin:2"}
-            << QStringList{"Cipro", "Amoxicillin"};
+            << QStringList{"Cipro", "Amoxicillin"} << 0 << QStringList{};
         QTest::newRow("its own panel of another group only: the Generic one")
             << generic + QStringList{"Urine:Gram Positive:Amoxicillin:1"}
-            << QStringList{"Gentamicin", "Amoxicillin", "Cipro"};
+            << QStringList{"Gentamicin", "Amoxicillin", "Cipro"} << 0 << QStringList{};
         QTest::newRow("a site named in another case is the same site")
-            << generic + QStringList{"URINE:gram negative:Amoxicillin:1"} << QStringList{"Amoxicillin"};
+            << generic + QStringList{"URINE:gram negative:Amoxicillin:1"} << QStringList{"Amoxicillin"} << 0
+            << QStringList{};
+        QTest::newRow("validated results off the panel follow it in list order, not by name")
+            << QStringList{"Urine:Gram Negative:Ciprofloxacin:1"} << QStringList{"Cipro", "Gentamicin", "Amoxicillin"}
+            << 1 << QStringList{"Gentamicin:1", "Amoxicillin:3"};
+        QTest::newRow("one without a list order comes first off the panel")
+            << QStringList{"Urine:Gram Negative:Ciprofloxacin:1"} << QStringList{"Cipro", "Gentamicin", "Amoxicillin"}
+            << 1 << QStringList{"Amoxicillin:1"};
     }
     void theReportReadsThePanelTheScreenShows()
     {
@@ -610,9 +621,15 @@ private slots:
                         "VALUES (?, ?, ?, ?, ?)",
                      {p[0], p[1], p[2], p[3].toInt(), p.value(4, "P")});
         }
-        result(1, 1, "AMO", "Amoxicillin", "R");
-        result(1, 1, "CIP", "Ciprofloxacin", "S");
-        result(1, 1, "GEN", "Gentamicin", "S");
+        QFETCH(int, valid);
+        QFETCH(QStringList, antibioticOrders);
+        for (const QString& row : antibioticOrders) {
+            const QStringList a = row.split(':');
+            db::exec(0, "UPDATE Antibiotics SET ListOrder = ? WHERE AntibioticName = ?", {a[1].toInt(), a[0]});
+        }
+        result(1, 1, "AMO", "Amoxicillin", "R", 1, 0, 0, valid, "E. coli");
+        result(1, 1, "CIP", "Ciprofloxacin", "S", 1, 0, 0, valid, "E. coli");
+        result(1, 1, "GEN", "Gentamicin", "S", 1, 0, 0, valid, "E. coli");
         QCOMPARE(labels(qv::FillG(stored(1))), listed);
         QCOMPARE(ticked(stored(1), "Urine"), listed);
     }

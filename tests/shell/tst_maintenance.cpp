@@ -4,6 +4,7 @@
 #include "frame/widgets/BoxHook.h"
 #include "frame/core/DefIndexRebuild.h"
 #include "frame/core/Globals.h"
+#include "frame/core/OptionPasswords.h"
 #include "shell/Maintenance.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/core/basOptions.h"
@@ -307,6 +308,7 @@ private slots:
 
     void screenRunsTheTickedTablesOfTheDays()
     {
+        qv::PasswordAttempts attempts;
         definition("End", "TSH", "Default", 1, 2);
         definition("Bio", "NA", "", 135, 145);
         patient(1, QDate(1980, 1, 1), "M", QDateTime(kRun, QTime(23, 59, 30)));
@@ -330,7 +332,7 @@ private slots:
             QCOMPARE(f.cmdUpdate->text(), QStringLiteral("Update Def Index"));
             f.unload();
         });
-        QVERIFY(qv::frmSystemFunctions::ShowForManager());
+        QVERIFY(qv::frmSystemFunctions::ShowForManager(attempts));
 
         QVERIFY(defIndexOf("EndResults", 1, "TSH") > 0);
         QVERIFY(db::scalar(0, "SELECT DefIndex FROM EndRepeats WHERE SampleID = ?", {1}).isNull());
@@ -341,23 +343,24 @@ private slots:
 
     void onlyManagersWithThePasswordReachTheRebuild()
     {
+        qv::PasswordAttempts attempts;
         db::insert(db::Cnxn(0), "Options", {{"Description", "OPTPASS"}, {"Contents", "SECRET"}});
         qv::UserMemberOf = "Users";
-        QVERIFY(!qv::frmSystemFunctions::ShowForManager());
+        QVERIFY(!qv::frmSystemFunctions::ShowForManager(attempts));
         QCOMPARE(qv::BoxHook::texts(), QStringList{"System Functions not available at this time!"});
 
         qvtest::clean();
         db::insert(db::Cnxn(0), "Options", {{"Description", "OPTPASS"}, {"Contents", "SECRET"}});
         qv::UserMemberOf = "Managers";
         qv::BoxHook::push("wrong");
-        QVERIFY(!qv::frmSystemFunctions::ShowForManager());
+        QVERIFY(!qv::frmSystemFunctions::ShowForManager(attempts));
         QCOMPARE(qv::BoxHook::texts(), (QStringList{"Enter Password!", "Incorrect password"}));
         QCOMPARE(qv::BoxHook::shown().first().flags, 1L); // asked in password mode
         qv::BoxHook::push("");
-        QVERIFY(!qv::frmSystemFunctions::ShowForManager()); // an empty answer is no password
+        QVERIFY(!qv::frmSystemFunctions::ShowForManager(attempts)); // an empty answer is no password
 
         qv::BoxHook::push("secret");
-        QVERIFY(qv::frmSystemFunctions::ShowForManager());
+        QVERIFY(qv::frmSystemFunctions::ShowForManager(attempts));
         QCOMPARE(qv::BoxHook::last().kind, QStringLiteral("frmSystemFunctions"));
 
         // Shown without the way in, the screen does not run the rebuild.

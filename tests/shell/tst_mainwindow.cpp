@@ -1003,6 +1003,78 @@ private slots:
             QVERIFY(kinds.isEmpty());
     }
 
+    // The about box's door asks for the options password within the main
+    // window's limit on wrong answers to it: three in a row, at the door or at
+    // the options gate, close both for five minutes; an empty answer is not
+    // counted and the right one starts the count again.
+    void aboutBoxDoorHasTheOptionsPasswordsLimit_data()
+    {
+        QTest::addColumn<QStringList>("answers"); // "door" or "gate", then the answer
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("three wrong answers at the door close it")
+            << QStringList{"door:guess", "door:guess", "door:guess"} << true;
+        QTest::newRow("wrong answers at the options gate count at the door")
+            << QStringList{"gate:guess", "gate:guess", "door:guess"} << true;
+        QTest::newRow("an empty answer is not counted") << QStringList{"door:guess", "door:", "door:guess"} << false;
+        QTest::newRow("the right password starts the count again")
+            << QStringList{"door:guess", "door:guess", "door:Lab2024", "door:guess"} << false;
+    }
+    void aboutBoxDoorHasTheOptionsPasswordsLimit()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(bool, closed);
+        tst_mainwindow::option(QStringLiteral("OPTPASS"), HashPassword(QStringLiteral("Lab2024")));
+        allDepartments(true);
+        frmMain w;
+        tst_mainwindow::logOn(w, QStringLiteral("Mary Byrne"), QStringLiteral("Managers"));
+        // A Ctrl-click on the about box the main window opens; a wrong answer
+        // is told "Incorrect password".
+        auto door = [&w](const QString& answer, bool given = true) {
+            BoxHook::pushAction([answer, given](QDialog& d) {
+                if (given) {
+                    BoxHook::push(answer);
+                    if (answer != QLatin1String("Lab2024"))
+                        BoxHook::push(vbOK);
+                }
+                static_cast<frmAbout&>(d).Form_MouseDown(Qt::LeftButton, Qt::ControlModifier);
+                static_cast<frmAbout&>(d).unload();
+            });
+            w.mabout_Click();
+        };
+        auto kinds = [] {
+            QStringList out;
+            for (const ShownBox& b : BoxHook::shown())
+                out << b.kind;
+            return out;
+        };
+        for (const QString& a : answers) {
+            const QString answer = a.section(QLatin1Char(':'), 1);
+            if (a.startsWith(QLatin1String("gate"))) {
+                BoxHook::push(answer);
+                BoxHook::push(vbOK);
+                QVERIFY(w.choose(QStringLiteral("mnuOptions")));
+            } else {
+                door(answer);
+            }
+        }
+        // The right password now: a closed door asks nothing and says why.
+        BoxHook::reset();
+        door(QStringLiteral("Lab2024"), !closed);
+        QCOMPARE(BoxHook::texts().contains(QStringLiteral("Enter Password!")), !closed);
+        QCOMPARE(BoxHook::texts().contains(TooManyPasswordsMessage), closed);
+        QCOMPARE(kinds().contains(QStringLiteral("frmSystemFunctions")), !closed);
+        if (closed) {
+            // The options gate is closed too, and both open again five minutes on.
+            BoxHook::reset();
+            QVERIFY(w.choose(QStringLiteral("mnuOptions")));
+            QCOMPARE(BoxHook::texts(), QStringList{TooManyPasswordsMessage});
+            Clock::advance(300'000);
+            BoxHook::reset();
+            door(QStringLiteral("Lab2024"));
+            QVERIFY(kinds().contains(QStringLiteral("frmSystemFunctions")));
+        }
+    }
+
     void aboutBoxShowsOurOwnSystemInformation()
     {
         HospName[0] = QStringLiteral("Velmoor");

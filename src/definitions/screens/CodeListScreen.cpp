@@ -235,6 +235,29 @@ void CodeListScreen::moveMarked(bool up)
     });
 }
 
+bool CodeListScreen::checkCode(const QString& code)
+{
+    const QString type = listType();
+    if (FiledUnderText(type).isEmpty())
+        return true;
+    const QString text = txtText->text().trimmed();
+    if (text.isEmpty())
+        return true;
+    for (int i = 0; i < m_model.count(); ++i) {
+        const CodeListItem& entry = m_model.at(i);
+        if (entry.Code.trimmed().compare(code, Qt::CaseInsensitive) != 0 || entry.Text.trimmed() == text)
+            continue;
+        if (const QString why = RenameRefusal(type, entry.Text.trimmed(), text); !why.isEmpty()) {
+            iMsg(why, vbExclamation);
+            return false;
+        }
+        if (iMsg(ReplaceTextQuestion(type, entry.Code.trimmed(), entry.Text.trimmed(), text), vbYesNo + vbQuestion)
+            != vbYes)
+            return false;
+    }
+    return true;
+}
+
 void CodeListScreen::cmdAdd_Click()
 {
     trap(m_module, QStringLiteral("cmdAdd_Click"), [&] {

@@ -73,8 +73,12 @@ protected:
     virtual std::optional<ListColours> addColours() { return std::nullopt; }
     // After a data row is clicked.
     virtual void rowClicked(int index) { Q_UNUSED(index); }
-    // A trimmed, upper-cased code about to be added: false refuses it.
-    virtual bool checkCode(const QString& code) { Q_UNUSED(code); return true; }
+    // A trimmed, upper-cased code about to be added: false refuses it. A code
+    // added again takes its entry's text at Save: where other tables file
+    // rows under the list's texts (FiledUnderText) the user is asked first,
+    // saying what stays under the old text (No refuses), and a rename
+    // RenameRefusal forbids is refused with its reason.
+    virtual bool checkCode(const QString& code);
     // After an add that stored nothing yet.
     virtual void afterAdd() {}
     // After a save and reload.

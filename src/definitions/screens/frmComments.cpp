@@ -154,7 +154,7 @@ void frmComments::optType_Click(int option)
 bool frmComments::checkCode(const QString& code)
 {
     if (code.size() > 2)
-        return true;
+        return CodeListScreen::checkCode(code);
     iMsg(QStringLiteral("Please Make Code 3 to 5 Characters"));
     return false;
 }

@@ -77,25 +77,6 @@ void GenericListScreen::rowClicked(int)
     cmdDelete->setEnabled(true);
 }
 
-// A code added again takes its entry's text at Save. Where other tables
-// file their rows under the list's texts (organism groups, specimen sites)
-// those rows stay under the old text, so the user is asked first.
-bool GenericListScreen::checkCode(const QString& code)
-{
-    if (FiledUnderText(ListType).isEmpty())
-        return true;
-    const QString text = txtText->text().trimmed();
-    for (int i = 0; i < model().count(); ++i) {
-        const CodeListItem& entry = model().at(i);
-        if (!text.isEmpty() && entry.Code.trimmed().compare(code, Qt::CaseInsensitive) == 0
-            && entry.Text.trimmed() != text
-            && iMsg(ReplaceTextQuestion(ListType, entry.Code.trimmed(), entry.Text.trimmed(), text),
-                    vbYesNo + vbQuestion) != vbYes)
-            return false;
-    }
-    return true;
-}
-
 void GenericListScreen::afterSave()
 {
     cmdDelete->setEnabled(false);

@@ -27,7 +27,6 @@ protected:
     QString listType() const override { return ListType; }
     QString printHeading() const override { return ListTypeNames; }
     void rowClicked(int index) override;
-    bool checkCode(const QString& code) override;
     void afterSave() override;
     void Form_Activate() override;
     void Form_Unload() override;

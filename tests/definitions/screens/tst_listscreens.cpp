@@ -7,6 +7,7 @@
 #include "definitions/screens/frmListsGeneric.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Colours.h"
+#include "frame/core/Globals.h"
 #include "frame/core/basOptions.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/FlexGrid.h"
@@ -26,6 +27,7 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace qv;
@@ -755,6 +757,61 @@ private slots:
         f->optType[1]->click(); // an empty list prints nothing
         f->cmdPrint->click();
         QCOMPARE(LinePrinter::pdfFiles().size(), before);
+    }
+
+    // Samples keep their hospital by name, so renaming a hospital asks first,
+    // saying they stay under the old name. The site's own hospital is never
+    // renamed here: the entry screens find its GPs, clinicians and wards by
+    // the name the site's configuration gives it.
+    void renamingAHospital_data()
+    {
+        QTest::addColumn<QString>("siteName"); // the site's own hospital as configured
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("newName");
+        QTest::addColumn<int>("answer"); // to the box that tells
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("stored");
+        const QString refused = "Velmoor is this site's own hospital and cannot be renamed: its GPs, clinicians and "
+                                "wards are found by that name in the site's configuration.";
+        QTest::newRow("another hospital: asked, Yes stores the new name")
+            << "Velmoor" << "A" << "Aldmoor General" << int(vbYes)
+            << "A is the code of Aldmoor. Its samples stay under Aldmoor. Replace it with Aldmoor General?"
+            << "Aldmoor General";
+        QTest::newRow("another hospital: asked, No keeps the list as it was")
+            << "Velmoor" << "A" << "Aldmoor General" << int(vbNo)
+            << "A is the code of Aldmoor. Its samples stay under Aldmoor. Replace it with Aldmoor General?"
+            << "Aldmoor";
+        QTest::newRow("the site's own hospital: refused, nothing stored")
+            << "Velmoor" << "V" << "Velmoor North" << int(vbOK) << refused << "Velmoor";
+        QTest::newRow("the site's own hospital configured in another case: refused")
+            << " VELMOOR" << "V" << "Velmoor North" << int(vbOK) << refused << "Velmoor";
+    }
+    void renamingAHospital()
+    {
+        QFETCH(QString, siteName);
+        QFETCH(QString, code);
+        QFETCH(QString, newName);
+        QFETCH(int, answer);
+        QFETCH(QString, told);
+        QFETCH(QString, stored);
+        const QString configured = HospName[0];
+        HospName[0] = siteName;
+        const auto restore = qScopeGuard([configured] { HospName[0] = configured; });
+        addRow("HO", "A", "Aldmoor", 1);
+        addRow("HO", "V", "Velmoor", 2);
+        auto f = openScreen<frmHospital>();
+        BoxHook::push(answer);
+        typeItem(*f, code, newName);
+        QCOMPARE(BoxHook::texts(), QStringList{told});
+        const bool added = answer == vbYes;
+        QCOMPARE(gridCodes(f->g), added ? (QStringList{"A", "V", code}) : (QStringList{"A", "V"}));
+        // Refused or declined, the typing stays in the boxes.
+        QCOMPARE(f->txtText->text(), added ? QString() : newName);
+        QCOMPARE(f->cmdSave->isEnabled(), added);
+        if (added)
+            f->cmdSave->click();
+        QCOMPARE(db::scalar(0, "SELECT Text FROM Lists WHERE ListType = 'HO' AND Code = ?", {code}).toString(), stored);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Lists WHERE ListType = 'HO'").toInt(), 2);
     }
 
     void hospitalsSortWithoutSaving()
