@@ -993,9 +993,10 @@ void frmEditAll::cmdDemoVal_Click()
             return;
         if (!validate && demographicsChanged()) {
             // Un-validated to correct them: what was typed while they were
-            // validated stays on the screen, for the next save to store.
+            // validated stays on the screen, for the next save to store,
+            // over the values it was typed over.
             const std::optional<db::Row> now = LoadDemographicsRow(n);
-            m_demo->reloadKeepingTyped(now.value_or(db::Row()), now.has_value(), [this] { LoadAllDetails(); });
+            m_demo->readAgainKeepingTyped(now.value_or(db::Row()), now.has_value(), [this] { LoadAllDetails(); });
             setDemographicsSaveEnabled(true);
             for (const auto& t : m_tabs)
                 t->markClean();
