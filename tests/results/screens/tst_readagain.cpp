@@ -93,6 +93,7 @@ private slots:
     {
         qv::BoxHook::reset();
         qv::EntrySideScreens::addToTests = {};
+        qv::EntrySideScreens::newOrder = nullptr;
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ErrorLog")), 0);
     }
 
@@ -105,7 +106,7 @@ private slots:
               "coagulation: a result added by hand that another workstation stored first",
               "referred tests: a test deleted",
               "referred tests: a test ordered", "referred test fields: a test deleted",
-              "patient details: un-validated to correct them"})
+              "patient details: un-validated to correct them", "comments: tests ordered"})
             QTest::newRow(road) << QString::fromLatin1(road);
     }
     void readingAgainKeepsWhatTheTypingWasOver()
@@ -122,6 +123,9 @@ private slots:
             db::insert(qvtest::conn(), QStringLiteral("ExtResults"),
                        {{"SampleID", n}, {"Analyte", analyte}, {"Result", "40"}, {"OrderList", order}});
         db::insert(qvtest::conn(), QStringLiteral("etc"), {{"SampleID", n}, {"etc1", "as read"}});
+        db::insert(qvtest::conn(), QStringLiteral("Observations"),
+                   {{"SampleID", n}, {"Discipline", "Haematology"}, {"Comment", "as read"}});
+        qv::EntrySideScreens::newOrder = [](qint64) {};
         qv::EntrySideScreens::addToTests = [n](const qv::ReferredTestOrder&) {
             db::insert(qvtest::conn(), QStringLiteral("ExtResults"), {{"SampleID", n}, {"Analyte", "Copper"}, {"OrderList", 3}});
         };
@@ -174,6 +178,11 @@ private slots:
                     QStringLiteral("UPDATE etc SET etc1 = '35' WHERE SampleID = 80"),
                     QStringLiteral("SELECT etc1 FROM etc WHERE SampleID = 80"), [&t] { return t.txtEtc[1]->text(); },
                     [&t] { return t.cmdSaveImm_Click(); }};
+        } else if (road.startsWith(QLatin1String("comments"))) {
+            part = {[&f] { f->txtHaemComment->setPlainText(QStringLiteral("20")); },
+                    QStringLiteral("UPDATE Observations SET Comment = '35' WHERE SampleID = 80 AND Discipline = 'Haematology'"),
+                    QStringLiteral("SELECT Comment FROM Observations WHERE SampleID = 80 AND Discipline = 'Haematology'"),
+                    [&f] { return f->txtHaemComment->toPlainText(); }, [&f] { return f->SaveComments(); }};
         } else {
             part = {[&f] {
                         f->taddress[0]->setFocus();
@@ -235,6 +244,8 @@ private slots:
             qv::BoxHook::push(qv::vbYes);
             t.cmdDel_Click();
             QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ExtResults WHERE Analyte = 'Zinc'")), 0);
+        } else if (road == QLatin1String("comments: tests ordered")) {
+            f->bOrderTests_Click();
         } else {
             tst_readagain::ext(*f).baddtotests_Click(0);
             QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ExtResults WHERE Analyte = 'Copper'")), 1);
