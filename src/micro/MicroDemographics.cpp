@@ -222,6 +222,30 @@ std::optional<db::Row> rowAsWritten(db::Connection& c, qint64 storedId, const st
 
 } // namespace MicroDemographicsFile
 
+db::Row MicroDemographicsTypedOver(const MicroDemographicsEdit& typed, const db::Row& stored,
+                                   const MicroDemographics& atLoadNow)
+{
+    if (!typed.loaded)
+        return stored;
+    const QDateTime now = QDateTime::currentDateTime();
+    const db::Values first = MicroDemographicsFile::storedColumns(typed.atLoad, now);
+    const db::Values shown = MicroDemographicsFile::storedColumns(typed.now, now);
+    const db::Values again = MicroDemographicsFile::storedColumns(atLoadNow, now);
+    QStringList names;
+    for (int i = 0; i < stored.count(); ++i)
+        names << stored.name(i);
+    QList<QVariant> values = stored.values();
+    for (qsizetype i = 0; i < first.size(); ++i) {
+        const QString& column = first[i].first;
+        if (shown[i].second == first[i].second || shown[i].second == again[i].second || !typed.loaded->has(column))
+            continue;
+        for (qsizetype at = 0; at < names.size(); ++at)
+            if (names[at].compare(column, Qt::CaseInsensitive) == 0)
+                values[at] = (*typed.loaded)[column].value();
+    }
+    return db::Row(names, values);
+}
+
 bool SaveMicroDemographicsEdit(qint64 storedId, const MicroDemographicsEdit& e, const QString& user,
                                const QDateTime& now, std::optional<db::Row>* asLoaded)
 {

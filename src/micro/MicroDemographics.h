@@ -90,6 +90,13 @@ struct MicroDemographicsEdit {
 // validated when read or since. True when something was written.
 // Whether two showings of the demographics would store the same columns.
 bool SameMicroDemographics(const MicroDemographics& a, const MicroDemographics& b);
+// The row read again for another reason than a refusal of the demographics'
+// own save: `stored`, but each column still typed (`typed.now` differs from
+// the boxes as first loaded, `typed.atLoad`, and as painted from `stored`,
+// `atLoadNow`) keeps the value it was typed over (`typed.loaded`), so a
+// change another workstation made to it is refused by the save of the typing.
+db::Row MicroDemographicsTypedOver(const MicroDemographicsEdit& typed, const db::Row& stored,
+                                   const MicroDemographics& atLoadNow);
 // `asLoaded`, when given, receives the row the record holds as loaded after
 // the save: the columns written as the save's transaction stored them, every
 // other column as it was read at the load (never read again, so that a change

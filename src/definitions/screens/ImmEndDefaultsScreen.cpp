@@ -568,7 +568,7 @@ bool ImmEndDefaultsScreen::saveLeft(EditRecord* rec, const QString& procedure)
             else
                 SaveImmEndSwitchEdit(m_shown, code, e);
         },
-        [this] { reloadKeepingTyped(); }, {rec});
+        [this, rec] { reloadKeepingTyped({rec}); }, {rec});
     if (!saved)
         return false;
     if (added) {
@@ -601,7 +601,7 @@ bool ImmEndDefaultsScreen::saveCommon()
         return true;
     const bool saved = SaveOrTell(
         m_module, QStringLiteral("SaveCommonDetails"), QStringLiteral("definition of %1").arg(m_shown.longName), {},
-        [&] { SaveImmEndCommonEdits(m_shown, edits); }, [this] { reloadKeepingTyped(); }, {m_common, m_print});
+        [&] { SaveImmEndCommonEdits(m_shown, edits); }, [this] { reloadKeepingTyped({m_common, m_print}); }, {m_common, m_print});
     if (saved)
         for (qsizetype i = 0; i < edits.size(); ++i)
             from[i]->takeWritten(edits[i]);
@@ -610,25 +610,33 @@ bool ImmEndDefaultsScreen::saveCommon()
 
 // A save refused because another workstation changed the test: the boxes
 // nobody touched show what is stored now, the typed ones keep their text.
-void ImmEndDefaultsScreen::reloadKeepingTyped()
+// The records of the refused save take the stored row as loaded; one typed
+// beside them was no part of it and stays over what it was typed over.
+void ImmEndDefaultsScreen::reloadKeepingTyped(const QList<EditRecord*>& refused)
 {
+    const auto reread = [&refused](EditRecord* rec, const db::Row& row) {
+        if (refused.contains(rec))
+            rec->reloadKeepingTyped(row);
+        else
+            rec->readAgainKeepingTyped(row);
+    };
     if (m_bands.isEmpty())
         return;
     m_filling = true;
-    const auto reread = [this](EditRecord* rec) -> std::optional<db::Row> {
+    const auto stored = [this](EditRecord* rec) -> std::optional<db::Row> {
         const db::Values& key = rec->key();
         if (rec->table().isEmpty() || key.isEmpty())
             return std::nullopt;
         return ImmEndRowByGuid(m_shown, key.first().second);
     };
     for (EditRecord* rec : {m_common, m_print, m_plausible, m_immulite, m_switches})
-        if (const auto row = reread(rec))
-            rec->reloadKeepingTyped(*row);
+        if (const auto row = stored(rec))
+            reread(rec, *row);
     if (m_selected >= 0 && m_selected < m_bands.size()) {
         if (const auto row = ImmEndSiteBandRow(m_shown, m_bands[m_selected])) {
             m_limits->setSource(immenddefaultsscreen::tableOf(m_department),
                                 {{QStringLiteral("rowguid"), (*row)["rowguid"].value()}});
-            m_limits->reloadKeepingTyped(*row);
+            reread(m_limits, *row);
         }
     }
     m_filling = false;

@@ -104,7 +104,7 @@ private:
     // Writes a record saved when its box is left or clicked; false when refused.
     bool saveLeft(EditRecord* rec, const QString& procedure);
     bool saveCommon();
-    void reloadKeepingTyped();
+    void reloadKeepingTyped(const QList<EditRecord*>& refused);
     // The keys of the test the boxes show, taken when it was filled: a later
     // choice of sample type or analyser only refills the list.
     ImmEndKey m_shown;

@@ -353,7 +353,7 @@ bool frmBgaDefaults::saveLeft(EditRecord* rec, const QString& procedure)
             else
                 SaveBgaPlausibleEdit(testName(), e);
         },
-        [this] { reloadKeepingTyped(); }, {rec});
+        [this, rec] { reloadKeepingTyped({rec}); }, {rec});
     if (!saved)
         return false;
     if (rec == m_limits && !atSite) {
@@ -373,20 +373,28 @@ bool frmBgaDefaults::saveLeft(EditRecord* rec, const QString& procedure)
 
 // A save refused because another workstation changed the test: the boxes
 // nobody touched show what is stored now, the typed ones keep their text.
-void frmBgaDefaults::reloadKeepingTyped()
+// The records of the refused save take the stored row as loaded; one typed
+// beside them was no part of it and stays over what it was typed over.
+void frmBgaDefaults::reloadKeepingTyped(const QList<EditRecord*>& refused)
 {
+    const auto reread = [&refused](EditRecord* rec, const db::Row& row) {
+        if (refused.contains(rec))
+            rec->reloadKeepingTyped(row);
+        else
+            rec->readAgainKeepingTyped(row);
+    };
     m_filling = true;
     if (m_selected >= 0 && m_selected < m_bands.bands.size())
         if (const auto row = BgaBandRow(testName(), m_shownSample, m_bands.bands.value(m_selected))) {
             m_bandRow = row;
             m_limits->setSource(QStringLiteral("BgaTestDefinitions"), {{QStringLiteral("rowguid"), (*row)["rowguid"].value()}});
-            m_limits->reloadKeepingTyped(*row);
-            m_common->reloadKeepingTyped(*row);
+            reread(m_limits, *row);
+            reread(m_common, *row);
         }
     if (!m_bands.bands.isEmpty())
         if (const auto row = BgaBandRow(testName(), m_shownSample, m_bands.bands.first()))
             for (EditRecord* rec : {m_plausible, m_switches})
-                rec->reloadKeepingTyped(*row);
+                reread(rec, *row);
     m_filling = false;
 }
 
@@ -421,7 +429,7 @@ bool frmBgaDefaults::saveCommon()
     const bool saved = SaveOrTell(
         frmBgaDefaultsFile::kModule, QStringLiteral("SaveCommonDetails"),
         QStringLiteral("definition of %1").arg(testName()), {}, [&] { SaveBgaCommonDetails(testName(), e); },
-        [this] { reloadKeepingTyped(); }, {m_common});
+        [this] { reloadKeepingTyped({m_common}); }, {m_common});
     if (saved) {
         m_common->takeWritten(e);
         pendingEdit();

@@ -83,7 +83,7 @@ private:
     // Writes a record of boxes saved when left (the band's ranges, the
     // plausible range); false when refused.
     bool saveLeft(EditRecord* rec, const QString& procedure);
-    void reloadKeepingTyped();
+    void reloadKeepingTyped(const QList<EditRecord*>& refused);
     // What "Update" writes to every band of the test: the band shown's row.
     EditRecord* m_common;
     // The band shown's normal and flag ranges, and the first band's plausible range.

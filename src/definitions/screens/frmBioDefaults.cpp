@@ -362,7 +362,7 @@ bool frmBioDefaults::saveAtOnce(EditRecord* rec, const QString& procedure)
             else
                 SaveBioTestEdit(key(), e);
         },
-        [this] { reloadKeepingTyped(); }, {rec});
+        [this, rec] { reloadKeepingTyped({rec}); }, {rec});
     if (saved) {
         // What was written is now what the box shows over.
         rec->takeWritten(e);
@@ -383,7 +383,7 @@ bool frmBioDefaults::saveCommon()
     const bool saved = SaveOrTell(
         frmBioDefaultsFile::kModule, QStringLiteral("SaveCommonDetails"),
         QStringLiteral("definition of %1").arg(key().longName), {}, [&] { SaveBioCommonDetails(key(), edits); },
-        [this] { reloadKeepingTyped(); }, {m_common, m_first});
+        [this] { reloadKeepingTyped({m_common, m_first}); }, {m_common, m_first});
     if (saved) {
         m_common->takeWritten(edits[0]);
         m_first->takeWritten(edits[1]);
@@ -394,20 +394,28 @@ bool frmBioDefaults::saveCommon()
 
 // A save refused because another workstation changed the test: the boxes
 // nobody touched show what is stored now, the typed ones keep their text.
-void frmBioDefaults::reloadKeepingTyped()
+// The records of the refused save take the stored row as loaded; one typed
+// beside them was no part of it and stays over what it was typed over.
+void frmBioDefaults::reloadKeepingTyped(const QList<EditRecord*>& refused)
 {
+    const auto reread = [&refused](EditRecord* rec, const db::Row& row) {
+        if (refused.contains(rec))
+            rec->reloadKeepingTyped(row);
+        else
+            rec->readAgainKeepingTyped(row);
+    };
     m_filling = true;
     if (m_selected >= 0 && m_selected < m_bands.size())
         if (const auto row = BioBandRow(key(), m_bands.value(m_selected))) {
             m_bandRow = row;
-            m_limits->reloadKeepingTyped(*row);
-            m_common->reloadKeepingTyped(*row);
+            reread(m_limits, *row);
+            reread(m_common, *row);
         }
     if (!m_bands.isEmpty())
         if (const auto row = BioBandRow(key(), m_bands.first())) {
             m_firstRow = row;
             for (EditRecord* rec : {m_first, m_plausible, m_switches})
-                rec->reloadKeepingTyped(*row);
+                reread(rec, *row);
         }
     m_filling = false;
 }

@@ -93,7 +93,7 @@ private:
     // Immulite code and switches); false when refused.
     bool saveAtOnce(EditRecord* rec, const QString& procedure);
     bool saveCommon();
-    void reloadKeepingTyped();
+    void reloadKeepingTyped(const QList<EditRecord*>& refused);
 
     EditRecord* m_limits;     // the band shown: normal and flag ranges
     EditRecord* m_common;     // the band shown: what "Update" writes to every band

@@ -540,4 +540,20 @@ void EditRecord::reloadKeepingTyped(const db::Row& stored, bool existed, const s
             m_boxes[i].paint(kept[i]);
 }
 
+void EditRecord::readAgainKeepingTyped(const db::Row& stored, bool existed, const std::function<void()>& paintOwn)
+{
+    // The columns typed into and the values they were typed over.
+    QList<std::pair<QString, QVariant>> over;
+    if (m_existed && m_loadedOnce)
+        for (const Box& b : m_boxes)
+            if (!b.column.isEmpty() && changed(b))
+                over.append({b.column, loaded(b.column)});
+    reloadKeepingTyped(stored, existed, paintOwn);
+    if (!m_existed)
+        return;
+    for (const auto& [column, value] : std::as_const(over))
+        if (columnChanged(column))
+            keepLoaded(column, value);
+}
+
 } // namespace qv

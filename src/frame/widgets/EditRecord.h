@@ -142,6 +142,15 @@ public:
     // `paintOwn` paints the boxes the screen paints itself (watched ones) from
     // the stored row; what was typed into them is put back after.
     void reloadKeepingTyped(const db::Row& stored, bool existed = true, const std::function<void()>& paintOwn = {});
+    // A read again for another reason than a refusal (a save of another part
+    // of the screen, an un-validation, a sex change, an order): as
+    // reloadKeepingTyped, but each column still typed into keeps the value it
+    // was typed over, so a change another workstation made to it meanwhile
+    // is still refused by the save of the typing. What the screen wrote
+    // itself shows in the stored row and is taken as loaded (a box whose
+    // typing is now stored is no longer typed). A record loaded absent takes
+    // the stored row: there was nothing to type over.
+    void readAgainKeepingTyped(const db::Row& stored, bool existed = true, const std::function<void()>& paintOwn = {});
 
     // The boxes bound, for the generic screen test.
     struct Box {

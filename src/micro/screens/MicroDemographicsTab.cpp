@@ -653,7 +653,7 @@ bool frmEditMicrobiologyNew::writeSample(const MicroSampleWrites& w, const QStri
             // The rows as stored now are the rows loaded: the boxes nobody
             // touched show them, the typed ones keep what was typed, and a
             // second save writes it over them knowingly.
-            reloadCommentsKeepingTyped(QString());
+            reloadCommentsKeepingTyped(QString(), {}, true);
             // A section validated or locked meanwhile is shown closed now, and
             // its next save is refused too.
             if (w.section)
@@ -661,6 +661,11 @@ bool frmEditMicrobiologyNew::writeSample(const MicroSampleWrites& w, const QStri
             const auto stored = LoadMicroDemographics(w.stored);
             if (!stored)
                 return;
+            // Demographics typed beside a save that did not take them were
+            // not refused: they stay typed over the values they were typed
+            // over, and their own save is refused where another workstation
+            // changed them.
+            const MicroDemographicsEdit typedBefore{m_demoRow, m_demoAtLoad, shownDemographics()};
             m_demoRow = stored->row;
             // Validated meanwhile: shown closed, as a load shows it.
             if (stored->Valid && !m_demoValid) {
@@ -673,7 +678,7 @@ bool frmEditMicrobiologyNew::writeSample(const MicroSampleWrites& w, const QStri
             if (w.details)
                 m_siteRow = site;
             const bool wasLoading = std::exchange(m_loading, true);
-            m_demo->reloadKeepingTyped(stored->row, true, [&] {
+            const auto paintStored = [&] {
                 showStoredDemographics(*stored);
                 // No row stored: the site boxes as stored are empty (typing
                 // in them stays typing, put back over them).
@@ -683,7 +688,13 @@ bool frmEditMicrobiologyNew::writeSample(const MicroSampleWrites& w, const QStri
                 if (site)
                     lstABsInUse->addItems(site->antibiotics);
                 m_demoAtLoad = shownDemographics();
-            });
+            };
+            if (w.details) {
+                m_demo->reloadKeepingTyped(stored->row, true, paintStored);
+            } else {
+                m_demo->readAgainKeepingTyped(stored->row, true, paintStored);
+                m_demoRow = MicroDemographicsTypedOver(typedBefore, stored->row, m_demoAtLoad);
+            }
             holdDemographicCommentLock();
             // Validated meanwhile: shown locked, the typing kept, until un-validated.
             m_demoValid = stored->Valid;

@@ -704,7 +704,8 @@ void frmEditMicrobiologyNew::LoadComments()
 }
 
 void frmEditMicrobiologyNew::reloadCommentsKeepingTyped(const QString& written,
-                                                        const std::function<QString(const QString&)>& typedWith)
+                                                        const std::function<QString(const QString&)>& typedWith,
+                                                        bool refused)
 {
     using MicroReportButtonsFile::commentBoxes;
     if (!m_comments || !m_comments->loadedOnce()) {
@@ -717,7 +718,13 @@ void frmEditMicrobiologyNew::reloadCommentsKeepingTyped(const QString& written,
         QStringList disciplines;
         for (const auto& c : commentBoxes(*this))
             disciplines.append(c.discipline);
-        const QHash<QString, db::Row> rows = LoadCommentRows(SampleIDWithOffset, disciplines);
+        QHash<QString, db::Row> rows = LoadCommentRows(SampleIDWithOffset, disciplines);
+        // The boxes typed into beside the road, with the comments they were
+        // typed over.
+        QList<MicroReportButtonsFile::CommentBox> typedBeside;
+        for (const auto& c : commentBoxes(*this))
+            if (c.discipline.compare(written, Qt::CaseInsensitive) != 0 && MicroReportButtonsFile::boxChanged(*m_comments, c))
+                typedBeside.append(c);
         // The comment the road wrote: a box typed into shows the typing with
         // the road's text after it (still to be saved), or, where the road
         // wrote the box's own text, the comment as stored; the others keep
@@ -739,6 +746,19 @@ void frmEditMicrobiologyNew::reloadCommentsKeepingTyped(const QString& written,
         });
         for (const auto& [c, text] : typedLater)
             MicroReportButtonsFile::showComment(c, text);
+        // Not a refusal: what is still typed stays over the comment it was
+        // typed over, so a comment changed at another workstation meanwhile
+        // is refused by the save of the typing, not written over.
+        if (!refused)
+            for (const auto& c : std::as_const(typedBeside)) {
+                if (!MicroReportButtonsFile::boxChanged(*m_comments, c))
+                    continue;
+                const QString key = c.discipline.toLower();
+                if (const auto it = m_commentRows.constFind(key); it != m_commentRows.cend())
+                    rows.insert(key, *it);
+                else
+                    rows.remove(key);
+            }
         m_commentRows = rows;
     });
     holdDemographicCommentLock();
@@ -759,7 +779,7 @@ bool frmEditMicrobiologyNew::storeRuleComment(const QString& discipline, const Q
                            label};
     if (!SaveOrTell(MicroScreenModule, QStringLiteral("StoreRuleComment"), QStringLiteral("comment"),
                     txtSampleID->text(), [&] { WriteComments(stored, {edit}, UserName); },
-                    [this] { reloadCommentsKeepingTyped(QString()); }))
+                    [this] { reloadCommentsKeepingTyped(QString(), {}, true); }))
         return false;
     reloadCommentsKeepingTyped(discipline);
     return true;

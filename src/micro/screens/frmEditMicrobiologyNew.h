@@ -255,14 +255,18 @@ public:
     // question), each over the comment loaded.
     void SaveComments();
     // After the screen's own road stored a comment (a rule, the phone log's
-    // sentence): the stored comments are taken as loaded and shown again; the
-    // boxes typed into and not saved keep what was typed. The box of
-    // `written`, the comment the road wrote, shows it as stored, or, where it
-    // was typed into and `typedWith` is given, what `typedWith` makes of the
-    // typing (the typing with the road's text after it): nothing typed is
-    // replaced without a word, and the typing stays to be saved.
+    // sentence): the stored comments are shown again; the boxes typed into
+    // and not saved keep what was typed, over the comments they were typed
+    // over (a comment changed elsewhere meanwhile is refused by their save).
+    // The box of `written`, the comment the road wrote, takes it as loaded
+    // and shows it as stored, or, where it was typed into and `typedWith` is
+    // given, what `typedWith` makes of the typing (the typing with the road's
+    // text after it): nothing typed is replaced without a word, and the
+    // typing stays to be saved. `refused`: after a refused save, every
+    // stored comment is taken as loaded, so a second save writes knowingly.
     void reloadCommentsKeepingTyped(const QString& written,
-                                    const std::function<QString(const QString&)>& typedWith = {});
+                                    const std::function<QString(const QString&)>& typedWith = {},
+                                    bool refused = false);
     // A rule stores the shown sample's comment of `discipline` at once: over
     // the comment as loaded, then shown as stored (the other boxes keep what
     // was typed). One changed, stored or deleted at another workstation

@@ -1,4 +1,5 @@
 #include "results/screens/EditAllChemistry.h"
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include "frame/widgets/BoxHook.h"
 #include "frame/core/Colours.h"
@@ -369,10 +370,14 @@ void ChemistryTab::loadDetails()
         m_detailsLoaded = true;
         return;
     }
-    m_details->reloadKeepingTyped(stored.value_or(db::Row()), true, [&] {
+    const auto paintOwn = [&] {
         paintAll();
         commentBox()->setPlainText(m_commentAtLoad);
-    });
+    };
+    if (m_typedOverAsRead)
+        m_details->readAgainKeepingTyped(stored.value_or(db::Row()), true, paintOwn);
+    else
+        m_details->reloadKeepingTyped(stored.value_or(db::Row()), true, paintOwn);
 }
 
 std::optional<db::RowEdit> ChemistryTab::conditionEdit() const
@@ -602,6 +607,13 @@ void ChemistryTab::reloadKeepingTyped()
     f.setTabLoaded(tab(), true);
 }
 
+void ChemistryTab::readAgainKeepingTyped()
+{
+    m_typedOverAsRead = true;
+    const auto done = qScopeGuard([this] { m_typedOverAsRead = false; });
+    reloadKeepingTyped();
+}
+
 void ChemistryTab::clearDetails(bool emptyAddRow)
 {
     m_detailsLoaded = false;
@@ -732,7 +744,7 @@ bool ChemistryTab::reloadSample(qint64 number)
 
 void ChemistryTab::reload()
 {
-    reloadKeepingTyped();
+    readAgainKeepingTyped();
 }
 
 // ------------------------------------------------------------------ split views

@@ -118,7 +118,13 @@ public:
     // Loads the tab again, keeping the boxes the user changed on top of what
     // is stored now: every rule-made reload (a result added or deleted,
     // duplicates removed, the repeat viewer, the fasting label, a sex change).
+    // The boxes typed take the stored row as the row they are typed over: the
+    // refresh after a refusal.
     void reloadKeepingTyped();
+    // The same read for another reason than a refusal of the tab's own save:
+    // each box still typed keeps the value it was typed over, so its save is
+    // refused where another workstation changed it meanwhile.
+    void readAgainKeepingTyped();
     // Stores the tab's details ("Save Details"); false when nothing was stored.
     virtual bool saveDetails() = 0;
     // Stores the result typed in the add row ("Add Result"); true when it
@@ -288,6 +294,8 @@ protected:
     EditRecord* m_addRow = nullptr;
     QLabel* m_fastingLabel = nullptr;
     bool m_detailsLoaded = false;
+    // While readAgainKeepingTyped reads the details.
+    bool m_typedOverAsRead = false;
     // The specimen-condition row was stored when read (the details record
     // itself always counts as read, so that its lock holds).
     bool m_conditionStored = false;

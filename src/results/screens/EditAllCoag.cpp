@@ -360,39 +360,53 @@ void EditAllCoag::setValidCaption(bool valid)
 void EditAllCoag::sexChanged()
 {
     if (f.tabLoaded(tab())) {
-        reloadKeepingTyped();
+        reloadKeepingTyped(true);
         f.setTabLoaded(tab(), true);
     }
 }
 
-void EditAllCoag::reloadKeepingTyped()
+void EditAllCoag::reloadKeepingTyped(bool overAsRead)
 {
-    QHash<QString, QString> typed; // code and units as stored -> result typed
-    QSet<QString> opened;          // lines opened with the password
+    QHash<QString, QString> typed;    // code and units as stored -> result typed
+    QHash<QString, QVariant> typedOver; // and the result as read under it
+    QSet<QString> opened;             // lines opened with the password
     auto keyOf = [](const CoagLine& l) -> QString { return l.record.Code + QLatin1Char('\t') + l.record.Units; };
     for (int r = grdCoag->fixedRows(); r < grdCoag->rows(); ++r)
         if (const CoagLine* l = lineOfRow(r)) {
             const QString now = grdCoag->textMatrix(r, editallcoag::col::Result);
-            if (now.trimmed() != l->result.trimmed())
+            if (now.trimmed() != l->result.trimmed()) {
                 typed.insert(keyOf(*l), now);
+                typedOver.insert(keyOf(*l), l->storedResult);
+            }
             if (l->opened)
                 opened.insert(keyOf(*l));
         }
     const bool doseTyped = tWarfarin->text().trimmed() != m_warfarinShown.trimmed();
     const QString dose = tWarfarin->text();
+    const std::optional<QVariant> doseOver = m_warfarinRead;
     const QString name = cParameter->currentText();
     const QString value = tResult->text();
     const QString units = cCunits->currentText();
     LoadCoagulation();
     for (int r = grdCoag->fixedRows(); r < grdCoag->rows(); ++r)
         if (const CoagLine* l = lineOfRow(r)) {
-            if (typed.contains(keyOf(*l)))
-                grdCoag->setTextMatrix(r, editallcoag::col::Result, typed.value(keyOf(*l)));
+            CoagLine& line = m_lines[grdCoag->rowData(r).toInt()];
+            if (typed.contains(keyOf(*l))) {
+                const QString now = typed.value(keyOf(*l));
+                grdCoag->setTextMatrix(r, editallcoag::col::Result, now);
+                // Still typed after a read that was not a refusal: it is
+                // written over the result it was typed over.
+                if (overAsRead && now.trimmed() != line.result.trimmed())
+                    line.storedResult = typedOver.value(keyOf(*l));
+            }
             // A line validated meanwhile was not opened by this user.
-            m_lines[grdCoag->rowData(r).toInt()].opened = opened.contains(keyOf(*l));
+            line.opened = opened.contains(keyOf(*l));
         }
-    if (doseTyped)
+    if (doseTyped) {
         tWarfarin->setText(dose);
+        if (overAsRead && dose.trimmed() != m_warfarinShown.trimmed())
+            m_warfarinRead = doseOver;
+    }
     if (!value.trimmed().isEmpty()) {
         cParameter->setEditText(name);
         tResult->setText(value);
@@ -662,7 +676,7 @@ void EditAllCoag::bAddCoag_Click()
         const CoagAdded added = AddManualCoag(m);
         if (added == CoagAdded::AlreadyStored) {
             iMsg(QStringLiteral("Result already exists!"));
-            reloadKeepingTyped();
+            reloadKeepingTyped(true);
             return;
         }
         if (added == CoagAdded::BadSample
@@ -678,7 +692,7 @@ void EditAllCoag::bAddCoag_Click()
         cParameter->setCurrentIndex(-1);
         cParameter->setEditText(QString());
         tResult->clear();
-        reloadKeepingTyped();
+        reloadKeepingTyped(true);
         f.setTabLoaded(tab(), true);
         cCunits->setCurrentIndex(-1);
         cCunits->setEditText(QString());
@@ -919,8 +933,8 @@ void EditAllCoag::cmdValidateCoag_Click()
             setValidCaption(false);
             if (resultsChanged()) {
                 // Only the validations were withdrawn: the results typed stay
-                // on the open tab for its Save.
-                reloadKeepingTyped();
+                // on the open tab for its Save, over what they were typed over.
+                reloadKeepingTyped(true);
                 setSaveEnabled(true);
                 return;
             }

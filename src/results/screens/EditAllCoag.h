@@ -60,7 +60,10 @@ public:
     void commentTakenAsStored(QPlainTextEdit* box) override;
     // Reads the tab again from what is stored, keeping the results and the
     // dose typed and not yet stored (an added result, a sex change).
-    void reloadKeepingTyped();
+    // `overAsRead`: read for another reason than a refusal: what is still
+    // typed keeps the values it was typed over, so the save of it is refused
+    // where another workstation changed them meanwhile.
+    void reloadKeepingTyped(bool overAsRead = false);
 
     // ---- handlers ----
     void cParameter_Click();

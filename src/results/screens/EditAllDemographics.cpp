@@ -993,9 +993,10 @@ void frmEditAll::cmdDemoVal_Click()
             return;
         if (!validate && demographicsChanged()) {
             // Un-validated to correct them: what was typed while they were
-            // validated stays on the screen, for the next save to store.
+            // validated stays on the screen, for the next save to store,
+            // over the values it was typed over.
             const std::optional<db::Row> now = LoadDemographicsRow(n);
-            m_demo->reloadKeepingTyped(now.value_or(db::Row()), now.has_value(), [this] { LoadAllDetails(); });
+            m_demo->readAgainKeepingTyped(now.value_or(db::Row()), now.has_value(), [this] { LoadAllDetails(); });
             setDemographicsSaveEnabled(true);
             for (const auto& t : m_tabs)
                 t->markClean();
@@ -1545,7 +1546,23 @@ void frmEditAll::commentsStoredElsewhereTaken()
 {
     if (sampleID() == 0)
         return;
+    // A box still typed into keeps the comment it was typed over: one changed
+    // meanwhile at another workstation is refused by the save of the typing.
+    const QHash<QString, db::Row> before = m_commentRows;
+    QList<int> typed;
+    for (int i = 0; i < commentDisciplines().size() && i < m_commentsAsStored.size(); ++i)
+        if (commentBox(i)->toPlainText().trimmed() != m_commentsAsStored[i])
+            typed.append(i);
     showStoredCommentsUnderTyped();
+    for (int i : std::as_const(typed)) {
+        if (commentBox(i)->toPlainText().trimmed() == m_commentsAsStored[i])
+            continue;
+        const QString key = commentDisciplines()[i].toLower();
+        if (const auto it = before.constFind(key); it != before.cend())
+            m_commentRows.insert(key, *it);
+        else
+            m_commentRows.remove(key);
+    }
     for (int i = 0; i < commentDisciplines().size(); ++i)
         for (const auto& t : m_tabs)
             t->commentTakenAsStored(commentBox(i));

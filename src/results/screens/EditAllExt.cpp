@@ -178,25 +178,29 @@ bool EditAllExt::detailsChanged() const
     return m_details->changed() || gridTyped();
 }
 
-void EditAllExt::reloadKeepingTyped()
+void EditAllExt::reloadKeepingTyped(bool overAsRead)
 {
     struct Typed {
         QString result, ret, sap;
+        ExtLine over; // the line as read under the typing
     };
     QHash<QString, Typed> typed; // analyte -> the line's cells
     for (int r = grdExt->fixedRows(); r < grdExt->rows(); ++r)
         if (const ExtLine* l = lineOfRow(r)) {
             const Typed t{grdExt->textMatrix(r, editallext::col::Result), grdExt->textMatrix(r, editallext::col::Ret),
-                          grdExt->textMatrix(r, editallext::col::Sap)};
+                          grdExt->textMatrix(r, editallext::col::Sap), *l};
             if (t.result.trimmed() != l->shownResult.trimmed() || t.ret.trimmed() != l->shownRetDate.trimmed()
                 || t.sap.trimmed() != l->shownSapCode.trimmed())
                 typed.insert(l->analyte, t);
         }
     EtcFields fields;
     std::array<bool, 9> fieldTyped{};
+    EtcRead fieldOver;
+    const bool etcWasStored = m_etcStored;
     for (int i = 0; i < 9; ++i) {
         fields[size_t(i)] = txtEtc[size_t(i)]->text();
         fieldTyped[size_t(i)] = m_details->boxChanged(txtEtc[size_t(i)]);
+        fieldOver[size_t(i)] = m_details->loaded(QStringLiteral("etc%1").arg(i));
     }
     LoadExt();
     bool any = false;
@@ -209,6 +213,18 @@ void EditAllExt::reloadKeepingTyped()
         grdExt->setTextMatrix(r, editallext::col::Ret, t.ret);
         grdExt->setTextMatrix(r, editallext::col::Sap, t.sap);
         any = true;
+        // Still typed after a read that was not a refusal: written over the
+        // values it was typed over.
+        for (ExtLine& line : m_lines) {
+            if (!overAsRead || line.analyte != analyte || !line.read || !t.over.read)
+                continue;
+            if (t.result.trimmed() != line.shownResult.trimmed())
+                line.storedResult = t.over.storedResult;
+            if (t.ret.trimmed() != line.shownRetDate.trimmed())
+                line.storedRetDate = t.over.storedRetDate;
+            if (t.sap.trimmed() != line.shownSapCode.trimmed())
+                line.storedSapCode = t.over.storedSapCode;
+        }
     }
     m_loading = true;
     for (int i = 0; i < 9; ++i)
@@ -217,6 +233,10 @@ void EditAllExt::reloadKeepingTyped()
             any = true;
         }
     m_loading = false;
+    if (overAsRead && etcWasStored && m_etcStored)
+        for (int i = 0; i < 9; ++i)
+            if (fieldTyped[size_t(i)] && m_details->boxChanged(txtEtc[size_t(i)]))
+                m_details->keepLoaded(QStringLiteral("etc%1").arg(i), fieldOver[size_t(i)]);
     // Fields typed over tests validated meanwhile are not offered for saving.
     if (any)
         setSaveEnabled(!(m_details->changed() && m_details->locked()));
@@ -477,7 +497,7 @@ void EditAllExt::cmdDel_Click()
         } else {
             DeleteExtTest(n, analyte);
         }
-        reloadKeepingTyped();
+        reloadKeepingTyped(true);
     });
 }
 
@@ -496,7 +516,7 @@ void EditAllExt::OrderExternalTests()
         o.Clinician = f.cmbClinician->currentText();
         o.GP = f.cmbGP->currentText();
         EntrySideScreens::addToTests(o);
-        reloadKeepingTyped();
+        reloadKeepingTyped(true);
     });
 }
 

@@ -41,8 +41,11 @@ public:
     // and not yet stored.
     bool detailsChanged() const;
     // Reads the tab again from what is stored, keeping what was typed and
-    // not yet stored on the lines still there (a deletion, an order).
-    void reloadKeepingTyped();
+    // not yet stored on the lines still there. `overAsRead`: read for another
+    // reason than a refusal (a deletion, an order): what is still typed keeps
+    // the values it was typed over, so the save of it is refused where
+    // another workstation changed them meanwhile.
+    void reloadKeepingTyped(bool overAsRead = false);
 
     // ---- handlers ----
     void grdExt_Click(int row, int col);

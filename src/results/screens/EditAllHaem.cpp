@@ -540,7 +540,7 @@ void EditAllHaem::sexChanged()
 {
     // The ranges follow the sex: the tab read again, what was typed kept on top.
     if (f.tabLoaded(tab()))
-        reloadKeepingTyped();
+        reloadKeepingTyped(true);
 }
 
 void EditAllHaem::setPanelsEnabled(bool on)

@@ -187,8 +187,11 @@ private:
     void keepRowAsLoaded(const std::optional<HaemRow>& row);
     // After a save refused because the row changed elsewhere, and when the
     // sex changes the ranges: the stored row shown, with what the user typed
-    // or ticked put back on top.
-    void reloadKeepingTyped();
+    // or ticked put back on top. `overAsRead`: read for another reason than a
+    // refusal (a sex change, an un-validation): what is still typed keeps the
+    // values it was typed over, so the save of it is refused where another
+    // workstation changed them meanwhile.
+    void reloadKeepingTyped(bool overAsRead = false);
     // The row is validated as read (at another workstation after the tab read
     // it) and results typed here wait on it: they cannot be saved.
     bool lockedTyping() const;

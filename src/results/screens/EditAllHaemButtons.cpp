@@ -229,12 +229,15 @@ void EditAllHaem::watchRecords(LeaveGuard& guard)
     guard.watch(m_results, [this] { return storeTab(QStringLiteral("cmdHSaveH_Click")); });
 }
 
-void EditAllHaem::reloadKeepingTyped()
+void EditAllHaem::reloadKeepingTyped(bool overAsRead)
 {
     const qint64 n = f.sampleID();
     const std::optional<HaemRow> row = n > 0 ? LoadHaemRow(n) : std::nullopt;
     m_reloadRow = &row;
-    m_results->reloadKeepingTyped(row ? row->stored : db::Row(), row.has_value(), [this] { LoadHaematology(); });
+    if (overAsRead)
+        m_results->readAgainKeepingTyped(row ? row->stored : db::Row(), row.has_value(), [this] { LoadHaematology(); });
+    else
+        m_results->reloadKeepingTyped(row ? row->stored : db::Row(), row.has_value(), [this] { LoadHaematology(); });
     m_reloadRow = nullptr;
     // Typing on a row validated meanwhile is kept on show but not offered for saving.
     if (m_results->changed())
@@ -435,8 +438,9 @@ void EditAllHaem::bValidateHaem_Click()
         m_validShown = false;
         bValidateHaem->setText(QStringLiteral("&Validate"));
         lblHaemValid->hide();
-        // The tab read again, open; what was typed before stays, to be saved.
-        reloadKeepingTyped();
+        // The tab read again, open; what was typed before stays, to be saved
+        // over what it was typed over.
+        reloadKeepingTyped(true);
         f.update();
     });
 }

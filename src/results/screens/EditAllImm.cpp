@@ -745,7 +745,7 @@ void EditAllImm::cmdGetBio_Click()
     trap(editallimm::kModule, immunology() ? QStringLiteral("cmdGetBio_Click") : QStringLiteral("cmdGetBioEnd_Click"), [&] {
         auto* bio = dynamic_cast<EditAllBio*>(f.departmentTab(TabBiochemistry));
         if (bio)
-            bio->reloadKeepingTyped();
+            bio->readAgainKeepingTyped();
         if (!immunology()) {
             const bool anyValid = bio && std::any_of(bio->shownRecords().begin(), bio->shownRecords().end(),
                                                      [](const BIEResult& r) { return r.Valid != 0; });

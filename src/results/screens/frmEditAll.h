@@ -178,8 +178,9 @@ public:
     // changed at another workstation.
     void commentAppended(QPlainTextEdit* box, const std::function<QString(const QString&)>& typedWith);
     // A screen this one opened stored comments of the sample: each box
-    // nobody touched shows its comment as stored, a typed one keeps the
-    // typing, and the stored comments are taken as read (by the tabs too).
+    // nobody touched shows its comment as stored and takes it as read (by
+    // the tabs too); a typed one keeps the typing over the comment it was
+    // typed over.
     void commentsStoredElsewhereTaken();
     // A tab's load stored the automatic comments `added` (one a line, empty:
     // none) after the comment of `box`: taken as read (commentAppended).

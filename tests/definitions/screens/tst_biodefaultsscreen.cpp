@@ -286,6 +286,39 @@ private slots:
                                             "FlagMaleHigh IS NOT NULL OR FemaleLow IS NOT NULL").toInt(), 1);
     }
 
+    // A limit refused because another workstation changed it reads the test
+    // again; the check time typed beside it was no part of that save and
+    // stays typed over the value it was typed over: changed elsewhere too, its
+    // Update is refused in the one sentence, and a second Update writes it.
+    void typingBesideARefusedLimitStaysOverWhatItWasTypedOver()
+    {
+        auto f = openPickedWith({{"CheckTime", 3}});
+        f->grdAge->clickCell(2, 0);
+        f->txtCheckTime->setText("5");
+        emit f->txtCheckTime->textEdited("5");
+        db::exec(qvtest::conn(), "UPDATE BioTestDefinitions SET CheckTime = 7 WHERE AgeFromDays = 0");
+        db::exec(qvtest::conn(), "UPDATE BioTestDefinitions SET MaleLow = 9 WHERE AgeFromDays = 365");
+        auto checkTime = [] {
+            return db::scalar(qvtest::conn(), "SELECT CheckTime FROM BioTestDefinitions WHERE AgeFromDays = 0").toInt();
+        };
+        BoxHook::push(vbOK);
+        QTest::keyClicks(f->tMaleLow, "4");
+        QTest::keyClick(f->tMaleLow, Qt::Key_Return);
+        QVERIFY(BoxHook::last().text.startsWith("The definition of Sodium was changed at another workstation"));
+        QCOMPARE(f->txtCheckTime->text(), QString("5"));
+        BoxHook::reset();
+        BoxHook::push(vbOK);
+        f->cmdUpdate->click();
+        QVERIFY(!BoxHook::texts().isEmpty());
+        QVERIFY2(BoxHook::last().text.startsWith("The definition of Sodium was changed at another workstation"),
+                 qPrintable(BoxHook::texts().join('|')));
+        QCOMPARE(checkTime(), 7);
+        QCOMPARE(f->txtCheckTime->text(), QString("5"));
+        BoxHook::reset();
+        f->cmdUpdate->click();
+        QCOMPARE(checkTime(), 5);
+    }
+
     // What a limit box shows is what is stored, or a word says why not: an
     // emptied flag box is no limit (never 0), a text is refused, and a band
     // kept only at another site is not written over unseen. Typed key by key,

@@ -423,6 +423,40 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog").toInt(), 0);
     }
 
+    // Read again for another reason than a refusal: the boxes nobody touched
+    // show the stored row and take it as loaded; a box still typed keeps the
+    // typing over the value it was typed over, so its save is refused where
+    // another workstation changed it; one whose typing the screen stored
+    // meanwhile (typed as now stored) is no longer typed.
+    void readAgainKeepsWhatTheTypingWasOver_data()
+    {
+        QTest::addColumn<QString>("storedWard");
+        QTest::addColumn<int>("changes");
+        QTest::addColumn<QString>("wardLoaded");
+        QTest::newRow("the typed box changed elsewhere: still typed over what was read") << "Ward C" << 1 << "Ward A";
+        QTest::newRow("the typed box stored as typed: no longer typed") << "Ward B" << 0 << "";
+    }
+    void readAgainKeepsWhatTheTypingWasOver()
+    {
+        QFETCH(QString, storedWard);
+        QFETCH(int, changes);
+        QFETCH(QString, wardLoaded);
+        frmEditProbe f;
+        f.rec->load(storedRow(QStringLiteral("Ward A"), QStringLiteral("old"), 40));
+        f.txtWard->setText(QStringLiteral("Ward B"));
+        f.rec->readAgainKeepingTyped(storedRow(storedWard, QStringLiteral("new"), 41));
+        QCOMPARE(f.txtWard->text(), QStringLiteral("Ward B"));
+        QCOMPARE(f.txtCl->toPlainText(), QStringLiteral("new"));
+        QCOMPARE(f.txtAge->text(), QStringLiteral("41"));
+        const db::ColumnChanges ch = f.rec->changes();
+        QCOMPARE(ch.size(), changes);
+        if (changes)
+            QCOMPARE(ch.first().loaded.toString(), wardLoaded);
+        // The untouched boxes took the stored row: typed now, they are typed over it.
+        f.txtAge->setText(QStringLiteral("42"));
+        QCOMPARE(f.rec->changeOf(QStringLiteral("Age"), 42).loaded.toInt(), 41);
+    }
+
     // A record validated at another workstation after it was read: the save
     // is refused in the lock's own sentence, the record is read again locked
     // with the typing still on show, every edit then carries the lock as set

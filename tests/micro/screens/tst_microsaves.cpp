@@ -1106,6 +1106,89 @@ private slots:
                  meanwhile.contains(QLatin1String("RCC = '9'")) ? QStringLiteral("9") : QStringLiteral("3"));
     }
 
+    // A road that reads the comments or the details again without refusing
+    // them (a rule's comment stored, the consultant list, a save of the
+    // comments refused for another comment) keeps what is typed beside it
+    // over the values it was typed over: a change another workstation made to
+    // them meanwhile refuses the save of the typing in the one sentence, the
+    // typing kept, and a second save writes it knowingly.
+    void typingBesideARoadStaysOverWhatItWasTypedOver_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("a comment typed beside a rule's comment") << "rule";
+        QTest::newRow("a comment typed while the consultant list was open") << "consultant list";
+        QTest::newRow("the details typed beside a refused save of the comments") << "refused comments";
+    }
+    void typingBesideARoadStaysOverWhatItWasTypedOver()
+    {
+        QFETCH(QString, road);
+        addComment(QStringLiteral("Demographic"), QStringLiteral("as read"));
+        addComment(QStringLiteral("MicroGeneral"), QStringLiteral("urine as read"));
+        auto f = openOn(TabDemographics);
+        const bool details = road == QLatin1String("refused comments");
+        // What the user types, what is stored of it and its save.
+        std::function<QString()> stored, shown;
+        std::function<void()> save;
+        QString elsewhere;
+        if (details) {
+            f->txtAandE->setText(QStringLiteral("A123"));
+            f->txtUrineComment->setPlainText(QStringLiteral("urine typed"));
+            stored = [] { return column(QStringLiteral("Demographics"), QStringLiteral("AandE")).toString(); };
+            shown = [&f] { return f->txtAandE->text(); };
+            save = [&f] { f->SaveDemographics(); };
+            elsewhere = QStringLiteral("UPDATE Demographics SET AandE = 'B999' WHERE SampleID = ?");
+        } else {
+            f->txtDemographicComment->setPlainText(QStringLiteral("typed comment"));
+            stored = [] { return comment(QStringLiteral("Demographic")).toString(); };
+            shown = [&f] { return f->txtDemographicComment->toPlainText(); };
+            save = [&f] { f->SaveComments(); };
+            elsewhere = QStringLiteral("UPDATE Observations SET Comment = 'changed elsewhere' WHERE SampleID = ? AND "
+                                       "Discipline = 'Demographic'");
+        }
+        const QString typed = shown();
+        {
+            db::Connection second;
+            QVERIFY(qvtest::openSecond(second));
+            db::exec(second, elsewhere, {Stored});
+            if (details)
+                db::exec(second, QStringLiteral("UPDATE Observations SET Comment = 'urine elsewhere' WHERE SampleID = ? "
+                                                "AND Discipline = 'MicroGeneral'"),
+                         {Stored});
+        }
+        const QString before = stored();
+        qv::BoxHook::reset();
+        if (road == QLatin1String("rule")) {
+            QVERIFY(f->storeRuleComment(QStringLiteral("MICROCDIFF"), QStringLiteral("Rule text")));
+            QCOMPARE(comment(QStringLiteral("MICROCDIFF")).toString(), QStringLiteral("Rule text"));
+        } else if (road == QLatin1String("consultant list")) {
+            qv::MicroSideScreens::consultantList = [] {
+                db::insert(qvtest::conn(), QStringLiteral("Observations"),
+                           {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("Discipline"), QStringLiteral("MicroConsultant")},
+                            {QStringLiteral("Comment"), QStringLiteral("Seen")}});
+            };
+            f->mnuConsultantList_Click();
+            qv::MicroSideScreens::consultantList = nullptr;
+        } else {
+            // The save of the comments is refused for the urine comment: the
+            // details typed beside it were no part of it.
+            f->SaveComments();
+            QVERIFY(askedChangedElsewhere());
+            QCOMPARE(comment(QStringLiteral("MicroGeneral")).toString(), QStringLiteral("urine elsewhere"));
+        }
+        QCOMPARE(shown(), typed);
+        QCOMPARE(stored(), before);
+
+        qv::BoxHook::reset();
+        save();
+        QVERIFY2(askedChangedElsewhere(), qPrintable(qv::BoxHook::texts().join(QLatin1Char('|'))));
+        QCOMPARE(stored(), before);
+        QCOMPARE(shown(), typed);
+        qv::BoxHook::reset();
+        save();
+        QVERIFY2(!askedChangedElsewhere(), qPrintable(qv::BoxHook::texts().join(QLatin1Char('|'))));
+        QCOMPARE(stored(), typed);
+    }
+
     // Demographics validated at another workstation after they were read:
     // the save is refused in the lock's sentence with the typing kept, the
     // boxes shown closed, a second save refused too; un-validating with the
