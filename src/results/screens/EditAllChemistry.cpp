@@ -9,6 +9,7 @@
 #include "frame/widgets/GridRoutines.h"
 #include "frame/core/Settings.h"
 #include "frame/core/UserStore.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
@@ -838,7 +839,10 @@ void ChemistryTab::outstandingClick(FlexGrid* g)
         if (iMsg(QStringLiteral("Remove ") + name + QStringLiteral(" from Requests?"), vbYesNo + vbQuestion) != vbYes)
             return;
         const QString code = g->rowData(row).toString();
-        RemoveRequest(m_dept, sample(), code.isEmpty() ? CodeForShort(m_dept, name) : code);
+        if (!writeOrTell(editallchemistry::kModule, QStringLiteral("grdOutstanding_Click"),
+                         QStringLiteral("Remove ") + name + QStringLiteral(" from Requests"),
+                         [&] { RemoveRequest(m_dept, sample(), code.isEmpty() ? CodeForShort(m_dept, name) : code); }))
+            return;
         if (g->rows() - g->fixedRows() == 1) {
             g->setTextMatrix(row, 0, QString());
             g->setRowData(row, QVariant());
