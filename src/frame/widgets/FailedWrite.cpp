@@ -18,7 +18,8 @@ void TellNotDone(const QString& caption)
 }
 
 bool changeOrTell(const QString& module, const QString& procedure, const QString& caption, const QString& what,
-                  const QString& sample, const std::function<void()>& change, const std::function<void()>& refresh)
+                  const QString& sample, const std::function<void()>& change, const std::function<void()>& refresh,
+                  const QList<const EditRecord*>& records)
 {
     // SaveOrTell calls its refresh only after a refusal it has told.
     bool refused = false;
@@ -26,7 +27,8 @@ bool changeOrTell(const QString& module, const QString& procedure, const QString
             refused = true;
             if (refresh)
                 refresh();
-        }))
+        },
+                   records))
         return true;
     if (!refused)
         TellNotDone(caption);

@@ -14,11 +14,14 @@
 //   if (!writeOrTell(kModule, QStringLiteral("cmdDelete_Click"), cmdDelete->text(), [&] { DeleteEntry(id); }))
 //       return;
 #include "frame/core/ErrorTrap.h"
+#include <QList>
 #include <QString>
 #include <functional>
 #include <utility>
 
 namespace qv {
+
+class EditRecord;
 
 // "\"<caption>\" could not be done. Nothing was changed."
 QString NotDoneText(const QString& caption);
@@ -42,10 +45,10 @@ bool writeOrTell(const QString& module, const QString& procedure, const QString&
 // The same for a change that goes through SaveOrTell (LeaveGuard.h): a change
 // refused because another workstation changed the rows meanwhile is told by
 // SaveOrTell in its own sentence and `refresh` shows the rows as stored; any
-// other failure is told by NotDoneText(caption). Returns true when the change
-// was stored.
+// other failure is told by NotDoneText(caption). `records` name the columns and
+// the lock as for SaveOrTell. Returns true when the change was stored.
 bool changeOrTell(const QString& module, const QString& procedure, const QString& caption, const QString& what,
                   const QString& sample, const std::function<void()>& change,
-                  const std::function<void()>& refresh = {});
+                  const std::function<void()>& refresh = {}, const QList<const EditRecord*>& records = {});
 
 } // namespace qv
