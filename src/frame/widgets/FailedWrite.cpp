@@ -6,9 +6,12 @@ namespace qv {
 
 QString NotDoneText(const QString& caption)
 {
-    // A button's caption carries its accelerator mark ("&Delete"); the sentence names it as the user reads it.
+    // A button's caption carries its accelerator mark ("&Delete", "Save && &Hold");
+    // the sentence names it as the user reads it.
     QString plain = caption;
-    plain.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    plain.replace(QStringLiteral("&&"), QStringLiteral("\x01"))
+        .remove(QLatin1Char('&'))
+        .replace(QLatin1Char('\x01'), QLatin1Char('&'));
     return QStringLiteral("\"%1\" could not be done. Nothing was changed.").arg(plain.trimmed());
 }
 
