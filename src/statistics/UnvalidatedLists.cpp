@@ -110,6 +110,8 @@ int QueueListedSamples(ListDiscipline d, const QList<ListedSample>& rows, const 
     const QString letter = QLatin1String(tablesOf(d).letter);
     const QString written = ListQueueLetter(d, REALIMM());
     int queued = 0;
+    // All the samples listed or none: a failure half-way leaves nothing queued.
+    db::Transaction all;
     for (const ListedSample& row : rows) {
         bool ok = false;
         const qint64 sample = row.SampleID.trimmed().toLongLong(&ok);
@@ -130,6 +132,7 @@ int QueueListedSamples(ListDiscipline d, const QList<ListedSample>& rows, const 
         tx.commit();
         ++queued;
     }
+    all.commit();
     return queued;
 }
 

@@ -8,6 +8,7 @@
 #include "frame/core/basShared.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/basBoxes.h"
 #include <QComboBox>
 #include <QFormLayout>
@@ -165,7 +166,9 @@ bool frmAddNewTest::save()
                 return;
             t.unitsConfirmed = true;
         }
-        c = AddNewTest(t);
+        if (!writeOrTell(frmaddnewtest::kModule, QStringLiteral("cmdSave_Click"), cmdSave->text(),
+                         [&] { c = AddNewTest(t); }))
+            return;
         if (c != NewTestCheck::Ok) {
             iMsg(NewTestMessage(c), vbCritical);
             return;

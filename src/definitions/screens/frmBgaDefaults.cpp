@@ -11,6 +11,7 @@
 #include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/RecordEdits.h"
 #include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/basBoxes.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -557,8 +558,13 @@ bool frmAddBgaCode::save()
             iMsg(QStringLiteral("Code already used."), vbCritical);
             return;
         }
-        if (!AddBgaTest(ListCodeFor(QStringLiteral("ST"), cmbSampleType->currentText()), txtCode->text(),
-                        txtShortName->text(), txtLongName->text(), cmbUnits->currentText())) {
+        bool stored = false;
+        if (!writeOrTell(QStringLiteral("frmAddBgaCode"), QStringLiteral("cmdSave_Click"), cmdSave->text(), [&] {
+                stored = AddBgaTest(ListCodeFor(QStringLiteral("ST"), cmbSampleType->currentText()), txtCode->text(),
+                                    txtShortName->text(), txtLongName->text(), cmbUnits->currentText());
+            }))
+            return;
+        if (!stored) {
             // Added at another workstation since the check above: the same words.
             iMsg(QStringLiteral("Code already used."), vbCritical);
             FillTest();

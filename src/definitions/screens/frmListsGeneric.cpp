@@ -4,6 +4,7 @@
 #include "frame/core/Colours.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/modExportExcel.h"
 #include <QGroupBox>
@@ -95,8 +96,9 @@ void GenericListScreen::cmdDelete_Click()
             // The question named the text read: a row renamed elsewhere since
             // is not deleted under it; the grid shows the rows as stored now,
             // the user's changes on top.
-            const bool deleted = SaveOrTell(module(), QStringLiteral("cmdDelete_Click"), QStringLiteral("list"), QString(),
-                                            [&] { DeleteListItem(ListType, item); }, [&] {
+            const bool deleted = changeOrTell(module(), QStringLiteral("cmdDelete_Click"), cmdDelete->text(),
+                                              QStringLiteral("list"), QString(),
+                                              [&] { DeleteListItem(ListType, item); }, [&] {
                                                 editModel().retake(LoadCodeList(ListType, writesColours()));
                                                 editModel().mark(-1);
                                                 showGrid();

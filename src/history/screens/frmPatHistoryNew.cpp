@@ -12,6 +12,7 @@
 #include "frame/widgets/Openers.h"
 #include "frame/widgets/Pickers.h"
 #include "frame/widgets/UpDownBuddy.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/basBoxes.h"
 #include "history/SearchDoors.h"
 #include <QCheckBox>
@@ -581,7 +582,11 @@ void frmPatHistoryNew::changeChart(int site, const QString& storedChart, const Q
     }
     // The patient renamed or removed at another workstation since the search:
     // no sample took the number, which must not look done.
-    if (ChangeChart(site, name, day, *chart) == 0)
+    int changed = 0;
+    if (!writeOrTell(frmpathistorynew::kModule, QStringLiteral("g_Click"), QStringLiteral("Change Chart Number"),
+                     [&] { changed = ChangeChart(site, name, day, *chart); }))
+        return;
+    if (changed == 0)
         iMsg(QStringLiteral("The Chart Number was not changed: no sample of %1, born %2, is stored now.").arg(name, dob),
              vbOKOnly + vbExclamation, QStringLiteral("Quorvane"));
     FillG();

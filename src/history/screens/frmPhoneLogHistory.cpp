@@ -5,6 +5,7 @@
 #include "frame/core/Format.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/modExportExcel.h"
 #include <QDateEdit>
@@ -183,7 +184,9 @@ void frmPhoneLogHistory::g_Click()
         if (iMsg(QStringLiteral("Are you sure you want to remove this phone log entry?"), vbYesNo + vbQuestion,
                  QStringLiteral("Quorvane"), 0xC0C000) != vbYes)
             return;
-        removePhoneLogEntry(g->rowData(row).toLongLong());
+        if (!writeOrTell(frmphoneloghistory::kModule, QStringLiteral("g_Click"), QStringLiteral("Remove phone log entry"),
+                         [&] { removePhoneLogEntry(g->rowData(row).toLongLong()); }))
+            return;
         FillG();
     });
 }

@@ -4,6 +4,7 @@
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/LinePrinter.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/basBoxes.h"
 #include <QEvent>
 #include <QGroupBox>
@@ -314,7 +315,11 @@ void frmRFT::cmdMove_Click()
             return;
         // A printing of another department, or one whose pages have gone
         // meanwhile, moves nothing: the row stays for what it still is.
-        if (moveReportToImmunology(SampleID, *p) == 0) {
+        int moved = 0;
+        if (!writeOrTell(frmrft::kModule, QStringLiteral("cmdMove_Click"), cmdMove->text(),
+                         [&] { moved = moveReportToImmunology(SampleID, *p); }))
+            return;
+        if (moved == 0) {
             iMsg(QStringLiteral("No page of this printing could be moved."), vbOKOnly, QStringLiteral("Quorvane"),
                  0xC0C000);
             return;

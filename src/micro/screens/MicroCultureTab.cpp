@@ -13,6 +13,7 @@
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/Openers.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/basBoxes.h"
 #include "micro/MicroSample.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
@@ -1028,11 +1029,13 @@ void CultureSection::cmbOrgName_LostFocus(int n)
     }
 }
 
-bool CultureSection::removeResults(const QString& procedure, const std::function<void()>& remove)
+bool CultureSection::removeResults(const QString& procedure, const QString& caption,
+                                   const std::function<void()>& remove)
 {
     const SectionAsRead asRead = f.sectionAsRead(TabCS);
-    return SaveOrTell(
-        MicroScreenModule, procedure, QStringLiteral("culture"), f.txtSampleID->text(),
+    // A removal that fails for another reason is told too: it must not look done.
+    return changeOrTell(
+        MicroScreenModule, procedure, caption, QStringLiteral("culture"), f.txtSampleID->text(),
         [&] { StoreSectionResults(asRead, remove); }, [this] { f.showSectionStateAgain(TabCS); },
         {f.sectionLocksRecord()});
 }
@@ -1048,7 +1051,7 @@ void CultureSection::cmdDelete_Click(int n)
     // The isolate goes only while it holds what was read: one changed at
     // another workstation meanwhile is refused in one sentence.
     // Nor from a culture validated or locked at another workstation since.
-    removeResults(QStringLiteral("cmdDelete_Click"), [&] {
+    removeResults(QStringLiteral("cmdDelete_Click"), cmdDelete[size_t(n)]->text(), [&] {
         if (m_loaded[size_t(n)])
             DeleteIsolate(f.shownSample(), n, *m_loaded[size_t(n)]);
         else
@@ -1074,7 +1077,8 @@ void CultureSection::grdAB_Click(int n, int row, int col)
                                  QStringLiteral("Quorvane")) == vbYes;
         // The stored result goes only while it is as read: one entered or
         // changed at another workstation meanwhile is refused in one sentence.
-        if (remove && removeResults(QStringLiteral("grdAB_Click"), [&] {
+        if (remove && removeResults(QStringLiteral("grdAB_Click"),
+                                    QStringLiteral("Remove ") + r.name.trimmed() + QStringLiteral(" from List"), [&] {
                 DeleteSensitivities(id, n, {r.name.trimmed()}, m_loadedRows[size_t(n)]);
             })) {
             rows.removeAt(row - 1);
@@ -1153,7 +1157,7 @@ void CultureSection::cmdRemoveSecondary_Click(int n)
         if (r.secondary)
             secondary << r.name;
     // Together, and only while each stored result is as read.
-    if (!removeResults(QStringLiteral("cmdRemoveSecondary_Click"),
+    if (!removeResults(QStringLiteral("cmdRemoveSecondary_Click"), cmdRemoveSecondary[size_t(n)]->text(),
                        [&] { DeleteSensitivities(id, n, secondary, m_loadedRows[size_t(n)]); }))
         return;
     for (int i = int(rows.size()) - 1; i >= 0; --i)

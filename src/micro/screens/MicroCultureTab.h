@@ -148,7 +148,7 @@ private:
     // antibiotic), only while the section is as read: never from a culture
     // validated or locked at another workstation since; false when nothing
     // was removed.
-    bool removeResults(const QString& procedure, const std::function<void()>& remove);
+    bool removeResults(const QString& procedure, const QString& caption, const std::function<void()>& remove);
     void edited();
     void blockReport(int n, micro::BlockReport block);
     QWidget* m_page = nullptr;

@@ -9,6 +9,7 @@
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/Pickers.h"
 #include "frame/widgets/Printers.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/modExportExcel.h"
 #include "micro/MicroExternals.h"
@@ -435,11 +436,11 @@ void frmEditMicroExternals::cmdDelete_Click()
             return;
         // The test goes only while its result is as read: one entered or
         // removed at another workstation meanwhile is refused in one sentence.
-        if (!SaveOrTell(MicroExternalScreensFile::kModule, QStringLiteral("cmdDelete_Click"),
-                        QStringLiteral("referred tests"), txtSampleID->text(), [&] {
-                            DeleteExternal(StoredMicroNumber(txtSampleID->text()), test,
-                                           read == m_read.cend() ? std::nullopt : std::optional<LoadedValues>(*read));
-                        }))
+        if (!changeOrTell(MicroExternalScreensFile::kModule, QStringLiteral("cmdDelete_Click"), cmdDelete->text(),
+                          QStringLiteral("referred tests"), txtSampleID->text(), [&] {
+                              DeleteExternal(StoredMicroNumber(txtSampleID->text()), test,
+                                             read == m_read.cend() ? std::nullopt : std::optional<LoadedValues>(*read));
+                          }))
             return;
         trap(MicroExternalScreensFile::kModule, QStringLiteral("cmdDelete_Click"), [&] {
             m_atLoad.remove(test.trimmed());

@@ -7,6 +7,7 @@
 #include "frame/widgets/EditRecord.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/Openers.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/basSharedScreen.h"
 #include "micro/MicroResultRows.h"
@@ -546,7 +547,9 @@ void UrineSection::cmdDeleteMicroscopy_Click()
                  UrineSectionFile::QuestionColour);
             return;
         }
-        DeleteUrineMicroscopy(f.shownSample());
+        if (!writeOrTell(MicroScreenModule, QStringLiteral("cmdDeleteMicroscopy_Click"),
+                         QStringLiteral("Remove all Microscopy results"), [&] { DeleteUrineMicroscopy(f.shownSample()); }))
+            return;
         f.LoadAllDetails();
     });
 }
@@ -563,7 +566,9 @@ void UrineSection::cmdDeleteIQ200_Click()
             return;
         if (!VerifyUserPassword(iBOX(QStringLiteral("Password required"), QStringLiteral("Quorvane"), QString(), true)))
             return;
-        DeleteIQ200(f.SampleIDWithOffset);
+        if (!writeOrTell(MicroScreenModule, QStringLiteral("cmdDeleteIQ200_Click"), cmdDeleteIQ200->toolTip(),
+                         [&] { DeleteIQ200(f.SampleIDWithOffset); }))
+            return;
         load();
     });
 }

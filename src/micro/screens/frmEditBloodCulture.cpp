@@ -9,6 +9,7 @@
 #include "micro/MicroDemographics.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/Printers.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/basLibraryScreen.h"
 #include "micro/BloodCulture.h"
@@ -382,11 +383,14 @@ bool frmEditBloodCulture::writeCulture(CultureValidation choice, const std::func
         });
 }
 
-bool frmEditBloodCulture::removeResults(const QString& procedure, const std::function<void()>& remove)
+bool frmEditBloodCulture::removeResults(const QString& procedure, const QString& caption,
+                                        const std::function<void()>& remove)
 {
     const SectionAsRead asRead{SampleIDWithOffset, 0, QStringLiteral("B"), m_validated, false};
-    return SaveOrTell(
-        frmEditBloodCultureFile::kModule, procedure, QStringLiteral("blood culture"), header->header().lblSampleID,
+    // A removal that fails for another reason is told too: it must not look done.
+    return changeOrTell(
+        frmEditBloodCultureFile::kModule, procedure, caption, QStringLiteral("blood culture"),
+        header->header().lblSampleID,
         [&] { StoreSectionResults(asRead, remove); },
         [&] {
             // Validated meanwhile: shown closed.
@@ -808,7 +812,8 @@ void frmEditBloodCulture::grdAB_Click(int n, int row, int col)
         g->setEnabled(false);
         if (iMsg(QStringLiteral("Remove ") + r.name.trimmed() + QStringLiteral(" from List?"), vbYesNo,
                  QStringLiteral("Quorvane")) == vbYes &&
-            removeResults(QStringLiteral("grdAB_Click"), [&] {
+            removeResults(QStringLiteral("grdAB_Click"),
+                          QStringLiteral("Remove ") + r.name.trimmed() + QStringLiteral(" from List"), [&] {
                 DeleteSensitivities(SampleIDWithOffset, n, {r.name.trimmed()}, m_rowsRead[size_t(n)]);
             })) {
             rows.removeAt(row - 1);
@@ -889,7 +894,7 @@ void frmEditBloodCulture::cmdRemoveSecondary_Click(int n)
         if (r.secondary)
             secondary << r.name;
     // Together, and only while each stored result is as read.
-    if (!removeResults(QStringLiteral("cmdRemoveSecondary_Click"),
+    if (!removeResults(QStringLiteral("cmdRemoveSecondary_Click"), cmdRemoveSecondary[size_t(n)]->text(),
                        [&] { DeleteSensitivities(SampleIDWithOffset, n, secondary, m_rowsRead[size_t(n)]); }))
         return;
     for (int i = int(rows.size()) - 1; i >= 0; --i)

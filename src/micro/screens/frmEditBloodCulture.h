@@ -123,7 +123,7 @@ private:
     // Removes stored results at once (a forced or secondary antibiotic), only
     // while the section is as read: never from a culture validated at
     // another workstation since; false when nothing was removed.
-    bool removeResults(const QString& procedure, const std::function<void()>& remove);
+    bool removeResults(const QString& procedure, const QString& caption, const std::function<void()>& remove);
     QString m_cultureAtLoad;
     // The organism groups and names as loaded: leaving one looks up what was typed.
     TextsAtLoad m_namesAtLoad;

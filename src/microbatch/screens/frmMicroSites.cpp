@@ -9,6 +9,7 @@
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/LinePrinter.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/basBoxes.h"
 #include "microbatch/MicroSites.h"
 #include <QGroupBox>
@@ -208,7 +209,8 @@ void frmMicroSites::optABs_MouseUp(int index)
         if (n == DEFAULTABS)
             return;
         if (iMsg(QStringLiteral("Do you want to reset the Default to %1 ?").arg(n), vbYesNo + vbQuestion) == vbYes)
-            SetDefaultAntibiotics(n);
+            writeOrTell(frmMicroSitesFile::Module, QStringLiteral("optABs_MouseUp"),
+                        QStringLiteral("Reset the Default to %1").arg(n), [&] { SetDefaultAntibiotics(n); });
     });
 }
 
@@ -284,9 +286,16 @@ void frmMicroSites::cmdDelete_Click()
         const CodeListItem site = m_model.at(i);
         if (iMsg(QStringLiteral("Delete site %1?").arg(site.Text), vbYesNo + vbQuestion) != vbYes)
             return;
-        try {
-            DeleteMicroSite(site);
-        } catch (const db::ChangedElsewhere&) {
+        bool changedElsewhere = false;
+        if (!writeOrTell(frmMicroSitesFile::Module, QStringLiteral("cmdDelete_Click"), cmdDelete->text(), [&] {
+                try {
+                    DeleteMicroSite(site);
+                } catch (const db::ChangedElsewhere&) {
+                    changedElsewhere = true;
+                }
+            }))
+            return;
+        if (changedElsewhere) {
             iMsg(ChangedElsewhereText(QStringLiteral("site %1").arg(site.Text), QString(), {}), vbExclamation);
             return;
         }

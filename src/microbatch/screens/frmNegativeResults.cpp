@@ -6,6 +6,7 @@
 #include "frame/core/Colours.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/modExportExcel.h"
@@ -244,8 +245,10 @@ void frmNegativeResults::cmdDelete_Click()
             return;
         if (iMsg(QStringLiteral("Delete \"%1\"?").arg(m_rows.cell(i, 1).trimmed()), vbYesNo + vbQuestion) != vbYes)
             return;
+        if (!writeOrTell(frmNegativeResultsFile::Module, QStringLiteral("cmdDelete_Click"), cmdDelete->text(),
+                         [&] { DeleteNegativeResult(cmbSite->currentText(), m_rows.cell(i, 0), m_rows.cell(i, 1)); }))
+            return;
         cmdDelete->setVisible(false);
-        DeleteNegativeResult(cmbSite->currentText(), m_rows.cell(i, 0), m_rows.cell(i, 1));
         FillG();
         showMoveButtons(false);
     });

@@ -5,6 +5,7 @@
 #include "frame/widgets/EditRecord.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/LeaveGuard.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/basBoxes.h"
 #include "microbatch/BatchKit.h"
 #include <QHBoxLayout>
@@ -161,8 +162,9 @@ void frmViewIQ200Repeat::cmdDelete_Click()
              vbQuestion + vbYesNo, QStringLiteral("Quorvane"))
         != vbYes)
         return;
-    if (SaveOrTell(frmViewIQ200RepeatFile::Module, QStringLiteral("cmdDelete_Click"), QStringLiteral("urinalysis repeats"),
-                   QString(), [&] { DeleteIQ200Repeats(SampleID, m_rows); }, [this] { FillG(); }))
+    if (changeOrTell(frmViewIQ200RepeatFile::Module, QStringLiteral("cmdDelete_Click"), cmdDelete->text(),
+                     QStringLiteral("urinalysis repeats"), QString(), [&] { DeleteIQ200Repeats(SampleID, m_rows); },
+                     [this] { FillG(); }))
         unload();
 }
 

@@ -14,6 +14,7 @@
 #include "frame/widgets/EditRecord.h"
 #include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/LeaveGuard.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/basBoxes.h"
 #include "results/EntrySideButtons.h"
 #include <QComboBox>
@@ -560,16 +561,26 @@ bool frmConsultantListView::saveComment(int site)
             saved = false;
             return;
         }
-        ConsultantOutcome done;
-        try {
-            done = SaveConsultantComment(site, stored, comment, UserName, t.commentRead);
-        } catch (const db::ChangedElsewhere& e) {
+        ConsultantOutcome done{};
+        std::optional<QStringList> changedElsewhere;
+        // Any other failure is told too, and is not taken as saved by the road that asked for it.
+        if (!writeOrTell(frmconsultantlistview::kModule, QStringLiteral("cmdSaveC_Click"), t.save->text(), [&] {
+                try {
+                    done = SaveConsultantComment(site, stored, comment, UserName, t.commentRead);
+                } catch (const db::ChangedElsewhere& e) {
+                    changedElsewhere = e.columns();
+                }
+            })) {
+            saved = false;
+            return;
+        }
+        if (changedElsewhere) {
             // The comment stays on show over the one stored meanwhile; a
             // second Save writes knowingly.
             saved = false;
             const QString number = t.current >= 1 && t.current < t.ready->rows() ? t.ready->textMatrix(t.current, 0)
                                                                                    : QString::number(stored);
-            iMsg(ChangedElsewhereText(QStringLiteral("consultant's comment"), number, e.columns()), vbExclamation);
+            iMsg(ChangedElsewhereText(QStringLiteral("consultant's comment"), number, *changedElsewhere), vbExclamation);
             t.commentRead = ConsultantComment(stored, site);
             return;
         }

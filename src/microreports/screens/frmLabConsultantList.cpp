@@ -5,6 +5,7 @@
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/LinePrinter.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/basBoxes.h"
 #include <QApplication>
 #include <QDateTimeEdit>
@@ -191,9 +192,14 @@ void frmLabConsultantList::grdSID_Click()
                 grdSID->setTextMatrix(row, kAckCol, yesNo(ack));
             } else if (col == 0) {
                 const QString number = grdSID->textMatrix(row, 0);
+                bool removed = true;
                 if (iMsg(QStringLiteral("Are You Sure you want to delete sampleID ") + number, vbYesNo + vbQuestion) ==
                         vbYes &&
-                    !RemoveFromConsultantReview(stored, ConsultantListStatus::ReturnedToLab)) {
+                    !writeOrTell(kModule, QStringLiteral("grdSID_Click"), QStringLiteral("Delete sampleID ") + number, [&] {
+                        removed = RemoveFromConsultantReview(stored, ConsultantListStatus::ReturnedToLab);
+                    }))
+                    return;
+                if (!removed) {
                     FillGrid();
                     iMsg(movedElsewhere(number), vbInformation);
                     return;
@@ -222,7 +228,10 @@ void frmLabConsultantList::cmdRemove_Click()
         if (iMsg(QStringLiteral("Are you sure you want to remove selected report from consultant list"),
                  vbYesNo + vbQuestion) != vbYes)
             return;
-        const bool removed = RemoveFromConsultantReview(stored, ConsultantListStatus::WithConsultant);
+        bool removed = false;
+        if (!writeOrTell(frmlabconsultantlist::kModule, QStringLiteral("cmdRemove_Click"), cmdRemove->text(),
+                         [&] { removed = RemoveFromConsultantReview(stored, ConsultantListStatus::WithConsultant); }))
+            return;
         const QString number = grdSID->textMatrix(row, 0);
         cmdRemove->setEnabled(false);
         FillGrid();

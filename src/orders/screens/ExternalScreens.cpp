@@ -7,6 +7,7 @@
 #include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/LinePrinter.h"
 #include "frame/widgets/Pickers.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/modExportExcel.h"
 #include <QComboBox>
@@ -733,7 +734,9 @@ void frmAddress::cmdAdd_Click()
         if (orders::ExtAddressExists(a.code) &&
             iMsg(QStringLiteral("This code already used. Edit this entry?"), vbYesNo + vbQuestion) != vbYes)
             return;
-        orders::SaveExtAddress(a);
+        // A failed save keeps the typed address in the boxes.
+        if (!writeOrTell(kAddress, QStringLiteral("cmdAdd_Click"), cmdAdd->text(), [&] { orders::SaveExtAddress(a); }))
+            return;
         clearBoxes();
         FillG();
     });

@@ -12,6 +12,7 @@
 #include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/RecordEdits.h"
 #include "frame/widgets/Pickers.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/basBoxes.h"
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -812,7 +813,9 @@ void frmNewOrder::SetDisplay(const QString& choice)
                  vbQuestion + vbYesNo)
             != vbYes)
             return;
-        SaveOptionSetting(QStringLiteral("LongOrShortBioNames"), choice);
+        if (!writeOrTell(frmneworder::kModule, QStringLiteral("SetDisplay"), QStringLiteral("Reset the Default Display"),
+                         [&] { SaveOptionSetting(QStringLiteral("LongOrShortBioNames"), choice); }))
+            return;
         LONGORSHORTBIONAMES.setAll(choice);
     });
 }

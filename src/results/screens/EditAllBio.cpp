@@ -11,6 +11,7 @@
 #include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/Pickers.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
@@ -606,7 +607,9 @@ void EditAllBio::bAddBio_Click()
                                 [&] { MarkResultValidPrinted(ChemTab::Bio, n, t.code, UserCode, typed); }))
                 return;
             if (iMsg(QStringLiteral("Do you wish all outstanding requests Deleted!"), vbYesNo + vbQuestion) == vbYes)
-                RemoveAllRequests(ChemTab::Bio, n);
+                writeOrTell(editallbio::kModule, QStringLiteral("bAddBio_Click"),
+                            QStringLiteral("Delete all outstanding requests"),
+                            [&] { RemoveAllRequests(ChemTab::Bio, n); });
             const QString comment = iBOX(QStringLiteral("Enter Bad Comment")).trimmed();
             f.txtBioComment->setPlainText(
                 QString(f.txtBioComment->toPlainText() + QLatin1Char(' ') + comment).trimmed());

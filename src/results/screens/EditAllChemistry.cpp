@@ -10,6 +10,7 @@
 #include "frame/widgets/GridRoutines.h"
 #include "frame/core/Settings.h"
 #include "frame/core/UserStore.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
@@ -851,7 +852,10 @@ void ChemistryTab::outstandingClick(FlexGrid* g)
             return;
         const QString listed = g->rowData(row).toString();
         const QString code = listed.isEmpty() ? CodeForShort(m_dept, name) : listed;
-        RemoveRequest(m_dept, sample(), code);
+        if (!writeOrTell(editallchemistry::kModule, QStringLiteral("grdOutstanding_Click"),
+                         QStringLiteral("Remove ") + name + QStringLiteral(" from Requests"),
+                         [&] { RemoveRequest(m_dept, sample(), code); }))
+            return;
         // Every line of the code goes with its request rows: a test requested
         // twice is listed twice, and both rows were deleted.
         for (int r = g->rows() - 1; r >= g->fixedRows(); --r) {

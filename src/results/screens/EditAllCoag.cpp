@@ -16,6 +16,7 @@
 #include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/Pickers.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/basSharedScreen.h"
 #include "results/PrintQueue.h"
@@ -679,9 +680,11 @@ void EditAllCoag::bAddCoag_Click()
             reloadKeepingTyped(true);
             return;
         }
+        // The result stays added whether or not its requests could be deleted.
         if (added == CoagAdded::BadSample
             && iMsg(QStringLiteral("Do you wish all outstanding requests Deleted!"), vbYesNo + vbQuestion) == vbYes)
-            RemoveAllCoagRequests(n);
+            writeOrTell(editallcoag::kModule, QStringLiteral("bAddCoag_Click"),
+                        QStringLiteral("Delete all outstanding requests"), [&] { RemoveAllCoagRequests(n); });
         for (int r = grdOutstandingCoag->fixedRows(); r < grdOutstandingCoag->rows(); ++r)
             if (grdOutstandingCoag->textMatrix(r, 0) == name) {
                 const QString code = grdOutstandingCoag->rowData(r).toString();
@@ -805,7 +808,10 @@ void EditAllCoag::grdOutstandingCoag_Click(int row)
         if (iMsg(QStringLiteral("Remove ") + name + QStringLiteral(" from Requests?"), vbYesNo + vbQuestion) != vbYes)
             return;
         const QString code = g->rowData(row).toString();
-        RemoveCoagRequest(f.sampleID(), code.isEmpty() ? CoagCodeFor(name) : code);
+        if (!writeOrTell(editallcoag::kModule, QStringLiteral("grdOutstandingCoag_Click"),
+                         QStringLiteral("Remove ") + name + QStringLiteral(" from Requests"),
+                         [&] { RemoveCoagRequest(f.sampleID(), code.isEmpty() ? CoagCodeFor(name) : code); }))
+            return;
         if (g->rows() - g->fixedRows() == 1) {
             g->setTextMatrix(row, 0, QString());
             g->setRowData(row, QVariant());

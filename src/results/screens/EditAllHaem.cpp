@@ -15,6 +15,7 @@
 #include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/Openers.h"
 #include "frame/widgets/Pickers.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/basBoxes.h"
 #include "results/GenericResults.h"
 #include "results/screens/EditAllHooks.h"
@@ -1206,7 +1207,8 @@ void EditAllHaem::chkBad_MouseUp()
             if (iMsg(QStringLiteral("Do you wish all outstanding requests Deleted!"), vbYesNo) == vbYes) {
                 const qint64 n = f.sampleID();
                 if (n > 0)
-                    DeleteHaemRequests(n);
+                    writeOrTell(editallhaem::kModule, QStringLiteral("chkBad_MouseUp"),
+                                QStringLiteral("Delete all outstanding requests"), [&] { DeleteHaemRequests(n); });
             }
             if (iMsg(QStringLiteral("Do you wish all to clear all results!"), vbYesNo) == vbYes) {
                 ClearHgb();

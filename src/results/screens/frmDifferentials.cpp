@@ -3,6 +3,7 @@
 #include "frame/core/Globals.h"
 #include "frame/core/basShared.h"
 #include "frame/widgets/Beep.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/basBoxes.h"
 #include "results/screens/EditAllHooks.h"
 #include <QCheckBox>
@@ -241,7 +242,11 @@ void frmDifferentials::bSave_Click()
         }
         if (total < 100 && iMsg(QStringLiteral("Diff less than 100%. Continue"), vbYesNo) != vbYes)
             return;
-        SaveDifferential(n, t, lWBC->text(), cPrint->isChecked(), oSaveSettings->isChecked(), UserCode);
+        // A failed save keeps the counts typed and the screen open.
+        if (!writeOrTell(frmdifferentials::kModule, QStringLiteral("bSave_Click"), bSave->text(), [&] {
+                SaveDifferential(n, t, lWBC->text(), cPrint->isChecked(), oSaveSettings->isChecked(), UserCode);
+            }))
+            return;
         m_stored = t;
         if (onSaved)
             onSaved();

@@ -7,6 +7,7 @@
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/LeaveGuard.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/basBoxes.h"
 #include "results/screens/frmHaemErrors.h"
 #include <QCheckBox>
@@ -221,15 +222,16 @@ void frmViewHaemRep::bswap_Click()
     const HaemRun* current = currentRun();
     if (!repeat || !current)
         return;
-    if (runsSaved(QStringLiteral("bswap_Click"), [&] { SwapHaemRuns(*current, *repeat, m_columns, carry()); }))
+    if (runsSaved(QStringLiteral("bswap_Click"), bswap->text(), [&] { SwapHaemRuns(*current, *repeat, m_columns, carry()); }))
         unload();
 }
 
 // A run changed, removed or validated at another workstation since the grid
 // was filled is told in one sentence and the stored runs are shown again.
-bool frmViewHaemRep::runsSaved(const QString& procedure, const std::function<void()>& write)
+bool frmViewHaemRep::runsSaved(const QString& procedure, const QString& caption, const std::function<void()>& write)
 {
-    return SaveOrTell(frmviewhaemrep::kModule, procedure, QStringLiteral("haematology results"),
+    // A swap, move or delete that fails for another reason is told too: it must not look done.
+    return changeOrTell(frmviewhaemrep::kModule, procedure, caption, QStringLiteral("haematology results"),
                       lSampleID->text().trimmed(), write, [this] {
                           showChoice(false);
                           FillG();
@@ -242,7 +244,7 @@ void frmViewHaemRep::bmove_Click()
     const HaemRun* current = currentRun();
     if (!repeat || !current)
         return;
-    if (runsSaved(QStringLiteral("bmove_Click"), [&] { MoveHaemRepeat(*current, *repeat, m_columns, carry()); }))
+    if (runsSaved(QStringLiteral("bmove_Click"), bmove->text(), [&] { MoveHaemRepeat(*current, *repeat, m_columns, carry()); }))
         unload();
 }
 
@@ -256,7 +258,7 @@ void frmViewHaemRep::bdelete_Click()
                  WarningColour)
             != vbYes)
             return;
-        if (!runsSaved(QStringLiteral("bdelete_Click"), [&] { DeleteHaemRepeat(*repeat); }))
+        if (!runsSaved(QStringLiteral("bdelete_Click"), bdelete->text(), [&] { DeleteHaemRepeat(*repeat); }))
             return;
         showChoice(false);
         FillG();

@@ -54,7 +54,7 @@ protected:
 private:
     // Runs a swap, move or delete; a run changed meanwhile is told and the
     // stored runs shown (false).
-    bool runsSaved(const QString& procedure, const std::function<void()>& write);
+    bool runsSaved(const QString& procedure, const QString& caption, const std::function<void()>& write);
     void showChoice(bool on);
     qint64 sample() const;
     const HaemRun* currentRun() const;

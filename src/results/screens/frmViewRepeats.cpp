@@ -5,6 +5,7 @@
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/LeaveGuard.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/basBoxes.h"
 #include "results/ResultSupport.h"
 #include "results/screens/EditAllBio.h"
@@ -226,9 +227,9 @@ void ChemistryRepeatViewer::cmdDelete_Click()
 {
     if (iMsg(kDeleteQuestion, vbYesNo + vbQuestion) != vbYes)
         return;
-    if (!SaveOrTell(objectName(), QStringLiteral("cmdDelete_Click"), QStringLiteral("repeat results"),
-                    QString::number(m_entry.sampleID()), [&] { DeleteAllRepeats(m_dept, m_entry.sampleID(), m_rows); },
-                    [this] { FillList(); }))
+    if (!changeOrTell(objectName(), QStringLiteral("cmdDelete_Click"), cmdDelete->text(), QStringLiteral("repeat results"),
+                      QString::number(m_entry.sampleID()),
+                      [&] { DeleteAllRepeats(m_dept, m_entry.sampleID(), m_rows); }, [this] { FillList(); }))
         return;
     trap(objectName(), QStringLiteral("cmdDelete_Click"), [&] { reloadTab(); });
     unload();
@@ -370,9 +371,9 @@ void frmCoagRepeats::cmdDelete_Click()
         // Asked as on the other viewers: nothing is deleted on No.
         if (iMsg(kDeleteQuestion, vbYesNo + vbQuestion) != vbYes)
             return;
-        if (!SaveOrTell(objectName(), QStringLiteral("cmdDelete_Click"), QStringLiteral("repeat results"),
-                        QString::number(*n), [&] { DeleteAllRepeats(QStringLiteral("Coag"), *n, m_rows); },
-                        [this] { FillList(); }))
+        if (!changeOrTell(objectName(), QStringLiteral("cmdDelete_Click"), cmdDelete->text(),
+                          QStringLiteral("repeat results"), QString::number(*n),
+                          [&] { DeleteAllRepeats(QStringLiteral("Coag"), *n, m_rows); }, [this] { FillList(); }))
             return;
         reloadCoagulation();
         unload();

@@ -8,6 +8,7 @@
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/LinePrinter.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/basBoxes.h"
 #include <QComboBox>
 #include <QDateEdit>
@@ -398,7 +399,8 @@ void AbnormalsScreen::bPrintReports_Click()
         if (const auto question = immPrintQuestion(int(samples.size())))
             if (iMsg(*question, vbYesNo + vbQuestion) != vbYes)
                 return;
-        queueImmunologyReports(samples);
+        writeOrTell(module(), QStringLiteral("bPrintReports_Click"), bPrintReports->text(),
+                    [&] { queueImmunologyReports(samples); });
     });
 }
 

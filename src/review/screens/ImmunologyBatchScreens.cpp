@@ -6,6 +6,7 @@
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/LeaveGuard.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/basBoxes.h"
 #include "results/ResultSupport.h"
 #include <QApplication>
@@ -573,8 +574,9 @@ bool frmBatchHiv::saveResults()
         // A result stored at another workstation since the range was listed
         // refuses the save in one sentence; the range is listed again under
         // the results switched.
-        if (!SaveOrTell(HivModule, QStringLiteral("cmdSave_Click"), QStringLiteral("list of HIV results"), QString(),
-                        [&] { saved = saveHiv(entries, UserCode); }, [this] { relistKeepingTyped(); }))
+        if (!changeOrTell(HivModule, QStringLiteral("cmdSave_Click"), cmdSave->text(),
+                          QStringLiteral("list of HIV results"), QString(), [&] { saved = saveHiv(entries, UserCode); },
+                          [this] { relistKeepingTyped(); }))
             return;
         auto numbers = [](const QList<qint64>& list) {
             QStringList out;

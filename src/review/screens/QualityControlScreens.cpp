@@ -8,6 +8,7 @@
 #include "frame/core/TextWidths.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/LinePrinter.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/basBoxes.h"
 #include <QAction>
 #include <QChart>
@@ -497,8 +498,12 @@ void frcControl::cmdRemove_Click()
         if (iMsg(QStringLiteral("Remove the %1 result of sample %2?").arg(m_parameter).arg(sample), vbYesNo + vbQuestion)
             != vbYes)
             return;
-        const QcRemoved removed =
-            removeControlResult(dept, lblName->text(), m_parameter, sample, item->data(Qt::UserRole + 1).toString());
+        QcRemoved removed = QcRemoved::NotAMaterial;
+        if (!writeOrTell(kChart, QStringLiteral("cmdRemove_Click"), cmdRemove->text(), [&] {
+                removed = removeControlResult(dept, lblName->text(), m_parameter, sample,
+                                              item->data(Qt::UserRole + 1).toString());
+            }))
+            return;
         if (removed == QcRemoved::ChangedElsewhere)
             iMsg(QStringLiteral("The %1 result of sample %2 was changed at another workstation after the chart was "
                                 "drawn. Nothing was removed.")

@@ -9,6 +9,7 @@
 #include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/LinePrinter.h"
 #include "frame/widgets/Openers.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/basBoxes.h"
 #include "statistics/screens/OutstandingSideScreens.h"
 #include "statistics/screens/StatisticsControls.h"
@@ -254,7 +255,10 @@ void frmNotValidatedPrinted::cmdPrintSamples_Click()
         if (iMsg(QStringLiteral("Are you sure you want to send ") + n + QStringLiteral(" samples for printing?"),
                  vbYesNo + vbQuestion, QStringLiteral("Batch Printing")) != vbYes)
             return;
-        statistics::QueueListedSamples(discipline(), m_listed, UserName);
+        if (!writeOrTell(frmnotvalidatedprinted::kModule, QStringLiteral("cmdPrintSamples_Click"),
+                         cmdPrintSamples->text(),
+                         [&] { statistics::QueueListedSamples(discipline(), m_listed, UserName); }))
+            return;
         iMsg(n + QStringLiteral(" Samples sent for printing"));
         FillG();
     });

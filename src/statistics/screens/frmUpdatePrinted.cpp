@@ -1,6 +1,7 @@
 #include "statistics/screens/frmUpdatePrinted.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/basBoxes.h"
 #include <QGridLayout>
 #include <QPushButton>
@@ -9,7 +10,6 @@ namespace qv {
 
 namespace frmupdateprinted {
 const QString kModule = QStringLiteral("frmUpdatePrinted");
-const QString NotDoneMessage = QStringLiteral("\"%1\" could not be done. Nothing was changed.");
 } // namespace frmupdateprinted
 
 using statistics::MasterButton;
@@ -42,8 +42,8 @@ void frmUpdatePrinted::button_Click(MasterButton b)
         return;
     // Nothing follows a Yes that worked; one that did not (a table held by
     // another workstation) must not look the same.
-    if (!trap(frmupdateprinted::kModule, QStringLiteral("button_Click"), [&] { statistics::RunMasterButton(b); }))
-        iMsg(frmupdateprinted::NotDoneMessage.arg(caption), vbExclamation);
+    writeOrTell(frmupdateprinted::kModule, QStringLiteral("button_Click"), caption,
+                [&] { statistics::RunMasterButton(b); });
 }
 
 } // namespace qv

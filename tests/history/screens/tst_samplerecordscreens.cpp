@@ -320,6 +320,43 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT PhonedTo FROM PhoneLog").toString(), QStringLiteral("Dr Who"));
     }
 
+    // A removal said Yes to that fails (the table held or gone at another
+    // workstation) is told, and the entry stays listed and stored.
+    void aPhoneLogRemovalThatFailsSaysSo_data()
+    {
+        QTest::addColumn<bool>("tableAway");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("removed") << false << 0 << "Are you sure you want to remove this phone log entry?";
+        QTest::newRow("the table held elsewhere: told, nothing removed")
+            << true << 1 << "\"Remove phone log entry\" could not be done. Nothing was changed.";
+    }
+    void aPhoneLogRemovalThatFailsSaysSo()
+    {
+        QFETCH(bool, tableAway);
+        QFETCH(int, stored);
+        QFETCH(QString, told);
+        db::exec(0, "INSERT INTO PhoneLog (SampleID, DateTime, Discipline, PhonedTo) VALUES (20, ?, 'HB      ', 'W')",
+                 {QDateTime::currentDateTime()});
+        auto& f = Screen::instance<frmPhoneLogHistory>();
+        f.SampleID = QStringLiteral("20");
+        f.show();
+        f.activate();
+        QCOMPARE(f.g->textMatrix(1, 1), QStringLiteral("20"));
+        if (tableAway)
+            db::exec(0, "ALTER TABLE PhoneLog RENAME TO PhoneLogAway");
+        BoxHook::push(vbYes);
+        f.g->clickCell(1, 14);
+        if (tableAway)
+            db::exec(0, "ALTER TABLE PhoneLogAway RENAME TO PhoneLog");
+        QCOMPARE(BoxHook::last().text, told);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM PhoneLog").toInt(), stored);
+        if (stored)
+            QCOMPARE(f.g->textMatrix(1, 1), QStringLiteral("20"));
+        // The failure is in the error log, and only it.
+        QCOMPARE(int(db::exec(0, "DELETE FROM ErrorLog WHERE ModuleName = 'frmPhoneLogHistory'")), tableAway ? 1 : 0);
+    }
+
     void historyOpenedOnASample()
     {
         for (qint64 id : {20, 21}) {

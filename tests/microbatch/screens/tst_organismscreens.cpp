@@ -364,27 +364,41 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Organisms WHERE Code = 'NG'").toInt(), 1);
     }
 
-    // A wording is deleted at once, so the user is asked first.
+    // A wording is deleted at once, so the user is asked first; a Yes that
+    // fails (the table held at another workstation) says so and keeps it.
     void deleteTakesThePaintedRowOnlyWhenTheUserSaysSo_data()
     {
         QTest::addColumn<long>("answer");
+        QTest::addColumn<bool>("tableAway");
         QTest::addColumn<QStringList>("rows");
-        QTest::newRow("Yes deletes it") << long(vbYes) << QStringList{"NG|No growth"};
-        QTest::newRow("No keeps it") << long(vbNo) << QStringList{"NG|No growth", "NS|No significant growth"};
+        QTest::addColumn<QString>("told");
+        const QString asked = "Delete \"No significant growth\"?";
+        QTest::newRow("Yes deletes it") << long(vbYes) << false << QStringList{"NG|No growth"} << asked;
+        QTest::newRow("No keeps it") << long(vbNo) << false << QStringList{"NG|No growth", "NS|No significant growth"}
+                                     << asked;
+        QTest::newRow("Yes that fails is told and keeps it")
+            << long(vbYes) << true << QStringList{"NG|No growth", "NS|No significant growth"}
+            << "\"Delete\" could not be done. Nothing was changed.";
     }
     void deleteTakesThePaintedRowOnlyWhenTheUserSaysSo()
     {
         QFETCH(long, answer);
+        QFETCH(bool, tableAway);
         QFETCH(QStringList, rows);
+        QFETCH(QString, told);
         auto f = open<frmNegativeResults>();
         f->cmbSite->setCurrentIndex(0);
         emit f->cmbSite->activated(0);
         QVERIFY(f->cmdDelete->isHidden());
         f->g->clickCell(2, 0);
         QVERIFY(!f->cmdDelete->isHidden());
+        if (tableAway)
+            db::exec(0, "ALTER TABLE Organisms RENAME TO OrganismsAway");
         BoxHook::push(answer);
         f->cmdDelete->click();
-        QCOMPARE(BoxHook::last().text, QString("Delete \"No significant growth\"?"));
+        if (tableAway)
+            db::exec(0, "ALTER TABLE OrganismsAway RENAME TO Organisms");
+        QCOMPARE(BoxHook::last().text, told);
         QCOMPARE(gridRows(f->g, 2), rows);
         QCOMPARE(LoadNegativeResults("Urine").size(), rows.size());
         QCOMPARE(LoadNegativeResults("Ear").size(), 1);

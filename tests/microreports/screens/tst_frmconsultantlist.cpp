@@ -618,6 +618,22 @@ private slots:
         QVERIFY(!f.cmdRemove->isEnabled());
     }
 
+    // A removal said Yes to that fails (the list held at another
+    // workstation) is told; the sample stays with the consultant and listed.
+    void aRemovalThatFailsSaysSo()
+    {
+        held(30, 0, 0, 2);
+        frmLabConsultantList& f = openLab();
+        f.grdSID->clickCell(1, 4);
+        db::exec(0, "ALTER TABLE ConsultantList RENAME TO ConsultantListAway");
+        qv::BoxHook::push(qv::vbYes);
+        f.cmdRemove->click();
+        db::exec(0, "ALTER TABLE ConsultantListAway RENAME TO ConsultantList");
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("\"Remove\" could not be done. Nothing was changed."));
+        QCOMPARE(count(0, "SELECT COUNT(*) FROM ConsultantList WHERE SampleID = ?", {stored(30)}), 1);
+        QCOMPARE(column(f.grdSID, 0), QStringList{"30"});
+    }
+
     void twoAckClicksRestoreTheStoredValue()
     {
         held(32, 2);

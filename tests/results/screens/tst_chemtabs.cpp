@@ -478,6 +478,19 @@ private slots:
         QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Remove CLs from Requests?")});
         QCOMPARE(tst_chemtabs::column(t.grdOutstanding, 0), QStringList{QStringLiteral("NAs")});
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 100")), 1);
+
+        // A removal said Yes to that fails (the requests held at another
+        // workstation) is told; the request stays listed and stored.
+        db::exec(0, "ALTER TABLE BioRequests RENAME TO BioRequestsAway");
+        qv::BoxHook::push(qv::vbYes);
+        t.grdOutstanding->clickCell(1, 0);
+        db::exec(0, "ALTER TABLE BioRequestsAway RENAME TO BioRequests");
+        QCOMPARE(qv::BoxHook::last().text,
+                 QStringLiteral("\"Remove NAs from Requests\" could not be done. Nothing was changed."));
+        QCOMPARE(tst_chemtabs::column(t.grdOutstanding, 0), QStringList{QStringLiteral("NAs")});
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 100")), 1);
+        // The failure is in the error log, and only it.
+        QCOMPARE(int(db::exec(0, "DELETE FROM ErrorLog WHERE ProcedureName = 'grdOutstanding_Click'")), 1);
     }
 
     // Grid clicks: the mark cycles and is stored; the comment editor's text is

@@ -116,6 +116,28 @@ private slots:
         QCOMPARE(column(f.g, 0), QStringList{"21"});
     }
 
+    // A Yes whose queueing fails (the print queue held at another
+    // workstation) is told; nothing is queued and the list stays as it was.
+    void samplesThatCannotBeQueuedAreToldNotSent()
+    {
+        qvtest::logOnTester();
+        const QDate today = QDate::currentDate();
+        for (qint64 id : {21, 22}) {
+            patient(id, on(today, 9), QStringLiteral("Ann Example"), QStringLiteral("Ward 1"));
+            result(QStringLiteral("BioResults"), id, QStringLiteral("NA"), on(today, 9), 0, 0);
+        }
+        auto& f = qvtest::openScreen<qv::frmNotValidatedPrinted>();
+        f.cmdRefresh->click();
+        QCOMPARE(column(f.g, 0), (QStringList{"21", "22"}));
+        db::exec(0, "ALTER TABLE PrintPending RENAME TO PrintPendingAway");
+        qv::BoxHook::push(qv::vbYes);
+        f.cmdPrintSamples->click();
+        db::exec(0, "ALTER TABLE PrintPendingAway RENAME TO PrintPending");
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("\"Print Samples\" could not be done. Nothing was changed."));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM PrintPending").toInt(), 0);
+        QCOMPARE(column(f.g, 0), (QStringList{"21", "22"}));
+    }
+
     void aClickOnTheNumberOpensTheSampleForAUserOnly()
     {
         const QDate today = QDate::currentDate();
