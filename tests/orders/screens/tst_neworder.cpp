@@ -403,7 +403,7 @@ private slots:
         QTest::addColumn<int>("steps");
         QTest::addColumn<QString>("stored");
         QTest::newRow("opened and left") << 0 << "OTHER";
-        QTest::newRow("stepped to the next") << 1 << "STA";
+        QTest::newRow("stepped to the next: the analyser chosen elsewhere is not written over") << 1 << "OTHER";
         QTest::newRow("stepped round to the one it opened with") << 2 << "OTHER";
     }
     void closingStoresOnlyAnAnalyserChanged()
