@@ -5,6 +5,7 @@
 #include "frame/core/Globals.h"
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
+#include "frame/core/SystemOptionUpdate.h"
 
 namespace qv {
 
@@ -98,7 +99,7 @@ ReportView LoadReportView(CaseDept d, qint64 stored, const QString& year, const 
 }
 
 QueuedRequest QueueReportReprint(CaseDept d, qint64 stored, const QString& year, const QString& clinician,
-                                 const QString& gp, const QString& printer, int copies)
+                                 const QString& gp, const QString& printer, int copies, const QString& copiesRead)
 {
     PrintRequest p;
     p.SampleID = stored;
@@ -111,8 +112,9 @@ QueuedRequest QueueReportReprint(CaseDept d, qint64 stored, const QString& year,
     p.NoOfCopies = copies;
     p.time = PrintTime::Workstation;
     db::Transaction tx;
-    if (!SaveOptionSetting(QStringLiteral("HistologyCopies"), QString::number(copies)))
-        fail(QStringLiteral("The copies option could not be stored"));
+    // The copies kept over the number as read: one stored at another
+    // workstation meanwhile is not written over unseen.
+    SaveShownOptionSetting(QStringLiteral("HistologyCopies"), QString::number(copies), copiesRead);
     const QueuedRequest q = QueuePrintRequest(p, PrintReuse::PrintRowSameTime);
     tx.commit();
     return q;

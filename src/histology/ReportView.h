@@ -28,8 +28,11 @@ ReportView LoadReportView(CaseDept d, qint64 stored, const QString& year, const 
 // A reprint request: the department's letter, the user, the forced printer,
 // the shown clinician and GP, the copies, pTime the workstation's second (a
 // second request of the case within it overwrites the first). The copies are
-// kept as the option HistologyCopies, in the same transaction.
+// kept as the option HistologyCopies, in the same transaction, over the
+// option as the screen read it (`copiesRead`, GetOptionSetting with an empty
+// default): one stored at another workstation meanwhile raises
+// db::ChangedElsewhere, and nothing is queued.
 QueuedRequest QueueReportReprint(CaseDept d, qint64 stored, const QString& year, const QString& clinician,
-                                 const QString& gp, const QString& printer, int copies);
+                                 const QString& gp, const QString& printer, int copies, const QString& copiesRead);
 
 } // namespace qv

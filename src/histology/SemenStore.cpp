@@ -7,6 +7,7 @@
 #include "frame/core/Clock.h"
 #include "frame/core/Observations.h"
 #include "frame/core/basOptions.h"
+#include "frame/core/SystemOptionUpdate.h"
 #include "histology/CaseStore.h"
 #include "results/PrintQueue.h"
 #include <cmath>
@@ -37,9 +38,9 @@ QString SemenMorphologyTitleOption()
     return GetOptionSetting(QStringLiteral("SemenMorphologyTitle"), AbnormalFormsTitle);
 }
 
-void SaveSemenMorphologyTitleOption(const QString& title)
+void SaveSemenMorphologyTitleOption(const QString& title, const QString& read)
 {
-    SaveOptionSetting(QStringLiteral("SemenMorphologyTitle"), title);
+    SaveShownOptionSetting(QStringLiteral("SemenMorphologyTitle"), title, read, AbnormalFormsTitle);
 }
 
 QString NextMorphologyTitle(const QString& title)

@@ -20,7 +20,9 @@ inline const QString AbnormalFormsTitle = QStringLiteral("% Abnormal Forms");
 inline const QString NormalFormsTitle = QStringLiteral("% Normal Forms");
 // The morphology title option, "% Abnormal Forms" when not set.
 QString SemenMorphologyTitleOption();
-void SaveSemenMorphologyTitleOption(const QString& title);
+// Over the option as the screen read it (SemenMorphologyTitleOption): one
+// set at another workstation meanwhile raises db::ChangedElsewhere, nothing written.
+void SaveSemenMorphologyTitleOption(const QString& title, const QString& read);
 // The morphology title after a click on it.
 QString NextMorphologyTitle(const QString& title);
 

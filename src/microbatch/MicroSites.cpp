@@ -1,7 +1,11 @@
 #include "microbatch/MicroSites.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
+#include "db/GuardedWrite.h"
+#include "frame/core/Format.h"
+#include "frame/core/SystemOptionUpdate.h"
 #include "frame/core/basOptions.h"
+#include "frame/core/modErrorHandler.h"
 #include <QHash>
 #include <QStringList>
 
@@ -75,8 +79,22 @@ QStringList MicroSiteTexts()
 
 bool SetDefaultAntibiotics(int number)
 {
-    if (!SaveOptionSetting(QStringLiteral("DefaultABs"), QString::number(number)))
+    // Over the default this program holds: the stored text while it still
+    // reads as that number.
+    const QString key = QStringLiteral("DefaultABs");
+    const int shown = DEFAULTABS;
+    const QString stored = GetOptionSetting(key, QStringLiteral("0"));
+    try {
+        SaveShownOptionSetting(key, QString::number(number),
+                               int(Val(stored)) == shown ? stored : QString::number(shown), QStringLiteral("0"));
+    } catch (const db::ChangedElsewhere&) {
+        // The default stored now is taken as read: a second reset writes knowingly.
+        DEFAULTABS.set(0, int(Val(GetOptionSetting(key, QStringLiteral("0")))));
+        throw;
+    } catch (const Error& e) {
+        LogError(QStringLiteral("MicroSites"), QStringLiteral("SetDefaultAntibiotics"), e.line(), e.description(), e.sql());
         return false;
+    }
     DEFAULTABS.set(0, number);
     return true;
 }

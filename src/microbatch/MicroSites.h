@@ -39,8 +39,10 @@ void DeleteMicroSite(const CodeListItem& site);
 QStringList MicroSiteTexts();
 
 // The laboratory's default number of antibiotics to report: option
-// "DefaultABs" written (added when missing) and DEFAULTABS set at once. False
-// when the write failed (logged; the default stays).
+// "DefaultABs" written (added when missing) over the default held in
+// DEFAULTABS, and DEFAULTABS set at once. False when the write failed (logged;
+// the default stays). A default reset at another workstation meanwhile raises
+// db::ChangedElsewhere, nothing written, and DEFAULTABS then holds the stored one.
 bool SetDefaultAntibiotics(int number);
 
 // The entry screen's tabs 1 to 13 in the order of MicroSetup's columns.

@@ -3,6 +3,7 @@
 #include "frame/core/Format.h"
 #include "frame/core/Globals.h"
 #include "frame/core/basOptions.h"
+#include "frame/core/SystemOptionUpdate.h"
 #include "results/basBiochemistry.h"
 #include "results/basEndocrinology.h"
 
@@ -264,16 +265,18 @@ QString CoagAnalyserShown(const QStringList& names)
 {
     if (names.isEmpty())
         return {};
-    const QString def = db::scalar(0, QStringLiteral("SELECT Contents FROM Options WHERE Description = "
-                                                     "'CoagAnalyserDefault' LIMIT 1"))
-                            .toString()
-                            .trimmed();
+    const QString def = GetOptionSetting(QStringLiteral("CoagAnalyserDefault"), QString()).trimmed();
     return def.isEmpty() ? names.first() : def;
 }
 
-void StoreCoagAnalyser(const QString& name)
+void StoreCoagAnalyser(const QString& name, const QString& shown)
 {
-    SaveOptionSetting(QStringLiteral("CoagAnalyserDefault"), name);
+    // The screen showed the stored text trimmed, or the first analyser when
+    // none was stored: the guard takes the stored text while it still shows so.
+    const QString key = QStringLiteral("CoagAnalyserDefault");
+    const QString stored = GetOptionSetting(key, QString());
+    const bool asShown = stored.trimmed() == shown || stored.trimmed().isEmpty();
+    SaveShownOptionSetting(key, name, asShown ? stored : shown);
 }
 
 QString NextCoagAnalyser(const QStringList& names, const QString& shown)

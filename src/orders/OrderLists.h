@@ -58,8 +58,11 @@ QList<int> EntriesForMembers(PanelList list, const QStringList& entries, const Q
 QStringList CoagAnalyserNames();
 // The analyser shown at opening: CoagAnalyserDefault when set, else the first name.
 QString CoagAnalyserShown(const QStringList& names);
-// Stores the analyser shown as CoagAnalyserDefault (a system option).
-void StoreCoagAnalyser(const QString& name);
+// Stores the analyser shown as CoagAnalyserDefault (a system option), over
+// the one the screen showed at opening (`shown`, CoagAnalyserShown): one
+// chosen at another workstation meanwhile raises db::ChangedElsewhere and is
+// kept.
+void StoreCoagAnalyser(const QString& name, const QString& shown);
 // The next analyser after the one shown; one not listed stays.
 QString NextCoagAnalyser(const QStringList& names, const QString& shown);
 

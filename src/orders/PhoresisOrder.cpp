@@ -8,6 +8,7 @@
 #include "frame/core/Globals.h"
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
+#include "frame/core/SystemOptionUpdate.h"
 
 namespace qv::orders {
 
@@ -166,9 +167,9 @@ QString LabelPrinterOption(const QString& department)
     return GetOptionSetting(QStringLiteral("BarcodePrinter") + department, QString()).trimmed();
 }
 
-void SaveLabelPrinterOption(const QString& department, const QString& printer)
+void SaveLabelPrinterOption(const QString& department, const QString& printer, const QString& shown)
 {
-    SaveOptionSetting(QStringLiteral("BarcodePrinter") + department, printer);
+    SaveShownOptionSetting(QStringLiteral("BarcodePrinter") + department, printer, shown);
 }
 
 int LabelFontSize()
@@ -219,9 +220,12 @@ std::optional<int> LabelOffsetFromAnswer(const std::optional<QString>& answer)
     return int(n);
 }
 
-void SaveLabelOffset(int offset)
+void SaveLabelOffset(int offset, int shown)
 {
-    SaveOptionSetting(QStringLiteral("BarCodeLabelPrintOffset"), QString::number(offset));
+    const QString key = QStringLiteral("BarCodeLabelPrintOffset");
+    const QString stored = GetOptionSetting(key, QStringLiteral("1"));
+    SaveShownOptionSetting(key, QString::number(offset), qBound(0, int(Val(stored)), 3) == shown ? stored : QString::number(shown),
+                           QStringLiteral("1"));
 }
 
 } // namespace qv::orders

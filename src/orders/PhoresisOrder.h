@@ -48,7 +48,10 @@ QHash<QString, QString> PhoresisComments(qint64 sampleId);
 // ---- the sample tube label
 
 QString LabelPrinterOption(const QString& department); // "" when none is set
-void SaveLabelPrinterOption(const QString& department, const QString& printer);
+// Saves the department's label printer over the one shown (LabelPrinterOption
+// as read): one changed at another workstation meanwhile raises
+// db::ChangedElsewhere naming the key, and nothing is written.
+void SaveLabelPrinterOption(const QString& department, const QString& printer, const QString& shown);
 int LabelFontSize();
 int LabelOffset();
 // The label's paper in millimetres, width by height: option
@@ -62,6 +65,8 @@ QString LabelHospitalLine(const QString& siteName);
 // number is rounded to the nearest whole one and taken from 0 to 3; nothing
 // for Cancel or any other answer (the offset stays).
 std::optional<int> LabelOffsetFromAnswer(const std::optional<QString>& answer);
-void SaveLabelOffset(int offset);
+// Saves the offset over the one shown (LabelOffset as read), as
+// SaveLabelPrinterOption does.
+void SaveLabelOffset(int offset, int shown);
 
 } // namespace qv::orders

@@ -263,17 +263,4 @@ void UpdateLoggedOnUser(const QString& machineName, const QString& userName)
                 {QStringLiteral("AppName"), QStringLiteral("Quorvane")}});
 }
 
-void SaveUserOption(const QString& key, const QString& userName, const QString& contents)
-{
-    db::Transaction t(db::Cnxn(0));
-    const qint64 n = db::exec(0, QStringLiteral("UPDATE Options SET Contents = ? WHERE Description = ? AND UserName = ?"),
-                              {contents, key, userName});
-    if (n == 0)
-        db::insert(db::Cnxn(0), QStringLiteral("Options"),
-                   {{QStringLiteral("Description"), key},
-                    {QStringLiteral("Contents"), contents},
-                    {QStringLiteral("UserName"), userName}});
-    t.commit();
-}
-
 } // namespace qv

@@ -86,8 +86,5 @@ QList<qint64> EndNotPrinted(double days);
 // Writes the workstation's row of LoggedOnUsers (machine name upper-cased,
 // program "Quorvane") with the user's name, empty after a log-off.
 void UpdateLoggedOnUser(const QString& machineName, const QString& userName);
-// The user's own option row: updates every row of the key and user, or adds
-// one, in one transaction.
-void SaveUserOption(const QString& key, const QString& userName, const QString& contents);
 
 } // namespace qv

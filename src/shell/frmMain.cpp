@@ -16,6 +16,7 @@
 #include "frame/widgets/LinePrinter.h"
 #include "shell/MainMenuTree.h"
 #include "shell/MainWorkLists.h"
+#include "frame/core/OptionEdits.h"
 #include "frame/core/OptionPasswords.h"
 #include "frame/core/PlainMessage.h"
 #include "frame/core/ProgramEnd.h"
@@ -1099,7 +1100,7 @@ void frmMain::chkAutoRefresh_Click()
             return;
         const bool on = chkAutoRefresh->isChecked();
         AUTOREF.set(0, on);
-        SaveUserOption(QStringLiteral("AUTOREF"), UserName, on ? QStringLiteral("1") : QStringLiteral("0"));
+        SetUserOption(UserName, QStringLiteral("AUTOREF"), on ? QStringLiteral("1") : QStringLiteral("0"));
     });
 }
 

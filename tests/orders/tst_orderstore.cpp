@@ -668,7 +668,7 @@ private slots:
         const QStringList names = CoagAnalyserNames();
         QCOMPARE(names, (QStringList{"ACL", "STA"}));
         QCOMPARE(CoagAnalyserShown(names), QString("ACL"));
-        StoreCoagAnalyser("STA");
+        StoreCoagAnalyser("STA", "ACL");
         QCOMPARE(CoagAnalyserShown(names), QString("STA"));
         QCOMPARE(NextCoagAnalyser(names, "STA"), QString("ACL"));
         QCOMPARE(NextCoagAnalyser({"ACL"}, "ACL"), QString("ACL"));

@@ -3,6 +3,7 @@
 // the user's own option rows.
 #include "db/Sql.h"
 #include "db/Transaction.h"
+#include "frame/core/OptionEdits.h"
 #include "shell/MainWorkLists.h"
 #include "support/TestSupport.h"
 #include <QTest>
@@ -412,9 +413,9 @@ private slots:
 
     void userOptionRowIsUpdatedOrAdded()
     {
-        SaveUserOption(QStringLiteral("AUTOREF"), QStringLiteral("Mary Byrne"), QStringLiteral("1"));
-        SaveUserOption(QStringLiteral("AutoRef"), QStringLiteral("MARY BYRNE"), QStringLiteral("0"));
-        SaveUserOption(QStringLiteral("AUTOREF"), QStringLiteral("Tom Kane"), QStringLiteral("1"));
+        SetUserOption(QStringLiteral("Mary Byrne"), QStringLiteral("AUTOREF"), QStringLiteral("1"));
+        SetUserOption(QStringLiteral("MARY BYRNE"), QStringLiteral("AutoRef"), QStringLiteral("0"));
+        SetUserOption(QStringLiteral("Tom Kane"), QStringLiteral("AUTOREF"), QStringLiteral("1"));
         const QList<db::Row> r = db::rows(
             0, QStringLiteral("SELECT UserName, Contents FROM Options WHERE Description = ? ORDER BY UserName"), {QStringLiteral("AUTOREF")});
         QCOMPARE(r.size(), 2);

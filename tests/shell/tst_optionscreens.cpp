@@ -135,14 +135,15 @@ private slots:
         QCOMPARE(optionRow(haem)["Description"].toString(), QStringLiteral("DEPTHAEM"));
         QCOMPARE(contentsOf(analyser), QStringLiteral("ADVIA60"));
         QCOMPARE(contentsOf(second), QString());
-        // The users' rows of the same keys are as they were.
+        // A system key's row stamped with an editor's name is the same
+        // setting: it takes the value too, and keeps its name.
         QCOMPARE(contentsOf(annsHaem), QStringLiteral("1"));
-        QCOMPARE(contentsOf(annsAnalyser), QStringLiteral("CELLDYN"));
+        QCOMPARE(contentsOf(annsAnalyser), QStringLiteral("ADVIA60"));
         QCOMPARE(optionRow(annsAnalyser)["UserName"].toString(), QStringLiteral("Ann"));
         // An unchanged row is not written.
         QCOMPARE(optionRow(ana)["Description"].toString(), QStringLiteral("MicroANA"));
         // The options were reloaded and the change stamped.
-        QCOMPARE(qv::HAEMAN1(), QStringLiteral("CELLDYN")); // the user's row, read last, wins as before
+        QCOMPARE(qv::HAEMAN1(), QStringLiteral("ADVIA60")); // the value shown is the one used
         QVERIFY(qv::DEPTHAEM());
         const auto stamp = db::rows(0, "SELECT upd, dtime FROM UPDATEs");
         QCOMPARE(stamp.size(), 1);
@@ -150,27 +151,74 @@ private slots:
         QCOMPARE(stamp[0]["dtime"].toDateTime().time().second(), 0);
     }
 
-    void aKeyListedTwiceShowsTheValueUpdated()
+    void aKeyStoredTwiceIsListedOnceAndUpdatedWhole()
     {
         const qint64 first = tst_optionscreens::option("DEPTBIO", "0");
         const qint64 second = tst_optionscreens::option("DeptBio", "0");
         qv::frmOption f;
         f.resize(620, 600);
         const int top = f.grdOpt->fixedRows();
-        QCOMPARE(columnTexts(f.grdOpt, 1), (QStringList{"False", "False"}));
+        QCOMPARE(columnTexts(f.grdOpt, 1), (QStringList{"False"}));
         f.grdOpt->clickCell(top, 1);
         f.cmdUpdate->click();
         QCOMPARE(contentsOf(first), QStringLiteral("1"));
         QCOMPARE(contentsOf(second), QStringLiteral("1"));
-        QCOMPARE(columnTexts(f.grdOpt, 1), (QStringList{"True", "True"}));
-        // The other line, stored by that Update, is not taken for another workstation's change.
-        f.grdOpt->clickCell(top + 1, 1);
+        QCOMPARE(columnTexts(f.grdOpt, 1), (QStringList{"True"}));
+        // The value stored by that Update is not taken for another workstation's change.
+        f.grdOpt->clickCell(top, 1);
         const int boxes = qv::BoxHook::shown().size();
         f.cmdUpdate->click();
         for (const auto& box : qv::BoxHook::shown().mid(boxes))
             QVERIFY2(!box.text.contains("another workstation"), qPrintable(box.text));
         QCOMPARE(contentsOf(first), QStringLiteral("0"));
         QCOMPARE(contentsOf(second), QStringLiteral("0"));
+    }
+
+    // A system key is one setting whichever option screen wrote its row: the
+    // option editor stamps its editor's name on the row, and the system list
+    // still shows that row (the one the program loads), an Update there
+    // writes it, and an Add of the key edits it instead of adding another.
+    void aSystemKeyIsOneSettingWhicheverScreenWroteIt_data()
+    {
+        QTest::addColumn<bool>("plainRowToo"); // a row of no user stored before the editor's
+        QTest::addColumn<bool>("byAdd");
+        QTest::newRow("a key saved from the option editor is listed and updated") << false << false;
+        QTest::newRow("of a key stored twice the row the program loads is listed and updated") << true << false;
+        QTest::newRow("an Add of a key saved from the option editor edits its row") << false << true;
+        QTest::newRow("an Add of a key stored twice sets the row the program loads") << true << true;
+    }
+    void aSystemKeyIsOneSettingWhicheverScreenWroteIt()
+    {
+        QFETCH(bool, plainRowToo);
+        QFETCH(bool, byAdd);
+        if (plainRowToo)
+            tst_optionscreens::option("HAEMAN1", "ADVIA");
+        qv::UserName = "Admin";
+        QVERIFY(qv::SaveOptionSettingFull("HAEMAN1", "CELLDYN", "", "", "System", 2));
+        const int rows = db::scalar(0, "SELECT COUNT(*) FROM Options").toInt();
+        qv::LoadOptions();
+        QCOMPARE(qv::HAEMAN1(), QStringLiteral("CELLDYN"));
+
+        qv::frmOption f;
+        f.resize(620, 600);
+        QCOMPARE(columnTexts(f.grdOpt, 0), QStringList{"HAEMAN1"});
+        QCOMPARE(columnTexts(f.grdOpt, 1), QStringList{"CELLDYN"});
+        if (byAdd) {
+            f.txtDescription->setText("HAEMAN1");
+            f.txtContent->setText("SYSMEX");
+            f.optSys[0]->setChecked(true);
+            f.cmdAdd->click();
+        } else {
+            qv::BoxHook::push("SYSMEX");
+            f.grdOpt->clickCell(rowOfKey(f.grdOpt, 0, "HAEMAN1"), 1);
+            f.cmdUpdate->click();
+        }
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Options").toInt(), rows);
+        QCOMPARE(qv::HAEMAN1(), QStringLiteral("SYSMEX"));
+        QCOMPARE(columnTexts(f.grdOpt, 1), QStringList{"SYSMEX"});
+        // The editor's name stays on the row it stamped.
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Options WHERE UserName = 'Admin' AND Contents = 'SYSMEX'").toInt(), 1);
+        qv::UserName.clear();
     }
 
     void failedUpdateChangesNothing()

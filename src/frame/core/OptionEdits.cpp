@@ -31,6 +31,20 @@ void requireUser(const QString& userName)
 
 } // namespace
 
+namespace optionedits {
+// The order in which the option load applies the rows: the last row of a key wins.
+const QString kLoadOrder = QStringLiteral("CASE WHEN ListOrder IS NULL THEN 0 ELSE 1 END, ListOrder, OptionID");
+
+// The rows of a key that hold the installation's setting. A system key is
+// one setting whatever screen wrote its row: the option editor stamps its
+// editor's name in UserName, and the load reads every row of the key. Of a
+// key each user keeps his own row of, only the rows of no user.
+QString systemRowsOf(const QString& key)
+{
+    return IsUsersOwnOptionKey(key) ? QStringLiteral(" AND ") + kSystemRow : QString();
+}
+} // namespace optionedits
+
 bool IsUsersOwnOptionKey(const QString& key)
 {
     static const QSet<QString> own = [] {
@@ -106,8 +120,7 @@ QString RefusedOffsets(const QList<OptionLine>& lines)
     QList<QPair<QString, QString>> stored;
     for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Description, Contents FROM Options WHERE UPPER(TRIM("
                                                        "Description)) IN ('SEMENOFFSET', 'MICROOFFSET', 'HISTOOFFSET', "
-                                                       "'CYTOOFFSET') AND ") + kSystemRow +
-                                         QStringLiteral(" ORDER BY OptionID")))
+                                                       "'CYTOOFFSET') ORDER BY ") + optionedits::kLoadOrder))
         stored.append({r[0].toString(), r[1].toString()});
     DepartmentOffsets offsets;
     offsets.apply(stored);
@@ -117,11 +130,26 @@ QString RefusedOffsets(const QList<OptionLine>& lines)
 
 QList<OptionLine> ReadSystemOptions()
 {
+    // One line a system key: the row the load applies (the last in its
+    // order), whoever wrote it. Of a key each user keeps his own row of, the
+    // rows of no user.
     QList<OptionLine> out;
-    const auto rows = db::rows(0, QStringLiteral("SELECT Description, Contents FROM Options WHERE ") + kSystemRow +
-                                      QStringLiteral(" ORDER BY UPPER(TRIM(Description)), OptionID"));
-    for (const db::Row& r : rows)
-        out.append({normalKey(r[0].toString()), OptionDisplayValue(r[1].toString())});
+    const auto rows = db::rows(0, QStringLiteral("SELECT Description, Contents, UserName FROM Options ORDER BY "
+                                                 "UPPER(TRIM(Description)), ") +
+                                      optionedits::kLoadOrder);
+    for (const db::Row& r : rows) {
+        const QString key = normalKey(r[0].toString());
+        if (IsUsersOwnOptionKey(key)) {
+            if (r[2].toString().trimmed().isEmpty())
+                out.append({key, OptionDisplayValue(r[1].toString())});
+            continue;
+        }
+        const OptionLine line{key, OptionDisplayValue(r[1].toString())};
+        if (!out.isEmpty() && out.last().key == key && !IsUsersOwnOptionKey(out.last().key))
+            out.last() = line;
+        else
+            out.append(line);
+    }
     return out;
 }
 
@@ -132,9 +160,10 @@ void UpdateSystemOptions(const QList<OptionLine>& changed)
         const QString key = normalKey(line.key);
         const QString contents =
             StoredOptionValue(key, IsSwitchOption(key) ? TypedOptionValue(key, line.value) : OptionStoredValue(line.value));
+        // Every row of the key the load may apply, so that the value shown is the one used.
         db::exec(0,
                  QStringLiteral("UPDATE Options SET Description = ?, Contents = ? WHERE ") + kSameKey +
-                     QStringLiteral(" AND ") + kSystemRow,
+                     optionedits::systemRowsOf(key),
                  {key, contents, key});
     }
     tx.commit();
@@ -146,11 +175,15 @@ void UpdateShownSystemOptions(const QList<ShownOptionLine>& changed)
     QList<OptionLine> lines;
     for (const ShownOptionLine& line : changed) {
         const QString key = normalKey(line.key);
-        const QString sql = QStringLiteral("SELECT Contents FROM Options WHERE ") + kSameKey + QStringLiteral(" AND ") +
-                            kSystemRow;
+        const QString sql = QStringLiteral("SELECT Contents FROM Options WHERE ") + kSameKey +
+                            optionedits::systemRowsOf(key) + QStringLiteral(" ORDER BY ") + optionedits::kLoadOrder;
+        const QList<db::Row> rows = db::rows(0, sql, {key});
         bool asLoaded = false;
-        for (const db::Row& r : db::rows(0, sql, {key}))
-            asLoaded = asLoaded || OptionDisplayValue(r[0].toString()) == line.atLoad;
+        if (!IsUsersOwnOptionKey(key)) // the row the list showed: the one the load applies
+            asLoaded = !rows.isEmpty() && OptionDisplayValue(rows.last()[0].toString()) == line.atLoad;
+        else
+            for (const db::Row& r : rows)
+                asLoaded = asLoaded || OptionDisplayValue(r[0].toString()) == line.atLoad;
         if (!asLoaded)
             throw db::ChangedElsewhere(QStringLiteral("Options"), {{QStringLiteral("Description"), key}}, {key}, sql,
                                        __LINE__);
@@ -162,17 +195,22 @@ void UpdateShownSystemOptions(const QList<ShownOptionLine>& changed)
 
 void AddSystemOption(const QString& key, const QString& contents)
 {
+    // A key that exists is edited where it is (every row the load may apply),
+    // never added a second time.
     const QString value = StoredOptionValue(key, TypedOptionValue(key, contents));
     db::Transaction tx(db::Cnxn(0));
     const db::Field id = db::scalar(0,
                                     QStringLiteral("SELECT OptionID FROM Options WHERE ") + kSameKey +
-                                        QStringLiteral(" AND ") + kSystemRow + QStringLiteral(" ORDER BY OptionID LIMIT 1"),
+                                        optionedits::systemRowsOf(key) + QStringLiteral(" ORDER BY OptionID LIMIT 1"),
                                     {normalKey(key)});
     if (id.isNull())
         db::exec(0, QStringLiteral("INSERT INTO Options (Description, Contents) VALUES (?, ?)"), {key, value});
-    else
+    else if (IsUsersOwnOptionKey(key))
         db::exec(0, QStringLiteral("UPDATE Options SET Description = ?, Contents = ? WHERE OptionID = ?"),
                  {key, value, id.toLongLong()});
+    else
+        db::exec(0, QStringLiteral("UPDATE Options SET Description = ?, Contents = ? WHERE ") + kSameKey,
+                 {key, value, normalKey(key)});
     tx.commit();
 }
 
@@ -371,6 +409,24 @@ void SaveShownOptionSettings(const QList<ShownOptionLine>& lines, const QString&
     for (const ShownOptionLine& line : written)
         if (!SaveOptionSetting(line.key, line.value))
             fail(QStringLiteral("The option %1 could not be saved").arg(line.key));
+    tx.commit();
+}
+
+void SaveShownOptionSetting(const QString& key, const QString& value, const QString& atLoad, const QString& defaultValue)
+{
+    // The screen calls this for a value the user chose, even one that is the
+    // value read: the key is written unless another workstation set it to
+    // another value meanwhile. A screen shows the value trimmed; a key with no
+    // row holds nobody's value, and the save adds it.
+    db::Transaction tx(db::Cnxn(0));
+    const QString sql = QStringLiteral("SELECT OptionID FROM Options WHERE Description = ? LIMIT 1");
+    const bool stored = !db::scalar(0, sql, {key}).isNull();
+    const QString now = OptionSettingOrRaise(key, defaultValue).trimmed();
+    if (stored && now != atLoad.trimmed() && now != value.trimmed())
+        throw db::ChangedElsewhere(QStringLiteral("Options"), {{QStringLiteral("Description"), key}}, {key}, sql,
+                                   __LINE__);
+    if (!SaveOptionSetting(key, value))
+        fail(QStringLiteral("The option %1 could not be saved").arg(key));
     tx.commit();
 }
 

@@ -41,5 +41,13 @@ void SetShownUserOptions(const QString& userName, const QList<ShownOptionLine>& 
 // key when the screen changed it to another; nothing is written then. One
 // transaction.
 void SaveShownOptionSettings(const QList<ShownOptionLine>& lines, const QString& defaultValue);
+// Saves one key a user chose (SaveOptionSetting) over the value the screen
+// read (`atLoad`, GetOptionSetting with `defaultValue`, compared trimmed): a
+// key set at another workstation meanwhile to another value than `value`
+// raises db::ChangedElsewhere naming the key, and nothing is written. A key
+// without a row is added. The screen then takes the value stored now as read,
+// keeping the choice on show, so that a second save writes it knowingly.
+void SaveShownOptionSetting(const QString& key, const QString& value, const QString& atLoad,
+                            const QString& defaultValue = QString());
 
 } // namespace qv

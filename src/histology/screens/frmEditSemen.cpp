@@ -10,6 +10,7 @@
 #include "frame/core/UserStore.h"
 #include "frame/core/basDates.h"
 #include "frame/core/basLibrary.h"
+#include "db/GuardedWrite.h"
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
 #include "frame/core/basText.h"
@@ -116,7 +117,8 @@ frmEditSemen::frmEditSemen(QWidget* parent) : Screen(parent)
     wire();
     bindRecords();
     m_loading = true;
-    lblSemenMorph->setText(SemenMorphologyTitleOption());
+    m_titleOptionRead = SemenMorphologyTitleOption();
+    lblSemenMorph->setText(m_titleOptionRead);
     FillLists();
     FillMRU(cMRU);
     cmdViewMicroRep->setVisible(RTFView());
@@ -899,7 +901,9 @@ void frmEditSemen::paintAnalysis(const SemenRows& rows)
     txtMorphology->setText(rows.morphologyValue ? (*rows.morphologyValue)["Result"].toString() : QString());
     // A stored sample keeps the title it was saved with, whatever the option says now.
     const QString stored = rows.morphologyTitle ? (*rows.morphologyTitle)["Result"].toString() : QString();
-    lblSemenMorph->setText(stored.isEmpty() ? SemenMorphologyTitleOption() : stored);
+    if (stored.isEmpty())
+        m_titleOptionRead = SemenMorphologyTitleOption();
+    lblSemenMorph->setText(stored.isEmpty() ? m_titleOptionRead : stored);
     txtSemenComment->setPlainText(rows.semenComment ? ShownLines((*rows.semenComment)["Comment"].toString())
                                                     : QString());
 }
@@ -1259,7 +1263,18 @@ void frmEditSemen::lblSemenMorph_Click()
         return;
     const QString title = NextMorphologyTitle(lblSemenMorph->text());
     lblSemenMorph->setText(title);
-    trap(frmeditsemen::kModule, QStringLiteral("lblSemenMorph_Click"), [&] { SaveSemenMorphologyTitleOption(title); });
+    trap(frmeditsemen::kModule, QStringLiteral("lblSemenMorph_Click"), [&] {
+        try {
+            SaveSemenMorphologyTitleOption(title, m_titleOptionRead);
+            m_titleOptionRead = title;
+        } catch (const db::ChangedElsewhere& e) {
+            // The title set at another workstation meanwhile is not written
+            // over unseen; this sample keeps the title shown, and the next
+            // click writes knowingly.
+            iMsg(ChangedElsewhereText(QStringLiteral("morphology title option"), {}, e.columns()), vbExclamation);
+            m_titleOptionRead = SemenMorphologyTitleOption();
+        }
+    });
     enableSaves(true);
 }
 

@@ -187,6 +187,7 @@ protected:
     void Form_Unload() override;
 
 private:
+    QString m_titleOptionRead; // the option SemenMorphologyTitle as read: a click writes only over it
     void build();
     void wire();
     void bindRecords();

@@ -1,5 +1,8 @@
 #include "histology/screens/frmHiCyReport.h"
+#include "db/GuardedWrite.h"
+#include "frame/core/BoxRules.h"
 #include "frame/core/ErrorTrap.h"
+#include "frame/core/basOptions.h"
 #include "frame/core/Globals.h"
 #include "frame/core/Settings.h"
 #include "frame/widgets/basBoxes.h"
@@ -122,6 +125,7 @@ void frmHiCyReport::Load_Report(const QString& Dept, const QString& sampleID, co
     trap(frmhicyreport::kModule, QStringLiteral("Load_Report"), [&] {
         SampleID = sampleID;
         lblYear->setText(year);
+        m_copiesRead = GetOptionSetting(QStringLiteral("HistologyCopies"), QString());
         m_dept = Dept.trimmed().compare(QLatin1String("C"), Qt::CaseInsensitive) == 0 ? CaseDept::Cytology
                                                                                        : CaseDept::Histology;
         const ReportView v = LoadReportView(m_dept, sampleID.trimmed().toLongLong(), year, UserMemberOf);
@@ -187,8 +191,15 @@ void frmHiCyReport::cmdPrint_Click()
         const QString stored = GetSetting(QStringLiteral("Histology"), QStringLiteral("Printer"), QString());
         if (!stored.isEmpty() && stored != QLatin1String("Automatic Selection"))
             m_printer = stored;
-        QueueReportReprint(m_dept, SampleID.trimmed().toLongLong(), lblYear->text(), lblClinician->text(),
-                           lblGp->text(), m_printer, *copies);
+        try {
+            QueueReportReprint(m_dept, SampleID.trimmed().toLongLong(), lblYear->text(), lblClinician->text(),
+                               lblGp->text(), m_printer, *copies, m_copiesRead);
+            m_copiesRead = QString::number(*copies);
+        } catch (const db::ChangedElsewhere& e) {
+            iMsg(ChangedElsewhereText(QStringLiteral("number of copies"), {}, e.columns()), vbExclamation);
+            // The number stored now is taken as read: a second Print writes knowingly.
+            m_copiesRead = GetOptionSetting(QStringLiteral("HistologyCopies"), QString());
+        }
     });
 }
 

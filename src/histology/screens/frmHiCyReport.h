@@ -59,6 +59,7 @@ protected:
 
 private:
     QString m_printer;
+    QString m_copiesRead; // the option HistologyCopies as read: the copies are kept only over it
     CaseDept m_dept = CaseDept::Histology;
 };
 

@@ -1,6 +1,9 @@
 #include "history/screens/frmCopyTo.h"
 #include "db/Sql.h"
+#include "frame/core/BoxRules.h"
 #include "frame/core/ErrorTrap.h"
+#include "frame/core/SystemOptionUpdate.h"
+#include "db/GuardedWrite.h"
 #include "frame/core/Format.h"
 #include "frame/core/TextWidths.h"
 #include "frame/core/basOptions.h"
@@ -183,10 +186,12 @@ void frmCopyTo::Form_Activate()
 
 void frmCopyTo::sizeLists()
 {
-    SetComboDropHeight(cmbWard, int(Val(GetOptionSetting(QStringLiteral("WardCCListLength"), QStringLiteral("8")))));
-    SetComboDropHeight(cmbClinician,
-                       int(Val(GetOptionSetting(QStringLiteral("ClinicianCCListLength"), QStringLiteral("8")))));
-    SetComboDropHeight(cmbGP, int(Val(GetOptionSetting(QStringLiteral("GPCCListLength"), QStringLiteral("8")))));
+    // The lengths as read: a length chosen is written only over these.
+    QComboBox* const lists[3] = {cmbWard, cmbClinician, cmbGP};
+    for (int i = 0; i < 3; ++i) {
+        m_lengthsRead[i] = GetOptionSetting(QString::fromLatin1(kLengthOptions[i]), QStringLiteral("8"));
+        SetComboDropHeight(lists[i], int(Val(m_lengthsRead[i])));
+    }
 }
 
 void frmCopyTo::paint()
@@ -387,7 +392,15 @@ void frmCopyTo::ListLength(int list)
         const int n = answer.toInt(&whole);
         if (!whole || n == 0)
             return;
-        SaveOptionSetting(QString::fromLatin1(kLengthOptions[list]), QString::number(n));
+        try {
+            SaveShownOptionSetting(QString::fromLatin1(kLengthOptions[list]), QString::number(n), m_lengthsRead[list],
+                                   QStringLiteral("8"));
+        } catch (const db::ChangedElsewhere& e) {
+            // Another workstation's length is not written over unseen: it is
+            // shown now, and a second choice writes knowingly.
+            iMsg(ChangedElsewhereText(QStringLiteral("list length"), {}, e.columns()), vbExclamation,
+                 QStringLiteral("Quorvane"), 0xC0C000);
+        }
         sizeLists();
     });
 }

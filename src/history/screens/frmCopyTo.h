@@ -65,6 +65,7 @@ private:
 
     QList<history::CopyRecipient> m_lines;
     QList<history::CopyRecipient> m_stored; // as read at load, blank lines adjusted
+    QString m_lengthsRead[3];               // the list-length options as read
     bool linesChanged() const;
     bool saveLines();
     int m_editRow = -1;

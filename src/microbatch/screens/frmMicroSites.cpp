@@ -1,5 +1,6 @@
 #include "microbatch/screens/frmMicroSites.h"
 #include "microbatch/screens/BatchScreenKit.h"
+#include "frame/core/BoxRules.h"
 #include "frame/core/Colours.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/basOptions.h"
@@ -208,9 +209,17 @@ void frmMicroSites::optABs_MouseUp(int index)
         const int n = index + 1;
         if (n == DEFAULTABS)
             return;
-        if (iMsg(QStringLiteral("Do you want to reset the Default to %1 ?").arg(n), vbYesNo + vbQuestion) == vbYes)
-            writeOrTell(frmMicroSitesFile::Module, QStringLiteral("optABs_MouseUp"),
-                        QStringLiteral("Reset the Default to %1").arg(n), [&] { SetDefaultAntibiotics(n); });
+        if (iMsg(QStringLiteral("Do you want to reset the Default to %1 ?").arg(n), vbYesNo + vbQuestion) != vbYes)
+            return;
+        writeOrTell(frmMicroSitesFile::Module, QStringLiteral("optABs_MouseUp"),
+                    QStringLiteral("Reset the Default to %1").arg(n), [&] {
+                        try {
+                            SetDefaultAntibiotics(n);
+                        } catch (const db::ChangedElsewhere& e) {
+                            iMsg(ChangedElsewhereText(QStringLiteral("default number of antibiotics"), {}, e.columns()),
+                                 vbExclamation);
+                        }
+                    });
     });
 }
 

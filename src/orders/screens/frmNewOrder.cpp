@@ -1,5 +1,7 @@
 #include "orders/screens/frmNewOrder.h"
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
+#include "frame/core/SystemOptionUpdate.h"
 #include "orders/screens/OrderControls.h"
 #include "results/SampleNumber.h"
 #include "frame/core/ErrorTrap.h"
@@ -444,8 +446,15 @@ void frmNewOrder::Form_Unload()
         SampleID.clear();
         // The analyser the user stepped to is the next opening's; a screen
         // opened and left on the analyser it showed writes nothing.
-        if (!m_coagAnalysers.isEmpty() && lblCoagAnalyserName->text() != m_coagAnalyserOpened)
-            orders::StoreCoagAnalyser(lblCoagAnalyserName->text());
+        if (!m_coagAnalysers.isEmpty() && lblCoagAnalyserName->text() != m_coagAnalyserOpened) {
+            try {
+                orders::StoreCoagAnalyser(lblCoagAnalyserName->text(), m_coagAnalyserOpened);
+            } catch (const db::ChangedElsewhere& e) {
+                // The analyser chosen at another workstation meanwhile is not written over unseen.
+                iMsg(ChangedElsewhereText(QStringLiteral("default coagulation analyser"), {}, e.columns()),
+                     vbExclamation);
+            }
+        }
     });
 }
 
@@ -813,8 +822,21 @@ void frmNewOrder::SetDisplay(const QString& choice)
                  vbQuestion + vbYesNo)
             != vbYes)
             return;
-        if (!writeOrTell(frmneworder::kModule, QStringLiteral("SetDisplay"), QStringLiteral("Reset the Default Display"),
-                         [&] { SaveOptionSetting(QStringLiteral("LongOrShortBioNames"), choice); }))
+        bool refused = false;
+        if (!writeOrTell(frmneworder::kModule, QStringLiteral("SetDisplay"), QStringLiteral("Reset the Default Display"), [&] {
+                try {
+                    // Over the default this program holds: one reset at another
+                    // workstation meanwhile is not written over unseen.
+                    SaveShownOptionSetting(QStringLiteral("LongOrShortBioNames"), choice, LONGORSHORTBIONAMES());
+                } catch (const db::ChangedElsewhere& e) {
+                    iMsg(ChangedElsewhereText(QStringLiteral("default display"), {}, e.columns()), vbExclamation);
+                    // The default stored now is taken as read: asked again, the reset writes knowingly.
+                    LONGORSHORTBIONAMES.setAll(GetOptionSetting(QStringLiteral("LongOrShortBioNames"), QString()));
+                    refused = true;
+                }
+            }))
+            return;
+        if (refused)
             return;
         LONGORSHORTBIONAMES.setAll(choice);
     });

@@ -1,6 +1,8 @@
 #include "orders/screens/frmPrintBarcodeLabel.h"
 #include "orders/PhoresisOrder.h"
 #include "orders/screens/OrderControls.h"
+#include "db/GuardedWrite.h"
+#include "frame/core/BoxRules.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
 #include "frame/widgets/LinePrinter.h"
@@ -87,6 +89,7 @@ void frmPrintBarcodeLabel::Form_Load()
     trap(frmprintbarcodelabel::kModule, QStringLiteral("Form_Load"), [&] {
         mnuOffset->setVisible(UserMemberOf.compare(QLatin1String("Managers"), Qt::CaseInsensitive) == 0);
         m_offset = orders::LabelOffset();
+        m_offsetRead = m_offset;
     });
 }
 
@@ -187,7 +190,15 @@ void frmPrintBarcodeLabel::mnuOffset_Click()
         if (!n)
             return;
         m_offset = *n;
-        orders::SaveLabelOffset(m_offset);
+        try {
+            orders::SaveLabelOffset(m_offset, m_offsetRead);
+            m_offsetRead = m_offset;
+        } catch (const db::ChangedElsewhere& e) {
+            // Another workstation's offset is not written over unseen; this
+            // one's choice stays for its labels, and choosing it again writes it.
+            iMsg(ChangedElsewhereText(QStringLiteral("label offset"), {}, e.columns()), vbExclamation);
+            m_offsetRead = orders::LabelOffset();
+        }
     });
 }
 
@@ -195,10 +206,20 @@ void frmPrintBarcodeLabel::mnuSetPrinter_Click()
 {
     trap(frmprintbarcodelabel::kModule, QStringLiteral("mnuSetPrinter_Click"), [&] {
         const QString department = lblDepartment->text();
+        const QString shown = orders::LabelPrinterOption(department);
         const QString answer = iBOX(QStringLiteral("Please enter printer path for ") + department,
-                                    QStringLiteral("Quorvane"), orders::LabelPrinterOption(department));
-        if (!answer.trimmed().isEmpty())
-            orders::SaveLabelPrinterOption(department, answer.trimmed());
+                                    QStringLiteral("Quorvane"), m_printerAnswer.isEmpty() ? shown : m_printerAnswer);
+        if (answer.trimmed().isEmpty())
+            return;
+        try {
+            // Written over the printer the box offered as stored: one set at
+            // another workstation while the box was open is not written over unseen.
+            orders::SaveLabelPrinterOption(department, answer.trimmed(), shown);
+            m_printerAnswer.clear();
+        } catch (const db::ChangedElsewhere& e) {
+            iMsg(ChangedElsewhereText(QStringLiteral("barcode printer"), {}, e.columns()), vbExclamation);
+            m_printerAnswer = answer.trimmed();
+        }
     });
 }
 

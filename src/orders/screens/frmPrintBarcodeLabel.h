@@ -44,6 +44,8 @@ public:
 
 private:
     int m_offset = 1;
+    int m_offsetRead = 1;     // the offset option as read: a choice is written only over it
+    QString m_printerAnswer;  // a printer refused over another workstation's, offered again
 };
 
 } // namespace qv

@@ -214,6 +214,27 @@ private slots:
             QCOMPARE(f->txtName->text().endsWith("Jr"), !ward); // kept on show while its save was refused
     }
 
+    // The morphology title option set at another workstation after this one
+    // read it is not written over unseen by a click on the title: refused in
+    // one sentence, the title clicked stays on show, and the next click
+    // writes knowingly.
+    void aMorphologyTitleSetElsewhereIsNotWrittenOver()
+    {
+        db::exec(0, "INSERT INTO Options (Description, Contents) VALUES ('SemenMorphologyTitle', ?)",
+                 {qv::AbnormalFormsTitle});
+        auto f = openSemen("41");
+        db::exec(0, "UPDATE Options SET Contents = '% Normal Morphology' WHERE Description = 'SemenMorphologyTitle'");
+        qv::BoxHook::push(qv::vbOK);
+        f->lblSemenMorph_Click();
+        QCOMPARE(qv::BoxHook::last().text,
+                 QStringLiteral("The morphology title option was changed at another workstation after you opened it "
+                                "(SemenMorphologyTitle). Nothing was saved; your entries are still on the screen."));
+        QCOMPARE(qv::SemenMorphologyTitleOption(), QStringLiteral("% Normal Morphology"));
+        QCOMPARE(f->lblSemenMorph->text(), qv::NormalFormsTitle);
+        f->lblSemenMorph_Click();
+        QCOMPARE(qv::SemenMorphologyTitleOption(), qv::AbnormalFormsTitle);
+    }
+
     void saveKeepsValidation()
     {
         validatedSample(43);

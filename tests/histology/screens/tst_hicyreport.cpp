@@ -157,6 +157,29 @@ private slots:
         QCOMPARE(tst_hicyreport::count("SELECT COUNT(*) FROM PrintPending"), 2LL);
         QCOMPARE(qv::BoxHook::texts().value(0), QStringLiteral("The number of copies must be from 1 to 9."));
     }
+
+    // The copies kept for reprints, set at another workstation after this one
+    // opened the report, are not written over unseen: the Print is refused in
+    // one sentence with nothing queued, and a second Print writes knowingly.
+    void copiesKeptElsewhereAreNotWrittenOver()
+    {
+        logOn(QStringLiteral("Managers"));
+        addCytology(30000005, true);
+        db::exec(0, "INSERT INTO Options (Description, Contents) VALUES ('HistologyCopies', '1')");
+        auto f = tst_hicyreport::open(QStringLiteral("C"), 30000005);
+        db::exec(0, "UPDATE Options SET Contents = '4' WHERE Description = 'HistologyCopies'");
+        f->txtNoCopies->setText(QStringLiteral("2"));
+        qv::BoxHook::push(qv::vbOK);
+        f->cmdPrint->click();
+        QCOMPARE(qv::BoxHook::last().text,
+                 QStringLiteral("The number of copies was changed at another workstation after you opened it "
+                                "(HistologyCopies). Nothing was saved; your entries are still on the screen."));
+        QCOMPARE(tst_hicyreport::count("SELECT COUNT(*) FROM PrintPending"), 0LL);
+        QCOMPARE(qv::GetOptionSetting(QStringLiteral("HistologyCopies"), QString()), QStringLiteral("4"));
+        f->cmdPrint->click();
+        QCOMPARE(tst_hicyreport::count("SELECT COUNT(*) FROM PrintPending"), 1LL);
+        QCOMPARE(qv::GetOptionSetting(QStringLiteral("HistologyCopies"), QString()), QStringLiteral("2"));
+    }
 };
 
 QV_TEST(TestHiCyReport)

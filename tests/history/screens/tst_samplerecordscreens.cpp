@@ -504,6 +504,25 @@ private slots:
         QCOMPARE(stored[1].ward, QStringLiteral("Ward Two"));
     }
 
+    // A list length set at another workstation after the screen read it is
+    // not written over unseen; chosen again, it is written knowingly.
+    void aListLengthSetElsewhereIsNotWrittenOver()
+    {
+        db::exec(0, "INSERT INTO Options (Description, Contents) VALUES ('WardCCListLength', '10')");
+        auto& f = openCopyTo(31);
+        db::exec(0, "UPDATE Options SET Contents = '25' WHERE Description = 'WardCCListLength'");
+        BoxHook::push(QStringLiteral("15"));
+        BoxHook::push(vbOK);
+        f.mnuWardListLength->trigger();
+        QCOMPARE(BoxHook::last().text,
+                 QStringLiteral("The list length was changed at another workstation after you opened it "
+                                "(WardCCListLength). Nothing was saved; your entries are still on the screen."));
+        QCOMPARE(GetOptionSetting(QStringLiteral("WardCCListLength"), QStringLiteral("8")), QStringLiteral("25"));
+        BoxHook::push(QStringLiteral("15"));
+        f.mnuWardListLength->trigger();
+        QCOMPARE(GetOptionSetting(QStringLiteral("WardCCListLength"), QStringLiteral("8")), QStringLiteral("15"));
+    }
+
     void editsAndTheListLengthDialog()
     {
         db::exec(0, "INSERT INTO Wards (Code, Text, HospitalCode, InUse) VALUES ('W1', 'Ward One', 'P', 1)");

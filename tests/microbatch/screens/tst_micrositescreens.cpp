@@ -115,6 +115,29 @@ private slots:
         QVERIFY(f->optABs[chosen]->isChecked());
     }
 
+    // A default reset at another workstation after this one read it is not
+    // written over unseen: refused in one sentence, the choice stays on show,
+    // and a second reset writes it knowingly.
+    void aDefaultResetElsewhereIsNotWrittenOver()
+    {
+        db::exec(0, "INSERT INTO Options (Description, Contents) VALUES ('DefaultABs', '3')");
+        DEFAULTABS.setAll(3);
+        auto f = open<frmMicroSites>();
+        db::exec(0, "UPDATE Options SET Contents = '4' WHERE Description = 'DefaultABs'");
+        BoxHook::push(vbYes);
+        BoxHook::push(vbOK);
+        f->optABs[1]->click();
+        QCOMPARE(BoxHook::last().text,
+                 QString("The default number of antibiotics was changed at another workstation after you opened it "
+                         "(DefaultABs). Nothing was saved; your entries are still on the screen."));
+        QCOMPARE(GetOptionSetting("DefaultABs", ""), QString("4"));
+        QVERIFY(f->optABs[1]->isChecked());
+        BoxHook::push(vbYes);
+        f->optABs[1]->click();
+        QCOMPARE(GetOptionSetting("DefaultABs", ""), QString("2"));
+        QCOMPARE(int(DEFAULTABS), 2);
+    }
+
     void yesToTheDefaultQuestionStoresItWithoutAnOptionRow()
     {
         DEFAULTABS.setAll(3);

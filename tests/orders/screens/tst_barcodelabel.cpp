@@ -228,6 +228,50 @@ private slots:
         UserMemberOf.clear();
     }
 
+    // A label option set at another workstation while this one chose its own
+    // is not written over unseen: the choice is refused in one sentence, and
+    // chosen again it is written knowingly.
+    void aLabelOptionSetElsewhereIsNotWrittenOver_data()
+    {
+        QTest::addColumn<bool>("offset");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("theirs");
+        QTest::addColumn<QString>("mine");
+        QTest::addColumn<QString>("what");
+        QTest::newRow("the offset") << true << "BarCodeLabelPrintOffset" << "3" << "2" << "label offset";
+        QTest::newRow("the printer") << false << "BarcodePrinterBiochemistry" << "Ward Printer" << "Lab Office"
+                                     << "barcode printer";
+    }
+    void aLabelOptionSetElsewhereIsNotWrittenOver()
+    {
+        QFETCH(bool, offset);
+        QFETCH(QString, key);
+        QFETCH(QString, theirs);
+        QFETCH(QString, mine);
+        QFETCH(QString, what);
+        option("BarCodeLabelPrintOffset", "0");
+        option("BarcodePrinterBiochemistry", "ZEBRA-BIO");
+        UserMemberOf = "Managers";
+        auto f = openLabel();
+        QAction* menu = offset ? f->mnuOffset : f->mnuSetPrinter;
+        BoxHook::pushAction([&](QDialog& d) {
+            db::exec(0, "UPDATE Options SET Contents = ? WHERE Description = ?", {theirs, key});
+            d.findChild<QLineEdit*>("txtInput")->setText(mine);
+            d.findChild<QPushButton*>("cmdOK")->click();
+        });
+        BoxHook::push(vbOK);
+        menu->trigger();
+        QCOMPARE(BoxHook::last().text, QString("The %1 was changed at another workstation after you opened it (%2). "
+                                               "Nothing was saved; your entries are still on the screen.")
+                                           .arg(what, key));
+        QCOMPARE(GetOptionSetting(key, ""), theirs);
+        BoxHook::push(mine);
+        menu->trigger();
+        QCOMPARE(GetOptionSetting(key, ""), mine);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Options WHERE Description = ?", {key}).toInt(), 1);
+        UserMemberOf.clear();
+    }
+
     void printerChoice()
     {
         auto f = openLabel();

@@ -342,6 +342,33 @@ private slots:
         QCOMPARE(qv::BoxHook::texts(), QStringList());
     }
 
+    // A default display set at another workstation after this one read it is
+    // not written over unseen: refused in one sentence, the names chosen stay
+    // on show, and asked again the reset writes knowingly.
+    void aDefaultDisplaySetElsewhereIsNotWrittenOver()
+    {
+        qv::frmNewOrder::offerDefaultDisplayAgain();
+        qv::LONGORSHORTBIONAMES.setAll(QString());
+        qv::BoxHook::push(qv::vbNo); // the first opening's offer of short names
+        auto f = openScreen();
+        QVERIFY(f->optShort->isChecked());
+        option("LongOrShortBioNames", "Short");
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push(qv::vbOK);
+        f->optLong->click();
+        QCOMPARE(qv::BoxHook::last().text,
+                 QString("The default display was changed at another workstation after you opened it "
+                         "(LongOrShortBioNames). Nothing was saved; your entries are still on the screen."));
+        QCOMPARE(db::scalar(0, "SELECT Contents FROM Options WHERE Description = 'LongOrShortBioNames'").toString(),
+                 QString("Short"));
+        QVERIFY(f->optLong->isChecked());
+        f->optShort->click();
+        qv::BoxHook::push(qv::vbYes);
+        f->optLong->click();
+        QCOMPARE(db::scalar(0, "SELECT Contents FROM Options WHERE Description = 'LongOrShortBioNames'").toString(),
+                 QString("Long"));
+    }
+
     void serumPanelSelectsMembers()
     {
         addBio("NA", "Na", "Sodium");
@@ -403,7 +430,7 @@ private slots:
         QTest::addColumn<int>("steps");
         QTest::addColumn<QString>("stored");
         QTest::newRow("opened and left") << 0 << "OTHER";
-        QTest::newRow("stepped to the next") << 1 << "STA";
+        QTest::newRow("stepped to the next: the analyser chosen elsewhere is not written over") << 1 << "OTHER";
         QTest::newRow("stepped round to the one it opened with") << 2 << "OTHER";
     }
     void closingStoresOnlyAnAnalyserChanged()
