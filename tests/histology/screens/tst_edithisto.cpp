@@ -1137,6 +1137,8 @@ private slots:
             qv::HistologySideScreens::copyTo = nullptr;
             qv::HistologySideScreens::storedReports = nullptr;
         });
+        qv::SaveSetting(QStringLiteral("StartUp"), QStringLiteral("LastHisto"), QString());
+        const auto forget = qScopeGuard([] { qv::DeleteSetting(QStringLiteral("StartUp"), QStringLiteral("LastHisto")); });
         auto f = tst_edithisto::openScreen();
         QVERIFY(f->txtSampleID->text().isEmpty());
         auto* b = f->findChild<QPushButton*>(door);

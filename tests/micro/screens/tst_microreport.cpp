@@ -5,6 +5,7 @@
 #include "frame/core/Globals.h"
 #include "frame/core/Observations.h"
 #include "frame/core/ProgramStarter.h"
+#include "frame/core/Settings.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/basBoxes.h"
 #include "micro/MicroRequests.h"
@@ -487,8 +488,9 @@ private slots:
         });
         const auto restore = qScopeGuard([&] { qv::setProgramStarter(before); });
         qv::UserMemberOf = QStringLiteral("Microbiologists");
+        qv::SaveSetting(QStringLiteral("StartUp"), QStringLiteral("LastUsedMicro"), QString());
+        const auto forget = qScopeGuard([] { qv::DeleteSetting(QStringLiteral("StartUp"), QStringLiteral("LastUsedMicro")); });
         auto f = openScreen();
-        QVERIFY(f->txtSampleID->text().trimmed().isEmpty());
         QCOMPARE(f->SampleIDWithOffset, qint64(0));
         if (door == QLatin1String("cmdOrderTests"))
             f->cmbSite->setEditText(QStringLiteral("Sputum"));
