@@ -1033,10 +1033,14 @@ void frmEditMicrobiologyNew::showNotePad(bool has)
     MicroReportButtonsFile::paint(cmdPatientNotePad, has ? vbGreen : vbButtonFace);
 }
 
+// The side buttons act on the sample on show: while none is shown they do
+// nothing, so no screen opens for, and nothing is stored under, a number 0.
 void frmEditMicrobiologyNew::cmdViewExternal_Click()
 {
     resetInactivity();
     GetSampleIDWithOffset();
+    if (SampleIDWithOffset == 0)
+        return;
     callOpener(MicroSideScreens::externals, txtSampleID->text(), dtSampleDate->date());
     CheckExternals();
 }
@@ -1045,6 +1049,8 @@ void frmEditMicrobiologyNew::cmdPhone_Click()
 {
     resetInactivity();
     GetSampleIDWithOffset();
+    if (SampleIDWithOffset == 0)
+        return;
     const QString gp = cmbGP->currentText();
     if (!gp.isEmpty())
         callOpener(MicroSideScreens::phoneLog, SampleIDWithOffset, QStringLiteral("Micro"), gp, QStringLiteral("GP"));
@@ -1058,6 +1064,8 @@ void frmEditMicrobiologyNew::cmdCopyTo_Click()
 {
     resetInactivity();
     GetSampleIDWithOffset();
+    if (SampleIDWithOffset == 0)
+        return;
     const QString original =
         QString(QString(cmbWard->currentText() + QStringLiteral(" ") + cmbClinician->currentText()).trimmed() +
                 QStringLiteral(" ") + cmbGP->currentText())
@@ -1073,6 +1081,8 @@ void frmEditMicrobiologyNew::cmdPatientNotePad_Click()
     if (UserMemberOf != GroupMicrobiologists)
         return;
     GetSampleIDWithOffset();
+    if (SampleIDWithOffset == 0)
+        return;
     callOpener(MicroSideScreens::patientNotePad, txtSampleID->text(), QStringLiteral("Microbiology"));
 }
 
@@ -1098,6 +1108,8 @@ void frmEditMicrobiologyNew::cmdDartViewer_Click()
         const QString path = DocumentViewerPath();
         // The number is the viewer's one argument; no shell is involved.
         GetSampleIDWithOffset();
+        if (SampleIDWithOffset == 0)
+            return;
         if (!StartProgram(path, {Format(typedNumber(), QStringLiteral("000000"))}))
             LogError(MicroScreenModule, QStringLiteral("cmdDartViewer_Click"), 0,
                      QStringLiteral("The document viewer %1 did not start").arg(path));
@@ -1108,6 +1120,8 @@ void frmEditMicrobiologyNew::cmdArchive_Click()
 {
     resetInactivity();
     GetSampleIDWithOffset();
+    if (SampleIDWithOffset == 0)
+        return;
     callOpener(MicroSideScreens::auditMicro, txtSampleID->text());
 }
 
@@ -1115,6 +1129,8 @@ void frmEditMicrobiologyNew::cmdViewReports_Click()
 {
     resetInactivity();
     GetSampleIDWithOffset();
+    if (SampleIDWithOffset == 0)
+        return;
     callOpener(MicroSideScreens::printedReports, SampleIDWithOffset, PrintLetter::Micro);
 }
 
