@@ -945,14 +945,18 @@ private slots:
     void noSampleShownOpensNothing_data()
     {
         QTest::addColumn<QString>("door");
-        QTest::newRow("copy to: no recipient stored") << "cmdCopyTo";
-        QTest::newRow("printed reports") << "cmdViewMicroRep";
-        QTest::newRow("audit trail") << "cmdArchive";
-        QTest::newRow("document viewer") << "cmdDartViewer";
+        QTest::addColumn<QString>("shown"); // the sample opened, its number then emptied from the box
+        QTest::newRow("copy to: no recipient stored") << "cmdCopyTo" << "";
+        QTest::newRow("printed reports") << "cmdViewMicroRep" << "";
+        QTest::newRow("audit trail") << "cmdArchive" << "";
+        QTest::newRow("document viewer") << "cmdDartViewer" << "";
+        QTest::newRow("copy to with the number emptied: nothing stored under the offset alone") << "cmdCopyTo"
+                                                                                                  << "41";
     }
     void noSampleShownOpensNothing()
     {
         QFETCH(QString, door);
+        QFETCH(QString, shown);
         QStringList opened;
         qv::SemenSideScreens::copyTo = [&](frmEditSemen&, qint64 stored, const QString&) {
             opened << "copy to";
@@ -970,8 +974,8 @@ private slots:
             qv::SemenSideScreens::storedReports = nullptr;
             qv::SemenSideScreens::auditMicro = nullptr;
         });
-        auto f = openSemen(QString());
-        QVERIFY(f->txtSampleID->text().isEmpty());
+        auto f = openSemen(shown);
+        f->txtSampleID->clear();
         auto* b = f->findChild<QPushButton*>(door);
         QVERIFY2(b, qPrintable(door));
         b->click();
