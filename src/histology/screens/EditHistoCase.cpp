@@ -142,6 +142,8 @@ void frmEditHisto::wire()
     enableForOpener(cmdCopyTo, HistologySideScreens::copyTo);
     connect(cmdCopyTo, &QPushButton::clicked, this, [this] {
         trap(edithistocase::kModule, QStringLiteral("cmdCopyTo_Click"), [&] {
+            if (noCaseShown())
+                return;
             const QString original = QString(cmbWard->currentText() + QLatin1Char(' ') + cmbClinician->currentText() +
                                              QLatin1Char(' ') + cmbGP->currentText())
                                          .trimmed();
@@ -166,11 +168,13 @@ void frmEditHisto::wire()
     }
     enableForOpener(cmdViewMicroRep, HistologySideScreens::storedReports);
     connect(cmdViewMicroRep, &QPushButton::clicked, this, [this] {
-        callOpener(HistologySideScreens::storedReports, storedNumber(CaseDept::Cytology), QStringLiteral("Y"));
+        if (!noCaseShown())
+            callOpener(HistologySideScreens::storedReports, storedNumber(CaseDept::Cytology), QStringLiteral("Y"));
     });
     enableForOpener(cmdViewHistoRep, HistologySideScreens::storedReports);
     connect(cmdViewHistoRep, &QPushButton::clicked, this, [this] {
-        callOpener(HistologySideScreens::storedReports, storedNumber(CaseDept::Histology), QStringLiteral("P"));
+        if (!noCaseShown())
+            callOpener(HistologySideScreens::storedReports, storedNumber(CaseDept::Histology), QStringLiteral("P"));
     });
     connect(cmdSetPrinter, &QPushButton::clicked, this, [this] { cmdSetPrinter_Click(); });
     connect(bPrint, &QPushButton::clicked, this, [this] { bPrint_Click(); });

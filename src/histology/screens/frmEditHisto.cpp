@@ -571,6 +571,11 @@ qint64 frmEditHisto::shownStored(CaseDept d) const
     return StoredCaseNumber(qint64(Val(m_shownNumber)), m_shownYear, d);
 }
 
+bool frmEditHisto::noCaseShown() const
+{
+    return Val(m_shownNumber) < 1 || Val(txtSampleID->text()) < 1;
+}
+
 void frmEditHisto::rememberShownCase()
 {
     m_shownNumber = txtSampleID->text();

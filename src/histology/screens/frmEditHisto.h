@@ -334,6 +334,8 @@ private:
     void paintComment(QPlainTextEdit* box, const QString& discipline);
     // The case on show in a department's numbering.
     qint64 shownStored(CaseDept d) const;
+    // No case on show, or the number box emptied: the side buttons do nothing.
+    bool noCaseShown() const;
     // Shows the next case; `ask`: through the guard.
     bool nextCase(bool ask = true);
     void rememberShownCase();

@@ -54,6 +54,12 @@ namespace {
 
 namespace frmeditsemen {
 const QString kModule = QStringLiteral("frmEditSemen");
+// No sample on show, or its number emptied from the box: a side button then
+// has no sample to act on (the offset alone names none).
+bool noSampleShown(const QString& loaded, const QString& box)
+{
+    return loaded.trimmed().isEmpty() || SampleNumberValue(box) <= 0;
+}
 const char* const MotilityColumns[5] = {"MotilityPro", "MotilityNonPro", "MotilityNonMotile", "Motility",
                                         "MotilitySlow"};
 // The clinical details a semen sample keeps.
@@ -371,7 +377,11 @@ void frmEditSemen::wire()
 
     // Screens of other areas.
     enableForOpener(cmdCopyTo, SemenSideScreens::copyTo);
+    // A side button for the sample on show does nothing while no sample is
+    // shown: no screen opens for, and nothing is stored under, a number of none.
     connect(cmdCopyTo, &QPushButton::clicked, this, [this] {
+        if (frmeditsemen::noSampleShown(m_typed, txtSampleID->text()))
+            return;
         const QString original =
             QStringList{cmbWard->currentText(), cmbClinician->currentText(), cmbGP->currentText()}.join(QLatin1Char(' ')).trimmed();
         callOpener(SemenSideScreens::copyTo, *this, storedNumber(), original);
@@ -391,9 +401,13 @@ void frmEditSemen::wire()
     }
     enableForOpener(cmdViewMicroRep, SemenSideScreens::storedReports);
     connect(cmdViewMicroRep, &QPushButton::clicked, this,
-            [this] { callOpener(SemenSideScreens::storedReports, storedNumber(), QStringLiteral("Z")); });
+            [this] {
+                if (!frmeditsemen::noSampleShown(m_typed, txtSampleID->text()))
+                    callOpener(SemenSideScreens::storedReports, storedNumber(), QStringLiteral("Z"));
+            });
     connect(cmdArchive, &QPushButton::clicked, this, [this] {
-        callOpener(SemenSideScreens::auditMicro, SampleNumberValue(txtSampleID->text()));
+        if (!frmeditsemen::noSampleShown(m_typed, txtSampleID->text()))
+            callOpener(SemenSideScreens::auditMicro, SampleNumberValue(txtSampleID->text()));
     });
     connect(bViewBB, &QPushButton::clicked, this, [this] {
         resetInactivity();
@@ -1506,6 +1520,8 @@ void frmEditSemen::cmdDartViewer_Click()
 {
     trap(frmeditsemen::kModule, QStringLiteral("cmdDartViewer_Click"), [&] {
         // Started without a shell, the typed number its one argument.
+        if (frmeditsemen::noSampleShown(m_typed, txtSampleID->text()))
+            return;
         StartProgram(DocumentViewerPath(), {QString::number(SampleNumberValue(txtSampleID->text()))});
     });
 }

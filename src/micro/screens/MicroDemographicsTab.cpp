@@ -1190,6 +1190,9 @@ void frmEditMicrobiologyNew::cmdOrderTests_Click()
 {
     trap(MicroScreenModule, QStringLiteral("cmdOrderTests_Click"), [&] {
         resetInactivity();
+        // No sample on show: no order screen opens for a number 0.
+        if (shownSample() == 0)
+            return;
         const QString site = cmbSite->currentText();
         if (site == QLatin1String("Urine")) {
             if (MicroScreenHooks::orderUrine) {

@@ -1053,10 +1053,14 @@ void frmEditMicrobiologyNew::showNotePad(bool has)
     MicroReportButtonsFile::paint(cmdPatientNotePad, has ? vbGreen : vbButtonFace);
 }
 
+// The side buttons act on the sample on show: while none is shown they do
+// nothing, so no screen opens for, and nothing is stored under, a number 0.
 void frmEditMicrobiologyNew::cmdViewExternal_Click()
 {
     resetInactivity();
     GetSampleIDWithOffset();
+    if (SampleIDWithOffset == 0)
+        return;
     callOpener(MicroSideScreens::externals, txtSampleID->text(), dtSampleDate->date());
     CheckExternals();
 }
@@ -1065,6 +1069,8 @@ void frmEditMicrobiologyNew::cmdPhone_Click()
 {
     resetInactivity();
     GetSampleIDWithOffset();
+    if (SampleIDWithOffset == 0)
+        return;
     const QString gp = cmbGP->currentText();
     if (!gp.isEmpty())
         callOpener(MicroSideScreens::phoneLog, SampleIDWithOffset, QStringLiteral("Micro"), gp, QStringLiteral("GP"));
@@ -1078,6 +1084,8 @@ void frmEditMicrobiologyNew::cmdCopyTo_Click()
 {
     resetInactivity();
     GetSampleIDWithOffset();
+    if (SampleIDWithOffset == 0)
+        return;
     const QString original =
         QString(QString(cmbWard->currentText() + QStringLiteral(" ") + cmbClinician->currentText()).trimmed() +
                 QStringLiteral(" ") + cmbGP->currentText())
@@ -1093,6 +1101,8 @@ void frmEditMicrobiologyNew::cmdPatientNotePad_Click()
     if (UserMemberOf != GroupMicrobiologists)
         return;
     GetSampleIDWithOffset();
+    if (SampleIDWithOffset == 0)
+        return;
     callOpener(MicroSideScreens::patientNotePad, txtSampleID->text(), QStringLiteral("Microbiology"));
 }
 
@@ -1118,6 +1128,8 @@ void frmEditMicrobiologyNew::cmdDartViewer_Click()
         const QString path = DocumentViewerPath();
         // The number is the viewer's one argument; no shell is involved.
         GetSampleIDWithOffset();
+        if (SampleIDWithOffset == 0)
+            return;
         if (!StartProgram(path, {Format(typedNumber(), QStringLiteral("000000"))}))
             LogError(MicroScreenModule, QStringLiteral("cmdDartViewer_Click"), 0,
                      QStringLiteral("The document viewer %1 did not start").arg(path));
@@ -1128,6 +1140,8 @@ void frmEditMicrobiologyNew::cmdArchive_Click()
 {
     resetInactivity();
     GetSampleIDWithOffset();
+    if (SampleIDWithOffset == 0)
+        return;
     callOpener(MicroSideScreens::auditMicro, txtSampleID->text());
 }
 
@@ -1135,6 +1149,8 @@ void frmEditMicrobiologyNew::cmdViewReports_Click()
 {
     resetInactivity();
     GetSampleIDWithOffset();
+    if (SampleIDWithOffset == 0)
+        return;
     callOpener(MicroSideScreens::printedReports, SampleIDWithOffset, PrintLetter::Micro);
 }
 

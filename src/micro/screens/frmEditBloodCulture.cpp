@@ -268,7 +268,7 @@ frmEditBloodCulture::frmEditBloodCulture(QWidget* parent) : Screen(parent)
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     connect(cmdViewReports, &QPushButton::clicked, this, [this] {
         GetSampleIDWithOffset();
-        if (MicroSideScreens::printedReports)
+        if (SampleIDWithOffset != 0 && MicroSideScreens::printedReports)
             MicroSideScreens::printedReports(SampleIDWithOffset, QStringLiteral("N"));
     });
     enableInactivityClose(pBar, 600);

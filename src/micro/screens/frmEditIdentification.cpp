@@ -285,7 +285,7 @@ void frmEditIdentification::cmdCancel_Click()
 void frmEditIdentification::cmdViewReports_Click()
 {
     GetSampleIDWithOffset();
-    if (MicroSideScreens::printedReports)
+    if (SampleIDWithOffset != 0 && MicroSideScreens::printedReports)
         MicroSideScreens::printedReports(SampleIDWithOffset, QStringLiteral("N"));
 }
 

@@ -491,6 +491,9 @@ bool EditAllHaem::cmdSaveComm_Click()
 void EditAllHaem::lHaemErrors_Click()
 {
     trap(editallhaembuttons::kModule, QStringLiteral("lHaemErrors_Click"), [&] {
+        // Nothing is opened for a sample number 0 while no sample is shown.
+        if (f.sampleID() <= 0)
+            return;
         if (Screen::isLoaded<frmHaemErrors>())
             Screen::instance<frmHaemErrors>().unload();
         auto& s = Screen::instance<frmHaemErrors>();
@@ -503,6 +506,9 @@ void EditAllHaem::lHaemErrors_Click()
 void EditAllHaem::bFilm_Click()
 {
     trap(editallhaembuttons::kModule, QStringLiteral("bFilm_Click"), [&] {
+        // Nothing is opened for a sample number 0 while no sample is shown.
+        if (f.sampleID() <= 0)
+            return;
         auto& s = Screen::instance<frmDifferentials>();
         s.LoadDiff = bFilm->property("blue").toBool();
         s.SampleID = QString::number(f.sampleID());
@@ -533,6 +539,9 @@ void EditAllHaem::grdH_Click()
 void EditAllHaem::bViewHaemRepeat_Click()
 {
     trap(editallhaembuttons::kModule, QStringLiteral("bViewHaemRepeat_Click"), [&] {
+        // Nothing is opened for a sample number 0 while no sample is shown.
+        if (f.sampleID() <= 0)
+            return;
         f.resetInactivity();
         // The tab shows the stored runs again when the viewer closes: values
         // typed here and not saved are offered for saving first.
@@ -550,8 +559,10 @@ void EditAllHaem::bViewHaemRepeat_Click()
 
 void EditAllHaem::bHaemGraphs_Click()
 {
-    trap(editallhaembuttons::kModule, QStringLiteral("bHaemGraphs_Click"),
-         [&] { callOpener(EntrySideScreens::haemGraphs, QString::number(f.sampleID())); });
+    trap(editallhaembuttons::kModule, QStringLiteral("bHaemGraphs_Click"), [&] {
+        if (f.sampleID() > 0)
+            callOpener(EntrySideScreens::haemGraphs, QString::number(f.sampleID()));
+    });
 }
 
 // ------------------------------------------------------------------ print requests

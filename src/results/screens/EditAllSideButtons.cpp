@@ -1,7 +1,9 @@
 // The general entry screen's side buttons: the screens of other areas opened
 // for the sample on show (through EntrySideScreens), the outside document
 // viewer, the cumulative history and the inter-laboratory link's resend. Each
-// button whose screen is not set up is disabled.
+// button whose screen is not set up is disabled. A button for the sample on
+// show does nothing while no sample is shown: nothing is opened, read or
+// stored for a sample number 0.
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
 #include "frame/core/ProgramStarter.h"
@@ -103,14 +105,17 @@ void frmEditAll::bOrderTests_Click()
 {
     trap(editallsidebuttons::kModule, QStringLiteral("bOrderTests_Click"), [&] {
         resetInactivity();
+        if (sampleID() <= 0)
+            return;
         // Tests are ordered on the details as stored: a save refused by its
         // checks keeps the typed details and opens nothing.
         if (demographicsChanged() && iMsg(QStringLiteral("Save Demographics!"), vbYesNo) == vbYes
             && !cmdSaveDemographics_Click())
             return;
         const qint64 n = sampleID();
-        if (n > 0)
-            txtSampleID->setText(QString::number(n));
+        if (n <= 0)
+            return;
+        txtSampleID->setText(QString::number(n));
         if (!callOpener(EntrySideScreens::newOrder, n))
             return;
         // The order screen stores the biochemistry and endocrinology comments
@@ -151,7 +156,8 @@ void frmEditAll::cmdPatientNotePad_Click(int index)
         resetInactivity();
         if (index == 0) {
             // The colour follows at the next load.
-            callOpener(EntrySideScreens::patientNotePad, sampleID(), QStringLiteral("General"));
+            if (sampleID() > 0)
+                callOpener(EntrySideScreens::patientNotePad, sampleID(), QStringLiteral("General"));
             return;
         }
         if (txtSampleID->text().trimmed().isEmpty() || txtName->text().trimmed().isEmpty())
@@ -164,6 +170,8 @@ void frmEditAll::cmdPhone_Click()
 {
     trap(editallsidebuttons::kModule, QStringLiteral("cmdPhone_Click"), [&] {
         resetInactivity();
+        if (sampleID() <= 0)
+            return;
         const QString gp = cmbGP->currentText();
         const bool toGP = !gp.trimmed().isEmpty();
         if (callOpener(EntrySideScreens::phoneLog, sampleID(), QStringLiteral("General"),
@@ -176,6 +184,8 @@ void frmEditAll::cmdCopyTo_Click()
 {
     trap(editallsidebuttons::kModule, QStringLiteral("cmdCopyTo_Click"), [&] {
         resetInactivity();
+        if (sampleID() <= 0)
+            return;
         const QString original = QString(cmbWard->currentText() + QLatin1Char(' ') + cmbClinician->currentText()
                                          + QLatin1Char(' ') + cmbGP->currentText())
                                      .trimmed();
@@ -188,6 +198,8 @@ void frmEditAll::ViewPrintedReports(const QString& dept)
 {
     trap(editallsidebuttons::kModule, QStringLiteral("cmdViewReports_Click"), [&] {
         resetInactivity();
+        if (sampleID() <= 0)
+            return;
         callOpener(EntrySideScreens::printedReports, sampleID(), dept);
     });
 }
@@ -196,6 +208,8 @@ void frmEditAll::cmdAudit_Click()
 {
     trap(editallsidebuttons::kModule, QStringLiteral("cmdAudit_Click"), [&] {
         resetInactivity();
+        if (sampleID() <= 0)
+            return;
         const int tab = currentTab();
         // The haematology and externals tabs have no audit here; the
         // demographics view only reads, so nothing is read again after it.
@@ -229,6 +243,8 @@ void frmEditAll::cmdDartViewer_Click()
 {
     trap(editallsidebuttons::kModule, QStringLiteral("cmdDartViewer_Click"), [&] {
         resetInactivity();
+        if (sampleID() <= 0)
+            return;
         const QString path = DocumentViewerPath();
         if (!QFileInfo(path).isFile()) {
             iMsg(DocumentViewerMissing, vbInformation);
@@ -273,6 +289,8 @@ void frmEditAll::cmdResend_Click()
 {
     trap(editallsidebuttons::kModule, QStringLiteral("cmdResend_Click"), [&] {
         resetInactivity();
+        if (sampleID() <= 0)
+            return;
         const QString department = CorvexDepartmentOfTab(currentTab());
         if (department.isEmpty())
             return;

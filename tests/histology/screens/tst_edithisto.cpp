@@ -1114,6 +1114,39 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT historeport FROM HistoResults WHERE SampleID = ?", {id}).toString(),
                  QStringLiteral("Draft amended"));
     }
+
+    // With no case on show a side button does nothing: no screen opens for a
+    // case number 0 and no copy recipient is stored under it.
+    void noCaseShownOpensNothing_data()
+    {
+        QTest::addColumn<QString>("door");
+        QTest::newRow("copy to: no recipient stored") << "cmdCopyTo";
+        QTest::newRow("cytology printed reports") << "cmdViewMicroRep";
+        QTest::newRow("histology printed reports") << "cmdViewHistoRep";
+    }
+    void noCaseShownOpensNothing()
+    {
+        QFETCH(QString, door);
+        QStringList opened;
+        qv::HistologySideScreens::copyTo = [&](frmEditHisto&, qint64 stored, const QString&) {
+            opened << "copy to";
+            db::exec(0, "INSERT INTO SendCopyTo (SampleID, Ward, Device) VALUES (?, 'Ward B', 'Printer')", {stored});
+        };
+        qv::HistologySideScreens::storedReports = [&](qint64, const QString&) { opened << "reports"; };
+        const auto closeDoors = qScopeGuard([] {
+            qv::HistologySideScreens::copyTo = nullptr;
+            qv::HistologySideScreens::storedReports = nullptr;
+        });
+        qv::SaveSetting(QStringLiteral("StartUp"), QStringLiteral("LastHisto"), QString());
+        const auto forget = qScopeGuard([] { qv::DeleteSetting(QStringLiteral("StartUp"), QStringLiteral("LastHisto")); });
+        auto f = tst_edithisto::openScreen();
+        QVERIFY(f->txtSampleID->text().isEmpty());
+        auto* b = f->findChild<QPushButton*>(door);
+        QVERIFY2(b, qPrintable(door));
+        b->click();
+        QCOMPARE(opened, QStringList());
+        QCOMPARE(tst_edithisto::count("SELECT COUNT(*) FROM SendCopyTo"), 0);
+    }
 };
 
 QV_TEST(TestEditHisto)

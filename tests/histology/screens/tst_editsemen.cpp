@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTextCursor>
 #include <QTest>
 #include <QToolButton>
@@ -957,6 +958,50 @@ private slots:
         else
             QCOMPARE(db::scalar(0, "SELECT PatName FROM Demographics WHERE SampleID = ?", {id}).toString(),
                      QStringLiteral("John Burke"));
+    }
+
+    // With no sample on show a side button does nothing: no screen opens for
+    // the offset alone, the viewer is not started, and no copy recipient is
+    // stored under a sample that does not exist.
+    void noSampleShownOpensNothing_data()
+    {
+        QTest::addColumn<QString>("door");
+        QTest::addColumn<QString>("shown"); // the sample opened, its number then emptied from the box
+        QTest::newRow("copy to: no recipient stored") << "cmdCopyTo" << "";
+        QTest::newRow("printed reports") << "cmdViewMicroRep" << "";
+        QTest::newRow("audit trail") << "cmdArchive" << "";
+        QTest::newRow("document viewer") << "cmdDartViewer" << "";
+        QTest::newRow("copy to with the number emptied: nothing stored under the offset alone") << "cmdCopyTo"
+                                                                                                  << "41";
+    }
+    void noSampleShownOpensNothing()
+    {
+        QFETCH(QString, door);
+        QFETCH(QString, shown);
+        QStringList opened;
+        qv::SemenSideScreens::copyTo = [&](frmEditSemen&, qint64 stored, const QString&) {
+            opened << "copy to";
+            db::exec(0, "INSERT INTO SendCopyTo (SampleID, Ward, Device) VALUES (?, 'Ward B', 'Printer')", {stored});
+        };
+        qv::SemenSideScreens::storedReports = [&](qint64, const QString&) { opened << "reports"; };
+        qv::SemenSideScreens::auditMicro = [&](qint64) { opened << "audit"; };
+        const auto before = qv::setProgramStarter([&](const QString&, const QStringList&) {
+            opened << "viewer";
+            return true;
+        });
+        const auto restore = qScopeGuard([&] {
+            qv::setProgramStarter(before);
+            qv::SemenSideScreens::copyTo = nullptr;
+            qv::SemenSideScreens::storedReports = nullptr;
+            qv::SemenSideScreens::auditMicro = nullptr;
+        });
+        auto f = openSemen(shown);
+        f->txtSampleID->clear();
+        auto* b = f->findChild<QPushButton*>(door);
+        QVERIFY2(b, qPrintable(door));
+        b->click();
+        QCOMPARE(opened, QStringList());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM SendCopyTo WHERE SampleID >= ?", 0), 0);
     }
 };
 

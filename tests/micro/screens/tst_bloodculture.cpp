@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QScopeGuard>
 #include <QTest>
 #include <memory>
 
@@ -1024,6 +1025,37 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Isolates WHERE SampleID = ? AND IsolateNumber = 1"), {Stored}),
                  qint64(1));
         QVERIFY(!s.unsaved());
+    }
+
+    // Opened with no sample number, the reports button looks for no reports
+    // of a number 0.
+    void noSampleNoReports_data()
+    {
+        QTest::addColumn<bool>("identification");
+        QTest::newRow("blood culture screen") << false;
+        QTest::newRow("identification screen") << true;
+    }
+    void noSampleNoReports()
+    {
+        QFETCH(bool, identification);
+        QList<qint64> asked;
+        qv::MicroSideScreens::printedReports = [&](qint64 n, const QString&) { asked << n; };
+        const auto closeDoor = qScopeGuard([] { qv::MicroSideScreens::printedReports = nullptr; });
+        qv::BloodCultureHeader h;
+        h.lblWard = QStringLiteral("Ward A");
+        if (identification) {
+            auto& s = qv::Screen::instance<qv::frmEditIdentification>();
+            s.setHeader(h);
+            s.show();
+            s.cmdViewReports->click();
+            s.unload();
+        } else {
+            auto& s = qv::Screen::instance<qv::frmEditBloodCulture>();
+            s.setHeader(h);
+            s.show();
+            s.cmdViewReports->click();
+        }
+        QCOMPARE(asked, QList<qint64>());
     }
 };
 

@@ -5,6 +5,7 @@
 #include "frame/core/Globals.h"
 #include "frame/core/Observations.h"
 #include "frame/core/ProgramStarter.h"
+#include "frame/core/Settings.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/basBoxes.h"
 #include "micro/MicroRequests.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 
@@ -74,6 +76,12 @@ private slots:
         qv::BoxHook::reset();
         qv::MicroSideScreens::printBarcodeLabel = nullptr;
         qv::MicroSideScreens::patientNotePad = nullptr;
+        qv::MicroSideScreens::phoneLog = nullptr;
+        qv::MicroSideScreens::copyTo = nullptr;
+        qv::MicroSideScreens::externals = nullptr;
+        qv::MicroSideScreens::auditMicro = nullptr;
+        qv::MicroSideScreens::printedReports = nullptr;
+        qv::MicroScreenHooks::orderTests = nullptr;
     }
 
     // Prints reuse the row of their action; a release and a fax add their own.
@@ -438,6 +446,60 @@ private slots:
         f->CheckCC();
         QCOMPARE(f->cmdCopyTo->text(), QStringLiteral("++ cc ++"));
         QCOMPARE(backColour(f->cmdCopyTo), 8421631L);
+    }
+
+    // With no sample on show a side button does nothing: no screen of another
+    // area opens for a number 0, the viewer is not started, and nothing is
+    // stored under sample 0.
+    void noSampleShownOpensNothing_data()
+    {
+        QTest::addColumn<QString>("door");
+        QTest::newRow("phone log: nothing logged under sample 0") << "cmdPhone";
+        QTest::newRow("copy to: no recipient under sample 0") << "cmdCopyTo";
+        QTest::newRow("note pad: no note under sample 0") << "cmdPatientNotePad";
+        QTest::newRow("referred tests") << "cmdViewExternal";
+        QTest::newRow("audit trail") << "cmdArchive";
+        QTest::newRow("printed reports") << "cmdViewReports";
+        QTest::newRow("document viewer") << "cmdDartViewer";
+        QTest::newRow("order tests for a site chosen: no order for sample 0") << "cmdOrderTests";
+    }
+    void noSampleShownOpensNothing()
+    {
+        QFETCH(QString, door);
+        QStringList opened;
+        qv::MicroSideScreens::phoneLog = [&](qint64 n, const QString&, const QString&, const QString&) {
+            opened << "phone log";
+            db::insert(qvtest::conn(), QStringLiteral("PhoneLog"),
+                       {{QStringLiteral("SampleID"), n}, {QStringLiteral("PhonedTo"), QStringLiteral("Ward A")}});
+        };
+        qv::MicroSideScreens::copyTo = [&](QWidget*, const QString&, qint64 n) {
+            opened << "copy to";
+            db::insert(qvtest::conn(), QStringLiteral("SendCopyTo"),
+                       {{QStringLiteral("SampleID"), n}, {QStringLiteral("Ward"), QStringLiteral("Ward B")}});
+        };
+        qv::MicroSideScreens::patientNotePad = [&](const QString&, const QString&) { opened << "note pad"; };
+        qv::MicroSideScreens::externals = [&](const QString&, const QDate&) { opened << "externals"; };
+        qv::MicroSideScreens::auditMicro = [&](const QString&) { opened << "audit"; };
+        qv::MicroSideScreens::printedReports = [&](qint64, const QString&) { opened << "reports"; };
+        qv::MicroScreenHooks::orderTests = [&](const QString&) { opened << "order"; };
+        const auto before = qv::setProgramStarter([&](const QString&, const QStringList&) {
+            opened << "viewer";
+            return true;
+        });
+        const auto restore = qScopeGuard([&] { qv::setProgramStarter(before); });
+        qv::UserMemberOf = QStringLiteral("Microbiologists");
+        qv::SaveSetting(QStringLiteral("StartUp"), QStringLiteral("LastUsedMicro"), QString());
+        const auto forget = qScopeGuard([] { qv::DeleteSetting(QStringLiteral("StartUp"), QStringLiteral("LastUsedMicro")); });
+        auto f = openScreen();
+        QCOMPARE(f->SampleIDWithOffset, qint64(0));
+        if (door == QLatin1String("cmdOrderTests"))
+            f->cmbSite->setEditText(QStringLiteral("Sputum"));
+        auto* b = f->findChild<QPushButton*>(door);
+        QVERIFY2(b, qPrintable(door));
+        b->click();
+        QCOMPARE(opened, QStringList());
+        for (const char* table : {"PhoneLog", "SendCopyTo"})
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)), {}), 0);
     }
 };
 

@@ -12,6 +12,8 @@
 #include "frame/widgets/basBoxes.h"
 #include "results/screens/EditAllBio.h"
 #include "results/screens/EditAllCoag.h"
+#include "results/screens/EditAllHaem.h"
+#include "frame/core/Settings.h"
 #include "results/screens/EntrySideScreens.h"
 #include "results/screens/frmEditAll.h"
 #include <QComboBox>
@@ -80,6 +82,7 @@ private slots:
         forgetOpeners();
         qv::setProgramStarter({});
         QFile::remove(qv::InstallationFile());
+        qv::DeleteSetting(QStringLiteral("StartUp"), QStringLiteral("LastUsed"));
     }
 
     // Without the other areas' screens their buttons cannot be pressed.
@@ -370,6 +373,92 @@ private slots:
         viewerSetting(viewer);
         f->cmdDartViewer->click();
         QCOMPARE(started, (QStringList{viewer, "100"}));
+    }
+
+    // With no sample on show (the number box empty) a button for the sample
+    // on show does nothing: no screen of this or another area opens, nothing
+    // is started, and nothing is stored under a sample number 0.
+    void noSampleShownOpensNothing_data()
+    {
+        QTest::addColumn<QString>("door");
+        QTest::addColumn<int>("tab");
+        const int bio = qv::TabBiochemistry;
+        const int haem = qv::TabHaematology;
+        QTest::newRow("phone log: nothing logged under sample 0") << "cmdPhone" << bio;
+        QTest::newRow("note pad: no note under sample 0") << "cmdPatientNotePad(0)" << bio;
+        QTest::newRow("copy to: no recipient under sample 0") << "cmdCopyTo" << bio;
+        QTest::newRow("order tests: no order for sample 0") << "bOrderTests" << bio;
+        QTest::newRow("printed reports of sample 0 are not looked for") << "cmdViewBioReps" << bio;
+        QTest::newRow("audit trail of a results table") << "cmdAudit" << bio;
+        QTest::newRow("audit trail of the demographics") << "cmdAudit" << int(qv::TabDemographics);
+        QTest::newRow("document viewer is not started for sample 0") << "cmdDartViewer" << bio;
+        QTest::newRow("link resend changes no message of sample 0") << "cmdResend" << bio;
+        QTest::newRow("film count: no differential under sample 0") << "bFilm" << haem;
+        QTest::newRow("haematology graphs") << "bHaemGraphs" << haem;
+        QTest::newRow("haematology analyser errors") << "lHaemErrors" << haem;
+        QTest::newRow("haematology repeats") << "bViewHaemRepeat" << haem;
+    }
+    void noSampleShownOpensNothing()
+    {
+        QFETCH(QString, door);
+        QFETCH(int, tab);
+        qv::DEPTHAEM.setAll(true);
+        QStringList opened;
+        const auto store = [](const char* table, qint64 n, db::Values more) {
+            more.prepend({QStringLiteral("SampleID"), n});
+            db::insert(qvtest::conn(), QLatin1String(table), more);
+        };
+        EntrySideScreens::phoneLog = [&](qint64 n, const QString&, const QString&, const QString&) {
+            opened << "phone log";
+            store("PhoneLog", n, {{"PhonedTo", "Ward A"}});
+        };
+        EntrySideScreens::patientNotePad = [&](qint64 n, const QString&) {
+            opened << "note pad";
+            store("PatientNotePad", n, {{"Comment", "Rang ward"}, {"UserName", "Tester"}});
+        };
+        EntrySideScreens::copyTo = [&](QWidget*, const QString&, qint64 n) {
+            opened << "copy to";
+            store("SendCopyTo", n, {{"Ward", "Ward B"}});
+        };
+        EntrySideScreens::newOrder = [&](qint64) { opened << "order"; };
+        EntrySideScreens::printedReports = [&](qint64, const QString&) { opened << "reports"; };
+        EntrySideScreens::audit = [&](const QString&, qint64) { opened << "audit"; };
+        EntrySideScreens::haemGraphs = [&](const QString&) { opened << "graphs"; };
+        qv::setProgramStarter([&](const QString&, const QStringList&) {
+            opened << "viewer";
+            return true;
+        });
+        const QString viewer = qvtest::tempDir() + QStringLiteral("/viewer");
+        QFile file(viewer);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        viewerSetting(viewer);
+        db::insert(qvtest::conn(), QStringLiteral("CorvexCommunication"),
+                   {{"SampleID", "0"}, {"Department", "Biochemistry"}, {"MessageState", 4}});
+        qv::SaveSetting(QStringLiteral("StartUp"), QStringLiteral("LastUsed"), QString());
+
+        auto f = openScreen();
+        f->ssTabAll->setCurrentIndex(tab);
+        QVERIFY(f->txtSampleID->text().isEmpty());
+        QCOMPARE(f->sampleID(), qint64(0));
+        qv::BoxHook::setRecording(true);
+        qv::BoxHook::reset();
+        auto& h = dynamic_cast<qv::EditAllHaem&>(*f->departmentTab(qv::TabHaematology));
+        if (door == QLatin1String("lHaemErrors"))
+            h.lHaemErrors_Click();
+        else if (door == QLatin1String("cmdPatientNotePad(0)"))
+            f->cmdPatientNotePad[0]->click();
+        else {
+            auto* b = f->findChild<QPushButton*>(door);
+            QVERIFY2(b, qPrintable(door));
+            b->click();
+        }
+        QCOMPARE(opened, QStringList());
+        QCOMPARE(qv::BoxHook::shown().size(), 0);
+        for (const char* table : {"PhoneLog", "PatientNotePad", "SendCopyTo"})
+            QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))), 0);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM Differentials")), 0);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CorvexCommunication WHERE MessageState = 4")), 1);
     }
 };
 
