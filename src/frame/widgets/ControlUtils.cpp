@@ -5,6 +5,7 @@
 #include "frame/core/Format.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/TypedDateBox.h"
+#include "frame/widgets/modListColours.h"
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -366,11 +367,18 @@ void CycleControlValue(const QStringList& values, QWidget* ctl)
             v = lbl->text();
         else if (grid)
             v = grid->text();
-        for (int k = 0; k < values.size(); ++k)
-            if (values[k].compare(v, Qt::CaseInsensitive) == 0) {
-                v = values[(k + 1) % values.size()];
-                break;
-            }
+        // Two codes may share a text: the step goes on from the entry the
+        // control was set to, so the entries after the first of that text are
+        // reached too.
+        const int row = grid ? grid->row() : -1, col = grid ? grid->col() : -1;
+        const int shown = ShownEntryOf(
+            int(values.size()), [&](int k) { return values[k].compare(v, Qt::CaseInsensitive) == 0; },
+            [](int) { return true; }, SteppedEntry(ctl, row, col));
+        if (shown < 0)
+            return;
+        const int next = NextEntryOf(int(values.size()), shown);
+        v = values[next];
+        SetSteppedEntry(ctl, next, row, col);
         if (le)
             le->setText(v);
         else if (lbl)

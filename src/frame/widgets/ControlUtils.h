@@ -87,7 +87,9 @@ void installAutoComplete(QComboBox* cbo, bool upper);
 
 // The control's value (a text box, a label or the current cell of a grid)
 // moves to the next of the texts (compared without regard to case), after the
-// last back to the first; a value not in the list stays.
+// last back to the first; a value not in the list stays. Texts that appear
+// twice are stepped as the colour lists are (the entry the control was set to
+// counts), so every entry is reached.
 void CycleControlValue(const QStringList& values, QWidget* ctl);
 
 // The key filter of the text boxes: returns the character to keep, 0 to

@@ -25,15 +25,68 @@ std::optional<long> storedNumber(const QString& text)
     return long(v);
 }
 
-int nextIndex(const ColourList& list, const QString& value)
+QByteArray steppedName(int row, int col)
 {
-    for (int k = 0; k < list.size(); ++k)
-        if (list[k].Text == value)
-            return (k + 1) % list.size();
-    return 0;
+    return row < 0 ? QByteArrayLiteral("colourEntry") : QByteArrayLiteral("colourEntry:") + QByteArray::number(row) + ':' + QByteArray::number(col);
 }
 
 } // namespace
+
+int ShownEntryOf(int count, const std::function<bool(int)>& sameText, const std::function<bool(int)>& sameColours,
+                 int setFrom)
+{
+    if (setFrom >= 0 && setFrom < count && sameText(setFrom) && sameColours(setFrom))
+        return setFrom;
+    for (int k = count - 1; k >= 0; --k)
+        if (sameText(k) && sameColours(k))
+            return k;
+    for (int k = 0; k < count; ++k)
+        if (sameText(k))
+            return k;
+    return -1;
+}
+
+int ShownEntry(const ColourList& list, const QString& text,
+               const std::function<bool(const ColourListEntry&)>& sameColours, int setFrom)
+{
+    return ShownEntryOf(
+        int(list.size()), [&](int k) { return list[k].Text == text; }, [&](int k) { return sameColours(list[k]); },
+        setFrom);
+}
+
+int ShownEntry(const ColourList& list, const QString& text, long backColour, long foreColour, int setFrom)
+{
+    // Compared as the colour values they stand for (a stored number may be
+    // written unsigned or signed).
+    const qint32 back = qint32(backColour), fore = qint32(foreColour);
+    return ShownEntry(
+        list, text,
+        [&](const ColourListEntry& e) { return qint32(e.BackColour) == back && qint32(e.ForeColour) == fore; },
+        setFrom);
+}
+
+int NextEntryOf(int count, int shown)
+{
+    if (count <= 0)
+        return -1;
+    return shown < 0 ? 0 : (shown + 1) % count;
+}
+
+int NextEntry(const ColourList& list, int shown)
+{
+    return NextEntryOf(int(list.size()), shown);
+}
+
+int SteppedEntry(const QObject* control, int row, int col)
+{
+    const QVariant v = control->property(steppedName(row, col).constData());
+    return v.isValid() ? v.toInt() : -1;
+}
+
+void SetSteppedEntry(QObject* control, int entry, int row, int col)
+{
+    control->setProperty(steppedName(row, col).constData(), entry < 0 ? QVariant() : QVariant(entry));
+}
 
 void LoadListGenericColour(ColourList& list, const QString& listType)
 {
@@ -62,47 +115,76 @@ void LoadListGenericColour(ColourList& list, const QString& listType)
     });
 }
 
-void CycleLabel(const ColourList& list, QLabel* lbl)
+int CycleLabel(const ColourList& list, QLabel* lbl)
 {
+    int next = -1;
     trap(QStringLiteral("modListColours"), QStringLiteral("CycleLabel"), [&] {
         if (list.isEmpty())
             return;
-        const ColourListEntry& e = list[nextIndex(list, lbl->text())];
+        const QPalette shown = lbl->palette();
+        next = NextEntry(list, ShownEntry(
+                                   list, lbl->text(),
+                                   [&](const ColourListEntry& e) {
+                                       return shown.color(QPalette::Window) == colourFromStored(e.BackColour) &&
+                                              shown.color(QPalette::WindowText) == colourFromStored(e.ForeColour);
+                                   },
+                                   SteppedEntry(lbl)));
+        const ColourListEntry& e = list[next];
         lbl->setText(e.Text);
         QPalette pal = lbl->palette();
         pal.setColor(QPalette::Window, colourFromStored(e.BackColour));
         pal.setColor(QPalette::WindowText, colourFromStored(e.ForeColour));
         lbl->setPalette(pal);
         lbl->setAutoFillBackground(true);
+        SetSteppedEntry(lbl, next);
     });
+    return next;
 }
 
-void CycleTextBox(const ColourList& list, QLineEdit* txt)
+int CycleTextBox(const ColourList& list, QLineEdit* txt)
 {
+    int next = -1;
     trap(QStringLiteral("modListColours"), QStringLiteral("CycleTextBox"), [&] {
         if (list.isEmpty())
             return;
-        const ColourListEntry& e = list[nextIndex(list, txt->text())];
+        const QPalette shown = txt->palette();
+        next = NextEntry(list, ShownEntry(
+                                   list, txt->text(),
+                                   [&](const ColourListEntry& e) {
+                                       return shown.color(QPalette::Base) == colourFromStored(e.BackColour) &&
+                                              shown.color(QPalette::Text) == colourFromStored(e.ForeColour);
+                                   },
+                                   SteppedEntry(txt)));
+        const ColourListEntry& e = list[next];
         txt->setText(e.Text);
         QPalette pal = txt->palette();
         pal.setColor(QPalette::Base, colourFromStored(e.BackColour));
         pal.setColor(QPalette::Text, colourFromStored(e.ForeColour));
         txt->setPalette(pal);
+        SetSteppedEntry(txt, next);
     });
+    return next;
 }
 
-void CycleGridCell(const ColourList& list, int row, int col, FlexGrid* g)
+int CycleGridCell(const ColourList& list, int row, int col, FlexGrid* g)
 {
+    int next = -1;
     trap(QStringLiteral("modListColours"), QStringLiteral("CycleGridCell"), [&] {
         if (list.isEmpty())
             return;
-        const ColourListEntry& e = list[nextIndex(list, g->textMatrix(row, col))];
+        const QColor back = g->cellBackColor(row, col), fore = g->cellForeColor(row, col);
+        next = NextEntry(list, ShownEntry(list, g->textMatrix(row, col), [&](const ColourListEntry& e) {
+                             return back == colourFromStored(e.BackColour) && fore == colourFromStored(e.ForeColour);
+                         }, SteppedEntry(g, row, col)));
+        const ColourListEntry& e = list[next];
         g->setTextMatrix(row, col, e.Text);
         g->setRow(row);
         g->setCol(col);
         g->setCellBackColor(row, col, colourFromStored(e.BackColour));
         g->setCellForeColor(row, col, colourFromStored(e.ForeColour));
+        SetSteppedEntry(g, next, row, col);
     });
+    return next;
 }
 
 } // namespace qv

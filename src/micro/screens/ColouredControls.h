@@ -91,22 +91,20 @@ inline ColouredCell shownColoured(const QWidget* w)
     return c;
 }
 
-// The next entry of the list (exact compare; after the last, or for a value
-// not in the list, the first, empty entry) with its colours.
+// The next entry of the list after the one the control shows (after the last,
+// or for a value in no entry, the first, empty entry) with its colours. The
+// entry it was stepped to is kept on the control: two entries may share a text.
 inline void cycleColoured(QWidget* w, const ColourList& list)
 {
     if (list.isEmpty())
         return;
-    const QString current = controlText(w);
-    int next = 0;
-    for (int i = 0; i < list.size(); ++i)
-        if (list[i].Text == current) {
-            next = (i + 1) % int(list.size());
-            break;
-        }
+    const ColouredCell shown = shownColoured(w);
+    const int next =
+        NextEntry(list, ShownEntry(list, shown.text, long(shown.back.value()), long(shown.fore.value()), SteppedEntry(w)));
     const ColourListEntry& e = list[next];
     setControlText(w, e.Text);
     setControlColours(w, StoredColour::fromValue(qint32(e.ForeColour)), StoredColour::fromValue(qint32(e.BackColour)));
+    SetSteppedEntry(w, next);
 }
 
 } // namespace qv

@@ -229,12 +229,11 @@ void FaecesBatchScreen::grid_Click(int index)
             const ColourList& list = b.lists[col - 1];
             if (list.isEmpty())
                 return;
-            int next = 0;
-            for (int k = 0; k < list.size(); ++k)
-                if (list[k].Text == g->textMatrix(row, col)) {
-                    next = (k + 1) % int(list.size());
-                    break;
-                }
+            // On from the entry the cell shows: two entries may share a text.
+            const ColouredCell& was = b.shown[i][col - 1];
+            const int next = NextEntry(list, ShownEntry(list, was.text, long(was.back.value()), long(was.fore.value()),
+                                                        SteppedEntry(g, row, col)));
+            SetSteppedEntry(g, next, row, col);
             ColouredCell c;
             c.text = list[next].Text;
             c.fore = StoredColour::fromValue(qint32(list[next].ForeColour));

@@ -35,15 +35,6 @@ StoredColour boxFore()
     return StoredColour::fromValue(qint32(vbWindowText));
 }
 
-// The colours of the colour-list value the box now shows (the first of that text).
-const ColourListEntry* entryOf(const ColourList& list, const QString& text)
-{
-    for (const ColourListEntry& e : list)
-        if (e.Text == text)
-            return &e;
-    return nullptr;
-}
-
 // RAII: while it lives the screen's own moves of the box and the list are not
 // taken for the user leaving them.
 struct Moving {
@@ -222,6 +213,22 @@ void frmBatchUrine::setColouredCell(int row, int col, const ColouredCell& cell)
     PaintColoured(grdUrn, row, col, cell);
 }
 
+void frmBatchUrine::takeBox(int row, int col)
+{
+    // A value clicked to goes into the cell with the colours the box shows; a
+    // typed count keeps the cell's colours.
+    if (SteppedEntry(txtInput) < 0) {
+        setCell(row, col, txtInput->text());
+        return;
+    }
+    ColouredCell c;
+    c.text = txtInput->text();
+    c.fore = m_boxFore;
+    c.back = m_boxBack;
+    c.coloured = true;
+    setColouredCell(row, col, c);
+}
+
 void frmBatchUrine::hideEditors()
 {
     frmBatchUrineFile::Moving moving(m_moving);
@@ -239,6 +246,20 @@ void frmBatchUrine::openBox(int row, int col)
     m_entryCol = col;
     txtInput->setGeometry(grdUrn->cellRect(row, col));
     txtInput->setText(cellText(row, col));
+    // The box takes the cell's colours, so that leaving it keeps them and a
+    // click steps on from the entry the cell shows (never from the colours of
+    // the cell the box was open on before).
+    const int i = row - grdUrn->fixedRows();
+    const ColouredCell cell = i >= 0 && i < m_shown.size() ? (col == ColRCC ? m_shown[i].rcc : m_shown[i].wcc) : ColouredCell{};
+    m_boxFore = cell.coloured ? cell.fore : frmBatchUrineFile::boxFore();
+    m_boxBack = cell.coloured ? cell.back : frmBatchUrineFile::boxBack();
+    QPalette pal = txtInput->palette();
+    if (m_boxBack.toQColor().isValid())
+        pal.setColor(QPalette::Base, m_boxBack.toQColor());
+    if (m_boxFore.toQColor().isValid())
+        pal.setColor(QPalette::Text, m_boxFore.toQColor());
+    txtInput->setPalette(pal);
+    SetSteppedEntry(txtInput, -1);
     m_entry->takeState();
     txtInput->selectAll();
     txtInput->show();
@@ -349,10 +370,12 @@ void frmBatchUrine::txtInput_Click()
 {
     trap(frmBatchUrineFile::Module, QStringLiteral("txtInput_Click"), [&] {
         const ColourList& list = m_entryCol == ColRCC ? m_rr : m_ww;
-        CycleTextBox(list, txtInput);
-        if (const ColourListEntry* e = frmBatchUrineFile::entryOf(list, txtInput->text())) {
-            m_boxFore = StoredColour::fromValue(qint32(e->ForeColour));
-            m_boxBack = StoredColour::fromValue(qint32(e->BackColour));
+        // The colours kept are those of the entry the box now shows, not of
+        // another entry of the same text.
+        const int shown = CycleTextBox(list, txtInput);
+        if (shown >= 0) {
+            m_boxFore = StoredColour::fromValue(qint32(list[shown].ForeColour));
+            m_boxBack = StoredColour::fromValue(qint32(list[shown].BackColour));
         }
     });
 }
@@ -368,23 +391,23 @@ bool frmBatchUrine::txtInput_Key(int key, Qt::KeyboardModifiers mods)
         frmBatchUrineFile::Moving moving(m_moving);
         switch (key) {
         case Qt::Key_Down:
-            setCell(row, col, txtInput->text());
+            takeBox(row, col);
             openBox(row < lastRow() ? row + 1 : row, col);
             consumed = true;
             return;
         case Qt::Key_Up:
-            setCell(row, col, txtInput->text());
+            takeBox(row, col);
             openBox(row > grdUrn->fixedRows() ? row - 1 : row, col);
             consumed = true;
             return;
         case Qt::Key_Left:
-            setCell(row, col, txtInput->text());
+            takeBox(row, col);
             openBox(row, ColWCC);
             consumed = true;
             return;
         case Qt::Key_Right:
         case Qt::Key_Tab:
-            setCell(row, col, txtInput->text());
+            takeBox(row, col);
             if (col == ColWCC) {
                 openBox(row, ColRCC);
             } else {

@@ -66,6 +66,8 @@ private:
     // The value of a result cell, kept with its colours, and shown.
     void setCell(int row, int col, const QString& text);
     void setColouredCell(int row, int col, const ColouredCell& cell);
+    // The count in the box into its cell, on a key that moves the box on.
+    void takeBox(int row, int col);
     QString cellText(int row, int col) const;
     void openBox(int row, int col);
     void openList(int row, int col);

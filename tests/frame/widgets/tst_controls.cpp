@@ -289,6 +289,98 @@ private slots:
         QCOMPARE(list[1].ForeColour, fore);
     }
 
+    // A list whose codes share texts: Positive twice in different colours,
+    // Negative twice alike.
+    static qv::ColourList sharedTexts()
+    {
+        return {{QString(), qv::vbButtonFace, 0},
+                {"Positive", 255, 16777215},
+                {"Negative", 65280, 1},
+                {"Positive", 65535, 1},
+                {"Negative", 65280, 1},
+                {"Equivocal", 16776960, 1}};
+    }
+
+    void steppingGoesOnFromTheEntryShown_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<long>("back");
+        QTest::addColumn<long>("fore");
+        QTest::addColumn<int>("setFrom");
+        QTest::addColumn<int>("next");
+        QTest::newRow("set from the second of a text: the entry after it") << "Positive" << 65535L << 1L << 3 << 4;
+        QTest::newRow("set from the first of a text: the entry after it") << "Positive" << 255L << 16777215L << 1 << 2;
+        QTest::newRow("set from the first of two alike entries: the second") << "Negative" << 65280L << 1L << 2 << 3;
+        QTest::newRow("a stored value: the entry of its text and colours") << "Positive" << 65535L << 1L << -1 << 4;
+        QTest::newRow("a stored value alike two entries: after the last of them") << "Negative" << 65280L << 1L << -1 << 5;
+        QTest::newRow("set from an entry the field no longer shows: by text and colours")
+            << "Positive" << 65535L << 1L << 1 << 4;
+        QTest::newRow("colours changed since: after the first of the text") << "Positive" << 0L << 0L << -1 << 2;
+        QTest::newRow("an unknown value: the blank first entry") << "Maybe" << 0L << 0L << -1 << 0;
+        QTest::newRow("case counts: the blank first entry") << "positive" << 255L << 16777215L << -1 << 0;
+        QTest::newRow("the blank first entry: the first value") << "" << long(qv::vbButtonFace) << 0L << -1 << 1;
+        QTest::newRow("after the last: the blank first entry") << "Equivocal" << 16776960L << 1L << 5 << 0;
+    }
+    void steppingGoesOnFromTheEntryShown()
+    {
+        QFETCH(QString, text);
+        QFETCH(long, back);
+        QFETCH(long, fore);
+        QFETCH(int, setFrom);
+        QFETCH(int, next);
+        const qv::ColourList list = sharedTexts();
+        QCOMPARE(qv::NextEntry(list, qv::ShownEntry(list, text, back, fore, setFrom)), next);
+    }
+
+    // Clicking a field from blank goes through every entry of the list and
+    // back to blank, whatever the control: none sticks on a shared text.
+    void clicksReachEveryEntry_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("label") << "label";
+        QTest::newRow("text box") << "text box";
+        QTest::newRow("grid cell") << "grid cell";
+        QTest::newRow("plain texts") << "plain texts";
+    }
+    void clicksReachEveryEntry()
+    {
+        QFETCH(QString, control);
+        const qv::ColourList list = sharedTexts();
+        QStringList texts;
+        for (const qv::ColourListEntry& e : list)
+            texts << e.Text;
+        QLabel lbl;
+        QLineEdit txt;
+        qv::FlexGrid g;
+        g.setFormatString("Test|Result|Other");
+        g.setTextMatrix(1, 2, "Negative"); // another cell's steps are its own
+        for (int click = 1; click <= list.size(); ++click) {
+            const int want = click % int(list.size());
+            QString shown;
+            QColor back;
+            if (control == QLatin1String("label")) {
+                QCOMPARE(qv::CycleLabel(list, &lbl), want);
+                shown = lbl.text();
+                back = lbl.palette().color(QPalette::Window);
+            } else if (control == QLatin1String("text box")) {
+                QCOMPARE(qv::CycleTextBox(list, &txt), want);
+                shown = txt.text();
+                back = txt.palette().color(QPalette::Base);
+            } else if (control == QLatin1String("grid cell")) {
+                QCOMPARE(qv::CycleGridCell(list, 1, 1, &g), want);
+                qv::CycleGridCell(list, 1, 2, &g);
+                shown = g.textMatrix(1, 1);
+                back = g.cellBackColor(1, 1);
+            } else {
+                qv::CycleControlValue(texts, &txt);
+                QCOMPARE(txt.text(), texts[want]);
+                continue;
+            }
+            QCOMPARE(shown, list[want].Text);
+            QCOMPARE(back, qv::colourFromStored(list[want].BackColour));
+        }
+    }
+
     void blinkEndsHidden()
     {
         qv::Clock::setManual(true);

@@ -176,6 +176,40 @@ private slots:
         QCOMPARE(generic(10000002, QStringLiteral("RedSub")), 0);
     }
 
+    // Two codes of the RSV list share a text in different colours: clicks go
+    // on past the second of them, and the result is stored in the colours of
+    // the entry shown (text, text colour, background).
+    void rsvClicksReachEveryEntryOfASharedText_data()
+    {
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("one click: the second of the shared text, in its colours") << 1 << "Detected|1|65535";
+        QTest::newRow("two clicks: the value after the shared text") << 2 << "Not Detected|1|65280";
+    }
+    void rsvClicksReachEveryEntryOfASharedText()
+    {
+        QFETCH(int, clicks);
+        QFETCH(QString, saved);
+        const auto addRsv = [](const QString& code, const QString& text, int order, const QString& colours) {
+            db::insert(qvtest::conn(), QStringLiteral("Lists"),
+                       {{QStringLiteral("ListType"), QStringLiteral("RSV")}, {QStringLiteral("Code"), code},
+                        {QStringLiteral("Text"), text}, {QStringLiteral("ListOrder"), order},
+                        {QStringLiteral("InUse"), 1}, {QStringLiteral("Default"), colours}});
+        };
+        addRsv(QStringLiteral("DET"), QStringLiteral("Detected"), 1, QStringLiteral("255|16777215"));
+        addRsv(QStringLiteral("DETW"), QStringLiteral("Detected"), 2, QStringLiteral("65535|1"));
+        addRsv(QStringLiteral("ND"), QStringLiteral("Not Detected"), 3, QStringLiteral("65280|1"));
+        addGeneric(10000002, QStringLiteral("RSV"), QStringLiteral("Detected|16777215|255"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("2"));
+        auto& rsv = sectionOf<qv::RSVSection>(*f, qv::micro::TabRSV);
+        QVERIFY(rsv.load());
+        for (int i = 0; i < clicks; ++i)
+            rsv.lblRSV_Click();
+        rsv.save();
+        QCOMPARE(genericResult(10000002, QStringLiteral("RSV")), saved);
+    }
+
     // A reducing substances result that no box shows (stored by another
     // program) is left by a save of the tab nobody ticked; a result changed
     // meanwhile at another workstation is not written over.

@@ -247,6 +247,27 @@ private slots:
         QCOMPARE(sectionLog(8, "A"), QString("1|Tester|0"));
     }
 
+    // Two codes of a column's list share a text in different colours: the
+    // clicks go on past the second of them to the value after it.
+    void clicksGoOnPastASharedText()
+    {
+        db::insert(qvtest::conn(), QStringLiteral("Lists"),
+                   {{QStringLiteral("ListType"), QStringLiteral("Rota")}, {QStringLiteral("Code"), QStringLiteral("NEGW")},
+                    {QStringLiteral("Text"), QStringLiteral("Negative")}, {QStringLiteral("Default"), QStringLiteral("65535|1")},
+                    {QStringLiteral("ListOrder"), 3}, {QStringLiteral("InUse"), 1}});
+        addListRow("Rota", "Weak", 4, "65280|0");
+        addFaecalRequest(9, {"Rota"});
+        auto& f = qvtest::openScreen<frmBatchERA>();
+        QStringList seen;
+        for (int click = 0; click < 4; ++click) {
+            f.grdBatch[0]->clickCell(1, 1);
+            seen << f.grdBatch[0]->textMatrix(1, 1);
+        }
+        QCOMPARE(seen.join(','), QString("Negative,Positive,Negative,Weak"));
+        f.cmdSave->click();
+        QCOMPARE(faeces(9, "Rota"), QString("Weak|0|65280"));
+    }
+
     void eraExportsEachGridToItsOwnWorkbook()
     {
         QDir folder(qvtest::tempDir() + "/era");

@@ -176,6 +176,53 @@ private slots:
         QCOMPARE(urine(13, "WCC"), QString("5-10|255|65535"));
     }
 
+    // Two codes of the count list may share a text: clicks go on past the
+    // second of them, and a count is stored in the colours of the entry the
+    // box shows (text, text colour, background).
+    void aClickedCountIsStoredInTheColoursOfTheEntryShown_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("the second of a shared text keeps its own colours") << "" << 3 << false << "5-10|16777215|255";
+        QTest::newRow("a click after a shared text reaches the next value") << "" << 4 << false << "Many|0|65280";
+        QTest::newRow("a stored second of a shared text steps on to the next value")
+            << "5-10|16777215|255" << 1 << false << "Many|0|65280";
+        QTest::newRow("a coloured count opened and left keeps its colours")
+            << "<5|0|16777215" << 0 << false << "<5|0|16777215";
+        QTest::newRow("a clicked count left by a key keeps the colours shown") << "" << 3 << true << "5-10|16777215|255";
+    }
+    void aClickedCountIsStoredInTheColoursOfTheEntryShown()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, clicks);
+        QFETCH(bool, byKey);
+        QFETCH(QString, saved);
+        const auto addCount = [](const QString& code, const QString& text, int order, const QString& colours) {
+            db::insert(qvtest::conn(), QStringLiteral("Lists"),
+                       {{QStringLiteral("ListType"), QStringLiteral("WW")}, {QStringLiteral("Code"), code},
+                        {QStringLiteral("Text"), text}, {QStringLiteral("Default"), colours},
+                        {QStringLiteral("ListOrder"), order}, {QStringLiteral("InUse"), 1}});
+        };
+        addCount(QStringLiteral("510B"), QStringLiteral("5-10"), 3, QStringLiteral("255|16777215"));
+        addCount(QStringLiteral("MANY"), QStringLiteral("Many"), 4, QStringLiteral("65280|0"));
+        addRequest(14);
+        if (!stored.isEmpty())
+            addUrine(14, "WCC", stored);
+        auto& f = open<frmBatchUrine>();
+        if (!stored.isEmpty())
+            f.optNotValid->click();
+        f.grdUrn->clickCell(1, U::ColWCC);
+        for (int i = 0; i < clicks; ++i)
+            QTest::mouseClick(f.txtInput, Qt::LeftButton);
+        if (byKey)
+            pressOn(f.txtInput, Qt::Key_Down); // the only row: the box opens on it again
+        f.grdUrn->clickCell(1, U::ColNumber);
+        f.cmdSave->click();
+        QCOMPARE(urine(14, "WCC"), saved);
+    }
+
     void theKeyboardRoadThroughARow()
     {
         addRequest(21);
