@@ -159,6 +159,13 @@ private slots:
             QSKIP("the name index is made on the shared server only");
         addSample({.id = 1, .name = QStringLiteral("Smith John"), .sampleDate = QDate(2024, 1, 1)});
         QCOMPARE(foundSamples(RunSearch(byName(QStringLiteral("SMITH")))), QList<qint64>{1});
+        // Enough other names, counted by the server, that a plan reading every
+        // name costs what it does at a laboratory: with a row or two the planner
+        // may as well read the name and birth date index whole.
+        db::exec(0, "INSERT INTO Demographics (SampleID, PatName) SELECT g, 'Name ' || g FROM generate_series(2, 3001) g");
+        db::exec(0, "INSERT INTO PatientIFs (Chart, PatName) SELECT 'C' || g, 'Name ' || g FROM generate_series(1, 3000) g");
+        db::exec(0, "ANALYZE Demographics");
+        db::exec(0, "ANALYZE PatientIFs");
         for (const char* table : {"Demographics", "PatientIFs"}) {
             db::Transaction tx(db::Cnxn(0));
             db::exec(0, QStringLiteral("SET LOCAL enable_seqscan = off"));
