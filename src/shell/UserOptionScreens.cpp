@@ -8,7 +8,6 @@
 #include "frame/core/Globals.h"
 #include "frame/widgets/GridRoutines.h"
 #include "frame/core/OptionEdits.h"
-#include "frame/core/RetakeRows.h"
 #include "frame/core/SystemOptionUpdate.h"
 #include "frame/core/BoxRules.h"
 #include "frame/widgets/basBoxes.h"
@@ -338,37 +337,7 @@ void frmUserOpt::cmdUpdate_Click()
 void frmUserOpt::retakeStored()
 {
     trap(kUserOpt, QStringLiteral("retakeStored"), [&] {
-        RetakeInput in;
-        QList<int> gridRows; // the grid row of each row handed over
-        for (int r = grdOpt->fixedRows(); r < grdOpt->rows(); ++r) {
-            const QString key = grdOpt->textMatrix(r, 0);
-            if (key.isEmpty())
-                continue;
-            in.grid.append({{key, grdOpt->textMatrix(r, 1)}, int(in.loadedIds.size())});
-            in.loadedIds.append(key);
-            gridRows.append(r);
-        }
-        for (const OptionLine& line : ReadUserOptions(UserName)) {
-            in.storedCells.append({line.key, line.value});
-            in.storedIds.append(line.key);
-        }
-        in.typed = [&](int i, int c) {
-            return c == 1 && grdOpt->textMatrix(gridRows[i], 1) != grdOpt->cellData(gridRows[i], 1).toString();
-        };
-        const QList<RetakenRow> rows = RetakeRows(in);
-        ClearFGrid(grdOpt);
-        for (const RetakenRow& row : rows) {
-            // A value changed here whose row was removed elsewhere has no row
-            // a Save could write: it goes with its row.
-            if (row.stored < 0)
-                continue;
-            grdOpt->addItem(QString());
-            const int r = grdOpt->rows() - 1;
-            grdOpt->setTextMatrix(r, 0, row.cells.value(0));
-            grdOpt->setTextMatrix(r, 1, row.cells.value(1));
-            grdOpt->setCellData(r, 1, in.storedCells[row.stored].value(1));
-        }
-        FixG(grdOpt);
+        RetakeOptionGrid(grdOpt, ReadUserOptions(UserName));
         cmdUpdate->setEnabled(valuesChanged());
     });
 }

@@ -1,4 +1,5 @@
 #include "frame/widgets/GridRoutines.h"
+#include "frame/core/RetakeRows.h"
 #include "frame/core/ErrorTrap.h"
 #include <QEvent>
 #include <QFontMetrics>
@@ -188,6 +189,41 @@ bool GridCellKeyDown(FlexGrid* g, int key, Qt::KeyboardModifiers mods)
         changed = true;
     });
     return changed;
+}
+
+void RetakeOptionGrid(FlexGrid* g, const QList<OptionLine>& stored)
+{
+    RetakeInput in;
+    QList<int> gridRows; // the grid row of each row handed over
+    for (int r = g->fixedRows(); r < g->rows(); ++r) {
+        const QString key = g->textMatrix(r, 0);
+        if (key.isEmpty())
+            continue;
+        in.grid.append({{key, g->textMatrix(r, 1)}, int(in.loadedIds.size())});
+        in.loadedIds.append(key);
+        gridRows.append(r);
+    }
+    for (const OptionLine& line : stored) {
+        in.storedCells.append({line.key, line.value});
+        in.storedIds.append(line.key);
+    }
+    in.typed = [&](int i, int c) {
+        return c == 1 && g->textMatrix(gridRows[i], 1) != g->cellData(gridRows[i], 1).toString();
+    };
+    const QList<RetakenRow> rows = RetakeRows(in);
+    ClearFGrid(g);
+    for (const RetakenRow& row : rows) {
+        // A value changed here whose option was removed elsewhere has no row
+        // a save could write: it goes with its option.
+        if (row.stored < 0)
+            continue;
+        g->addItem(QString());
+        const int r = g->rows() - 1;
+        g->setTextMatrix(r, 0, row.cells.value(0));
+        g->setTextMatrix(r, 1, row.cells.value(1));
+        g->setCellData(r, 1, in.storedCells[row.stored].value(1));
+    }
+    FixG(g);
 }
 
 } // namespace qv

@@ -4,6 +4,7 @@
 //   ClearFGrid(g);                 // heading rows and one empty row, hidden
 //   for (...) g->addItem(...);     // one row per record
 //   FixG(g);                       // shown, the empty row gone when rows came
+#include "frame/core/OptionEdits.h"
 #include "frame/widgets/FlexGrid.h"
 #include <QColor>
 
@@ -35,5 +36,10 @@ void MarkFlexGridRow(FlexGrid* g, int row, int firstCol, int lastCol, const QCol
 // keyboard digits, full stop (either), space, and Backspace. Returns true when
 // the cell's text changed. Nothing happens on a fixed row or column.
 bool GridCellKeyDown(FlexGrid* g, int key, Qt::KeyboardModifiers mods);
+// An option grid (key in column 0, value in column 1, each value cell's data
+// the value as read) shown again over the options stored now, after a refused
+// save: a value changed here keeps its typing over the value stored now, which
+// it is then taken to be over; an option removed elsewhere goes with its row.
+void RetakeOptionGrid(FlexGrid* g, const QList<OptionLine>& stored);
 
 } // namespace qv
