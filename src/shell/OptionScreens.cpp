@@ -215,17 +215,7 @@ void frmOption::cmdUpdate_Click()
             iMsg(kNotSaved, vbExclamation);
             return;
         }
-        // Every row of a key takes the value written (the list may hold a
-        // key twice), so the screen shows what is stored.
-        for (int r : changedRows) {
-            const QString key = grdOpt->textMatrix(r, 0).trimmed();
-            const QString value = grdOpt->textMatrix(r, 1);
-            for (int k = grdOpt->fixedRows(); k < grdOpt->rows(); ++k)
-                if (grdOpt->textMatrix(k, 0).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
-                    grdOpt->setTextMatrix(k, 1, value);
-                    grdOpt->setCellData(k, 1, value);
-                }
-        }
+        TakeWrittenOptionValues(grdOpt, changedRows);
         LoadOptions();
         StampOptionChange();
         showRestartNotes(changed);

@@ -316,17 +316,7 @@ void frmUserOpt::cmdUpdate_Click()
                 iMsg(QStringLiteral("The options could not be saved. Nothing was changed."), vbExclamation);
                 return;
             }
-            // Every row of a key takes the value written (an old list may
-            // hold a key twice), so the screen shows what is stored.
-            for (int r : changedRows) {
-                const QString key = grdOpt->textMatrix(r, 0).trimmed();
-                const QString value = grdOpt->textMatrix(r, 1);
-                for (int k = grdOpt->fixedRows(); k < grdOpt->rows(); ++k)
-                    if (grdOpt->textMatrix(k, 0).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
-                        grdOpt->setTextMatrix(k, 1, value);
-                        grdOpt->setCellData(k, 1, value);
-                    }
-            }
+            TakeWrittenOptionValues(grdOpt, changedRows);
             LoadUserOpts();
             StampOptionChange();
         }

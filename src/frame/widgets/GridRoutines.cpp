@@ -226,4 +226,17 @@ void RetakeOptionGrid(FlexGrid* g, const QList<OptionLine>& stored)
     FixG(g);
 }
 
+void TakeWrittenOptionValues(FlexGrid* g, const QList<int>& written)
+{
+    for (int r : written) {
+        const QString key = g->textMatrix(r, 0).trimmed();
+        const QString value = g->textMatrix(r, 1);
+        for (int k = g->fixedRows(); k < g->rows(); ++k)
+            if (g->textMatrix(k, 0).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
+                g->setTextMatrix(k, 1, value);
+                g->setCellData(k, 1, value);
+            }
+    }
+}
+
 } // namespace qv

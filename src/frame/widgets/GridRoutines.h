@@ -41,5 +41,9 @@ bool GridCellKeyDown(FlexGrid* g, int key, Qt::KeyboardModifiers mods);
 // save: a value changed here keeps its typing over the value stored now, which
 // it is then taken to be over; an option removed elsewhere goes with its row.
 void RetakeOptionGrid(FlexGrid* g, const QList<OptionLine>& stored);
+// After a save of the option grid's rows `written`: every row of each key
+// written (an old list may hold a key twice) shows and is taken to be over
+// the value written, so the screen shows what is stored.
+void TakeWrittenOptionValues(FlexGrid* g, const QList<int>& written);
 
 } // namespace qv
