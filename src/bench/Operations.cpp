@@ -139,11 +139,12 @@ struct LoadSampleSql {
     Bare autoComments{QStringLiteral("SELECT * FROM AutoComments WHERE Discipline = ?")};
     Bare previous{QStringLiteral(
         "SELECT D.SampleID, D.SampleDate FROM Demographics D WHERE D.Chart = ? AND D.SampleDate < ? AND D.SampleID <> ? "
-        "AND EXISTS (SELECT 1 FROM BioResults R WHERE R.SampleID = D.SampleID) ORDER BY D.SampleDate DESC LIMIT 1")};
+        "AND EXISTS (SELECT 1 FROM BioResults R WHERE R.SampleID = D.SampleID) ORDER BY D.SampleDate DESC, D.SampleID DESC "
+        "LIMIT 1")};
     Bare previousAandE{QStringLiteral(
         "SELECT D.SampleID, D.SampleDate FROM Demographics D WHERE D.Chart = ? AND D.AandE = ? AND D.SampleDate < ? "
         "AND D.SampleID <> ? AND EXISTS (SELECT 1 FROM BioResults R WHERE R.SampleID = D.SampleID) "
-        "ORDER BY D.SampleDate DESC LIMIT 1")};
+        "ORDER BY D.SampleDate DESC, D.SampleID DESC LIMIT 1")};
     Bare deltaPairs{QStringLiteral(
         "SELECT P.Code, P.Result AS OldV, C.Result AS NewV, MAX(T.DeltaLimit) AS DV, T.ShortName, T.CheckTime "
         "FROM BioResults P JOIN BioResults C ON C.SampleID = ? AND C.Code = P.Code "
