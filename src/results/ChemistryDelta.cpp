@@ -3,6 +3,7 @@
 #include "frame/core/Format.h"
 #include "frame/core/SiteRoles.h"
 #include "frame/core/basOptions.h"
+#include <QSet>
 #include <cmath>
 
 namespace qv {
@@ -113,41 +114,89 @@ QString DoDeltaCheckBio(const DeltaPatient& p)
     return lines;
 }
 
+void EarlierResults::insert(const QString& code, const EarlierResult& e)
+{
+    const QString key = db::boundKey(code);
+    if (!m_byCode.contains(key))
+        m_byCode.insert(key, e);
+}
+
+std::optional<EarlierResult> EarlierResults::of(const QString& code) const
+{
+    const auto it = m_byCode.constFind(db::boundKey(code));
+    if (it == m_byCode.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
 namespace {
 
-// The latest earlier result of the code in a results table (a fixed name).
-std::optional<EarlierResult> earlierResult(const QString& table, const QString& code, const DeltaPatient& p)
+namespace chemistrydelta {
+// The codes once each, as a statement compares them.
+db::Params distinctCodes(const QStringList& codes)
 {
+    db::Params out;
+    QSet<QString> seen;
+    for (const QString& code : codes)
+        if (!seen.contains(db::boundKey(code))) {
+            seen.insert(db::boundKey(code));
+            out.append(code.trimmed());
+        }
+    return out;
+}
+} // namespace chemistrydelta
+
+// The latest earlier result of each code in a results table (a fixed name),
+// all codes in one statement: per code the first row by sample date from the
+// latest, then sample number from the highest.
+EarlierResults earlierResults(const QString& table, const QStringList& codes, const DeltaPatient& p)
+{
+    EarlierResults out;
     if (p.name.trimmed().isEmpty() || !p.dob.isValid())
-        return std::nullopt;
+        return out;
+    const db::Params keys = chemistrydelta::distinctCodes(codes);
+    if (keys.isEmpty())
+        return out;
     const Where w = patientWhere(p, true, true);
     db::Params params = w.params;
     params.append(p.moment);
     params.append(p.sample);
-    params.append(code);
+    params += keys;
     const auto rs = db::rows(0,
-                             QStringLiteral("SELECT D.SampleID, D.SampleDate, R.Result FROM Demographics D "
+                             QStringLiteral("SELECT E.Code, E.SampleID, E.SampleDate, E.Result FROM (SELECT R.Code, "
+                                            "D.SampleID, D.SampleDate, R.Result, ROW_NUMBER() OVER (PARTITION BY R.Code "
+                                            "ORDER BY D.SampleDate DESC, D.SampleID DESC) AS Latest FROM Demographics D "
                                             "JOIN %1 R ON R.SampleID = D.SampleID WHERE 1 = 1%2 "
-                                            "AND D.SampleDate < ? AND D.SampleID <> ? AND R.Code = ? "
-                                            "ORDER BY D.SampleDate DESC, D.SampleID DESC LIMIT 1")
-                                 .arg(table, w.sql),
+                                            "AND D.SampleDate < ? AND D.SampleID <> ? AND R.Code IN (%3)) E "
+                                            "WHERE E.Latest = 1")
+                                 .arg(table, w.sql, db::marks(keys.size())),
                              params);
-    if (rs.isEmpty())
-        return std::nullopt;
-    return EarlierResult{rs.first()["SampleID"].toLongLong(), rs.first()["SampleDate"].toDateTime(),
-                         rs.first()["Result"].trimmed()};
+    for (const db::Row& r : rs)
+        out.insert(r["Code"].toString(),
+                   EarlierResult{r["SampleID"].toLongLong(), r["SampleDate"].toDateTime(), r["Result"].trimmed()});
+    return out;
 }
 
 } // namespace
 
+EarlierResults DoDeltaChecks(ChemTab tab, const QStringList& codes, const DeltaPatient& p)
+{
+    return earlierResults(ChemPrefix(tab) + QStringLiteral("Results"), codes, p);
+}
+
+EarlierResults DoDeltaChecksCoag(const QStringList& codes, const DeltaPatient& p)
+{
+    return earlierResults(QStringLiteral("CoagResults"), codes, p);
+}
+
 std::optional<EarlierResult> DoDeltaCheck(ChemTab tab, const QString& code, const DeltaPatient& p)
 {
-    return earlierResult(ChemPrefix(tab) + QStringLiteral("Results"), code, p);
+    return DoDeltaChecks(tab, {code}, p).of(code);
 }
 
 std::optional<EarlierResult> DoDeltaCheckCoag(const QString& code, const DeltaPatient& p)
 {
-    return earlierResult(QStringLiteral("CoagResults"), code, p);
+    return DoDeltaChecksCoag({code}, p).of(code);
 }
 
 namespace {
@@ -218,19 +267,38 @@ std::optional<EarlierSample> PreviousBloodGasSample(const DeltaPatient& p)
     return PreviousSample(TabBloodGas, p);
 }
 
-std::optional<QString> BgaDelta(const BIEResult& r, const EarlierSample& earlier)
+QString BgaDelta(const QList<BIEResult>& results, const EarlierSample& earlier)
 {
-    if (!r.DoDelta || !IsNumeric(r.Result))
-        return std::nullopt;
-    const db::Field f = db::scalar(0, QStringLiteral("SELECT Result FROM BgaResults WHERE SampleID = ? AND Code = ? LIMIT 1"),
-                                   {earlier.sample, r.Code});
-    const QString before = f.trimmed();
-    if (!IsNumeric(before))
-        return std::nullopt;
-    const double b = CDbl(before);
-    if (chemistrydelta::single(b) == 0 || std::abs(b - CDbl(r.Result)) <= r.DeltaLimit)
-        return std::nullopt;
-    return DeltaLine(earlier.runDate, earlier.sample, r.ShortName, ShortestSingle(b));
+    QStringList codes;
+    for (const BIEResult& r : results)
+        if (r.DoDelta && IsNumeric(r.Result))
+            codes.append(r.Code);
+    const db::Params keys = chemistrydelta::distinctCodes(codes);
+    if (keys.isEmpty())
+        return QString();
+    // The earlier sample's result of each code (the first row of a code read).
+    QHash<QString, QString> before;
+    db::Params params{earlier.sample};
+    params += keys;
+    for (const db::Row& row :
+         db::rows(0, QStringLiteral("SELECT Code, Result FROM BgaResults WHERE SampleID = ? AND Code IN (%1)")
+                         .arg(db::marks(keys.size())),
+                  params))
+        if (!before.contains(db::boundKey(row["Code"].toString())))
+            before.insert(db::boundKey(row["Code"].toString()), row["Result"].trimmed());
+    QString lines;
+    for (const BIEResult& r : results) {
+        if (!r.DoDelta || !IsNumeric(r.Result))
+            continue;
+        const QString was = before.value(db::boundKey(r.Code));
+        if (!IsNumeric(was))
+            continue;
+        const double b = CDbl(was);
+        if (chemistrydelta::single(b) == 0 || std::abs(b - CDbl(r.Result)) <= r.DeltaLimit)
+            continue;
+        lines += DeltaLine(earlier.runDate, earlier.sample, r.ShortName, ShortestSingle(b));
+    }
+    return lines;
 }
 
 } // namespace qv

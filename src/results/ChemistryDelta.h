@@ -8,7 +8,10 @@
 #include "results/EntryDepartments.h"
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace qv {
@@ -44,14 +47,29 @@ bool HasHistory(ChemTab tab, const DeltaPatient& p);
 QString DoDeltaCheckBio(const DeltaPatient& p);
 
 // The patient's latest earlier result of the code in the department (same
-// chart and A and E number when given, same name and date of birth).
+// chart and A and E number when given, same name and date of birth, sampled
+// before this sample's moment, not this sample; of two samples taken at the
+// same moment the higher number).
 struct EarlierResult {
     qint64 sample = 0;
     QDateTime sampleDate;
     QString result;
 };
+// The earlier results of every code a tab shows, read together in one
+// statement, so that a sample of many results costs no more than one of few.
+class EarlierResults {
+public:
+    // The first result kept for a code stands.
+    void insert(const QString& code, const EarlierResult& e);
+    std::optional<EarlierResult> of(const QString& code) const;
+
+private:
+    QHash<QString, EarlierResult> m_byCode; // by the code as a statement compares it
+};
+EarlierResults DoDeltaChecks(ChemTab tab, const QStringList& codes, const DeltaPatient& p);
+EarlierResults DoDeltaChecksCoag(const QStringList& codes, const DeltaPatient& p);
+// One code alone.
 std::optional<EarlierResult> DoDeltaCheck(ChemTab tab, const QString& code, const DeltaPatient& p);
-// The same for coagulation.
 std::optional<EarlierResult> DoDeltaCheckCoag(const QString& code, const DeltaPatient& p);
 
 // Endocrinology: a line when the shown result is a number, the earlier one a
@@ -74,9 +92,10 @@ struct EarlierSample {
 std::optional<EarlierSample> PreviousBloodGasSample(const DeltaPatient& p);
 // The same for the department of the entry screen's tab (1 to 7).
 std::optional<EarlierSample> PreviousSample(int tab, const DeltaPatient& p);
-// The line for one blood gas result against that sample's result of the code:
+// The lines of the blood gas results, in their order, each against that
+// sample's result of its code (the earlier results read in one statement):
 // when the test takes part, both are numbers, the earlier one not 0, and they
 // differ by more than the limit.
-std::optional<QString> BgaDelta(const BIEResult& r, const EarlierSample& earlier);
+QString BgaDelta(const QList<BIEResult>& results, const EarlierSample& earlier);
 
 } // namespace qv

@@ -112,6 +112,15 @@ CoagShown LoadCoagulationLines(const CoagPatient& p)
                                 "AND AgeFromDays <= ? AND AgeToDays >= ? ORDER BY AgeFromDays, AgeToDays")
                      .arg(db::marks(codes.size())),
                  keys + keys + db::Params{age, age});
+    // The patient's earlier results of the tests compared, read together.
+    EarlierResults earlier;
+    if (delta) {
+        QStringList compared;
+        for (const CoagResultPtr& r : *results)
+            if (r->DoDelta)
+                compared << r->Code.trimmed();
+        earlier = DoDeltaChecksCoag(compared, p.delta);
+    }
     for (const CoagResultPtr& r : *results) {
         out.runText = r->Rundate + QLatin1Char(' ') + (IsDate(r->RunTime) ? Format(CDate(r->RunTime), QStringLiteral("hh:mm")) : QString());
         const QString code = r->Code.trimmed();
@@ -171,7 +180,7 @@ CoagShown LoadCoagulationLines(const CoagPatient& p)
         if (l.result == QLatin1String("Check"))
             l.colour = CoagColour::Check;
         if (delta && r->DoDelta) {
-            if (const std::optional<EarlierResult> e = DoDeltaCheckCoag(code, p.delta)) {
+            if (const std::optional<EarlierResult> e = earlier.of(code)) {
                 const double before = Val(e->result);
                 if (e->sampleDate.date().daysTo(p.delta.sampleDate) <= r->CheckTime && before != 0
                     && std::abs(before - Val(r->Result)) > r->DeltaLimit)

@@ -1156,6 +1156,131 @@ private slots:
         QCOMPARE(end->sample, 7);
     }
 
+    // The earlier results of every code a tab compares, read together: each
+    // code's own latest sample taken before this one by the same patient
+    // (chart, A and E number, name and date of birth), of two taken together
+    // the higher number; one statement whatever the number of codes.
+    void earlierResultsOfEveryCodeAtOnce_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<qint64>("sample"); // 0: no earlier result
+        QTest::addColumn<QString>("result");
+        const struct {
+            const char* rule;
+            const char* code;
+            qint64 sample;
+            const char* result;
+        } cases[] = {
+            {"of two samples taken together the higher number", "A", 7, "a7"},
+            {"a code found only on an older sample", "B", 2, "b2"},
+            {"a sample taken after this one plays no part", "C", 2, "c2"},
+            {"this sample itself plays no part", "D", 0, ""},
+            {"another patient's sample plays no part", "E", 2, "e2"},
+            {"a sample without a sample date plays no part", "F", 4, "f4"},
+            {"a code in other letters is the same test", "g", 4, "G4"},
+            {"a code without an earlier result", "H", 0, ""},
+        };
+        for (const char* table : {"EndResults", "ImmResults", "CoagResults"})
+            for (const auto& c : cases)
+                QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(table), QLatin1String(c.rule))))
+                    << table << c.code << c.sample << c.result;
+    }
+    void earlierResultsOfEveryCodeAtOnce()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, code);
+        QFETCH(qint64, sample);
+        QFETCH(QString, result);
+        const QDateTime now(Today, QTime(9, 0));
+        const QDateTime together(Today.addDays(-3), QTime(0, 0));
+        QHash<qint64, QDateTime> taken;
+        auto sampleOf = [&](qint64 id, const QVariant& sampled, const QString& name = QStringLiteral("Ann Other"),
+                            const QString& aande = QStringLiteral("A1"), const QString& chart = QStringLiteral("C100")) {
+            db::insert(db::Cnxn(0), QStringLiteral("Demographics"),
+                       {{"SampleID", id}, {"Chart", chart}, {"AandE", aande}, {"PatName", name},
+                        {"DoB", QDate(1960, 1, 1)}, {"SampleDate", sampled}});
+            taken.insert(id, sampled.toDateTime());
+        };
+        auto resultOf = [&](qint64 id, const QString& c, const QString& value) {
+            db::insert(db::Cnxn(0), table, {{"SampleID", id}, {"Code", c}, {"Result", value}, {"Units", "u"}});
+        };
+        sampleOf(2, now.addDays(-20));
+        sampleOf(4, together);
+        sampleOf(7, together);
+        // This sample as stored, before the moment its boxes show.
+        sampleOf(10, now.addSecs(-3600));
+        sampleOf(11, now.addDays(1));
+        sampleOf(12, now.addSecs(3600));
+        sampleOf(20, now.addDays(-1), QStringLiteral("Someone Else"));
+        sampleOf(21, now.addDays(-1), QStringLiteral("Ann Other"), QStringLiteral("A2"));
+        sampleOf(22, now.addDays(-1), QStringLiteral("Ann Other"), QStringLiteral("A1"), QStringLiteral("C200"));
+        sampleOf(30, QVariant(db::nullDateTime()));
+        for (const auto& [id, c, value] : {std::tuple{2, "A", "a2"}, {7, "A", "a7"}, {4, "A", "a4"}, {2, "B", "b2"},
+                                           {2, "C", "c2"}, {11, "C", "c11"}, {12, "C", "c12"}, {10, "D", "d10"},
+                                           {2, "E", "e2"}, {20, "E", "e20"}, {21, "E", "e21"}, {22, "E", "e22"},
+                                           {4, "F", "f4"}, {30, "F", "f30"}, {4, "G", "G4"}})
+            resultOf(id, c, value);
+
+        qv::DeltaPatient p = deltaPatient(10, now);
+        p.aande = QStringLiteral("A1");
+        const QStringList codes{"A", "B", "C", "D", "E", "F", "g", "H"};
+        db::countStatements(true);
+        const qint64 before = db::statementCount().statements;
+        const qv::EarlierResults earlier = table == QLatin1String("CoagResults")
+                                               ? qv::DoDeltaChecksCoag(codes, p)
+                                               : qv::DoDeltaChecks(table == QLatin1String("EndResults") ? qv::ChemTab::End
+                                                                                                         : qv::ChemTab::Imm,
+                                                                   codes, p);
+        const qint64 statements = db::statementCount().statements - before;
+        db::countStatements(false);
+        QCOMPARE(statements, 1);
+        const std::optional<qv::EarlierResult> e = earlier.of(code);
+        if (sample == 0) {
+            QVERIFY(!e);
+            return;
+        }
+        QVERIFY(e);
+        QCOMPARE(e->sample, sample);
+        QCOMPARE(e->result, result);
+        QCOMPARE(e->sampleDate, taken.value(sample));
+    }
+
+    // Each blood gas result against the previous sample's result of its code,
+    // all of them read in one statement, the lines in the order of the results.
+    void bloodGasDeltaAgainstThePreviousSample()
+    {
+        patientSample(5, QDateTime(Today.addDays(-1), QTime(9, 0)));
+        for (const auto& [code, value] : {std::pair{"PH", "7.2"}, {"PO2", "12"}, {"PCO2", "<3"}, {"HCO3", "0"},
+                                          {"BE", "4"}})
+            fx::result(QStringLiteral("BgaResults"), 5, code, value);
+        auto result = [](const QString& code, const QString& value, bool compared = true) {
+            qv::BIEResult r;
+            r.Code = code;
+            r.ShortName = code + QStringLiteral("s");
+            r.Result = value;
+            r.DoDelta = compared;
+            r.DeltaLimit = 0.1;
+            return r;
+        };
+        const QList<qv::BIEResult> shown{result("BE", "9"),    // moved: a line
+                                         result("PO2", "12.05"), // within the limit
+                                         result("PCO2", "5"),    // the earlier one a text
+                                         result("HCO3", "24"),   // the earlier one 0
+                                         result("NA", "140"),    // not on the earlier sample
+                                         result("BE", "9", false), // not compared
+                                         result("PH", "7.5")};   // moved: a line
+        const qv::EarlierSample earlier{5, Today.addDays(-1)};
+        db::countStatements(true);
+        const qint64 before = db::statementCount().statements;
+        const QString lines = qv::BgaDelta(shown, earlier);
+        const qint64 statements = db::statementCount().statements - before;
+        db::countStatements(false);
+        const QString day = Today.addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
+        QCOMPARE(lines, QStringLiteral("%1 (5) BEs 4\r%1 (5) PHs 7.2\r").arg(day));
+        QCOMPARE(statements, 1);
+    }
+
     void immunologyDelta_data()
     {
         QTest::addColumn<QString>("shown");

@@ -162,27 +162,49 @@ private slots:
     }
 
     // The tab reads its tests' definitions, names and decimals once for all
-    // its results: six results cost the statements of one, shown without
-    // ranges (no sex on the screen) or with their ranges and flags.
+    // its results, and the patient's earlier results of the tests compared
+    // together: six results cost the statements of one, shown without ranges
+    // (no sex on the screen) or with their ranges and flags, each compared
+    // with its earlier result.
     void definitionsReadOnceForTheTab_data()
     {
         QTest::addColumn<QString>("screenSex");
-        QTest::newRow("no sex on the screen: names and decimals") << QString();
-        QTest::newRow("sex on the screen: ranges and flags as well") << QStringLiteral("M");
+        QTest::addColumn<bool>("earlier");
+        QTest::newRow("no sex on the screen: names and decimals") << QString() << false;
+        QTest::newRow("sex on the screen: ranges and flags as well") << QStringLiteral("M") << false;
+        QTest::newRow("a patient with earlier results: their delta lines as well") << QStringLiteral("M") << true;
     }
     void definitionsReadOnceForTheTab()
     {
         QFETCH(QString, screenSex);
+        QFETCH(bool, earlier);
+        qv::CoagPatient p = patient(screenSex);
+        if (earlier) {
+            p.delta.name = QStringLiteral("Ann Other");
+            p.delta.dob = QDate(1970, 1, 1);
+            p.delta.sampleDate = QDate(2024, 3, 5);
+            p.delta.moment = QDateTime(p.delta.sampleDate, QTime(9, 0));
+            db::exec(0, QStringLiteral("UPDATE Demographics SET PatName = 'Ann Other', SampleDate = ? WHERE SampleID = ?"),
+                     {p.delta.moment, tst_coagentry::kSample});
+            db::insert(qvtest::conn(), QStringLiteral("Demographics"),
+                       {{"SampleID", 600}, {"PatName", "Ann Other"}, {"DoB", QDate(1970, 1, 1)},
+                        {"SampleDate", QDateTime(QDate(2024, 3, 1), QTime(8, 0))}});
+            for (int t = 1; t <= 6; ++t)
+                db::insert(qvtest::conn(), QStringLiteral("CoagResults"),
+                           {{"SampleID", 600}, {"Code", QString::number(20 + t)}, {"Result", "5.5"}, {"Units", "secs"}});
+        }
         const auto statementsOf = [&] {
             db::countStatements(true);
             const qint64 before = db::statementCount().statements;
-            const qv::CoagShown shown = qv::LoadCoagulationLines(patient(screenSex));
+            const qv::CoagShown shown = qv::LoadCoagulationLines(p);
             db::countStatements(false);
             return std::pair{db::statementCount().statements - before, shown};
         };
         for (int t = 1; t <= 6; ++t)
             tst_coagentry::coagTest(QString::number(20 + t), QStringLiteral("T%1").arg(t), t % 3, QStringLiteral("secs"),
                                     1, t);
+        if (earlier)
+            db::exec(0, QStringLiteral("UPDATE CoagTestDefinitions SET DoDelta = 1, DeltaLimit = 1, CheckTime = 30"));
         tst_coagentry::coagResult(QStringLiteral("21"), QStringLiteral("1.5"), QStringLiteral("secs"));
         const auto [one, first] = statementsOf();
         for (int t = 2; t <= 6; ++t)
@@ -190,13 +212,17 @@ private slots:
         const auto [six, all] = statementsOf();
         QCOMPARE(six, one);
         QCOMPARE(all.lines.size(), 6);
+        QStringList deltas;
         for (int t = 1; t <= 6; ++t) {
             QCOMPARE(all.lines[t - 1].name, QStringLiteral("T%1").arg(t));
             QCOMPARE(all.lines[t - 1].result, qv::CoagShownResult(QStringLiteral("1.5"), t % 3));
             // The sample is a man's: his range, and 1.5 below it.
             QCOMPARE(all.lines[t - 1].range, screenSex.isEmpty() ? QString() : QStringLiteral("10 - 14"));
             QCOMPARE(all.lines[t - 1].flag, screenSex.isEmpty() ? QString() : QStringLiteral("L"));
+            if (earlier)
+                deltas.append(QStringLiteral("01/03/2024 (600) T%1 5.5\r").arg(t));
         }
+        QCOMPARE(all.deltaLines, deltas.join(QString()));
     }
 
     // The shown forms never replace the stored ones; a changed result is written.

@@ -249,7 +249,13 @@ void EditAllBga::load()
         if (results && results->Count() > 0)
             f.ssTabAll->setTabText(tab(), QStringLiteral(">>Blood Gas<<"));
         if (results) {
+            // The run time shown is the last record's (or the sample's latest run, by option).
+            if (results->Count() > 0)
+                lblBgaDate->setText(Format(GetLatestRunDateTime(QStringLiteral("Bga"), sampleText,
+                                                                results->Item(results->Count())->RunTime),
+                                           QStringLiteral("dd/MM/yyyy hh:mm:ss")));
             bool typeShown = false;
+            QList<BIEResult> shown;
             for (const BIEResultPtr& r : *results) {
                 // The add row offers the tests of the sample's own type, as biochemistry does.
                 if (!typeShown && !r->SampleTypeText.isEmpty()) {
@@ -257,10 +263,8 @@ void EditAllBga::load()
                     if (const int i = cISampleType_2->findText(r->SampleTypeText); i >= 0)
                         cISampleType_2->setCurrentIndex(i);
                 }
-                lblBgaDate->setText(Format(GetLatestRunDateTime(QStringLiteral("Bga"), sampleText, r->RunTime),
-                                           QStringLiteral("dd/MM/yyyy hh:mm:ss")));
                 const ResultView v = BgaView(*r, sex);
-                const QString listUnits = ListText(QStringLiteral("UN"), r->Units);
+                const QString listUnits = r->UnitsText; // read with the record
                 QStringList cells(editallbga::col::Count);
                 cells[editallbga::col::Parameter] = r->ShortName;
                 cells[editallbga::col::Result] = v.result;
@@ -271,10 +275,10 @@ void EditAllBga::load()
                 cells[editallbga::col::P] = r->Printed != 0 ? QStringLiteral("P") : QStringLiteral(" ");
                 const int row = addRecordRow(*r, cells);
                 paintRow(gBga, row, v.colour, 0, editallbga::col::Count - 1);
-                if (previous)
-                    if (const std::optional<QString> line = BgaDelta(*r, *previous))
-                        lines += *line;
+                shown.append(*r);
             }
+            if (previous)
+                lines = BgaDelta(shown, *previous);
         }
         lBgaDelta->setText(QString(lines).replace(QLatin1Char('\r'), QLatin1Char('\n')).trimmed());
         FixG(gBga);

@@ -428,15 +428,26 @@ void EditAllImm::load()
         QString lines;
         if (results && results->Count() > 0)
             f.ssTabAll->setTabText(tab(), QStringLiteral(">>") + caption + QStringLiteral("<<"));
+        // The patient's earlier results of the tests compared, read together.
+        EarlierResults earlier;
+        if (delta && results) {
+            QStringList codes;
+            for (const BIEResultPtr& rp : *results)
+                if (rp->DoDelta)
+                    codes.append(rp->Code);
+            trap(editallimm::kModule, QStringLiteral("DoDeltaCheck"), [&] { earlier = DoDeltaChecks(m_dept, codes, p); });
+        }
         if (results) {
+            // The run time shown is the last record's (or the sample's latest run, by option).
+            if (results->Count() > 0)
+                lblRunDate->setText(Format(GetLatestRunDateTime(discipline(), sampleText, results->Item(results->Count())->RunTime),
+                                           QStringLiteral("dd/MM/yyyy hh:mm:ss")));
             for (const BIEResultPtr& rp : *results) {
                 BIEResult r = *rp;
-                lblRunDate->setText(Format(GetLatestRunDateTime(discipline(), sampleText, r.RunTime),
-                                           QStringLiteral("dd/MM/yyyy hh:mm:ss")));
                 if (!immunology() && r.Analyser.compare(QLatin1String("VIROLOGY"), Qt::CaseInsensitive) == 0)
                     TranslateEndResultVirology(r.Code, r.Result);
                 const ResultView v = immunology() ? ImmView(r, sex, realImm) : EndView(r, sex);
-                const QString listUnits = ListText(QStringLiteral("UN"), r.Units);
+                const QString listUnits = r.UnitsText; // read with the record
                 QStringList cells(immunology() ? editallimm::col::ImmCount : editallimm::col::EndCount);
                 cells[editallimm::col::Test] = r.ShortName;
                 cells[editallimm::col::Result] = v.result;
@@ -472,15 +483,11 @@ void EditAllImm::load()
                         gImm->setCellToolTip(row, editallimm::col::Test, r.LongName);
                     gImm->setCellToolTip(row, editallimm::col::Alarm, PhoneMarkTip(cells[editallimm::col::Alarm]));
                 }
-                if (delta) {
-                    trap(editallimm::kModule, QStringLiteral("DoDeltaCheck"), [&] {
-                        if (const std::optional<EarlierResult> e = DoDeltaCheck(m_dept, r.Code, p)) {
-                            const std::optional<QString> line = immunology() ? ImmDelta(r, v.result, *e, p.sampleDate)
-                                                                             : EndDelta(r, v.result, *e, p.sampleDate);
-                            if (line)
-                                lines += *line;
-                        }
-                    });
+                if (const std::optional<EarlierResult> e = r.DoDelta ? earlier.of(r.Code) : std::nullopt) {
+                    const std::optional<QString> line = immunology() ? ImmDelta(r, v.result, *e, p.sampleDate)
+                                                                     : EndDelta(r, v.result, *e, p.sampleDate);
+                    if (line)
+                        lines += *line;
                 }
             }
         }

@@ -209,6 +209,64 @@ private slots:
         QCOMPARE(tst_chemtabs::bioTab(*f).ldelta->text(), shown ? line : QString());
     }
 
+    // A tab's load compares every result with the patient's earlier result of
+    // its test, all read together: six results compared cost the statements
+    // of two, and each shows its delta line.
+    void deltaLinesReadTogether_data()
+    {
+        QTest::addColumn<QString>("dept");
+        QTest::newRow("endocrinology") << "End";
+        QTest::newRow("immunology") << "Imm";
+        QTest::newRow("blood gas") << "Bga";
+    }
+    void deltaLinesReadTogether()
+    {
+        QFETCH(QString, dept);
+        const bool gas = dept == QLatin1String("Bga");
+        const QString table = dept + QStringLiteral("Results");
+        const QString type = gas ? QStringLiteral("A") : QStringLiteral("S");
+        for (int t = 1; t <= 6; ++t)
+            tst_chemtabs::chemTest(dept + QStringLiteral("TestDefinitions"), QStringLiteral("T%1").arg(t), 1, 100,
+                                   gas ? QString() : QStringLiteral("Default"), type);
+        db::exec(0, QStringLiteral("UPDATE %1TestDefinitions SET DoDelta = 1, DeltaLimit = 5, CheckTime = 30").arg(dept));
+        for (qint64 n : {1, 2, 3})
+            addSample(n, QStringLiteral("Delta Patient"), QStringLiteral("M"), QStringLiteral("C100"));
+        const QDateTime earlier(qv::Clock::now().date().addDays(-10), QTime(8, 0));
+        db::exec(0, QStringLiteral("UPDATE Demographics SET SampleDate = ?, RunDate = ? WHERE SampleID = 1"),
+                 {earlier, earlier.date()});
+        for (int t = 1; t <= 6; ++t) {
+            const QString code = QStringLiteral("T%1").arg(t);
+            fx::result(table, 1, code, QStringLiteral("10"), type);
+            fx::result(table, 3, code, QStringLiteral("50"), type);
+            if (t <= 2)
+                fx::result(table, 2, code, QStringLiteral("50"), type);
+        }
+
+        auto f = openScreen();
+        const int tab = gas ? qv::TabBloodGas : dept == QLatin1String("End") ? qv::TabEndocrinology : qv::TabImmunology;
+        auto loadCounted = [&](qint64 n) {
+            loadSample(*f, n);
+            f->ssTabAll->setCurrentIndex(tab);
+            db::countStatements(true);
+            const qint64 before = db::statementCount().statements;
+            if (gas)
+                bgaTab(*f).load();
+            else
+                tst_chemtabs::immTab(*f, tab == qv::TabEndocrinology ? 0 : 1).load();
+            const qint64 sent = db::statementCount().statements - before;
+            db::countStatements(false);
+            const QLabel* label = gas ? bgaTab(*f).lBgaDelta : tst_chemtabs::immTab(*f, tab == qv::TabEndocrinology ? 0 : 1).lIDelta;
+            return std::pair{sent, label->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts)};
+        };
+        const auto [two, twoLines] = loadCounted(2);
+        const auto [six, sixLines] = loadCounted(3);
+        QCOMPARE(six, two);
+        QCOMPARE(twoLines.size(), 2);
+        QCOMPARE(sixLines.size(), 6);
+        const QString day = qv::Format(earlier.date(), QStringLiteral("dd/mm/yyyy"));
+        QVERIFY(sixLines.contains(day + QStringLiteral(" (1) T6s 10")));
+    }
+
     // The sex moved on by a click, as by a key, moves the ranges shown with
     // it: no result is judged against a sex the box no longer shows.
     void sexByClickMovesTheRanges()
