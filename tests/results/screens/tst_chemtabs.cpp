@@ -211,7 +211,8 @@ private slots:
 
     // A tab's load compares every result with the patient's earlier result of
     // its test, all read together: six results compared cost the statements
-    // of two, and each shows its delta line.
+    // of two, each shows its delta line, and the run time shown is still the
+    // last result's.
     void deltaLinesReadTogether_data()
     {
         QTest::addColumn<QString>("dept");
@@ -242,6 +243,9 @@ private slots:
                 fx::result(table, 2, code, QStringLiteral("50"), type);
         }
 
+        db::exec(0, QStringLiteral("UPDATE %1 SET RunTime = ? WHERE SampleID = 3 AND Code = 'T6'").arg(table),
+                 {QDateTime(QDate(2024, 3, 5), QTime(11, 45))});
+
         auto f = openScreen();
         const int tab = gas ? qv::TabBloodGas : dept == QLatin1String("End") ? qv::TabEndocrinology : qv::TabImmunology;
         auto loadCounted = [&](qint64 n) {
@@ -265,6 +269,8 @@ private slots:
         QCOMPARE(sixLines.size(), 6);
         const QString day = qv::Format(earlier.date(), QStringLiteral("dd/mm/yyyy"));
         QVERIFY(sixLines.contains(day + QStringLiteral(" (1) T6s 10")));
+        const QLabel* runTime = gas ? bgaTab(*f).lblBgaDate : tst_chemtabs::immTab(*f, tab == qv::TabEndocrinology ? 0 : 1).lblRunDate;
+        QCOMPARE(runTime->text(), QStringLiteral("05/03/2024 11:45:00"));
     }
 
     // The sex moved on by a click, as by a key, moves the ranges shown with
