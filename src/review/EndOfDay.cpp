@@ -160,13 +160,21 @@ QList<int> blockRows(int currentRow, int selectionEndRow)
 
 QStringList blockValidate(EodDept dept, const QList<EodRow>& listed, const QString& userCode)
 {
+    EodBlockRun run;
+    blockValidate(dept, listed, userCode, run);
+    return run.changed;
+}
+
+void blockValidate(EodDept dept, const QList<EodRow>& listed, const QString& userCode, EodBlockRun& run)
+{
     const QString table = eodResultsTable(dept);
-    QStringList changed;
     for (const EodRow& row : listed) {
         bool ok = false;
         const qint64 id = row.sampleId.trimmed().toLongLong(&ok);
-        if (!ok)
+        if (!ok) {
+            ++run.reached;
             continue;
+        }
         db::Transaction tx;
         db::Connection& c = tx.connection();
         results::holdSampleRows(c, table, id);
@@ -184,7 +192,8 @@ QStringList blockValidate(EodDept dept, const QList<EodRow>& listed, const QStri
             }
             sql += QLatin1Char(')');
             if (db::exists(c, sql, params)) {
-                changed << row.sampleId.trimmed();
+                run.changed << row.sampleId.trimmed();
+                ++run.reached;
                 continue;
             }
         }
@@ -202,8 +211,9 @@ QStringList blockValidate(EodDept dept, const QList<EodRow>& listed, const QStri
         }
         db::exec(c, sql, params);
         tx.commit();
+        run.validated << row.sampleId.trimmed();
+        ++run.reached;
     }
-    return changed;
 }
 
 void blockValidate(EodDept dept, const QStringList& sampleIds, const QString& userCode)

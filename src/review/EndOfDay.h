@@ -79,6 +79,16 @@ QList<int> blockRows(int currentRow, int selectionEndRow);
 // answered), and a result validated at another workstation since keeps who
 // validated it.
 QStringList blockValidate(EodDept dept, const QList<EodRow>& listed, const QString& userCode);
+// How far a block validation went, filled as it goes, so that a failure
+// part-way can be told: the samples validated and those refused as changed,
+// in order, and how many of the rows given were reached (the failing one not
+// counted).
+struct EodBlockRun {
+    QStringList validated;
+    QStringList changed;
+    int reached = 0;
+};
+void blockValidate(EodDept dept, const QList<EodRow>& listed, const QString& userCode, EodBlockRun& run);
 // The same for samples named by number alone: every result of each, whatever
 // its date or test, as stored now.
 void blockValidate(EodDept dept, const QStringList& sampleIds, const QString& userCode);

@@ -301,6 +301,9 @@ void unvalidateFilms(const QStringList& samples, const HaemListing& listed, cons
 
 void queueUnvalidatedReports(const QList<UnvalidatedRequest>& requests, const QString& userCode)
 {
+    // The block is queued whole or not at all: a failure leaves no report of
+    // it waiting, so "Nothing was changed" is true.
+    db::Transaction tx;
     for (const UnvalidatedRequest& q : requests) {
         const std::optional<qint64> id = results::sampleNumber(q.sample);
         if (!id)
@@ -315,6 +318,7 @@ void queueUnvalidatedReports(const QList<UnvalidatedRequest>& requests, const QS
         r.time = PrintTime::Keep;
         QueuePrintRequest(r, PrintReuse::PrintRow);
     }
+    tx.commit();
 }
 
 QString haemSummaryTitle(const QDate& listedDay)

@@ -113,7 +113,8 @@ struct UnvalidatedRequest {
 
 // Queues an unvalidated report ("K") per sample: the sample's pending "K" print
 // row is reused, else one is added; `Initiator` is the user's code, the
-// sources as given; the request time is not written.
+// sources as given; the request time is not written. One transaction: a
+// failure queues none of the block and raises.
 void queueUnvalidatedReports(const QList<UnvalidatedRequest>& requests, const QString& userCode);
 
 // ---- the daily summary printout ----

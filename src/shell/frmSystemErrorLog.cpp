@@ -1,6 +1,7 @@
 #include "shell/frmSystemErrorLog.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/core/Format.h"
 #include "frame/widgets/GridRoutines.h"
@@ -211,7 +212,10 @@ void frmSystemErrorLog::cmdDelete_Click()
         QStringList guids;
         for (int r = qMax(first, grdErrors->fixedRows()); r <= last && r < grdErrors->rows(); ++r)
             guids.append(grdErrors->textMatrix(r, colGuid));
-        DeleteErrorLogRows(guids);
+        // One transaction: a failure deletes none of the rows and says so.
+        if (!writeOrTell(frmsystemerrorlog::kModule, QStringLiteral("cmdDelete_Click"), cmdDelete->text(),
+                         [&] { DeleteErrorLogRows(guids); }))
+            return;
         FillGrid();
     });
 }

@@ -207,7 +207,8 @@ bool QueueRangeSample(RangeDept d, qint64 number)
     return true;
 }
 
-QString RangeRunSummary(RangeDept d, RangeSelection s, const RangeRun& run, int queued, bool stopped)
+QString RangeRunSummary(RangeDept d, RangeSelection s, const RangeRun& run, int queued, bool stopped,
+                        const std::optional<RangeFailure>& failed)
 {
     auto numbers = [](const QList<qint64>& list) {
         // A long list is cut: the message must fit on the screen.
@@ -225,6 +226,17 @@ QString RangeRunSummary(RangeDept d, RangeSelection s, const RangeRun& run, int 
                                  : QStringLiteral("%1 reports queued.").arg(queued);
     if (stopped && queued < run.queue.size())
         text = QStringLiteral("Stopped: ") + text + QStringLiteral(" %1 not queued.").arg(run.queue.size() - queued);
+    if (failed) {
+        // The reports queued before the failure stay queued: the sentence
+        // says how far the run went, so the rest can be queued again.
+        text = QStringLiteral("Sample %1 could not be queued, so printing stopped: ").arg(failed->sample);
+        text += queued == 0   ? QStringLiteral("no reports were queued.")
+                : queued == 1 ? QStringLiteral("1 report was queued")
+                              : QStringLiteral("%1 reports were queued").arg(queued);
+        if (queued > 0)
+            text += failed->notQueued == 1 ? QStringLiteral(" and 1 was not.")
+                                           : QStringLiteral(" and %1 were not.").arg(failed->notQueued);
+    }
     if (!run.withConsultant.isEmpty())
         text += QStringLiteral("\nSkipped, still with the consultant: ") + numbers(run.withConsultant);
     if (!run.notQualifying.isEmpty()) {
@@ -278,10 +290,9 @@ QList<qint64> HeldForConsultant(const QList<qint64>& stored)
     return out;
 }
 
-RangeRun QueueBatchPrints(const QList<qint64>& typed, const QString& user)
+void QueueBatchPrints(const QList<qint64>& typed, const QString& user, RangeRun& run)
 {
     const qint64 shift = microOffset();
-    RangeRun run;
     for (qint64 n : typed) {
         const qint64 s = n + shift;
         db::Transaction tx;
@@ -291,7 +302,6 @@ RangeRun QueueBatchPrints(const QList<qint64>& typed, const QString& user)
             run.withConsultant.append(n);
             continue;
         }
-        run.queue.append(n);
         PrintRequest r;
         r.SampleID = s;
         r.Department = PrintLetter::Micro;
@@ -312,8 +322,8 @@ RangeRun QueueBatchPrints(const QList<qint64>& typed, const QString& user)
         // ("SaveTemp") and a release keep their own rows and actions.
         QueuePrintRequest(r, PrintReuse::PrintRowSameAction);
         tx.commit();
+        run.queue.append(n);
     }
-    return run;
 }
 
 } // namespace qv::statistics

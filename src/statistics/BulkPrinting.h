@@ -60,10 +60,22 @@ RangeRun RangeSamples(RangeDept d, RangeSelection s, qint64 from, qint64 to);
 // is written. Raises on a failure (nothing is written then).
 bool QueueRangeSample(RangeDept d, qint64 number);
 
+// A run that ended at a sample whose report could not be queued (a table held
+// by another workstation, the connection lost): that sample, and how many of
+// the run (it included) were not queued.
+struct RangeFailure {
+    qint64 sample = 0;
+    int notQueued = 0;
+};
+
 // What a run did, for the user at its end: how many were queued, and the
 // samples passed over with why ("3 reports queued.", "Skipped, still with the
-// consultant: 41"). A stopped run says how far it went.
-QString RangeRunSummary(RangeDept d, RangeSelection s, const RangeRun& run, int queued, bool stopped);
+// consultant: 41"). A stopped run says how far it went; a failed one says, in
+// one sentence, at which sample it stopped, how many were queued and how many
+// were not ("Sample 105 could not be queued, so printing stopped: 3 reports
+// were queued and 5 were not.").
+QString RangeRunSummary(RangeDept d, RangeSelection s, const RangeRun& run, int queued, bool stopped,
+                        const std::optional<RangeFailure>& failed = std::nullopt);
 
 // ---- the microbiology batch
 
@@ -85,8 +97,9 @@ QList<BatchRow> ReadBatchList(BatchKind k, BatchFilter f, const QDate& start, co
 // clinician and GP (empty without a Demographics row), the user, no forced
 // printer and the workstation's time; one transaction per sample. A sample
 // with the consultant when its turn comes is passed over. Raises on a failure; the samples
-// before it stay queued.
-RangeRun QueueBatchPrints(const QList<qint64>& typed, const QString& user);
+// before it stay queued, and `run` holds them (a sample enters `queue` once
+// its report is queued), so the caller can say how far the run went.
+void QueueBatchPrints(const QList<qint64>& typed, const QString& user, RangeRun& run);
 // The stored numbers of those samples whose report is still with the
 // consultant (their consultant-list status 0 or empty); a read per 500.
 QList<qint64> HeldForConsultant(const QList<qint64>& stored);

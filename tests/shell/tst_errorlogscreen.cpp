@@ -8,6 +8,7 @@
 #include "frame/core/modErrorHandler.h"
 #include "frame/widgets/modExportExcel.h"
 #include "shell/frmSystemErrorLog.h"
+#include "support/RefuseWrites.h"
 #include "support/XlsxRead.h"
 #include "support/TestSupport.h"
 #include <QComboBox>
@@ -202,6 +203,28 @@ private slots:
         QCOMPARE(left, (QList<int>{1, 2, 3, 9, 10}));
         QCOMPARE(tst_errorlogscreen::column(g, frmSystemErrorLog::colLine), (QStringList{"10", "9", "3", "2", "1"}));
         QVERIFY(f.cmdDelete->isHidden());
+    }
+
+    // A delete that fails deletes none of the rows and says so.
+    void aDeleteThatFailsDeletesNone()
+    {
+        for (int i = 1; i <= 5; ++i)
+            logged("frmX", "P", i, "WS", day(1).addSecs(60 * i));
+        frmSystemErrorLog f;
+        qv::FlexGrid* g = f.grdErrors;
+        g->setRow(1);
+        g->setCol(2);
+        g->setRowSel(5);
+        g->setColSel(3);
+        f.grdErrors_MouseUp(5, 3);
+        qv::BoxHook::reset();
+        qv::BoxHook::setRecording(true);
+        {
+            RefuseWrites refuse(QStringLiteral("ErrorLog"), QStringLiteral("DELETE"), QStringLiteral("old.ErrorLineNumber = 3"));
+            f.cmdDelete->click();
+        }
+        QCOMPARE(qv::BoxHook::texts(), QStringList{"\"Delete\" could not be done. Nothing was changed."});
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog WHERE ModuleName = 'frmX'").toInt(), 5);
     }
 
     void exportWritesTheGrid()

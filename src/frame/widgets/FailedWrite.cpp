@@ -38,4 +38,44 @@ bool changeOrTell(const QString& module, const QString& procedure, const QString
     return false;
 }
 
+QString PartlyDoneText(const QStringList& done, const QString& failed, bool more, const QString& word)
+{
+    const QString head = done.size() == 1   ? QStringLiteral("Sample %1 was").arg(done.first())
+                         : done.size() == 2 ? QStringLiteral("Samples %1 and %2 were").arg(done.first(), done.last())
+                                            : QStringLiteral("Samples %1 to %2 were").arg(done.first(), done.last());
+    return QStringLiteral("%1 %2; %3%4 could not be. Nothing more was changed.")
+        .arg(head, word, failed, more ? QStringLiteral(" and after") : QString());
+}
+
+bool eachOrTell(const QString& module, const QString& procedure, const QString& caption, const QString& what,
+                const QStringList& samples, const QString& word, const std::function<void(const QString&)>& change,
+                const std::function<void()>& refresh)
+{
+    QStringList done;
+    for (qsizetype i = 0; i < samples.size(); ++i) {
+        const QString sample = samples[i].trimmed();
+        bool refused = false;
+        if (SaveOrTell(module, procedure, what, sample, [&] { change(samples[i]); }, [&] {
+                refused = true;
+                if (refresh)
+                    refresh();
+            })) {
+            if (!sample.isEmpty())
+                done << sample;
+            continue;
+        }
+        if (refused)
+            return false;
+        if (done.isEmpty()) {
+            TellNotDone(caption);
+            return false;
+        }
+        iMsg(PartlyDoneText(done, sample, i + 1 < samples.size(), word), vbExclamation);
+        if (refresh)
+            trap(module, procedure, [&] { refresh(); });
+        return false;
+    }
+    return true;
+}
+
 } // namespace qv

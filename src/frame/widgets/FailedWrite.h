@@ -7,7 +7,8 @@
 // error trap, which shows only faults of the database itself: without a word
 // here the screen would look the same as after a success, and the user would
 // take the change as done. Used only where the change runs in one statement
-// or one transaction, so that "Nothing was changed" is true:
+// or one transaction, so that "Nothing was changed" is true (a block done
+// sample by sample, each stored by itself, says how far it went: eachOrTell):
 //
 //   if (iMsg(QStringLiteral("Delete this entry?"), vbYesNo + vbQuestion) != vbYes)
 //       return;
@@ -15,6 +16,7 @@
 //       return;
 #include "frame/core/ErrorTrap.h"
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <functional>
 #include <utility>
@@ -50,5 +52,25 @@ bool writeOrTell(const QString& module, const QString& procedure, const QString&
 bool changeOrTell(const QString& module, const QString& procedure, const QString& caption, const QString& what,
                   const QString& sample, const std::function<void()>& change,
                   const std::function<void()>& refresh = {}, const QList<const EditRecord*>& records = {});
+
+// A block of samples changed sample by sample, each stored by itself, that
+// fails part-way: "Samples 101 to 104 were validated; 105 and after could not
+// be. Nothing more was changed." `done` are the samples stored, in the list's
+// order; `failed` the one that failed; `more` when samples after it were not
+// reached; `word` what was done to them ("validated").
+QString PartlyDoneText(const QStringList& done, const QString& failed, bool more, const QString& word);
+
+// A change over a block of samples, run sample by sample (a sample stored stays
+// stored; a sample changed at another workstation since the list was read is
+// refused by SaveOrTell in its own sentence, `refresh` shows the list as
+// stored, and the samples after it are not reached). Any other failure stops
+// the run at that sample and is told in one sentence: NotDoneText(caption)
+// when no sample was stored yet, otherwise PartlyDoneText, after which
+// `refresh` shows the list as stored. A sample text that is empty (an empty
+// list's blank row) counts as no sample. Returns true when every sample was
+// stored.
+bool eachOrTell(const QString& module, const QString& procedure, const QString& caption, const QString& what,
+                const QStringList& samples, const QString& word, const std::function<void(const QString&)>& change,
+                const std::function<void()>& refresh);
 
 } // namespace qv

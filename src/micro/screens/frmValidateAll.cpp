@@ -1,6 +1,7 @@
 #include "micro/screens/frmValidateAll.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
+#include "frame/widgets/FailedWrite.h"
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -80,7 +81,9 @@ void frmValidateAll::cmdValidateMicro_Click()
             boxes[size_t(i)].enabled = chkSections[size_t(i)]->isEnabled();
             boxes[size_t(i)].ticked = chkSections[size_t(i)]->isChecked();
         }
-        ValidateTickedSections(SampleIDToValidate, boxes, UserName);
+        // One transaction: a failure validates no section and says so.
+        writeOrTell(QStringLiteral("frmValidateAll"), QStringLiteral("cmdValidateMicro_Click"), cmdValidateMicro->text(),
+                    [&] { ValidateTickedSections(SampleIDToValidate, boxes, UserName); });
     });
     unload();
 }

@@ -7,6 +7,7 @@
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
 #include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/LeaveGuard.h"
@@ -228,13 +229,13 @@ void frmCoagSummary::Validate()
         if (cbss::ask(QStringLiteral("Validate all demographics for SELECTED rows?")) != vbYes)
             return;
         // Sample by sample: one whose results changed at another workstation
-        // after the list was read is refused, and the list is read again.
-        for (const QString& sample : samples)
-            if (!SaveOrTell(QStringLiteral("frmCoagSummary"), QStringLiteral("Toolbar1_ButtonClick"),
-                            QStringLiteral("coagulation result"), sample.trimmed(),
-                            [&] { validateCoagSummary({sample}, UserName, UserCode, EXP(), &m_listing); },
-                            [this] { FillG(); }))
-                return;
+        // after the list was read is refused, and the list is read again. A
+        // failure stops the run, says which samples were validated and shows
+        // the list as stored.
+        eachOrTell(QStringLiteral("frmCoagSummary"), QStringLiteral("Toolbar1_ButtonClick"), tbButtons[0]->text(),
+                   QStringLiteral("coagulation result"), samples, QStringLiteral("validated"),
+                   [&](const QString& sample) { validateCoagSummary({sample}, UserName, UserCode, EXP(), &m_listing); },
+                   [this] { FillG(); });
     });
 }
 
@@ -367,11 +368,10 @@ void frmBGSummary::cmdValidate_Click()
         // other runs of these samples than the ones shown.
         if (!m_listed.isValid())
             return;
-        for (const QString& sample : samples)
-            if (!SaveOrTell(QStringLiteral("frmBGSummary"), QStringLiteral("cmdValidate_Click"),
-                            QStringLiteral("blood gas result"), sample.trimmed(),
-                            [&] { validateBgaSummary({sample}, m_listed, UserCode, &m_listing); }, [this] { FillG(); }))
-                return;
+        eachOrTell(QStringLiteral("frmBGSummary"), QStringLiteral("cmdValidate_Click"), cmdValidate->text(),
+                   QStringLiteral("blood gas result"), samples, QStringLiteral("validated"),
+                   [&](const QString& sample) { validateBgaSummary({sample}, m_listed, UserCode, &m_listing); },
+                   [this] { FillG(); });
     });
 }
 

@@ -6,6 +6,7 @@
 #include "frame/core/Globals.h"
 #include "frame/core/basOptions.h"
 #include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/LinePrinter.h"
@@ -214,9 +215,25 @@ void EndOfDayScreen::bBlockValidate_Click()
                     row = listed;
             rows << row;
         }
-        const QStringList changed = blockValidate(m_dept, rows, UserCode);
-        if (!changed.isEmpty())
-            iMsg(blockChangedText(changed), vbExclamation);
+        // Sample by sample: a failure stops the run at its sample (those
+        // before it stay validated), is told with how far it went, and the
+        // list is shown as stored.
+        EodBlockRun run;
+        if (trap(moduleOf(m_dept), QStringLiteral("bBlockValidate_Click"),
+                 [&] { blockValidate(m_dept, rows, UserCode, run); })) {
+            if (!run.changed.isEmpty())
+                iMsg(blockChangedText(run.changed), vbExclamation);
+            return;
+        }
+        const QString failed = rows.value(run.reached).sampleId.trimmed();
+        QString told = run.validated.isEmpty()
+                           ? NotDoneText(bBlockValidate->text())
+                           : PartlyDoneText(run.validated, failed, run.reached + 1 < rows.size(), QStringLiteral("validated"));
+        if (!run.changed.isEmpty())
+            told += QStringLiteral("\n") + blockChangedText(run.changed);
+        iMsg(told, vbExclamation);
+        if (!run.validated.isEmpty())
+            FillG();
     });
 }
 

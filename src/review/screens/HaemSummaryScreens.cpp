@@ -6,6 +6,7 @@
 #include "frame/core/UserStore.h"
 #include "frame/core/basOptions.h"
 #include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/LeaveGuard.h"
@@ -187,14 +188,11 @@ void HaemSummaryScreen::tellValidated(const QList<int>& rows) const
          vbOKOnly + vbInformation, QStringLiteral("Quorvane"));
 }
 
-bool HaemSummaryScreen::eachAsListed(const QString& procedure, const QList<int>& rows,
-                                     const std::function<void(const QStringList&)>& action)
+bool HaemSummaryScreen::eachAsListed(const QString& procedure, const QString& caption, const QString& word,
+                                     const QList<int>& rows, const std::function<void(const QStringList&)>& action)
 {
-    for (const QString& sample : hss::samplesOf(g, rows))
-        if (!SaveOrTell(m_module, procedure, QStringLiteral("haematology results"), sample, [&] { action({sample}); },
-                        [this] { FillG(); }))
-            return false;
-    return true;
+    return eachOrTell(m_module, procedure, caption, QStringLiteral("haematology results"), hss::samplesOf(g, rows), word,
+                      [&](const QString& sample) { action({sample}); }, [this] { FillG(); });
 }
 
 int HaemSummaryScreen::viewedRow() const
@@ -248,7 +246,8 @@ void frmHaemSummary::bValidate_Click()
         const QList<int> rows = block();
         if (rows.isEmpty() || !confirmValidation(rows))
             return;
-        if (!eachAsListed(QStringLiteral("bValidate_Click"), rows, [&](const QStringList& sample) {
+        if (!eachAsListed(QStringLiteral("bValidate_Click"), bValidate->text(), QStringLiteral("validated"), rows,
+                          [&](const QStringList& sample) {
                 validateHaemSummary(sample, m_listing, UserName, UserCode);
             }))
             return;
@@ -354,7 +353,7 @@ void frmHaemBSummary::bValidate_Click()
         const QList<int> rows = block();
         if (rows.isEmpty() || !confirmValidation(rows))
             return;
-        if (!eachAsListed(QStringLiteral("bValidate_Click"), rows,
+        if (!eachAsListed(QStringLiteral("bValidate_Click"), bValidate->text(), QStringLiteral("validated"), rows,
                           [&](const QStringList& sample) { validateFilms(sample, m_listing, UserCode); }))
             return;
         tellValidated(rows);
@@ -380,7 +379,7 @@ void frmHaemBSummary::cmdUnValidate_Click()
                                                   : QStringLiteral("unValidate all SELECTED rows?");
         if (hss::ask(question) != vbYes)
             return;
-        if (!eachAsListed(QStringLiteral("cmdUnValidate_Click"), rows,
+        if (!eachAsListed(QStringLiteral("cmdUnValidate_Click"), cmdUnValidate->text(), QStringLiteral("unvalidated"), rows,
                           [&](const QStringList& sample) { unvalidateFilms(sample, m_listing, UserCode); }))
             return;
         FillG();
@@ -396,7 +395,8 @@ void frmHaemBSummary::cmdPrintUn_Click()
         for (int r : block())
             requests << UnvalidatedRequest{g->textMatrix(r, 0).trimmed(), g->textMatrix(r, 6), g->textMatrix(r, 5),
                                            g->textMatrix(r, 4)};
-        queueUnvalidatedReports(requests, UserCode);
+        writeOrTell(m_module, QStringLiteral("cmdPrintUn_Click"), cmdPrintUn->text(),
+                    [&] { queueUnvalidatedReports(requests, UserCode); });
     });
 }
 

@@ -66,8 +66,11 @@ protected:
 
     // Runs a block action sample by sample: one whose haematology row changed
     // at another workstation after the list was read is refused in one
-    // sentence and the list is read again. False after a refusal.
-    bool eachAsListed(const QString& procedure, const QList<int>& rows,
+    // sentence and the list is read again. Any other failure stops the run and
+    // says which samples were `word` ("validated") and that the rest were not,
+    // or that nothing was done (naming `caption`). False after a refusal or a
+    // failure.
+    bool eachAsListed(const QString& procedure, const QString& caption, const QString& word, const QList<int>& rows,
                       const std::function<void(const QStringList&)>& action);
 
     QString m_module;

@@ -137,12 +137,21 @@ void frmBatchPrinting::cmdPrint_Click(int index)
         }
         if (ticked.isEmpty())
             return;
-        const statistics::RangeRun run = statistics::QueueBatchPrints(ticked, UserName);
-        // The grid's rows stay as they are; the user is told what went.
+        // The grid's rows stay as they are; the user is told what went. A
+        // failure stops the run at its sample: those before it stay queued,
+        // and the user is told how far it went.
+        statistics::RangeRun run;
+        const bool ran = trap(frmbatchprinting::kModule, QStringLiteral("cmdPrint_Click"),
+                              [&] { statistics::QueueBatchPrints(ticked, UserName, run); });
+        std::optional<statistics::RangeFailure> failed;
+        if (!ran) {
+            const qsizetype reached = run.queue.size() + run.withConsultant.size();
+            failed = statistics::RangeFailure{ticked.value(reached), int(ticked.size() - reached)};
+        }
         const statistics::RangeDept d = index == 0 ? statistics::RangeDept::Urine : statistics::RangeDept::Faeces;
         iMsg(statistics::RangeRunSummary(d, statistics::RangeSelection::ValidNotPrinted, run, int(run.queue.size()),
-                                         false),
-             vbInformation);
+                                         false, failed),
+             ran ? vbInformation : vbExclamation);
     });
 }
 

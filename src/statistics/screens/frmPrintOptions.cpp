@@ -248,8 +248,12 @@ void frmPrintOptions::cmdPrint_Click()
                      vbYesNo + vbQuestion) != vbYes)
                 return;
         }
-        const int queued = runQueue(d, run);
-        iMsg(statistics::RangeRunSummary(d, s, run, queued, m_stopAsked), vbInformation);
+        std::optional<statistics::RangeFailure> failed;
+        const int queued = runQueue(d, run, failed);
+        // A failure ends the run as its last number would: the reports queued
+        // stay queued, and the user is told how far it went.
+        iMsg(statistics::RangeRunSummary(d, s, run, queued, m_stopAsked && !failed, failed),
+             failed ? vbExclamation : vbInformation);
     });
     m_printing = false;
     cmdPrint->show();
@@ -259,7 +263,7 @@ void frmPrintOptions::cmdPrint_Click()
         unload();
 }
 
-int frmPrintOptions::runQueue(RangeDept d, statistics::RangeRun& run)
+int frmPrintOptions::runQueue(RangeDept d, statistics::RangeRun& run, std::optional<statistics::RangeFailure>& failed)
 {
     int queued = 0;
     const QList<qint64> numbers = run.queue;
@@ -272,7 +276,13 @@ int frmPrintOptions::runQueue(RangeDept d, statistics::RangeRun& run)
             cmdCancel->hide();
             cmdStop->show();
         }
-        if (!statistics::QueueRangeSample(d, n)) {
+        bool qualifies = false;
+        if (!trap(frmprintoptions::kModule, QStringLiteral("cmdPrint_Click"),
+                  [&] { qualifies = statistics::QueueRangeSample(d, n); })) {
+            failed = statistics::RangeFailure{n, int(run.queue.size()) - queued};
+            break;
+        }
+        if (!qualifies) {
             // Sent to the consultant since the list was read.
             run.queue.removeOne(n);
             run.withConsultant.append(n);

@@ -55,9 +55,10 @@ protected:
 private:
     void paintCaptions();
     void hideCount();
-    // Queues the numbers one after another until the last or a Stop; the
-    // number queued.
-    int runQueue(statistics::RangeDept d, statistics::RangeRun& run);
+    // Queues the numbers one after another until the last, a Stop or a
+    // failure (`failed` then names the sample and how many were not queued);
+    // the number queued.
+    int runQueue(statistics::RangeDept d, statistics::RangeRun& run, std::optional<statistics::RangeFailure>& failed);
 
     bool m_printing = false;
     bool m_stopAsked = false;

@@ -3,6 +3,8 @@
 #include "micro/ValidateAll.h"
 #include "micro/PrintValidLog.h"
 #include "micro/screens/frmValidateAll.h"
+#include "frame/widgets/BoxHook.h"
+#include "support/RefuseWrites.h"
 #include <QCheckBox>
 #include <QTest>
 
@@ -75,6 +77,30 @@ private slots:
         g.show();
         g.activate();
         QVERIFY(g.isUnloaded());
+    }
+
+    // A validation that fails validates no section and says so.
+    void aValidationThatFailsSaysSo()
+    {
+        addSiteDetails(10000002, QStringLiteral("Blood Culture"));
+        db::insert(qvtest::conn(), QStringLiteral("Isolates"),
+                   {{QStringLiteral("SampleID"), 10000002LL}, {QStringLiteral("IsolateNumber"), 1}});
+        db::insert(qvtest::conn(), QStringLiteral("PrintValidLog"),
+                   {{QStringLiteral("SampleID"), 10000002LL}, {QStringLiteral("Department"), QStringLiteral("D")}});
+        qv::frmValidateAll f;
+        f.SampleIDToValidate = 10000002;
+        f.show();
+        f.activate();
+        f.chkSections[1]->setChecked(true);
+        qv::BoxHook::reset();
+        qv::BoxHook::setRecording(true);
+        {
+            RefuseWrites refuse(QStringLiteral("PrintValidLog"), QStringLiteral("UPDATE"));
+            f.cmdValidateMicro_Click();
+        }
+        QCOMPARE(qv::BoxHook::texts(), QStringList{"\"Validate\" could not be done. Nothing was changed."});
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintValidLog WHERE SampleID = 10000002 AND Valid = 1"), {}), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintValidLogArc"), {}), 0);
     }
 
     // A section validated at another workstation after the offer keeps who

@@ -8,12 +8,14 @@
 #include "review/screens/CoagBgaSummaryScreens.h"
 #include "support/OpenScreen.h"
 #include "support/PdfText.h"
+#include "support/RefuseWrites.h"
 #include <QComboBox>
 #include <QDateEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <functional>
+#include <optional>
 #include <QToolButton>
 
 using namespace reviewtest;
@@ -354,6 +356,82 @@ private slots:
                                 {qv::UserCode})
                          .toInt(),
                      0);
+    }
+
+    // A validation that fails (the results table taken away, a sample's write
+    // refused) stops at that sample: the samples before it stay validated,
+    // the rest are not, and one sentence says exactly that.
+    void aFailedValidationSaysHowFarItWent_data()
+    {
+        QTest::addColumn<bool>("bloodGas");
+        QTest::addColumn<QString>("failure"); // "away": the table renamed before the run; else the sample refused
+        QTest::addColumn<QList<int>>("valid"); // 101, 102 and 103 afterwards
+        QTest::addColumn<QString>("told");
+        const QString none = QStringLiteral("\"%1\" could not be done. Nothing was changed.");
+        const QString partly = QStringLiteral("Sample 101 was validated; 102 and after could not be. Nothing more was changed.");
+        QTest::newRow("coagulation: results taken away before the run")
+            << false << "away" << QList<int>{0, 0, 0} << none.arg(QStringLiteral("Validate"));
+        QTest::newRow("coagulation: the second sample refused") << false << "102" << QList<int>{1, 0, 0} << partly;
+        QTest::newRow("blood gas: results taken away before the run")
+            << true << "away" << QList<int>{0, 0, 0} << none.arg(QStringLiteral("Validate Selected Rows"));
+        QTest::newRow("blood gas: the second sample refused") << true << "102" << QList<int>{1, 0, 0} << partly;
+    }
+    void aFailedValidationSaysHowFarItWent()
+    {
+        QFETCH(bool, bloodGas);
+        QFETCH(QString, failure);
+        QFETCH(QList<int>, valid);
+        QFETCH(QString, told);
+        tcb::addCoagTest(QStringLiteral("INR"), QStringLiteral("INR"), 2);
+        for (qint64 sample : {101, 102, 103}) {
+            tcb::addRunPatient(sample, QStringLiteral("PATIENT %1").arg(sample));
+            if (bloodGas)
+                tcb::addBga(sample, QStringLiteral("PH"), QStringLiteral("7.41"));
+            else
+                tcb::addCoag(sample, QStringLiteral("INR"), QStringLiteral("1.1"));
+        }
+        const QString table = bloodGas ? QStringLiteral("BgaResults") : QStringLiteral("CoagResults");
+        qv::FlexGrid* grid = nullptr;
+        std::function<void()> validate;
+        QStringList asked;
+        if (bloodGas) {
+            auto& f = tcb::openOn<qv::frmBGSummary>(Day);
+            grid = f.grdBga;
+            validate = [&f] { f.cmdValidate->click(); };
+            asked << QStringLiteral("Validate all SELECTed rows?");
+        } else {
+            auto& f = tcb::openOn<qv::frmCoagSummary>(Day);
+            grid = f.g;
+            validate = [&f] { f.tbButtons[0]->click(); };
+            asked << QStringLiteral("Validate all SELECTED rows?") << QStringLiteral("Validate all demographics for SELECTED rows?");
+        }
+        for (qsizetype k = 0; k < asked.size(); ++k)
+            qv::BoxHook::push(qv::vbYes);
+        grid->setRow(1);
+        grid->setRowSel(3);
+        {
+            std::optional<RefuseWrites> refuse;
+            if (failure == QLatin1String("away"))
+                db::exec(0, QStringLiteral("ALTER TABLE %1 RENAME TO %1Away").arg(table));
+            else
+                refuse.emplace(table, QStringLiteral("UPDATE"), QStringLiteral("old.SampleID = %1").arg(failure));
+            validate();
+            if (failure == QLatin1String("away"))
+                db::exec(0, QStringLiteral("ALTER TABLE %1Away RENAME TO %1").arg(table));
+        }
+        QCOMPARE(qv::BoxHook::texts(), asked << told);
+        for (int k = 0; k < 3; ++k) {
+            const qint64 sample = 101 + k;
+            QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SampleID = ? AND Valid = 1").arg(table), {sample})
+                         .toInt(),
+                     valid[k]);
+            // The coagulation validation takes the sample's demographics with
+            // its results, or neither.
+            if (!bloodGas)
+                QCOMPARE(db::scalar(0, QStringLiteral("SELECT COALESCE(Valid, 0) FROM Demographics WHERE SampleID = ?"), {sample})
+                             .toInt(),
+                         valid[k]);
+        }
     }
 
     // Of two results of one column, the later is shown; one without a run

@@ -8,12 +8,14 @@
 #include "review/screens/frmEndDayExtCommon.h"
 #include "support/OpenScreen.h"
 #include "support/PdfText.h"
+#include "support/RefuseWrites.h"
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <optional>
 
 using namespace reviewtest;
 using namespace qv::review;
@@ -161,6 +163,49 @@ private slots:
                      .toInt(),
                  3);
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT Valid FROM %1 WHERE SampleID = 104").arg(table)).toInt(), 0);
+    }
+
+    // A block validation that fails (the results taken away, a sample's write
+    // refused) stops at that sample: the samples before it stay validated,
+    // the rest are not, and one sentence says exactly that.
+    void aFailedBlockValidationSaysHowFarItWent_data()
+    {
+        QTest::addColumn<QString>("failure"); // "away": the table renamed before the run; else the sample refused
+        QTest::addColumn<QList<int>>("valid"); // 101, 102 and 103 afterwards
+        QTest::addColumn<QString>("told");
+        QTest::newRow("the results taken away before the run")
+            << "away" << QList<int>{0, 0, 0} << "\"Block Validate\" could not be done. Nothing was changed.";
+        QTest::newRow("the last sample refused")
+            << "103" << QList<int>{1, 1, 0} << "Samples 101 and 102 were validated; 103 could not be. Nothing more was changed.";
+    }
+    void aFailedBlockValidationSaysHowFarItWent()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QList<int>, valid);
+        QFETCH(QString, told);
+        threeSamples(EodDept::Biochemistry);
+        auto& f = openOn<qv::frmDayEndCommon>(Day);
+        qv::BoxHook::reset();
+        qv::BoxHook::setRecording(true);
+        f.g->setRow(1);
+        f.g->setRowSel(3);
+        {
+            std::optional<RefuseWrites> refuse;
+            if (failure == QLatin1String("away"))
+                db::exec(0, QStringLiteral("ALTER TABLE BioResults RENAME TO BioResultsAway"));
+            else
+                refuse.emplace(QStringLiteral("BioResults"), QStringLiteral("UPDATE"),
+                               QStringLiteral("old.SampleID = %1").arg(failure));
+            f.bBlockValidate->click();
+            if (failure == QLatin1String("away"))
+                db::exec(0, QStringLiteral("ALTER TABLE BioResultsAway RENAME TO BioResults"));
+        }
+        QCOMPARE(qv::BoxHook::texts(), QStringList{told});
+        for (int k = 0; k < 3; ++k)
+            QCOMPARE(db::scalar(0, QStringLiteral("SELECT COALESCE(Valid, 0) FROM BioResults WHERE SampleID = ?"), {101 + k})
+                         .toInt(),
+                     valid[k]);
+        QCOMPARE(column(f.g, 0), (QStringList{"101", "102", "103"}));
     }
 
     // On the immunology and endocrinology lists Block Validate is there before

@@ -11,6 +11,7 @@
 #include "review/screens/HaemSummaryScreens.h"
 #include "support/OpenScreen.h"
 #include "support/PdfText.h"
+#include "support/RefuseWrites.h"
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QDateEdit>
@@ -18,6 +19,7 @@
 #include <QRadioButton>
 #include <QApplication>
 #include <QTest>
+#include <optional>
 
 using namespace reviewtest;
 using namespace qv::review;
@@ -469,6 +471,103 @@ private slots:
         // The demographics go with the sample's validation, or not at all.
         QCOMPARE(ths::valueOf(QStringLiteral("SELECT COALESCE(Valid, 0) FROM Demographics WHERE SampleID = ?"), 101).toInt(),
                  !unvalidate && told.isEmpty() ? 1 : 0);
+    }
+
+    // A block action that fails (the haematology table taken away, a sample's
+    // write refused) stops at that sample: the samples before it stay done,
+    // the rest are not, and one sentence says exactly that.
+    void aFailedBlockActionSaysHowFarItWent_data()
+    {
+        QTest::addColumn<QString>("action");  // "counts", "films", "unvalidate"
+        QTest::addColumn<QString>("failure"); // "away": the table renamed before the run; else the sample refused
+        QTest::addColumn<QList<int>>("done");  // 101 to 104: 1 when the action took
+        QTest::addColumn<QString>("told");
+        QTest::newRow("counts: the table taken away before the run")
+            << "counts" << "away" << QList<int>{0, 0, 0, 0}
+            << "\"Validate Selected Rows\" could not be done. Nothing was changed.";
+        QTest::newRow("counts: the last sample refused")
+            << "counts" << "104" << QList<int>{1, 1, 1, 0}
+            << "Samples 101 to 103 were validated; 104 could not be. Nothing more was changed.";
+        QTest::newRow("films: the second sample refused")
+            << "films" << "102" << QList<int>{1, 0, 0, 0}
+            << "Sample 101 was validated; 102 and after could not be. Nothing more was changed.";
+        QTest::newRow("un-validation: the third sample refused")
+            << "unvalidate" << "103" << QList<int>{1, 1, 0, 0}
+            << "Samples 101 and 102 were unvalidated; 103 and after could not be. Nothing more was changed.";
+    }
+    void aFailedBlockActionSaysHowFarItWent()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, failure);
+        QFETCH(QList<int>, done);
+        QFETCH(QString, told);
+        const bool unvalidate = action == QLatin1String("unvalidate");
+        for (qint64 sample : {101, 102, 103, 104}) {
+            addPatient(sample, QStringLiteral("PATIENT %1").arg(sample));
+            ths::addHaem(sample, {{QStringLiteral("cFilm"), 1}, {QStringLiteral("Valid"), unvalidate ? 1 : 0}});
+        }
+        qv::HaemSummaryScreen* f = nullptr;
+        if (action == QLatin1String("counts"))
+            f = &ths::openOn<qv::frmHaemSummary>(Day);
+        else
+            f = &ths::openOn<qv::frmHaemBSummary>(Day);
+        ths::selectRows(f->g, 1, 4);
+        QStringList asked;
+        if (unvalidate) {
+            qv::BoxHook::push(QStringLiteral("secret"));
+            qv::BoxHook::push(qv::vbYes);
+            asked << QStringLiteral("Password!") << QStringLiteral("unValidate all SELECTED rows?");
+        } else {
+            qv::BoxHook::push(qv::vbYes);
+            qv::BoxHook::push(qv::vbYes);
+            asked << QStringLiteral("Validate all SELECTED rows?") << QStringLiteral("Validate all demographics for SELECTED rows?");
+        }
+        {
+            std::optional<RefuseWrites> refuse;
+            if (failure == QLatin1String("away"))
+                db::exec(0, QStringLiteral("ALTER TABLE HaemResults RENAME TO HaemResultsAway"));
+            else
+                refuse.emplace(QStringLiteral("HaemResults"), QStringLiteral("UPDATE"),
+                               QStringLiteral("old.SampleID = %1").arg(failure));
+            if (unvalidate)
+                static_cast<qv::frmHaemBSummary*>(f)->cmdUnValidate->click();
+            else
+                f->bValidate->click();
+            if (failure == QLatin1String("away"))
+                db::exec(0, QStringLiteral("ALTER TABLE HaemResultsAway RENAME TO HaemResults"));
+        }
+        QCOMPARE(qv::BoxHook::texts(), asked << told);
+        for (int k = 0; k < 4; ++k) {
+            const qint64 sample = 101 + k;
+            QCOMPARE(ths::valueOf(QStringLiteral("SELECT Valid FROM HaemResults WHERE SampleID = ?"), sample).toInt(),
+                     unvalidate ? 1 - done[k] : done[k]);
+            // A sample not done leaves nothing of it written: no archive copy,
+            // its demographics as they were.
+            QCOMPARE(ths::archived(sample), done[k]);
+            QCOMPARE(ths::valueOf(QStringLiteral("SELECT COALESCE(Valid, 0) FROM Demographics WHERE SampleID = ?"), sample)
+                         .toInt(),
+                     unvalidate ? 0 : done[k]);
+        }
+        // The list shows the samples as stored.
+        QCOMPARE(ths::column(f->g, 0), (QStringList{"101", "102", "103", "104"}));
+    }
+
+    // "&Print Unvalidated" queues the block whole or not at all, and a
+    // failure says so.
+    void printUnvalidatedThatFailsQueuesNone()
+    {
+        for (qint64 sample : {101, 102}) {
+            addPatient(sample, QStringLiteral("PATIENT %1").arg(sample));
+            ths::addHaem(sample, {{QStringLiteral("cFilm"), 1}});
+        }
+        auto& f = ths::openOn<qv::frmHaemBSummary>(Day);
+        ths::selectRows(f.g, 1, 2);
+        {
+            RefuseWrites refuse(QStringLiteral("PrintPending"), QStringLiteral("INSERT"), QStringLiteral("new.SampleID = 102"));
+            f.cmdPrintUn->click();
+        }
+        QCOMPARE(qv::BoxHook::texts(), QStringList{"\"Print Unvalidated\" could not be done. Nothing was changed."});
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM PrintPending")).toInt(), 0);
     }
 
     void unvalidatingAsksThePasswordFirst_data()

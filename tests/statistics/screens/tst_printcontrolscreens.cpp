@@ -12,6 +12,7 @@
 #include "statistics/screens/frmPrintOptions.h"
 #include "statistics/screens/frmUpdatePrinted.h"
 #include "support/OpenScreen.h"
+#include "support/RefuseWrites.h"
 #include "support/TestSupport.h"
 #include <QDateEdit>
 #include <QGroupBox>
@@ -21,6 +22,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <optional>
 
 using namespace outstandingtest;
 
@@ -282,6 +284,53 @@ private slots:
         QVERIFY(!qv::Screen::isLoaded<qv::frmPrintOptions>());
     }
 
+    // A run that fails (the print queue taken away, a sample's report
+    // refused) stops at that sample: the reports queued before it stay
+    // queued, the user is told in one sentence how far it went, and the
+    // screen is idle again with the range still typed.
+    void aRangeRunThatFailsSaysHowFarItWent_data()
+    {
+        QTest::addColumn<QString>("failure"); // "away": the queue renamed before the run; else the sample refused
+        QTest::addColumn<int>("queuedNow");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("the print queue taken away before the run")
+            << "away" << 0 << "Sample 1 could not be queued, so printing stopped: no reports were queued.";
+        QTest::newRow("the second sample refused")
+            << "2" << 1 << "Sample 2 could not be queued, so printing stopped: 1 report was queued and 4 were not.";
+        QTest::newRow("the last sample refused")
+            << "5" << 4 << "Sample 5 could not be queued, so printing stopped: 4 reports were queued and 1 was not.";
+    }
+    void aRangeRunThatFailsSaysHowFarItWent()
+    {
+        QFETCH(QString, failure);
+        QFETCH(int, queuedNow);
+        QFETCH(QString, told);
+        validToday(1, 5);
+        auto& f = qvtest::openScreen<qv::frmPrintOptions>();
+        f.tfrom->setText(QStringLiteral("1"));
+        f.tto->setText(QStringLiteral("5"));
+        {
+            std::optional<RefuseWrites> refuse;
+            if (failure == QLatin1String("away"))
+                db::exec(0, QStringLiteral("ALTER TABLE PrintPending RENAME TO PrintPendingAway"));
+            else
+                refuse.emplace(QStringLiteral("PrintPending"), QStringLiteral("INSERT"),
+                               QStringLiteral("new.SampleID = %1").arg(failure));
+            f.cmdPrint->click();
+            if (failure == QLatin1String("away"))
+                db::exec(0, QStringLiteral("ALTER TABLE PrintPendingAway RENAME TO PrintPending"));
+        }
+        QCOMPARE(qv::BoxHook::texts(), QStringList{told});
+        QCOMPARE(queued(QStringLiteral("B")), queuedNow);
+        QCOMPARE(count("SELECT COUNT(*) FROM PrintPending"), queuedNow);
+        QVERIFY(qv::Screen::isLoaded<qv::frmPrintOptions>());
+        QVERIFY(!f.printing());
+        QVERIFY(!f.cmdPrint->isHidden());
+        QVERIFY(!f.cmdCancel->isHidden());
+        QVERIFY(f.cmdStop->isHidden());
+        QCOMPARE(f.tfrom->text() + "-" + f.tto->text(), QStringLiteral("1-5"));
+    }
+
     void urineWithoutItsMaximumIsRefused()
     {
         microSample(QStringLiteral("Urine"), 31, QStringLiteral("D"), 1);
@@ -427,6 +476,27 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM PrintPending WHERE FaxNumber = '0123456' AND Initiator IS NULL")
                      .toInt(),
                  1);
+    }
+
+    // The batch stops at a sample whose report cannot be queued: those before
+    // it stay queued and the user is told how far it went.
+    void theBatchStopsAtASampleThatCannotBeQueued()
+    {
+        qvtest::logOnTester();
+        for (qint64 id : {51, 52, 53}) {
+            microSample(QStringLiteral("Urine"), id, QStringLiteral("U"), 1);
+            db::exec(0, "INSERT INTO UrineRequests (SampleID) VALUES (?)", {id});
+        }
+        auto& f = qvtest::openScreen<qv::frmBatchPrinting>();
+        QCOMPARE(f.grdBatchPrint[0]->rows(), 4);
+        {
+            RefuseWrites refuse(QStringLiteral("PrintPending"), QStringLiteral("INSERT"), QStringLiteral("new.SampleID = 52"));
+            f.cmdPrint[0]->click();
+        }
+        QCOMPARE(qv::BoxHook::texts(),
+                 QStringList{"Sample 52 could not be queued, so printing stopped: 1 report was queued and 2 were not."});
+        QCOMPARE(count("SELECT COUNT(*) FROM PrintPending WHERE SampleID = 51"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM PrintPending"), 1);
     }
 
     // A sample crossed out stays crossed when the screen is activated again
