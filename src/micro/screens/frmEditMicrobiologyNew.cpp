@@ -729,18 +729,28 @@ void frmEditMicrobiologyNew::SaveSingleTests()
     // written over by leaving another test's tab.
     // A test validated or locked at another workstation since it was shown
     // is refused in its own sentence, the typing kept.
+    // A test that failed for another reason keeps its typing with the save
+    // buttons lit: they must not look as after a save.
+    bool failed = false;
     for (int t : {TabFOB, TabRotaAdeno, TabCDiff, TabOP, TabHPylori, TabRSV}) {
         MicroSection* s = section(t);
         if (s->isValidated())
             continue;
         const std::optional<SectionAsRead> asRead =
             s->hasChanges() ? std::optional<SectionAsRead>(sectionAsRead(t)) : std::nullopt;
+        bool refused = false;
         if (SaveOrTell(MicroScreenModule, QStringLiteral("SaveSingleTests"), QStringLiteral("microbiology sample"),
                        txtSampleID->text(), [&] { StoreSectionResults(asRead, [&] { s->saveWithOthers(); }); },
-                       [&] { showSectionStateAgain(t); }, {m_sectionLocks}))
+                       [&] {
+                           refused = true;
+                           showSectionStateAgain(t);
+                       },
+                       {m_sectionLocks}))
             s->takeSaved();
+        else if (!refused)
+            failed = true;
     }
-    setResultButtons(false);
+    setResultButtons(failed);
 }
 
 void frmEditMicrobiologyNew::SetUnlockButtons(bool validated)
