@@ -4,7 +4,6 @@
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/LeaveGuard.h"
-#include "db/GuardedWrite.h"
 #include <QHash>
 #include "microbatch/BatchKit.h"
 #include "microbatch/screens/BatchScreenKit.h"
