@@ -227,14 +227,10 @@ void frmBioPODPU::FireDown() { move(1); }
 // decimals, units and order on top, so that a second Save writes knowingly.
 void frmBioPODPU::SaveG()
 {
-    bool refused = false;
     const bool saved = SaveOrTell(frmbiopodpu::kModule, QStringLiteral("SaveG"),
                                   QStringLiteral("print order, decimals and units"), {},
-                                  [&] { SavePodpu(m_listed, m_rows); },
-                                  [&] {
-                                      refused = true;
-                                      readAgainKeepingTyped();
-                                  });
+                                  [&] { SavePodpu(m_listed, m_rows); }, [&] { readAgainKeepingTyped(); }, {},
+                                  ListNotSavedMessage);
     if (saved) {
         const QString marked = m_marked >= 0 ? m_rows[m_marked].shortName : QString();
         FillG();
@@ -242,8 +238,6 @@ void frmBioPODPU::SaveG()
             if (!marked.isEmpty() && m_rows[i].shortName == marked)
                 m_marked = int(i);
         showRows();
-    } else if (!refused) {
-        iMsg(ListNotSavedMessage, vbExclamation);
     }
 }
 

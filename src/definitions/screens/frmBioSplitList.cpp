@@ -125,19 +125,13 @@ void frmBioSplitList::cmdMove_Click(int index)
     const int shown = m_grid;
     // Moved meanwhile at another workstation: said in one sentence, and the
     // lists show where the test is now.
-    bool refused = false;
     const bool saved = SaveOrTell(
         frmbiosplitlist::kModule, QStringLiteral("cmdMove_Click"), QStringLiteral("split of %1").arg(longName), {},
-        [&] { SaveSplit(Disp, longName, sampleType, shown, index); },
-        [&] {
-            refused = true;
-            FillGrids();
-        });
+        [&] { SaveSplit(Disp, longName, sampleType, shown, index); }, [&] { FillGrids(); }, {},
+        QStringLiteral("The split was not saved."));
     enableMoves(false, false);
     if (saved)
         FillGrids();
-    else if (!refused)
-        iMsg(QStringLiteral("The split was not saved."), vbExclamation);
 }
 
 } // namespace qv

@@ -49,6 +49,14 @@ QString LockTakenText(const QString& what, const QString& sample, const QString&
         .arg(head, word.isEmpty() ? QStringLiteral("validated") : word);
 }
 
+QString NotSavedText(const QString& what, const QString& sample)
+{
+    QString s = QStringLiteral("The %1").arg(what);
+    if (!sample.isEmpty())
+        s += QStringLiteral(" of sample %1").arg(sample);
+    return s + QStringLiteral(" could not be saved. Nothing was changed.");
+}
+
 QString ChangedElsewhereText(const QString& what, const QString& sample, const QStringList& columns)
 {
     QString s = QStringLiteral("The %1").arg(what);

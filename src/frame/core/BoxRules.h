@@ -96,6 +96,10 @@ QString ChangedElsewhereText(const QString& what, const QString& sample, const Q
 // validated at another workstation after you opened it. Nothing was saved;
 // your entries are still on the screen." (`word`: "validated", "authorised").
 QString LockTakenText(const QString& what, const QString& sample, const QString& word);
+// A save that failed for any other reason (a table held by another
+// workstation, the connection lost, a value the database refused): "The
+// <what> of sample <sample> could not be saved. Nothing was changed."
+QString NotSavedText(const QString& what, const QString& sample);
 // "was" or "were" for a record's name ("the haematology results were").
 QString WasOrWere(const QString& what);
 

@@ -24,18 +24,7 @@ bool changeOrTell(const QString& module, const QString& procedure, const QString
                   const QString& sample, const std::function<void()>& change, const std::function<void()>& refresh,
                   const QList<const EditRecord*>& records)
 {
-    // SaveOrTell calls its refresh only after a refusal it has told.
-    bool refused = false;
-    if (SaveOrTell(module, procedure, what, sample, change, [&] {
-            refused = true;
-            if (refresh)
-                refresh();
-        },
-                   records))
-        return true;
-    if (!refused)
-        TellNotDone(caption);
-    return false;
+    return SaveOrTell(module, procedure, what, sample, change, refresh, records, NotDoneText(caption));
 }
 
 QString PartlyDoneText(const QStringList& done, const QString& failed, bool more, const QString& word)

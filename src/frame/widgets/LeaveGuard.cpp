@@ -13,7 +13,7 @@ QString JoinedNames(const QStringList& names)
 
 bool SaveOrTell(const QString& module, const QString& procedure, const QString& what, const QString& sample,
                 const std::function<void()>& save, const std::function<void()>& refresh,
-                const QList<const EditRecord*>& records)
+                const QList<const EditRecord*>& records, const QString& notSaved)
 {
     QStringList columns;
     QString lockWord;
@@ -51,8 +51,14 @@ bool SaveOrTell(const QString& module, const QString& procedure, const QString& 
             }
         }
     });
-    if (!refused)
-        return ran;
+    if (!refused) {
+        if (ran)
+            return true;
+        // Logged by the trap, which shows only the faults of the database
+        // itself: the user hears of this save's failure here.
+        iMsg(notSaved.isEmpty() ? NotSavedText(what, sample) : notSaved, vbExclamation);
+        return false;
+    }
     iMsg(lockWord.isEmpty() ? ChangedElsewhereText(what, sample, columns) : LockTakenText(what, sample, lockWord),
          vbExclamation);
     if (refresh)

@@ -117,11 +117,16 @@ private:
 // `records`), `refresh` shows the stored values under the typed ones
 // (EditRecord::reloadKeepingTyped: a record locked meanwhile is then read
 // locked, and its next save is refused too), nothing is logged, and false is
-// returned. Any other failure is logged by the trap and
-// gives false.
+// returned. Any other failure (a table held by another workstation, the
+// connection lost, a value the database refused) is logged by the trap and
+// told in one sentence too, NotSavedText(what, sample) or the caller's own
+// `notSaved` sentence: without it the screen would look as after a success.
+// Nothing is read again (no refresh): the typing stays on show, and false is
+// returned. A caller tells nothing more after a false return. "Nothing was
+// changed" holds because a save runs in one transaction.
 bool SaveOrTell(const QString& module, const QString& procedure, const QString& what, const QString& sample,
                 const std::function<void()>& save, const std::function<void()>& refresh = {},
-                const QList<const EditRecord*>& records = {});
+                const QList<const EditRecord*>& records = {}, const QString& notSaved = {});
 
 // The parts' names joined for a sentence: "A", "A and B", "A, B and C".
 QString JoinedNames(const QStringList& names);

@@ -933,7 +933,6 @@ CaseSave frmEditHisto::caseSave(const SaveWhat& w) const
 bool frmEditHisto::store(const CaseSave& s, const QString& procedure, const QString& failed,
                          const std::function<void()>& write)
 {
-    bool broke = false;
     const bool ok = SaveOrTell(
         edithistocase::kModule, procedure, QStringLiteral("case"),
         CaseLabel(s.year, CaseNumberOf(s.stored, s.year, s.dept), s.dept),
@@ -952,16 +951,11 @@ bool frmEditHisto::store(const CaseSave& s, const QString& procedure, const QStr
                                      ? QStringLiteral("Received Date")
                                      : col);
                 RefuseAs(e, names);
-            } catch (...) {
-                broke = true;
-                throw;
             }
         },
-        [&] { refreshAfterRefusal(s); }, {m_demo, m_histo, m_cyto});
+        [&] { refreshAfterRefusal(s); }, {m_demo, m_histo, m_cyto}, failed.isEmpty() ? kSaveFailed : failed);
     if (ok)
         m_written = s;
-    if (!ok && broke)
-        iMsg(failed.isEmpty() ? kSaveFailed : failed, vbExclamation);
     if (ok && s.recordRecent)
         FillMRU();
     return ok;

@@ -1108,7 +1108,6 @@ SemenSave frmEditSemen::sampleSave(const SaveWhat& what) const
 
 bool frmEditSemen::store(const SemenSave& s, const QString& procedure)
 {
-    bool failed = false;
     const bool ok = SaveOrTell(
         frmeditsemen::kModule, procedure, QStringLiteral("semen analysis"), m_typed,
         [&] {
@@ -1123,9 +1122,6 @@ bool frmEditSemen::store(const SemenSave& s, const QString& procedure)
                                      ? QStringLiteral("Received in Lab")
                                      : c);
                 RefuseAs(e, names);
-            } catch (...) {
-                failed = true;
-                throw;
             }
         },
         [&] {
@@ -1140,9 +1136,7 @@ bool frmEditSemen::store(const SemenSave& s, const QString& procedure)
             else
                 readAgainKeepingTyping({m_results});
         },
-        {m_demo, m_results});
-    if (!ok && failed)
-        iMsg(QStringLiteral("The sample could not be saved."), vbExclamation);
+        {m_demo, m_results}, QStringLiteral("The sample could not be saved."));
     return ok;
 }
 

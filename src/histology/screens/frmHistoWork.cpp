@@ -169,19 +169,9 @@ void frmHistoWork::cmdUpdate_Click()
 
 bool frmHistoWork::storeMarks()
 {
-    bool broke = false;
     const bool stored = SaveOrTell(
         frmhistowork::kModule, QStringLiteral("cmdUpdate_Click"), QStringLiteral("work list"), QString(),
-        [&] {
-            try {
-                UpdateBenchChecks(m_rows);
-            } catch (const db::ChangedElsewhere&) {
-                throw;
-            } catch (...) {
-                broke = true;
-                throw;
-            }
-        },
+        [&] { UpdateBenchChecks(m_rows); },
         [&] {
             // The marks stored elsewhere under the ones clicked here.
             QList<BenchRow> fresh = BenchWorkRows(m_filled, m_view);
@@ -193,12 +183,10 @@ bool frmHistoWork::storeMarks()
             m_rows = fresh;
             for (int i = 0; i < m_rows.size(); ++i)
                 grdHist->setTextMatrix(i + 1, 4, m_rows[i].correct);
-        });
-    if (!stored) {
-        if (broke)
-            iMsg(QStringLiteral("The marks could not be stored; none was changed."), vbExclamation);
+        },
+        {}, QStringLiteral("The marks could not be stored; none was changed."));
+    if (!stored)
         return false;
-    }
     // The list is not read again: the marks on show are the ones stored now.
     for (BenchRow& r : m_rows)
         if (r.stored != 0)

@@ -633,22 +633,12 @@ bool frmEditMicrobiologyNew::demographicsDetails(MicroSampleWrites& w)
 }
 
 bool frmEditMicrobiologyNew::writeSample(const MicroSampleWrites& w, const QString& procedure,
-                                         const std::function<void()>& results, bool* failed)
+                                         const std::function<void()>& results, const QString& notSaved)
 {
-    bool broke = false;
     std::optional<db::Row> demographicsAsLoaded;
     const bool ok = SaveOrTell(
         MicroScreenModule, procedure, QStringLiteral("microbiology sample"), txtSampleID->text(),
-        [&] {
-            try {
-                SaveMicroSample(w, results, &demographicsAsLoaded);
-            } catch (const db::ChangedElsewhere&) {
-                throw;
-            } catch (...) {
-                broke = true;
-                throw;
-            }
-        },
+        [&] { SaveMicroSample(w, results, &demographicsAsLoaded); },
         [&] {
             // The rows as stored now are the rows loaded: the boxes nobody
             // touched show them, the typed ones keep what was typed, and a
@@ -702,9 +692,7 @@ bool frmEditMicrobiologyNew::writeSample(const MicroSampleWrites& w, const QStri
             EnableDemographicEntry(!stored->Valid);
             m_loading = wasLoading;
         },
-        {m_comments, m_demo, m_sectionLocks});
-    if (failed)
-        *failed = broke;
+        {m_comments, m_demo, m_sectionLocks}, notSaved);
     if (ok)
         takeWritesAsLoaded(w, demographicsAsLoaded);
     return ok;

@@ -233,7 +233,6 @@ bool frmEditIdentification::Form_QueryUnload()
 
 bool frmEditIdentification::SaveIdent()
 {
-    m_refused = false;
     GetSampleIDWithOffset();
     if (SampleIDWithOffset == 0)
         return true;
@@ -249,10 +248,7 @@ bool frmEditIdentification::SaveIdent()
     return SaveOrTell(
         frmEditIdentificationFile::kModule, QStringLiteral("SaveIdent"), QStringLiteral("identification tests"),
         header->header().lblSampleID, [&] { SaveIdents(SampleIDWithOffset, shownTests, UserName); },
-        [&] {
-            m_refused = true;
-            readAgainKeepingTyped();
-        });
+        [&] { readAgainKeepingTyped(); }, {}, QStringLiteral("The identification tests could not be saved."));
 }
 
 void frmEditIdentification::readAgainKeepingTyped()
@@ -269,11 +265,8 @@ void frmEditIdentification::readAgainKeepingTyped()
 
 void frmEditIdentification::cmdSaveMicro_Click()
 {
-    if (!SaveIdent()) {
-        if (!m_refused)
-            iMsg(QStringLiteral("The identification tests could not be saved."), vbExclamation);
+    if (!SaveIdent())
         return;
-    }
     LoadIdent();
 }
 

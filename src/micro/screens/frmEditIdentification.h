@@ -56,8 +56,6 @@ private:
     QMap<int, micro::IdentEntry> m_loadedEntries;
     // Each isolate's row as read (none: no row), for the save over it.
     QMap<int, std::optional<micro::LoadedValues>> m_rowsRead;
-    // The last save was refused as changed elsewhere (and said so).
-    bool m_refused = false;
     // After that refusal: the rows as stored now are the rows read; the
     // isolates nobody typed into show them, the typed ones keep the typing.
     void readAgainKeepingTyped();

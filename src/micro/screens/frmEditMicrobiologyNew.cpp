@@ -55,6 +55,8 @@ using namespace micro;
 
 namespace frmEditMicrobiologyNewFile {
 
+// Told when the results of a save could not be stored (the failure itself is in the error log).
+const QString ResultsNotSavedText = QStringLiteral("The results could not be saved.");
 
 // The single-test tabs: leaving one with unsaved edits saves all six.
 bool isSingleTestTab(int tab)
@@ -727,18 +729,28 @@ void frmEditMicrobiologyNew::SaveSingleTests()
     // written over by leaving another test's tab.
     // A test validated or locked at another workstation since it was shown
     // is refused in its own sentence, the typing kept.
+    // A test that failed for another reason keeps its typing with the save
+    // buttons lit: they must not look as after a save.
+    bool failed = false;
     for (int t : {TabFOB, TabRotaAdeno, TabCDiff, TabOP, TabHPylori, TabRSV}) {
         MicroSection* s = section(t);
         if (s->isValidated())
             continue;
         const std::optional<SectionAsRead> asRead =
             s->hasChanges() ? std::optional<SectionAsRead>(sectionAsRead(t)) : std::nullopt;
+        bool refused = false;
         if (SaveOrTell(MicroScreenModule, QStringLiteral("SaveSingleTests"), QStringLiteral("microbiology sample"),
                        txtSampleID->text(), [&] { StoreSectionResults(asRead, [&] { s->saveWithOthers(); }); },
-                       [&] { showSectionStateAgain(t); }, {m_sectionLocks}))
+                       [&] {
+                           refused = true;
+                           showSectionStateAgain(t);
+                       },
+                       {m_sectionLocks}))
             s->takeSaved();
+        else if (!refused)
+            failed = true;
     }
-    setResultButtons(false);
+    setResultButtons(failed);
 }
 
 void frmEditMicrobiologyNew::SetUnlockButtons(bool validated)
@@ -928,25 +940,20 @@ void frmEditMicrobiologyNew::cmdValidateMicro_Click()
         // shown; withdrawn only while still validated.
         w->section = sectionAsRead(tab);
         w->sectionWrite = validating ? SectionWrite::Validate : SectionWrite::Withdraw;
-        bool failed = false;
-        const bool stored = writeSample(*w, QStringLiteral("cmdValidateMicro_Click"), [&] {
-            StoreSectionValidation(SampleIDWithOffset, name, validating, UserName,
-                                   [&] {
-                                       if (validating)
-                                           s->checkAsShown();
-                                       s->saveForValidation(validating);
-                                   });
-        }, &failed);
-        if (stored)
-            s->takeSaved();
-        if (!stored && !failed)
+        const bool stored = writeSample(
+            *w, QStringLiteral("cmdValidateMicro_Click"),
+            [&] {
+                StoreSectionValidation(SampleIDWithOffset, name, validating, UserName, [&] {
+                    if (validating)
+                        s->checkAsShown();
+                    s->saveForValidation(validating);
+                });
+            },
+            QStringLiteral("The results could not be saved, so the section was not ")
+                + (validating ? QStringLiteral("validated.") : QStringLiteral("un-validated.")));
+        if (!stored)
             return;
-        if (!stored) {
-            iMsg(QStringLiteral("The results could not be saved, so the section was not ") +
-                     (validating ? QStringLiteral("validated.") : QStringLiteral("un-validated.")),
-                 vbExclamation);
-            return;
-        }
+        s->takeSaved();
         if (validating)
             ReleaseOnValidate();
         if (HealthlinkOnValidate)
@@ -971,7 +978,6 @@ void frmEditMicrobiologyNew::cmdValidateMicro_Click()
 bool frmEditMicrobiologyNew::SaveMicro()
 {
     bool saved = false;
-    bool failed = false;
     trap(MicroScreenModule, QStringLiteral("SaveMicro"), [&] {
         resetInactivity();
         GetSampleIDWithOffset();
@@ -985,7 +991,10 @@ bool frmEditMicrobiologyNew::SaveMicro()
         // lock taken at another workstation since they were shown.
         if (w && s && s->hasChanges())
             w->section = sectionAsRead(s->tab());
-        if (w && !writeSample(*w, QStringLiteral("SaveMicro"), [&] { if (s) s->save(); }, &failed))
+        // A failure leaves the edits on show with the save buttons lit, and is told.
+        if (w && !writeSample(
+                     *w, QStringLiteral("SaveMicro"), [&] { if (s) s->save(); },
+                     frmEditMicrobiologyNewFile::ResultsNotSavedText))
             return;
         if (s)
             s->takeSaved();
@@ -996,9 +1005,6 @@ bool frmEditMicrobiologyNew::SaveMicro()
             tellSaved(txtSampleID->text());
         saved = true;
     });
-    // The edits stay on show with the save buttons lit; the user is told.
-    if (failed)
-        iMsg(QStringLiteral("The results could not be saved."), vbExclamation);
     return saved;
 }
 
@@ -1229,12 +1235,9 @@ bool frmEditMicrobiologyNew::saveSectionOnLeaving(int tab)
     if (!w || !s->beforeWrite())
         return false;
     w->section = sectionAsRead(tab);
-    bool failed = false;
-    if (!writeSample(*w, QStringLiteral("SaveMicro"), [&] { s->save(); }, &failed)) {
-        if (failed)
-            iMsg(QStringLiteral("The results could not be saved."), vbExclamation);
+    if (!writeSample(*w, QStringLiteral("SaveMicro"), [&] { s->save(); },
+                     frmEditMicrobiologyNewFile::ResultsNotSavedText))
         return false;
-    }
     s->takeSaved();
     return true;
 }

@@ -520,10 +520,11 @@ private:
     // time was refused (told) and only the comments are to be written.
     bool demographicsDetails(micro::MicroSampleWrites& w);
     // Writes a save's sample writes and then `results` in one transaction;
-    // false when nothing was kept: a row changed elsewhere (told), or a
-    // failure (logged; `failed` set, for the caller's word).
+    // false when nothing was kept: a row changed elsewhere, or a failure
+    // (logged), each told in one sentence (a failure by `notSaved` when the
+    // caller has its own word for it).
     bool writeSample(const micro::MicroSampleWrites& w, const QString& procedure,
-                     const std::function<void()>& results = {}, bool* failed = nullptr);
+                     const std::function<void()>& results = {}, const QString& notSaved = {});
     void showPatient(const micro::FeedPatient& p);
     void showStoredDemographics(const micro::StoredMicroDemographics& stored);
     // The records and sections on the screen's guard, each with its save.

@@ -73,10 +73,14 @@ bool AcceptLogInRange(const LogInRange& range)
     return true;
 }
 
+QString BatchNotSavedText()
+{
+    return QStringLiteral("The batch was not saved: nothing of it was written. Your entries are kept.");
+}
+
 void TellBatchNotSaved()
 {
-    iMsg(QStringLiteral("The batch was not saved: nothing of it was written. Your entries are kept."),
-         vbOKOnly + vbExclamation);
+    iMsg(BatchNotSavedText(), vbOKOnly + vbExclamation);
 }
 
 void TellListNotSaved()

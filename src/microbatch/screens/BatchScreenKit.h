@@ -48,6 +48,8 @@ void ShowListRows(FlexGrid* g, const QList<QStringList>& rows, int marked);
 
 // Tells the user that a batch save failed and nothing of it was written.
 void TellBatchNotSaved();
+// Its sentence, for a save told by SaveOrTell.
+QString BatchNotSavedText();
 // Tells the user that a list's save failed: nothing written, the edits kept.
 void TellListNotSaved();
 // Names the samples (stored numbers) whose results a batch save kept because

@@ -327,19 +327,12 @@ void FaecesBatchScreen::cmdSave_Click()
             return;
     }
     QList<qint64> kept;
-    bool refused = false;
     const bool saved = SaveOrTell(
         m_module, QStringLiteral("cmdsave_Click"), QStringLiteral("batch"), QString(),
-        [&] { kept = SaveFaecesBatch(sections, UserName, Clock::now()); },
-        [&] {
-            refused = true;
-            rereadKeepingTyped();
-        });
-    if (!saved) {
-        if (!refused)
-            TellBatchNotSaved();
+        [&] { kept = SaveFaecesBatch(sections, UserName, Clock::now()); }, [&] { rereadKeepingTyped(); }, {},
+        BatchNotSavedText());
+    if (!saved)
         return;
-    }
     TellKeptAsValidated(kept);
     cmdSave->setEnabled(false);
     FillAll();

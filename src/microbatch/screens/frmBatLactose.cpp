@@ -4,7 +4,6 @@
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/LeaveGuard.h"
-#include "db/GuardedWrite.h"
 #include <QHash>
 #include "microbatch/BatchKit.h"
 #include "microbatch/screens/BatchScreenKit.h"
@@ -141,24 +140,11 @@ bool frmBatLactose::saveRows()
         return true;
     // A row changed at another workstation since it was listed refuses the
     // save in one sentence; the list is read again under the readings set.
-    bool refused = false;
     const bool saved = SaveOrTell(
         frmBatLactoseFile::Module, QStringLiteral("cmdSave_Click"), QStringLiteral("list of lactose and urea readings"),
-        QString(),
-        [&] {
-            try {
-                SaveLactoseBatch(rows);
-            } catch (const db::ChangedElsewhere&) {
-                refused = true;
-                throw;
-            }
-        },
-        [this] { relistKeepingTyped(); });
-    if (!saved) {
-        if (!refused)
-            TellBatchNotSaved();
+        QString(), [&] { SaveLactoseBatch(rows); }, [this] { relistKeepingTyped(); }, {}, BatchNotSavedText());
+    if (!saved)
         return false;
-    }
     // What was saved is now what the list holds: leaving asks nothing more.
     for (const LactoseBatchRow& done : rows)
         for (LactoseBatchRow& r : m_listed)

@@ -194,17 +194,11 @@ void frmBatchPregnancy::cmdSave_Click()
         if (typed.isEmpty() || !VerifyUserPassword(typed))
             return;
     }
-    bool refused = false;
     if (SaveOrTell(
             Module, QStringLiteral("cmdSave_Click"), QStringLiteral("batch"), QString(),
-            [&] { SavePregnancyBatch(edits, UserName, Clock::now()); },
-            [&] {
-                refused = true;
-                rereadKeepingTyped();
-            }))
+            [&] { SavePregnancyBatch(edits, UserName, Clock::now()); }, [&] { rereadKeepingTyped(); }, {},
+            BatchNotSavedText()))
         FillG();
-    else if (!refused)
-        TellBatchNotSaved();
 }
 
 void frmBatchPregnancy::rereadKeepingTyped()

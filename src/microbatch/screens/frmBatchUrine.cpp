@@ -574,7 +574,6 @@ bool frmBatchUrine::SaveDetails()
     txtInput_LostFocus();
     const QList<UrineBatchEdit> edits = changedRows();
     QString sample;
-    bool refused = false;
     const bool saved = SaveOrTell(
         frmBatchUrineFile::Module, QStringLiteral("SaveDetails"), QStringLiteral("urine microscopy batch"), sample,
         [&] {
@@ -588,15 +587,9 @@ bool frmBatchUrine::SaveDetails()
                 throw;
             }
         },
-        [&] {
-            refused = true;
-            rereadKeepingTyped();
-        });
-    if (!saved) {
-        if (!refused)
-            TellBatchNotSaved();
+        [&] { rereadKeepingTyped(); }, {}, BatchNotSavedText());
+    if (!saved)
         return false;
-    }
     cmdSave->setEnabled(false);
     FillG();
     return true;

@@ -53,17 +53,13 @@ constexpr std::array<int, 3> kReprintTab{TabEndocrinology, TabImmunology, TabBlo
 // failure queues nothing and says so. False when nothing was queued.
 bool queueOrTell(const QString& procedure, EditAllTab* t, qint64 sample, const std::function<void()>& queue)
 {
-    bool refused = false;
-    if (SaveOrTell(editallprint::kModule, procedure, t ? t->savedName() : QStringLiteral("results"),
-                   QString::number(sample), queue, [&] {
-                       refused = true;
-                       if (t)
-                           t->showStoredUnderTyped();
-                   }))
-        return true;
-    if (!refused)
-        iMsg(kNotQueued, vbExclamation);
-    return false;
+    return SaveOrTell(
+        editallprint::kModule, procedure, t ? t->savedName() : QStringLiteral("results"), QString::number(sample), queue,
+        [&] {
+            if (t)
+                t->showStoredUnderTyped();
+        },
+        {}, kNotQueued);
 }
 
 // Holds what the tab's save takes as loaded while a request's transaction is

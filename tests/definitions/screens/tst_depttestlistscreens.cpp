@@ -263,11 +263,12 @@ private slots:
 
         // A move the database refuses is said, and the grids stay as stored.
         f->grdSplit[0]->clickCell(2, 1);
+        BoxHook::reset();
         {
             RefuseWrites refuse("BioTestDefinitions", "UPDATE");
             f->cmdMove[1]->click();
         }
-        QCOMPARE(BoxHook::last().text, QString("The split was not saved."));
+        QCOMPARE(BoxHook::texts(), QStringList{"The split was not saved."});
         QCOMPARE(tst_depttestlistscreens::column(f->grdSplit[0], 0), (QStringList{"Serum", "Urine"}));
         QCOMPARE(values("SELECT SplitList FROM BioTestDefinitions WHERE SampleType = 'U'"), QStringList{"0"});
 
@@ -439,6 +440,32 @@ private slots:
         QCOMPARE(values("SELECT TestName, FastingLow, FastingHigh FROM fastings"),
                  QStringList{FastingNames[size_t(range)] + "/1/2"});
         QCOMPARE(f->tLow[size_t(range)]->text(), QString("3.5"));
+    }
+
+    // A Save that fails for another reason than another workstation's
+    // change (the table held or taken away) says so once; the typing stays,
+    // Save stays offered, and nothing is stored.
+    void fastingSaveThatFailsIsToldOnce()
+    {
+        db::insert(qvtest::conn(), "fastings",
+                   {{"TestName", "GLU"}, {"Code", "G1"}, {"FastingLow", 3}, {"FastingHigh", 6}, {"FastingText", "( 3 - 6 )"}});
+        auto f = openScreen<frmFastings>();
+        f->tHigh[0]->clear();
+        QTest::keyClicks(f->tHigh[0], "7");
+        BoxHook::reset();
+        db::exec(0, "ALTER TABLE fastings RENAME TO fastingsAway");
+        f->bSave->click();
+        db::exec(0, "ALTER TABLE fastingsAway RENAME TO fastings");
+        QCOMPARE(BoxHook::texts(),
+                 QStringList{"The list of fasting ranges could not be saved. Nothing was changed."});
+        QCOMPARE(values("SELECT TestName, FastingLow, FastingHigh FROM fastings"), QStringList{"GLU/3/6"});
+        QCOMPARE(f->tHigh[0]->text(), QString("7"));
+        QVERIFY(f->bSave->isEnabled());
+        // The table back, the same Save stores the typing.
+        BoxHook::reset();
+        f->bSave->click();
+        QCOMPARE(BoxHook::texts(), QStringList());
+        QCOMPARE(values("SELECT TestName, FastingLow, FastingHigh FROM fastings"), QStringList{"GLU/3/7"});
     }
 
     void printPrioritiesPlaceByNumber()
@@ -656,11 +683,12 @@ private slots:
             QVERIFY(f->cmdSave->isHidden());
         } else {
             f->grdBio->clickCell(1, 1);
+            BoxHook::reset();
             {
                 RefuseWrites refuse("BioTestDefinitions", "UPDATE");
                 f->cmdSave->click();
             }
-            QCOMPARE(BoxHook::last().text, QString("The list was not saved."));
+            QCOMPARE(BoxHook::texts(), QStringList{"The list was not saved."});
             QVERIFY(!f->cmdSave->isHidden());
         }
         QCOMPARE(values("SELECT ShortName, PrintPriority, DP, Units FROM BioTestDefinitions ORDER BY AgeFromDays"),

@@ -1,12 +1,20 @@
-// A change the user said Yes to that fails is told in one sentence and leaves
-// nothing changed; one that runs is not told at all.
+// A change the user said Yes to, or a save, that fails is told in one
+// sentence and leaves nothing changed, the typing on show; one that runs is
+// not told at all.
 #include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
+#include "frame/core/BoxRules.h"
 #include "frame/widgets/BoxHook.h"
+#include "frame/widgets/EditRecord.h"
 #include "frame/widgets/FailedWrite.h"
+#include "frame/widgets/LeaveGuard.h"
+#include "frame/widgets/Screen.h"
+#include "frame/widgets/basBoxes.h"
 #include "support/TestSupport.h"
+#include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
 #include <stdexcept>
 
 using namespace qv;
@@ -22,6 +30,49 @@ void addListRow(const QString& code)
 {
     db::exec(0, "INSERT INTO Lists (ListType, Code, Text) VALUES ('ZZ', ?, 'probe')", {code});
 }
+
+// A screen of one typed box whose Save stores two list rows in one
+// transaction through SaveOrTell; the guard's Yes runs the same save.
+class frmSaveProbe : public Screen {
+public:
+    frmSaveProbe()
+    {
+        auto* l = new QVBoxLayout(this);
+        l->addWidget(txtText = new QLineEdit);
+        rec = new EditRecord(this, QStringLiteral("List Entry"));
+        rec->bind(txtText, QStringLiteral("Text"), BoxRule::text(40), QStringLiteral("Text"));
+        rec->load(db::Row({QStringLiteral("Text")}, QList<QVariant>{QStringLiteral("as read")}));
+        leaveGuard().watch(rec, [this] { return save(); });
+    }
+    bool save()
+    {
+        return SaveOrTell(
+            QStringLiteral("probe"), QStringLiteral("cmdSave_Click"), QStringLiteral("list entry"),
+            QStringLiteral("12"),
+            [&] {
+                db::Transaction tx;
+                addListRow(QStringLiteral("A"));
+                if (fault == Fault::HalfWay)
+                    db::exec(0, "INSERT INTO NoSuchTable (Code) VALUES ('B')");
+                if (fault == Fault::OutsideTheDatabase)
+                    throw std::runtime_error("out of memory");
+                if (fault == Fault::ChangedElsewhere)
+                    throw db::ChangedElsewhere(QStringLiteral("Lists"), {}, {QStringLiteral("Text")}, {}, 0);
+                if (fault == Fault::LockTaken)
+                    throw db::ChangedElsewhere(QStringLiteral("Lists"), {}, {}, {}, 0, {QStringLiteral("Valid")});
+                addListRow(QStringLiteral("B"));
+                tx.commit();
+                rec->takeState();
+            },
+            [this] { ++refreshed; }, {rec}, ownSentence);
+    }
+    enum class Fault { None, TableAway, HalfWay, OutsideTheDatabase, ChangedElsewhere, LockTaken };
+    QLineEdit* txtText;
+    EditRecord* rec;
+    Fault fault = Fault::None;
+    QString ownSentence;
+    int refreshed = 0;
+};
 
 } // namespace
 
@@ -112,7 +163,92 @@ private slots:
             [&] { refresh = true; });
         QCOMPARE(ran, done);
         QCOMPARE(refresh, refreshed);
-        QCOMPARE(BoxHook::shown().isEmpty() ? QString() : BoxHook::last().text, told);
+        QCOMPARE(BoxHook::texts(), told.isEmpty() ? QStringList() : QStringList{told});
+    }
+
+    // A Save that fails says so once: a refusal in its own sentence with the
+    // stored values shown under the typing; any other failure (a table held
+    // or taken away, a statement refused half-way, a fault outside the
+    // database) in the save's sentence, the typing left as it was and
+    // nothing read again; a Save that runs says nothing.
+    void aSaveThatFailsIsToldOnce_data()
+    {
+        using F = frmSaveProbe::Fault;
+        const QString notSaved = QStringLiteral("The list entry of sample 12 could not be saved. Nothing was changed.");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("ownSentence");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<int>("refreshed");
+        QTest::addColumn<int>("logged");
+        QTest::newRow("a save that runs is not told") << int(F::None) << QString() << true << QString() << 0 << 0;
+        QTest::newRow("changed at another workstation: its own sentence, the stored values read again")
+            << int(F::ChangedElsewhere) << QString() << false
+            << "The list entry of sample 12 was changed at another workstation after you opened it (Text). Nothing "
+               "was saved; your entries are still on the screen."
+            << 1 << 0;
+        QTest::newRow("validated at another workstation: the lock's sentence")
+            << int(F::LockTaken) << QString() << false
+            << "Sample 12 was validated at another workstation after you opened it. Nothing was saved; your entries "
+               "are still on the screen."
+            << 1 << 0;
+        QTest::newRow("the table taken away: told once, nothing read again")
+            << int(F::TableAway) << QString() << false << notSaved << 0 << 1;
+        QTest::newRow("a statement refused half-way: none of the save stored")
+            << int(F::HalfWay) << QString() << false << notSaved << 0 << 1;
+        QTest::newRow("a fault outside the database is told too")
+            << int(F::OutsideTheDatabase) << QString() << false << notSaved << 0 << 1;
+        QTest::newRow("the caller's own sentence instead of the save's")
+            << int(F::HalfWay) << "The batch was not saved." << false << "The batch was not saved." << 0 << 1;
+        QTest::newRow("a refusal keeps its sentence over the caller's")
+            << int(F::ChangedElsewhere) << "The batch was not saved." << false
+            << "The list entry of sample 12 was changed at another workstation after you opened it (Text). Nothing "
+               "was saved; your entries are still on the screen."
+            << 1 << 0;
+    }
+    void aSaveThatFailsIsToldOnce()
+    {
+        QFETCH(int, fault);
+        QFETCH(QString, ownSentence);
+        QFETCH(bool, saved);
+        QFETCH(QString, told);
+        QFETCH(int, refreshed);
+        QFETCH(int, logged);
+        frmSaveProbe f;
+        f.fault = frmSaveProbe::Fault(fault);
+        f.ownSentence = ownSentence;
+        f.txtText->setText(QStringLiteral("typed"));
+        if (f.fault == frmSaveProbe::Fault::TableAway)
+            db::exec(0, "ALTER TABLE Lists RENAME TO ListsAway");
+        const bool ran = f.save();
+        if (f.fault == frmSaveProbe::Fault::TableAway)
+            db::exec(0, "ALTER TABLE ListsAway RENAME TO Lists");
+        QCOMPARE(ran, saved);
+        QCOMPARE(BoxHook::texts(), told.isEmpty() ? QStringList() : QStringList{told});
+        QCOMPARE(f.refreshed, refreshed);
+        QCOMPARE(listRows(), saved ? 2 : 0);
+        // The typing stays on show, still to be saved, until a save stores it.
+        QCOMPARE(f.txtText->text(), QStringLiteral("typed"));
+        QCOMPARE(f.rec->changed(), !saved);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog WHERE ModuleName = 'probe'").toInt(), logged);
+    }
+
+    // Leaving with typing: Yes runs the save; one that fails is told once,
+    // the record stays on show with the typing, and nothing more is asked.
+    void leavingAfterAFailedSaveStaysOnTheRecord()
+    {
+        frmSaveProbe f;
+        f.fault = frmSaveProbe::Fault::HalfWay;
+        f.txtText->setText(QStringLiteral("typed"));
+        BoxHook::push(vbYes);
+        QVERIFY(!f.leaveGuard().mayLeave());
+        QCOMPARE(BoxHook::texts(),
+                 (QStringList{QStringLiteral("List Entry has changed. Save?"),
+                              QStringLiteral("The list entry of sample 12 could not be saved. Nothing was changed.")}));
+        QCOMPARE(f.txtText->text(), QStringLiteral("typed"));
+        QVERIFY(f.rec->changed());
+        QCOMPARE(listRows(), 0);
+        QCOMPARE(BoxHook::pending(), 0);
     }
 };
 

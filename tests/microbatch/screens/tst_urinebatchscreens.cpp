@@ -388,7 +388,8 @@ private slots:
             f.cmdSave->click();
         }
         QCOMPARE(count("Urine") + count("PrintValidLog"), qint64(0));
-        QCOMPARE(BoxHook::shown().size(), 1);
+        QCOMPARE(BoxHook::texts(),
+                 QStringList{"The batch was not saved: nothing of it was written. Your entries are kept."});
         QVERIFY(f.cmdSave->isEnabled());
         QCOMPARE(f.grdUrn->textMatrix(2, U::ColWCC), QString("Nill"));
         f.cmdSave->click();

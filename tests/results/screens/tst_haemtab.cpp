@@ -866,6 +866,41 @@ private slots:
         QCOMPARE(tst_haemtab::stored(97)["Plt"].toString(), QStringLiteral("3001"));
     }
 
+    // A Save that fails for another reason than another workstation's change
+    // (the results table held or taken away) says so once, by either button;
+    // the sample stays on show with the typing, nothing is stored, and the
+    // same Save then stores it.
+    void aSaveThatFailsIsToldOnce_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Save") << "cmdSaveHaem";
+        QTest::newRow("Save && Hold") << "cmdHSaveH";
+    }
+    void aSaveThatFailsIsToldOnce()
+    {
+        QFETCH(QString, button);
+        addSample(97, "GREEN TOM", "M");
+        tst_haemtab::haemRow(97, {{"WBC", "5"}, {"Plt", "300"}});
+        auto f = openScreen();
+        loadHaem(*f, 97);
+        auto& h = haem(*f);
+        h.tPlt->setFocus();
+        QTest::keyClicks(h.tPlt, "1");
+        qv::BoxHook::reset();
+        db::exec(0, "ALTER TABLE HaemResults RENAME TO HaemResultsAway");
+        f->findChild<QPushButton*>(button)->click();
+        db::exec(0, "ALTER TABLE HaemResultsAway RENAME TO HaemResults");
+        QCOMPARE(qv::BoxHook::texts(),
+                 QStringList{QStringLiteral("The haematology results of sample 97 could not be saved. Nothing was changed.")});
+        QCOMPARE(tst_haemtab::stored(97)["Plt"].toString(), QStringLiteral("300"));
+        QCOMPARE(f->shownSample(), 97);
+        QCOMPARE(h.tPlt->text(), QStringLiteral("3001"));
+        QCOMPARE(h.pendingSaves().size(), 1);
+        qv::BoxHook::reset();
+        f->findChild<QPushButton*>(button)->click();
+        QCOMPARE(tst_haemtab::stored(97)["Plt"].toString(), QStringLiteral("3001"));
+    }
+
     // A save writes only what the tab changed: what it shows in another form
     // (a print format, a word for a letter) or does not show at all (an RDW
     // of 0, the ASOT of the first analyser) keeps its stored value.

@@ -474,6 +474,43 @@ private slots:
             QCOMPARE(row("BioResults", 7, "24UNA")["Result"].toString(), QStringLiteral("82.5"));
     }
 
+    // A Save that fails for another reason than another workstation's change
+    // (the results table held or taken away) says so once; the volume and the
+    // sodium typed stay, Save stays offered, nothing is stored; the same Save
+    // then stores them.
+    void urineSaveThatFailsIsToldOnce()
+    {
+        definition("UUREA", "mmol/L", "U", 0);
+        definition("UNA", "mmol/L", "U", 1);
+        definition("24UUREA", "mmol/24h", "U");
+        definition("24UNA", "mmol/24h", "U");
+        definition("24VOL", "ml", "U");
+        patient(7, "STONE BOB", tu::DobB, "C7");
+        result(7, "UUREA", "300", March1, "U");
+        auto& f = qvtest::openScreen<qv::frm24hrUrine>();
+        f.txtSampleID->setText("7");
+        f.txtSampleID_LostFocus();
+        QTest::keyClicks(f.txtVolume, "1500");
+        f.txtVolume_LostFocus();
+        QTest::keyClicks(f.tmmol[2], "40");
+        qv::BoxHook::reset();
+        db::exec(0, "ALTER TABLE BioResults RENAME TO BioResultsAway");
+        f.cmdSave->click();
+        db::exec(0, "ALTER TABLE BioResultsAway RENAME TO BioResults");
+        QCOMPARE(qv::BoxHook::texts(),
+                 QStringList{QStringLiteral("The 24-hour urine of sample 7 could not be saved. Nothing was changed.")});
+        QCOMPARE(count("BioResults", 7, "UNA"), 0);
+        QCOMPARE(count("BioResults", 7, "24VOL"), 0);
+        QCOMPARE(f.txtVolume->text(), QStringLiteral("1500"));
+        QCOMPARE(f.tmmol[2]->text(), QStringLiteral("40"));
+        QVERIFY(f.cmdSave->isEnabled());
+        qv::BoxHook::reset();
+        f.cmdSave->click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        QCOMPARE(row("BioResults", 7, "UNA")["Result"].toString(), QStringLiteral("40"));
+        QCOMPARE(row("BioResults", 7, "24VOL")["Result"].toString(), QStringLiteral("1500"));
+    }
+
     // What the next sample shows and stores after one whose volume and
     // collection period were on show.
     void urineNextSampleStartsFromItsOwnCollection_data()
