@@ -43,24 +43,24 @@ bool eachOrTell(const QString& module, const QString& procedure, const QString& 
     QStringList done;
     for (qsizetype i = 0; i < samples.size(); ++i) {
         const QString sample = samples[i].trimmed();
+        // SaveOrTell tells a failure other than a refusal: with nothing stored
+        // yet it is the caption's sentence, otherwise how far the run went.
+        const QString notSaved = done.isEmpty() ? NotDoneText(caption)
+                                                : PartlyDoneText(done, sample, i + 1 < samples.size(), word);
         bool refused = false;
-        if (SaveOrTell(module, procedure, what, sample, [&] { change(samples[i]); }, [&] {
-                refused = true;
-                if (refresh)
-                    refresh();
-            })) {
+        if (SaveOrTell(
+                module, procedure, what, sample, [&] { change(samples[i]); },
+                [&] {
+                    refused = true;
+                    if (refresh)
+                        refresh();
+                },
+                {}, notSaved)) {
             if (!sample.isEmpty())
                 done << sample;
             continue;
         }
-        if (refused)
-            return false;
-        if (done.isEmpty()) {
-            TellNotDone(caption);
-            return false;
-        }
-        iMsg(PartlyDoneText(done, sample, i + 1 < samples.size(), word), vbExclamation);
-        if (refresh)
+        if (!refused && !done.isEmpty() && refresh)
             trap(module, procedure, [&] { refresh(); });
         return false;
     }
