@@ -598,7 +598,7 @@ void EditAllCoag::LoadOutstandingrdCoag()
             return;
         const QList<CoagRequest> list = OutstandingCoag(n);
         for (const CoagRequest& r : list) {
-            grdOutstandingCoag->addItem(r.name);
+            grdOutstandingCoag->addItem(QStringList{r.name});
             grdOutstandingCoag->setRowData(grdOutstandingCoag->rows() - 1, r.code);
         }
         if (!list.isEmpty())
