@@ -178,6 +178,7 @@ struct CumulativeRow {
     QString range;
     QString sampleType;
     QVector<CumulativeCell> cells; // one per sample column
+    QString units = {}; // shown in a column of their own (coagulation), never joined to the range
 };
 struct CumulativeGrid {
     QList<CumulativeSample> samples;

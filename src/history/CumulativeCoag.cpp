@@ -236,7 +236,8 @@ void fillCoagResults(CumulativeGrid& grid, const CumulativeKey& p, const QString
         CumulativeRow row;
         row.code = t.code + QLatin1Char(' ') + t.units;
         row.shortName = t.name;
-        row.range = t.unitsShown + QLatin1Char('\t') + t.range;
+        row.units = t.unitsShown;
+        row.range = t.range;
         row.cells.resize(columns);
         grid.rows << row;
     }

@@ -135,7 +135,9 @@ std::array<QList<HistoryLine>, 3> WorksheetHistory(qint64 stored, int organism)
         {stored});
     if (current.isEmpty())
         return out;
-    std::array<QString, 3> last;
+    // Each day's cells as last listed, compared cell by cell: a result
+    // holding a tab must not make two different days' entries look alike.
+    std::array<QStringList, 3> last;
     // The day texts of a row whose cells start at column `first`.
     auto dayValues = [&](const db::Row& r, int first, int day) {
         int col = first;
@@ -154,7 +156,7 @@ std::array<QList<HistoryLine>, 3> WorksheetHistory(qint64 stored, int organism)
     };
     for (int day = 0; day < 3; ++day) {
         const QStringList v = dayValues(current.first(), 1, day);
-        last[size_t(day)] = v.join(QLatin1Char('\t'));
+        last[size_t(day)] = v;
         if (!blank(v))
             out[size_t(day)].append(QStringList{QStringLiteral("Current")} + v +
                                     QStringList{current.first()[0].toString()});
@@ -166,14 +168,13 @@ std::array<QList<HistoryLine>, 3> WorksheetHistory(qint64 stored, int organism)
                   {stored})) {
         for (int day = 0; day < 3; ++day) {
             const QStringList v = dayValues(r, 2, day);
-            const QString text = v.join(QLatin1Char('\t'));
             if (blank(v)) {
-                last[size_t(day)] = text;
+                last[size_t(day)] = v;
                 continue;
             }
-            if (text == last[size_t(day)])
+            if (v == last[size_t(day)])
                 continue;
-            last[size_t(day)] = text;
+            last[size_t(day)] = v;
             out[size_t(day)].append(QStringList{Format(r[1].toDateTime(), QStringLiteral("dd/mm hh:nn"))} + v +
                                     QStringList{r[0].toString()});
         }

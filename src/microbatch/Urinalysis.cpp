@@ -8,6 +8,7 @@
 #include "micro/MicroSample.h"
 #include "micro/PrintValidLog.h"
 #include "microbatch/BatchKit.h"
+#include <algorithm>
 #include <QHash>
 #include <QMap>
 
@@ -223,11 +224,12 @@ void CopyIQ200RepeatRun(qint64 stored, const QList<IQ200RepeatRow>& shown)
     // replaced once those are validated or locked.
     CheckSectionAsRead(SectionAsRead{stored, micro::TabUrine, GetMicroSection(micro::TabUrine)},
                        SectionWrite::Results);
-    // The run as it stands now must be the run shown, row for row.
+    // The run as it stands now must be the run shown, row for row (each row
+    // compared field by field: a code or result holding a tab stays whole).
     const auto rowText = [](const QString& code, const QString& result, qint64 counter) {
-        return QStringLiteral("%1\t%2\t%3").arg(code, result).arg(counter);
+        return QStringList{code, result, QString::number(counter)};
     };
-    QStringList now, asShown;
+    QList<QStringList> now, asShown;
     for (const db::Row& r : db::rows(0,
                                      QStringLiteral("SELECT TestCode, Result, Counter FROM IQ200Repeats WHERE %1 AND "
                                                     "COALESCE(Result, '') <> '[none]'")
@@ -237,8 +239,8 @@ void CopyIQ200RepeatRun(qint64 stored, const QList<IQ200RepeatRow>& shown)
         now.append(rowText(r["TestCode"].toString(), r["Result"].toString(), r["Counter"].toLongLong()));
     for (const IQ200RepeatRow& r : shown)
         asShown.append(rowText(r.TestCode, r.Result, r.Counter));
-    now.sort();
-    asShown.sort();
+    std::sort(now.begin(), now.end());
+    std::sort(asShown.begin(), asShown.end());
     if (now != asShown)
         throw db::ChangedElsewhere(QStringLiteral("IQ200Repeats"), {{QStringLiteral("SampleID"), stored}}, {},
                                    QString(), 0);

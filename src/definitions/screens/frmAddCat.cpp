@@ -84,7 +84,7 @@ void frmAddCat::FillG()
     trap(frmaddcat::kModule, QStringLiteral("FillG"), [&] {
         ClearFGrid(grdCat);
         for (const QString& name : CategoryNames())
-            grdCat->addItem(name);
+            grdCat->addItem(QStringList{name});
         FixG(grdCat);
         m_loadedOrder = shownOrder();
     });

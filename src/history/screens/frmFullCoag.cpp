@@ -114,10 +114,9 @@ void frmFullCoag::paintGrid()
     for (int r = 0; r < gr.rows.size(); ++r) {
         const CumulativeRow& row = gr.rows[r];
         const int gr_ = frmfullcoag::kFirstTestRow + r;
-        const QStringList unitsAndRange = row.range.split(QLatin1Char('\t'));
         g->setTextMatrix(gr_, 0, row.shortName);
-        g->setTextMatrix(gr_, 1, unitsAndRange.value(0));
-        g->setTextMatrix(gr_, 2, unitsAndRange.value(1));
+        g->setTextMatrix(gr_, 1, row.units);
+        g->setTextMatrix(gr_, 2, row.range);
         for (int c = 0; c < columns; ++c) {
             const int col = 3 + c;
             const CumulativeCell cell = row.cells.value(c);

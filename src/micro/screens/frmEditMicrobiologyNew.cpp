@@ -4,6 +4,7 @@
 #include "frame/widgets/ControlUtils.h"
 #include "micro/screens/MicroEvents.h"
 #include "micro/screens/UrineSection.h"
+#include "frame/core/CellsState.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
@@ -1147,18 +1148,18 @@ void frmEditMicrobiologyNew::watchEdits()
     m_demo->watch(txtSiteDetails, BoxRule::text(), QStringLiteral("Site Details"));
     m_demo->bindCustom(
         QStringLiteral("lstABsInUse"),
+        // Each name whole: a name stored with a line end stays one antibiotic.
         [this] {
             QStringList names;
             for (int i = 0; i < lstABsInUse->count(); ++i)
                 names.append(lstABsInUse->item(i)->text());
-            return names.join(QLatin1Char('\n'));
+            return CellsState({names});
         },
         [this](const QString& shown) {
             lstABsInUse->clear();
-            if (!shown.isEmpty())
-                lstABsInUse->addItems(shown.split(QLatin1Char('\n')));
+            lstABsInUse->addItems(CellsOfState(shown).value(0));
         },
-        QString(), BoxRule::lines(), QStringLiteral("Current Antibiotics"));
+        QString(), BoxRule::asTyped(), QStringLiteral("Current Antibiotics"));
     buildCommentRecord();
     // A picker's typing goes into its box when the picker is left or an item
     // is chosen; typed and not yet taken, it is work every road asks about

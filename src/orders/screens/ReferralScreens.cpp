@@ -5,6 +5,7 @@
 #include "orders/screens/ExternalScreens.h"
 #include "orders/screens/OrderControls.h"
 #include "orders/screens/PanelScreens.h"
+#include "frame/core/CellsState.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "results/ResultSupport.h"
@@ -338,18 +339,18 @@ frmExternalBatch::frmExternalBatch(QWidget* parent) : Screen(parent)
     m_batch->bindCustom(
         QStringLiteral("results"),
         [this] {
-            QStringList out;
+            // Each line by its sample and test as listed: a test name stored
+            // with a tab stays whole.
+            QList<QStringList> out;
             for (int r = 1; r < g->rows(); ++r)
                 if (!g->textMatrix(r, 4).trimmed().isEmpty())
-                    out << g->textMatrix(r, 0) + QLatin1Char('\t') + g->textMatrix(r, 3) + QLatin1Char('\t') +
-                               g->textMatrix(r, 4);
-            return out.join(QLatin1Char('\n'));
+                    out << QStringList{g->textMatrix(r, 0), g->textMatrix(r, 3), g->textMatrix(r, 4)};
+            return CellsState(out);
         },
         [this](const QString& state) {
             for (int r = 1; r < g->rows(); ++r)
                 g->setTextMatrix(r, 4, QString());
-            for (const QString& line : state.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-                const QStringList f = line.split(QLatin1Char('\t'));
+            for (const QStringList& f : CellsOfState(state)) {
                 for (int r = 1; r < g->rows() && f.size() == 3; ++r)
                     if (g->textMatrix(r, 0) == f[0] && g->textMatrix(r, 3) == f[1])
                         g->setTextMatrix(r, 4, f[2]);

@@ -1,6 +1,7 @@
 #include "orders/screens/frmNewOrder.h"
 #include "db/GuardedWrite.h"
 #include "db/Sql.h"
+#include "frame/core/CellsState.h"
 #include "frame/core/SystemOptionUpdate.h"
 #include "orders/screens/OrderControls.h"
 #include "results/SampleNumber.h"
@@ -647,24 +648,25 @@ orders::ChangeMarks frmNewOrder::marksToSave() const
 
 QString frmNewOrder::picksState(const QList<QListWidget*>& lists) const
 {
-    QStringList out;
+    // Each pick by its list and its name as listed, whole: a name stored with
+    // a line end stays one pick.
+    QList<QStringList> out;
     for (const QListWidget* l : lists)
         for (int i = 0; i < l->count(); ++i)
             if (l->item(i)->isSelected())
-                out << l->objectName() + QLatin1Char('\t') + l->item(i)->text();
-    return out.join(QLatin1Char('\n'));
+                out << QStringList{l->objectName(), l->item(i)->text()};
+    return CellsState(out);
 }
 
 void frmNewOrder::paintPicks(const QList<QListWidget*>& lists, const QString& state)
 {
     for (QListWidget* l : lists)
         l->clearSelection();
-    for (const QString& line : state.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+    for (const QStringList& pick : CellsOfState(state)) {
         for (QListWidget* l : lists)
-            if (tab > 0 && l->objectName() == line.left(tab))
+            if (pick.size() == 2 && l->objectName() == pick[0])
                 for (int i = 0; i < l->count(); ++i)
-                    if (l->item(i)->text() == line.mid(tab + 1)) {
+                    if (l->item(i)->text() == pick[1]) {
                         l->item(i)->setSelected(true);
                         break;
                     }

@@ -831,7 +831,7 @@ void ChemistryTab::loadOutstanding(FlexGrid* g)
             return;
         const QList<OutstandingRequest> list = OutstandingRequests(m_dept, sample());
         for (const OutstandingRequest& r : list) {
-            g->addItem(r.shortName);
+            g->addItem(QStringList{r.shortName});
             g->setRowData(g->rows() - 1, r.code);
         }
         if (!list.isEmpty())

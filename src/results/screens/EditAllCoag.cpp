@@ -22,6 +22,7 @@
 #include "results/PrintQueue.h"
 #include "results/basCoagulation.h"
 #include "results/screens/EditAllChemistry.h"
+#include "results/screens/EditAllHaem.h"
 #include "results/screens/EditAllHooks.h"
 #include "results/screens/frmEditAll.h"
 #include "results/ChemistryStore.h"
@@ -339,13 +340,22 @@ void EditAllCoag::takeShownAsStored()
     });
 }
 
-void EditAllCoag::takeDoseRead(const QVariant& read)
+void EditAllCoag::takeDoseRead(const std::optional<QVariant>& read)
 {
-    const bool typed = tWarfarin->text().trimmed() != m_warfarinShown.trimmed();
+    // Read with the haematology row, not after a refusal of this tab's save:
+    // a dose still typed keeps the dose it was typed over, so its save is
+    // refused where another workstation changed the dose meanwhile. A dose
+    // the row now holds as typed (this screen stored it) is no longer typed,
+    // and a dose read where no row was had nothing to be typed over.
+    const QString stored = read ? read->toString().trimmed() : QString();
+    const QString shown = tWarfarin->text().trimmed();
+    const bool typed = shown != m_warfarinShown.trimmed();
+    if (typed && shown != stored && m_warfarinRead)
+        return;
     m_warfarinRead = read;
-    m_warfarinShown = read.toString().trimmed();
+    m_warfarinShown = stored;
     if (!typed)
-        tWarfarin->setText(m_warfarinShown);
+        tWarfarin->setText(stored);
 }
 
 void EditAllCoag::setSaveEnabled(bool on)
@@ -598,7 +608,7 @@ void EditAllCoag::LoadOutstandingrdCoag()
             return;
         const QList<CoagRequest> list = OutstandingCoag(n);
         for (const CoagRequest& r : list) {
-            grdOutstandingCoag->addItem(r.name);
+            grdOutstandingCoag->addItem(QStringList{r.name});
             grdOutstandingCoag->setRowData(grdOutstandingCoag->rows() - 1, r.code);
         }
         if (!list.isEmpty())
@@ -872,6 +882,14 @@ void EditAllCoag::SaveCoag(CoagMark mark)
     s.userName = UserName;
     qv::SaveCoag(s);
     f.commentsStored(s.commentEdits);
+    // The dose went onto the haematology row (added when there was none):
+    // the haematology tab takes it as loaded, keeping what is typed there.
+    if (s.warfarinChanged && !s.warfarin.trimmed().isEmpty())
+        f.afterStored([this] {
+            if (auto* haem = dynamic_cast<EditAllHaem*>(f.departmentTab(TabHaematology));
+                haem && f.tabLoaded(TabHaematology))
+                haem->doseWritten();
+        });
 }
 
 bool EditAllCoag::saveOrTell(const QString& procedure, CoagMark mark)

@@ -54,9 +54,10 @@ public:
     void SaveCoag(CoagMark mark);
     // The grid, the dose and the comment hold something typed and not stored.
     bool detailsChanged() const;
-    // The dose as the haematology tab read it with its row: shown here and
-    // taken as loaded; a dose typed here and not stored stays on show.
-    void takeDoseRead(const QVariant& read);
+    // The dose as the haematology tab read it with its row (none: no row):
+    // shown here and taken as loaded; a dose typed here and not stored stays
+    // on show, over the dose it was typed over.
+    void takeDoseRead(const std::optional<QVariant>& read);
     void commentTakenAsStored(QPlainTextEdit* box) override;
     // Reads the tab again from what is stored, keeping the results and the
     // dose typed and not yet stored (an added result, a sex change).

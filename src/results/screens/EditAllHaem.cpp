@@ -1001,7 +1001,7 @@ void EditAllHaem::LoadHaematology()
             lblSickledex->setText(r.text(QStringLiteral("Sickledex")).trimmed());
             // The dose is shown on the coagulation tab, which holds it: as read here.
             if (EditAllCoag* coag = coagTab())
-                coag->takeDoseRead(r.stored[QStringLiteral("Warfarin")].value());
+                coag->takeDoseRead(std::optional<QVariant>(r.stored[QStringLiteral("Warfarin")].value()));
 
             // 17. The analyser's suspect and abnormal marks.
             const QString ip = QString(r.text(QStringLiteral("ipMessage")) + QStringLiteral("000000")).left(6);

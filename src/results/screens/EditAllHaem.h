@@ -151,6 +151,11 @@ public:
     QPushButton* bViewHaemRepeat;
     QPushButton* cmdPrintEsr;
 
+    // The coagulation tab stored the warfarin dose on the sample's row (adding
+    // the row when there was none): the row is read again and taken as
+    // loaded, what is typed here kept over what it was typed over.
+    void doseWritten();
+
 private:
     void buildPage();
     void connectHandlers();

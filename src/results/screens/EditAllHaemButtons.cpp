@@ -11,6 +11,7 @@
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/EditRecord.h"
+#include "results/screens/EditAllCoag.h"
 #include "frame/widgets/Openers.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/basSharedScreen.h"
@@ -244,6 +245,11 @@ void EditAllHaem::reloadKeepingTyped(bool overAsRead)
         markChanged(false);
 }
 
+void EditAllHaem::doseWritten()
+{
+    reloadKeepingTyped(true);
+}
+
 bool EditAllHaem::lockedTyping() const
 {
     if (!m_results->locked())
@@ -338,6 +344,11 @@ bool EditAllHaem::SaveHaematology(bool valid, bool withdraw, bool withComments)
     f.afterStored([this, row = LoadHaemRow(n)] {
         keepRowAsLoaded(row);
         m_results->takeState();
+        // The row the coagulation tab stores the dose on: as this save left it
+        // (added, when there was none).
+        if (EditAllCoag* coag = coagTab(); coag && f.tabLoaded(TabCoagulation))
+            coag->takeDoseRead(row ? std::optional<QVariant>(row->stored[QStringLiteral("Warfarin")].value())
+                                   : std::nullopt);
     });
     return true;
 }

@@ -1,4 +1,5 @@
 #include "review/screens/ImmunologyBatchScreens.h"
+#include "frame/core/CellsState.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
 #include "frame/core/basOptions.h"
@@ -154,17 +155,19 @@ QString frmImmBatch::cellToStore(int row, int col) const
 
 QString frmImmBatch::resultsState() const
 {
+    // The editable cells in order, each whole: a result stored with a line
+    // end does not push the later ones into the wrong cells.
     QStringList cells;
     for (int i = 0; i < m_rows.size(); ++i)
         for (int t = 0; t < 4; ++t)
             if (editable(i + 1, FirstTest + t))
                 cells << cellToStore(i + 1, FirstTest + t);
-    return cells.join(QLatin1Char('\n'));
+    return CellsState({cells});
 }
 
 void frmImmBatch::paintResults(const QString& state)
 {
-    const QStringList cells = state.split(QLatin1Char('\n'));
+    const QStringList cells = CellsOfState(state).value(0);
     qsizetype k = 0;
     for (int i = 0; i < m_rows.size(); ++i)
         for (int t = 0; t < 4; ++t)

@@ -1,6 +1,7 @@
 #include "review/screens/ManualHaemScreens.h"
 #include "frame/widgets/TypedDateBox.h"
 #include "frame/widgets/LeaveGuard.h"
+#include "frame/core/CellsState.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
@@ -328,12 +329,14 @@ frmHaemImm::frmHaemImm(QWidget* parent) : Screen(parent)
 
 QString frmHaemImm::typedState() const
 {
-    QStringList out;
+    // Each cell by its place: a result stored with a tab or a line end stays
+    // in its own cell.
+    QList<QStringList> out;
     for (int r = 1; r < grdHaem->rows(); ++r)
         for (int c = HaemImmFirstTest; c < grdHaem->cols(); ++c)
             if (m_requested.contains({r, c}) && !grdHaem->textMatrix(r, c).trimmed().isEmpty())
-                out << QStringLiteral("%1\t%2\t%3").arg(r).arg(c).arg(grdHaem->textMatrix(r, c).trimmed());
-    return out.join(QLatin1Char('\n'));
+                out << QStringList{QString::number(r), QString::number(c), grdHaem->textMatrix(r, c).trimmed()};
+    return CellsState(out);
 }
 
 void frmHaemImm::paintTyped(const QString& state)
@@ -342,8 +345,7 @@ void frmHaemImm::paintTyped(const QString& state)
         for (int c = HaemImmFirstTest; c < grdHaem->cols(); ++c)
             if (m_requested.contains({r, c}))
                 grdHaem->setTextMatrix(r, c, QString());
-    for (const QString& line : state.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QStringList f = line.split(QLatin1Char('\t'));
+    for (const QStringList& f : CellsOfState(state)) {
         if (f.size() == 3 && m_requested.contains({f[0].toInt(), f[1].toInt()}))
             grdHaem->setTextMatrix(f[0].toInt(), f[1].toInt(), f[2]);
     }

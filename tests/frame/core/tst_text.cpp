@@ -1,6 +1,7 @@
 // Names, the O-surname search, comments, fields, report columns
 // and the control chart statistics.
 #include "db/Sql.h"
+#include "frame/core/CellsState.h"
 #include "frame/core/basText.h"
 #include "support/TestSupport.h"
 #include <QTest>
@@ -202,6 +203,26 @@ private slots:
         QFETCH(QString, arg);
         QCOMPARE(qv::PadText(text, width, "|", align), out);
         QCOMPARE(text, arg);
+    }
+
+    // Typed cells kept as one text come back whole, whatever they hold.
+    void cellsStateGivesEveryCellBack_data()
+    {
+        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::newRow("no rows") << QList<QStringList>{};
+        QTest::newRow("a text with a tab stays one cell")
+            << QList<QStringList>{{QStringLiteral("94"), QStringLiteral("Vit\tD"), QStringLiteral("45")}};
+        QTest::newRow("a text with a line end stays in its row")
+            << QList<QStringList>{{QStringLiteral("1"), QStringLiteral("Pos\r\nsee note")}, {QStringLiteral("2"), QStringLiteral("Neg")}};
+        QTest::newRow("digits, colons and semicolons in a text")
+            << QList<QStringList>{{QStringLiteral("3;4:"), QStringLiteral("12:5;")}};
+        QTest::newRow("empty cells and an empty row")
+            << QList<QStringList>{{QString(), QString()}, {}, {QStringLiteral("x")}};
+    }
+    void cellsStateGivesEveryCellBack()
+    {
+        QFETCH(QList<QStringList>, rows);
+        QCOMPARE(qv::CellsOfState(qv::CellsState(rows)), rows);
     }
 
     void chartStatistics()

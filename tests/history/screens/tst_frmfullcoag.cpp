@@ -93,6 +93,21 @@ private slots:
         QCOMPARE(f.g->textMatrix(inr, 2), QStringLiteral("( 0.8 - 1.2 ) "));
     }
 
+    // Units stored with a tab (by an analyser's feed) stay in the units cell
+    // and the range in its own.
+    void unitsWithATabStayInTheirCell()
+    {
+        coagDef("7", "DDimer", "mg/\tL", 0, 0.5, 2);
+        coagSample(1, QDate::currentDate());
+        coagResult(1, "7", "mg/\tL", "0.3");
+        auto& f = open();
+        const int row = rowOf(f, "DDimer");
+        QVERIFY(row > 0);
+        QCOMPARE(f.g->textMatrix(row, 1), QStringLiteral("mg/\tL"));
+        QCOMPARE(f.g->textMatrix(row, 2), QStringLiteral("( 0 - 0.5 ) "));
+        QCOMPARE(f.g->textMatrix(row, 3), QStringLiteral("0.30"));
+    }
+
     void unvalidatedResults_data()
     {
         QTest::addColumn<QString>("group");

@@ -394,6 +394,40 @@ private slots:
         QCOMPARE(details(), QStringLiteral("left knee"));
     }
 
+    // Antibiotics added to the list and kept through a refused save are
+    // stored by the second save as listed, a stored name whole whatever it
+    // holds.
+    void antibioticsAddedOutliveARefusal_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("a plain name") << "Amoxil";
+        QTest::newRow("a name stored with a line end") << "Co-\namoxiclav";
+    }
+    void antibioticsAddedOutliveARefusal()
+    {
+        QFETCH(QString, stored);
+        addPatient(10000011, QStringLiteral("Jones Ann"));
+        addSiteDetails(10000011, QStringLiteral("Wound"), QStringLiteral("left leg"), {stored, QStringLiteral("Genta")});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("11"));
+        QCOMPARE(f->lstABsInUse->count(), 2);
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE MicroSiteDetails SET SiteDetails = 'right leg' WHERE SampleID = ?"),
+                 {10000011LL});
+        f->lstABsInUse->addItem(QStringLiteral("Vanco"));
+        f->txtSiteDetails->setText(QStringLiteral("left knee"));
+        qv::BoxHook::reset();
+        QVERIFY(!f->SaveDemographics());
+        QCOMPARE(qv::BoxHook::texts().size(), 1);
+        QCOMPARE(f->lstABsInUse->count(), 3);
+        qv::BoxHook::reset();
+        QVERIFY(f->SaveDemographics());
+        const db::Row site = row(QStringLiteral("SELECT PCA0, PCA1, PCA2 FROM MicroSiteDetails WHERE SampleID = ?"),
+                                 {10000011LL});
+        QCOMPARE(site[0].toString(), stored);
+        QCOMPARE(site[1].toString(), QStringLiteral("Genta"));
+        QCOMPARE(site[2].toString(), QStringLiteral("Vanco"));
+    }
+
     // The previous arrow at a site's first sample finds nothing and reloads it.
     void siteSearchArrows()
     {

@@ -323,6 +323,42 @@ private slots:
         QCOMPARE(now, stored);
     }
 
+    // A save refused because another workstation stored a result meanwhile
+    // lists the batch again with the results put in still on their lines,
+    // whatever the test's name holds; a second save stores them.
+    void resultsPutInOutliveARefusal_data()
+    {
+        QTest::addColumn<QString>("analyte");
+        QTest::newRow("a plain test name") << "Vitamin D";
+        QTest::newRow("a test name stored with a tab") << "Vit\tD";
+        QTest::newRow("a test name stored with a line end") << "Vit\nD";
+    }
+    void resultsPutInOutliveARefusal()
+    {
+        QFETCH(QString, analyte);
+        for (int i = 1; i <= 2; ++i) {
+            db::insert(qvtest::conn(), "Demographics", {{"SampleID", 5100 + i}, {"PatName", QString("Patient %1").arg(i)}});
+            db::insert(qvtest::conn(), "ExtResults",
+                       {{"SampleID", 5100 + i}, {"Analyte", i == 1 ? analyte : QString("Zinc")}, {"SendTo", "Farley Lab"}});
+        }
+        frmExternalBatch f;
+        f.Form_Load();
+        f.show();
+        f.g->setRow(1);
+        f.g->setRowSel(2);
+        f.cmdInsert->click();
+        db::exec(0, "UPDATE ExtResults SET Result = '12' WHERE SampleID = 5102");
+        f.cmdSave->click();
+        QCOMPARE(BoxHook::texts().size(), 1);
+        QCOMPARE(f.g->textMatrix(1, 0), QString("5101"));
+        QCOMPARE(f.g->textMatrix(1, 3), analyte);
+        QCOMPARE(f.g->textMatrix(1, 4), QString("Received"));
+        f.cmdSave->click();
+        QCOMPARE(BoxHook::texts().size(), 1);
+        QCOMPARE(db::scalar(0, "SELECT Result FROM ExtResults WHERE SampleID = 5101").toString(), QString("Received"));
+        QCOMPARE(db::scalar(0, "SELECT Result FROM ExtResults WHERE SampleID = 5102").toString(), QString("12"));
+    }
+
     void outstandingList()
     {
         db::insert(qvtest::conn(), "Demographics", {{"SampleID", 3001}, {"PatName", "Mary Walsh"}});

@@ -10,6 +10,7 @@
 #include "frame/widgets/basBoxes.h"
 #include "results/screens/EditAllCoag.h"
 #include "results/screens/EditAllExt.h"
+#include "results/screens/EditAllHaem.h"
 #include "results/screens/EntrySideScreens.h"
 #include "frame/core/Clock.h"
 #include "results/screens/frmEditAll.h"
@@ -42,6 +43,11 @@ std::unique_ptr<frmEditAll> openOn(qint64 sample, int tab)
 qv::EditAllCoag& coagTab(frmEditAll& f)
 {
     return dynamic_cast<qv::EditAllCoag&>(*f.departmentTab(qv::TabCoagulation));
+}
+
+qv::EditAllHaem& haemTab(frmEditAll& f)
+{
+    return dynamic_cast<qv::EditAllHaem&>(*f.departmentTab(qv::TabHaematology));
 }
 
 qv::EditAllExt& extTab(frmEditAll& f)
@@ -916,6 +922,95 @@ private slots:
         f->txtSampleID_LostFocus();
         QCOMPARE(qv::BoxHook::texts(), QStringList());
         QCOMPARE(qv::StoredWarfarin(460), QStringLiteral("8mg"));
+    }
+
+    // The dose is the coagulation tab's, stored on the haematology row: what
+    // one tab writes on that row the other takes as loaded, so its next save
+    // is not refused as changed at another workstation.
+    void onesWriteOnTheRowIsTheOthersToo_data()
+    {
+        QTest::addColumn<QString>("first"); // "dose" saved on the coagulation tab, or "haem" results
+        QTest::addColumn<bool>("rowStored");
+        QTest::addColumn<QString>("then"); // the haematology results "saved" or "validated", or the "dose" saved
+        QTest::newRow("a dose saved where no haematology row was, then results saved") << "dose" << false << "saved";
+        QTest::newRow("a dose saved where no haematology row was, then results validated")
+            << "dose" << false << "validated";
+        QTest::newRow("a dose saved, then the results validated") << "dose" << true << "validated";
+        QTest::newRow("results saved where no row was, then a dose saved") << "haem" << false << "dose";
+    }
+    void onesWriteOnTheRowIsTheOthersToo()
+    {
+        QFETCH(QString, first);
+        QFETCH(bool, rowStored);
+        QFETCH(QString, then);
+        addSample(480, QStringLiteral("Clot Patient"));
+        addSample(481, QStringLiteral("Other Patient"));
+        if (rowStored)
+            db::insert(qvtest::conn(), QStringLiteral("HaemResults"),
+                       {{"SampleID", 480}, {"WBC", QStringLiteral("5")}, {"Warfarin", QStringLiteral("2mg")}});
+        auto f = tst_coagtab::openOn(480, first == QLatin1String("haem") ? qv::TabCoagulation : qv::TabHaematology);
+        qv::EditAllCoag& t = coagTab(*f);
+        qv::EditAllHaem& h = haemTab(*f);
+        const auto saveDose = [&] {
+            f->ssTabAll->setCurrentIndex(qv::TabCoagulation);
+            t.tWarfarin->setText(QStringLiteral("5mg"));
+            QVERIFY(t.cmdSaveCoag_Click());
+        };
+        if (first == QLatin1String("dose")) {
+            saveDose();
+            f->ssTabAll->setCurrentIndex(qv::TabHaematology);
+        } else {
+            // Typed on the haematology tab and saved by Yes as the tab is left.
+            f->ssTabAll->setCurrentIndex(qv::TabHaematology);
+            h.tWBC->setText(QStringLiteral("7"));
+            qv::BoxHook::push(qv::vbYes);
+            f->ssTabAll->setCurrentIndex(qv::TabCoagulation);
+            QCOMPARE(fx::count("SELECT COUNT(*) FROM HaemResults WHERE SampleID = 480 AND WBC = '7'"), 1);
+        }
+        if (then == QLatin1String("saved")) {
+            h.tWBC->setText(QStringLiteral("7"));
+            QVERIFY2(h.cmdHSaveH_Click(), qPrintable(qv::BoxHook::texts().join("|")));
+        } else if (then == QLatin1String("validated")) {
+            qv::BoxHook::push(qv::vbYes); // the demographics validated too
+            h.bValidateHaem->click();
+            QCOMPARE(fx::count("SELECT COUNT(*) FROM HaemResults WHERE SampleID = 480 AND Valid = 1"), 1);
+        } else {
+            saveDose();
+        }
+        for (const QString& said : qv::BoxHook::texts())
+            QVERIFY2(!said.contains(QStringLiteral("another workstation")), qPrintable(said));
+        QCOMPARE(qv::StoredWarfarin(480), QStringLiteral("5mg"));
+        if (then != QLatin1String("validated"))
+            QCOMPARE(fx::count("SELECT COUNT(*) FROM HaemResults WHERE SampleID = 480 AND WBC = '7'"), 1);
+    }
+
+    // A dose typed over one another workstation changes meanwhile is refused
+    // by its save, even when a sex change has read both tabs again; the
+    // second save writes knowingly.
+    void aDoseChangedElsewhereIsRefusedAfterARead()
+    {
+        addSample(490, QStringLiteral("Clot Patient"));
+        db::insert(qvtest::conn(), QStringLiteral("HaemResults"),
+                   {{"SampleID", 490}, {"WBC", QStringLiteral("5")}, {"Warfarin", QStringLiteral("5mg")}});
+        auto f = tst_coagtab::openOn(490, qv::TabHaematology);
+        f->ssTabAll->setCurrentIndex(qv::TabCoagulation);
+        qv::EditAllCoag& t = coagTab(*f);
+        t.tWarfarin->setText(QStringLiteral("8mg"));
+        {
+            db::Connection second;
+            QVERIFY(qvtest::openSecond(second));
+            db::exec(second, QStringLiteral("UPDATE HaemResults SET Warfarin = '7mg' WHERE SampleID = 490"));
+        }
+        QTest::mouseClick(f->txtSex, Qt::LeftButton);
+        QCOMPARE(t.tWarfarin->text(), QStringLiteral("8mg"));
+        QVERIFY(!t.cmdSaveCoag_Click());
+        QCOMPARE(qv::BoxHook::texts().size(), 1);
+        QVERIFY2(qv::BoxHook::last().text.contains(QStringLiteral("another workstation")),
+                 qPrintable(qv::BoxHook::last().text));
+        QCOMPARE(qv::StoredWarfarin(490), QStringLiteral("7mg"));
+        QCOMPARE(t.tWarfarin->text(), QStringLiteral("8mg"));
+        QVERIFY(t.cmdSaveCoag_Click());
+        QCOMPARE(qv::StoredWarfarin(490), QStringLiteral("8mg"));
     }
 
     // After No to the question, and after a save, the tab is as stored: no
