@@ -13,6 +13,7 @@
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
 #include "frame/core/basText.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/Openers.h"
 #include "frame/widgets/RecordEdits.h"
@@ -660,7 +661,11 @@ bool frmEditMicrobiologyNew::LoadLockStatus(int tab)
 void frmEditMicrobiologyNew::UpdateLockStatus(qint64 sampleId, bool lock, int tab)
 {
     trap(MicroScreenModule, QStringLiteral("UpdateLockStatus"), [&] {
-        StoreSectionLock(sampleId, tab, lock);
+        // The button shows the lock as stored: one that could not be stored is told.
+        if (!writeOrTell(MicroScreenModule, QStringLiteral("UpdateLockStatus"),
+                         cmdLock[size_t(tab)] ? cmdLock[size_t(tab)]->text() : QStringLiteral("Lock Result"),
+                         [&] { StoreSectionLock(sampleId, tab, lock); }))
+            return;
         m_lockRead[size_t(tab)] = lock;
         showLockState(tab, lock);
         section(tab)->setEntryEnabled(!lock);
