@@ -362,7 +362,8 @@ bool frmEditBloodCulture::writeCulture(CultureValidation choice, const std::func
     w.sectionWrite = choice == CultureValidation::Keep       ? SectionWrite::Results
                      : choice == CultureValidation::Validate ? SectionWrite::Validate
                                                              : SectionWrite::Withdraw;
-    return SaveOrTell(
+    bool refused = false;
+    const bool saved = SaveOrTell(
         frmEditBloodCultureFile::kModule, QStringLiteral("SaveMicro"), QStringLiteral("blood culture"),
         header->header().lblSampleID,
         [&] {
@@ -374,6 +375,7 @@ bool frmEditBloodCulture::writeCulture(CultureValidation choice, const std::func
             });
         },
         [&] {
+            refused = true;
             refreshComments();
             readCultureAgain();
             // Validated meanwhile: shown closed, the typing left on show.
@@ -381,6 +383,16 @@ bool frmEditBloodCulture::writeCulture(CultureValidation choice, const std::func
                 for (QWidget* f : fraBC)
                     f->setEnabled(false);
         });
+    // A failure other than a refusal (told above) is told too: the typing on
+    // show would otherwise look stored.
+    if (!saved && !refused)
+        iMsg(choice == CultureValidation::Keep
+                 ? QStringLiteral("The results could not be saved.")
+                 : QStringLiteral("The results could not be saved, so the section was not ") +
+                       (choice == CultureValidation::Validate ? QStringLiteral("validated.")
+                                                              : QStringLiteral("un-validated.")),
+             vbExclamation);
+    return saved;
 }
 
 bool frmEditBloodCulture::changeResults(const QString& procedure, const QString& caption,

@@ -817,6 +817,39 @@ private slots:
         QVERIFY(!s.fraBC[0]->isEnabled());
     }
 
+    // A save or validation that fails (a table taken away) is told, and the
+    // typing stays on show unstored, the section not validated.
+    void aSaveThatFailsIsTold_data()
+    {
+        QTest::addColumn<bool>("validate");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("Save") << false << "The results could not be saved.";
+        QTest::newRow("Validate") << true << "The results could not be saved, so the section was not validated.";
+    }
+    void aSaveThatFailsIsTold()
+    {
+        QFETCH(bool, validate);
+        QFETCH(QString, told);
+        addAntibioticPanel();
+        auto& s = openCulture();
+        auto unload = qScopeGuard([&] { s.unload(); });
+        s.cmbOrgGroup[5]->setCurrentIndex(s.cmbOrgGroup[5]->findText(QStringLiteral("Staphylococci")));
+        s.cmbOrgGroup_Click(5);
+        s.cmbOrgName[5]->setEditText(QStringLiteral("Staphylococcus capitis"));
+        qv::BoxHook::reset();
+        db::exec(qvtest::conn(), QStringLiteral("ALTER TABLE Isolates RENAME TO IsolatesAway"));
+        if (validate)
+            s.cmdValidateMicro_Click();
+        else
+            s.cmdSaveMicro_Click();
+        db::exec(qvtest::conn(), QStringLiteral("ALTER TABLE IsolatesAway RENAME TO Isolates"));
+        QCOMPARE(qv::BoxHook::texts(), QStringList{told});
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Isolates"), {}), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintValidLog WHERE Department = 'B' AND Valid = 1"), {}), 0);
+        QCOMPARE(s.cmbOrgName[5]->currentText(), QStringLiteral("Staphylococcus capitis"));
+        QCOMPARE(s.cmdValidateMicro->text(), QStringLiteral("&Validate"));
+    }
+
     // A report mark set by hand is recorded first and shown only once
     // stored: a record that cannot be written (its table taken away) or a
     // blood culture validated at another workstation since it was read is
