@@ -605,16 +605,22 @@ void frmEditMicrobiologyNew::SSTab1_Click(int previousTab)
         bool singleChanged = false;
         for (int t : {TabFOB, TabRotaAdeno, TabRSV, TabCDiff, TabOP, TabHPylori})
             singleChanged = singleChanged || sectionChanged(t);
-        if (frmEditMicrobiologyNewFile::isSingleTestTab(previousTab) && singleChanged)
-            SaveSingleTests();
-        if (previousTab == TabDemographics && demographicsChangedMark())
-            SaveDemographics();
-        if (!askToSaveChanges()) {
-            // Cancel, or a save refused: the tab left stays on show.
+        const auto stay = [&] {
             const bool wasLoading = std::exchange(m_loading, true);
             SSTab1->setCurrentIndex(previousTab);
             m_shownTab = currentTab();
             m_loading = wasLoading;
+        };
+        // A save that failed (told) keeps the tab left on show, its typing unstored.
+        if (frmEditMicrobiologyNewFile::isSingleTestTab(previousTab) && singleChanged && !SaveSingleTests()) {
+            stay();
+            return;
+        }
+        if (previousTab == TabDemographics && demographicsChangedMark())
+            SaveDemographics();
+        if (!askToSaveChanges()) {
+            // Cancel, or a save refused: the tab left stays on show.
+            stay();
             return;
         }
         const int tab = currentTab();
@@ -723,7 +729,7 @@ void frmEditMicrobiologyNew::ShowUnlock(int tab)
     }
 }
 
-void frmEditMicrobiologyNew::SaveSingleTests()
+bool frmEditMicrobiologyNew::SaveSingleTests()
 {
     resetInactivity();
     GetSampleIDWithOffset();
@@ -732,18 +738,33 @@ void frmEditMicrobiologyNew::SaveSingleTests()
     // written over by leaving another test's tab.
     // A test validated or locked at another workstation since it was shown
     // is refused in its own sentence, the typing kept.
+    bool failed = false;
     for (int t : {TabFOB, TabRotaAdeno, TabCDiff, TabOP, TabHPylori, TabRSV}) {
         MicroSection* s = section(t);
         if (s->isValidated())
             continue;
         const std::optional<SectionAsRead> asRead =
             s->hasChanges() ? std::optional<SectionAsRead>(sectionAsRead(t)) : std::nullopt;
+        bool refused = false;
         if (SaveOrTell(MicroScreenModule, QStringLiteral("SaveSingleTests"), QStringLiteral("microbiology sample"),
                        txtSampleID->text(), [&] { StoreSectionResults(asRead, [&] { s->saveWithOthers(); }); },
-                       [&] { showSectionStateAgain(t); }, {m_sectionLocks}))
+                       [&] {
+                           refused = true;
+                           showSectionStateAgain(t);
+                       },
+                       {m_sectionLocks}))
             s->takeSaved();
+        else if (!refused)
+            failed = true;
+    }
+    // A save that failed for another reason than a refusal (told in its own
+    // sentence) is told too, the typing kept with the save buttons lit.
+    if (failed) {
+        iMsg(QStringLiteral("The results could not be saved."), vbExclamation);
+        return false;
     }
     setResultButtons(false);
+    return true;
 }
 
 void frmEditMicrobiologyNew::SetUnlockButtons(bool validated)

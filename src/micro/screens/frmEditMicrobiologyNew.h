@@ -176,8 +176,10 @@ public:
     void ShowUnlock(int tab);
     // Shows or hides the single-test tabs after the sample's faecal order.
     void LoadFaecalOrders();
-    // Leaving a single-test tab with unsaved edits saves them all (and RSV).
-    void SaveSingleTests();
+    // Leaving a single-test tab with unsaved edits saves them all (and RSV);
+    // false when one could not be stored for another reason than a refusal
+    // (told), the typing kept.
+    bool SaveSingleTests();
     // Validated: the lock buttons of tabs 1 and 4 to 11 are hidden.
     void SetUnlockButtons(bool validated);
     // The validate button's caption, the tab's marks and its frame from the

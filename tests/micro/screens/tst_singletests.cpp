@@ -148,6 +148,26 @@ private slots:
         QCOMPARE(f->SSTab1->currentIndex(), int(qv::micro::TabFOB));
     }
 
+    // Leaving a test's tab whose save fails (its table taken away) says so
+    // once and stays on the tab with the typing, the save buttons lit.
+    void leavingATestWhoseSaveFailsSaysSo()
+    {
+        addSiteDetails(10000005, QStringLiteral("Faeces"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("5"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabFOB);
+        QTest::mouseClick(control(*f, qv::micro::TabFOB, "lblFOB_0"), Qt::LeftButton);
+        qv::BoxHook::reset();
+        db::exec(qvtest::conn(), QStringLiteral("ALTER TABLE Faeces RENAME TO FaecesAway"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabDemographics);
+        db::exec(qvtest::conn(), QStringLiteral("ALTER TABLE FaecesAway RENAME TO Faeces"));
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("The results could not be saved.")});
+        QCOMPARE(f->SSTab1->currentIndex(), int(qv::micro::TabFOB));
+        QCOMPARE(text(control(*f, qv::micro::TabFOB, "lblFOB_0")), QStringLiteral("Positive"));
+        QVERIFY(f->cmdSaveMicro->isEnabled());
+        QCOMPARE(db::scalar(qvtest::conn(), QStringLiteral("SELECT COUNT(*) FROM Faeces")).toInt(), 0);
+    }
+
     // A test shown with its results and not edited here keeps what batch
     // entry stored since the load when another test's tab is left.
     void leavingTheTabKeepsAResultStoredSinceTheLoad()
