@@ -1,7 +1,9 @@
 #include "micro/MicroRequests.h"
 #include "db/Connection.h"
 #include "db/Sql.h"
+#include "db/Transaction.h"
 #include "frame/core/ErrorTrap.h"
+#include "frame/core/basSharedRows.h"
 #include "micro/MicroSample.h"
 #include <QRegularExpression>
 
@@ -83,6 +85,28 @@ ReleaseState LoadReleaseState(qint64 stored, std::optional<bool> resultsService)
     return s;
 }
 
+bool StoreMicroRelease(qint64 stored, const MicroRelease& r)
+{
+    db::Transaction t;
+    if (r.status)
+        db::upsert(t.connection(), QStringLiteral("ConsultantList"), {QStringLiteral("SampleID")},
+                   {{QStringLiteral("SampleID"), stored},
+                    {QStringLiteral("Department"), QStringLiteral("Micro")},
+                    {QStringLiteral("Status"), qint64(*r.status)},
+                    {QStringLiteral("Username"), r.user},
+                    {QStringLiteral("Ack"), 0},
+                    {QStringLiteral("ConAck"), 0}});
+    const bool listed = db::exists(
+        t.connection(), QStringLiteral("SELECT 1 FROM ConsultantList WHERE SampleID = ? AND Department = 'Micro'"),
+        {stored});
+    if (r.replacesHeldPages && listed)
+        RemoveReportRows(0, stored, PrintLetter::Micro, 0);
+    if (r.action && (!r.replacesHeldPages || listed))
+        QueueMicroPrint(stored, *r.action, r.sources, r.printer, r.copies, r.interim, r.user);
+    t.commit();
+    return listed;
+}
+
 void AddToConsultantList(qint64 stored, const QString& user)
 {
     db::upsert(db::Cnxn(0), QStringLiteral("ConsultantList"), {QStringLiteral("SampleID")},
@@ -95,6 +119,15 @@ void AddToConsultantList(qint64 stored, const QString& user)
 void RemoveFromConsultantList(qint64 stored)
 {
     db::exec(0, QStringLiteral("DELETE FROM ConsultantList WHERE SampleID = ?"), {stored});
+}
+
+void TakeOffConsultantList(qint64 stored, bool heldPagesGo)
+{
+    db::Transaction t;
+    RemoveFromConsultantList(stored);
+    if (heldPagesGo)
+        RemoveReportRows(0, stored, PrintLetter::Micro, 0);
+    t.commit();
 }
 
 QList<qint64> ConsultantListSamples()

@@ -58,11 +58,36 @@ struct ReleaseState {
 // already read with the sample's demographics and is not read again.
 ReleaseState LoadReleaseState(qint64 stored, std::optional<bool> resultsService = std::nullopt);
 
+// One release of the sample's report (to the consultant, to the ward, or
+// back to the laboratory): every write in one transaction, all or none.
+struct MicroRelease {
+    // The consultant-list status written ("Micro", the user, both
+    // acknowledgements 0); none: the list is left as it is.
+    std::optional<int> status;
+    // Only while the sample is on the consultant list for "Micro" (after the
+    // status): its held pages (unauthorised "N" pages of the working site)
+    // removed, and the request below queued in their place.
+    bool replacesHeldPages = false;
+    // The print request queued, by its action; none: nothing is queued.
+    std::optional<QString> action;
+    MicroRequestSources sources;
+    QString printer;
+    int copies = 1;
+    bool interim = false;
+    QString user;
+};
+// Writes the release; true when the sample is on the consultant list for
+// "Micro" afterwards. Raises on a failure, nothing written then.
+bool StoreMicroRelease(qint64 stored, const MicroRelease& r);
+
 // The consultant list as kept by hand: the sample added (awaiting the
 // consultant, with the user) or taken off it, and the samples on it in
 // number order.
 void AddToConsultantList(qint64 stored, const QString& user);
 void RemoveFromConsultantList(qint64 stored);
+// Taken off the list by hand, and (when held) its held pages removed with it,
+// in one transaction.
+void TakeOffConsultantList(qint64 stored, bool heldPagesGo);
 QList<qint64> ConsultantListSamples();
 
 // ---- comments ----

@@ -190,6 +190,11 @@ QString ExcludedReportQuestion(const QString& flag, const QString& antibiotic)
     return QStringLiteral("Report ") + antibiotic + ReportingRulesFile::exclusionPhrase(flag) + QLatin1Char('?');
 }
 
+QString ReportCaption(const QString& antibiotic, bool report)
+{
+    return (report ? QStringLiteral("Report ") : QStringLiteral("Do not report ")) + antibiotic.trimmed();
+}
+
 QString ExcludedReportQuestion(const AbRows& rows, const QList<int>& which)
 {
     QStringList parts;

@@ -99,5 +99,8 @@ QString ExcludedReportQuestion(const QString& flag, const QString& antibiotic);
 // One question for several excluded rows: their names with the exclusion
 // they share, "Report A, B on a Child?", or each exclusion's names in turn.
 QString ExcludedReportQuestion(const AbRows& rows, const QList<int>& which);
+// The name of a report mark set by hand in a grid, as a failure to record it
+// is told: "Report Gentamicin", "Do not report Gentamicin".
+QString ReportCaption(const QString& antibiotic, bool report);
 
 } // namespace qv::micro

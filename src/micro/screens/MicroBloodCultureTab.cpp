@@ -4,6 +4,7 @@
 #include "frame/core/Globals.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/basBoxes.h"
 #include "micro/BloodCulture.h"
@@ -196,8 +197,12 @@ private:
         const bool valid = !m_readings[row - 1].valid;
         const qint64 stored = f.shownSample();
         const SectionAsRead asRead{stored, TabBloodCulture, QString(), false, m_lockRead};
-        if (!SaveOrTell(
-                MicroScreenModule, QStringLiteral("gBC_Click"), QStringLiteral("blood culture"), f.txtSampleID->text(),
+        // A failure other than a refusal is told too: the mark shows what is stored.
+        if (!changeOrTell(
+                MicroScreenModule, QStringLiteral("gBC_Click"),
+                QStringLiteral("Mark bottle %1 %2").arg(bottle.trimmed(), valid ? QStringLiteral("valid")
+                                                                                 : QStringLiteral("not valid")),
+                QStringLiteral("blood culture"), f.txtSampleID->text(),
                 [&] { StoreSectionResults(asRead, [&] { SetBottleValid(stored, bottle, valid); }); }, [this] { load(); },
                 {f.sectionLocksRecord()}))
             return;
@@ -222,7 +227,10 @@ private:
             if (letter.isEmpty())
                 return;
             f.GetSampleIDWithOffset();
-            OrderBottle(f.typedNumber(), letter);
+            // Shown as requested only once the order is stored.
+            if (!writeOrTell(MicroScreenModule, QStringLiteral("cmdVitek_Click"), cmdVitek[size_t(i)]->text(),
+                             [&] { OrderBottle(f.typedNumber(), letter); }))
+                return;
             // Bottles of one type share the order: each of their buttons says so.
             for (int k = 0; k < std::min<qsizetype>(3, m_readings.size()); ++k)
                 if (k == i || BottleLetter(m_readings[k].typeOfTest) == letter)
@@ -265,11 +273,8 @@ private:
 std::unique_ptr<MicroSection> CreateBloodCultureSection(frmEditMicrobiologyNew& screen)
 {
     MicroScreenHooks::bloodCultureRequest = [](frmEditMicrobiologyNew& f) {
-        trap(MicroScreenModule, QStringLiteral("SaveBloodCultureRequest"),
-             [&] {
-                 f.GetSampleIDWithOffset();
-                 SaveBloodCultureRequest(f.typedNumber(), UserName);
-             });
+        f.GetSampleIDWithOffset();
+        SaveBloodCultureRequest(f.typedNumber(), UserName);
     };
     return std::make_unique<MicroBloodCultureTabFile::BloodCultureSection>(screen);
 }

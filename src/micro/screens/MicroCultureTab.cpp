@@ -1029,15 +1029,24 @@ void CultureSection::cmbOrgName_LostFocus(int n)
     }
 }
 
-bool CultureSection::removeResults(const QString& procedure, const QString& caption,
-                                   const std::function<void()>& remove)
+bool CultureSection::changeResults(const QString& procedure, const QString& caption,
+                                   const std::function<void()>& change)
 {
     const SectionAsRead asRead = f.sectionAsRead(TabCS);
-    // A removal that fails for another reason is told too: it must not look done.
+    // A change that fails for another reason is told too: it must not look done.
     return changeOrTell(
         MicroScreenModule, procedure, caption, QStringLiteral("culture"), f.txtSampleID->text(),
-        [&] { StoreSectionResults(asRead, remove); }, [this] { f.showSectionStateAgain(TabCS); },
+        [&] { StoreSectionResults(asRead, change); }, [this] { f.showSectionStateAgain(TabCS); },
         {f.sectionLocksRecord()});
+}
+
+bool CultureSection::recordForced(int n, const QStringList& names, bool report, const QString& caption)
+{
+    const qint64 id = f.shownSample();
+    return changeResults(QStringLiteral("SetAsForced"), caption, [&] {
+        for (const QString& name : names)
+            SetAsForced(id, n, name, report);
+    });
 }
 
 void CultureSection::cmdDelete_Click(int n)
@@ -1051,7 +1060,7 @@ void CultureSection::cmdDelete_Click(int n)
     // The isolate goes only while it holds what was read: one changed at
     // another workstation meanwhile is refused in one sentence.
     // Nor from a culture validated or locked at another workstation since.
-    removeResults(QStringLiteral("cmdDelete_Click"), cmdDelete[size_t(n)]->text(), [&] {
+    changeResults(QStringLiteral("cmdDelete_Click"), cmdDelete[size_t(n)]->text(), [&] {
         if (m_loaded[size_t(n)])
             DeleteIsolate(f.shownSample(), n, *m_loaded[size_t(n)]);
         else
@@ -1077,7 +1086,7 @@ void CultureSection::grdAB_Click(int n, int row, int col)
                                  QStringLiteral("Quorvane")) == vbYes;
         // The stored result goes only while it is as read: one entered or
         // changed at another workstation meanwhile is refused in one sentence.
-        if (remove && removeResults(QStringLiteral("grdAB_Click"),
+        if (remove && changeResults(QStringLiteral("grdAB_Click"),
                                     QStringLiteral("Remove ") + r.name.trimmed() + QStringLiteral(" from List"), [&] {
                 DeleteSensitivities(id, n, {r.name.trimmed()}, m_loadedRows[size_t(n)]);
             })) {
@@ -1101,23 +1110,21 @@ void CultureSection::grdAB_Click(int n, int row, int col)
         } else if (AutoReportAwaitsQuestion(r)) {
             showGrid(n);
             const bool report = iMsg(ExcludedReportQuestion(r.cpo, r.name), vbYesNo + vbQuestion) == vbYes;
-            r.report = report ? ReportMark::Tick : ReportMark::Cross;
-            if (report)
-                SetAsForced(id, n, r.name, true);
+            // The tick shows the mark as recorded: one that could not be
+            // recorded (told) leaves the row crossed, as a No does.
+            r.report = report && recordForced(n, {r.name}, true, ReportCaption(r.name, true)) ? ReportMark::Tick
+                                                                                            : ReportMark::Cross;
         } else {
             r.report = AutoReportAB(r) ? ReportMark::Tick : ReportMark::Cross;
         }
     } else if (col == 2) {
-        if (r.report == ReportMark::Tick) {
-            r.report = ReportMark::Cross;
-            SetAsForced(id, n, r.name, false);
-        } else {
-            if (!r.cpo.isEmpty() &&
-                iMsg(ExcludedReportQuestion(r.cpo, r.name), vbYesNo + vbQuestion) != vbYes)
-                return;
-            r.report = ReportMark::Tick;
-            SetAsForced(id, n, r.name, true);
-        }
+        // The mark is recorded first and shown only once it is stored.
+        const bool report = r.report != ReportMark::Tick;
+        if (report && !r.cpo.isEmpty() && iMsg(ExcludedReportQuestion(r.cpo, r.name), vbYesNo + vbQuestion) != vbYes)
+            return;
+        if (!recordForced(n, {r.name}, report, ReportCaption(r.name, report)))
+            return;
+        r.report = report ? ReportMark::Tick : ReportMark::Cross;
     }
     showGrid(n);
     g->setLeftCol(0);
@@ -1157,7 +1164,7 @@ void CultureSection::cmdRemoveSecondary_Click(int n)
         if (r.secondary)
             secondary << r.name;
     // Together, and only while each stored result is as read.
-    if (!removeResults(QStringLiteral("cmdRemoveSecondary_Click"), cmdRemoveSecondary[size_t(n)]->text(),
+    if (!changeResults(QStringLiteral("cmdRemoveSecondary_Click"), cmdRemoveSecondary[size_t(n)]->text(),
                        [&] { DeleteSensitivities(id, n, secondary, m_loadedRows[size_t(n)]); }))
         return;
     for (int i = int(rows.size()) - 1; i >= 0; --i)
@@ -1198,11 +1205,17 @@ void CultureSection::blockReport(int n, BlockReport block)
     edited();
     if (excluded.isEmpty() || iMsg(ExcludedReportQuestion(rows, excluded), vbYesNo + vbQuestion) != vbYes)
         return;
-    const qint64 id = f.shownSample();
-    for (int i : excluded) {
+    // The excluded rows are recorded together and ticked only once stored;
+    // a failure (told) leaves them crossed.
+    QStringList names;
+    for (int i : excluded)
+        names << rows[i].name;
+    const QString caption = block == BlockReport::SetAllResistant ? QStringLiteral("Set All Resistant")
+                                                                   : cmdReportAll[size_t(n)]->text();
+    if (!recordForced(n, names, true, caption))
+        return;
+    for (int i : excluded)
         rows[i].report = ReportMark::Tick;
-        SetAsForced(id, n, rows[i].name, true);
-    }
     showGrid(n);
 }
 

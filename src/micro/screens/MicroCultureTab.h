@@ -144,11 +144,15 @@ private:
     void build();
     QString site() const;
     bool askToRemoveIsolate();
-    // Removes stored results at once (an isolate, a forced or secondary
-    // antibiotic), only while the section is as read: never from a culture
-    // validated or locked at another workstation since; false when nothing
-    // was removed.
-    bool removeResults(const QString& procedure, const QString& caption, const std::function<void()>& remove);
+    // Changes stored results at once (an isolate, a forced or secondary
+    // antibiotic removed, a report mark set by hand), in one transaction and
+    // only while the section is as read: never in a culture validated or
+    // locked at another workstation since. A refusal or a failure is told;
+    // false when nothing was changed.
+    bool changeResults(const QString& procedure, const QString& caption, const std::function<void()>& change);
+    // Records the report marks set by hand of isolate n's antibiotics
+    // `names`, all or none; false (told) when they were not stored.
+    bool recordForced(int n, const QStringList& names, bool report, const QString& caption);
     void edited();
     void blockReport(int n, micro::BlockReport block);
     QWidget* m_page = nullptr;

@@ -13,6 +13,7 @@
 #include "frame/core/basShared.h"
 #include "frame/core/basText.h"
 #include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/Openers.h"
 #include "frame/widgets/basBoxes.h"
@@ -575,17 +576,23 @@ micro::MicroDemographics frmEditMicrobiologyNew::shownDemographics() const
 
 // ------------------------------------------------------------------ saving
 
-bool frmEditMicrobiologyNew::SaveDemographics()
+bool frmEditMicrobiologyNew::SaveDemographics(const std::function<void()>& with, bool* failed)
 {
     bool saved = false;
-    trap(MicroScreenModule, QStringLiteral("SaveDemographics"), [&] {
+    // A failure before the writes (reading the stored details) is a failure too.
+    const bool ran = trap(MicroScreenModule, QStringLiteral("SaveDemographics"), [&] {
         txtSampleID->setText(QString::number(typedNumber()));
         const std::optional<MicroSampleWrites> w = sampleWrites(true);
         if (!w)
             return;
-        // The comments are kept even when the sample time was refused.
-        saved = writeSample(*w, QStringLiteral("SaveDemographics")) && w->details;
+        // The comments are kept even when the sample time was refused; what
+        // goes with the details is written only with them.
+        saved = writeSample(*w, QStringLiteral("SaveDemographics"), w->details ? with : std::function<void()>(),
+                            failed) &&
+                w->details;
     });
+    if (!ran && failed)
+        *failed = true;
     return saved;
 }
 
@@ -1119,8 +1126,18 @@ void frmEditMicrobiologyNew::cmbSite_Click()
                 cmbSite->setCurrentIndex(-1);
                 return;
             }
-            SaveDemographics();
-            callOpener(MicroScreenHooks::bloodCultureRequest, *this);
+            // The order is stored with the details or not at all: a save
+            // refused (told in its sentence) or failing orders nothing, and a
+            // failure is told too. The site chosen stays on show as typed.
+            bool failed = false;
+            SaveDemographics(
+                [&] {
+                    if (MicroScreenHooks::bloodCultureRequest)
+                        MicroScreenHooks::bloodCultureRequest(*this);
+                },
+                &failed);
+            if (failed)
+                TellNotDone(QStringLiteral("Order Blood Culture"));
         }
         cmbSiteEffects();
         MicroDemographicsTabFile::setComboText(cmbSiteSearch, cmbSite->currentText());

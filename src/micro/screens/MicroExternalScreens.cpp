@@ -381,8 +381,9 @@ void frmEditMicroExternals::cmdSave_Click()
         lines.append({l, atLoad == m_atLoad.cend() ? std::nullopt : std::optional<ExternalLine>(*atLoad),
                       read == m_read.cend() ? std::nullopt : std::optional<LoadedValues>(*read)});
     }
-    const bool saved = SaveOrTell(
-        MicroExternalScreensFile::kModule, QStringLiteral("cmdSave_Click"), QStringLiteral("referred tests"),
+    // A failure other than a refusal is told too: the lines stay on show unstored.
+    const bool saved = changeOrTell(
+        MicroExternalScreensFile::kModule, QStringLiteral("cmdSave_Click"), cmdSave->text(), QStringLiteral("referred tests"),
         txtSampleID->text(), [&] { SaveExternalLines(StoredMicroNumber(txtSampleID->text()), lines, UserName, Clock::now()); },
         [&] { readAgainKeepingTyped(); });
     if (saved) {

@@ -225,7 +225,7 @@ bool frmMicroOrderFaecesNew::SaveDetails()
         return false;
     }
     bool refused = false;
-    return trap(QStringLiteral("frmMicroOrderFaecesNew"), QStringLiteral("SaveDetails"), [&] {
+    const bool stored = trap(QStringLiteral("frmMicroOrderFaecesNew"), QStringLiteral("SaveDetails"), [&] {
         const qint64 stored = StoredMicroNumber(txtSampleID->text());
         if (stored == 0)
             fail(QStringLiteral("No sample number"));
@@ -237,7 +237,12 @@ bool frmMicroOrderFaecesNew::SaveDetails()
         paintOrder();
         m_order->takeState();
         cmdSave->setEnabled(false);
-    }) && !refused;
+    });
+    // A failure other than a refusal (told above) is told too: the ticks on
+    // show were not stored.
+    if (!stored)
+        iMsg(QStringLiteral("The orders could not be saved."), vbExclamation);
+    return stored && !refused;
 }
 
 void frmMicroOrderFaecesNew::cmdSave_Click()
@@ -443,7 +448,7 @@ void frmMicroOrderUrine::grdUrineTests_Click(int row)
 bool frmMicroOrderUrine::SaveDetails()
 {
     bool refused = false;
-    return trap(QStringLiteral("frmMicroOrderUrine"), QStringLiteral("SaveDetails"), [&] {
+    const bool stored = trap(QStringLiteral("frmMicroOrderUrine"), QStringLiteral("SaveDetails"), [&] {
         const qint64 stored = StoredMicroNumber(txtSampleID->text());
         if (stored == 0)
             fail(QStringLiteral("No sample number"));
@@ -463,7 +468,12 @@ bool frmMicroOrderUrine::SaveDetails()
         paintOrder();
         m_order->takeState();
         cmdSave->setEnabled(false);
-    }) && !refused;
+    });
+    // A failure other than a refusal (told above) is told too: the ticks on
+    // show were not stored.
+    if (!stored)
+        iMsg(QStringLiteral("The orders could not be saved."), vbExclamation);
+    return stored && !refused;
 }
 
 void frmMicroOrderUrine::cmdSave_Click()

@@ -11,10 +11,12 @@
 #include "frame/core/UserStore.h"
 #include "frame/core/BoxRules.h"
 #include "frame/widgets/EditRecord.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/RecordEdits.h"
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
+#include "frame/core/basSharedRows.h"
 #include "frame/core/modDbDesign.h"
 #include "frame/core/modErrorHandler.h"
 #include "frame/widgets/Openers.h"
@@ -414,7 +416,6 @@ void frmEditMicrobiologyNew::cmdReleaseReport_Click()
         // and no copy queued to replace them.
         if (!CheckTimes())
             return;
-        const QString number = QString::number(SampleIDWithOffset);
         auto& confirm = Screen::instance<frmValidateAll>();
         confirm.SampleIDToValidate = SampleIDWithOffset;
         confirm.BloodCultureTabShown = SSTab1->isTabVisible(TabBloodCulture);
@@ -423,10 +424,20 @@ void frmEditMicrobiologyNew::cmdReleaseReport_Click()
                                                        vbYesNo + vbQuestion, QStringLiteral("Quorvane"),
                                                        WarningColour) == vbYes;
         if (release) {
-            UpdateConsultantList(number, QStringLiteral("Micro"), 0, 0, 0);
-            if (SampleAddedtoConsultantList(number, QStringLiteral("Micro"))) {
-                RemoveReport(QStringLiteral("0"), number, PrintLetter::Micro, 0);
-                PrintThis(MicroAction::SaveTemp);
+            // The status, the held pages and the consultant's copy in their
+            // place go together or not at all; a failure (told) stays on the
+            // sample, shown as it stands.
+            MicroRelease r;
+            r.status = 0;
+            r.replacesHeldPages = true;
+            r.action = MicroAction::SaveTemp;
+            bool listed = false;
+            if (!storeRelease(cmdReleaseReport->text(), r, &listed)) {
+                // What the confirmation validated is shown as the log holds it.
+                showSectionStateAgain(currentTab());
+                return;
+            }
+            if (listed) {
                 m_release.withConsultant = true;
                 paintRelease();
             }
@@ -438,16 +449,50 @@ void frmEditMicrobiologyNew::cmdReleaseReport_Click()
 
 // The results-service release of the sample toggles: released samples are
 // withdrawn, others released as interim or final after the chosen marker.
-void frmEditMicrobiologyNew::toggleResultsService()
+// The state changes only once stored.
+bool frmEditMicrobiologyNew::toggleResultsService(const QString& caption)
 {
-    const QString number = QString::number(shownSample());
-    if (m_release.resultsService) {
-        ReleaseMicro(number, 0);
-        m_release.resultsService = false;
-    } else {
-        ReleaseMicro(number, m_interim ? 1 : 2);
-        m_release.resultsService = true;
+    const qint64 stored = shownSample();
+    const bool release = !m_release.resultsService;
+    if (!writeOrTell(MicroScreenModule, QStringLiteral("ReleaseMicro"), caption,
+                     [&] { ReleaseMicroRow(stored, release ? (m_interim ? 1 : 2) : 0); }))
+        return false;
+    m_release.resultsService = release;
+    return true;
+}
+
+bool frmEditMicrobiologyNew::storeRelease(const QString& caption, MicroRelease r, bool* listed)
+{
+    GetSampleIDWithOffset();
+    if (SampleIDWithOffset == 0)
+        return false;
+    bool on = false;
+    const auto write = [&] { on = StoreMicroRelease(SampleIDWithOffset, r); };
+    r.user = UserName;
+    if (r.action) {
+        resetInactivity();
+        pBar->setValue(pBar->minimum());
+        if (!CheckTimes())
+            return false;
+        r.sources = requestSources();
+        r.printer = PrintToPrinter;
+        // A report queued for no copies would never be printed.
+        r.copies = qMax(1, txtNoCopies->text().trimmed().toInt());
+        r.interim = m_interim;
+        // The details on show are stored with the request, as with any
+        // request: a refusal is told in its own sentence.
+        bool failed = false;
+        if (!SaveDemographics(write, &failed)) {
+            if (failed)
+                TellNotDone(caption);
+            return false;
+        }
+    } else if (!writeOrTell(MicroScreenModule, QStringLiteral("StoreMicroRelease"), caption, write)) {
+        return false;
     }
+    if (listed)
+        *listed = on;
+    return true;
 }
 
 void frmEditMicrobiologyNew::cmdReleasetoWard_Click()
@@ -476,8 +521,8 @@ void frmEditMicrobiologyNew::cmdReleasetoWard_Click()
         // The sample time question of a release: refused, nothing is released.
         if (!CheckTimes())
             return;
-        if (gp)
-            toggleResultsService();
+        if (gp && !toggleResultsService(cmdReleasetoWard->text()))
+            return;
         auto& confirm = Screen::instance<frmValidateAll>();
         confirm.SampleIDToValidate = SampleIDWithOffset;
         confirm.BloodCultureTabShown = SSTab1->isTabVisible(TabBloodCulture);
@@ -485,16 +530,19 @@ void frmEditMicrobiologyNew::cmdReleasetoWard_Click()
         // The screen stays on the sample: what the confirmation validated is
         // this workstation's own validation, shown as the log now holds it.
         showSectionStateAgain(currentTab());
+        MicroRelease r;
+        r.action = MicroAction::SaveFinal;
         if (releasedToWard()) {
             if (iMsg(QStringLiteral("Do you want to rerelease report to ward\n\n*** Do you need to  release this "
                                     "report to Consultants Queue? ***"),
                      vbYesNo + vbQuestion, QStringLiteral("Quorvane"), WarningColour) == vbYes)
-                PrintThis(MicroAction::SaveFinal);
+                storeRelease(cmdReleasetoWard->text(), r);
         } else {
-            // Shown as released to the ward only when the report request was queued.
-            if (!PrintThis(MicroAction::SaveFinal))
+            // The request and the status together; shown as released to the
+            // ward only when both are stored.
+            r.status = 3;
+            if (!storeRelease(cmdReleasetoWard->text(), r))
                 return;
-            UpdateConsultantList(number, QStringLiteral("Micro"), 3, 0, 0);
             m_release.releasedToWard = true;
             paintRelease();
         }
@@ -508,7 +556,7 @@ void frmEditMicrobiologyNew::cmdHealthLink_Click()
             iMsg(QStringLiteral("Report is released to consultant, cannot be released to healthlink until authorised"));
             return;
         }
-        toggleResultsService();
+        toggleResultsService(QStringLiteral("Release to the results service"));
     });
 }
 
@@ -518,17 +566,24 @@ void frmEditMicrobiologyNew::cmdAddToConsultantList_Click()
         GetSampleIDWithOffset();
         if (SampleIDWithOffset == 0)
             return;
-        const QString number = QString::number(SampleIDWithOffset);
+        // The caption and colours change only once the list is changed; the
+        // row and the held pages go together.
+        const qint64 stored = SampleIDWithOffset;
+        const QString caption = cmdAddToConsultantList->text().simplified();
         if (!m_onConsultantList) {
-            AddToConsultantList(SampleIDWithOffset, UserName);
+            if (!writeOrTell(MicroScreenModule, QStringLiteral("cmdAddToConsultantList_Click"), caption,
+                             [&] { AddToConsultantList(stored, UserName); }))
+                return;
             m_onConsultantList = true;
             cmdAddToConsultantList->setText(QStringLiteral("Remove from Consultant List"));
         } else {
-            RemoveFromConsultantList(SampleIDWithOffset);
+            const bool held = withConsultant();
+            if (!writeOrTell(MicroScreenModule, QStringLiteral("cmdAddToConsultantList_Click"), caption,
+                             [&] { TakeOffConsultantList(stored, held); }))
+                return;
             m_onConsultantList = false;
             cmdAddToConsultantList->setText(QStringLiteral("Add to Consultant List"));
-            if (withConsultant()) {
-                RemoveReport(QStringLiteral("0"), number, PrintLetter::Micro, 0);
+            if (held) {
                 m_release.withConsultant = false;
                 paintRelease();
             }
@@ -584,30 +639,33 @@ void frmEditMicrobiologyNew::mnuConsultantList_Click()
 // after one of its sections is validated.
 void frmEditMicrobiologyNew::ReleaseOnValidate()
 {
-    const QString number = QString::number(SampleIDWithOffset);
+    // Each answer's writes go together or not at all; a failure is told.
+    MicroRelease r;
     if (withConsultant()) {
         if (iMsg(QStringLiteral("Do you want to re-release report to Consultant"), vbYesNo + vbQuestion,
                  QStringLiteral("Quorvane"), WarningColour) == vbYes) {
             // The consultant's pages go only when a new copy is queued in
             // their place (a refused sample time queues none).
-            if (SampleAddedtoConsultantList(number, QStringLiteral("Micro")) && CheckTimes()) {
-                RemoveReport(QStringLiteral("0"), number, PrintLetter::Micro, 0);
-                PrintThis(MicroAction::SaveTemp);
-            }
+            r.replacesHeldPages = true;
+            r.action = MicroAction::SaveTemp;
+            storeRelease(QStringLiteral("Re-release report to Consultant"), r);
         } else {
-            UpdateConsultantList(number, QStringLiteral("Micro"), 2, 0, 0);
-            if (SampleAddedtoConsultantList(number, QStringLiteral("Micro"))) {
-                RemoveReport(QStringLiteral("0"), number, PrintLetter::Micro, 0);
+            r.status = 2;
+            r.replacesHeldPages = true;
+            bool listed = false;
+            if (storeRelease(QStringLiteral("Return report to the laboratory"), r, &listed) && listed) {
                 m_release.withConsultant = false;
                 paintRelease();
             }
         }
     } else if (releasedToWard()) {
         if (iMsg(QStringLiteral("Do you want to re-release report to ward?"), vbYesNo) == vbYes) {
-            PrintThis(MicroAction::SaveFinal);
+            r.action = MicroAction::SaveFinal;
+            storeRelease(QStringLiteral("Re-release report to ward"), r);
         } else {
-            UpdateConsultantList(number, QStringLiteral("Micro"), 2, 0, 0);
-            PrintThis(MicroAction::SaveBlank);
+            r.status = 2;
+            r.action = MicroAction::SaveBlank;
+            storeRelease(QStringLiteral("Return report to the laboratory"), r);
         }
     }
 }

@@ -362,7 +362,8 @@ bool frmEditBloodCulture::writeCulture(CultureValidation choice, const std::func
     w.sectionWrite = choice == CultureValidation::Keep       ? SectionWrite::Results
                      : choice == CultureValidation::Validate ? SectionWrite::Validate
                                                              : SectionWrite::Withdraw;
-    return SaveOrTell(
+    bool refused = false;
+    const bool saved = SaveOrTell(
         frmEditBloodCultureFile::kModule, QStringLiteral("SaveMicro"), QStringLiteral("blood culture"),
         header->header().lblSampleID,
         [&] {
@@ -374,6 +375,7 @@ bool frmEditBloodCulture::writeCulture(CultureValidation choice, const std::func
             });
         },
         [&] {
+            refused = true;
             refreshComments();
             readCultureAgain();
             // Validated meanwhile: shown closed, the typing left on show.
@@ -381,23 +383,41 @@ bool frmEditBloodCulture::writeCulture(CultureValidation choice, const std::func
                 for (QWidget* f : fraBC)
                     f->setEnabled(false);
         });
+    // A failure other than a refusal (told above) is told too: the typing on
+    // show would otherwise look stored.
+    if (!saved && !refused)
+        iMsg(choice == CultureValidation::Keep
+                 ? QStringLiteral("The results could not be saved.")
+                 : QStringLiteral("The results could not be saved, so the section was not ") +
+                       (choice == CultureValidation::Validate ? QStringLiteral("validated.")
+                                                              : QStringLiteral("un-validated.")),
+             vbExclamation);
+    return saved;
 }
 
-bool frmEditBloodCulture::removeResults(const QString& procedure, const QString& caption,
-                                        const std::function<void()>& remove)
+bool frmEditBloodCulture::changeResults(const QString& procedure, const QString& caption,
+                                        const std::function<void()>& change)
 {
     const SectionAsRead asRead{SampleIDWithOffset, 0, QStringLiteral("B"), m_validated, false};
-    // A removal that fails for another reason is told too: it must not look done.
+    // A change that fails for another reason is told too: it must not look done.
     return changeOrTell(
         frmEditBloodCultureFile::kModule, procedure, caption, QStringLiteral("blood culture"),
         header->header().lblSampleID,
-        [&] { StoreSectionResults(asRead, remove); },
+        [&] { StoreSectionResults(asRead, change); },
         [&] {
             // Validated meanwhile: shown closed.
             if (CheckValidStatus())
                 for (QWidget* f : fraBC)
                     f->setEnabled(false);
         });
+}
+
+bool frmEditBloodCulture::recordForced(int n, const QStringList& names, bool report, const QString& caption)
+{
+    return changeResults(QStringLiteral("SetAsForced"), caption, [&] {
+        for (const QString& name : names)
+            SetAsForced(SampleIDWithOffset, n, name, report);
+    });
 }
 
 void frmEditBloodCulture::readCultureAgain()
@@ -812,7 +832,7 @@ void frmEditBloodCulture::grdAB_Click(int n, int row, int col)
         g->setEnabled(false);
         if (iMsg(QStringLiteral("Remove ") + r.name.trimmed() + QStringLiteral(" from List?"), vbYesNo,
                  QStringLiteral("Quorvane")) == vbYes &&
-            removeResults(QStringLiteral("grdAB_Click"),
+            changeResults(QStringLiteral("grdAB_Click"),
                           QStringLiteral("Remove ") + r.name.trimmed() + QStringLiteral(" from List"), [&] {
                 DeleteSensitivities(SampleIDWithOffset, n, {r.name.trimmed()}, m_rowsRead[size_t(n)]);
             })) {
@@ -832,15 +852,13 @@ void frmEditBloodCulture::grdAB_Click(int n, int row, int col)
             cmbOrgName[size_t(n)]->setEditText(organism);
         r.report = r.rsi.isEmpty() ? ReportMark::None : ReportMark::Cross;
     } else if (col == 2) {
-        if (r.report == ReportMark::Tick) {
-            r.report = ReportMark::Cross;
-            SetAsForced(SampleIDWithOffset, n, r.name, false);
-        } else {
-            if (!r.cpo.isEmpty() && iMsg(ExcludedReportQuestion(r.cpo, r.name), vbYesNo + vbQuestion) != vbYes)
-                return;
-            r.report = ReportMark::Tick;
-            SetAsForced(SampleIDWithOffset, n, r.name, true);
-        }
+        // The mark is recorded first and shown only once it is stored.
+        const bool report = r.report != ReportMark::Tick;
+        if (report && !r.cpo.isEmpty() && iMsg(ExcludedReportQuestion(r.cpo, r.name), vbYesNo + vbQuestion) != vbYes)
+            return;
+        if (!recordForced(n, {r.name}, report, ReportCaption(r.name, report)))
+            return;
+        r.report = report ? ReportMark::Tick : ReportMark::Cross;
     }
     showGrid(n);
     g->setLeftCol(0);
@@ -854,10 +872,16 @@ void frmEditBloodCulture::cmdReportAll_Click(int n)
     edited();
     if (excluded.isEmpty() || iMsg(ExcludedReportQuestion(rows, excluded), vbYesNo + vbQuestion) != vbYes)
         return;
-    for (int i : excluded) {
+    // The excluded rows are recorded together and ticked only once stored;
+    // a failure (told) leaves them crossed.
+    QStringList names;
+    for (int i : excluded)
+        names << rows[i].name;
+    // The button reads "All": the failure names it by its tip.
+    if (!recordForced(n, names, true, cmdReportAll[size_t(n)]->toolTip()))
+        return;
+    for (int i : excluded)
         rows[i].report = ReportMark::Tick;
-        SetAsForced(SampleIDWithOffset, n, rows[i].name, true);
-    }
     showGrid(n);
 }
 
@@ -894,7 +918,7 @@ void frmEditBloodCulture::cmdRemoveSecondary_Click(int n)
         if (r.secondary)
             secondary << r.name;
     // Together, and only while each stored result is as read.
-    if (!removeResults(QStringLiteral("cmdRemoveSecondary_Click"), cmdRemoveSecondary[size_t(n)]->text(),
+    if (!changeResults(QStringLiteral("cmdRemoveSecondary_Click"), cmdRemoveSecondary[size_t(n)]->text(),
                        [&] { DeleteSensitivities(SampleIDWithOffset, n, secondary, m_rowsRead[size_t(n)]); }))
         return;
     for (int i = int(rows.size()) - 1; i >= 0; --i)

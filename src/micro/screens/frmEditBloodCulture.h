@@ -120,10 +120,15 @@ private:
     // Writes the culture and the changed comments in one transaction,
     // telling a comment changed elsewhere; false when nothing was kept.
     bool writeCulture(micro::CultureValidation choice, const std::function<void()>& inside = {});
-    // Removes stored results at once (a forced or secondary antibiotic), only
-    // while the section is as read: never from a culture validated at
-    // another workstation since; false when nothing was removed.
-    bool removeResults(const QString& procedure, const QString& caption, const std::function<void()>& remove);
+    // Changes stored results at once (a forced or secondary antibiotic
+    // removed, a report mark set by hand), in one transaction and only while
+    // the section is as read: never in a culture validated at another
+    // workstation since. A refusal or a failure is told; false when nothing
+    // was changed.
+    bool changeResults(const QString& procedure, const QString& caption, const std::function<void()>& change);
+    // Records the report marks set by hand of isolate n's antibiotics
+    // `names`, all or none; false (told) when they were not stored.
+    bool recordForced(int n, const QStringList& names, bool report, const QString& caption);
     QString m_cultureAtLoad;
     // The organism groups and names as loaded: leaving one looks up what was typed.
     TextsAtLoad m_namesAtLoad;

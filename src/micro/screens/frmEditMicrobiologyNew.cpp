@@ -14,6 +14,7 @@
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
 #include "frame/core/basText.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/Openers.h"
 #include "frame/widgets/RecordEdits.h"
@@ -607,16 +608,22 @@ void frmEditMicrobiologyNew::SSTab1_Click(int previousTab)
         bool singleChanged = false;
         for (int t : {TabFOB, TabRotaAdeno, TabRSV, TabCDiff, TabOP, TabHPylori})
             singleChanged = singleChanged || sectionChanged(t);
-        if (frmEditMicrobiologyNewFile::isSingleTestTab(previousTab) && singleChanged)
-            SaveSingleTests();
-        if (previousTab == TabDemographics && demographicsChangedMark())
-            SaveDemographics();
-        if (!askToSaveChanges()) {
-            // Cancel, or a save refused: the tab left stays on show.
+        const auto stay = [&] {
             const bool wasLoading = std::exchange(m_loading, true);
             SSTab1->setCurrentIndex(previousTab);
             m_shownTab = currentTab();
             m_loading = wasLoading;
+        };
+        // A save that failed (told) keeps the tab left on show, its typing unstored.
+        if (frmEditMicrobiologyNewFile::isSingleTestTab(previousTab) && singleChanged && !SaveSingleTests()) {
+            stay();
+            return;
+        }
+        if (previousTab == TabDemographics && demographicsChangedMark())
+            SaveDemographics();
+        if (!askToSaveChanges()) {
+            // Cancel, or a save refused: the tab left stays on show.
+            stay();
             return;
         }
         const int tab = currentTab();
@@ -663,7 +670,11 @@ bool frmEditMicrobiologyNew::LoadLockStatus(int tab)
 void frmEditMicrobiologyNew::UpdateLockStatus(qint64 sampleId, bool lock, int tab)
 {
     trap(MicroScreenModule, QStringLiteral("UpdateLockStatus"), [&] {
-        StoreSectionLock(sampleId, tab, lock);
+        // The button shows the lock as stored: one that could not be stored is told.
+        if (!writeOrTell(MicroScreenModule, QStringLiteral("UpdateLockStatus"),
+                         cmdLock[size_t(tab)] ? cmdLock[size_t(tab)]->text() : QStringLiteral("Lock Result"),
+                         [&] { StoreSectionLock(sampleId, tab, lock); }))
+            return;
         m_lockRead[size_t(tab)] = lock;
         showLockState(tab, lock);
         section(tab)->setEntryEnabled(!lock);
@@ -721,7 +732,7 @@ void frmEditMicrobiologyNew::ShowUnlock(int tab)
     }
 }
 
-void frmEditMicrobiologyNew::SaveSingleTests()
+bool frmEditMicrobiologyNew::SaveSingleTests()
 {
     resetInactivity();
     GetSampleIDWithOffset();
@@ -730,8 +741,9 @@ void frmEditMicrobiologyNew::SaveSingleTests()
     // written over by leaving another test's tab.
     // A test validated or locked at another workstation since it was shown
     // is refused in its own sentence, the typing kept.
-    // A test that failed for another reason keeps its typing with the save
-    // buttons lit: they must not look as after a save.
+    // A test that failed for another reason is told by the save itself; the
+    // run stops there, the typing kept with the save buttons lit: they must
+    // not look as after a save.
     bool failed = false;
     for (int t : {TabFOB, TabRotaAdeno, TabCDiff, TabOP, TabHPylori, TabRSV}) {
         MicroSection* s = section(t);
@@ -748,10 +760,13 @@ void frmEditMicrobiologyNew::SaveSingleTests()
                        },
                        {m_sectionLocks}))
             s->takeSaved();
-        else if (!refused)
+        else if (!refused) {
             failed = true;
+            break;
+        }
     }
     setResultButtons(failed);
+    return !failed;
 }
 
 void frmEditMicrobiologyNew::SetUnlockButtons(bool validated)

@@ -115,7 +115,8 @@ struct MicroScreenHooks {
     static inline std::function<void(frmEditMicrobiologyNew&)> orderFaeces;
     // "Order Tests" for other sites.
     static inline std::function<void(const QString& typed)> orderTests;
-    // A blood culture ordered by choosing its site.
+    // A blood culture ordered by choosing its site; runs inside the details'
+    // save, so it raises on a failure.
     static inline std::function<void(frmEditMicrobiologyNew&)> bloodCultureRequest;
     // The gentamicin question before a culture is validated: true stops it.
     static inline std::function<bool(frmEditMicrobiologyNew&)> queryGentamicin;
@@ -175,8 +176,10 @@ public:
     void ShowUnlock(int tab);
     // Shows or hides the single-test tabs after the sample's faecal order.
     void LoadFaecalOrders();
-    // Leaving a single-test tab with unsaved edits saves them all (and RSV).
-    void SaveSingleTests();
+    // Leaving a single-test tab with unsaved edits saves them all (and RSV);
+    // false when one could not be stored for another reason than a refusal
+    // (told), the typing kept.
+    bool SaveSingleTests();
     // Validated: the lock buttons of tabs 1 and 4 to 11 are hidden.
     void SetUnlockButtons(bool validated);
     // The validate button's caption, the tab's marks and its frame from the
@@ -325,7 +328,11 @@ public:
     // The comments record holds the details' Valid as read: the demographic
     // comment is closed with the details it stands among.
     void holdDemographicCommentLock();
-    bool SaveDemographics();
+    // Saves the details and comments; `with` (an order that goes with the
+    // details) is written in the same transaction, only when the details are.
+    // False when the details were not stored; `failed` set on a failure
+    // other than a refusal (which is told), for the caller's word.
+    bool SaveDemographics(const std::function<void()>& with = {}, bool* failed = nullptr);
     // "Sample N saved" on the status line for a while, over the panels.
     void tellSaved(const QString& sample);
     bool CheckTimes();
@@ -502,7 +509,13 @@ private:
     void connectReportHandlers();
     micro::MicroRequestSources requestSources() const;
     QPlainTextEdit* commentBox(int which) const { return which == 0 ? txtMSC : txtConC; }
-    void toggleResultsService();
+    // The results-service release toggled; false (told) when it could not be stored.
+    bool toggleResultsService(const QString& caption);
+    // Writes one release of the report in one transaction (with a request:
+    // after the sample time's question, with the details on show, as any
+    // request); false when nothing was written (a refusal or failure told
+    // naming `caption`). `listed`: the sample is on the consultant list.
+    bool storeRelease(const QString& caption, micro::MicroRelease r, bool* listed = nullptr);
     bool commentEvent(QObject* watched, QEvent* e);
     QWidget* buildDemographicsTab();
     void connectHandlers();

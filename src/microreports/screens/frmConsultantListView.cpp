@@ -607,7 +607,13 @@ void frmConsultantListView::cmdReleaseReport_Click(int site)
     if (!mayActOn(site))
         return;
     trap(frmconsultantlistview::kModule, QStringLiteral("cmdReleaseReport_Click"), [&] {
-        switch (AuthenticateConsultantList(site, tabs[size_t(site)].shown, UserName)) {
+        // The authorisation is one transaction: a failure is told, the list left as it stands.
+        ConsultantOutcome done = ConsultantOutcome::NoSample;
+        if (!writeOrTell(frmconsultantlistview::kModule, QStringLiteral("cmdReleaseReport_Click"),
+                         tabs[size_t(site)].authorise->text(),
+                         [&] { done = AuthenticateConsultantList(site, tabs[size_t(site)].shown, UserName); }))
+            return;
+        switch (done) {
         case ConsultantOutcome::NoSample: return;
         case ConsultantOutcome::NotAllowed: iMsg(NotAllowedToAuthorise, vbInformation); return;
         case ConsultantOutcome::NoLongerThere:
@@ -624,7 +630,10 @@ void frmConsultantListView::cmdRevertToLab_Click(int site)
     if (!mayActOn(site))
         return;
     trap(frmconsultantlistview::kModule, QStringLiteral("cmdRevertToLab_Click"), [&] {
-        const ConsultantOutcome done = RevertToLab(site, tabs[size_t(site)].shown);
+        ConsultantOutcome done = ConsultantOutcome::NoSample;
+        if (!writeOrTell(frmconsultantlistview::kModule, QStringLiteral("cmdRevertToLab_Click"),
+                         tabs[size_t(site)].revert->text(), [&] { done = RevertToLab(site, tabs[size_t(site)].shown); }))
+            return;
         if (done == ConsultantOutcome::NoSample)
             return;
         if (done == ConsultantOutcome::NoLongerThere)
@@ -641,7 +650,11 @@ void frmConsultantListView::cmdAck_Click(int site)
         const qint64 stored = tabs[size_t(site)].shown;
         if (stored == 0)
             return;
-        if (ConAck(site, stored) == ConsultantOutcome::NoLongerThere)
+        ConsultantOutcome done = ConsultantOutcome::Done;
+        if (!writeOrTell(frmconsultantlistview::kModule, QStringLiteral("cmdAck_Click"),
+                         tabs[size_t(site)].acknowledge->text(), [&] { done = ConAck(site, stored); }))
+            return;
+        if (done == ConsultantOutcome::NoLongerThere)
             iMsg(NoLongerWithConsultant, vbInformation);
         refillLists(site);
     });

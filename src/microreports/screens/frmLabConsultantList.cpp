@@ -183,7 +183,16 @@ void frmLabConsultantList::grdSID_Click()
         if (status.contains(QStringLiteral("In Lab for Review"), Qt::CaseInsensitive)) {
             if (col == kAckCol) {
                 const bool ack = grdSID->textMatrix(row, kAckCol) == QLatin1String("No");
-                if (!SetLabAck(stored, ack)) {
+                // The cell shows the acknowledgement as stored: one that
+                // could not be stored is told.
+                bool set = false;
+                const QString caption = QStringLiteral("Mark sampleID %1 %2")
+                                            .arg(grdSID->textMatrix(row, 0),
+                                                 ack ? QStringLiteral("acknowledged") : QStringLiteral("not acknowledged"));
+                if (!writeOrTell(kModule, QStringLiteral("grdSID_Click"), caption,
+                                 [&] { set = SetLabAck(stored, ack); }))
+                    return;
+                if (!set) {
                     const QString number = grdSID->textMatrix(row, 0);
                     FillGrid();
                     iMsg(movedElsewhere(number), vbInformation);

@@ -121,6 +121,44 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BactOrders"), {}), 0);
     }
 
+    // A bottle's mark and its order are shown only once stored: when the
+    // write cannot be made (its table taken away) the user is told once and
+    // the tab shows what is stored.
+    void aBottleMarkNotStoredIsNotShown_data()
+    {
+        QTest::addColumn<bool>("order");
+        QTest::addColumn<QString>("away");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("a bottle marked valid") << false << "BloodCultureResults" << "Mark bottle B1 valid";
+        QTest::newRow("a bottle ordered on the identification instrument") << true << "BactOrders" << "Order on Vitek";
+    }
+    void aBottleMarkNotStoredIsNotShown()
+    {
+        QFETCH(bool, order);
+        QFETCH(QString, away);
+        QFETCH(QString, caption);
+        addReading(Stored, QStringLiteral("B1"), QStringLiteral("BSA"), QStringLiteral("+"), QTime(10, 0));
+        auto f = openScreen();
+        loadSample(*f, Typed);
+        f->txtName->setText(QStringLiteral("Doe, Jane"));
+        f->txtDoB->setText(QStringLiteral("01/02/1970"));
+        auto* g = gBC(*f);
+        QCOMPARE(g->cellPicture(1, 5), qv::GridPicture::Cross);
+        qv::BoxHook::reset();
+        db::exec(qvtest::conn(), QStringLiteral("ALTER TABLE %1 RENAME TO %1Away").arg(away));
+        if (order)
+            vitek(*f, 0)->click();
+        else
+            g->clickCell(1, 5);
+        db::exec(qvtest::conn(), QStringLiteral("ALTER TABLE %1Away RENAME TO %1").arg(away));
+        QCOMPARE(qv::BoxHook::texts(),
+                 QStringList{QStringLiteral("\"%1\" could not be done. Nothing was changed.").arg(caption)});
+        QCOMPARE(g->cellPicture(1, 5), qv::GridPicture::Cross);
+        QCOMPARE(vitek(*f, 0)->text(), QStringLiteral("Order on Vitek"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BloodCultureResults WHERE Valid = 1"), {}), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BactOrders"), {}), 0);
+    }
+
     // Readings "**" are never listed; "No info available" only with a request.
     void hiddenReadingsAndRequests()
     {
@@ -247,13 +285,21 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<QStringList>("said");
         QTest::addColumn<bool>("requested");
+        QTest::addColumn<QString>("away");
         const QString ask = QStringLiteral("Order Blood Culture?");
-        QTest::newRow("instrument not in use: nothing asked") << "0" << "Male" << 0 << QStringList{} << false;
-        QTest::newRow("No: nothing ordered") << "1" << "Male" << int(qv::vbNo) << QStringList{ask} << false;
+        const QString notDone = QStringLiteral("\"Order Blood Culture\" could not be done. Nothing was changed.");
+        QTest::newRow("instrument not in use: nothing asked") << "0" << "Male" << 0 << QStringList{} << false << "";
+        QTest::newRow("No: nothing ordered") << "1" << "Male" << int(qv::vbNo) << QStringList{ask} << false << "";
         QTest::newRow("Yes without the sex: refused")
             << "1" << "" << int(qv::vbYes) << QStringList{ask, QStringLiteral("Must have patient Name, DoB, and Sex")}
-            << false;
-        QTest::newRow("Yes with the patient: ordered") << "1" << "Male" << int(qv::vbYes) << QStringList{ask} << true;
+            << false << "";
+        QTest::newRow("Yes with the patient: ordered")
+            << "1" << "Male" << int(qv::vbYes) << QStringList{ask} << true << "";
+        // The order goes with the details: neither is stored without the other.
+        QTest::newRow("Yes, the details cannot be saved: told, nothing ordered")
+            << "1" << "Male" << int(qv::vbYes) << QStringList{ask, notDone} << false << "Demographics";
+        QTest::newRow("Yes, the order cannot be stored: told, the details not saved either")
+            << "1" << "Male" << int(qv::vbYes) << QStringList{ask, notDone} << false << "BloodCultureRequests";
     }
     void choosingBloodCultureOrdersIt()
     {
@@ -262,6 +308,7 @@ private slots:
         QFETCH(int, answer);
         QFETCH(QStringList, said);
         QFETCH(bool, requested);
+        QFETCH(QString, away);
         qv::SaveOptionSetting(QStringLiteral("Bactek3DInUse"), inUse);
         db::exec(qvtest::conn(), QStringLiteral("DELETE FROM MicroSiteDetails"));
         auto f = openScreen();
@@ -274,8 +321,14 @@ private slots:
         qv::BoxHook::reset();
         if (answer)
             qv::BoxHook::push(long(answer));
+        if (!away.isEmpty())
+            db::exec(qvtest::conn(), QStringLiteral("ALTER TABLE %1 RENAME TO %1Away").arg(away));
         f->cmbSite_Click();
+        if (!away.isEmpty())
+            db::exec(qvtest::conn(), QStringLiteral("ALTER TABLE %1Away RENAME TO %1").arg(away));
         QCOMPARE(qv::BoxHook::texts(), said);
+        if (!away.isEmpty())
+            QCOMPARE(f->cmbSite->currentText(), QStringLiteral("blood culture")); // the choice stays, as typed
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BloodCultureRequests WHERE SampleID = ? AND RequestedBy = ? "
                                       "AND Programmed = 0"),
                        {Typed, qv::UserName}),
@@ -283,7 +336,7 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Demographics WHERE SampleID = ? AND PatName = 'Doe Jane'"),
                        {Stored}),
                  requested ? 1 : 0);
-        if (said.size() == 2)
+        if (said.size() == 2 && away.isEmpty())
             QCOMPARE(f->cmbSite->currentText(), QString());
     }
 
@@ -762,6 +815,114 @@ private slots:
         QVERIFY2(qv::BoxHook::last().text.startsWith(QLatin1String("Sample 300 was validated at another workstation")),
                  qPrintable(qv::BoxHook::texts().join(QLatin1Char('|'))));
         QVERIFY(!s.fraBC[0]->isEnabled());
+    }
+
+    // A save or validation that fails (a table taken away) is told, and the
+    // typing stays on show unstored, the section not validated.
+    void aSaveThatFailsIsTold_data()
+    {
+        QTest::addColumn<bool>("validate");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("Save") << false << "The results could not be saved.";
+        QTest::newRow("Validate") << true << "The results could not be saved, so the section was not validated.";
+    }
+    void aSaveThatFailsIsTold()
+    {
+        QFETCH(bool, validate);
+        QFETCH(QString, told);
+        addAntibioticPanel();
+        auto& s = openCulture();
+        auto unload = qScopeGuard([&] { s.unload(); });
+        s.cmbOrgGroup[5]->setCurrentIndex(s.cmbOrgGroup[5]->findText(QStringLiteral("Staphylococci")));
+        s.cmbOrgGroup_Click(5);
+        s.cmbOrgName[5]->setEditText(QStringLiteral("Staphylococcus capitis"));
+        qv::BoxHook::reset();
+        db::exec(qvtest::conn(), QStringLiteral("ALTER TABLE Isolates RENAME TO IsolatesAway"));
+        if (validate)
+            s.cmdValidateMicro_Click();
+        else
+            s.cmdSaveMicro_Click();
+        db::exec(qvtest::conn(), QStringLiteral("ALTER TABLE IsolatesAway RENAME TO Isolates"));
+        QCOMPARE(qv::BoxHook::texts(), QStringList{told});
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Isolates"), {}), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintValidLog WHERE Department = 'B' AND Valid = 1"), {}), 0);
+        QCOMPARE(s.cmbOrgName[5]->currentText(), QStringLiteral("Staphylococcus capitis"));
+        QCOMPARE(s.cmdValidateMicro->text(), QStringLiteral("&Validate"));
+    }
+
+    // A report mark set by hand is recorded first and shown only once
+    // stored: a record that cannot be written (its table taken away) or a
+    // blood culture validated at another workstation since it was read is
+    // told once, and the row keeps the mark it had.
+    void aReportMarkNotRecordedIsNotShown_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<int>("recorded");
+        const QString away = QStringLiteral("away");
+        const auto notDone = [](const char* caption) {
+            return QStringLiteral("\"%1\" could not be done. Nothing was changed.").arg(QLatin1String(caption));
+        };
+        QTest::newRow("a tick set by hand") << 0 << away << 0 << int(ReportMark::Cross) << notDone("Report Oxacillin") << 0;
+        QTest::newRow("a cross set by hand")
+            << 1 << away << 0 << int(ReportMark::Tick) << notDone("Do not report Oxacillin") << 1;
+        QTest::newRow("an excluded antibiotic after its Yes")
+            << 2 << away << 1 << int(ReportMark::Cross) << notDone("Report Gentamicin") << 0;
+        QTest::newRow("Make All Reportable's excluded antibiotic after its Yes")
+            << 3 << away << 1 << int(ReportMark::Cross) << notDone("Make All Reportable") << 0;
+        QTest::newRow("a tick over a blood culture validated elsewhere")
+            << 0
+            << "INSERT INTO PrintValidLog (SampleID, Department, Valid, ValidatedBy) VALUES (10000300, 'B', 1, 'Other')"
+            << 0 << int(ReportMark::Cross) << "Sample 300 was validated at another workstation" << 0;
+    }
+    void aReportMarkNotRecordedIsNotShown()
+    {
+        QFETCH(int, action);
+        QFETCH(QString, meanwhile);
+        QFETCH(int, at);
+        QFETCH(int, shown);
+        QFETCH(QString, told);
+        QFETCH(int, recorded);
+        addAntibioticPanel();
+        db::insert(qvtest::conn(), QStringLiteral("Isolates"),
+                   {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("IsolateNumber"), 1},
+                    {QStringLiteral("OrganismGroup"), QStringLiteral("Staphylococci")}});
+        for (const auto& [code, name, cpo] :
+             {std::tuple{"OXA", "Oxacillin", ""}, std::tuple{"GEN", "Gentamicin", "C"}})
+            db::insert(qvtest::conn(), QStringLiteral("Sensitivities"),
+                       {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("IsolateNumber"), 1},
+                        {QStringLiteral("AntibioticCode"), QLatin1String(code)},
+                        {QStringLiteral("Antibiotic"), QLatin1String(name)}, {QStringLiteral("RSI"), QStringLiteral("S")},
+                        {QStringLiteral("CPOFlag"), QLatin1String(cpo)}, {QStringLiteral("Report"), 0}});
+        auto& s = openCulture();
+        auto unload = qScopeGuard([&] { s.unload(); });
+        QCOMPARE(s.abRows(1).size(), 2);
+        if (action == 1)
+            s.grdAB_Click(1, 1, 2); // ticked and recorded
+        QCOMPARE(s.abRows(1)[at].report, action == 1 ? ReportMark::Tick : ReportMark::Cross);
+        qv::BoxHook::reset();
+        const bool takenAway = meanwhile == QLatin1String("away");
+        db::exec(qvtest::conn(), takenAway ? QStringLiteral("ALTER TABLE ForcedABReport RENAME TO ForcedABReportAway")
+                                           : meanwhile);
+        qv::BoxHook::push(qv::vbYes); // the exclusion's question, where asked
+        if (action == 3)
+            s.findChild<QPushButton*>(QStringLiteral("cmdReportAll_1"))->click();
+        else
+            s.grdAB_Click(1, at + 1, 2);
+        if (takenAway)
+            db::exec(qvtest::conn(), QStringLiteral("ALTER TABLE ForcedABReportAway RENAME TO ForcedABReport"));
+        int saying = 0;
+        for (const QString& t : qv::BoxHook::texts())
+            saying += t.contains(told) ? 1 : 0;
+        QVERIFY2(saying == 1, qPrintable(qv::BoxHook::texts().join(QLatin1Char('|'))));
+        QCOMPARE(int(s.abRows(1)[at].report), shown);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ForcedABReport WHERE SampleID = ? AND Report = 1"), {Stored}),
+                 recorded);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ForcedABReport WHERE SampleID = ? AND Report = 0"), {Stored}),
+                 0);
     }
 
     // A print never takes over a request waiting for the consultant: it adds

@@ -701,6 +701,96 @@ private slots:
         loadSample(*f, QStringLiteral("200"));
         QCOMPARE(s->txtCoagulase[2]->text(), QStringLiteral("Negative"));
     }
+
+    // A report mark set by hand is recorded at once and the grid shows it
+    // only once stored: when the record cannot be written (its table taken
+    // away) or the culture was validated at another workstation since it was
+    // shown, the user is told once and the row keeps the mark it had.
+    void aReportMarkNotRecordedIsNotShown_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<int>("recorded");
+        const QString away = QStringLiteral("away");
+        const QString validated = QStringLiteral(
+            "INSERT INTO PrintValidLog (SampleID, Department, Valid, ValidatedBy) VALUES (10000200, 'D', 1, 'Other')");
+        const auto notDone = [](const char* caption) {
+            return QStringLiteral("\"%1\" could not be done. Nothing was changed.").arg(QLatin1String(caption));
+        };
+        QTest::newRow("a tick set by hand") << 0 << away << 0 << int(ReportMark::None) << notDone("Report Oxacillin") << 0;
+        QTest::newRow("a cross set by hand")
+            << 1 << away << 0 << int(ReportMark::Tick) << notDone("Do not report Oxacillin") << 1;
+        QTest::newRow("an excluded antibiotic after its Yes")
+            << 2 << away << 1 << int(ReportMark::Cross) << notDone("Report Gentamicin") << 0;
+        QTest::newRow("an excluded antibiotic stepped to its reported result, after its Yes")
+            << 3 << away << 1 << int(ReportMark::Cross) << notDone("Report Gentamicin") << 0;
+        QTest::newRow("Report All's excluded antibiotic after its Yes")
+            << 4 << away << 1 << int(ReportMark::Cross) << notDone("Report All") << 0;
+        QTest::newRow("Set All Resistant's excluded antibiotic after its Yes")
+            << 5 << away << 1 << int(ReportMark::Cross) << notDone("Set All Resistant") << 0;
+        QTest::newRow("a tick over a culture validated elsewhere")
+            << 0 << validated << 0 << int(ReportMark::None) << "Sample 200 was validated at another workstation" << 0;
+    }
+    void aReportMarkNotRecordedIsNotShown()
+    {
+        QFETCH(int, action);
+        QFETCH(QString, meanwhile);
+        QFETCH(int, at);
+        QFETCH(int, shown);
+        QFETCH(QString, told);
+        QFETCH(int, recorded);
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE Antibiotics SET AllowIfChild = 0 WHERE Code = 'GEN'"));
+        if (action == 3)
+            db::exec(qvtest::conn(), QStringLiteral("UPDATE ABDefinitions SET AutoReport = 1, AutoReportIf = 'R'"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("200"));
+        f->txtDoB->setText(QStringLiteral("01/01/%1").arg(QDate::currentDate().year() - 3));
+        auto& c = culture(*f);
+        chooseGroup(*f, 1, QStringLiteral("Staphylococci"));
+        if (action == 1)
+            c.grdAB[1]->clickCell(1, 2); // ticked and recorded
+        if (action == 3)
+            for (int i = 0; i < 4; ++i) // R, S, I, blank: undecided again
+                c.grdAB[1]->clickCell(2, 1);
+        if (action >= 4) {
+            c.grdAB[1]->clickCell(1, 1); // results for "Report All"
+            c.grdAB[1]->clickCell(2, 1);
+        }
+        const ReportMark before = action == 1 ? ReportMark::Tick
+                                  : action == 3 || action == 0 ? ReportMark::None
+                                                               : ReportMark::Cross;
+        QCOMPARE(c.abRows(1)[at].report, before);
+        qv::BoxHook::reset();
+        const bool takenAway = meanwhile == QLatin1String("away");
+        db::exec(qvtest::conn(), takenAway ? QStringLiteral("ALTER TABLE ForcedABReport RENAME TO ForcedABReportAway")
+                                           : meanwhile);
+        qv::BoxHook::push(qv::vbYes); // the exclusion's question, where asked
+        switch (action) {
+        case 0:
+        case 1: c.grdAB[1]->clickCell(1, 2); break;
+        case 2: c.grdAB[1]->clickCell(2, 2); break;
+        case 3: c.grdAB[1]->clickCell(2, 1); break;
+        case 4: c.cmdReportAll[1]->click(); break;
+        default: c.lblSetAllR[1]->click(); break;
+        }
+        if (takenAway)
+            db::exec(qvtest::conn(), QStringLiteral("ALTER TABLE ForcedABReportAway RENAME TO ForcedABReport"));
+        int saying = 0;
+        for (const QString& t : qv::BoxHook::texts())
+            saying += t.contains(told) ? 1 : 0;
+        QVERIFY2(saying == 1, qPrintable(qv::BoxHook::texts().join(QLatin1Char('|'))));
+        QCOMPARE(int(c.abRows(1)[at].report), shown);
+        QCOMPARE(c.grdAB[1]->cellPicture(at + 1, 2), shown == int(ReportMark::Tick)    ? qv::GridPicture::SquareTick
+                                                     : shown == int(ReportMark::Cross) ? qv::GridPicture::SquareCross
+                                                                                        : qv::GridPicture::None);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ForcedABReport WHERE SampleID = ? AND Report = 1"), {Stored}),
+                 recorded);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ForcedABReport WHERE SampleID = ? AND Report = 0"), {Stored}),
+                 0);
+    }
 };
 
 QV_TEST(TestCultureTab)

@@ -206,6 +206,27 @@ private slots:
         }
     }
 
+    // A save that fails (its table taken away) is told once; the screen
+    // stays with the typing on show and nothing stored.
+    void aSaveThatFailsIsTold()
+    {
+        addExternal(10000001, QStringLiteral("Toxoplasma"), 1);
+        qv::frmEditMicroExternals f;
+        open(f, QStringLiteral("1"));
+        qv::BoxHook::push("Immune");
+        f.grdExt_Click(1, 1);
+        qv::BoxHook::reset();
+        db::exec(qvtest::conn(), QStringLiteral("ALTER TABLE ExtResults RENAME TO ExtResultsAway"));
+        f.cmdSave_Click();
+        db::exec(qvtest::conn(), QStringLiteral("ALTER TABLE ExtResultsAway RENAME TO ExtResults"));
+        QCOMPARE(qv::BoxHook::texts(),
+                 QStringList{QStringLiteral("\"Save Details\" could not be done. Nothing was changed.")});
+        QVERIFY(!f.isUnloaded());
+        QVERIFY(f.saveShown());
+        QCOMPARE(f.grdExt->textMatrix(1, 1), QStringLiteral("Immune"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ExtResults WHERE Result = 'Immune'"), {}), 0);
+    }
+
     // A result typed and not saved is asked about by the close box as by
     // Exit; opened and closed unchanged, nothing is asked.
     void closeBoxAsksAboutTypedResults_data()

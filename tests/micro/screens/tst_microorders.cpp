@@ -182,6 +182,34 @@ private slots:
         QCOMPARE(count(afterSecond, {}), 1);
     }
 
+    // A save that fails (its table taken away) is told once; the screen
+    // stays with the ticks on show and nothing stored.
+    void aSaveThatFailsIsTold_data()
+    {
+        QTest::addColumn<bool>("urine");
+        QTest::newRow("faecal order") << false;
+        QTest::newRow("urine order") << true;
+    }
+    void aSaveThatFailsIsTold()
+    {
+        QFETCH(bool, urine);
+        const QString table = urine ? QStringLiteral("UrineRequests") : QStringLiteral("FaecalRequests");
+        qv::frmMicroOrderFaecesNew faecal;
+        qv::frmMicroOrderUrine urineScreen;
+        qv::Screen& screen = urine ? static_cast<qv::Screen&>(urineScreen) : static_cast<qv::Screen&>(faecal);
+        open(screen, urine ? urineScreen.txtSampleID : faecal.txtSampleID, QStringLiteral("31"));
+        QCheckBox* tick = urine ? urineScreen.chkUrine[1] : faecal.chkFaecal[11];
+        tick->click();
+        qv::BoxHook::reset();
+        db::exec(qvtest::conn(), QStringLiteral("ALTER TABLE %1 RENAME TO %1Away").arg(table));
+        urine ? urineScreen.cmdSave_Click() : faecal.cmdSave_Click();
+        db::exec(qvtest::conn(), QStringLiteral("ALTER TABLE %1Away RENAME TO %1").arg(table));
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("The orders could not be saved.")});
+        QVERIFY(screen.isVisible());
+        QVERIFY(tick->isChecked());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table), {}), 0);
+    }
+
     void urineOrder()
     {
         for (const char* code : {"BAC", "RBC"})

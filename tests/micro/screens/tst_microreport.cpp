@@ -326,6 +326,81 @@ private slots:
         QCOMPARE(backColour(f->cmdReleaseReport), qv::vbButtonFace);
     }
 
+    // A release is stored whole or not at all: when one of its tables is
+    // taken away after the sample is shown, the user is told once, and the
+    // consultant list, the consultant's held pages and the print queue stay
+    // as they were, the buttons showing them so.
+    void aReleaseThatCannotBeStoredLeavesNothingHalfDone_data()
+    {
+        QTest::addColumn<int>("road"); // 0 Release to Consultant, 1 Release to Ward/GP, 2 validating a section
+        QTest::addColumn<int>("status"); // the consultant-list status as loaded; -1 none
+        QTest::addColumn<int>("answer"); // to the re-release question; 0 none asked
+        QTest::addColumn<QString>("away");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("release to the consultant, no copy queued")
+            << 0 << -1 << 0 << "PrintPending" << "Release to Consultant";
+        QTest::newRow("re-release to the consultant, held pages not removable")
+            << 0 << 0 << int(qv::vbYes) << "UnauthorisedReports" << "Release To Consultant";
+        QTest::newRow("release to the ward, status not writable")
+            << 1 << -1 << 0 << "ConsultantList" << "Release to Ward/GP";
+        QTest::newRow("validated, re-released to the consultant, held pages not removable")
+            << 2 << 0 << int(qv::vbYes) << "UnauthorisedReports" << "Re-release report to Consultant";
+        QTest::newRow("validated, returned to the laboratory, held pages not removable")
+            << 2 << 0 << int(qv::vbNo) << "UnauthorisedReports" << "Return report to the laboratory";
+        QTest::newRow("validated on the ward, returned to the laboratory, no blank copy queued")
+            << 2 << 3 << int(qv::vbNo) << "PrintPending" << "Return report to the laboratory";
+    }
+    void aReleaseThatCannotBeStoredLeavesNothingHalfDone()
+    {
+        QFETCH(int, road);
+        QFETCH(int, status);
+        QFETCH(int, answer);
+        QFETCH(QString, away);
+        QFETCH(QString, caption);
+        addPatient(10000080);
+        if (status >= 0)
+            addConsultantRow(10000080, status);
+        db::insert(qvtest::conn(), QStringLiteral("UnauthorisedReports"),
+                   {{QStringLiteral("Sampleid"), 10000080LL}, {QStringLiteral("Dept"), QStringLiteral("N")},
+                    {QStringLiteral("PageOne"), QStringLiteral("Page held for the consultant")}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("80"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabCS);
+        qv::BoxHook::reset();
+        if (road == 2)
+            qv::BoxHook::push(qv::vbNo); // demographics
+        else if (answer)
+            qv::BoxHook::pushAction([](QDialog& d) { // the validate-all confirmation closes
+                if (auto* sc = qobject_cast<qv::Screen*>(&d))
+                    sc->unload();
+            });
+        if (answer)
+            qv::BoxHook::push(long(answer));
+        db::exec(qvtest::conn(), QStringLiteral("ALTER TABLE %1 RENAME TO %1Away").arg(away));
+        if (road == 0)
+            f->cmdReleaseReport_Click();
+        else if (road == 1)
+            f->cmdReleasetoWard_Click();
+        else
+            f->cmdValidateMicro_Click();
+        db::exec(qvtest::conn(), QStringLiteral("ALTER TABLE %1Away RENAME TO %1").arg(away));
+        const QString told = QStringLiteral("\"%1\" could not be done. Nothing was changed.").arg(caption);
+        QVERIFY2(qv::BoxHook::texts().count(told) == 1, qPrintable(qv::BoxHook::texts().join(QLatin1Char('|'))));
+        // The list row as it was (written rows carry the user).
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ConsultantList WHERE SampleID = 10000080"), {}),
+                 status >= 0 ? 1 : 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ConsultantList WHERE SampleID = 10000080 AND Status = ? "
+                                      "AND Username IS NULL"),
+                       {status}),
+                 status >= 0 ? 1 : 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM UnauthorisedReports WHERE Sampleid = 10000080"), {}), 1);
+        QVERIFY(requests(10000080).isEmpty());
+        QCOMPARE(backColour(f->cmdReleaseReport), status == 0 ? 0xFFFF00L : qv::vbButtonFace);
+        QCOMPARE(backColour(f->cmdReleasetoWard), status == 3 ? 0x00FF00L : qv::vbButtonFace);
+        if (road == 0)
+            QCOMPARE(f->txtSampleID->text(), QStringLiteral("80")); // the sample stays on show
+    }
+
     void comments()
     {
         addPatient(10000070);

@@ -794,6 +794,27 @@ private slots:
         QVERIFY(qv::BoxHook::texts().last().startsWith(QStringLiteral("The results could not be saved")));
     }
 
+    // A lock that cannot be stored (its table taken away) is told once and
+    // the button goes on offering the lock: it shows what is stored.
+    void aLockNotStoredIsNotShown()
+    {
+        addSiteDetails(10000092, QStringLiteral("Urine"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("92"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabUrine);
+        QCOMPARE(f->cmdLock[1]->text(), QStringLiteral("&Lock Result"));
+        qv::BoxHook::reset();
+        db::exec(qvtest::conn(), QStringLiteral("ALTER TABLE LockStatus RENAME TO LockStatusAway"));
+        f->cmdLock_Click(1);
+        db::exec(qvtest::conn(), QStringLiteral("ALTER TABLE LockStatusAway RENAME TO LockStatus"));
+        QCOMPARE(qv::BoxHook::texts(),
+                 QStringList{QStringLiteral("\"Lock Result\" could not be done. Nothing was changed.")});
+        QCOMPARE(f->cmdLock[1]->text(), QStringLiteral("&Lock Result"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM LockStatus"), {}), 0);
+        auto* entry = f->SSTab1->widget(qv::micro::TabUrine)->findChild<QLineEdit*>(QStringLiteral("txtWCC"));
+        QVERIFY(entry->isEnabled());
+    }
+
     void sectionLocks()
     {
         addSiteDetails(10000090, QStringLiteral("Urine"));

@@ -101,8 +101,8 @@ private slots:
 
     // Leaving the tab saves the tests clicked; a save that fails for another
     // reason than another workstation's change (the table held or taken
-    // away) says so once, and the click stays on show, to be saved, with
-    // Save lit.
+    // away) says so once and stays on the tab, the click on show, to be
+    // saved, with Save lit.
     void leavingTheTabWhenTheSaveFailsSaysSo()
     {
         addSiteDetails(10000002, QStringLiteral("Faeces"));
@@ -112,14 +112,12 @@ private slots:
         QWidget* ob0 = control(*f, qv::micro::TabFOB, "lblFOB_0");
         QTest::mouseClick(ob0, Qt::LeftButton);
         qv::BoxHook::reset();
-        qv::BoxHook::push(qv::vbCancel); // the question over the click still unsaved
         db::exec(qvtest::conn(), QStringLiteral("ALTER TABLE Faeces RENAME TO FaecesAway"));
         f->SSTab1->setCurrentIndex(qv::micro::TabDemographics);
         db::exec(qvtest::conn(), QStringLiteral("ALTER TABLE FaecesAway RENAME TO Faeces"));
-        QVERIFY(!qv::BoxHook::texts().isEmpty());
-        QCOMPARE(qv::BoxHook::texts().first(),
-                 QStringLiteral("The microbiology sample of sample 2 could not be saved. Nothing was changed."));
-        QCOMPARE(qv::BoxHook::texts().count(qv::BoxHook::texts().first()), 1);
+        QCOMPARE(qv::BoxHook::texts(),
+                 QStringList{QStringLiteral("The microbiology sample of sample 2 could not be saved. Nothing was changed.")});
+        QCOMPARE(f->SSTab1->currentIndex(), int(qv::micro::TabFOB));
         QCOMPARE(db::scalar(qvtest::conn(), QStringLiteral("SELECT COUNT(*) FROM Faeces")).toInt(), 0);
         QCOMPARE(text(ob0), QStringLiteral("Positive"));
         QVERIFY(f->cmdSaveMicro->isEnabled());

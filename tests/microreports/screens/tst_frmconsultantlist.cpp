@@ -634,6 +634,59 @@ private slots:
         QCOMPARE(column(f.grdSID, 0), QStringList{"30"});
     }
 
+    // An action whose write fails (a table taken away) is told once and
+    // leaves the sample as it was, still listed as it was.
+    void aConsultantActionThatFailsSaysSo_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("away");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("Authorise Report") << 0 << "UnauthorisedReports" << "Authorise Report";
+        QTest::newRow("Revert to Lab") << 1 << "UnauthorisedReports" << "Revert to Lab";
+        QTest::newRow("Acknowledge") << 2 << "ConsultantList" << "Acknowledge";
+        QTest::newRow("the laboratory's acknowledgement") << 3 << "ConsultantList"
+                                                           << "Mark sampleID 32 acknowledged";
+    }
+    void aConsultantActionThatFailsSaysSo()
+    {
+        QFETCH(int, action);
+        QFETCH(QString, away);
+        QFETCH(QString, caption);
+        const int typed = action == 3 ? 32 : 77;
+        held(typed, action == 3 ? 2 : 0);
+        page(typed, "A" + QString::number(typed), 1, "page");
+        qv::FlexGrid* list = nullptr;
+        int col = 0;
+        if (action == 3) {
+            frmLabConsultantList& f = openLab();
+            f.optStatus[2]->setChecked(true);
+            f.cmdApplyFilter->click();
+            list = f.grdSID;
+            col = 9;
+        } else {
+            list = openView().tabs[0].ready;
+        }
+        QCOMPARE(column(list, 0), QStringList{QString::number(typed)});
+        qv::BoxHook::reset();
+        db::exec(0, QStringLiteral("ALTER TABLE %1 RENAME TO %1Away").arg(away));
+        if (action == 3)
+            list->clickCell(1, 9);
+        else {
+            frmConsultantListView& f = qv::Screen::instance<frmConsultantListView>();
+            (action == 0 ? f.tabs[0].authorise : action == 1 ? f.tabs[0].revert : f.tabs[0].acknowledge)->click();
+        }
+        db::exec(0, QStringLiteral("ALTER TABLE %1Away RENAME TO %1").arg(away));
+        QCOMPARE(qv::BoxHook::texts(),
+                 QStringList{QStringLiteral("\"%1\" could not be done. Nothing was changed.").arg(caption)});
+        QCOMPARE(count(0, "SELECT Status FROM ConsultantList WHERE SampleID = ?", {stored(typed)}), action == 3 ? 2 : 0);
+        QCOMPARE(count(0, "SELECT Ack + ConAck FROM ConsultantList WHERE SampleID = ?", {stored(typed)}), 0);
+        QCOMPARE(count(0, "SELECT COUNT(*) FROM UnauthorisedReports"), 1);
+        QCOMPARE(count(0, "SELECT COUNT(*) FROM PrintPending"), 0);
+        QCOMPARE(column(list, 0), QStringList{QString::number(typed)});
+        if (action == 3)
+            QCOMPARE(column(list, col), QStringList{"No"});
+    }
+
     void twoAckClicksRestoreTheStoredValue()
     {
         held(32, 2);
