@@ -576,7 +576,7 @@ micro::MicroDemographics frmEditMicrobiologyNew::shownDemographics() const
 
 // ------------------------------------------------------------------ saving
 
-bool frmEditMicrobiologyNew::SaveDemographics(const std::function<void()>& with, bool* failed)
+bool frmEditMicrobiologyNew::SaveDemographics(const std::function<void()>& with, const QString& notSaved)
 {
     bool saved = false;
     // A failure before the writes (reading the stored details) is a failure too.
@@ -588,11 +588,13 @@ bool frmEditMicrobiologyNew::SaveDemographics(const std::function<void()>& with,
         // The comments are kept even when the sample time was refused; what
         // goes with the details is written only with them.
         saved = writeSample(*w, QStringLiteral("SaveDemographics"), w->details ? with : std::function<void()>(),
-                            failed) &&
+                            notSaved) &&
                 w->details;
     });
-    if (!ran && failed)
-        *failed = true;
+    // The save's failures are told by writeSample; one before it is told here
+    // when the caller has a sentence for it.
+    if (!ran && !notSaved.isEmpty())
+        iMsg(notSaved, vbExclamation);
     return saved;
 }
 
@@ -1129,15 +1131,12 @@ void frmEditMicrobiologyNew::cmbSite_Click()
             // The order is stored with the details or not at all: a save
             // refused (told in its sentence) or failing orders nothing, and a
             // failure is told too. The site chosen stays on show as typed.
-            bool failed = false;
             SaveDemographics(
                 [&] {
                     if (MicroScreenHooks::bloodCultureRequest)
                         MicroScreenHooks::bloodCultureRequest(*this);
                 },
-                &failed);
-            if (failed)
-                TellNotDone(QStringLiteral("Order Blood Culture"));
+                NotDoneText(QStringLiteral("Order Blood Culture")));
         }
         cmbSiteEffects();
         MicroDemographicsTabFile::setComboText(cmbSiteSearch, cmbSite->currentText());

@@ -481,12 +481,8 @@ bool frmEditMicrobiologyNew::storeRelease(const QString& caption, MicroRelease r
         r.interim = m_interim;
         // The details on show are stored with the request, as with any
         // request: a refusal is told in its own sentence.
-        bool failed = false;
-        if (!SaveDemographics(write, &failed)) {
-            if (failed)
-                TellNotDone(caption);
+        if (!SaveDemographics(write, NotDoneText(caption)))
             return false;
-        }
     } else if (!writeOrTell(MicroScreenModule, QStringLiteral("StoreMicroRelease"), caption, write)) {
         return false;
     }

@@ -362,7 +362,13 @@ bool frmEditBloodCulture::writeCulture(CultureValidation choice, const std::func
     w.sectionWrite = choice == CultureValidation::Keep       ? SectionWrite::Results
                      : choice == CultureValidation::Validate ? SectionWrite::Validate
                                                              : SectionWrite::Withdraw;
-    bool refused = false;
+    // A failure other than a refusal is told in the save's own sentence: the
+    // typing on show would otherwise look stored.
+    const QString notSaved = choice == CultureValidation::Keep
+                                 ? QStringLiteral("The results could not be saved.")
+                                 : QStringLiteral("The results could not be saved, so the section was not ") +
+                                       (choice == CultureValidation::Validate ? QStringLiteral("validated.")
+                                                                              : QStringLiteral("un-validated."));
     const bool saved = SaveOrTell(
         frmEditBloodCultureFile::kModule, QStringLiteral("SaveMicro"), QStringLiteral("blood culture"),
         header->header().lblSampleID,
@@ -375,23 +381,14 @@ bool frmEditBloodCulture::writeCulture(CultureValidation choice, const std::func
             });
         },
         [&] {
-            refused = true;
             refreshComments();
             readCultureAgain();
             // Validated meanwhile: shown closed, the typing left on show.
             if (CheckValidStatus())
                 for (QWidget* f : fraBC)
                     f->setEnabled(false);
-        });
-    // A failure other than a refusal (told above) is told too: the typing on
-    // show would otherwise look stored.
-    if (!saved && !refused)
-        iMsg(choice == CultureValidation::Keep
-                 ? QStringLiteral("The results could not be saved.")
-                 : QStringLiteral("The results could not be saved, so the section was not ") +
-                       (choice == CultureValidation::Validate ? QStringLiteral("validated.")
-                                                              : QStringLiteral("un-validated.")),
-             vbExclamation);
+        },
+        {}, notSaved);
     return saved;
 }
 

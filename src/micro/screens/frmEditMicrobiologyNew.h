@@ -332,7 +332,7 @@ public:
     // details) is written in the same transaction, only when the details are.
     // False when the details were not stored; `failed` set on a failure
     // other than a refusal (which is told), for the caller's word.
-    bool SaveDemographics(const std::function<void()>& with = {}, bool* failed = nullptr);
+    bool SaveDemographics(const std::function<void()>& with = {}, const QString& notSaved = {});
     // "Sample N saved" on the status line for a while, over the panels.
     void tellSaved(const QString& sample);
     bool CheckTimes();
