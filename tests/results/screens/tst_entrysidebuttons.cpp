@@ -255,6 +255,14 @@ private slots:
         QCOMPARE(label->lblPatName, QStringLiteral("Side Patient"));
         QVERIFY(label->lblSampledate.endsWith(QStringLiteral(" 08:30:00")));
         QCOMPARE(label->lblAgeSexDoB, QStringLiteral("A/S/DOB: 45 M 19790309"));
+        // A number typed over the sample and not yet taken: the label is the
+        // one of the sample on show, whose name and dates it carries.
+        label.reset();
+        f->txtSampleID->setText(QStringLiteral("200"));
+        f->cmdPatientNotePad[1]->click();
+        QVERIFY(label);
+        QCOMPARE(label->lblSampleID, QStringLiteral("100"));
+        f->txtSampleID->setText(QStringLiteral("100"));
         // No name: no label.
         label.reset();
         f->txtName->clear();
