@@ -222,6 +222,8 @@ private:
             if (letter.isEmpty())
                 return;
             f.GetSampleIDWithOffset();
+            if (f.SampleIDWithOffset == 0)
+                return;
             OrderBottle(f.typedNumber(), letter);
             // Bottles of one type share the order: each of their buttons says so.
             for (int k = 0; k < std::min<qsizetype>(3, m_readings.size()); ++k)
@@ -268,7 +270,8 @@ std::unique_ptr<MicroSection> CreateBloodCultureSection(frmEditMicrobiologyNew& 
         trap(MicroScreenModule, QStringLiteral("SaveBloodCultureRequest"),
              [&] {
                  f.GetSampleIDWithOffset();
-                 SaveBloodCultureRequest(f.typedNumber(), UserName);
+                 if (f.SampleIDWithOffset != 0)
+                     SaveBloodCultureRequest(f.typedNumber(), UserName);
              });
     };
     return std::make_unique<MicroBloodCultureTabFile::BloodCultureSection>(screen);
