@@ -88,6 +88,11 @@ CodeListScreen::CodeListScreen(const QString& module, const Design& design, QWid
                            updateButtons();
                        });
     leaveGuard().setDropQuestion(QStringLiteral("Cancel without Saving?"));
+    // A row put into the add boxes replaces only them: the list's own
+    // changes stay, and typing is asked about only when there is some.
+    m_boxGuard = new LeaveGuard(this);
+    m_boxGuard->watch(m_addBoxes);
+    m_boxGuard->setDropQuestion(UnaddedEntryQuestion);
 
     if (design.heldMoves) {
         new HeldRepeat(cmdMoveUp, [this] { moveMarked(true); });
@@ -198,6 +203,8 @@ void CodeListScreen::gridClick()
             updateButtons();
             return;
         }
+        if (m_design.fillsBoxesOnClick && !m_boxGuard->mayLeave())
+            return;
         m_model.mark(r - 1);
         showGrid();
         setMoveEnabled(true);
@@ -210,6 +217,8 @@ void CodeListScreen::gridDoubleClick()
     trap(m_module, QStringLiteral("g_DblClick"), [&] {
         const int r = g->mouseRow();
         if (!m_design.takeOutOnDoubleClick || r < 1 || g->mouseCol() != 1)
+            return;
+        if (!m_boxGuard->mayLeave())
             return;
         const CodeListItem item = m_model.takeOut(r - 1);
         txtCode->setText(item.Code);

@@ -20,6 +20,12 @@ namespace qv {
 
 class EditRecord;
 class FlexGrid;
+class LeaveGuard;
+
+// Asked before a row is put into the add boxes over an entry typed there and
+// not yet added: Yes gives the entry up, No keeps it and the row marked.
+inline const QString UnaddedEntryQuestion =
+    QStringLiteral("The entry in the boxes has not been added to the list. Give it up?");
 
 class CodeListScreen : public Screen {
     Q_OBJECT
@@ -32,6 +38,7 @@ public:
         bool heldMoves = false;     // the move buttons repeat while held
         bool markWholeRow = true;   // the mark on every cell, or on the code only
         bool takeOutOnDoubleClick = false;
+        bool fillsBoxesOnClick = false; // a click on a row puts it into the add boxes
         QString moveUp = QStringLiteral("Move Up");
         QString moveDown = QStringLiteral("Move Down");
         QString save = QStringLiteral("Save");
@@ -113,6 +120,9 @@ protected:
     int visibleDataRows() const;
     // Places a further button of the screen's side column before another.
     void insertButtonBefore(QPushButton* b, QPushButton* before);
+    // Watches what a row put into the add boxes would replace: the boxes,
+    // and what an editor adds to them (the colours chosen).
+    LeaveGuard& boxGuard() { return *m_boxGuard; }
 
 private:
     void gridClick();
@@ -122,6 +132,7 @@ private:
     Design m_design;
     CodeListGrid m_model;
     EditRecord* m_addBoxes = nullptr;
+    LeaveGuard* m_boxGuard = nullptr;
     // The code and text of the row last taken out of the grid into the boxes.
     std::optional<std::pair<QString, QString>> m_takenOut;
     QVBoxLayout* m_side = nullptr;

@@ -112,6 +112,9 @@ SourceListScreen::SourceListScreen(const QString& module, const Design& design, 
                            updateSave();
                        });
     leaveGuard().setDropQuestion(QStringLiteral("Cancel without saving?"));
+    m_boxGuard = new LeaveGuard(this);
+    m_boxGuard->watch(m_addBoxes);
+    m_boxGuard->setDropQuestion(UnaddedEntryQuestion);
 
     if (design.heldMoves) {
         new HeldRepeat(cmdMoveUp, [this] { moveMarked(true); });
@@ -275,6 +278,11 @@ void SourceListScreen::gridClick()
             const long answer = iMsg(m_design.editQuestion, vbYesNo + vbQuestion);
             g->setEnabled(true);
             if (answer != vbYes)
+                return;
+            // The row goes into the add boxes over what they hold: an entry
+            // typed there (or a row taken out before) is given up only when
+            // the user says so.
+            if (!m_boxGuard->mayLeave())
                 return;
             const SourceRow row = m_model.takeOut(i);
             m_takenOut = row;

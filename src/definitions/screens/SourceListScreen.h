@@ -28,6 +28,7 @@ class QVBoxLayout;
 namespace qv {
 
 class EditRecord;
+class LeaveGuard;
 class FlexGrid;
 
 class SourceListScreen : public Screen {
@@ -180,6 +181,8 @@ private:
     QString m_shownHospital;
     std::optional<SourceRow> m_takenOut;
     EditRecord* m_addBoxes = nullptr;
+    // Asks before a row taken out replaces what the add boxes hold.
+    LeaveGuard* m_boxGuard = nullptr;
 };
 
 } // namespace qv

@@ -27,6 +27,7 @@ CodeListScreen::Design genericDesign(bool colour)
     d.heldMoves = true;
     d.markWholeRow = !colour;
     d.exit = QStringLiteral("&Cancel");
+    d.fillsBoxesOnClick = colour;
     return d;
 }
 
@@ -167,12 +168,13 @@ frmListsGenericColour::frmListsGenericColour(QWidget* parent)
     paintTextBox(m_current);
     connect(txtText, &QLineEdit::textEdited, this, [this] { paintTextBox(m_current); });
     // Other colours chosen for a clicked row are work not yet added, as typing is.
-    leaveGuard().watch(QStringLiteral("the colours chosen"),
-                       [this] { return m_clickedColours && m_current != *m_clickedColours; },
-                       [this] {
-                           m_current = *m_clickedColours;
-                           paintTextBox(m_current);
-                       });
+    for (LeaveGuard* guard : {&leaveGuard(), &boxGuard()})
+        guard->watch(QStringLiteral("the colours chosen"),
+                     [this] { return m_clickedColours && m_current != *m_clickedColours; },
+                     [this] {
+                         m_current = *m_clickedColours;
+                         paintTextBox(m_current);
+                     });
 }
 
 void frmListsGenericColour::paintTextBox(const ListColours& c)

@@ -147,7 +147,7 @@ void frmEditHisto::wire()
             const QString original = QString(cmbWard->currentText() + QLatin1Char(' ') + cmbClinician->currentText() +
                                              QLatin1Char(' ') + cmbGP->currentText())
                                          .trimmed();
-            callOpener(HistologySideScreens::copyTo, *this, storedNumber(), original);
+            callOpener(HistologySideScreens::copyTo, *this, shownStored(m_shownDept), original);
             CheckCC();
         });
     });
@@ -169,12 +169,12 @@ void frmEditHisto::wire()
     enableForOpener(cmdViewMicroRep, HistologySideScreens::storedReports);
     connect(cmdViewMicroRep, &QPushButton::clicked, this, [this] {
         if (!noCaseShown())
-            callOpener(HistologySideScreens::storedReports, storedNumber(CaseDept::Cytology), QStringLiteral("Y"));
+            callOpener(HistologySideScreens::storedReports, shownStored(CaseDept::Cytology), QStringLiteral("Y"));
     });
     enableForOpener(cmdViewHistoRep, HistologySideScreens::storedReports);
     connect(cmdViewHistoRep, &QPushButton::clicked, this, [this] {
         if (!noCaseShown())
-            callOpener(HistologySideScreens::storedReports, storedNumber(CaseDept::Histology), QStringLiteral("P"));
+            callOpener(HistologySideScreens::storedReports, shownStored(CaseDept::Histology), QStringLiteral("P"));
     });
     connect(cmdSetPrinter, &QPushButton::clicked, this, [this] { cmdSetPrinter_Click(); });
     connect(bPrint, &QPushButton::clicked, this, [this] { bPrint_Click(); });
@@ -648,9 +648,9 @@ void frmEditHisto::CheckCC()
         f.setBold(false);
         cmdCopyTo->setFont(f);
         edithistocase::normalColours(cmdCopyTo);
-        if (txtSampleID->text().trimmed().isEmpty())
+        if (noCaseShown())
             return;
-        if (HasCopyRecipients(storedNumber())) {
+        if (HasCopyRecipients(shownStored(m_shownDept))) {
             cmdCopyTo->setText(QStringLiteral("++ cc ++"));
             f.setBold(true);
             cmdCopyTo->setFont(f);
@@ -1261,14 +1261,13 @@ void frmEditHisto::LoadDemographics()
     }
     bSave->setEnabled(false);
     bSaveHold->setEnabled(false);
-    CheckCC();
 }
 
 CaseDemographics frmEditHisto::demographicsEntry() const
 {
     CaseDemographics e;
-    e.SampleID = storedNumber();
-    e.HYear = txtYear->text();
+    e.SampleID = shownStored(m_shownDept);
+    e.HYear = m_shownYear;
     e.PatName = txtName->text();
     e.Age = txtAge->text();
     e.Sex = txtSex->text().trimmed().left(1).toUpper();
@@ -1298,7 +1297,7 @@ bool frmEditHisto::demographicsChecksPass(bool askSex)
         && iMsg(QStringLiteral("Sex not entered.\nDo you want to enter sex now?"), vbYesNo + vbQuestion) == vbYes)
         return false;
     const CaseDemographics e = demographicsEntry();
-    const QString refusal = CaseDemographicsRefusal(txtSampleID->text(), e);
+    const QString refusal = CaseDemographicsRefusal(m_shownNumber, e);
     if (!refusal.isEmpty()) {
         iMsg(refusal, refusal.startsWith(QLatin1String("Must")) ? vbCritical : vbOKOnly);
         return false;
@@ -1443,7 +1442,7 @@ void frmEditHisto::LoadHisto()
     for (int i = 0; i < 3; ++i)
         c[size_t(i)]->setCurrentText(QString());
     Clear_HistoWork();
-    if (txtSampleID->text().trimmed().isEmpty())
+    if (noCaseShown())
         return;
     const qint64 n = shownStored(CaseDept::Histology);
     const QString y = m_shownYear;
@@ -1475,7 +1474,7 @@ void frmEditHisto::LoadCyto()
     chkNCRI[1]->setChecked(false);
     ClearAll();
     c[13]->setCurrentText(QString());
-    if (txtSampleID->text().trimmed().isEmpty())
+    if (noCaseShown())
         return;
     const qint64 n = shownStored(CaseDept::Cytology);
     const QString y = m_shownYear;
@@ -1495,7 +1494,7 @@ void frmEditHisto::LoadComments()
     for (QPlainTextEdit* b : {txtDemographicComment, txtHistoComment, txtCytoComment})
         b->clear();
     lblDemographicComment->clear();
-    if (txtSampleID->text().trimmed().isEmpty())
+    if (noCaseShown())
         return;
     // Shown whole, as stored.
     paintComment(txtDemographicComment, QStringLiteral("Demographic"));
@@ -1624,7 +1623,7 @@ void frmEditHisto::SaveInc_Click()
     if (txtSex->text().trimmed().isEmpty()
         && iMsg(QStringLiteral("Sex not entered.\nDo you want to enter sex now?"), vbYesNo + vbQuestion) == vbYes)
         return;
-    if (txtSampleID->text().trimmed().isEmpty()) {
+    if (noCaseShown()) {
         iMsg(QStringLiteral("Must have Lab Number."), vbCritical);
         return;
     }

@@ -56,7 +56,8 @@ void frmEditHisto::printRequest(bool hold)
     resetInactivity();
     if (SexMissing(txtSex->text()) && iMsg(PrintMessages::SexQuestion, vbYesNo + vbQuestion) == vbYes)
         return;
-    if (txtSampleID->text().trimmed().isEmpty()) {
+    // The request is for the case on show, whatever has been typed over its number.
+    if (noCaseShown()) {
         iMsg(PrintMessages::NoLabNumber, vbCritical);
         return;
     }

@@ -191,9 +191,9 @@ void frmEditHisto::Clear_HistoWork()
 
 void frmEditHisto::LoadHistoWorkTab()
 {
-    if (txtSampleID->text().trimmed().isEmpty())
+    if (noCaseShown())
         return;
-    m_work = LoadHistoWork(storedNumber(CaseDept::Histology), txtYear->text());
+    m_work = LoadHistoWork(shownStored(CaseDept::Histology), m_shownYear);
     const bool loading = m_loading;
     m_loading = true;
     bool stored = false;

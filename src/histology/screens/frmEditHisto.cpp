@@ -573,7 +573,8 @@ qint64 frmEditHisto::shownStored(CaseDept d) const
 
 bool frmEditHisto::noCaseShown() const
 {
-    return Val(m_shownNumber) < 1 || Val(txtSampleID->text()) < 1;
+    // The case loaded, whatever has been typed over its number since.
+    return Val(m_shownNumber) < 1;
 }
 
 void frmEditHisto::rememberShownCase()
@@ -722,6 +723,7 @@ void frmEditHisto::LoadAllDetails()
         LoadDemographics();
         // The case on show: the row's own year stands in the year box now.
         rememberShownCase();
+        CheckCC();
         CheckDepartments();
         LoadComments();
         if (m_demo->loadedOnce())

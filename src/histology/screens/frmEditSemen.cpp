@@ -56,9 +56,10 @@ namespace frmeditsemen {
 const QString kModule = QStringLiteral("frmEditSemen");
 // No sample on show, or its number emptied from the box: a side button then
 // has no sample to act on (the offset alone names none).
-bool noSampleShown(const QString& loaded, const QString& box)
+// The sample loaded, whatever has been typed over its number since.
+bool noSampleShown(const QString& loaded)
 {
-    return loaded.trimmed().isEmpty() || SampleNumberValue(box) <= 0;
+    return SampleNumberValue(loaded) <= 0;
 }
 const char* const MotilityColumns[5] = {"MotilityPro", "MotilityNonPro", "MotilityNonMotile", "Motility",
                                         "MotilitySlow"};
@@ -380,11 +381,11 @@ void frmEditSemen::wire()
     // A side button for the sample on show does nothing while no sample is
     // shown: no screen opens for, and nothing is stored under, a number of none.
     connect(cmdCopyTo, &QPushButton::clicked, this, [this] {
-        if (frmeditsemen::noSampleShown(m_typed, txtSampleID->text()))
+        if (frmeditsemen::noSampleShown(m_typed))
             return;
         const QString original =
             QStringList{cmbWard->currentText(), cmbClinician->currentText(), cmbGP->currentText()}.join(QLatin1Char(' ')).trimmed();
-        callOpener(SemenSideScreens::copyTo, *this, storedNumber(), original);
+        callOpener(SemenSideScreens::copyTo, *this, m_stored, original);
         CheckCC();
     });
     for (QPushButton* b : {bsearch, bDoB}) {
@@ -402,12 +403,12 @@ void frmEditSemen::wire()
     enableForOpener(cmdViewMicroRep, SemenSideScreens::storedReports);
     connect(cmdViewMicroRep, &QPushButton::clicked, this,
             [this] {
-                if (!frmeditsemen::noSampleShown(m_typed, txtSampleID->text()))
-                    callOpener(SemenSideScreens::storedReports, storedNumber(), QStringLiteral("Z"));
+                if (!frmeditsemen::noSampleShown(m_typed))
+                    callOpener(SemenSideScreens::storedReports, m_stored, QStringLiteral("Z"));
             });
     connect(cmdArchive, &QPushButton::clicked, this, [this] {
-        if (!frmeditsemen::noSampleShown(m_typed, txtSampleID->text()))
-            callOpener(SemenSideScreens::auditMicro, SampleNumberValue(txtSampleID->text()));
+        if (!frmeditsemen::noSampleShown(m_typed))
+            callOpener(SemenSideScreens::auditMicro, SampleNumberValue(m_typed));
     });
     connect(bViewBB, &QPushButton::clicked, this, [this] {
         resetInactivity();
@@ -1007,7 +1008,8 @@ bool frmEditSemen::checksPass(SemenAction a)
     if (AsksSex(a) && txtSex->text().trimmed().isEmpty() &&
         iMsg(QStringLiteral("Sex not entered.\nDo you want to enter sex now?"), vbYesNo + vbQuestion) == vbYes)
         return false;
-    const SemenCheckInput in{txtSampleID->text(), txtName->text(), cmbWard->currentText(), cmbGP->currentText(),
+    // The sample on show is the one acted on, whatever has been typed over its number.
+    const SemenCheckInput in{m_typed, txtName->text(), cmbWard->currentText(), cmbGP->currentText(),
                              m_foreign, dtRunDate->date(), dtSampleDate->date()};
     const QString refusal = SemenActionRefusal(a, in);
     const bool dates = refusal.startsWith(QLatin1String("Sample Date After"));
@@ -1513,10 +1515,10 @@ void frmEditSemen::iToday_Click(int index)
 void frmEditSemen::cmdDartViewer_Click()
 {
     trap(frmeditsemen::kModule, QStringLiteral("cmdDartViewer_Click"), [&] {
-        // Started without a shell, the typed number its one argument.
-        if (frmeditsemen::noSampleShown(m_typed, txtSampleID->text()))
+        // Started without a shell, the number on show (without its offset) its one argument.
+        if (frmeditsemen::noSampleShown(m_typed))
             return;
-        StartProgram(DocumentViewerPath(), {QString::number(SampleNumberValue(txtSampleID->text()))});
+        StartProgram(DocumentViewerPath(), {QString::number(SampleNumberValue(m_typed))});
     });
 }
 

@@ -227,6 +227,8 @@ private:
             if (letter.isEmpty())
                 return;
             f.GetSampleIDWithOffset();
+            if (f.SampleIDWithOffset == 0)
+                return;
             // Shown as requested only once the order is stored.
             if (!writeOrTell(MicroScreenModule, QStringLiteral("cmdVitek_Click"), cmdVitek[size_t(i)]->text(),
                              [&] { OrderBottle(f.typedNumber(), letter); }))
@@ -273,8 +275,10 @@ private:
 std::unique_ptr<MicroSection> CreateBloodCultureSection(frmEditMicrobiologyNew& screen)
 {
     MicroScreenHooks::bloodCultureRequest = [](frmEditMicrobiologyNew& f) {
+        // Inside the details' save: a failure rolls the order back with them.
         f.GetSampleIDWithOffset();
-        SaveBloodCultureRequest(f.typedNumber(), UserName);
+        if (f.SampleIDWithOffset != 0)
+            SaveBloodCultureRequest(f.typedNumber(), UserName);
     };
     return std::make_unique<MicroBloodCultureTabFile::BloodCultureSection>(screen);
 }

@@ -739,12 +739,13 @@ bool frmEditMicrobiologyNew::cmdSaveDemographics_Click()
     bool saved = false;
     trap(MicroScreenModule, QStringLiteral("cmdSaveDemographics_Click"), [&] {
         resetInactivity();
+        // The checks are of the sample on show, not of a number typed over it.
+        GetSampleIDWithOffset();
         if (!EntriesOK(txtSampleID->text(), txtName->text(), txtSex->text(), cmbWard->currentText(),
                        cmbGP->currentText()) ||
             !CheckTimes())
             return;
         cmdSaveDemographics->setText(QStringLiteral("Saving"));
-        GetSampleIDWithOffset();
         saved = SaveDemographics();
         cmdSaveDemographics->setText(QStringLiteral("Save && &Hold"));
         // A refused save keeps the typing on show, and the buttons lit.
@@ -762,11 +763,11 @@ void frmEditMicrobiologyNew::cmdSaveInc_Click()
 {
     trap(MicroScreenModule, QStringLiteral("cmdSaveInc_Click"), [&] {
         resetInactivity();
+        GetSampleIDWithOffset();
         if (!EntriesOK(txtSampleID->text(), txtName->text(), txtSex->text(), cmbWard->currentText(),
                        cmbGP->currentText()) ||
             !CheckTimes())
             return;
-        GetSampleIDWithOffset();
         // A refused save stays on the sample, its edits on show: moving on
         // would leave them behind unsaved.
         if (!SaveDemographics())
@@ -790,6 +791,7 @@ void frmEditMicrobiologyNew::cmdDemoVal_Click()
     trap(MicroScreenModule, QStringLiteral("cmdDemoVal_Click"), [&] {
         resetInactivity();
         if (!m_demoValid) {
+            GetSampleIDWithOffset();
             if (!EntriesOK(txtSampleID->text(), txtName->text(), txtSex->text(), cmbWard->currentText(),
                            cmbGP->currentText()))
                 return;
@@ -1151,11 +1153,13 @@ void frmEditMicrobiologyNew::cmbSiteEffects()
         cmdOrderTests->setEnabled(false);
         if (Val(GetOptionSetting(QStringLiteral("EnablePatHistoryMicro"), QStringLiteral("0"))) == 1)
             callOpener(MicroSideScreens::siteHistory, site);
-        if (site.contains(QLatin1String("Faeces"))) {
+        // No order screen opens for a sample number of none.
+        const bool sampleShown = shownSample() != 0;
+        if (sampleShown && site.contains(QLatin1String("Faeces"))) {
             callOpener(MicroScreenHooks::orderFaeces, *this);
             takeOrderScreenSiteWrite();
             txtSiteDetails->clear();
-        } else if (site == QLatin1String("Urine") && MicroScreenHooks::orderUrine) {
+        } else if (sampleShown && site == QLatin1String("Urine") && MicroScreenHooks::orderUrine) {
             const auto [details, redSub] = MicroScreenHooks::orderUrine(QString::number(shownTypedNumber()));
             takeOrderScreenSiteWrite();
             txtSiteDetails->setText(details);

@@ -218,6 +218,7 @@ bool frmEditMicroExternals::saveShown() const
 
 void frmEditMicroExternals::LoadSample()
 {
+    m_shown = txtSampleID->text().trimmed();
     LoadDemographics();
     LoadExternals();
     ShowSaveButton(false);
@@ -359,13 +360,21 @@ void frmEditMicroExternals::grdExt_Click(int row, int col)
     }
 }
 
+qint64 frmEditMicroExternals::shownStored()
+{
+    // A number typed over the sample on show and not yet taken names no
+    // sample of the screen: every action is on the sample shown.
+    if (txtSampleID->text() != m_shown)
+        txtSampleID->setText(m_shown);
+    return TypedMicroNumber(m_shown) == 0 ? 0 : StoredMicroNumber(m_shown);
+}
+
 void frmEditMicroExternals::cmdSave_Click()
 {
     cmdDelete->setEnabled(false);
     ShowSaveButton(false);
-    const qint64 typed = TypedMicroNumber(txtSampleID->text());
-    txtSampleID->setText(QString::number(typed));
-    if (typed == 0)
+    const qint64 stored = shownStored();
+    if (stored == 0)
         return;
     // Only the lines and cells changed since the load, each over the value
     // read: a result entered meanwhile at another workstation stays.
@@ -384,7 +393,7 @@ void frmEditMicroExternals::cmdSave_Click()
     // A failure other than a refusal is told too: the lines stay on show unstored.
     const bool saved = changeOrTell(
         MicroExternalScreensFile::kModule, QStringLiteral("cmdSave_Click"), cmdSave->text(), QStringLiteral("referred tests"),
-        txtSampleID->text(), [&] { SaveExternalLines(StoredMicroNumber(txtSampleID->text()), lines, UserName, Clock::now()); },
+        m_shown, [&] { SaveExternalLines(stored, lines, UserName, Clock::now()); },
         [&] { readAgainKeepingTyped(); });
     if (saved) {
         m_leaving = true;
@@ -397,7 +406,7 @@ void frmEditMicroExternals::cmdSave_Click()
 void frmEditMicroExternals::readAgainKeepingTyped()
 {
     QHash<QString, LoadedValues> read;
-    const QList<ExternalLine> stored = LoadExternalLines(StoredMicroNumber(txtSampleID->text()), &read);
+    const QList<ExternalLine> stored = LoadExternalLines(shownStored(), &read);
     m_read = read;
     for (const ExternalLine& now : stored) {
         const QString test = now[0].trimmed();
@@ -419,6 +428,9 @@ void frmEditMicroExternals::readAgainKeepingTyped()
 void frmEditMicroExternals::cmdDelete_Click()
 {
     cmdDelete->setEnabled(false);
+    const qint64 stored = shownStored();
+    if (stored == 0)
+        return;
     for (int r = 1; r < grdExt->rows(); ++r) {
         if (!markedForDeletion(r))
             continue;
@@ -438,8 +450,8 @@ void frmEditMicroExternals::cmdDelete_Click()
         // The test goes only while its result is as read: one entered or
         // removed at another workstation meanwhile is refused in one sentence.
         if (!changeOrTell(MicroExternalScreensFile::kModule, QStringLiteral("cmdDelete_Click"), cmdDelete->text(),
-                          QStringLiteral("referred tests"), txtSampleID->text(), [&] {
-                              DeleteExternal(StoredMicroNumber(txtSampleID->text()), test,
+                          QStringLiteral("referred tests"), m_shown, [&] {
+                              DeleteExternal(stored, test,
                                              read == m_read.cend() ? std::nullopt : std::optional<LoadedValues>(*read));
                           }))
             return;
@@ -459,9 +471,12 @@ void frmEditMicroExternals::cmdOrderTests_Click()
     cmdDelete->setEnabled(false);
     if (!addToTests)
         return;
+    const qint64 stored = shownStored();
+    if (stored == 0)
+        return;
     MicroReferredOrder o;
     o.sex = lblSex->text();
-    o.SampleID = QString::number(StoredMicroNumber(txtSampleID->text()));
+    o.SampleID = QString::number(stored);
     o.ClinDetails = lblClinDetails->text();
     o.SampleDate = lblSampleDate->text();
     o.SampleTime = lblSampleTime->text();
@@ -483,9 +498,8 @@ void frmEditMicroExternals::cmdOrderTests_Click()
 
 void frmEditMicroExternals::cmdPrint_Click()
 {
-    const qint64 typed = TypedMicroNumber(txtSampleID->text());
-    txtSampleID->setText(QString::number(typed));
-    if (typed == 0)
+    const qint64 stored = shownStored();
+    if (stored == 0)
         return;
     // The report prints what is stored: results typed and not saved are not on it.
     if (changed() && iMsg(QStringLiteral("The results on screen are not saved. Print the stored report?"),
@@ -493,7 +507,7 @@ void frmEditMicroExternals::cmdPrint_Click()
         return;
     bool queued = false;
     trap(MicroExternalScreensFile::kModule, QStringLiteral("cmdPrint_Click"),
-         [&] { queued = QueueReferredMicroPrint(StoredMicroNumber(txtSampleID->text()), PrintToPrinter, UserName); });
+         [&] { queued = QueueReferredMicroPrint(stored, PrintToPrinter, UserName); });
     if (!queued)
         iMsg(QStringLiteral("Nothing was printed: no patient details are stored for this sample."), vbExclamation);
 }
@@ -512,9 +526,10 @@ void frmEditMicroExternals::cmdSetPrinter_Click()
 
 void frmEditMicroExternals::cmdQuillonResults_Click()
 {
-    if (!m_referralResults)
+    const qint64 stored = shownStored();
+    if (!m_referralResults || stored == 0)
         return;
-    StartReferralViewer(StoredMicroNumber(txtSampleID->text()), UserName, QStringLiteral("Quillon"),
+    StartReferralViewer(stored, UserName, QStringLiteral("Quillon"),
                         MicroExternalScreensFile::kModule);
 }
 

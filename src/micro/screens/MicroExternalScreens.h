@@ -97,6 +97,11 @@ private:
     bool m_leaving = false;
     bool m_activated = false;
     bool m_referralResults = false; // the referral link holds results of the sample
+    // The sample on show, as its number stood in the box at the load ("" none).
+    QString m_shown;
+    // Puts the number on show back in the box over one typed and not yet
+    // taken; 0 when none is on show.
+    qint64 shownStored();
 };
 
 class frmMicroOrderExternal : public Screen {

@@ -226,6 +226,9 @@ bool frmMicroOrderFaecesNew::SaveDetails()
     }
     bool refused = false;
     const bool stored = trap(QStringLiteral("frmMicroOrderFaecesNew"), QStringLiteral("SaveDetails"), [&] {
+        // The ticks are the order of the sample loaded, not of a number typed
+        // over it and not yet taken: that number goes, the one loaded is back.
+        txtSampleID->setText(m_loadedNumber);
         const qint64 stored = StoredMicroNumber(txtSampleID->text());
         if (stored == 0)
             fail(QStringLiteral("No sample number"));
@@ -449,6 +452,8 @@ bool frmMicroOrderUrine::SaveDetails()
 {
     bool refused = false;
     const bool stored = trap(QStringLiteral("frmMicroOrderUrine"), QStringLiteral("SaveDetails"), [&] {
+        // The order of the sample loaded, not of a number typed over it.
+        txtSampleID->setText(m_loadedNumber);
         const qint64 stored = StoredMicroNumber(txtSampleID->text());
         if (stored == 0)
             fail(QStringLiteral("No sample number"));

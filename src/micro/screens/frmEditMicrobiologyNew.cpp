@@ -305,6 +305,8 @@ void frmEditMicrobiologyNew::connectHandlers()
                     return;
                 }
                 GetSampleIDWithOffset();
+                if (SampleIDWithOffset == 0)
+                    return;
                 OrderOnObserva(txtSampleID->text());
                 for (QPushButton* b : cmdObserva)
                     b->setText(IsObservaOrdered(txtSampleID->text()) ? QStringLiteral("Requested")
@@ -422,8 +424,10 @@ void frmEditMicrobiologyNew::GetSampleIDWithOffset()
     // A number typed over the sample on show and not yet taken (the box not
     // left: a save by its Alt key, a toolbar button) names no sample of the
     // screen: every action is on the sample shown, and the box says so again.
+    // With none on show the actions have no sample, and the box is empty.
     if (SampleIDWithOffset == 0) {
-        SampleIDWithOffset = StoredMicroNumber(txtSampleID->text());
+        if (!txtSampleID->text().isEmpty())
+            txtSampleID->clear();
         return;
     }
     if (StoredMicroNumber(txtSampleID->text()) != SampleIDWithOffset)

@@ -136,7 +136,8 @@ public:
     // ---- the sample ----
     // The stored number of the sample on show (set by LoadAllDetails from the
     // box). GetSampleIDWithOffset puts a number typed over it and not yet
-    // taken back in the box; shownSample() does so and answers the number.
+    // taken back in the box (with none on show, empties it); shownSample()
+    // does so and answers the number (0: none on show).
     qint64 SampleIDWithOffset = 0;
     void GetSampleIDWithOffset();
     qint64 shownSample();

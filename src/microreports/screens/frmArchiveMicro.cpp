@@ -79,7 +79,7 @@ frmArchiveMicro::frmArchiveMicro(QWidget* parent) : Screen(parent)
 
 qint64 frmArchiveMicro::stored() const
 {
-    return StoredHistoryNumber(txtSampleID->text(), ArchiveOffset(m_dept));
+    return StoredHistoryNumber(m_shown, ArchiveOffset(m_dept));
 }
 
 void frmArchiveMicro::Form_Activate()
@@ -102,6 +102,7 @@ void frmArchiveMicro::FillOptions()
     m_states = QList<HistoryOptionState>(AuditOptionCount, HistoryOptionState::Disabled);
     m_runs.clear();
     showHistoryRuns(rtb, m_runs);
+    m_shown = txtSampleID->text();
     readOrTell(frmarchivemicro::kModule, QStringLiteral("FillOptions"), QStringLiteral("The sample's change history"), [&] { m_states = ArchiveOptionStates(stored(), m_dept); });
     for (int i = 0; i < AuditOptionCount; ++i)
         paintHistoryOption(optDept[i], m_states[i]);
@@ -134,7 +135,7 @@ void frmArchiveMicro::optDept_MouseUp(int index)
         auto& audit = Screen::instance<frmAuditMicro>();
         audit.SemenSample = false;
         audit.setTableName(QStringLiteral("Urine"));
-        audit.setSampleID(txtSampleID->text());
+        audit.setSampleID(m_shown);
         audit.showModal();
         return;
     }

@@ -54,6 +54,9 @@ private:
 
     ArchiveDepartment m_dept = ArchiveDepartment::Micro;
     QList<HistoryOptionState> m_states;
+    // The sample whose options are shown, as its number stood at Start: an
+    // option shows its history, never that of a number typed since.
+    QString m_shown;
     QList<ReportRun> m_runs;
 };
 

@@ -91,8 +91,9 @@ void frmAuditMicro::FillOptions()
     m_states = QList<HistoryOptionState>(AuditOptionCount, HistoryOptionState::Disabled);
     m_runs.clear();
     showRuns();
+    m_shown = txtSampleID->text();
     readOrTell(frmauditmicro::kModule, QStringLiteral("FillOptions"), QStringLiteral("The sample's change history"),
-         [&] { m_states = AuditOptionStates(txtSampleID->text(), SemenSample); });
+         [&] { m_states = AuditOptionStates(m_shown, SemenSample); });
     for (int i = 0; i < AuditOptionCount; ++i)
         paintHistoryOption(optDept[i], m_states[i]);
 }
@@ -107,7 +108,7 @@ void frmAuditMicro::LoadAudit()
 {
     ReportWriter w;
     trap(frmauditmicro::kModule, QStringLiteral("LoadAudit"),
-         [&] { qv::LoadAudit(w, m_option, txtSampleID->text(), SemenSample); });
+         [&] { qv::LoadAudit(w, m_option, m_shown, SemenSample); });
     // What was written before a failure stays on show.
     m_runs = w.runs();
     showRuns();

@@ -51,6 +51,9 @@ private:
 
     QList<HistoryOptionState> m_states;
     int m_option = -1;
+    // The sample whose options are shown, as its number stood at Start: an
+    // option shows its history, never that of a number typed since.
+    QString m_shown;
     QList<ReportRun> m_runs;
 };
 

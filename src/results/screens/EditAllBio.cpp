@@ -214,11 +214,13 @@ void EditAllBio::connectHandlers()
     QObject::connect(bReprint, &QPushButton::clicked, m_page, [this] { f.bReprint_Click(); });
     QObject::connect(cmdOrderPhoresis, &QPushButton::clicked, m_page, [this] {
         if (ChemistrySideScreens::orderPhoresis)
-            trap(editallbio::kModule, QStringLiteral("cmdOrderPhoresis_Click"), [&] { ChemistrySideScreens::orderPhoresis(f); });
+            trap(editallbio::kModule, QStringLiteral("cmdOrderPhoresis_Click"),
+                 [&] { f.openForShownSample([&] { ChemistrySideScreens::orderPhoresis(f); }); });
     });
     QObject::connect(cmdPhoresisComments, &QPushButton::clicked, m_page, [this] {
         if (ChemistrySideScreens::phoresisComments)
-            trap(editallbio::kModule, QStringLiteral("cmdPhoresisComments_Click"), [&] { ChemistrySideScreens::phoresisComments(f); });
+            trap(editallbio::kModule, QStringLiteral("cmdPhoresisComments_Click"),
+                 [&] { f.openForShownSample([&] { ChemistrySideScreens::phoresisComments(f); }); });
     });
     onClick(lRandom, [this] { lRandom_Click(); });
     for (int i = 0; i < 6; ++i)

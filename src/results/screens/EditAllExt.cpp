@@ -504,11 +504,13 @@ void EditAllExt::cmdDel_Click()
 void EditAllExt::OrderExternalTests()
 {
     trap(editallext::kModule, QStringLiteral("OrderExternalTests"), [&] {
-        if (!EntrySideScreens::addToTests)
+        // The referred tests of the sample on show, never of a number typed
+        // over it and not yet taken; none on show, none ordered.
+        if (!EntrySideScreens::addToTests || f.sampleID() <= 0)
             return;
         ReferredTestOrder o;
         o.sex = f.txtSex->text();
-        o.SampleID = f.txtSampleID->text();
+        o.SampleID = QString::number(f.sampleID());
         o.ClinDetails = f.cClDetails->currentText();
         o.SampleDate = Format(f.dtSampleDate->date(), QStringLiteral("dd/mm/yyyy"));
         o.SampleTime = f.tSampleTime->text();

@@ -108,6 +108,16 @@ bool frmEditAll::onShownSample(F&& fn)
     return r;
 }
 
+void frmEditAll::openForShownSample(const std::function<void()>& open)
+{
+    if (m_shownSample <= 0)
+        return;
+    onShownSample([&] {
+        open();
+        return true;
+    });
+}
+
 void frmEditAll::watchEdits()
 {
     bindDemographics();

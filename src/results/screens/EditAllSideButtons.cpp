@@ -140,7 +140,7 @@ BarcodeLabelFields frmEditAll::barcodeLabelFields() const
 {
     BarcodeLabelFields l;
     l.lblDepartment = ssTabAll->tabText(currentTab());
-    l.lblSampleID = txtSampleID->text().trimmed();
+    l.lblSampleID = QString::number(sampleID());
     l.lblPatName = txtName->text().trimmed();
     const TypedTime t = ReadTimeBox(tSampleTime->displayText());
     l.lblSampledate = Format(QDateTime(dtSampleDate->date(), t.time.isValid() ? t.time : QTime(0, 0)),
@@ -160,7 +160,7 @@ void frmEditAll::cmdPatientNotePad_Click(int index)
                 callOpener(EntrySideScreens::patientNotePad, sampleID(), QStringLiteral("General"));
             return;
         }
-        if (txtSampleID->text().trimmed().isEmpty() || txtName->text().trimmed().isEmpty())
+        if (sampleID() <= 0 || txtName->text().trimmed().isEmpty())
             return;
         callOpener(EntrySideScreens::printBarcodeLabel, barcodeLabelFields());
     });

@@ -63,6 +63,11 @@ public:
     qint64 typedSample() const;
     // The box holds a number other than the sample on show.
     bool typedSampleNotLoaded() const;
+    // Opens a screen that reads the sample box (the electrophoresis order and
+    // comments) for the sample on show: its number stands in the box while
+    // the screen is open, and a number typed over it comes back after. With
+    // no sample on show nothing opens.
+    void openForShownSample(const std::function<void()>& open);
     // Leaving the sample box: a valid number loads that sample, anything else
     // empties the box. Other screens call this after setting txtSampleID.
     void txtSampleID_LostFocus();

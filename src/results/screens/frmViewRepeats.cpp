@@ -490,7 +490,8 @@ void RegisterRepeatScreens()
         if (dept.compare(QLatin1String("Coag"), Qt::CaseInsensitive) == 0) {
             frmCoagRepeats s(&f);
             s.EditForm = &f;
-            s.SampleID = f.txtSampleID->text();
+            // The repeats of the sample on show, not of a number typed over it.
+            s.SampleID = f.sampleID() > 0 ? QString::number(f.sampleID()) : QString();
             s.FillList();
             s.showModal();
             return;

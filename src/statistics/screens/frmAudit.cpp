@@ -137,6 +137,7 @@ void frmAudit::SelectDisplay()
     ListViewCodes->clear();
     const qint64 sample = statistics::AuditSampleValue(txtSampleID->text());
     txtSampleID->setText(QString::number(sample));
+    m_sample = sample;
     trap(frmaudit::kModule, QStringLiteral("SelectDisplay"), [&] {
         if (sample == 0 || statistics::AuditDepartmentWord(m_table).isEmpty())
             return;
@@ -162,9 +163,9 @@ void frmAudit::LoadAudit()
     m_pane = {};
     const int row = ListView->currentRow();
     trap(frmaudit::kModule, QStringLiteral("LoadAudit"), [&] {
-        if (txtSampleID->text().trimmed().isEmpty() || row < 0 || row >= m_tests.size())
+        if (m_sample == 0 || row < 0 || row >= m_tests.size())
             return;
-        statistics::LoadAudit(m_pane, m_table, statistics::AuditSampleValue(txtSampleID->text()), m_tests[row]);
+        statistics::LoadAudit(m_pane, m_table, m_sample, m_tests[row]);
     });
     // What was written before a failure stays on show.
     showPane();

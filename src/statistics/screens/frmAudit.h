@@ -55,6 +55,9 @@ private:
 
     QString m_table;
     QList<statistics::AuditTest> m_tests;
+    // The sample whose tests are listed: a test shows its audit, never that
+    // of a number typed since.
+    qint64 m_sample = 0;
     statistics::AuditWriter m_pane;
     bool m_shown = false;
 };

@@ -1,6 +1,7 @@
 // The list editors as a user works them: adding, marking, moving, saving,
 // deleting and closing, read back from the database.
 #include "db/Sql.h"
+#include "definitions/screens/CodeListScreen.h"
 #include "definitions/screens/frmComments.h"
 #include "definitions/screens/frmHospital.h"
 #include "definitions/screens/frmLists.h"
@@ -496,6 +497,73 @@ private slots:
         BoxHook::reset();
     }
 
+    // A click on a colour row puts it into the add boxes over what they hold:
+    // an entry typed there and not added (or a row clicked and then edited, or
+    // given other colours) is asked about first; No keeps it, with the row
+    // marked before; nothing typed, the row goes in without a question.
+    void colourRowClickedOverAnEntryTypedAsks_data()
+    {
+        QTest::addColumn<QString>("before"); // what the user did before clicking the second row
+        QTest::addColumn<int>("answer");     // 0: nothing asked
+        QTest::newRow("nothing typed: filled without a question") << "" << 0;
+        QTest::newRow("a row clicked and left as it stands: no question") << "row" << 0;
+        QTest::newRow("a new entry typed, No: the typing and the mark stay") << "typed" << int(vbNo);
+        QTest::newRow("a new entry typed, Yes: the row replaces it") << "typed" << int(vbYes);
+        QTest::newRow("a row clicked and its text edited, No: the edit stays") << "edited" << int(vbNo);
+        QTest::newRow("a row clicked and given another colour, No: the colour stays") << "colour" << int(vbNo);
+    }
+    void colourRowClickedOverAnEntryTypedAsks()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, answer);
+        addRow("Rota", "N", "Negative", 1, "65280|1");
+        addRow("Rota", "P", "Positive", 2, "255|16777215");
+        auto f = openScreen<frmListsGenericColour>([](frmListsGenericColour& f) {
+            f.ListType = "Rota";
+            f.ListTypeName = "Rota Virus Entry";
+            f.ListTypeNames = "Rota Virus Entries";
+        });
+        if (before == "typed") {
+            f->txtCode->setText("W");
+            f->txtText->setText("Weak positive");
+        } else if (!before.isEmpty()) {
+            f->g->clickCell(1, 1);
+            if (before == "edited")
+                f->txtText->setText("Negative (edited)");
+            else if (before == "colour")
+                f->cmdBack[2]->click();
+        }
+        const QString code = f->txtCode->text();
+        const QString text = f->txtText->text();
+        const ListColours colours = f->current();
+        const int marked = f->model().marked();
+        BoxHook::reset();
+        BoxHook::setRecording(true);
+        if (answer)
+            BoxHook::push(answer);
+        f->g->clickCell(2, 1);
+        QCOMPARE(BoxHook::shown().size(), answer ? 1 : 0);
+        if (answer)
+            QCOMPARE(BoxHook::last().text, UnaddedEntryQuestion);
+        if (answer == vbNo) {
+            QCOMPARE(f->txtCode->text(), code);
+            QCOMPARE(f->txtText->text(), text);
+            QCOMPARE(f->current(), colours);
+            QCOMPARE(f->model().marked(), marked);
+            // Still work to ask about on leaving.
+            BoxHook::push(vbNo);
+            QVERIFY(!f->unload());
+            BoxHook::reset();
+            return;
+        }
+        QCOMPARE(f->txtCode->text(), QString("P"));
+        QCOMPARE(f->txtText->text(), QString("Positive"));
+        QCOMPARE(f->current(), (ListColours{255, 16777215}));
+        QCOMPARE(f->model().marked(), 1);
+        // The row as it stands is no typing: leaving asks nothing.
+        QVERIFY(f->unload());
+    }
+
     void printsAndExportsTheList()
     {
         addRow("BioAnalysers", "A1", "First analyser", 1);
@@ -877,6 +945,48 @@ private slots:
         h->cmdSave->click();
         QCOMPARE(db::scalar(0, "SELECT Text FROM Lists WHERE ListType = 'HO' AND Code = 'Z'").toString(), QString("Zenith"));
         QCOMPARE(gridCodes(h->g), QStringList{"Z"});
+    }
+
+    // A double click takes a row out into the add boxes over what they hold:
+    // an entry typed there and not added is asked about first, and No keeps
+    // it with the row left in the list.
+    void rowTakenOutOverAnEntryTypedAsks_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<int>("answer"); // 0: nothing asked
+        QTest::newRow("nothing typed: taken out without a question") << false << 0;
+        QTest::newRow("an entry typed, No: the typing stays and the row with it") << true << int(vbNo);
+        QTest::newRow("an entry typed, Yes: the row replaces it") << true << int(vbYes);
+    }
+    void rowTakenOutOverAnEntryTypedAsks()
+    {
+        QFETCH(bool, typed);
+        QFETCH(int, answer);
+        addRow("UN", "MG", "mg/l", 1);
+        addRow("UN", "GL", "g/l", 2);
+        auto f = openScreen<frmLists>([](frmLists& f) { f.optList[5]->setChecked(true); });
+        f->optList[5]->click();
+        if (typed) {
+            f->txtCode->setText("UL");
+            f->txtText->setText("u/l");
+        }
+        BoxHook::reset();
+        BoxHook::setRecording(true);
+        if (answer)
+            BoxHook::push(answer);
+        f->g->doubleClickCell(2, 1);
+        const QStringList asked = BoxHook::texts();
+        QCOMPARE(asked.contains(UnaddedEntryQuestion), answer != 0);
+        if (answer == vbNo) {
+            QCOMPARE(f->txtCode->text(), QString("UL"));
+            QCOMPARE(f->txtText->text(), QString("u/l"));
+            QCOMPARE(gridCodes(f->g), (QStringList{"MG", "GL"}));
+        } else {
+            QCOMPARE(f->txtCode->text(), QString("GL"));
+            QCOMPARE(f->txtText->text(), QString("g/l"));
+            QCOMPARE(gridCodes(f->g), QStringList{"MG"});
+        }
+        BoxHook::reset();
     }
 
     void failedSaveLeavesGridAndSave()

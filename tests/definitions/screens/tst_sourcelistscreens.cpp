@@ -2,6 +2,7 @@
 // toggling, sorting, moving, saving and the print-suppression list, read back
 // from the database.
 #include "db/Sql.h"
+#include "definitions/screens/CodeListScreen.h"
 #include "definitions/screens/frmClinicians.h"
 #include "definitions/screens/frmGps.h"
 #include "definitions/screens/frmWardList.h"
@@ -502,10 +503,14 @@ private slots:
         f->cmdAdd->click();
         QCOMPARE(BoxHook::last().text, QString("Code already used"));
 
-        // Taken out by Edit, the code is free until it is added back.
+        // Taken out by Edit, the code is free until it is added back. The
+        // entry refused is still in the boxes: the row replaces it once the
+        // user gives it up.
+        BoxHook::push(vbYes);
         BoxHook::push(vbYes);
         f->g->clickCell(1, clin::Code);
-        QCOMPARE(BoxHook::last().text, QString("Edit this line?"));
+        QCOMPARE(BoxHook::shown().value(BoxHook::shown().size() - 2).text, QString("Edit this line?"));
+        QCOMPARE(BoxHook::last().text, UnaddedEntryQuestion);
         QCOMPARE(f->txtCode->text(), QString("EXP"));
         QVERIFY(f->txtCode->isReadOnly());
         f->txtSurName->setText("Other");
@@ -686,8 +691,11 @@ private slots:
             QCOMPARE(BoxHook::last().text, QString(message));
         }
         QVERIFY(f->cmdSave->isHidden());
+        // The entry refused is still in the boxes: given up, the row replaces it.
+        BoxHook::push(vbYes);
         BoxHook::push(vbYes);
         f->g->clickCell(1, ward::Code);
+        QCOMPARE(BoxHook::last().text, UnaddedEntryQuestion);
         QVERIFY(!f->chkWardRule->isChecked());
         QVERIFY(f->chkPregnancyRule->isChecked());
         QCOMPARE(f->txtPrinter->text(), QString("P1"));
@@ -701,6 +709,47 @@ private slots:
         QCOMPARE(r["WardRuleForUWam"].toInt(), 0);
         QCOMPARE(r["Uwamruleforpregnenecy"].toInt(), 1);
         QCOMPARE(f->tipAt(1, 0), QString("Click to Toggle 1 for Inuse, 0 for not Inuse"));
+    }
+
+    // Edit takes a row out into the add boxes over what they hold: a ward
+    // typed there and not added is asked about first; No keeps it, and the
+    // row stays in the list.
+    void rowTakenOutOverAWardTypedAsks_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<int>("answer"); // to the question about the typing; 0: not asked
+        QTest::newRow("nothing typed: taken out without a further question") << false << 0;
+        QTest::newRow("a ward typed, No: the typing stays and the row with it") << true << int(vbNo);
+        QTest::newRow("a ward typed, Yes: the row replaces it") << true << int(vbYes);
+    }
+    void rowTakenOutOverAWardTypedAsks()
+    {
+        QFETCH(bool, typed);
+        QFETCH(int, answer);
+        db::exec(0, "UPDATE Lists SET ListOrder = 0 WHERE Code = 'EXH'");
+        wardRow("EXA", "Ward A", 1);
+        wardRow("EXB", "Ward B", 2);
+        auto f = openScreen<frmWardList>();
+        if (typed) {
+            f->txtCode->setText("NEW");
+            f->txtWard->setText("New Ward");
+        }
+        BoxHook::reset();
+        BoxHook::push(vbYes); // "Edit this line?"
+        if (answer)
+            BoxHook::push(answer);
+        f->g->clickCell(2, ward::Code);
+        QCOMPARE(BoxHook::texts().contains(UnaddedEntryQuestion), answer != 0);
+        if (answer == vbNo) {
+            QCOMPARE(f->txtCode->text(), QString("NEW"));
+            QCOMPARE(f->txtWard->text(), QString("New Ward"));
+            QCOMPARE(tst_sourcelistscreens::column(f->g, ward::Code), (QStringList{"EXA", "EXB"}));
+        } else {
+            QCOMPARE(f->txtCode->text(), QString("EXB"));
+            QCOMPARE(f->txtWard->text(), QString("Ward B"));
+            QCOMPARE(tst_sourcelistscreens::column(f->g, ward::Code), QStringList{"EXA"});
+        }
+        BoxHook::reset();
     }
 
     void printingListWritesWardRows()

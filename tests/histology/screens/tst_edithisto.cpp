@@ -1147,6 +1147,73 @@ private slots:
         QCOMPARE(opened, QStringList());
         QCOMPARE(tst_edithisto::count("SELECT COUNT(*) FROM SendCopyTo"), 0);
     }
+
+    // A side button acts on the case on show, never on a number or year typed
+    // over it and not yet taken (the box not left): the copy recipients and
+    // the printed reports are those of the case the user is looking at. With
+    // no case on show, a number typed opens nothing.
+    void aSideButtonActsOnTheCaseShown_data()
+    {
+        QTest::addColumn<QString>("door");
+        QTest::addColumn<QString>("shown"); // the case loaded; "" none
+        QTest::addColumn<QString>("typedNumber");
+        QTest::addColumn<QString>("typedYear"); // "" leaves the year box as loaded
+        QTest::addColumn<QString>("opened");    // "" nothing
+        QTest::addColumn<int>("dept");          // the department of the stored number given
+        const int h = int(qv::CaseDept::Histology);
+        const int c = int(qv::CaseDept::Cytology);
+        QTest::newRow("copy to: the case on show, not the number typed") << "cmdCopyTo" << "41" << "42" << "" << "copy to" << h;
+        QTest::newRow("copy to: the case on show, not the year typed") << "cmdCopyTo" << "41" << "41" << "2025" << "copy to" << h;
+        QTest::newRow("copy to: the case on show, its number emptied") << "cmdCopyTo" << "41" << "" << "" << "copy to" << h;
+        QTest::newRow("histology reports: the case on show") << "cmdViewHistoRep" << "41" << "42" << "" << "reports P" << h;
+        QTest::newRow("cytology reports: the case on show") << "cmdViewMicroRep" << "41" << "42" << "2025" << "reports Y" << c;
+        QTest::newRow("copy to: none on show, a number typed opens nothing") << "cmdCopyTo" << "" << "42" << "" << "" << h;
+        QTest::newRow("histology reports: none on show, a number typed") << "cmdViewHistoRep" << "" << "42" << "" << "" << h;
+        QTest::newRow("cytology reports: none on show, a number typed") << "cmdViewMicroRep" << "" << "42" << "" << "" << c;
+    }
+    void aSideButtonActsOnTheCaseShown()
+    {
+        QFETCH(QString, door);
+        QFETCH(QString, shown);
+        QFETCH(QString, typedNumber);
+        QFETCH(QString, typedYear);
+        QFETCH(QString, opened);
+        QFETCH(int, dept);
+        QStringList doors;
+        qint64 at = 0;
+        qv::HistologySideScreens::copyTo = [&](frmEditHisto&, qint64 stored, const QString&) {
+            doors << QStringLiteral("copy to");
+            at = stored;
+            db::exec(0, "INSERT INTO SendCopyTo (SampleID, Ward, Device) VALUES (?, 'Ward B', 'Printer')", {stored});
+        };
+        qv::HistologySideScreens::storedReports = [&](qint64 stored, const QString& d) {
+            doors << QStringLiteral("reports ") + d;
+            at = stored;
+        };
+        const auto closeDoors = qScopeGuard([] {
+            qv::HistologySideScreens::copyTo = nullptr;
+            qv::HistologySideScreens::storedReports = nullptr;
+        });
+        qv::SaveSetting(QStringLiteral("StartUp"), QStringLiteral("LastHisto"), QString());
+        const auto forget = qScopeGuard([] { qv::DeleteSetting(QStringLiteral("StartUp"), QStringLiteral("LastHisto")); });
+        auto f = tst_edithisto::openScreen();
+        if (!shown.isEmpty())
+            loadCase(*f, "2026", shown);
+        f->txtSampleID->setText(typedNumber);
+        if (!typedYear.isEmpty())
+            f->txtYear->setText(typedYear);
+        auto* b = f->findChild<QPushButton*>(door);
+        QVERIFY2(b, qPrintable(door));
+        b->click();
+        QCOMPARE(doors, opened.isEmpty() ? QStringList() : QStringList{opened});
+        if (opened.isEmpty()) {
+            QCOMPARE(tst_edithisto::count("SELECT COUNT(*) FROM SendCopyTo"), 0);
+            return;
+        }
+        QCOMPARE(at, qv::StoredCaseNumber(41, "2026", qv::CaseDept(dept)));
+        if (door == QLatin1String("cmdCopyTo"))
+            QCOMPARE(f->cmdCopyTo->text(), QStringLiteral("++ cc ++")); // the mark of the case on show
+    }
 };
 
 QV_TEST(TestEditHisto)

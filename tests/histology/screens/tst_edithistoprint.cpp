@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -160,6 +161,42 @@ private slots:
         QCOMPARE(tst_edithistoprint::count("SELECT COUNT(*) FROM Demographics"), 0LL);
         QCOMPARE(tst_edithistoprint::count("SELECT COUNT(*) FROM HistoResults"), 0LL);
         QCOMPARE(f->txtSampleID->text(), QStringLiteral("17"));
+    }
+
+    // A request is for the case on show: a number typed over it and not yet
+    // taken changes nothing; with no case on show a number typed is refused
+    // before anything is stored or queued.
+    void aRequestIsForTheCaseShown_data()
+    {
+        QTest::addColumn<bool>("caseShown");
+        QTest::newRow("another number typed: the case on show is queued") << true;
+        QTest::newRow("no case on show, a number typed: refused") << false;
+    }
+    void aRequestIsForTheCaseShown()
+    {
+        QFETCH(bool, caseShown);
+        qv::SaveSetting(QStringLiteral("StartUp"), QStringLiteral("LastHisto"), QString());
+        const auto forget = qScopeGuard([] { qv::DeleteSetting(QStringLiteral("StartUp"), QStringLiteral("LastHisto")); });
+        auto f = caseShown ? caseOnReportTab("17") : tst_edithistoprint::openScreen();
+        if (!caseShown) {
+            f->ssTab1->setCurrentIndex(2);
+            f->txtName->setText(QStringLiteral("Ann Byrne"));
+            f->txtSex->setText(QStringLiteral("Female"));
+            f->cmbWard->setEditText(QStringLiteral("Ward A"));
+        }
+        f->txtSampleID->setText(QStringLiteral("18"));
+        f->bPrintHold->click();
+        if (!caseShown) {
+            QCOMPARE(qv::BoxHook::texts().value(0), QStringLiteral("Must have Lab Number."));
+            QCOMPARE(tst_edithistoprint::count("SELECT COUNT(*) FROM PrintPending"), 0LL);
+            QCOMPARE(tst_edithistoprint::count("SELECT COUNT(*) FROM Demographics"), 0LL);
+            return;
+        }
+        const qint64 id = qv::StoredCaseNumber(17, "2026", qv::CaseDept::Histology);
+        QCOMPARE(tst_edithistoprint::count("SELECT COUNT(*) FROM PrintPending WHERE SampleID = ?", {id}), 1LL);
+        QCOMPARE(tst_edithistoprint::count("SELECT COUNT(*) FROM PrintPending"), 1LL);
+        QCOMPARE(db::scalar(0, "SELECT PatName FROM Demographics WHERE SampleID = ?", {id}).toString(),
+                 QStringLiteral("Ann Byrne"));
     }
 
     void failedSaveQueuesNothing()

@@ -971,8 +971,6 @@ private slots:
         QTest::newRow("printed reports") << "cmdViewMicroRep" << "";
         QTest::newRow("audit trail") << "cmdArchive" << "";
         QTest::newRow("document viewer") << "cmdDartViewer" << "";
-        QTest::newRow("copy to with the number emptied: nothing stored under the offset alone") << "cmdCopyTo"
-                                                                                                  << "41";
     }
     void noSampleShownOpensNothing()
     {
@@ -1002,6 +1000,97 @@ private slots:
         b->click();
         QCOMPARE(opened, QStringList());
         QCOMPARE(scalar("SELECT COUNT(*) FROM SendCopyTo WHERE SampleID >= ?", 0), 0);
+    }
+
+    // A side button acts on the sample on show, never on a number typed over
+    // it and not yet taken (the box not left, or emptied): the copy
+    // recipients, printed reports, audit trail and documents are those of the
+    // sample the user is looking at. With none on show, a number typed opens
+    // nothing.
+    void aSideButtonActsOnTheSampleShown_data()
+    {
+        QTest::addColumn<QString>("door");
+        QTest::addColumn<QString>("shown"); // the sample loaded; "" none
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("opened"); // the screen and the number it was given; "" nothing
+        const QString stored = QString::number(41 + tst_editsemen::Offset);
+        QTest::newRow("copy to: the sample on show, not the number typed") << "cmdCopyTo" << "41" << "42"
+                                                                         << "copy to " + stored;
+        QTest::newRow("copy to: the sample on show, its number emptied") << "cmdCopyTo" << "41" << ""
+                                                                       << "copy to " + stored;
+        QTest::newRow("printed reports: the sample on show") << "cmdViewMicroRep" << "41" << "42" << "reports " + stored;
+        QTest::newRow("audit trail: the sample on show, without its offset") << "cmdArchive" << "41" << "42" << "audit 41";
+        QTest::newRow("document viewer: the sample on show, without its offset") << "cmdDartViewer" << "41" << "42"
+                                                                               << "viewer 41";
+        QTest::newRow("copy to: none on show, a number typed opens nothing") << "cmdCopyTo" << "" << "42" << "";
+        QTest::newRow("printed reports: none on show, a number typed") << "cmdViewMicroRep" << "" << "42" << "";
+        QTest::newRow("audit trail: none on show, a number typed") << "cmdArchive" << "" << "42" << "";
+        QTest::newRow("document viewer: none on show, a number typed") << "cmdDartViewer" << "" << "42" << "";
+    }
+    void aSideButtonActsOnTheSampleShown()
+    {
+        QFETCH(QString, door);
+        QFETCH(QString, shown);
+        QFETCH(QString, typed);
+        QFETCH(QString, opened);
+        QStringList doors;
+        qv::SemenSideScreens::copyTo = [&](frmEditSemen&, qint64 stored, const QString&) {
+            doors << "copy to " + QString::number(stored);
+            db::exec(0, "INSERT INTO SendCopyTo (SampleID, Ward, Device) VALUES (?, 'Ward B', 'Printer')", {stored});
+        };
+        qv::SemenSideScreens::storedReports = [&](qint64 stored, const QString&) {
+            doors << "reports " + QString::number(stored);
+        };
+        qv::SemenSideScreens::auditMicro = [&](qint64 n) { doors << "audit " + QString::number(n); };
+        const auto before = qv::setProgramStarter([&](const QString&, const QStringList& args) {
+            doors << "viewer " + args.join(QLatin1Char(' '));
+            return true;
+        });
+        const auto restore = qScopeGuard([&] {
+            qv::setProgramStarter(before);
+            qv::SemenSideScreens::copyTo = nullptr;
+            qv::SemenSideScreens::storedReports = nullptr;
+            qv::SemenSideScreens::auditMicro = nullptr;
+        });
+        auto f = openSemen(shown);
+        // The audit button shows for a sample with archived entries only.
+        f->cmdArchive->setVisible(true);
+        f->txtSampleID->setText(typed);
+        auto* b = f->findChild<QPushButton*>(door);
+        QVERIFY2(b, qPrintable(door));
+        b->click();
+        QCOMPARE(doors, opened.isEmpty() ? QStringList() : QStringList{opened});
+        const qint64 on = 41 + tst_editsemen::Offset;
+        QCOMPARE(scalar("SELECT COUNT(*) FROM SendCopyTo WHERE SampleID <> ?", on), 0);
+        if (door == QLatin1String("cmdCopyTo") && !opened.isEmpty())
+            QCOMPARE(f->cmdCopyTo->text(), QStringLiteral("++ cc ++")); // the mark of the sample on show
+    }
+
+    // A save with no sample on show stores nothing, whatever number has been
+    // typed and not yet taken; with a sample on show it stores that sample.
+    void aSaveIsForTheSampleShown_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("another number typed: the sample on show is stored") << "41";
+        QTest::newRow("none on show, a number typed: refused") << "";
+    }
+    void aSaveIsForTheSampleShown()
+    {
+        QFETCH(QString, shown);
+        auto f = openSemen(shown);
+        tst_editsemen::typePatient(*f);
+        f->txtSampleID->setText(QStringLiteral("42"));
+        qv::BoxHook::setRecording(true);
+        qv::BoxHook::reset();
+        f->cmdSaveHold->click();
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Demographics WHERE SampleID <> ?", 41 + tst_editsemen::Offset), 0);
+        if (shown.isEmpty()) {
+            QCOMPARE(qv::BoxHook::texts().value(0), QStringLiteral("Must have Lab Number."));
+            QCOMPARE(scalar("SELECT COUNT(*) FROM Demographics WHERE SampleID >= ?", 0), 0);
+            return;
+        }
+        QCOMPARE(db::scalar(0, "SELECT PatName FROM Demographics WHERE SampleID = ?", {41 + tst_editsemen::Offset}).toString(),
+                 QStringLiteral("John Byrne"));
     }
 };
 

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -407,6 +408,52 @@ private slots:
                                           QStringLiteral("/Department=Quillon")}));
         for (const QString& a : started[0])
             QVERIFY(!a.contains(QLatin1String("Password"), Qt::CaseInsensitive));
+    }
+
+    // A number typed over the sample on show and not yet taken (the box not
+    // left) names no sample of the screen: a delete, a print request and the
+    // referral viewer are for the sample shown, whose number goes back in the box.
+    void anActionIsForTheSampleShown_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("delete: the test of the sample on show, not of the number typed") << "delete";
+        QTest::newRow("print: the report of the sample on show") << "print";
+        QTest::newRow("referral viewer: the sample on show") << "viewer";
+    }
+    void anActionIsForTheSampleShown()
+    {
+        QFETCH(QString, action);
+        QStringList started;
+        const auto before = qv::setProgramStarter([&](const QString&, const QStringList& args) {
+            started << args.value(0);
+            return true;
+        });
+        const auto restore = qScopeGuard([&] { qv::setProgramStarter(before); });
+        for (const qint64 id : {10000002LL, 10000009LL}) {
+            tst_microexternalsFile::addExternal(id, QStringLiteral("A test"), 1);
+            db::insert(qvtest::conn(), QStringLiteral("Demographics"),
+                       {{QStringLiteral("SampleID"), id}, {QStringLiteral("Ward"), QStringLiteral("Ward A")}});
+            db::insert(qvtest::conn(), QStringLiteral("QuillonResults"),
+                       {{QStringLiteral("SampleID"), id}, {QStringLiteral("TestName"), QStringLiteral("HIV")}});
+        }
+        qv::frmEditMicroExternals f;
+        open(f, QStringLiteral("2"));
+        f.grdExt_Click(1, 0);
+        f.txtSampleID->setText(QStringLiteral("9"));
+        if (action == QLatin1String("delete")) {
+            qv::BoxHook::push(qv::vbYes);
+            f.cmdDelete_Click();
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ExtResults WHERE SampleID = 10000002"), {}), 0);
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ExtResults WHERE SampleID = 10000009"), {}), 1);
+        } else if (action == QLatin1String("print")) {
+            f.cmdPrint_Click();
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintPending WHERE SampleID = 10000002"), {}), 1);
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintPending"), {}), 1);
+        } else {
+            f.cmdQuillonResults_Click();
+            QCOMPARE(started, QStringList{QStringLiteral("/SampleID=10000002")});
+        }
+        QCOMPARE(f.txtSampleID->text(), QStringLiteral("2"));
     }
 
     // Picks reach the grid as sent tests, never as results.

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <memory>
 
 using namespace microtest;
 
@@ -254,6 +255,43 @@ private slots:
                      ["SiteDetails"]
                          .toString(),
                  QStringLiteral("MSU"));
+    }
+
+    // A number typed over the order on show and not yet taken (the box not
+    // left): Save stores the ticks under the sample they were made for, whose
+    // number goes back in the box.
+    void saveOfANumberNotTaken_data()
+    {
+        QTest::addColumn<bool>("urine");
+        QTest::newRow("faecal order") << false;
+        QTest::newRow("urine order") << true;
+    }
+    void saveOfANumberNotTaken()
+    {
+        QFETCH(bool, urine);
+        std::unique_ptr<qv::Screen> screen;
+        QLineEdit* number = nullptr;
+        if (urine) {
+            auto* f = new qv::frmMicroOrderUrine;
+            screen.reset(f);
+            number = f->txtSampleID;
+            open(*f, number, QStringLiteral("5"));
+            f->chkUrine[0]->click();
+            number->setText(QStringLiteral("9"));
+            f->cmdSave_Click();
+        } else {
+            auto* f = new qv::frmMicroOrderFaecesNew;
+            screen.reset(f);
+            number = f->txtSampleID;
+            open(*f, number, QStringLiteral("5"));
+            f->chkFaecal[17]->click();
+            number->setText(QStringLiteral("9"));
+            f->cmdSave_Click();
+        }
+        const QString table = urine ? QStringLiteral("UrineRequests") : QStringLiteral("FaecalRequests");
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SampleID = 10000005").arg(table), {}), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SampleID = 10000009").arg(table), {}), 0);
+        QCOMPARE(number->text(), QStringLiteral("5"));
     }
 
     // The close box asks about ticks not saved as Exit does: No stays with

@@ -525,22 +525,31 @@ private slots:
 
     // With no sample on show a side button does nothing: no screen of another
     // area opens for a number 0, the viewer is not started, and nothing is
-    // stored under sample 0.
+    // stored under sample 0. A number typed and not yet taken (the box not
+    // left) names no sample on show either: nothing opens for it.
     void noSampleShownOpensNothing_data()
     {
         QTest::addColumn<QString>("door");
-        QTest::newRow("phone log: nothing logged under sample 0") << "cmdPhone";
-        QTest::newRow("copy to: no recipient under sample 0") << "cmdCopyTo";
-        QTest::newRow("note pad: no note under sample 0") << "cmdPatientNotePad";
-        QTest::newRow("referred tests") << "cmdViewExternal";
-        QTest::newRow("audit trail") << "cmdArchive";
-        QTest::newRow("printed reports") << "cmdViewReports";
-        QTest::newRow("document viewer") << "cmdDartViewer";
-        QTest::newRow("order tests for a site chosen: no order for sample 0") << "cmdOrderTests";
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("phone log: nothing logged under sample 0") << "cmdPhone" << "";
+        QTest::newRow("copy to: no recipient under sample 0") << "cmdCopyTo" << "";
+        QTest::newRow("note pad: no note under sample 0") << "cmdPatientNotePad" << "";
+        QTest::newRow("referred tests") << "cmdViewExternal" << "";
+        QTest::newRow("audit trail") << "cmdArchive" << "";
+        QTest::newRow("printed reports") << "cmdViewReports" << "";
+        QTest::newRow("document viewer") << "cmdDartViewer" << "";
+        QTest::newRow("order tests for a site chosen: no order for sample 0") << "cmdOrderTests" << "";
+        QTest::newRow("phone log: nothing logged under a number typed") << "cmdPhone" << "42";
+        QTest::newRow("copy to: no recipient under a number typed") << "cmdCopyTo" << "42";
+        QTest::newRow("printed reports of a number typed") << "cmdViewReports" << "42";
+        QTest::newRow("audit trail of a number typed") << "cmdArchive" << "42";
+        QTest::newRow("document viewer for a number typed") << "cmdDartViewer" << "42";
+        QTest::newRow("order tests for a number typed") << "cmdOrderTests" << "42";
     }
     void noSampleShownOpensNothing()
     {
         QFETCH(QString, door);
+        QFETCH(QString, typed);
         QStringList opened;
         qv::MicroSideScreens::phoneLog = [&](qint64 n, const QString&, const QString&, const QString&) {
             opened << "phone log";
@@ -569,6 +578,7 @@ private slots:
         QCOMPARE(f->SampleIDWithOffset, qint64(0));
         if (door == QLatin1String("cmdOrderTests"))
             f->cmbSite->setEditText(QStringLiteral("Sputum"));
+        f->txtSampleID->setText(typed);
         auto* b = f->findChild<QPushButton*>(door);
         QVERIFY2(b, qPrintable(door));
         b->click();

@@ -2,6 +2,7 @@
 // per site, the demographics save and its questions, the site details, the
 // search by site, unsaved result edits and the patient feed look-up.
 #include "MicroScreenFixture.h"
+#include "frame/core/Settings.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/basBoxes.h"
 #include "micro/MicroSample.h"
@@ -15,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace microtest;
@@ -949,6 +951,34 @@ private slots:
         if (action == 2)
             QVERIFY(qv::ValidStatus4MicroDept(10000005, QStringLiteral("U")) &&
                     !qv::ValidStatus4MicroDept(10000009, QStringLiteral("U")));
+    }
+
+    // With no sample on show a number typed and not yet taken names none: a
+    // save is refused for want of a number and nothing is stored under it.
+    void typedNumberWithNoSampleShownStoresNothing_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::newRow("Save && Hold of the details") << 0;
+        QTest::newRow("Save of the details, then the next") << 1;
+    }
+    void typedNumberWithNoSampleShownStoresNothing()
+    {
+        QFETCH(int, action);
+        qv::SaveSetting(QStringLiteral("StartUp"), QStringLiteral("LastUsedMicro"), QString());
+        const auto forget = qScopeGuard([] { qv::DeleteSetting(QStringLiteral("StartUp"), QStringLiteral("LastUsedMicro")); });
+        auto f = openScreen();
+        QCOMPARE(f->SampleIDWithOffset, qint64(0));
+        QTest::keyClicks(f->txtName, "Ann Byrne");
+        f->txtSex->setText(QStringLiteral("Female"));
+        f->cmbWard->setEditText(QStringLiteral("Ward A"));
+        f->txtSampleID->setText(QStringLiteral("9"));
+        QVERIFY(f->cmdSaveDemographics->isEnabled() && f->cmdSaveInc->isEnabled());
+        qv::BoxHook::reset();
+        qv::BoxHook::setRecording(true);
+        (action == 0 ? f->cmdSaveDemographics : f->cmdSaveInc)->click();
+        QCOMPARE(qv::BoxHook::texts().value(0), QStringLiteral("Must have Lab Number."));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Demographics"), {}), 0);
+        QCOMPARE(f->SampleIDWithOffset, qint64(0));
     }
 
     // A text longer than its column is refused by the box as it is typed,

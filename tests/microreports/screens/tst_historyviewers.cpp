@@ -141,6 +141,43 @@ private slots:
         QVERIFY(f.rtb->toPlainText().isEmpty());
     }
 
+    // An option shows the history of the sample whose options are shown
+    // (read at Start), never of a number typed in the box since and not
+    // started.
+    void anOptionShowsTheSampleStarted_data()
+    {
+        QTest::addColumn<bool>("archive");
+        QTest::newRow("audit viewer: the trail of the sample started") << false;
+        QTest::newRow("archive viewer: the urine trail handed on for the sample started") << true;
+    }
+    void anOptionShowsTheSampleStarted()
+    {
+        QFETCH(bool, archive);
+        tst_historyviewers::changedUrine(4);
+        if (!archive) {
+            auto& f = qvtest::openScreen<qv::frmAuditMicro>();
+            QTest::keyClicks(f.txtSampleID, "4");
+            f.cmdStart->click();
+            f.txtSampleID->setText(QStringLiteral("5"));
+            f.optDept[2]->click();
+            const QString text = f.rtb->toPlainText();
+            QVERIFY2(text.contains("Ann Changed 5 to 50"), qPrintable(text));
+            return;
+        }
+        auto& f = qvtest::openScreen<qv::frmArchiveMicro>();
+        QTest::keyClicks(f.txtSampleID, "4");
+        f.cmdStart->click();
+        f.txtSampleID->setText(QStringLiteral("5"));
+        QString handed;
+        qv::BoxHook::pushAction([&](QDialog& d) {
+            auto& audit = static_cast<qv::frmAuditMicro&>(d);
+            handed = audit.txtSampleID->text();
+            audit.unload();
+        });
+        f.optDept_MouseUp(2);
+        QCOMPARE(handed, QString("4"));
+    }
+
     void archiveViewerWritesEnteredByAndChanges()
     {
         db::exec(0, "INSERT INTO Demographics (SampleID, Ward, Operator) VALUES (?, 'Ward 2', 'Bob')", {stored(9)});

@@ -13,6 +13,8 @@
 #include "results/screens/EditAllBio.h"
 #include "results/screens/EditAllCoag.h"
 #include "results/screens/EditAllHaem.h"
+#include "results/screens/EditAllChemistry.h"
+#include "results/screens/EditAllExt.h"
 #include "frame/core/Settings.h"
 #include "results/screens/EntrySideScreens.h"
 #include "results/screens/frmEditAll.h"
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QScopeGuard>
 #include <QTest>
 #include <memory>
 
@@ -255,6 +258,14 @@ private slots:
         QCOMPARE(label->lblPatName, QStringLiteral("Side Patient"));
         QVERIFY(label->lblSampledate.endsWith(QStringLiteral(" 08:30:00")));
         QCOMPARE(label->lblAgeSexDoB, QStringLiteral("A/S/DOB: 45 M 19790309"));
+        // A number typed over the sample and not yet taken: the label is the
+        // one of the sample on show, whose name and dates it carries.
+        label.reset();
+        f->txtSampleID->setText(QStringLiteral("200"));
+        f->cmdPatientNotePad[1]->click();
+        QVERIFY(label);
+        QCOMPARE(label->lblSampleID, QStringLiteral("100"));
+        f->txtSampleID->setText(QStringLiteral("100"));
         // No name: no label.
         label.reset();
         f->txtName->clear();
@@ -262,6 +273,47 @@ private slots:
         QVERIFY(!label);
         f->ssTabAll->setCurrentIndex(qv::TabExternals);
         QVERIFY(!f->cmdPatientNotePad[1]->isVisibleTo(f.get()));
+    }
+
+    // A screen opened for the sample (electrophoresis order and comments,
+    // referred tests ordered from the status bar) is for the sample on show,
+    // never for a number typed over it and not yet taken; that number stays
+    // in the box. With no sample on show nothing opens.
+    void aSideScreenOpensForTheSampleShown_data()
+    {
+        QTest::addColumn<QString>("door");
+        QTest::addColumn<bool>("sampleShown");
+        QTest::newRow("electrophoresis order: the sample on show") << "cmdOrderPhoresis" << true;
+        QTest::newRow("electrophoresis comments: the sample on show") << "cmdPhoresisComments" << true;
+        QTest::newRow("referred tests from the status bar: the sample on show") << "referred" << true;
+        QTest::newRow("electrophoresis order: none on show, a number typed") << "cmdOrderPhoresis" << false;
+        QTest::newRow("referred tests: none on show, a number typed") << "referred" << false;
+    }
+    void aSideScreenOpensForTheSampleShown()
+    {
+        QFETCH(QString, door);
+        QFETCH(bool, sampleShown);
+        QStringList seen;
+        qv::ChemistrySideScreens::orderPhoresis = [&](frmEditAll& e) { seen << e.txtSampleID->text(); };
+        qv::ChemistrySideScreens::phoresisComments = [&](frmEditAll& e) { seen << e.txtSampleID->text(); };
+        EntrySideScreens::addToTests = [&](const qv::ReferredTestOrder& o) { seen << o.SampleID; };
+        const auto forget = qScopeGuard([] {
+            qv::ChemistrySideScreens::orderPhoresis = {};
+            qv::ChemistrySideScreens::phoresisComments = {};
+        });
+        qv::SaveSetting(QStringLiteral("StartUp"), QStringLiteral("LastUsed"), QString());
+        auto f = sampleShown ? openOn(100, qv::TabBiochemistry) : openScreen();
+        f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
+        f->txtSampleID->setText(QStringLiteral("200"));
+        if (door == QLatin1String("referred")) {
+            dynamic_cast<qv::EditAllExt&>(*f->departmentTab(qv::TabExternals)).OrderExternalTests();
+        } else {
+            auto* b = f->findChild<QPushButton*>(door);
+            QVERIFY2(b, qPrintable(door));
+            b->click();
+        }
+        QCOMPARE(seen, sampleShown ? QStringList{QStringLiteral("100")} : QStringList());
+        QCOMPARE(f->txtSampleID->text(), QStringLiteral("200"));
     }
 
     // Order Tests: unsaved demographics are asked about; a save refused by its

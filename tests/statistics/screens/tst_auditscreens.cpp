@@ -218,6 +218,21 @@ private slots:
             QVERIFY(r.look.size <= 16);
     }
 
+    // A test chosen in the list shows the audit of the sample whose tests are
+    // listed, never of a number typed in the box since and not yet left.
+    void aTestChosenShowsTheSampleListed()
+    {
+        tas::definition("NA", "Sodium");
+        tas::bioResult("NA", "140");
+        tas::asUser("Ann", "UPDATE BioResults SET Result = ? WHERE Code = 'NA'", {"141"});
+        auto& f = tas::openAudit();
+        const QString listed = tas::paneText(f);
+        QVERIFY2(listed.contains("Ann Changed 140 to 141"), qPrintable(listed));
+        f.txtSampleID->setText(QString::number(tas::Sample + 1));
+        f.LoadAudit();
+        QCOMPARE(tas::paneText(f), listed);
+    }
+
     void deletedTestShowsItsColumnsWithLinks()
     {
         tas::definition("NA", "Sodium");
