@@ -1301,10 +1301,9 @@ public:
         QString sex = r[sc::Sex].trimmed();
         if (sex.isEmpty())
             sex = QStringLiteral("U");
-        const QDate dob = dayOf(r[sc::DoB]);
-        const QDate on = dayOf(r[sc::SampleDate]);
-        const QString group = AgeGroup(dob, on);
-        const int band = group.isEmpty() ? int(ageGroups().size()) : int(ageGroups().indexOf(group));
+        // The age groups are the counts' age bands (a sample without one last).
+        const int ageBand = CountsAgeBand(dayOf(r[sc::DoB]), dayOf(r[sc::SampleDate]));
+        const int band = ageBand < 0 ? int(ageGroups().size()) : ageBand;
         // The same few sites and sexes on every row: each folded once.
         const OtherKey id{foldedOnce(site), band, foldedOnce(sex)};
         auto it = m_index.constFind(id);
@@ -1314,7 +1313,7 @@ public:
             m_index.insert(id, at);
             OtherCountsRow row;
             row.site = site;
-            row.ageGroup = group;
+            row.ageGroup = ageBand < 0 ? QString() : ageGroups()[ageBand];
             row.sex = sex;
             m_out.append(row);
             m_keys.append(Key{site, band, sex});
