@@ -239,6 +239,14 @@ public:
 private:
     QString text(const db::Field& f, bool monthName)
     {
+        // Rows come by date: a sample's times are most often on one of the
+        // last few days met, found by the stored text's first ten letters
+        // without taking them apart (dates of birth vary from row to row).
+        const QStringView stored = monthName ? plainDay(f) : QStringView();
+        if (!stored.isEmpty())
+            for (const Recent& r : m_recent)
+                if (r.day == stored)
+                    return r.text;
         const QDate d = dayOf(f);
         if (!d.isValid())
             return {};
@@ -246,9 +254,43 @@ private:
         auto it = m_texts.constFind(key);
         if (it == m_texts.cend())
             it = m_texts.insert(key, dateText(d, monthName));
+        if (!stored.isEmpty() && digitsDay(stored) == d) {
+            Recent& r = m_recent[m_next++ % m_recent.size()];
+            r.day = stored.toString();
+            r.text = *it;
+        }
         return *it;
     }
+    // The first ten letters of a stored text shaped "yyyy-MM-dd", alone or
+    // followed by its time; empty for any other field.
+    static QStringView plainDay(const db::Field& f)
+    {
+        if (f.value().typeId() != QMetaType::QString)
+            return {};
+        const QString& s = *static_cast<const QString*>(f.value().constData());
+        if (s.size() < 10 || (s.size() > 10 && s[10] != QLatin1Char(' ') && s[10] != QLatin1Char('T')))
+            return {};
+        return QStringView(s).first(10);
+    }
+    // The day those letters' digits name; invalid when they are not all digits.
+    static QDate digitsDay(QStringView t)
+    {
+        int parts[3] = {0, 0, 0};
+        for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+            const char16_t ch = t[i].unicode();
+            if (ch < u'0' || ch > u'9')
+                return {};
+            int& part = parts[i < 4 ? 0 : i < 7 ? 1 : 2];
+            part = part * 10 + (ch - u'0');
+        }
+        return QDate(parts[0], parts[1], parts[2]);
+    }
+    struct Recent {
+        QString day, text;
+    };
     QHash<qint64, QString> m_texts;
+    std::array<Recent, 4> m_recent;
+    unsigned m_next = 0;
 };
 
 QString birthDate(const db::Field& f) { return storedDay(f, false); }
@@ -964,51 +1006,49 @@ public:
         // Columns 10, 19 and 20 are never set here and the others but the
         // generic results are set for every sample. The last line of the
         // sample before took the cells themselves.
-        if (m_base.isEmpty()) {
-            m_base = QStringList(GeneralFixedColumns);
-            m_genericSet.clear();
-        }
+        // The cells are written in place, the list made ready once.
+        QString* const base = m_base.data();
         for (int col : m_genericSet)
-            m_base[col] = QString();
+            base[col] = QString();
         m_genericSet.clear();
-        m_base[0] = m_days.day(r[sc::SampleDate]);
-        m_base[1] = m_days.day(r[sc::Received]);
-        m_base[2] = m_days.day(r[sc::HasD].isNull() ? r[sc::ValidatedA] : r[sc::ValidatedD]);
-        m_base[3] = QString::number(id - m_offset);
-        m_base[4] = r[sc::Chart].toString();
-        m_base[5] = r[sc::Name].toString();
-        m_base[6] = m_days.birthDate(r[sc::DoB]);
-        m_base[7] = r[sc::Age].toString();
-        m_base[8] = r[sc::Sex].toString();
-        m_base[9] = r[sc::Address].toString();
+        base[0] = m_days.day(r[sc::SampleDate]);
+        base[1] = m_days.day(r[sc::Received]);
+        base[2] = m_days.day(r[sc::HasD].isNull() ? r[sc::ValidatedA] : r[sc::ValidatedD]);
+        base[3] = QString::number(id - m_offset);
+        base[4] = r[sc::Chart].toString();
+        base[5] = r[sc::Name].toString();
+        base[6] = m_days.birthDate(r[sc::DoB]);
+        base[7] = r[sc::Age].toString();
+        base[8] = r[sc::Sex].toString();
+        base[9] = r[sc::Address].toString();
         if (!m_read.phonesByChart) {
-            m_base[11] = r[sc::Phone].toString();
+            base[11] = r[sc::Phone].toString();
         } else {
-            const auto phone = m_read.phoneOfChart.constFind(CaseBlind(m_base[4]));
-            m_base[11] = phone == m_read.phoneOfChart.cend() ? QString() : phone->phone;
+            const auto phone = m_read.phoneOfChart.constFind(CaseBlind(base[4]));
+            base[11] = phone == m_read.phoneOfChart.cend() ? QString() : phone->phone;
         }
-        m_base[12] = r[sc::GP].toString();
-        m_base[13] = r[sc::Ward].toString();
-        m_base[14] = r[sc::Clinician].toString();
-        m_base[15] = r[sc::ScientistComment].toString();
-        m_base[16] = r[sc::ConsultantComment].toString();
-        m_base[17] = r[sc::Site].toString();
-        m_base[18] = r[sc::SiteDetails].toString();
-        m_base[21] = firstField(r[sc::UrineWCC]);
-        m_base[22] = firstField(r[sc::UrineRCC]);
-        m_base[23] = r[sc::CsfWCC].toString();
-        m_base[24] = m_base[22];
-        m_base[25] = r[sc::CsfAppearance].toString();
-        m_base[26] = r[sc::FaecesGram].toString();
-        m_base[27] = r[sc::UrineGlucose].toString();
-        m_base[28] = r[sc::UrineProtein].toString();
-        m_base[29] = r[sc::UrineCrystals].toString();
+        base[12] = r[sc::GP].toString();
+        base[13] = r[sc::Ward].toString();
+        base[14] = r[sc::Clinician].toString();
+        base[15] = r[sc::ScientistComment].toString();
+        base[16] = r[sc::ConsultantComment].toString();
+        base[17] = r[sc::Site].toString();
+        base[18] = r[sc::SiteDetails].toString();
+        base[21] = firstField(r[sc::UrineWCC]);
+        base[22] = firstField(r[sc::UrineRCC]);
+        base[23] = r[sc::CsfWCC].toString();
+        base[24] = base[22];
+        base[25] = r[sc::CsfAppearance].toString();
+        base[26] = r[sc::FaecesGram].toString();
+        base[27] = r[sc::UrineGlucose].toString();
+        base[28] = r[sc::UrineProtein].toString();
+        base[29] = r[sc::UrineCrystals].toString();
         for (int k = 0; k < 7; ++k)
-            m_base[30 + k] = firstField(r[sc::Rota + k]);
+            base[30 + k] = firstField(r[sc::Rota + k]);
         if (const auto g = m_read.generics.constFind(id); g != m_read.generics.cend())
             for (const auto& [name, value] : g.value())
                 if (const int col = m_genericColumn.value(name, -1); col >= 0) {
-                    m_base[col] = value;
+                    base[col] = value;
                     m_genericSet.append(col);
                 }
         bool copy = false;
@@ -1021,7 +1061,7 @@ public:
 
         // A line keeps its cells up to the last that has a text.
         qsizetype baseCells = m_base.size();
-        while (baseCells > 0 && m_base[baseCells - 1].isEmpty())
+        while (baseCells > 0 && base[baseCells - 1].isEmpty())
             --baseCells;
         // The sample's last line takes the cells themselves rather than a copy.
         qsizetype lastLine = -1;
@@ -1043,11 +1083,12 @@ public:
                 const qsizetype n = std::max<qsizetype>(baseCells, !rec.qualifier.isEmpty() ? 21 : !rec.name.isEmpty() ? 20 : 0);
                 SurveillanceLine line;
                 if (k == lastLine) {
-                    line.cells = std::move(m_base);
-                    m_base = QStringList();
-                    // Only as long as its texts: a year's lines are many.
-                    line.cells.resize(n);
-                    line.cells.squeeze();
+                    // Only as long as its texts (a year's lines are many),
+                    // made so at once: the cells move into it, and those left
+                    // behind are each set again by the next sample.
+                    line.cells.reserve(n);
+                    for (qsizetype j = 0; j < n; ++j)
+                        line.cells.append(std::move(base[j]));
                 } else {
                     line.cells = QStringList(m_base.cbegin(), m_base.cbegin() + n);
                 }
@@ -1260,10 +1301,9 @@ public:
         QString sex = r[sc::Sex].trimmed();
         if (sex.isEmpty())
             sex = QStringLiteral("U");
-        const QDate dob = dayOf(r[sc::DoB]);
-        const QDate on = dayOf(r[sc::SampleDate]);
-        const QString group = AgeGroup(dob, on);
-        const int band = group.isEmpty() ? int(ageGroups().size()) : int(ageGroups().indexOf(group));
+        // The age groups are the counts' age bands (a sample without one last).
+        const int ageBand = CountsAgeBand(dayOf(r[sc::DoB]), dayOf(r[sc::SampleDate]));
+        const int band = ageBand < 0 ? int(ageGroups().size()) : ageBand;
         // The same few sites and sexes on every row: each folded once.
         const OtherKey id{foldedOnce(site), band, foldedOnce(sex)};
         auto it = m_index.constFind(id);
@@ -1273,7 +1313,7 @@ public:
             m_index.insert(id, at);
             OtherCountsRow row;
             row.site = site;
-            row.ageGroup = group;
+            row.ageGroup = ageBand < 0 ? QString() : ageGroups()[ageBand];
             row.sex = sex;
             m_out.append(row);
             m_keys.append(Key{site, band, sex});

@@ -30,7 +30,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSet>
+#include <QHash>
 #include <utility>
 #include <QTabBar>
 #include <QTabWidget>
@@ -372,6 +372,7 @@ void frmMicroSurveillanceSearches::startProgress(QFrame* frame, QProgressBar* ba
     // (stepProgress): a shorter fill shows and draws no bar no one could read.
     bar->setRange(0, qMax(maximum, 1));
     bar->setValue(0);
+    stepsDone[bar] = {};
     progressFrames.insert(bar, frame);
     progressShown.start();
 }
@@ -382,22 +383,28 @@ void frmMicroSurveillanceSearches::stepProgress(QProgressBar* bar, QLabel* label
     // changes, so it and its label move by whole percents, at most ten times a
     // second from 100 ms after its start, and at its last step once shown. A
     // fill shorter than that is not kept waiting for a bar no one could read:
-    // its bar takes each value without being shown or drawn.
+    // its bar, not shown, takes no value but its last (a bar takes some
+    // thousands of instructions a value even unseen, and a year's fills step
+    // tens of thousands of rows).
     const int maximum = qMax(bar->maximum(), 1);
-    // A bar set back to 0 starts counting again.
-    int& steps = stepsDone[bar];
-    const int counted = bar->value() <= bar->minimum() ? 0 : steps;
-    const int done = qMin(counted + 1, maximum);
-    steps = done;
-    const int before = bar->value() * 100 / maximum;
+    Steps& steps = stepsDone[bar];
+    // A bar set back to 0 elsewhere starts counting again.
+    if (bar->value() != steps.given && bar->value() <= bar->minimum())
+        steps = {};
+    const int before = steps.done * 100 / maximum;
+    const int done = qMin(steps.done + 1, maximum);
+    steps.done = done;
     const int percent = done * 100 / maximum;
     if (percent == before && done != 1)
         return;
     QFrame* frame = progressFrames.value(bar);
     const bool shown = frame && !frame->isHidden();
     if (!progressShown.hasExpired(100) && !(done == maximum && shown)) {
+        if (!shown && done != maximum)
+            return;
         bar->setUpdatesEnabled(false);
         bar->setValue(done);
+        steps.given = done;
         bar->setUpdatesEnabled(true);
         return;
     }
@@ -405,6 +412,7 @@ void frmMicroSurveillanceSearches::stepProgress(QProgressBar* bar, QLabel* label
     if (frame && !shown)
         frame->show();
     bar->setValue(done);
+    steps.given = done;
     if (label)
         label->setText(QStringLiteral("Fetching results ... (%1 %)").arg(percent));
 }
@@ -827,37 +835,42 @@ void frmMicroSurveillanceSearches::FillG()
         // isolate rows (the faeces rows below them are not measured). The rows
         // of one sample share their patient's texts, so a text that is the row
         // above's is passed over at once; a text that by its letters cannot
-        // widen the column is not measured, and each other text once. The rows
-        // are walked once for all the columns, each row's texts read together.
+        // widen the column is not measured, and each other text once for all
+        // the columns (the number, date, site and organism stand in both
+        // grids). The rows are walked once for all the columns, each row's
+        // texts read together.
         const QFontMetrics fm(font());
         const WidthBound bound(fm);
+        QHash<QString, int> widthOf;
         struct Widening {
             FlexGrid* grid;
             int col;
             bool isolateLine; // else the results list's line
             int widest;
             QStringView above;
-            QSet<QString> measured;
 
-            void measure(const QString& text, const WidthBound& bound, const QFontMetrics& fm)
+            void measure(const QString& text, const WidthBound& bound, const QFontMetrics& fm,
+                         QHash<QString, int>& widthOf)
             {
                 if (text.constData() == above.data() && text.size() == above.size())
                     return;
                 above = text;
-                if (bound(text) * FlexGrid::TwipsPerPixel + 100 <= widest || measured.contains(text))
+                if (bound(text) * FlexGrid::TwipsPerPixel + 100 <= widest)
                     return;
-                measured.insert(text);
-                widest = qMax(widest, fm.horizontalAdvance(text) * FlexGrid::TwipsPerPixel + 100);
+                auto known = widthOf.constFind(text);
+                if (known == widthOf.cend())
+                    known = widthOf.insert(text, fm.horizontalAdvance(text) * FlexGrid::TwipsPerPixel + 100);
+                widest = qMax(widest, known.value());
             }
         };
         std::vector<Widening> columns;
         for (int c = 0; c < g->cols(); ++c) {
-            columns.push_back({g, c, true, qMax(g->colWidth(c), 100), {}, {}});
+            columns.push_back({g, c, true, qMax(g->colWidth(c), 100), {}});
             if (c != 1 && c != 2 && c < g3->cols())
-                columns.push_back({g3, c, false, qMax(g3->colWidth(c), 100), {}, {}});
+                columns.push_back({g3, c, false, qMax(g3->colWidth(c), 100), {}});
         }
         for (Widening& w : columns) {
-            w.measure(w.grid->cellText(0, w.col), bound, fm);
+            w.measure(w.grid->cellText(0, w.col), bound, fm, widthOf);
             w.above = {};
         }
         // A row of the isolate above shares its texts but for its own cells (its
@@ -869,9 +882,9 @@ void frmMicroSurveillanceSearches::FillG()
             for (Widening& w : columns) {
                 if (w.isolateLine) {
                     if (!sameIsolate || (w.col >= 5 && w.col <= 7))
-                        w.measure(row.isolateCell(w.col), bound, fm);
+                        w.measure(row.isolateCell(w.col), bound, fm, widthOf);
                 } else if (!sameIsolate || (w.col >= 9 && w.col <= 11)) {
-                    w.measure(row.resultCell(w.col), bound, fm);
+                    w.measure(row.resultCell(w.col), bound, fm, widthOf);
                 }
             }
             above = &row;

@@ -130,9 +130,14 @@ private:
     void widenToText(FlexGrid* grid, int col, int row);
     // The counts already stand for this Start: FillG need not count again.
     bool countsCurrent = false;
-    // When a progress bar was last drawn, and the steps each bar has counted.
+    // When a progress bar was last drawn, and the steps each bar has counted
+    // with the value it was last given.
     QElapsedTimer progressShown;
-    QHash<const QProgressBar*, int> stepsDone;
+    struct Steps {
+        int done = 0;
+        int given = 0;
+    };
+    QHash<const QProgressBar*, Steps> stepsDone;
     // The frame each bar stands in, shown once its fill has run 100 ms.
     QHash<const QProgressBar*, QFrame*> progressFrames;
     // What a Start shows, made from one read of the period, while it fills its

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
@@ -444,6 +445,37 @@ private slots:
         }
         QCOMPARE(organisms, (QStringList{"E. coli", "S. aureus"}));
         QVERIFY(f.cmdRecalc->isEnabled());
+    }
+
+    // Each column of the isolate list is as wide as its widest text, heading
+    // included, however many texts it holds and in whatever order: the
+    // longest organism name stands between shorter ones, a name of wide
+    // letters beside a longer one of narrow letters, and the widest of the
+    // column is met neither first nor last.
+    void eachIsolateColumnIsAsWideAsItsWidestText()
+    {
+        const QStringList organisms = {QStringLiteral("E. coli"), QStringLiteral("WWWWWWWW"),
+                                       QStringLiteral("Streptococcus pneumoniae group illiterati"),
+                                       QStringLiteral("iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii"),
+                                       QStringLiteral("Klebsiella pneumoniae"), QStringLiteral("MMMMMMMMMMMMMM")};
+        for (int k = 0; k < organisms.size(); ++k) {
+            addSample({.typed = k + 1, .sampleDate = QDateTime(QDate(2026, 3, 1 + k), QTime(9, 0)),
+                       .sex = QStringLiteral("F")});
+            addIsolate(k + 1, 1, QStringLiteral("Group %1").arg(k % 2 ? QStringLiteral("long name") : QString()),
+                       organisms[k]);
+            addSensitivity(k + 1, 1, k % 2 ? QStringLiteral("AMP") : QStringLiteral("GENTAMICIN"), QStringLiteral("S"));
+        }
+        auto& f = openSearch();
+        choose(f, {"Urine", "Faeces"});
+        f.cmdRecalc->click();
+        QCOMPARE(f.g->rows(), organisms.size() + 1);
+        const QFontMetrics fm(f.font());
+        for (int c = 0; c < f.g->cols(); ++c) {
+            int widest = 100;
+            for (int r = 0; r < f.g->rows(); ++r)
+                widest = qMax(widest, fm.horizontalAdvance(f.g->textMatrix(r, c)) * qv::FlexGrid::TwipsPerPixel + 100);
+            QCOMPARE(f.g->colWidth(c), widest);
+        }
     }
 
     void doubleClickOnACommentMarkOpensTheComments()
