@@ -629,7 +629,8 @@ bool frmEditSemen::savesEnabled() const
 
 bool frmEditSemen::validated() const
 {
-    return cmdValidate->text() == QLatin1String("&VALID");
+    // The analysis as read; the button's caption only shows it.
+    return m_results->existed() && m_results->loaded(QStringLiteral("Valid")).toInt() == 1;
 }
 
 void frmEditSemen::enableSaves(bool on)
@@ -1199,8 +1200,6 @@ void frmEditSemen::cmdValidate_Click()
         what.resultsValid = true;
         if (!store(sampleSave(what), QStringLiteral("cmdValidate_Click"))) {
             cmdValidate->setText(validated() ? QStringLiteral("&VALID") : QStringLiteral("&Validate"));
-            if (cmdValidate->text() == QLatin1String("Validating"))
-                cmdValidate->setText(QStringLiteral("&Validate"));
             return;
         }
         UPDATEMRU(m_typed, cMRU);
