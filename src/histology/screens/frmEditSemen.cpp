@@ -1266,7 +1266,8 @@ void frmEditSemen::cmdOrderSemen_Click()
 
 void frmEditSemen::lblSemenMorph_Click()
 {
-    if (!fraSpecimen->isEnabled())
+    // A validated analysis (its boxes shown disabled) keeps its title.
+    if (validated())
         return;
     const QString title = NextMorphologyTitle(lblSemenMorph->text());
     lblSemenMorph->setText(title);
@@ -1309,7 +1310,7 @@ void frmEditSemen::cmbConsistency_Key(const QString& key)
 void frmEditSemen::udMotility_Click(int index, bool up)
 {
     QLineEdit* box = txtMotility[size_t(index)];
-    if (!box->isEnabled())
+    if (validated())
         return;
     box->setFocus();
     const int value = qBound(0, box->text().trimmed().toInt() + (up ? 5 : -5), 100);
