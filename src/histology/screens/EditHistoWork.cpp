@@ -354,9 +354,9 @@ void frmEditHisto::cmdCVal_Click()
 void frmEditHisto::validateReport(CaseDept d)
 {
     const bool histo = d == CaseDept::Histology;
-    QPushButton* button = histo ? cmdHVal : cmdCVal;
     EditRecord* report = histo ? m_histo : m_cyto;
-    const bool validate = button->text() == QLatin1String("Validate");
+    // The report's mark as shown (set with the button's caption).
+    const bool validate = !(histo ? m_histoLocked : m_cytoLocked);
     const QString refusal = ValidationRefusal(UserMemberOf, validate);
     if (!refusal.isEmpty()) {
         iMsg(refusal, vbInformation);

@@ -630,7 +630,8 @@ bool frmEditSemen::savesEnabled() const
 
 bool frmEditSemen::validated() const
 {
-    return cmdValidate->text() == QLatin1String("&VALID");
+    // The analysis as read; the button's caption only shows it.
+    return m_results->existed() && m_results->loaded(QStringLiteral("Valid")).toInt() == 1;
 }
 
 void frmEditSemen::enableSaves(bool on)
@@ -1201,8 +1202,6 @@ void frmEditSemen::cmdValidate_Click()
         what.resultsValid = true;
         if (!store(sampleSave(what), QStringLiteral("cmdValidate_Click"))) {
             cmdValidate->setText(validated() ? QStringLiteral("&VALID") : QStringLiteral("&Validate"));
-            if (cmdValidate->text() == QLatin1String("Validating"))
-                cmdValidate->setText(QStringLiteral("&Validate"));
             return;
         }
         UPDATEMRU(m_typed, cMRU);
@@ -1269,7 +1268,8 @@ void frmEditSemen::cmdOrderSemen_Click()
 
 void frmEditSemen::lblSemenMorph_Click()
 {
-    if (!fraSpecimen->isEnabled())
+    // A validated analysis (its boxes shown disabled) keeps its title.
+    if (validated())
         return;
     const QString title = NextMorphologyTitle(lblSemenMorph->text());
     lblSemenMorph->setText(title);
@@ -1312,7 +1312,7 @@ void frmEditSemen::cmbConsistency_Key(const QString& key)
 void frmEditSemen::udMotility_Click(int index, bool up)
 {
     QLineEdit* box = txtMotility[size_t(index)];
-    if (!box->isEnabled())
+    if (validated())
         return;
     box->setFocus();
     const int value = qBound(0, box->text().trimmed().toInt() + (up ? 5 : -5), 100);

@@ -389,6 +389,7 @@ void CumulativeHistory::clearSampleColumns()
     const PreviousCount pc = previousCount(0);
     udPrevious->setRange(0, pc.maximum);
     udPrevious->setValue(pc.shown);
+    m_previousShown = pc.shown;
     lblPrevious->setText(QString::number(pc.shown));
 }
 
@@ -439,6 +440,7 @@ void CumulativeHistory::FillResultGrid()
     const PreviousCount pc = previousCount(int(m_grid.samples.size()));
     udPrevious->setRange(0, pc.maximum);
     udPrevious->setValue(pc.shown);
+    m_previousShown = pc.shown;
     lblPrevious->setText(QString::number(pc.shown));
 }
 

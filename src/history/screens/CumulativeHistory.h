@@ -182,6 +182,8 @@ protected:
                        bool tips = false);
 
     history::CumulativeGrid& mutableGrid() { return m_grid; }
+    // The count of previous samples shown (lblPrevious shows it).
+    int previousShown() const { return m_previousShown; }
     // A fresh grid on the samples; false, leaving the grid as it is, when there are none.
     bool startGrid(const QList<history::CumulativeSample>& samples);
     void clearSampleColumns();
@@ -195,6 +197,7 @@ private:
     void FillgDemRows();
 
     history::CumulativeGrid m_grid;
+    int m_previousShown = 0;
 };
 
 } // namespace qv

@@ -148,7 +148,7 @@ bool frmCopyTo::linesChanged() const
         const QComboBox* box = col == ColWard ? cmbWard : col == ColClinician ? cmbClinician : col == ColGP ? cmbGP
                                                                                 : col == ColDestination ? cmbPrinter
                                                                                                         : nullptr;
-        if (box && box->isVisible() && box->currentText() != g->textMatrix(m_editRow, col))
+        if (box && box == m_editBox && box->currentText() != g->textMatrix(m_editRow, col))
             return true;
     }
     return false;
@@ -207,6 +207,7 @@ void frmCopyTo::paint()
 
 void frmCopyTo::hideBoxes()
 {
+    m_editBox = nullptr;
     for (QComboBox* c : {cmbWard, cmbClinician, cmbGP, cmbPrinter})
         c->hide();
 }
@@ -218,6 +219,7 @@ void frmCopyTo::floatBox(QComboBox* box, int row, int col)
     box->setGeometry(r.left(), r.top(), qMax(r.width(), 80), qMax(r.height(), box->sizeHint().height()));
     box->setEditText(g->textMatrix(row, col));
     m_editRow = row;
+    m_editBox = box;
     box->show();
     box->setFocus();
 }
@@ -289,20 +291,20 @@ void frmCopyTo::g_GotFocus()
         const int row = m_editRow;
         if (row >= 1 && row <= m_lines.size()) {
             CopyRecipient& l = m_lines[row - 1];
-            if (cmbWard->isVisible()) {
+            if (m_editBox == cmbWard) {
                 cmbWard_LostFocus();
                 l.ward = cmbWard->currentText();
                 l.gp.clear();
-            } else if (cmbClinician->isVisible()) {
+            } else if (m_editBox == cmbClinician) {
                 cmbClinician_LostFocus();
                 l.clinician = cmbClinician->currentText();
                 l.gp.clear();
-            } else if (cmbGP->isVisible()) {
+            } else if (m_editBox == cmbGP) {
                 cmbGP_LostFocus();
                 l.gp = cmbGP->currentText();
                 l.ward.clear();
                 l.clinician.clear();
-            } else if (cmbPrinter->isVisible()) {
+            } else if (m_editBox == cmbPrinter) {
                 l.destination = cmbPrinter->currentText();
             }
             if (l.device.isEmpty() && l.named())
@@ -332,7 +334,10 @@ void frmCopyTo::cmdClear_Click(int index)
         else
             l.gp.clear();
     }
-    (index == ColWard ? cmbWard : index == ColClinician ? cmbClinician : cmbGP)->hide();
+    QComboBox* cleared = index == ColWard ? cmbWard : index == ColClinician ? cmbClinician : cmbGP;
+    cleared->hide();
+    if (m_editBox == cleared)
+        m_editBox = nullptr;
     adjustBlanks(m_lines);
     paint();
 }

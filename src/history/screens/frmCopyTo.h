@@ -69,6 +69,8 @@ private:
     bool linesChanged() const;
     bool saveLines();
     int m_editRow = -1;
+    // The box open over a cell of m_editRow (none when every box is hidden).
+    QComboBox* m_editBox = nullptr;
     bool m_loaded = false;
 };
 

@@ -129,7 +129,7 @@ void frmFullImm::bPrint_Click()
 // page a document of its own; the rows are the grid's.
 void frmFullImm::printReport()
 {
-    const int previous = lblPrevious->text().toInt();
+    const int previous = previousShown();
     const int pages = previous / 7 + 1;
     const int shown = qMin(int(grid().samples.size()), previous + 1);
     LinePrinter& p = Printer().newDocument();

@@ -171,7 +171,7 @@ void frmPatientNotePad::Form_Activate()
         trap(frmpatientnotepad::kModule, QStringLiteral("Form_Load"), [&] { Load(); });
         m_loaded = true;
     }
-    if (lblSampleIDD->text().isEmpty())
+    if (m_sampleShown.isEmpty())
         unload();
 }
 
@@ -183,6 +183,7 @@ void frmPatientNotePad::LoadDemo()
                        "FROM Demographics WHERE SampleID = ?"),
         {qint64(Val(SampleID))});
     if (rows.isEmpty()) {
+        m_sampleShown.clear();
         lblSampleIDD->clear();
         return;
     }
@@ -192,7 +193,8 @@ void frmPatientNotePad::LoadDemo()
                    ? Format(f.toDateTime(), QStringLiteral("dd/mm/yyyy hh:nn:ss"))
                    : f.toString();
     };
-    lblSampleIDD->setText(r[QStringLiteral("SampleID")].toString());
+    m_sampleShown = r[QStringLiteral("SampleID")].toString();
+    lblSampleIDD->setText(m_sampleShown);
     m_chart = r[QStringLiteral("Chart")].toString();
     lblChartNoD->setText(m_chart);
     const QString name = r[QStringLiteral("PatName")].toString();
@@ -260,7 +262,7 @@ bool frmPatientNotePad::addTyped(int index)
         return true;
     const bool ok = trap(frmpatientnotepad::kModule, QStringLiteral("cmdAddComments_Click"), [&] {
         NoteKey key = noteKey();
-        key.sampleId = qint64(Val(lblSampleIDD->text()));
+        key.sampleId = qint64(Val(m_sampleShown));
         const Note n = addNote(key, tabCaption(index), box->toPlainText(), UserName);
         addNoteRow(index, n);
         box->clear();

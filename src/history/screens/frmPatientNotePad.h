@@ -62,6 +62,8 @@ private:
     bool noteTyped(int index) const;
 
     QString m_chart;
+    // The sample whose details were read (the label shows it); empty when none.
+    QString m_sampleShown;
     // The text Edit took into each note box: a note taken back unchanged is
     // still stored, so leaving then loses nothing.
     std::array<QString, 4> m_takenForEdit;

@@ -104,13 +104,14 @@ frmRFT::frmRFT(QWidget* parent) : Screen(parent)
 
     connect(grdPTimes, &FlexGrid::clicked, this, [this] { grdPTimes_Click(); });
     connect(udPage, &QSpinBox::valueChanged, this, [this](int v) {
-        if (v >= 1 && lblCurrentPage->text() != QString::number(v)) {
+        if (v >= 1 && v != m_shownPage) {
             // Another page shows its own notes: typed notes are asked about first.
             if (!leaveGuard().mayLeave()) {
                 const QSignalBlocker block(udPage);
                 udPage->setValue(m_shownPage);
                 return;
             }
+            m_shownPage = v;
             lblCurrentPage->setText(QString::number(v));
             udPage_MouseUp();
         }
@@ -182,7 +183,8 @@ void frmRFT::showPrinting()
     const std::optional<Printing> p = currentPrinting();
     const int pages = p ? pagesPerReport(SampleID, *p) : 0;
     lblTotalPages->setText(QString::number(pages));
-    lblCurrentPage->setText(pages > 0 ? QStringLiteral("1") : QStringLiteral("0"));
+    m_shownPage = pages > 0 ? 1 : 0;
+    lblCurrentPage->setText(QString::number(m_shownPage));
     udPage->blockSignals(true);
     udPage->setRange(pages > 0 ? 1 : 0, pages);
     udPage->setValue(pages > 0 ? 1 : 0);
@@ -211,10 +213,10 @@ void frmRFT::udPage_MouseUp()
 void frmRFT::FillReport()
 {
     rtb->clear();
-    const int page = lblCurrentPage->text().toInt();
+    // The page chosen (the label shows it).
+    const int page = m_shownPage;
     const std::optional<Printing> p = currentPrinting();
     m_shownRow = grdPTimes->row();
-    m_shownPage = page;
     m_notesOf = p;
     if (page == 0 || !p) {
         txtNotes->clear();

@@ -284,7 +284,7 @@ void FaecesWorksheetSection::FillHistoricalFaeces()
             grdDay[size_t(d)]->clear();
             grdDay[size_t(d)]->setFormatString(QLatin1String(FaecesWorksheetSectionFile::HistoryFormats[d]));
         }
-        const auto history = WorksheetHistory(f.shownSample(), lblViewOrganism->text().toInt());
+        const auto history = WorksheetHistory(f.shownSample(), udHistoricalFaecesView->value());
         for (int d = 0; d < 3; ++d) {
             for (const HistoryLine& line : history[size_t(d)])
                 grdDay[size_t(d)]->addItem(line);

@@ -288,7 +288,8 @@ void frmEditMicroExternals::ShowSaveButton(bool visible)
 
 bool frmEditMicroExternals::markedForDeletion(int row) const
 {
-    return grdExt->cellBackColor(row, 0) == MicroExternalScreensFile::Yellow;
+    // The mark rides with the row (as its data); yellow only shows it.
+    return grdExt->rowData(row).toBool();
 }
 
 void frmEditMicroExternals::grdExt_Click(int row, int col)
@@ -315,9 +316,11 @@ void frmEditMicroExternals::grdExt_Click(int row, int col)
         if (test.trimmed().isEmpty())
             return;
         if (markedForDeletion(row)) {
+            grdExt->setRowData(row, QVariant());
             grdExt->setCellBackColor(row, 0, QColor());
             grdExt->setCellForeColor(row, 0, QColor());
         } else {
+            grdExt->setRowData(row, true);
             grdExt->setCellBackColor(row, 0, MicroExternalScreensFile::Yellow);
             grdExt->setCellForeColor(row, 0, Qt::black);
             cmdDelete->setEnabled(true);

@@ -66,8 +66,9 @@ void frmValidateAll::showEvent(QShowEvent* e)
 void frmValidateAll::Form_Activate()
 {
     loadBoxes();
-    for (const QCheckBox* c : chkSections)
-        if (c->isEnabled())
+    // Closed when no section is offered (as read, not as the boxes look).
+    for (const ValidateAllBox& b : m_boxes)
+        if (b.enabled)
             return;
     unload();
 }
@@ -77,10 +78,9 @@ void frmValidateAll::cmdValidateMicro_Click()
     trap(QStringLiteral("frmValidateAll"), QStringLiteral("cmdValidateMicro_Click"), [&] {
         loadBoxes();
         auto boxes = m_boxes;
-        for (int i = 0; i < ValidateAllSections; ++i) {
-            boxes[size_t(i)].enabled = chkSections[size_t(i)]->isEnabled();
+        // The ticks are the user's; which sections are offered is as read.
+        for (int i = 0; i < ValidateAllSections; ++i)
             boxes[size_t(i)].ticked = chkSections[size_t(i)]->isChecked();
-        }
         // One transaction: a failure validates no section and says so.
         writeOrTell(QStringLiteral("frmValidateAll"), QStringLiteral("cmdValidateMicro_Click"), cmdValidateMicro->text(),
                     [&] { ValidateTickedSections(SampleIDToValidate, boxes, UserName); });

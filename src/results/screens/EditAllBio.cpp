@@ -641,7 +641,8 @@ void EditAllBio::gBio_Click(int row, int col)
             return;
         }
         if (col == editallbio::col::Print) {
-            if (gBio->cellBackColor(row, editallbio::col::Print) != colourFromStored(0x0000FF))
+            // A result that may not be printed (its cell shown blue) keeps its mark.
+            if (rec->Printable)
                 gBio->setCellPicture(row, editallbio::col::Print,
                                      gBio->cellPicture(row, editallbio::col::Print) == GridPicture::Tick ? GridPicture::Cross
                                                                                         : GridPicture::Tick);

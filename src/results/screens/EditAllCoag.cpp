@@ -365,6 +365,8 @@ void EditAllCoag::setSaveEnabled(bool on)
 
 void EditAllCoag::setValidCaption(bool valid)
 {
+    // The button shows the state; what the tab decides on is m_valid.
+    m_valid = valid;
     cmdValidateCoag->setText(valid ? QStringLiteral("VALID") : QStringLiteral("&Validate"));
 }
 
@@ -1037,7 +1039,7 @@ bool EditAllCoag::saveForPrint(bool)
     if (n == 0)
         return false;
     // What the report prints is validated as shown, with what was typed.
-    const bool validate = cmdValidateCoag->text() == QLatin1String("&Validate");
+    const bool validate = !m_valid;
     if (detailsChanged() || validate) {
         SaveCoag(validate ? CoagMark::Validate : CoagMark::Keep);
         takeShownAsStored();

@@ -569,6 +569,7 @@ void frmEditAll::markDemographicsChanged()
 
 void frmEditAll::setDemographicsSaveEnabled(bool on)
 {
+    m_demoSaveOffered = on;
     cmdSaveDemographics->setEnabled(on);
     cmdSaveInc->setEnabled(on);
 }
@@ -646,6 +647,7 @@ void frmEditAll::EnableDemographicEntry(bool enabled)
         // The address lines too: validated details take no save of them.
         for (QLineEdit* b : {txtAandE, txtName, txtDoB, txtAge, txtSex, taddress[0], taddress[1]})
             b->setReadOnly(!enabled);
+        m_demoPanelShown = true;
         statusPanel[3]->setText(enabled ? QStringLiteral("Check Demographics") : QStringLiteral("Demographics Validated"));
         statusPanel[3]->setFrameShadow(enabled ? QFrame::Raised : QFrame::Sunken);
     });
@@ -1025,7 +1027,7 @@ bool frmEditAll::ValidateDemographics(bool validate, std::optional<db::Values> s
         if (validate) {
             if (!shown && m_demo->existed())
                 shown = editalldemographics::shownAsRead(*m_demo);
-            if (cmdSaveDemographics->isEnabled() && !SaveDemographics()) {
+            if (m_demoSaveOffered && !SaveDemographics()) {
                 saveRefused = true;
                 return;
             }

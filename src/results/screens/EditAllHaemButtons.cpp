@@ -421,7 +421,7 @@ void EditAllHaem::bValidateHaem_Click()
         if (n == 0)
             return;
         if (!isValidated()) {
-            if (f.cmdDemoVal->text() == QLatin1String("&Validate")) {
+            if (!f.demographicsValidated()) {
                 if (iMsg(QStringLiteral("Do you wish to validate demographics?"), vbYesNo + vbQuestion) != vbYes)
                     return;
                 if (!f.ValidateDemographics(true))

@@ -74,6 +74,7 @@ void BioTransferScreen::Form_Load(frmEditAll& entry)
         m_sample = entry.sampleID();
         ClearFGrid(grdB2I);
         m_listed.clear();
+        m_chosen.clear();
         if (EditAllBio* bio = bioTab(entry)) {
             FlexGrid* g = bio->gBio;
             // Each row listed keeps the result it stands for (its code and its
@@ -98,7 +99,16 @@ void BioTransferScreen::grdB2I_Click()
     const int row = grdB2I->row();
     if (row < grdB2I->fixedRows() || grdB2I->textMatrix(row, 0).isEmpty())
         return;
-    const QColor c = grdB2I->cellBackColor(row, grdB2I->col()) == kChosen ? frmbio2imm::kWhite : kChosen;
+    bool ok = false;
+    const int i = grdB2I->rowData(row).toInt(&ok);
+    if (!ok)
+        return;
+    const bool chosen = !m_chosen.contains(i);
+    if (chosen)
+        m_chosen.insert(i);
+    else
+        m_chosen.remove(i);
+    const QColor c = chosen ? kChosen : frmbio2imm::kWhite;
     grdB2I->setCellBackColor(row, 0, c);
     grdB2I->setCellBackColor(row, 1, c);
 }
@@ -106,9 +116,12 @@ void BioTransferScreen::grdB2I_Click()
 QStringList BioTransferScreen::chosen() const
 {
     QStringList out;
-    for (int r = grdB2I->fixedRows(); r < grdB2I->rows(); ++r)
-        if (grdB2I->cellBackColor(r, 0) == kChosen && !grdB2I->textMatrix(r, 0).isEmpty())
+    for (int r = grdB2I->fixedRows(); r < grdB2I->rows(); ++r) {
+        bool ok = false;
+        const int i = grdB2I->rowData(r).toInt(&ok);
+        if (ok && m_chosen.contains(i) && !grdB2I->textMatrix(r, 0).isEmpty())
             out.append(grdB2I->textMatrix(r, 0));
+    }
     return out;
 }
 
@@ -119,7 +132,7 @@ void BioTransferScreen::cmdCopy_Click()
     for (int r = grdB2I->fixedRows(); r < grdB2I->rows(); ++r) {
         bool ok = false;
         const int i = grdB2I->rowData(r).toInt(&ok);
-        if (grdB2I->cellBackColor(r, 0) != kChosen || !ok || i < 0 || i >= m_listed.size())
+        if (!ok || !m_chosen.contains(i) || i < 0 || i >= m_listed.size())
             continue;
         rows.append(m_listed[i]);
         names.insert(m_listed[i].code.trimmed(), grdB2I->textMatrix(r, 0).trimmed());

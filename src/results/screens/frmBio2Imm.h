@@ -5,6 +5,7 @@
 #include "frame/widgets/Screen.h"
 #include "results/ChemistryStore.h"
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
 class QLabel;
@@ -43,6 +44,8 @@ private:
     qint64 m_sample = 0;
     // The result behind each row listed (the row's data is its place here).
     QList<ShownResult> m_listed;
+    // The rows chosen (their places in m_listed); red shows them.
+    QSet<int> m_chosen;
 };
 
 class frmBio2Imm final : public BioTransferScreen {

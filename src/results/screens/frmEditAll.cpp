@@ -357,7 +357,7 @@ void frmEditAll::connectHandlers()
     // Status bar: the raised "Check Demographics" panel goes to the demographics tab.
     onClick(statusPanel[3], [this] {
         trap(frmeditall::kModule, QStringLiteral("StatusBar1_PanelClick"), [&] {
-            if (!statusPanel[3]->text().isEmpty() && !m_demoValid)
+            if (m_demoPanelShown && !m_demoValid)
                 ssTabAll->setCurrentIndex(TabDemographics);
         });
     });

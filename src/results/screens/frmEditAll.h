@@ -473,6 +473,12 @@ private:
     bool m_demoValid = false;
     bool m_fasting = false;
     bool m_chartForeign = false;
+    // The details' save is offered (its buttons lit, as they are until the
+    // first sample is read): validating saves them first.
+    bool m_demoSaveOffered = true;
+    // The status bar's demographics panel says whether the details are checked
+    // (it is blank until a sample's details were first shown).
+    bool m_demoPanelShown = false;
     bool m_demographicsCleared = false;
     // The seven comment boxes as last read, by discipline's place (a box
     // saved since still counts as changed: a save may be undone by the

@@ -39,26 +39,18 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
     return b;
 }
 
-bool anyHighlighted(const FlexGrid* g, const QColor& colour)
-{
-    for (int r = g->fixedRows(); r < g->rows(); ++r)
-        if (g->cellBackColor(r, 0) == colour)
-            return true;
-    return false;
-}
-
 // After a copy refused because a main result was validated meanwhile: the
 // repeats of validated results lose their highlight (they can no longer be
 // copied), the others keep it.
 void dropRefusedHighlights(FlexGrid* g, const QList<RepeatRow>& rows, const QString& dept, qint64 sample,
-                           const QColor& colour, int cells)
+                           QSet<int>& marked, int cells)
 {
     for (int r = g->fixedRows(); r < g->rows(); ++r) {
         bool ok = false;
         const int i = g->rowData(r).toInt(&ok);
-        if (g->cellBackColor(r, 0) != colour || !ok || i < 0 || i >= rows.size()
-            || !MainResultValidated(dept, sample, rows[i]))
+        if (!ok || !marked.contains(i) || i < 0 || i >= rows.size() || !MainResultValidated(dept, sample, rows[i]))
             continue;
+        marked.remove(i);
         for (int col = 0; col < cells; ++col)
             g->setCellBackColor(r, col, QColor());
     }
@@ -143,6 +135,7 @@ void ChemistryRepeatViewer::FillList()
     trap(objectName(), QStringLiteral("FillList"), [&] {
         m_filled = true;
         m_rows.clear();
+        m_marked.clear();
         ClearFGrid(g);
         QStringList shown;
         if (const auto* t = dynamic_cast<const ChemistryTab*>(m_entry.departmentTab(tabOf(m_dept))))
@@ -161,7 +154,9 @@ void ChemistryRepeatViewer::FillList()
 
 bool ChemistryRepeatViewer::highlighted(int row) const
 {
-    return g->cellBackColor(row, 0) == kRed;
+    bool ok = false;
+    const int i = g->rowData(row).toInt(&ok);
+    return ok && m_marked.contains(i);
 }
 
 void ChemistryRepeatViewer::g_Click(int row)
@@ -177,10 +172,14 @@ void ChemistryRepeatViewer::g_Click(int row)
         // A validated main result is not replaced from here.
         if (MainResultValidated(m_dept, m_entry.sampleID(), m_rows[i]))
             return;
-        g->setCellBackColor(row, 0, highlighted(row) ? QColor() : kRed);
-        for (int r = g->fixedRows(); r < g->rows(); ++r)
-            if (highlighted(r))
-                cmdCopy->show();
+        const bool mark = !m_marked.contains(i);
+        if (mark)
+            m_marked.insert(i);
+        else
+            m_marked.remove(i);
+        g->setCellBackColor(row, 0, mark ? kRed : QColor());
+        if (!m_marked.isEmpty())
+            cmdCopy->show();
     });
 }
 
@@ -219,8 +218,8 @@ void ChemistryRepeatViewer::cmdCopy_Click()
 
 void ChemistryRepeatViewer::dropRefusedHighlights()
 {
-    frmviewrepeats::dropRefusedHighlights(g, m_rows, m_dept, m_entry.sampleID(), kRed, 1);
-    cmdCopy->setVisible(frmviewrepeats::anyHighlighted(g, kRed));
+    frmviewrepeats::dropRefusedHighlights(g, m_rows, m_dept, m_entry.sampleID(), m_marked, 1);
+    cmdCopy->setVisible(!m_marked.isEmpty());
 }
 
 void ChemistryRepeatViewer::cmdDelete_Click()
@@ -300,6 +299,7 @@ void frmCoagRepeats::FillList()
 {
     trap(objectName(), QStringLiteral("FillList"), [&] {
         m_rows.clear();
+        m_marked.clear();
         ClearFGrid(grdRep);
         const std::optional<qint64> n = results::sampleNumber(SampleID);
         if (n)
@@ -325,7 +325,12 @@ void frmCoagRepeats::grdRep_Click(int row)
         // A validated main result is not replaced from here.
         if (!n || MainResultValidated(QStringLiteral("Coag"), *n, m_rows[i]))
             return;
-        const QColor c = grdRep->cellBackColor(row, 0) == kYellow ? QColor() : kYellow;
+        const bool mark = !m_marked.contains(i);
+        if (mark)
+            m_marked.insert(i);
+        else
+            m_marked.remove(i);
+        const QColor c = mark ? kYellow : QColor();
         for (int col = 0; col < 3; ++col)
             grdRep->setCellBackColor(row, col, c);
         cmdCopy->setEnabled(true);
@@ -341,14 +346,14 @@ void frmCoagRepeats::cmdCopy_Click()
     for (int r = grdRep->fixedRows(); r < grdRep->rows(); ++r) {
         bool ok = false;
         const int i = grdRep->rowData(r).toInt(&ok);
-        if (grdRep->cellBackColor(r, 0) == kYellow && ok && i >= 0 && i < m_rows.size())
+        if (ok && m_marked.contains(i) && i >= 0 && i < m_rows.size())
             chosen.append(m_rows[i]);
     }
     const bool done = SaveOrTell(objectName(), QStringLiteral("cmdCopy_Click"), QStringLiteral("results"),
                                  QString::number(*n), [&] { CopyRepeatsToMain(QStringLiteral("Coag"), *n, chosen, Clock::now()); },
                                  [&] {
-                                     frmviewrepeats::dropRefusedHighlights(grdRep, m_rows, QStringLiteral("Coag"), *n, kYellow, 3);
-                                     cmdCopy->setEnabled(frmviewrepeats::anyHighlighted(grdRep, kYellow));
+                                     frmviewrepeats::dropRefusedHighlights(grdRep, m_rows, QStringLiteral("Coag"), *n, m_marked, 3);
+                                     cmdCopy->setEnabled(!m_marked.isEmpty());
                                  });
     if (!done)
         return;

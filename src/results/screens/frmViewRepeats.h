@@ -6,6 +6,7 @@
 #include "frame/widgets/Screen.h"
 #include "results/RepeatViewers.h"
 #include <QList>
+#include <QSet>
 
 class QLabel;
 class QProgressBar;
@@ -46,6 +47,8 @@ private:
     frmEditAll& m_entry;
     QString m_dept;
     QList<RepeatRow> m_rows;
+    // The repeats highlighted to be copied (their places in m_rows).
+    QSet<int> m_marked;
     bool m_filled = false;
 };
 
@@ -99,6 +102,8 @@ protected:
 private:
     void reloadCoagulation();
     QList<RepeatRow> m_rows;
+    // The repeats highlighted to be copied (their places in m_rows).
+    QSet<int> m_marked;
 };
 
 class frmEditToxicology final : public Screen {

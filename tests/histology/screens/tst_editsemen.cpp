@@ -304,6 +304,49 @@ private slots:
         QCOMPARE(scalar("SELECT Valid FROM Demographics WHERE SampleID = ?", 46 + tst_editsemen::Offset), 1);
     }
 
+    // A Validate that stored nothing leaves the button as the analysis now
+    // stands, and the next click takes the road that state calls for: an
+    // analysis validated at another workstation meanwhile shows VALID and asks
+    // for the password to un-validate; a failed write leaves it to validate.
+    void aValidationThatStoredNothingLeavesTheAnalysisAsItStands_data()
+    {
+        QTest::addColumn<bool>("validatedElsewhere");
+        QTest::newRow("validated at another workstation: VALID, the next click un-validates") << true;
+        QTest::newRow("the write failed: Validate, the next click validates") << false;
+    }
+    void aValidationThatStoredNothingLeavesTheAnalysisAsItStands()
+    {
+        QFETCH(bool, validatedElsewhere);
+        const qint64 id = 50 + tst_editsemen::Offset;
+        db::exec(0, "INSERT INTO Demographics (SampleID, PatName, Ward, Sex, Valid, Hospital) "
+                    "VALUES (?, 'John Byrne', 'Ward A', 'M', 0, 'Pellbrook')",
+                 {id});
+        db::exec(0, "INSERT INTO SemenResults (SampleID, Volume, SemenCount, Valid) VALUES (?, '3', '45', 0)", {id});
+        auto f = openSemen("50");
+        QVERIFY(!f->validated());
+        qv::BoxHook::reset();
+        if (validatedElsewhere) {
+            db::Connection other;
+            QVERIFY(qvtest::openSecond(other));
+            db::exec(other, "UPDATE SemenResults SET Valid = 1 WHERE SampleID = ?", {id});
+            f->cmdValidate->click();
+        } else {
+            RefuseWrites refuse("SemenResults", "UPDATE");
+            f->cmdValidate->click();
+        }
+        QVERIFY(!qv::BoxHook::texts().isEmpty());
+        QCOMPARE(f->validated(), validatedElsewhere);
+        QCOMPARE(f->cmdValidate->text(), validatedElsewhere ? QStringLiteral("&VALID") : QStringLiteral("&Validate"));
+        QCOMPARE(scalar("SELECT Valid FROM SemenResults WHERE SampleID = ?", id), validatedElsewhere ? 1 : 0);
+
+        qv::BoxHook::reset();
+        qv::BoxHook::push(QStringLiteral("wrong"));
+        f->cmdValidate->click();
+        QCOMPARE(qv::BoxHook::texts().contains(QStringLiteral("Unvalidate ! Enter Password")), validatedElsewhere);
+        QCOMPARE(scalar("SELECT Valid FROM SemenResults WHERE SampleID = ?", id), 1);
+        QVERIFY(f->validated());
+    }
+
     // An analysis validated at another workstation after it was opened stays
     // as validated: Save and Save & Hold are refused in one sentence and
     // write nothing, not the count, not the morphology rows; the analysis
