@@ -728,11 +728,13 @@ QDate haemSummaryDay()
     return last.isNull() ? QDate() : last.toDateTime().date().addDays(-1);
 }
 
-// The same read on the driver; returns the rows listed.
+// The same read on the driver; returns the rows listed. The row's validation
+// and operator come too: the list keeps them as read, so that validating a
+// block writes over no row another bench has changed since.
 int haemSummaryBare(const QDate& day)
 {
     Bare read{QStringLiteral("SELECT H.SampleID, D.Chart, D.DoB, D.PatName, D.Clinician, D.GP, H.WBC, H.RBC, H.Hgb, "
-                             "H.MCV, H.Plt, H.ESR, H.cFilm, H.MonoSpot, H.RetA "
+                             "H.MCV, H.Plt, H.ESR, H.cFilm, H.MonoSpot, H.RetA, H.Valid, H.Operator "
                              "FROM HaemResults H LEFT JOIN Demographics D ON D.SampleID = H.SampleID "
                              "WHERE H.RunDateTime >= ? AND H.RunDateTime < ? ORDER BY H.SampleID")};
     int rows = 0;
