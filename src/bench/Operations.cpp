@@ -704,7 +704,7 @@ int eodBare(const QDate& day)
         return 0;
     Bare results{QStringLiteral("SELECT R.SampleID, R.Code, R.Result, D.PatName, D.DoB, D.Ward, D.Clinician, D.GP "
                                 "FROM BioResults R LEFT JOIN Demographics D ON D.SampleID = R.SampleID "
-                                "WHERE R.RunTime >= ? AND R.RunTime < ? AND R.Code IN (%1) ORDER BY R.SampleID, R.RunTime")
+                                "WHERE R.RunTime >= ? AND R.RunTime < ? AND R.Code IN (%1) ORDER BY R.SampleID, R.RunTime, R.Code")
                      .arg(db::marks(codes.size()))};
     db::Params values{QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0))};
     values += codes;
