@@ -69,7 +69,7 @@ std::vector<Operation> microStatisticsOperations()
     };
     op.note = QStringLiteral("the month up to the last microbiology run day: the urine total, the clinicians, "
                              "then one grouped count per column");
-    op.target = {1000, 0, 0};
+    op.target = {1000, 0, 1.5};
     ops.push_back(op);
     return ops;
 }

@@ -267,7 +267,7 @@ std::vector<Operation> monthEndOperations(int count, quint64 seed)
         const QDate firstOfThis(QDate::currentDate().year(), QDate::currentDate().month(), 1);
         Operation op = surveillanceStart(QStringLiteral("Microbiology: surveillance screen Start of a month"),
                                          firstOfThis.addMonths(-1), firstOfThis.addDays(-1));
-        op.target = {1000, 0, 0};
+        op.target = {1000, 0, 1.5};
         ops.push_back(std::move(op));
     }
     {

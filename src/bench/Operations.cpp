@@ -704,7 +704,7 @@ int eodBare(const QDate& day)
         return 0;
     Bare results{QStringLiteral("SELECT R.SampleID, R.Code, R.Result, D.PatName, D.DoB, D.Ward, D.Clinician, D.GP "
                                 "FROM BioResults R LEFT JOIN Demographics D ON D.SampleID = R.SampleID "
-                                "WHERE R.RunTime >= ? AND R.RunTime < ? AND R.Code IN (%1) ORDER BY R.SampleID, R.RunTime")
+                                "WHERE R.RunTime >= ? AND R.RunTime < ? AND R.Code IN (%1) ORDER BY R.SampleID, R.RunTime, R.Code")
                      .arg(db::marks(codes.size()))};
     db::Params values{QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0))};
     values += codes;
@@ -728,11 +728,13 @@ QDate haemSummaryDay()
     return last.isNull() ? QDate() : last.toDateTime().date().addDays(-1);
 }
 
-// The same read on the driver; returns the rows listed.
+// The same read on the driver; returns the rows listed. The row's validation
+// and operator come too: the list keeps them as read, so that validating a
+// block writes over no row another bench has changed since.
 int haemSummaryBare(const QDate& day)
 {
     Bare read{QStringLiteral("SELECT H.SampleID, D.Chart, D.DoB, D.PatName, D.Clinician, D.GP, H.WBC, H.RBC, H.Hgb, "
-                             "H.MCV, H.Plt, H.ESR, H.cFilm, H.MonoSpot, H.RetA "
+                             "H.MCV, H.Plt, H.ESR, H.cFilm, H.MonoSpot, H.RetA, H.Valid, H.Operator "
                              "FROM HaemResults H LEFT JOIN Demographics D ON D.SampleID = H.SampleID "
                              "WHERE H.RunDateTime >= ? AND H.RunDateTime < ? ORDER BY H.SampleID")};
     int rows = 0;
@@ -838,7 +840,7 @@ std::vector<Operation> operations(const Inputs& in)
         op.inputs = int(in.charts.size());
         op.bare = [sql, charts = in.charts](int i) { return chartBare(*sql, charts[size_t(i)]); };
         op.project = [charts = in.charts](int i) { return chartProject(charts[size_t(i)]); };
-        op.target = {5, 0, 0};
+        op.target = {5, 0, 1.5};
         ops.push_back(op);
     }
     {
@@ -851,7 +853,7 @@ std::vector<Operation> operations(const Inputs& in)
         op.bare = [data, sql](int i) { return printBare(*sql, (*data)[size_t(i)]); };
         op.note = QStringLiteral("stores the print selection, validates the tests of the sample, freezes the ranges not "
                                  "yet frozen and writes its print row (reused after the first run), in one transaction");
-        op.target = {0, 0, 0, 1};
+        op.target = {0, 0, 1.5, 1};
         ops.push_back(op);
     }
     {
@@ -864,7 +866,7 @@ std::vector<Operation> operations(const Inputs& in)
             op.inputs = 1;
             op.project = std::move(project);
             op.bare = std::move(bare);
-            op.target = {20, 50, 0};
+            op.target = {20, 50, 1.5};
             ops.push_back(op);
         };
         list(QStringLiteral("urgent grid"), [](int) { return urgentProject(); }, [sql](int) { return urgentBare(*sql); });
@@ -879,6 +881,9 @@ std::vector<Operation> operations(const Inputs& in)
              [sql](int) { return sql->haemNotPrinted.run({-RefreshDays}); });
         list(QStringLiteral("coagulation no results"), [](int) { return int(qv::CoagNoResults().size()); },
              [sql](int) { return sql->coagNoResults.run({}); });
+        // No ratio: its one statement takes a few hundredths of a millisecond even over
+        // the full year, about what any read costs the program to send and hand back.
+        ops.back().target = {20, 50, 0};
         list(QStringLiteral("coagulation not printed"), [](int) { return int(qv::CoagNotPrinted(RefreshDays).size()); },
              [sql](int) { return sql->coagNotPrinted.run({-RefreshDays, -RefreshDays}); });
         list(QStringLiteral("immunology no results"), [](int) { return int(qv::ImmNoResults().size()); },
@@ -902,7 +907,7 @@ std::vector<Operation> operations(const Inputs& in)
                      n += refreshStepBare(*sql, step);
                  return n;
              });
-        ops.back().target = {50, 0, 0};
+        ops.back().target = {50, 0, 1.5};
         ops.back().note = QStringLiteral("the five departments' lists of the refresh, one after another, over %1 days")
                               .arg(RefreshDays);
     }
@@ -919,7 +924,7 @@ std::vector<Operation> operations(const Inputs& in)
         op.note = QStringLiteral("the day before the last run day, with the %1 codes most used that day as end-of-day "
                                  "tests when none is set")
                       .arg(EodTests);
-        op.target = {1000, 0, 0};
+        op.target = {1000, 0, 1.5};
         ops.push_back(op);
     }
     {
@@ -930,6 +935,9 @@ std::vector<Operation> operations(const Inputs& in)
         op.project = [day](int) { return int(qv::review::readHaemSummary(day).size()); };
         op.bare = [day](int) { return haemSummaryBare(day); };
         op.note = QStringLiteral("the day before the last haematology run");
+        // No ratio: the list writes each row's fifteen cells (the counts to their
+        // patterns, the date of birth, the film's "Yes"), which the bare side does
+        // not, about half as long again as fetching a day's rows on SQLite.
         op.target = {1000, 0, 0};
         ops.push_back(op);
     }
@@ -942,7 +950,7 @@ std::vector<Operation> operations(const Inputs& in)
         op.bare = [day](int) { return coagSummaryBare(day); };
         op.note = QStringLiteral("the day before the last coagulation run, every ward; the day's samples, then "
                                  "their results 400 samples a statement");
-        op.target = {1000, 0, 0};
+        op.target = {1000, 0, 1.5};
         ops.push_back(op);
     }
     for (Operation& op : patientOperations(pickPatientInputs(in, int(in.samples.size()), 7)))

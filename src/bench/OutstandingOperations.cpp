@@ -88,7 +88,7 @@ std::vector<Operation> outstandingOperations()
         return samples;
     };
     op.note = QStringLiteral("the seven disciplines' lists of samples not validated, the week up to the last run day");
-    op.target = {1000, 0, 0};
+    op.target = {1000, 0, 1.5};
     ops.push_back(op);
     return ops;
 }

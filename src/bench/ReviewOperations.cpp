@@ -89,7 +89,7 @@ std::vector<Operation> reviewOperations()
                                       month->to.addDays(1).startOfDay()});
         };
         op.note = QStringLiteral("the month up to the last run day, of the test run most often on that day");
-        op.target = {1000, 0, 0};
+        op.target = {1000, 0, 1.5};
         ops.push_back(op);
     }
     {
@@ -110,7 +110,7 @@ std::vector<Operation> reviewOperations()
             return bare->run({QStringLiteral("Haematology"), month->from.startOfDay(), month->to.addDays(1).startOfDay()});
         };
         op.note = QStringLiteral("the same month; the generated year marks no sample bad, so this is the search of the month's haematology rows for the flag");
-        op.target = {1000, 0, 0};
+        op.target = {1000, 0, 1.5};
         ops.push_back(op);
     }
     return ops;

@@ -66,7 +66,7 @@ std::vector<Operation> runningMeanOperations()
     };
     op.note = QStringLiteral("the biochemistry test with the most results, by long name; the code's look-up, then "
                              "its latest 500 results through the code and run-time index");
-    op.target = {1000, 0, 0};
+    op.target = {1000, 0, 1.5};
     ops.push_back(op);
     return ops;
 }

@@ -35,7 +35,7 @@ std::vector<Operation> usageStatisticsOperations()
     };
     op.note = QStringLiteral("last full month: the samples with biochemistry results and their results, "
                              "per clinician and ward, laid out in the ten categories");
-    op.target = {1000, 0, 0};
+    op.target = {1000, 0, 1.5};
     ops.push_back(op);
     return ops;
 }

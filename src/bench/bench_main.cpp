@@ -319,6 +319,8 @@ bench::Measurement measureBesideStatistic(const std::vector<bench::Operation>& o
         if (op.name == QStringLiteral("Load a sample for the entry screen"))
             load = op;
     load.name = name;
+    // No ratio: the other process's statistic falls on one side's runs or the
+    // other's as it happens; the load's own ratio is the line without it.
     load.target = {20, 0, 0};
     QProcess child;
     child.setProcessChannelMode(QProcess::SeparateChannels);

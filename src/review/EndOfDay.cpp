@@ -113,31 +113,42 @@ EodList readEndOfDay(EodDept dept, const QDate& day)
                             .arg(eodResultsTable(dept), dayColumn, db::marks(codes.size()));
     // Per row, the code whose result each column shows.
     QList<QStringList> shownBy;
+    // Each code as read, the columns its short name heads: worked out once per
+    // code rather than for every result of the day.
+    QHash<QString, QList<qsizetype>> columnsOf;
+    // The columns by their place in the statement above.
     db::forEach(db::Cnxn(0), sql, values, [&](const db::Row& r) {
-        const QString sample = r[QStringLiteral("SampleID")].trimmed();
+        const QString sample = r[0].trimmed();
         if (list.rows.isEmpty() || list.rows.last().sampleId != sample) {
             shownBy << QStringList();
             shownBy.last().resize(list.tests.size());
             EodRow row;
             row.sampleId = sample;
-            row.name = r[QStringLiteral("PatName")].toString();
-            row.dob = dateText(r[QStringLiteral("DoB")], QStringLiteral("dd/MM/yyyy"));
-            row.ward = r[QStringLiteral("Ward")].toString();
-            row.clinician = r[QStringLiteral("Clinician")].toString();
-            row.gp = r[QStringLiteral("GP")].toString();
-            for (qsizetype i = 0; i < list.tests.size(); ++i)
-                row.results << QString();
-            list.rows << row;
+            row.name = r[3].toString();
+            row.dob = dateText(r[4], QStringLiteral("dd/MM/yyyy"));
+            row.ward = r[5].toString();
+            row.clinician = r[6].toString();
+            row.gp = r[7].toString();
+            row.results.resize(list.tests.size());
+            list.rows << std::move(row);
         }
-        const QString name = shortOf.value(db::boundKey(r[QStringLiteral("Code")].trimmed()), QStringLiteral("???"));
+        const QString code = r[1].trimmed();
+        auto columns = columnsOf.constFind(code);
+        if (columns == columnsOf.cend()) {
+            const QString name = shortOf.value(db::boundKey(code), QStringLiteral("???"));
+            QList<qsizetype> at;
+            for (qsizetype i = 0; i < list.tests.size(); ++i)
+                if (list.tests[i] == name)
+                    at << i;
+            columns = columnsOf.insert(code, at);
+        }
         EodRow& last = list.rows.last();
-        const QString code = r[QStringLiteral("Code")].trimmed();
-        last.shown.insert(code, r[QStringLiteral("Result")].value());
-        for (qsizetype i = 0; i < list.tests.size(); ++i)
-            if (list.tests[i] == name) {
-                last.results[i] = r[QStringLiteral("Result")].toString();
-                shownBy.last()[i] = code;
-            }
+        const db::Field& result = r[2];
+        last.shown.insert(code, result.value());
+        for (const qsizetype i : *columns) {
+            last.results[i] = result.toString();
+            shownBy.last()[i] = code;
+        }
         return true;
     });
     // Two codes of one short name fill the same columns: the result written

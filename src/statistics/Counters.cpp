@@ -30,6 +30,7 @@ void Counters::RemoveItem(int position)
 void Counterbs::Clear()
 {
     m_items.clear();
+    m_at.clear();
 }
 
 void Counterbs::Add(const QString& Clinician, const QString& Ward, const QString& Which, qint32 times)
@@ -46,16 +47,16 @@ void Counterbs::Add(const QString& Clinician, const QString& Ward, const QString
         else if (Which == QLatin1String("T"))
             c.TestCounter += times;
     };
-    for (const auto& c : m_items) {
-        if (c->Clinician.trimmed().toUpper() == clinician && c->Ward.trimmed().toUpper() == ward) {
-            count(*c);
-            return;
-        }
+    std::pair<QString, QString> pair{clinician, ward};
+    if (const auto at = m_at.constFind(pair); at != m_at.cend()) {
+        count(*m_items[*at]);
+        return;
     }
     auto c = std::make_shared<Counterb>();
     c->Clinician = clinician;
     c->Ward = ward;
     count(*c);
+    m_at.insert(std::move(pair), m_items.size());
     m_items.append(c);
 }
 

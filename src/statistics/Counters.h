@@ -4,9 +4,11 @@
 // `Counters`), and per clinician and ward the four counts under the letters
 // E, F, S and T (`Counterb` in `Counterbs`). They live for one count and are
 // never stored.
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <memory>
+#include <utility>
 
 namespace qv::statistics {
 
@@ -56,6 +58,9 @@ public:
 
 private:
     QList<std::shared_ptr<Counterb>> m_items;
+    // Each record's position by its pair as matched: a month's grouped rows
+    // (a thousand pairs and more) each find their record without a walk.
+    QHash<std::pair<QString, QString>, qsizetype> m_at;
 };
 
 } // namespace qv::statistics

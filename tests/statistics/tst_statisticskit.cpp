@@ -85,6 +85,12 @@ private slots:
         cs.Add(QStringLiteral("Smith"), QStringLiteral("Ward 2"), QStringLiteral("E"));
         QCOMPARE(cs.Count(), 2);
         QCOMPARE(cs.Item(2)->ESRCounter, 1);
+        // A new count starts from nothing: a pair seen before is a new record.
+        cs.Clear();
+        cs.Add(QStringLiteral("Smith"), QStringLiteral("Ward 2"), QStringLiteral("S"));
+        QCOMPARE(cs.Count(), 1);
+        QCOMPARE(cs.Item(1)->ESRCounter, 0);
+        QCOMPARE(cs.Item(1)->SampleCounter, 1);
     }
 
     void counterbsLetters_data()
