@@ -24,6 +24,7 @@
 #include "results/SampleNumber.h"
 #include "results/screens/frmEditAll.h"
 #include "frame/widgets/EditRecord.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/RecordEdits.h"
 #include "frame/core/TextWidths.h"
@@ -1078,9 +1079,14 @@ void frmEditAll::showUrgentBox()
 
 void frmEditAll::lblUrgent_Click()
 {
+    // The mark goes from the screen once it is gone from the sample: a write
+    // that fails is told and leaves it on show.
+    const qint64 sample = sampleID();
+    if (!writeOrTell(editalldemographics::kModule, QStringLiteral("lblUrgent_Click"), lblUrgent->text(),
+                     [&] { ClearDemographicsUrgent(sample); }))
+        return;
     trap(editalldemographics::kModule, QStringLiteral("lblUrgent_Click"), [&] {
         lblUrgent->hide();
-        ClearDemographicsUrgent(sampleID());
         m_demo->keepLoaded(QStringLiteral("Urgent"), 0);
         // The box follows, so that the next save does not mark the sample
         // urgent again; the mark is stored, so it is no change of the screen's.
