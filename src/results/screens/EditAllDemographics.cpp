@@ -1583,21 +1583,25 @@ void frmEditAll::autoCommentsAdded(QPlainTextEdit* box, const QString& added)
     });
 }
 
-bool frmEditAll::SaveComments(const QString& movedHere)
+bool frmEditAll::SaveComments(const QString& movedHere, const std::function<void()>& with)
 {
     const qint64 n = sampleID();
     if (n == 0)
         return true;
     txtSampleID->setText(QString::number(n));
     const QList<CommentEdit> edits = commentEdits();
-    if (edits.isEmpty())
+    if (edits.isEmpty() && !with)
         return true;
     const bool saved = SaveOrTell(
         editalldemographics::kModule, QStringLiteral("SaveComments"), QStringLiteral("comment"), QString::number(n),
         [&] {
+            db::Transaction t;
             QList<CommentLock> locks = commentLocks();
             locks.removeIf([&](const CommentLock& l) { return l.discipline.compare(movedHere, Qt::CaseInsensitive) == 0; });
             WriteEntryComments(n, edits, UserName, locks);
+            if (with)
+                with();
+            t.commit();
         },
         [this] { showStoredCommentsUnderTyped(); });
     if (!saved)
