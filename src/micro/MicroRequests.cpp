@@ -89,13 +89,7 @@ bool StoreMicroRelease(qint64 stored, const MicroRelease& r)
 {
     db::Transaction t;
     if (r.status)
-        db::upsert(t.connection(), QStringLiteral("ConsultantList"), {QStringLiteral("SampleID")},
-                   {{QStringLiteral("SampleID"), stored},
-                    {QStringLiteral("Department"), QStringLiteral("Micro")},
-                    {QStringLiteral("Status"), qint64(*r.status)},
-                    {QStringLiteral("Username"), r.user},
-                    {QStringLiteral("Ack"), 0},
-                    {QStringLiteral("ConAck"), 0}});
+        UpdateConsultantListRow(stored, QStringLiteral("Micro"), *r.status, 0, 0, r.user);
     const bool listed = db::exists(
         t.connection(), QStringLiteral("SELECT 1 FROM ConsultantList WHERE SampleID = ? AND Department = 'Micro'"),
         {stored});

@@ -5,6 +5,7 @@
 #include "db/Transaction.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/EditRecord.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/LeaveGuard.h"
 #include "frame/core/AppInfo.h"
 #include "frame/core/ErrorTrap.h"
@@ -251,10 +252,14 @@ void frmOption::cmdAdd_Click()
             return;
         }
         const QString added = txtDescription->text();
-        if (optSys[1]->isChecked())
-            AddOptionForEveryUser(txtDescription->text(), txtContent->text());
-        else
-            AddSystemOption(txtDescription->text(), txtContent->text());
+        // An add that fails is told, the boxes keeping what was typed.
+        if (!writeOrTell(kOption, QStringLiteral("cmdAdd_Click"), cmdAdd->text(), [&] {
+                if (optSys[1]->isChecked())
+                    AddOptionForEveryUser(txtDescription->text(), txtContent->text());
+                else
+                    AddSystemOption(txtDescription->text(), txtContent->text());
+            }))
+            return;
         txtDescription->clear();
         txtContent->clear();
         m_add->loadAbsent();

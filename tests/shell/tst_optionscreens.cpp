@@ -293,6 +293,36 @@ private slots:
         QVERIFY(!f.leaveGuard().changed());
     }
 
+    // An option whose row cannot be written is told once; nothing is added
+    // and the boxes keep what was typed.
+    void anAddThatFailsIsTold_data()
+    {
+        QTest::addColumn<bool>("everyUser");
+        QTest::newRow("for the system") << false;
+        QTest::newRow("for every user") << true;
+    }
+    void anAddThatFailsIsTold()
+    {
+        QFETCH(bool, everyUser);
+        for (const char* name : {"Ann", "Bob"})
+            db::insert(db::Cnxn(0), "Users", {{"Name", QString(name)}, {"MemberOf", QString("Users")}});
+        qv::frmOption f;
+        const QStringList listed = columnTexts(f.grdOpt, 0);
+        f.txtDescription->setText("GPCLIN");
+        f.txtContent->setText("True");
+        f.optSys[everyUser ? 1 : 0]->setChecked(true);
+        qv::BoxHook::reset();
+        {
+            RefuseWrites refuse("Options", "INSERT");
+            f.cmdAdd->click();
+        }
+        QCOMPARE(qv::BoxHook::texts(), QStringList{"\"Add\" could not be done. Nothing was changed."});
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Options WHERE Description = ?", {"GPCLIN"}).toInt(), 0);
+        QCOMPARE(f.txtDescription->text(), QStringLiteral("GPCLIN"));
+        QCOMPARE(f.txtContent->text(), QStringLiteral("True"));
+        QCOMPARE(columnTexts(f.grdOpt, 0), listed);
+    }
+
     void addForEveryUserOrForTheSystem()
     {
         for (const char* name : {"Ann", "Bob", "Cy"})

@@ -5,6 +5,7 @@
 #include "frame/core/basDates.h"
 #include "frame/core/basShared.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/basBoxes.h"
@@ -261,7 +262,9 @@ void frmAges::cmdAdd_Click()
         BandSetKey key;
         if (!keyOf(&key) || !leaveGuard().mayLeave())
             return;
-        AddBand(key);
+        // A band that cannot be added is told; the bands on show stay as stored.
+        if (!writeOrTell(frmages::kModule, procedure("Add"), cmdAdd->text(), [&] { AddBand(key); }))
+            return;
         listBands();
     });
 }

@@ -1,5 +1,6 @@
 #include "definitions/screens/frmAutoGenerateComments.h"
 #include "frame/widgets/TypedDateBox.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/EditRecord.h"
 #include "frame/widgets/LeaveGuard.h"
 #include "definitions/screens/CodeListScreen.h"
@@ -385,7 +386,10 @@ void frmAutoGenerateComments::cmdDelete_Click()
 {
     if (m_marked < 1 || m_marked > m_rules.size())
         return;
-    trap(frmautogeneratecomments::kModule, QStringLiteral("cmdDelete_Click"), [&] { DeleteAutoCommentRule(m_rules[m_marked - 1]); });
+    // A delete that fails is told; the list on show is then the list as stored.
+    if (!writeOrTell(frmautogeneratecomments::kModule, QStringLiteral("cmdDelete_Click"), cmdDelete->text(),
+                     [&] { DeleteAutoCommentRule(m_rules[m_marked - 1]); }))
+        return;
     FillG();
     cmdSave->setEnabled(false);
 }

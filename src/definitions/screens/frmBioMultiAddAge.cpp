@@ -4,6 +4,7 @@
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/basDates.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/basBoxes.h"
@@ -239,7 +240,10 @@ void frmBioMultiAddAge::cmdAdd_Click()
         BandSetKey key;
         if (!checks(true) || !keyOf(&key))
             return;
-        AddBand(key);
+        // A band that cannot be added is told; the bands on show stay as stored.
+        if (!writeOrTell(frmbiomultiaddage::kModule, QStringLiteral("cmdAdd_Click"), cmdAdd->text(),
+                         [&] { AddBand(key); }))
+            return;
         fill();
     });
 }

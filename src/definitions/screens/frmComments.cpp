@@ -3,6 +3,7 @@
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/basOptions.h"
 #include "frame/widgets/EditRecord.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/LinePrinter.h"
 #include "frame/widgets/basBoxes.h"
 #include <QGridLayout>
@@ -162,7 +163,10 @@ bool frmComments::checkCode(const QString& code)
 void frmComments::cmdDelete_Click()
 {
     trap(module(), QStringLiteral("cmdDelete_Click"), [&] {
-        DeleteListItem(listType(), txtCode->text());
+        // A delete that fails is told, the list and the code left as stored.
+        if (!writeOrTell(module(), QStringLiteral("cmdDelete_Click"), cmdDelete->text(),
+                         [&] { DeleteListItem(listType(), txtCode->text()); }))
+            return;
         // The grid no longer shows the deleted code, so Save cannot write it back.
         dropDeleted(txtCode->text());
         clearBoxes();

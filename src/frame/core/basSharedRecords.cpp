@@ -82,14 +82,20 @@ void ReleaseMicroRow(qint64 SampleID, long ReleaseState, int site)
 void UpdateConsultantList(const QString& SampleID, const QString& Department, long Status, long Ack, long ConAck)
 {
     trap(bassharedrecords::Module, QStringLiteral("UpdateConsultantList"), [&] {
-        db::upsert(db::Cnxn(0), QStringLiteral("ConsultantList"), {QStringLiteral("SampleID")},
-                   {{QStringLiteral("SampleID"), bassharedrecords::sampleNumber(SampleID)},
-                    {QStringLiteral("Department"), Department},
-                    {QStringLiteral("Status"), qint64(Status)},
-                    {QStringLiteral("Username"), UserName},
-                    {QStringLiteral("Ack"), qint64(Ack)},
-                    {QStringLiteral("ConAck"), qint64(ConAck)}});
+        UpdateConsultantListRow(bassharedrecords::sampleNumber(SampleID), Department, Status, Ack, ConAck, UserName);
     });
+}
+
+void UpdateConsultantListRow(qint64 SampleID, const QString& Department, long Status, long Ack, long ConAck,
+                             const QString& user, int site)
+{
+    db::upsert(db::Cnxn(site), QStringLiteral("ConsultantList"), {QStringLiteral("SampleID")},
+               {{QStringLiteral("SampleID"), SampleID},
+                {QStringLiteral("Department"), Department},
+                {QStringLiteral("Status"), qint64(Status)},
+                {QStringLiteral("Username"), user},
+                {QStringLiteral("Ack"), qint64(Ack)},
+                {QStringLiteral("ConAck"), qint64(ConAck)}});
 }
 
 void RemoveReport(const QString& Site, const QString& SampleID, const QString& Dept, int Which)

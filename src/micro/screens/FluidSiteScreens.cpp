@@ -2,6 +2,7 @@
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/modExportExcel.h"
 #include "micro/FluidResults.h"
@@ -73,7 +74,11 @@ void frmMicroFluidSites::cmdAdd_Click()
     const QList<QListWidgetItem*> chosen = lstKnown->selectedItems();
     if (chosen.isEmpty())
         return;
-    trap(QStringLiteral("frmMicroFluidSites"), QStringLiteral("cmdAdd_Click"), [&] { AddFluidSite(chosen.first()->text()); });
+    // A change that fails is told (the buttons' captions are arrows: their
+    // tips name them), and the lists, unchanged, stay as stored.
+    if (!writeOrTell(QStringLiteral("frmMicroFluidSites"), QStringLiteral("cmdAdd_Click"), cmdAdd->toolTip(),
+                     [&] { AddFluidSite(chosen.first()->text()); }))
+        return;
     FillFluidSiteLists();
 }
 
@@ -82,8 +87,9 @@ void frmMicroFluidSites::cmdRemove_Click()
     const QList<QListWidgetItem*> chosen = lstFluid->selectedItems();
     if (chosen.isEmpty())
         return;
-    trap(QStringLiteral("frmMicroFluidSites"), QStringLiteral("cmdRemove_Click"),
-         [&] { RemoveFluidSite(chosen.first()->text()); });
+    if (!writeOrTell(QStringLiteral("frmMicroFluidSites"), QStringLiteral("cmdRemove_Click"), cmdRemove->toolTip(),
+                     [&] { RemoveFluidSite(chosen.first()->text()); }))
+        return;
     FillFluidSiteLists();
 }
 

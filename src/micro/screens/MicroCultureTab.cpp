@@ -6,7 +6,6 @@
 #include "db/GuardedWrite.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
-#include "frame/core/Observations.h"
 #include "frame/core/UserStore.h"
 #include "frame/core/basOptions.h"
 #include "frame/widgets/ControlUtils.h"
@@ -1020,13 +1019,8 @@ void CultureSection::cmbOrgName_LostFocus(int n)
     if (!name.isEmpty())
         c->setEditText(name);
     const QString option = GetOptionSetting(QStringLiteral("MicrobiologyEColi0157Comment"), QString());
-    if (f.SampleIDWithOffset != 0 && EColiCommentDue(option, c->currentText(), f.txtMSC->toPlainText())) {
-        Observations::Save(QString::number(f.SampleIDWithOffset), false, {{QStringLiteral("MicroCS"), option}});
-        // A comment typed and not saved keeps its typing, the rule's text after it.
-        f.reloadCommentsKeepingTyped(QStringLiteral("MicroCS"), [option](const QString& typed) {
-            return typed.trimmed().isEmpty() ? option : typed + QLatin1Char(' ') + option;
-        });
-    }
+    if (f.SampleIDWithOffset != 0 && EColiCommentDue(option, c->currentText(), f.txtMSC->toPlainText()))
+        f.appendRuleComment(QStringLiteral("MicroCS"), option, QStringLiteral("E. coli O157"));
 }
 
 bool CultureSection::changeResults(const QString& procedure, const QString& caption,

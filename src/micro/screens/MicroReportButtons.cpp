@@ -839,6 +839,24 @@ bool frmEditMicrobiologyNew::storeRuleComment(const QString& discipline, const Q
     return true;
 }
 
+bool frmEditMicrobiologyNew::appendRuleComment(const QString& discipline, const QString& text, const QString& what)
+{
+    const qint64 stored = shownSample();
+    if (stored == 0)
+        return false;
+    // Logged where it failed; without a word here the box would be taken for
+    // one that needs no adding.
+    if (Observations::Save(QString::number(stored), false, {{discipline, text}}) != 0) {
+        iMsg(QStringLiteral("The %1 comment could not be added to the comment of sample %2.").arg(what, txtSampleID->text()),
+             vbExclamation);
+        return false;
+    }
+    reloadCommentsKeepingTyped(discipline, [text](const QString& typed) {
+        return typed.trimmed().isEmpty() ? text : typed + QLatin1Char(' ') + text;
+    });
+    return true;
+}
+
 void frmEditMicrobiologyNew::SaveComments()
 {
     trap(MicroScreenModule, QStringLiteral("SaveComments"), [&] {

@@ -5,7 +5,6 @@
 #include "micro/screens/SingleTestSections.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
-#include "frame/core/Observations.h"
 #include "frame/core/basOptions.h"
 #include "frame/widgets/basSharedScreen.h"
 #include "micro/MicroResultRows.h"
@@ -374,7 +373,6 @@ private:
             const QString text = GetOptionSetting(option, QString());
             if (text.isEmpty())
                 return;
-            const QString number = QString::number(f.shownSample());
             if (!caption.toUpper().contains(rule)) {
                 const QString added = m_negativeAdded.value(i);
                 if (added.isEmpty())
@@ -398,12 +396,9 @@ private:
             }
             if (f.txtCDiffMSC->toPlainText().contains(text))
                 return;
-            Observations::Save(number, false, {{QStringLiteral("MICROCDIFF"), text}});
-            m_negativeAdded.insert(i, text);
-            // A comment typed and not saved keeps its typing, the rule's text after it.
-            f.reloadCommentsKeepingTyped(QStringLiteral("MICROCDIFF"), [text](const QString& typed) {
-                return typed.trimmed().isEmpty() ? text : typed + QLatin1Char(' ') + text;
-            });
+            // Not added (told): a later move on from negative takes nothing back.
+            if (f.appendRuleComment(QStringLiteral("MICROCDIFF"), text, QStringLiteral("negative")))
+                m_negativeAdded.insert(i, text);
         });
     }
 

@@ -13,6 +13,7 @@
 #include "frame/core/SiteRoles.h"
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
+#include "frame/core/basSharedRows.h"
 #include "frame/core/basText.h"
 #include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/LeaveGuard.h"
@@ -960,6 +961,9 @@ void frmEditMicrobiologyNew::cmdValidateMicro_Click()
         // shown; withdrawn only while still validated.
         w->section = sectionAsRead(tab);
         w->sectionWrite = validating ? SectionWrite::Validate : SectionWrite::Withdraw;
+        // The results service's mark goes with the validation it follows:
+        // a sample is never validated without it, nor marked without it.
+        const long serviceState = m_interim ? 1 : 2;
         const bool stored = writeSample(
             *w, QStringLiteral("cmdValidateMicro_Click"),
             [&] {
@@ -968,6 +972,8 @@ void frmEditMicrobiologyNew::cmdValidateMicro_Click()
                         s->checkAsShown();
                     s->saveForValidation(validating);
                 });
+                if (HealthlinkOnValidate)
+                    ReleaseMicroRow(SampleIDWithOffset, serviceState);
             },
             QStringLiteral("The results could not be saved, so the section was not ")
                 + (validating ? QStringLiteral("validated.") : QStringLiteral("un-validated.")));
@@ -976,8 +982,6 @@ void frmEditMicrobiologyNew::cmdValidateMicro_Click()
         s->takeSaved();
         if (validating)
             ReleaseOnValidate();
-        if (HealthlinkOnValidate)
-            ReleaseMicro(QString::number(SampleIDWithOffset), m_interim ? 1 : 2);
         SetUnlockButtons(validating);
         setResultButtons(false);
         UPDATEMRU(txtSampleID->text(), cMRU);

@@ -277,6 +277,12 @@ public:
     // meanwhile is refused in one sentence, nothing written, the typing kept
     // and the stored comments taken as loaded; false then.
     bool storeRuleComment(const QString& discipline, const QString& text);
+    // A rule adds `text` to the shown sample's stored comment of `discipline`
+    // at once (after one blank), then shows it (a comment typed and not saved
+    // keeps its typing, the rule's text after it). A failure says in one
+    // sentence that the `what` comment could not be added, the boxes as they
+    // were; false then.
+    bool appendRuleComment(const QString& discipline, const QString& text, const QString& what);
     // The comment boxes that differ from their state at load, as edits of
     // the rows loaded (the culture comment only while its tab is shown).
     QList<CommentEdit> commentEdits() const;

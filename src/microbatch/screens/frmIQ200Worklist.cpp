@@ -7,6 +7,7 @@
 #include "frame/core/basText.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/LinePrinter.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/modExportExcel.h"
@@ -188,21 +189,30 @@ void frmIQ200Worklist::cmdSearch_Click()
 
 void frmIQ200Worklist::cmdPrint_Click()
 {
-    trap(frmIQ200WorklistFile::Module, QStringLiteral("cmdPrint_Click"), [&] {
+    const bool printed = trap(frmIQ200WorklistFile::Module, QStringLiteral("cmdPrint_Click"), [&] {
         try {
             printWorkList();
         } catch (...) {
             Printer().killDoc();
             throw;
         }
-        // Marked once the whole list has gone to the printer: a printout that
-        // fails half-way leaves every sample on the new work list.
-        QList<qint64> listed;
-        for (const IQ200WorkListLine& line : m_lines)
-            listed.append(line.SampleID);
-        if (!listed.isEmpty())
-            MarkIQ200WorkListed(listed);
     });
+    // Marked once the whole list has gone to the printer: a printout that
+    // fails half-way leaves every sample on the new work list.
+    if (!printed)
+        return;
+    QList<qint64> listed;
+    for (const IQ200WorkListLine& line : m_lines)
+        listed.append(line.SampleID);
+    if (listed.isEmpty())
+        return;
+    // The printout has gone, so a marking that fails (the analyser's table
+    // held by another workstation, the connection lost) says so in a sentence
+    // of its own: the marking is all or none, so the list on show is the list
+    // as stored, every sample of it still new.
+    SaveOrTell(frmIQ200WorklistFile::Module, QStringLiteral("cmdPrint_Click"), QStringLiteral("work list"),
+               QString(), [&] { MarkIQ200WorkListed(listed); }, {}, {},
+               QStringLiteral("The list was printed, but its samples could not be marked as listed."));
 }
 
 void frmIQ200Worklist::printWorkList()

@@ -4,6 +4,7 @@
 #include "frame/core/BoxRules.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/widgets/EditRecord.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
@@ -335,7 +336,12 @@ void frmAllergyPanels::cmdAddItem_Click()
         if (!panel || panel->parent() || row < 1 || g->textMatrix(row, 2).isEmpty())
             return;
         const QString name = panel->text(0);
-        if (!orders::AddAllergyMember(name, g->textMatrix(row, 2))) {
+        // An add that fails is told, the tree left as stored.
+        bool added = false;
+        if (!writeOrTell(QStringLiteral("frmAllergyPanels"), QStringLiteral("cmdAddItem_Click"), cmdAddItem->text(),
+                         [&] { added = orders::AddAllergyMember(name, g->textMatrix(row, 2)); }))
+            return;
+        if (!added) {
             TellMemberAlreadyThere(tvPanels, name, g->textMatrix(row, 2), [this] { FillTree(); });
             return;
         }
@@ -348,8 +354,9 @@ void frmAllergyPanels::cmdAddItem_Click()
 void frmAllergyPanels::cmdRemoveItem_Click()
 {
     trap(QStringLiteral("frmAllergyPanels"), QStringLiteral("cmdRemoveItem_Click"), [&] {
-        RemoveChosenMember(tvPanels, orders::RemoveAllergyMember, [&] { FillTree(); });
-        cmdRemoveItem->setEnabled(false);
+        if (RemoveChosenMember(tvPanels, QStringLiteral("frmAllergyPanels"), QStringLiteral("cmdRemoveItem_Click"),
+                               cmdRemoveItem->text(), orders::RemoveAllergyMember, [&] { FillTree(); }))
+            cmdRemoveItem->setEnabled(false);
     });
 }
 

@@ -435,7 +435,10 @@ void frmExtTests::cmdAddToList_Click()
         d.normalRange = txtNormalRange->text();
         d.comment = txtComment->text();
         d.sampleType = txtSampleType->text();
-        const QString refusal = orders::AddExtDefinition(d, Department);
+        QString refusal;
+        if (!writeOrTell(kExtTests, QStringLiteral("cmdAddToList_Click"), cmdAddToList->text(),
+                         [&] { refusal = orders::AddExtDefinition(d, Department); }))
+            return;
         if (!refusal.isEmpty()) {
             iMsg(refusal, vbOKOnly + vbCritical);
             if (refusal.startsWith(QLatin1String("Code already used")))
@@ -566,7 +569,10 @@ void frmExtTests::cmdDelete_Click()
         const int row = g->row();
         if (row < 1 || g->textMatrix(row, ColName).trimmed().isEmpty())
             return;
-        orders::RemoveExtDefinition(rowDefinition(row), Department);
+        // A removal that fails is told, the row left on show as stored.
+        if (!writeOrTell(kExtTests, QStringLiteral("cmdDelete_Click"), cmdDelete->text(),
+                         [&] { orders::RemoveExtDefinition(rowDefinition(row), Department); }))
+            return;
         showChange(row, nullptr);
     });
 }
@@ -745,7 +751,9 @@ void frmAddress::cmdAdd_Click()
 void frmAddress::cmdDelete_Click()
 {
     trap(kAddress, QStringLiteral("cmdDelete_Click"), [&] {
-        orders::DeleteExtAddress(txtCode->text());
+        if (!writeOrTell(kAddress, QStringLiteral("cmdDelete_Click"), cmdDelete->text(),
+                         [&] { orders::DeleteExtAddress(txtCode->text()); }))
+            return;
         clearBoxes();
         FillG();
         cmdDelete->hide();
@@ -905,7 +913,9 @@ void frmExtPanels::cmdAdd_Click()
         QTreeWidgetItem* panel = tvPanels->currentItem();
         if (!test || !panel || !test->parent() || panel->parent())
             return;
-        orders::AddExtPanelTest(panel->text(0), test->text(0), Department);
+        if (!writeOrTell(kExtPanels, QStringLiteral("cmdAdd_Click"), cmdAdd->text(),
+                         [&] { orders::AddExtPanelTest(panel->text(0), test->text(0), Department); }))
+            return;
         new QTreeWidgetItem(panel, {test->text(0)});
         panel->setExpanded(true);
     });
@@ -926,7 +936,11 @@ void frmExtPanels::cmdRemove_Click()
             fail(QStringLiteral("The node chosen is not a test of a panel"));
         const QString panel = node->parent()->text(0);
         const QString test = node->text(0);
-        if (orders::RemoveExtPanelTest(panel, test, Department) == 0)
+        int removed = 0;
+        if (!writeOrTell(kExtPanels, QStringLiteral("cmdRemove_Click"), cmdRemove->text(),
+                         [&] { removed = orders::RemoveExtPanelTest(panel, test, Department); }))
+            return;
+        if (removed == 0)
             nothingRemoved(panel, test);
         FilltvPanels();
     });
@@ -939,7 +953,11 @@ void frmExtPanels::cmdRemovePanel_Click()
         if (!node || node->parent())
             return;
         const QString panel = node->text(0);
-        if (orders::RemoveExtPanel(panel, Department) == 0)
+        int removed = 0;
+        if (!writeOrTell(kExtPanels, QStringLiteral("cmdRemovePanel_Click"), cmdRemovePanel->text(),
+                         [&] { removed = orders::RemoveExtPanel(panel, Department); }))
+            return;
+        if (removed == 0)
             nothingRemoved(panel, QString());
         FilltvPanels();
     });

@@ -2,6 +2,7 @@
 #include "orders/screens/OrderControls.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/basBoxes.h"
 #include <QComboBox>
@@ -154,16 +155,20 @@ void frmPanels::cmdAddNewPanel_Click()
     });
 }
 
-void RemoveChosenMember(QTreeWidget* tree, const std::function<void(const QString&, const QString&)>& remove,
+bool RemoveChosenMember(QTreeWidget* tree, const QString& module, const QString& procedure, const QString& caption,
+                        const std::function<void(const QString&, const QString&)>& remove,
                         const std::function<void()>& refill)
 {
     QTreeWidgetItem* node = tree->currentItem();
     if (!node || !node->parent())
         fail(QStringLiteral("The node chosen is not a member of a panel"));
     const QString panel = node->parent()->text(0);
-    remove(panel, node->text(0));
+    const QString member = node->text(0);
+    if (!writeOrTell(module, procedure, caption, [&] { remove(panel, member); }))
+        return false;
     refill();
     SelectPanelNode(tree, panel);
+    return true;
 }
 
 void TellMemberAlreadyThere(QTreeWidget* tree, const QString& panel, const QString& member,
@@ -205,7 +210,12 @@ void frmPanels::cmdAddItem_Click()
         if (!panel || panel->parent() || !test)
             return;
         const QString name = panel->text(0);
-        if (!orders::AddPanelItem(m_tables.panels, name, test->text(), typeCode())) {
+        // An add that fails is told, the tree left as stored.
+        bool added = false;
+        if (!writeOrTell(QStringLiteral("frmPanels"), QStringLiteral("cmdAddItem_Click"), cmdAddItem->text(),
+                         [&] { added = orders::AddPanelItem(m_tables.panels, name, test->text(), typeCode()); }))
+            return;
+        if (!added) {
             cmdAddItem->setEnabled(false);
             TellMemberAlreadyThere(Tree, name, test->text(), [this] { FillTree(); });
             return;
@@ -219,13 +229,13 @@ void frmPanels::cmdAddItem_Click()
 void frmPanels::cmdRemoveItem_Click()
 {
     trap(QStringLiteral("frmPanels"), QStringLiteral("cmdRemoveItem_Click"), [&] {
-        RemoveChosenMember(
-            Tree,
-            [&](const QString& panel, const QString& member) {
-                orders::RemovePanelItem(m_tables.panels, panel, member, typeCode());
-            },
-            [&] { FillTree(); });
-        cmdRemoveItem->setEnabled(false);
+        if (RemoveChosenMember(
+                Tree, QStringLiteral("frmPanels"), QStringLiteral("cmdRemoveItem_Click"), cmdRemoveItem->text(),
+                [&](const QString& panel, const QString& member) {
+                    orders::RemovePanelItem(m_tables.panels, panel, member, typeCode());
+                },
+                [&] { FillTree(); }))
+            cmdRemoveItem->setEnabled(false);
     });
 }
 
@@ -235,7 +245,9 @@ void frmPanels::cmdRemovePanel_Click()
         QTreeWidgetItem* node = Tree->currentItem();
         if (!node || node->parent())
             return;
-        orders::RemovePanel(m_tables.panels, node->text(0), typeCode());
+        if (!writeOrTell(QStringLiteral("frmPanels"), QStringLiteral("cmdRemovePanel_Click"), cmdRemovePanel->text(),
+                         [&] { orders::RemovePanel(m_tables.panels, node->text(0), typeCode()); }))
+            return;
         FillTree();
         cmdRemovePanel->setEnabled(false);
     });

@@ -30,8 +30,11 @@ void TellMemberAlreadyThere(QTreeWidget* tree, const QString& panel, const QStri
                             const std::function<void()>& refill);
 // Removes the chosen member node of a panel tree through remove(panel,
 // member), refills the tree and selects the panel again; a panel node is
-// refused as a failure (logged by the caller's trap, nothing removed).
-void RemoveChosenMember(QTreeWidget* tree, const std::function<void(const QString&, const QString&)>& remove,
+// refused as a failure (logged by the caller's trap, nothing removed). A
+// removal that fails is told under the button's caption, the tree left as
+// stored; false then.
+bool RemoveChosenMember(QTreeWidget* tree, const QString& module, const QString& procedure, const QString& caption,
+                        const std::function<void(const QString&, const QString&)>& remove,
                         const std::function<void()>& refill);
 
 class frmPanels : public Screen {

@@ -24,6 +24,7 @@
 #include "results/SampleNumber.h"
 #include "results/screens/frmEditAll.h"
 #include "frame/widgets/EditRecord.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/RecordEdits.h"
 #include "frame/core/TextWidths.h"
@@ -1080,9 +1081,14 @@ void frmEditAll::showUrgentBox()
 
 void frmEditAll::lblUrgent_Click()
 {
+    // The mark goes from the screen once it is gone from the sample: a write
+    // that fails is told and leaves it on show.
+    const qint64 sample = sampleID();
+    if (!writeOrTell(editalldemographics::kModule, QStringLiteral("lblUrgent_Click"), lblUrgent->text(),
+                     [&] { ClearDemographicsUrgent(sample); }))
+        return;
     trap(editalldemographics::kModule, QStringLiteral("lblUrgent_Click"), [&] {
         lblUrgent->hide();
-        ClearDemographicsUrgent(sampleID());
         m_demo->keepLoaded(QStringLiteral("Urgent"), 0);
         // The box follows, so that the next save does not mark the sample
         // urgent again; the mark is stored, so it is no change of the screen's.
@@ -1579,21 +1585,25 @@ void frmEditAll::autoCommentsAdded(QPlainTextEdit* box, const QString& added)
     });
 }
 
-bool frmEditAll::SaveComments(const QString& movedHere)
+bool frmEditAll::SaveComments(const QString& movedHere, const std::function<void()>& with)
 {
     const qint64 n = sampleID();
     if (n == 0)
         return true;
     txtSampleID->setText(QString::number(n));
     const QList<CommentEdit> edits = commentEdits();
-    if (edits.isEmpty())
+    if (edits.isEmpty() && !with)
         return true;
     const bool saved = SaveOrTell(
         editalldemographics::kModule, QStringLiteral("SaveComments"), QStringLiteral("comment"), QString::number(n),
         [&] {
+            db::Transaction t;
             QList<CommentLock> locks = commentLocks();
             locks.removeIf([&](const CommentLock& l) { return l.discipline.compare(movedHere, Qt::CaseInsensitive) == 0; });
             WriteEntryComments(n, edits, UserName, locks);
+            if (with)
+                with();
+            t.commit();
         },
         [this] { showStoredCommentsUnderTyped(); });
     if (!saved)

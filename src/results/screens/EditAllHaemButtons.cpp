@@ -488,11 +488,14 @@ bool EditAllHaem::cmdSaveComm_Click()
 {
     bool saved = false;
     trap(editallhaembuttons::kModule, QStringLiteral("cmdSaveComm_Click"), [&] {
-        if (!f.SaveComments())
-            return;
+        // The sample's results go out again with the comments: the mark is
+        // stored with them or neither is.
         const qint64 n = f.sampleID();
-        if (n > 0)
-            MarkHaemForResend(n);
+        if (!f.SaveComments({}, [&] {
+                if (n > 0)
+                    MarkHaemForResend(n);
+            }))
+            return;
         cmdSaveComm->setEnabled(false);
         saved = true;
     });

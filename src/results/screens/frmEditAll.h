@@ -147,8 +147,10 @@ public:
     // or closed by a validation there (commentLocks), refuses the save in one
     // sentence, the typing kept. False when refused. `movedHere`: the
     // discipline whose validation the calling road has just given or
-    // withdrawn itself, whose comment it stores as typed.
-    bool SaveComments(const QString& movedHere = {});
+    // withdrawn itself, whose comment it stores as typed. `with`: a write that
+    // goes with the comments, stored in their transaction (run even when no
+    // comment changed).
+    bool SaveComments(const QString& movedHere = {}, const std::function<void()>& with = {});
     // A comment box's text (trimmed) as the comments were last read.
     QString commentAsRead(const QPlainTextEdit* box) const;
     // The status line says what a Save or Validate of a department did, as the

@@ -194,6 +194,21 @@ private slots:
         QCOMPARE(bandsText(*f), QString("0-43831"));
     }
 
+    // A band that cannot be added (the definitions' table held or gone) is
+    // told once, and the bands on show stay as stored.
+    void aBandThatCannotBeAddedIsTold()
+    {
+        bioBand(0, 43830);
+        auto f = openAges();
+        BoxHook::reset();
+        db::exec(qvtest::conn(), "ALTER TABLE BioTestDefinitions RENAME TO BioTestDefinitionsAway");
+        f->cmdAdd->click();
+        db::exec(qvtest::conn(), "ALTER TABLE BioTestDefinitionsAway RENAME TO BioTestDefinitions");
+        QCOMPARE(BoxHook::texts(), QStringList{"\"Add Age Range\" could not be done. Nothing was changed."});
+        QCOMPARE(bandsText(*f), QString("0-43830"));
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM BioTestDefinitions").toInt(), 1);
+    }
+
     // "Remove" with no band picked tells the user in every department and
     // removes nothing.
     void removeWithoutAPickedBandTellsTheUser_data()
@@ -241,6 +256,28 @@ class TestVersionAgesScreen : public QObject {
     Q_OBJECT
 private slots:
     void init() { qvtest::clean(); }
+
+    // A band that cannot be added (the definitions' table held or gone) is
+    // told once, and the bands on show stay as stored.
+    void aBandThatCannotBeAddedIsTold()
+    {
+        bioBand(0, 365, "Velmoor");
+        bioBand(366, 43830, "Velmoor");
+        frmBioMultiAddAge f;
+        f.Analyte = "Sodium";
+        f.SampleType = "S";
+        f.Hospital = "Velmoor";
+        f.Discipline = "Biochemistry";
+        f.show();
+        f.activate();
+        BoxHook::reset();
+        db::exec(qvtest::conn(), "ALTER TABLE BioTestDefinitions RENAME TO BioTestDefinitionsAway");
+        f.cmdAdd->click();
+        db::exec(qvtest::conn(), "ALTER TABLE BioTestDefinitionsAway RENAME TO BioTestDefinitions");
+        QCOMPARE(BoxHook::texts(), QStringList{"\"Add Age Range\" could not be done. Nothing was changed."});
+        QCOMPARE(bandsText(f), QString("0-365 366-43830"));
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM BioTestDefinitions").toInt(), 2);
+    }
 
     void savesIn365DayYearsOnTheSelectionsRows()
     {

@@ -146,6 +146,23 @@ private slots:
         QCOMPARE(tst_autocommentsscreen::column(f->g, 1), QStringList{"6"});
     }
 
+    // A rule that cannot be deleted (the rules' table held or gone) is told
+    // once, and the list stays as stored.
+    void aDeleteThatFailsIsTold()
+    {
+        tst_autocommentsscreen::rule("K", "6", "High");
+        tst_autocommentsscreen::rule("K", "7", "High");
+        auto f = openOn("K");
+        f->g->clickCell(1, 0);
+        BoxHook::reset();
+        db::exec(qvtest::conn(), "ALTER TABLE AutoComments RENAME TO AutoCommentsAway");
+        f->cmdDelete->click();
+        db::exec(qvtest::conn(), "ALTER TABLE AutoCommentsAway RENAME TO AutoComments");
+        QCOMPARE(BoxHook::texts(), QStringList{"\"Delete\" could not be done. Nothing was changed."});
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM AutoComments").toInt(), 2);
+        QCOMPARE(f->g->rows(), 3);
+    }
+
     void exportsReadBack()
     {
         setExportFolder(qvtest::tempDir());

@@ -734,6 +734,24 @@ private slots:
         QVERIFY(f->txtCode->text().isEmpty());
     }
 
+    // A comment that cannot be deleted (the lists' table held or gone) is told
+    // once; the list and the code in the box stay as stored.
+    void aCommentDeleteThatFailsIsTold()
+    {
+        addRow("IM", "ABC", "Repeat requested", 1);
+        addRow("IM", "DEF", "Haemolysed", 2);
+        auto f = openScreen<frmComments>([](frmComments& f) { f.optType[8]->setChecked(true); });
+        f->txtCode->setText("ABC");
+        BoxHook::reset();
+        db::exec(qvtest::conn(), "ALTER TABLE Lists RENAME TO ListsAway");
+        f->cmdDelete->click();
+        db::exec(qvtest::conn(), "ALTER TABLE ListsAway RENAME TO Lists");
+        QCOMPARE(BoxHook::texts(), QStringList{"\"Delete\" could not be done. Nothing was changed."});
+        QCOMPARE(storedOrder("IM"), (QStringList{"ABC=1", "DEF=2"}));
+        QCOMPARE(gridCodes(f->g), (QStringList{"ABC", "DEF"}));
+        QCOMPARE(f->txtCode->text(), QString("ABC"));
+    }
+
     // Choosing another list, or the list on show again, while it holds
     // unsaved edits asks first; No keeps the list and its edits on show.
     void anotherListAsksBeforeUnsavedEditsGo_data()

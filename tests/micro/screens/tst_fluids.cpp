@@ -473,6 +473,44 @@ private slots:
         QCOMPARE(f.lstKnown->count(), 3);
     }
 
+    // Adding or removing a fluid site that cannot be stored (the lists'
+    // table held or gone) is told once, and both lists stay as stored.
+    void aFluidSiteChangeThatFailsIsTold_data()
+    {
+        QTest::addColumn<bool>("adding");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("adding") << true << "\"Add to Fluid List\" could not be done. Nothing was changed.";
+        QTest::newRow("removing") << false << "\"Remove from Fluid List\" could not be done. Nothing was changed.";
+    }
+    void aFluidSiteChangeThatFailsIsTold()
+    {
+        QFETCH(bool, adding);
+        QFETCH(QString, told);
+        addSite(QStringLiteral("P"), QStringLiteral("Pleural Fluid"), 2);
+        addSite(QStringLiteral("W"), QStringLiteral("Wound"), 3);
+        QVERIFY(qv::micro::AddFluidSite(QStringLiteral("Wound")));
+        qv::frmMicroFluidSites f;
+        const auto shown = [&] {
+            QStringList out;
+            for (QListWidget* l : {f.lstKnown, f.lstFluid}) {
+                for (int i = 0; i < l->count(); ++i)
+                    out << l->item(i)->text();
+                out << QStringLiteral("|");
+            }
+            return out;
+        };
+        const QStringList before = shown();
+        (adding ? f.lstKnown : f.lstFluid)->item(adding ? 1 : 0)->setSelected(true);
+        qv::BoxHook::reset();
+        db::exec(qvtest::conn(), QStringLiteral("ALTER TABLE Lists RENAME TO ListsAway"));
+        adding ? f.cmdAdd_Click() : f.cmdRemove_Click();
+        db::exec(qvtest::conn(), QStringLiteral("ALTER TABLE ListsAway RENAME TO Lists"));
+        QCOMPARE(qv::BoxHook::texts(), QStringList{told});
+        QCOMPARE(shown(), before);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Lists WHERE ListType = 'FF'"), {}), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Lists WHERE ListType = 'FF' AND Text = 'Wound'"), {}), 1);
+    }
+
     // A list shown before another workstation made the site a fluid site
     // still offers it: adding it again keeps one fluid row and logs no error.
     void aFluidSiteIsAddedOnce()

@@ -1106,6 +1106,55 @@ private slots:
                  meanwhile.contains(QLatin1String("RCC = '9'")) ? QStringLiteral("9") : QStringLiteral("3"));
     }
 
+    // A write that rides on a button or a box's rule and cannot be stored (its
+    // table held or gone) is told once: the results service's mark goes with
+    // the validation it follows, so neither is stored; the E. coli O157
+    // comment is stored at once, so its failure is said in its own sentence
+    // and the comment box shows the comment as stored.
+    void aRuleWriteThatFailsIsToldOnce_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("away");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("validating marks the sample for the results service: no mark, nothing validated")
+            << "validate" << "Demographics" << "The results could not be saved, so the section was not validated.";
+        QTest::newRow("an E. coli O157 brings its comment: not added, the comment box as stored")
+            << "E. coli" << "Observations" << "The E. coli O157 comment could not be added to the comment of sample 300.";
+    }
+    void aRuleWriteThatFailsIsToldOnce()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, away);
+        QFETCH(QString, told);
+        qv::SaveOptionSetting(QStringLiteral("ReleaseToHealthlinkOnValidate"), QStringLiteral("1"));
+        qv::SaveOptionSetting(QStringLiteral("MicrobiologyEColi0157Comment"), QStringLiteral("Notify public health."));
+        auto f = openOn(TabCS);
+        QCOMPARE(f->cmdValidateMicro->text(), QStringLiteral("&Validate"));
+        const QString released = column(QStringLiteral("Demographics"), QStringLiteral("ForMicro")).toString();
+        qv::BoxHook::reset();
+        db::exec(qvtest::conn(), QStringLiteral("ALTER TABLE %1 RENAME TO %1Away").arg(away));
+        if (road == QLatin1String("validate")) {
+            qv::BoxHook::push(qv::vbNo); // the demographics question
+            f->cmdValidateMicro_Click();
+        } else {
+            culture(*f).cmbOrgName[1]->setEditText(QStringLiteral("Escherichia coli O157"));
+            culture(*f).cmbOrgName_LostFocus(1);
+        }
+        db::exec(qvtest::conn(), QStringLiteral("ALTER TABLE %1Away RENAME TO %1").arg(away));
+        QVERIFY2(qv::BoxHook::texts().count(told) == 1, qPrintable(qv::BoxHook::texts().join(QLatin1Char('|'))));
+        QVERIFY(!askedChangedElsewhere());
+        // Nothing stored of either write.
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintValidLog WHERE SampleID = ? AND Valid = 1"), {Stored}),
+                 qint64(0));
+        QCOMPARE(column(QStringLiteral("Demographics"), QStringLiteral("ForMicro")).toString(), released);
+        QVERIFY(column(QStringLiteral("Demographics"), QStringLiteral("MicroHealthLinkReleaseTime")).isNull());
+        QCOMPARE(comment(QStringLiteral("MicroCS")).toString(), QStringLiteral("Old culture comment"));
+        // The screen shows it so: the same sample, not validated, the comment as stored.
+        QCOMPARE(f->txtSampleID->text(), Typed);
+        QCOMPARE(f->cmdValidateMicro->text(), QStringLiteral("&Validate"));
+        QCOMPARE(f->txtMSC->toPlainText(), QStringLiteral("Old culture comment"));
+    }
+
     // A road that reads the comments or the details again without refusing
     // them (a rule's comment stored, the consultant list, a save of the
     // comments refused for another comment) keeps what is typed beside it

@@ -303,6 +303,34 @@ private slots:
         QCOMPARE(f->txtCDiffMSC->toPlainText(), QStringLiteral("Sample leaked. GDH not detected."));
     }
 
+    // A negative comment that cannot be added (the comments' table held or
+    // gone) is said once; the box shows the comment as stored, and moving the
+    // result on from negative takes nothing back.
+    void aNegativeCommentNotAddedIsTold()
+    {
+        qv::SaveOptionSetting(QStringLiteral("MicrobiologyCDiffGDHNegativeComment"), QStringLiteral("GDH not detected."));
+        addSiteDetails(10000005, QStringLiteral("Faeces"));
+        qv::Observations::Save(QStringLiteral("10000005"), true, {{QStringLiteral("MICROCDIFF"), QStringLiteral("Sample leaked.")}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("5"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabCDiff);
+        QWidget* gdh = control(*f, qv::micro::TabCDiff, "lblGDH");
+        qv::BoxHook::reset();
+        db::exec(qvtest::conn(), QStringLiteral("ALTER TABLE Observations RENAME TO ObservationsAway"));
+        QTest::mouseClick(gdh, Qt::LeftButton); // "GDH Negative"
+        db::exec(qvtest::conn(), QStringLiteral("ALTER TABLE ObservationsAway RENAME TO Observations"));
+        QCOMPARE(qv::BoxHook::texts(),
+                 QStringList{QStringLiteral("The negative comment could not be added to the comment of sample 5.")});
+        QCOMPARE(f->txtCDiffMSC->toPlainText(), QStringLiteral("Sample leaked."));
+        QTest::mouseClick(gdh, Qt::LeftButton); // on from negative
+        QCOMPARE(qv::BoxHook::texts().size(), 1);
+        QCOMPARE(f->txtCDiffMSC->toPlainText(), QStringLiteral("Sample leaked."));
+        QCOMPARE(db::scalar(qvtest::conn(), QStringLiteral("SELECT Comment FROM Observations WHERE SampleID = 10000005 "
+                                                           "AND UPPER(Discipline) = 'MICROCDIFF'"))
+                     .toString(),
+                 QStringLiteral("Sample leaked."));
+    }
+
     // The negative comment joins a C. difficile comment typed and not yet
     // saved instead of replacing it; the stored comment holds it at once and
     // is what the screen then holds as loaded: a box nobody touched asks

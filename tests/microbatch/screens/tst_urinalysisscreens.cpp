@@ -195,6 +195,29 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog WHERE ModuleName = 'frmIQ200Worklist'").toInt(), 1);
     }
 
+    // The printout has gone when the marking fails (the analyser's table held
+    // or gone): said once in a sentence of its own, no sample marked, and the
+    // list on show is the list as stored, every sample still new.
+    void aMarkingThatFailsAfterThePrintoutIsTold()
+    {
+        addThreeSamples();
+        auto& f = openWorkList();
+        f.cmdSearch->click();
+        const QStringList shown = gridRows(f.grdReport);
+        QCOMPARE(shown.size(), 2);
+        BoxHook::reset();
+        db::exec(0, "ALTER TABLE IQ200 RENAME TO IQ200Away");
+        f.cmdPrint->click();
+        db::exec(0, "ALTER TABLE IQ200Away RENAME TO IQ200");
+        QVERIFY(qvtest::pdfText(Printer().lastDocument()).simplified().contains("1 10/03/2026 30 cells 56 No Ward 3"));
+        QCOMPARE(BoxHook::texts(), QStringList{"The list was printed, but its samples could not be marked as listed."});
+        QCOMPARE(worklisted(1), 0);
+        QCOMPARE(worklisted(2), 0);
+        QCOMPARE(gridRows(f.grdReport), shown);
+        f.cmdSearch->click();
+        QCOMPARE(gridRows(f.grdReport), shown);
+    }
+
 private:
     QString m_site;
 };

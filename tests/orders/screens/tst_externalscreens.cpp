@@ -493,6 +493,105 @@ private slots:
 
     // Codes are stored upper-cased; a code in use is replaced only on Yes;
     // Delete shows between a row click and typing.
+    // A definition added or deleted, or an address deleted, whose table cannot
+    // be written (held or gone) is told once; the list stays as stored and
+    // the boxes keep what was typed.
+    void aDefinitionOrAddressChangeThatFailsIsTold_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("a definition added") << "add" << "\"Add to List\" could not be done. Nothing was changed.";
+        QTest::newRow("a definition deleted") << "delete" << "\"Delete\" could not be done. Nothing was changed.";
+        QTest::newRow("an address deleted") << "address" << "\"Delete\" could not be done. Nothing was changed.";
+    }
+    void aDefinitionOrAddressChangeThatFailsIsTold()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, told);
+        if (road == "address") {
+            db::insert(qvtest::conn(), "ExtAddress", {{"Code", "FAR"}, {"Addr0", "Farley Lab"}});
+            auto f = std::make_unique<frmAddress>();
+            f->Form_Load();
+            f->show();
+            f->grdAddr->clickCell(1, 2);
+            BoxHook::reset();
+            db::exec(0, "ALTER TABLE ExtAddress RENAME TO ExtAddressAway");
+            f->cmdDelete_Click();
+            db::exec(0, "ALTER TABLE ExtAddressAway RENAME TO ExtAddress");
+            QCOMPARE(BoxHook::texts(), QStringList{told});
+            QCOMPARE(count("SELECT COUNT(*) FROM ExtAddress"), 1);
+            QCOMPARE(f->grdAddr->textMatrix(1, 0), QString("FAR"));
+            QCOMPARE(f->txtCode->text(), QString("FAR"));
+            return;
+        }
+        addDefinition("B12", "Vitamin B12", "General");
+        auto f = openTests("General");
+        f->cmbDepartment->setCurrentText("General");
+        f->cmbDepartment_Click();
+        if (road == "add") {
+            f->txtTestName->setText("Ferritin");
+            f->txtCode->setText("FER");
+            f->cmbSendTo->setEditable(true);
+            f->cmbSendTo->setEditText("Farley Lab");
+        } else {
+            f->g->clickCell(1, 1);
+        }
+        BoxHook::reset();
+        db::exec(0, "ALTER TABLE ExternalDefinitions RENAME TO ExternalDefinitionsAway");
+        road == "add" ? f->cmdAddToList_Click() : f->cmdDelete_Click();
+        db::exec(0, "ALTER TABLE ExternalDefinitionsAway RENAME TO ExternalDefinitions");
+        QCOMPARE(BoxHook::texts(), QStringList{told});
+        QCOMPARE(definitions(), QStringList{"General/B12/Vitamin B12"});
+        QCOMPARE(gridColumn(f->g, 1), QStringList{"Vitamin B12"});
+        if (road == "add")
+            QCOMPARE(f->txtTestName->text(), QString("Ferritin"));
+    }
+
+    // A test added to a panel or removed from it, or a panel removed, whose
+    // table cannot be written (held or gone) is told once, the panels shown
+    // as stored.
+    void aPanelChangeThatFailsIsTold_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("a test added") << "add" << "\"Add to Panel\" could not be done. Nothing was changed.";
+        QTest::newRow("a test removed") << "remove" << "\"Remove from Panel\" could not be done. Nothing was changed.";
+        QTest::newRow("the panel removed") << "panel" << "\"Remove Panel\" could not be done. Nothing was changed.";
+    }
+    void aPanelChangeThatFailsIsTold()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, told);
+        addDefinition("ZN", "Zinc", "General");
+        addDefinition("CU", "Copper", "General");
+        addPanelRow("Trace", "Zinc", "General");
+        auto f = std::make_unique<frmExtPanels>();
+        f->Department = "General";
+        f->Form_Load();
+        f->show();
+        if (road == "add") {
+            choose(f->tvTests, "C", "Copper");
+            choose(f->tvPanels, "Trace");
+        } else if (road == "remove") {
+            choose(f->tvPanels, "Trace", "Zinc");
+        } else {
+            choose(f->tvPanels, "Trace");
+        }
+        BoxHook::reset();
+        db::exec(0, "ALTER TABLE ExtPanels RENAME TO ExtPanelsAway");
+        if (road == "add")
+            f->cmdAdd_Click();
+        else if (road == "remove")
+            f->cmdRemove_Click();
+        else
+            f->cmdRemovePanel_Click();
+        db::exec(0, "ALTER TABLE ExtPanelsAway RENAME TO ExtPanels");
+        QCOMPARE(BoxHook::texts(), QStringList{told});
+        QCOMPARE(count("SELECT COUNT(*) FROM ExtPanels"), 1);
+        QCOMPARE(topNodes(f->tvPanels), QStringList{"Trace"});
+        QCOMPARE(nodeChildren(f->tvPanels, "Trace"), QStringList{"Zinc"});
+    }
+
     void addresses()
     {
         auto f = std::make_unique<frmAddress>();

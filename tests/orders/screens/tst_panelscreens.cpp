@@ -178,6 +178,44 @@ private slots:
         QCOMPARE(tree(f->Tree), QStringList{stored ? "Bone:Calcium,Sodium" : "Bone:Sodium"});
     }
 
+    // Adding a test to a panel, removing one or removing the panel, when the
+    // panels' table cannot be written (held or gone), is told once and the
+    // tree stays as stored.
+    void aPanelChangeThatFailsIsTold_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("adding a test") << "add" << "\"Add Item\" could not be done. Nothing was changed.";
+        QTest::newRow("removing a test") << "remove" << "\"Remove Item\" could not be done. Nothing was changed.";
+        QTest::newRow("removing the panel") << "panel" << "\"Remove Panel\" could not be done. Nothing was changed.";
+    }
+    void aPanelChangeThatFailsIsTold()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, told);
+        addBio("NA", "Na", "Sodium");
+        addBio("CA", "Ca", "Calcium");
+        addPanel("Panels", "Bone", "S", "Sodium");
+        auto f = openPanels();
+        choosePanel(f->Tree, "Bone");
+        if (road == "add")
+            chooseTest(*f, "Calcium");
+        else if (road == "remove")
+            f->Tree->setCurrentItem(f->Tree->topLevelItem(0)->child(0));
+        BoxHook::setRecording(true);
+        db::exec(0, "ALTER TABLE Panels RENAME TO PanelsAway");
+        if (road == "add")
+            f->cmdAddItem_Click();
+        else if (road == "remove")
+            f->cmdRemoveItem_Click();
+        else
+            f->cmdRemovePanel_Click();
+        db::exec(0, "ALTER TABLE PanelsAway RENAME TO Panels");
+        QCOMPARE(BoxHook::texts(), QStringList{told});
+        QCOMPARE(count("SELECT COUNT(*) FROM Panels"), 1);
+        QCOMPARE(tree(f->Tree), QStringList{"Bone:Sodium"});
+    }
+
     // Built on the screen: the first test stores no barcode and order 0; a
     // second click on the same test changes nothing; an empty new panel is
     // gone at the next fill; another site's panels are not shown.
@@ -484,6 +522,45 @@ private slots:
         const QList<orders::PanelNode> tree = orders::PanelTree(QStringLiteral("IPanels"), QStringLiteral("AL"));
         QCOMPARE(tree.size(), 1);
         QCOMPARE(tree.first().members, (QStringList{"Birch", "Timothy Grass"}));
+    }
+
+    // An allergen added to an allergy panel or removed from it, when the
+    // panels' table cannot be written (held or gone), is told once and the
+    // tree stays as stored.
+    void anAllergyPanelChangeThatFailsIsTold_data()
+    {
+        QTest::addColumn<bool>("adding");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("adding") << true << "\"Add Item\" could not be done. Nothing was changed.";
+        QTest::newRow("removing") << false << "\"Remove Item\" could not be done. Nothing was changed.";
+    }
+    void anAllergyPanelChangeThatFailsIsTold()
+    {
+        QFETCH(bool, adding);
+        QFETCH(QString, told);
+        addImmunoCap("AX1", "Pollen Panel", "ImmunoCAP", Site, 1);
+        addImmunoCap("G6", "Timothy Grass");
+        addImmunoCap("T3", "Birch");
+        addPanel("IPanels", "Pollen Panel", "AL", "Birch");
+        frmAllergyPanels f;
+        f.show();
+        f.activate();
+        const QStringList before = tree(f.tvPanels);
+        QCOMPARE(before, QStringList{"Pollen Panel:Birch"});
+        if (adding) {
+            choosePanel(f.tvPanels, "Pollen Panel");
+            f.g->clickCell(tst_panelscreens::gridRow(f.g, 2, "Timothy Grass"), 2);
+        } else {
+            f.tvPanels->setCurrentItem(f.tvPanels->topLevelItem(0)->child(0));
+            f.tvPanels_Click(f.tvPanels->currentItem());
+        }
+        BoxHook::setRecording(true);
+        db::exec(0, "ALTER TABLE IPanels RENAME TO IPanelsAway");
+        adding ? f.cmdAddItem_Click() : f.cmdRemoveItem_Click();
+        db::exec(0, "ALTER TABLE IPanelsAway RENAME TO IPanels");
+        QCOMPARE(BoxHook::texts(), QStringList{told});
+        QCOMPARE(count("SELECT COUNT(*) FROM IPanels"), 1);
+        QCOMPARE(tree(f.tvPanels), before);
     }
 
     void allergyPanels()

@@ -822,6 +822,27 @@ private slots:
         QCOMPARE(demographics(70)["Urgent"].toInt(), 0);
     }
 
+    // Taking the urgent mark off a sample whose row cannot be written (the
+    // table held or gone) is told once, and the mark stays on show, as stored.
+    void anUrgentMarkNotClearedStaysOnShow()
+    {
+        qv::URGENT.setAll(true);
+        addSample(70, QStringLiteral("Urgent Patient"));
+        db::exec(0, QStringLiteral("UPDATE Demographics SET Urgent = 1 WHERE SampleID = 70"));
+        auto f = tst_entryscreen::openScreen();
+        loadSample(*f, QStringLiteral("70"));
+        QVERIFY(f->lblUrgent->isVisibleTo(f.get()));
+        qv::BoxHook::reset();
+        db::exec(0, QStringLiteral("ALTER TABLE Demographics RENAME TO DemographicsAway"));
+        f->lblUrgent_Click();
+        db::exec(0, QStringLiteral("ALTER TABLE DemographicsAway RENAME TO Demographics"));
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("\"URGENT\" could not be done. Nothing was changed.")});
+        QCOMPARE(demographics(70)["Urgent"].toInt(), 1);
+        QVERIFY(f->lblUrgent->isVisibleTo(f.get()));
+        QVERIFY(f->chkUrgent->isChecked());
+        QVERIFY(f->SampleUrgent);
+    }
+
     // Urgent is offered only where the laboratory marks urgent samples: with
     // option URGENT off no box is there to tick, a stored mark shows no tick
     // and none is carried to the next sample; with it on a tick is stored.

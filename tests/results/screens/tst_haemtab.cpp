@@ -901,6 +901,32 @@ private slots:
         QCOMPARE(tst_haemtab::stored(97)["Plt"].toString(), QStringLiteral("3001"));
     }
 
+    // Save Comments marks the sample's results, sent already, to go out again
+    // with the comment: when the mark cannot be stored (the results row held
+    // by another workstation) neither is, the failure is told once, and the
+    // comment stays typed with the button lit.
+    void aCommentSavedWithoutItsResendMarkIsNotSaved()
+    {
+        addSample(97, "GREEN TOM", "M");
+        tst_haemtab::haemRow(97, {{"WBC", "5"}, {"HealthLink", 1}});
+        auto f = openScreen();
+        loadHaem(*f, 97);
+        auto& h = haem(*f);
+        f->txtHaemComment->setFocus();
+        QTest::keyClicks(f->txtHaemComment, "Film seen");
+        qv::BoxHook::reset();
+        {
+            RefuseWrites refuse("HaemResults", "UPDATE");
+            QVERIFY(!h.cmdSaveComm_Click());
+        }
+        QCOMPARE(tst_haemtab::stored(97)["HealthLink"].toInt(), 1);
+        QCOMPARE(qv::BoxHook::texts(),
+                 QStringList{QStringLiteral("The comment of sample 97 could not be saved. Nothing was changed.")});
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Observations WHERE SampleID = 97").toInt(), 0);
+        QCOMPARE(f->txtHaemComment->toPlainText(), QStringLiteral("Film seen"));
+        QVERIFY(h.cmdSaveComm->isEnabled());
+    }
+
     // A save writes only what the tab changed: what it shows in another form
     // (a print format, a word for a letter) or does not show at all (an RDW
     // of 0, the ASOT of the first analyser) keeps its stored value.
