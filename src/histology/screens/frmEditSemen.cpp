@@ -1273,18 +1273,18 @@ void frmEditSemen::lblSemenMorph_Click()
         return;
     const QString title = NextMorphologyTitle(lblSemenMorph->text());
     lblSemenMorph->setText(title);
-    trap(frmeditsemen::kModule, QStringLiteral("lblSemenMorph_Click"), [&] {
-        try {
+    // The title set at another workstation meanwhile is not written over
+    // unseen: this sample keeps the title shown, and the next click writes
+    // knowingly. Any other failure is told: the title stays this sample's,
+    // but the next samples would not start from it.
+    SaveOrTell(
+        frmeditsemen::kModule, QStringLiteral("lblSemenMorph_Click"), QStringLiteral("morphology title option"), {},
+        [&] {
             SaveSemenMorphologyTitleOption(title, m_titleOptionRead);
             m_titleOptionRead = title;
-        } catch (const db::ChangedElsewhere& e) {
-            // The title set at another workstation meanwhile is not written
-            // over unseen; this sample keeps the title shown, and the next
-            // click writes knowingly.
-            iMsg(ChangedElsewhereText(QStringLiteral("morphology title option"), {}, e.columns()), vbExclamation);
-            m_titleOptionRead = SemenMorphologyTitleOption();
-        }
-    });
+        },
+        [&] { m_titleOptionRead = SemenMorphologyTitleOption(); }, {},
+        QStringLiteral("The morphology title could not be kept for the next samples."));
     enableSaves(true);
 }
 

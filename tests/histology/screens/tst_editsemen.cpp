@@ -236,6 +236,23 @@ private slots:
         QCOMPARE(qv::SemenMorphologyTitleOption(), qv::AbnormalFormsTitle);
     }
 
+    // A click whose option write fails (the table held) says so once: the
+    // title stays this sample's, the next samples keep the stored one.
+    void aMorphologyTitleNotKeptIsTold()
+    {
+        db::exec(0, "INSERT INTO Options (Description, Contents) VALUES ('SemenMorphologyTitle', ?)",
+                 {qv::AbnormalFormsTitle});
+        auto f = openSemen("42");
+        qv::BoxHook::reset();
+        db::exec(0, "ALTER TABLE Options RENAME TO OptionsAway");
+        f->lblSemenMorph_Click();
+        db::exec(0, "ALTER TABLE OptionsAway RENAME TO Options");
+        QCOMPARE(qv::BoxHook::texts(),
+                 QStringList{QStringLiteral("The morphology title could not be kept for the next samples.")});
+        QCOMPARE(f->lblSemenMorph->text(), qv::NormalFormsTitle);
+        QCOMPARE(qv::SemenMorphologyTitleOption(), qv::AbnormalFormsTitle);
+    }
+
     void saveKeepsValidation()
     {
         validatedSample(43);
