@@ -130,7 +130,7 @@ void openCopyTo(QWidget* editScreen, const QString& hospital, const QString& ori
     f.EditScreen = editScreen;
     f.Hospital = hospital;
     f.lblOriginal->setText(original);
-    f.lblSampleID->setText(QString::number(stored));
+    f.setSample(stored);
     f.showModal();
 }
 
