@@ -271,7 +271,7 @@ void registerHistoryScreens()
     history::SearchDoors::viewResults = [](const QString& runNumber, const history::SearchPatient& p,
                                            const QString& siteName) {
         auto& f = Screen::instance<frmViewResults>();
-        f.lblSampleID->setText(runNumber);
+        f.setSample(runNumber);
         f.lblChart->setText(p.chart);
         f.lblName->setText(p.name);
         f.lblDoB->setText(p.dob);
