@@ -130,7 +130,7 @@ void openCopyTo(QWidget* editScreen, const QString& hospital, const QString& ori
     f.EditScreen = editScreen;
     f.Hospital = hospital;
     f.lblOriginal->setText(original);
-    f.lblSampleID->setText(QString::number(stored));
+    f.setSample(stored);
     f.showModal();
 }
 
@@ -271,7 +271,7 @@ void registerHistoryScreens()
     history::SearchDoors::viewResults = [](const QString& runNumber, const history::SearchPatient& p,
                                            const QString& siteName) {
         auto& f = Screen::instance<frmViewResults>();
-        f.lblSampleID->setText(runNumber);
+        f.setSample(runNumber);
         f.lblChart->setText(p.chart);
         f.lblName->setText(p.name);
         f.lblDoB->setText(p.dob);

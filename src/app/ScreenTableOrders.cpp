@@ -83,7 +83,7 @@ void registerOrdersScreens()
     EntrySideScreens::printBarcodeLabel = [](const BarcodeLabelFields& l) {
         auto& f = Screen::instance<frmPrintBarcodeLabel>();
         f.lblDepartment->setText(l.lblDepartment);
-        f.lblSampleID->setText(l.lblSampleID);
+        f.setSample(l.lblSampleID);
         f.lblPatName->setText(l.lblPatName);
         f.lblSampleDate->setText(l.lblSampledate);
         f.lblAgeSexDoB->setText(l.lblAgeSexDoB);
@@ -100,7 +100,7 @@ void registerOrdersScreens()
     MicroSideScreens::printBarcodeLabel = [](const MicroLabelFields& l) {
         auto& f = Screen::instance<frmPrintBarcodeLabel>();
         f.lblDepartment->setText(l.lblDepartment);
-        f.lblSampleID->setText(l.lblSampleID);
+        f.setSample(l.lblSampleID);
         f.lblPatName->setText(l.lblPatName);
         f.lblSampleDate->setText(l.lblSampleDate);
         f.lblAgeSexDoB->setText(l.lblAgeSexDoB);
@@ -117,7 +117,7 @@ void registerOrdersScreens()
         f.lblSex->setText(e.txtSex->text());
         f.lblClinician->setText(e.cmbClinician->currentText());
         f.lblSampleDate->setText(Format(e.dtSampleDate->date(), QStringLiteral("dd/mm/yyyy")));
-        f.lblSampleID->setText(e.txtSampleID->text());
+        f.setSample(e.txtSampleID->text());
         f.Form_Load();
         f.showModal();
     };

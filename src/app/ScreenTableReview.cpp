@@ -57,7 +57,7 @@ void registerReviewScreens()
         auto& f = Screen::instance<frmViewResults>();
         f.lblChart->setText(chart);
         f.lblName->setText(name);
-        f.lblSampleID->setText(sampleId);
+        f.setSample(sampleId);
         f.showModal();
     };
     row("mnuAbBio", modal<frmAbnormals>());

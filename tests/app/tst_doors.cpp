@@ -240,6 +240,7 @@ private slots:
                 QVERIFY(search->bcopy->isEnabled());
             } else if (auto* copies = qobject_cast<frmCopyTo*>(&d)) {
                 seen << copies->lblSampleID->text() << copies->lblOriginal->text();
+                QCOMPARE(QString::number(copies->sample()), copies->lblSampleID->text());
                 QCOMPARE(copies->EditScreen, static_cast<QWidget*>(&f));
             } else if (auto* reports = qobject_cast<frmRFT*>(&d)) {
                 seen << QString::number(reports->SampleID) << reports->Dept;

@@ -260,7 +260,7 @@ private slots:
     void theResultViewerDoesNotScrollSideways()
     {
         frmViewResults f;
-        f.lblSampleID->setText(QStringLiteral("1"));
+        f.setSample(QStringLiteral("1"));
         f.lblChart->setText(QStringLiteral("EX100001"));
         f.lblName->setText(QStringLiteral("Example Anne"));
         f.lblDoB->setText(QStringLiteral("14/03/1958"));
@@ -300,7 +300,7 @@ private slots:
             db::rows(0, QStringLiteral("SELECT Chart, PatName, DoB FROM Demographics WHERE SampleID = ?"), {sample});
         QCOMPARE(patient.size(), 1);
         frmViewResults f;
-        f.lblSampleID->setText(QString::number(sample));
+        f.setSample(QString::number(sample));
         f.lblChart->setText(patient[0]["Chart"].toString());
         f.lblName->setText(patient[0]["PatName"].toString());
         f.lblDoB->setText(patient[0]["DoB"].toDateTime().date().toString(QStringLiteral("dd/MM/yyyy")));

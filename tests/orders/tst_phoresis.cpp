@@ -271,7 +271,7 @@ private slots:
         fullResults(30);
         BoxHook::setRecording(true);
         frmOrderPhoresis f;
-        f.lblSampleID->setText("30");
+        f.setSample("30");
         f.lblName->setText("Mary Walsh");
         f.lblSampleDate->setText("02/05/2024");
         f.Form_Load();

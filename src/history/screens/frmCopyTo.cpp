@@ -154,6 +154,12 @@ bool frmCopyTo::linesChanged() const
     return false;
 }
 
+void frmCopyTo::setSample(qint64 stored)
+{
+    m_sample = stored;
+    lblSampleID->setText(QString::number(stored));
+}
+
 void frmCopyTo::Load()
 {
     FillGPsClinWard(this, Hospital);
@@ -164,7 +170,7 @@ void frmCopyTo::Load()
     for (const db::Row& r : db::rows(
              0, QStringLiteral("SELECT PrinterName FROM InstalledPrinters WHERE Location = 'Lab' ORDER BY PrinterName")))
         cmbPrinter->addItem(r[0].toString());
-    m_lines = loadCopyTo(qint64(Val(lblSampleID->text())));
+    m_lines = loadCopyTo(m_sample);
     adjustBlanks(m_lines);
     m_stored = m_lines;
     paint();
@@ -354,7 +360,7 @@ bool frmCopyTo::saveLines()
     const bool ok = trap(frmcopyto::kModule, QStringLiteral("cmdSave_Click"), [&] {
         if (m_editRow >= 0)
             g_GotFocus();
-        const qint64 sample = qint64(Val(lblSampleID->text()));
+        const qint64 sample = m_sample;
         saved = saveCopyTo(sample, m_lines, m_stored);
         if (saved) {
             m_stored = m_lines;

@@ -23,6 +23,10 @@ public:
     // used (its cmbHospital text).
     QWidget* EditScreen = nullptr;
     QString Hospital;
+    // The sample (stored number) whose recipients are read and saved; set by
+    // the opener before showing. lblSampleID shows it, and is never read back.
+    void setSample(qint64 stored);
+    qint64 sample() const { return m_sample; }
 
     enum Column { ColWard = 0, ColClinician = 1, ColGP = 2, ColDevice = 3, ColDestination = 4 };
 
@@ -72,6 +76,7 @@ private:
     // The box open over a cell of m_editRow (none when every box is hidden).
     QComboBox* m_editBox = nullptr;
     bool m_loaded = false;
+    qint64 m_sample = 0;
 };
 
 } // namespace qv

@@ -458,9 +458,15 @@ void frmViewResults::Form_Unload()
     m_activated = false;
 }
 
+void frmViewResults::setSample(const QString& number)
+{
+    m_sample = number.trimmed();
+    lblSampleID->setText(number);
+}
+
 qint64 frmViewResults::sampleNumber() const
 {
-    return qint64(Val(lblSampleID->text().trimmed()));
+    return qint64(Val(m_sample));
 }
 
 ViewerPatient frmViewResults::patient() const
@@ -512,7 +518,7 @@ void frmViewResults::FillDemographics()
     if (m_pos < 1 || m_pos > m_samples.size())
         return;
     const ViewerSample& s = m_samples[m_pos - 1];
-    lblSampleID->setText(QString::number(s.SampleID));
+    setSample(QString::number(s.SampleID));
     lblName->setText(s.name);
     lblDoB->setText(s.dob);
     lblAge->setText(s.age);
@@ -567,7 +573,7 @@ void frmViewResults::CheckCumulative()
 void frmViewResults::LoadAllResults()
 {
     const qint64 id = sampleNumber();
-    lblSampleID->setText(QString::number(id));
+    setSample(QString::number(id));
     // The lists of the sample shown before go first: a list that cannot be
     // read for this sample must not show that one's results under its number.
     const DeptList none;
@@ -673,7 +679,7 @@ void frmViewResults::LoadEndocrinology()
 void frmViewResults::LoadBloodGas()
 {
     trap(frmviewresults::kModule, QStringLiteral("LoadBloodGas"), [&] {
-        if (lblSampleID->text().trimmed().isEmpty())
+        if (m_sample.isEmpty())
             return;
         const DeptList list = BgaList(m_site, sampleNumber(), shownSample());
         showList(gBga, VdBga, list, true);
@@ -800,7 +806,7 @@ void frmViewResults::LoadComments()
         for (QLabel* l :
              {lblDemogComment, lblBioComment, lblHaemComment, lblCoagComment, lblImmComment, lblEndComment, lblBgaComment})
             l->clear();
-        if (lblSampleID->text().trimmed().isEmpty())
+        if (m_sample.isEmpty())
             return;
         const auto obs = Observations::Load(double(sampleNumber()),
                                             {QStringLiteral("Biochemistry"), QStringLiteral("Demographic"),
@@ -898,7 +904,7 @@ void frmViewResults::cmdExcel_Click(int index)
 void frmViewResults::imgHaemGraphs_Click()
 {
     trap(frmviewresults::kModule, QStringLiteral("imgHaemGraphs_Click"), [&] {
-        callOpener(ViewerDoors::haemGraphs, lblSampleID->text(), m_site);
+        callOpener(ViewerDoors::haemGraphs, m_sample, m_site);
     });
 }
 

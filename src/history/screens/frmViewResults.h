@@ -52,6 +52,9 @@ public:
     void cmdExcel_Click(int index);
     void imgHaemGraphs_Click();
 
+    // The sample to show, as the opener holds its number (empty: none);
+    // lblSampleID shows it, and the screen never reads it back.
+    void setSample(const QString& number);
     int site() const { return m_site; }
     int position() const { return m_pos; }
     int total() const { return int(m_samples.size()); }
@@ -97,6 +100,7 @@ private:
     history::ViewerPatient patient() const;
     QDate shownSampleDate() const;
 
+    QString m_sample; // the number shown, trimmed
     int m_site = 0;
     // The immunology comment column's width while some row has a comment.
     int m_immCommentWidth = 0;

@@ -747,41 +747,52 @@ frmAssociate::frmAssociate(QWidget* parent) : Screen(parent)
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
 }
 
+void frmAssociate::setSample(qint64 typed)
+{
+    m_sample = typed > 0 ? typed : 0;
+    lblSID->setText(m_sample > 0 ? QString::number(m_sample) : QString());
+}
+
 void frmAssociate::Form_Activate()
 {
     LoadLinks();
-    if (lstAss->count() == 0)
+    if (m_sample > 0 && lstAss->count() == 0)
         trap(QStringLiteral("frmAssociate"), QStringLiteral("Form_Activate"), [&] {
-            const qint64 previous = PreviousSampleOfPatient(lblSID->text().toLongLong());
+            const qint64 previous = PreviousSampleOfPatient(m_sample);
             txtAdd->setText(previous > 0 ? QString::number(previous) : QString());
         });
 }
 
 void frmAssociate::LoadLinks()
 {
+    lstAss->clear();
+    if (m_sample <= 0)
+        return;
     trap(QStringLiteral("frmAssociate"), QStringLiteral("LoadLinks"), [&] {
-        lstAss->clear();
-        for (qint64 n : LinkedSamples(lblSID->text().toLongLong()))
+        for (qint64 n : LinkedSamples(m_sample))
             lstAss->addItem(QString::number(n));
     });
 }
 
 void frmAssociate::cmdAdd_Click()
 {
-    if (txtAdd->text().trimmed().isEmpty())
+    // Without a sample there is nothing to link to: sample 0 is never linked.
+    if (m_sample <= 0 || txtAdd->text().trimmed().isEmpty())
         return;
     trap(QStringLiteral("frmAssociate"), QStringLiteral("cmdAdd_Click"),
-         [&] { LinkSamples(lblSID->text().toLongLong(), txtAdd->text().trimmed().toLongLong()); });
+         [&] { LinkSamples(m_sample, txtAdd->text().trimmed().toLongLong()); });
     txtAdd->clear();
     LoadLinks();
 }
 
 void frmAssociate::cmdRemove_Click()
 {
+    if (m_sample <= 0)
+        return;
     trap(QStringLiteral("frmAssociate"), QStringLiteral("cmdRemove_Click"), [&] {
         for (int i = lstAss->count() - 1; i >= 0; --i)
             if (lstAss->item(i)->isSelected()) {
-                UnlinkSamples(lblSID->text().toLongLong(), lstAss->item(i)->text().toLongLong());
+                UnlinkSamples(m_sample, lstAss->item(i)->text().toLongLong());
                 delete lstAss->takeItem(i);
             }
     });

@@ -137,6 +137,11 @@ class frmAssociate : public Screen {
     Q_OBJECT
 public:
     explicit frmAssociate(QWidget* parent = nullptr);
+    // The opener names the sample (its typed number); lblSID shows it. The
+    // links are read and written for this number only, never for the label's
+    // text: opened without a sample, the screen links nothing.
+    void setSample(qint64 typed);
+    qint64 sample() const { return m_sample; }
     QLabel* lblSID;
     QLabel* lblChart;
     QLabel* lblName;
@@ -151,6 +156,9 @@ public:
 
 protected:
     void Form_Activate() override;
+
+private:
+    qint64 m_sample = 0;
 };
 
 } // namespace qv

@@ -50,6 +50,7 @@ ResultHistoryScreen::ResultHistoryScreen(const QString& caption, const QString& 
 
 void ResultHistoryScreen::setSampleID(const QString& typed)
 {
+    m_typed = typed;
     lblSampleID->setText(typed);
 }
 
@@ -66,7 +67,7 @@ void ResultHistoryScreen::fill(FlexGrid* grid, HistoryGrid which, const QString&
     grid->clear();
     grid->setFormatString(m_headings(which));
     trap(m_module, procedure, [&] {
-        const QList<QStringList> rows = m_rows(StoredHistoryNumber(lblSampleID->text(), MICROOFFSET()), which);
+        const QList<QStringList> rows = m_rows(StoredHistoryNumber(m_typed, MICROOFFSET()), which);
         if (rows.isEmpty())
             return;
         grid->setRows(int(rows.size()) + 1);

@@ -16,7 +16,8 @@ class FlexGrid;
 class ResultHistoryScreen : public Screen {
     Q_OBJECT
 public:
-    // The number as typed (without offset), shown in lblSampleID.
+    // The number as typed (without offset), shown in lblSampleID; the grids
+    // are read for this number, never for the label's text.
     void setSampleID(const QString& typed);
 
     // The three grids, current first; a failed read is logged and the next still runs.
@@ -37,6 +38,7 @@ protected:
 private:
     void fill(FlexGrid* grid, HistoryGrid which, const QString& procedure);
 
+    QString m_typed;
     QString m_module;
     Rows m_rows;
     Headings m_headings;

@@ -110,6 +110,12 @@ frmOrderPhoresis::frmOrderPhoresis(QWidget* parent) : Screen(parent)
     leaveGuard().setSave([this] { return saveOrder(); });
 }
 
+void frmOrderPhoresis::setSample(const QString& number)
+{
+    m_sample = sampleNumber(number);
+    lblSampleID->setText(number);
+}
+
 void frmOrderPhoresis::Form_Load()
 {
     PopulateTestCodes();
@@ -144,7 +150,7 @@ bool frmOrderPhoresis::saveOrder()
             iMsg(QStringLiteral("The Phoresis Number must be a number from 0000 to 9999."), vbExclamation + vbOKOnly);
             return;
         }
-        const qint64 sample = sampleNumber(lblSampleID->text());
+        const qint64 sample = m_sample;
         const orders::PhoresisValues values = orders::ReadPhoresisValues(sample);
         const QString refusal = orders::PhoresisRefusal(values);
         if (!refusal.isEmpty()) {

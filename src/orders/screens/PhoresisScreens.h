@@ -20,6 +20,10 @@ class frmOrderPhoresis : public Screen {
     Q_OBJECT
 public:
     explicit frmOrderPhoresis(QWidget* parent = nullptr);
+    // The sample the order is for, as the opener's box holds it; lblSampleID
+    // shows it and is never read back.
+    void setSample(const QString& number);
+    qint64 sample() const { return m_sample; }
     void Form_Load();
 
     QLabel* lblName;
@@ -43,6 +47,7 @@ public:
 private:
     // Save and Yes to the guard's question: false when nothing was stored.
     bool saveOrder();
+    qint64 m_sample = 0;
     // The program picked and the number typed, against the screen as loaded.
     EditRecord* m_order = nullptr;
 };

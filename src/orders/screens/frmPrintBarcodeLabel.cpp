@@ -84,6 +84,12 @@ frmPrintBarcodeLabel::frmPrintBarcodeLabel(QWidget* parent) : Screen(parent)
     connect(mnuSetPrinter, &QAction::triggered, this, [this] { mnuSetPrinter_Click(); });
 }
 
+void frmPrintBarcodeLabel::setSample(const QString& number)
+{
+    m_sample = number.trimmed();
+    lblSampleID->setText(number);
+}
+
 void frmPrintBarcodeLabel::Form_Load()
 {
     trap(frmprintbarcodelabel::kModule, QStringLiteral("Form_Load"), [&] {
@@ -139,7 +145,7 @@ void frmPrintBarcodeLabel::cmdPrint_Click()
         }
         LinePrinter& p = Printer().newDocument();
         p.setDevice(found);
-        const QString sample = lblSampleID->text().trimmed();
+        const QString sample = m_sample;
         const QImage symbol = Code39(sample);
         if (symbol.isNull())
             fail(QStringLiteral("The barcode of %1 could not be drawn").arg(sample));

@@ -2,7 +2,8 @@
 // The sample tube label: the sample number as a Code 39 barcode with the
 // number, the patient and the sample date under it, printed on the label
 // printer of the department (options in orders/PhoresisOrder.h). The caller
-// fills the five labels, then calls Form_Load() and shows it.
+// names the sample (setSample), fills the other four labels, then calls
+// Form_Load() and shows it.
 #include "frame/widgets/Screen.h"
 #include <QImage>
 #include <array>
@@ -20,6 +21,10 @@ class frmPrintBarcodeLabel : public Screen {
 public:
     explicit frmPrintBarcodeLabel(QWidget* parent = nullptr);
     void Form_Load();
+    // The sample number the label is printed for; lblSampleID shows it and is
+    // never read back.
+    void setSample(const QString& number);
+    const QString& sample() const { return m_sample; }
 
     QLabel* lblDepartment;
     QLabel* lblSampleID;
@@ -43,6 +48,7 @@ public:
     static QImage Code39(const QString& text);
 
 private:
+    QString m_sample;
     int m_offset = 1;
     int m_offsetRead = 1;     // the offset option as read: a choice is written only over it
     QString m_printerAnswer;  // a printer refused over another workstation's, offered again

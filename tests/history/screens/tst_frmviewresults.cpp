@@ -28,7 +28,7 @@ frmViewResults& open(const QString& sample, const QString& hosp = QStringLiteral
                      const QString& dob = QStringLiteral("01/01/1980"))
 {
     return openScreen<frmViewResults>([&](frmViewResults& f) {
-        f.lblSampleID->setText(sample);
+        f.setSample(sample);
         f.lblChart->setText(QStringLiteral("V100"));
         f.lblName->setText(QStringLiteral("Doe Jane"));
         f.lblDoB->setText(dob);

@@ -52,7 +52,7 @@ frmCopyTo& openCopyTo(qint64 sample)
 {
     return openScreen<frmCopyTo>([&](frmCopyTo& f) {
         f.Hospital = QStringLiteral("Pellbrook");
-        f.lblSampleID->setText(QString::number(sample));
+        f.setSample(sample);
         f.lblOriginal->setText(QStringLiteral("Ward A"));
     });
 }
@@ -502,6 +502,41 @@ private slots:
         const QList<qv::history::CopyRecipient> stored = qv::history::loadCopyTo(33);
         QCOMPARE(stored.size(), 2);
         QCOMPARE(stored[1].ward, QStringLiteral("Ward Two"));
+    }
+
+    // The recipients are read and saved for the sample the screen was opened
+    // for; the label only shows it, whatever it says.
+    void copyToSavesTheSampleOpened_data()
+    {
+        QTest::addColumn<QString>("label"); // null: the label as the opener set it
+        QTest::newRow("label as opened") << QString();
+        QTest::newRow("label showing another sample's number") << QStringLiteral("34");
+        QTest::newRow("label emptied, nothing saved under sample 0") << QStringLiteral("");
+    }
+    void copyToSavesTheSampleOpened()
+    {
+        QFETCH(QString, label);
+        db::exec(0, "INSERT INTO Wards (Code, Text, HospitalCode, InUse) VALUES ('W2', 'Ward Two', 'P', 1)");
+        qv::history::saveCopyTo(32, {{QStringLiteral("Ward One"), {}, {}, QStringLiteral("Printer"), {}}});
+        qv::history::saveCopyTo(34, {{QStringLiteral("Ward Three"), {}, {}, QStringLiteral("Printer"), {}}});
+        auto& f = openScreen<frmCopyTo>([&](frmCopyTo& s) {
+            s.Hospital = QStringLiteral("Pellbrook");
+            s.setSample(32);
+            if (!label.isNull())
+                s.lblSampleID->setText(label);
+        });
+        QCOMPARE(f.g->textMatrix(1, frmCopyTo::ColWard), QStringLiteral("Ward One"));
+        f.g->clickCell(2, frmCopyTo::ColWard);
+        f.cmbWard->setEditText(QStringLiteral("w2"));
+        f.g_GotFocus();
+        f.cmdSave->click();
+        QVERIFY(f.isUnloaded());
+        QStringList wards;
+        for (const qv::history::CopyRecipient& r : qv::history::loadCopyTo(32))
+            wards << r.ward;
+        QCOMPARE(wards, (QStringList{QStringLiteral("Ward One"), QStringLiteral("Ward Two")}));
+        QCOMPARE(qv::history::loadCopyTo(34).size(), 1);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM SendCopyTo WHERE SampleID NOT IN (32, 34)").toInt(), 0);
     }
 
     // A list length set at another workstation after the screen read it is

@@ -524,13 +524,53 @@ private slots:
             QCOMPARE(qv::micro::LinkedSamples(n), (QList<qint64>{100, 101, 102}));
         QVERIFY(qv::micro::LinkedSamples(103).isEmpty());
         qv::frmAssociate f;
-        f.lblSID->setText(QStringLiteral("102"));
+        f.setSample(102);
         f.show();
         f.activate();
         QCOMPARE(f.lstAss->count(), 3);
         f.lstAss->item(1)->setSelected(true); // 101
         f.cmdRemove_Click();
         QCOMPARE(qv::micro::LinkedSamples(102), QList<qint64>{});
+    }
+
+    // The links are made for the sample the screen was opened for; what the
+    // label happens to show is only the user's view of it.
+    void linksAreMadeForTheSampleOpened_data()
+    {
+        QTest::addColumn<qint64>("opened");
+        QTest::addColumn<QString>("labelAfter"); // null: the label as the opener left it
+        QTest::addColumn<qint64>("linkedTo");   // 0: nothing may be linked
+        QTest::newRow("opened for a sample, Add links that sample") << qint64(102) << QString() << qint64(102);
+        QTest::newRow("label showing another number, Add still links the sample opened")
+            << qint64(102) << QStringLiteral("103") << qint64(102);
+        QTest::newRow("opened without a sample, Add links nothing, not sample 0")
+            << qint64(0) << QString() << qint64(0);
+        QTest::newRow("opened without a sample, a number in the label is not taken for one")
+            << qint64(0) << QStringLiteral("103") << qint64(0);
+    }
+    void linksAreMadeForTheSampleOpened()
+    {
+        QFETCH(qint64, opened);
+        QFETCH(QString, labelAfter);
+        QFETCH(qint64, linkedTo);
+        qv::frmAssociate f;
+        f.setSample(opened);
+        if (!labelAfter.isNull())
+            f.lblSID->setText(labelAfter);
+        f.show();
+        f.activate();
+        f.txtAdd->setText(QStringLiteral("101"));
+        f.cmdAdd_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM AssociatedIDs"), {}), linkedTo ? 1 : 0);
+        if (linkedTo) {
+            QCOMPARE(qv::micro::LinkedSamples(linkedTo), (QList<qint64>{101, linkedTo}));
+            QCOMPARE(f.lstAss->count(), 2);
+            f.lstAss->item(0)->setSelected(true); // 101
+            f.cmdRemove_Click();
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM AssociatedIDs"), {}), 0);
+        } else {
+            QCOMPARE(f.lstAss->count(), 0);
+        }
     }
 };
 

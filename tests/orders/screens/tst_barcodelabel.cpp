@@ -40,7 +40,7 @@ std::unique_ptr<frmPrintBarcodeLabel> openLabel(const QString& ageSexDoB = "A/S/
 {
     auto f = std::make_unique<frmPrintBarcodeLabel>();
     f->lblDepartment->setText("Biochemistry");
-    f->lblSampleID->setText("24051234");
+    f->setSample("24051234");
     f->lblPatName->setText(" Mary Walsh ");
     f->lblSampleDate->setText("02/05/2024 09:15:00");
     f->lblAgeSexDoB->setText(ageSexDoB);
@@ -148,7 +148,7 @@ private slots:
         const auto saved = HospName;
         HospName[0] = "Example General Hospital";
         auto f = openLabel();
-        f->lblSampleID->setText(sample);
+        f->setSample(sample);
         f->lblPatName->setText(name);
         f->cmdPrint->click();
         HospName = saved;
@@ -298,7 +298,7 @@ private slots:
         auto f = std::make_unique<frmOrderPhoresis>();
         f->lblName->setText("Mary Walsh");
         f->lblChart->setText("C123");
-        f->lblSampleID->setText("77");
+        f->setSample("77");
         f->lblSampleDate->setText("02/05/2024");
         f->Form_Load();
         f->show();
@@ -355,7 +355,7 @@ private slots:
         auto f = std::make_unique<frmOrderPhoresis>();
         f->lblName->setText("Mary Walsh");
         f->lblChart->setText("C123");
-        f->lblSampleID->setText("78");
+        f->setSample("78");
         f->lblSampleDate->setText("02/05/2024");
         f->Form_Load();
         f->show();

@@ -33,7 +33,7 @@ const QList<qvtest::PrintoutCase>& cases()
              option("BarcodePrinterBiochemistry", "ZEBRA-BIO");
              auto f = std::make_shared<frmPrintBarcodeLabel>();
              f->lblDepartment->setText("Biochemistry");
-             f->lblSampleID->setText("240512345");
+             f->setSample("240512345");
              f->lblPatName->setText("KOWALCZYK-WISNIEWSKA Dominique");
              f->lblSampleDate->setText("02/05/2024 09:15:00");
              f->lblAgeSexDoB->setText("A/S/DOB: 45 F 19790131");
