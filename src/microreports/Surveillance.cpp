@@ -1086,9 +1086,7 @@ public:
                     // Only as long as its texts (a year's lines are many),
                     // made so at once: the cells move into it, and those left
                     // behind are each set again by the next sample.
-                    line.cells.reserve(n);
-                    for (qsizetype j = 0; j < n; ++j)
-                        line.cells.append(std::move(base[j]));
+                    line.cells = QStringList(std::make_move_iterator(base), std::make_move_iterator(base + n));
                 } else {
                     line.cells = QStringList(m_base.cbegin(), m_base.cbegin() + n);
                 }
@@ -2132,7 +2130,12 @@ AntibioticSpread SpreadAntibiotics(QStringList& headings, int rows, const Spread
     return out;
 }
 
-QList<bool> SpreadAntibiotics(QStringList& headings, int rows, const SpreadText& text, const SpreadWrite& write)
+namespace surveillance {
+
+// The spread, over rows read by `text`; `sameKey(j, k)` answers true where
+// rows j and k are known to share their key without reading it.
+template <typename Text, typename SameKey, typename Write>
+QList<bool> spread(QStringList& headings, int rows, const Text& text, const SameKey& sameKey, const Write& write)
 {
     QList<bool> hidden(rows, false);
     // A code goes under the first pair headed by it or empty, whichever comes
@@ -2161,8 +2164,10 @@ QList<bool> SpreadAntibiotics(QStringList& headings, int rows, const SpreadText&
     for (int j = 0; j < rows; ++j) {
         // Without the laboratory number two patients' isolates of one organism
         // received on one day would share a row.
-        if (head < 0 || differs(j, head, SpreadField::Received) || differs(j, head, SpreadField::SampleDate) ||
-            differs(j, head, SpreadField::Number) || differs(j, head, SpreadField::Organism))
+        if (head < 0 ||
+            (!sameKey(j, head) &&
+             (differs(j, head, SpreadField::Received) || differs(j, head, SpreadField::SampleDate) ||
+              differs(j, head, SpreadField::Number) || differs(j, head, SpreadField::Organism))))
             head = j;
         // Copies: what is written may move the texts read.
         const QString code = text(j, SpreadField::Code);
@@ -2190,6 +2195,33 @@ QList<bool> SpreadAntibiotics(QStringList& headings, int rows, const SpreadText&
             hidden[j] = true;
     }
     return hidden;
+}
+
+} // namespace surveillance
+
+QList<bool> SpreadAntibiotics(QStringList& headings, int rows, const SpreadText& text, const SpreadWrite& write)
+{
+    return surveillance::spread(headings, rows, text, [](int, int) { return false; }, write);
+}
+
+QList<bool> SpreadAntibiotics(QStringList& headings, const QList<WorkingRow>& isolates,
+                              const QList<QStringList>& faeces, const SpreadWrite& write)
+{
+    static const QString none;
+    const int first = int(isolates.size());
+    const auto text = [&](int j, SpreadField f) -> const QString& {
+        const int col = ResultsListColumn(f);
+        if (j < first)
+            return isolates[j].resultCell(col);
+        const QStringList& r = faeces[j - first];
+        return col < r.size() ? r[col] : none;
+    };
+    // An isolate's rows share one list of its texts, the key's among them
+    // (a row's own cells are its code, result and S/I/R only).
+    const auto sameKey = [&](int j, int k) {
+        return j < first && k < first && isolates[j].resultCells.constData() == isolates[k].resultCells.constData();
+    };
+    return surveillance::spread(headings, first + int(faeces.size()), text, sameKey, write);
 }
 
 // ---- grids that no run fills ----

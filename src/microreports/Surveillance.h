@@ -204,12 +204,23 @@ AntibioticSpread SpreadAntibiotics(QStringList& headings, const QList<SpreadRow>
 // The same over rows read where they stand (a filled grid's texts): text(j, f)
 // is data row j's field f.
 enum class SpreadField { Received, SampleDate, Number, Organism, Code, Result, Rsi };
+// The results list's column of each field.
+constexpr int ResultsListColumn(SpreadField f)
+{
+    constexpr int columnOf[] = {1, 0, 3, 17, 9, 10, 11}; // in SpreadField's order
+    return columnOf[int(f)];
+}
 using SpreadText = std::function<const QString&(int row, SpreadField field)>;
 AntibioticSpread SpreadAntibiotics(QStringList& headings, int rows, const SpreadText& text);
 // The same, each result and S/I/R handed to `write` (data row, column, text)
 // as it is found rather than kept; answers which rows are hidden.
 using SpreadWrite = std::function<void(int row, int col, const QString& text)>;
 QList<bool> SpreadAntibiotics(QStringList& headings, int rows, const SpreadText& text, const SpreadWrite& write);
+// The same over the results list's data rows as a Start lays them: the
+// isolates' working rows, then the faeces rows. The rows of one isolate share
+// their key's texts, so they are grouped without reading them.
+QList<bool> SpreadAntibiotics(QStringList& headings, const QList<WorkingRow>& isolates,
+                              const QList<QStringList>& faeces, const SpreadWrite& write);
 // The first column from `from` to `last` whose heading is empty; -1 when none.
 int FirstEmptyHeading(const QStringList& headings, int from, int last);
 

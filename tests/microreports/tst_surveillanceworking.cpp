@@ -506,6 +506,71 @@ private slots:
         QCOMPARE(spread.hidden, (QList<bool>{false, true, false, true}));
     }
 
+    void antibioticsSpreadAsLaidMatchTheRowsReadOneByOne()
+    {
+        // The results list as a Start lays it: an isolate's rows share one list
+        // of its texts, each with its own code, result and S/I/R; the faeces
+        // rows follow. Spread from those lists, the groups, pairs and hidden
+        // rows are those of the same rows read cell by cell.
+        auto cellsOf = [](int sample, const QString& organism) {
+            QStringList cells(27);
+            cells[0] = cells[1] = QStringLiteral("10 Mar 2026");
+            cells[3] = QString::number(sample);
+            cells[17] = organism;
+            return cells;
+        };
+        auto working = [](const QStringList& cells, const QString& code, const QString& result, const QString& rsi) {
+            microreports::WorkingRow w;
+            w.resultCells = cells;
+            if (!code.isEmpty())
+                w.ownResultCells = {{9, code}, {10, result}, {11, rsi}};
+            return w;
+        };
+        const QStringList coli2 = cellsOf(2, QStringLiteral("E. coli"));
+        const QStringList coli3 = cellsOf(3, QStringLiteral("E. coli"));
+        // A second list of the same texts: grouped by what it holds.
+        const QStringList coli3Again = cellsOf(3, QStringLiteral("E. coli"));
+        const QList<microreports::WorkingRow> isolates = {
+            working(cellsOf(1, QStringLiteral("S. aureus")), {}, {}, {}),
+            working(coli2, QStringLiteral("AMP"), QStringLiteral("12"), QStringLiteral("R")),
+            working(coli2, QStringLiteral("GEN"), {}, QStringLiteral("S")),
+            working(coli3, QStringLiteral("GEN"), QStringLiteral("8"), QStringLiteral("I")),
+            working(coli3Again, QStringLiteral("CIP"), {}, QStringLiteral("S")),
+            working(cellsOf(3, QStringLiteral("Klebsiella")), QStringLiteral("AMP"), QStringLiteral("4"),
+                    QStringLiteral("R")),
+        };
+        // Faeces rows, here shorter than the organism's column; a sample's
+        // second row falls under its first like any other.
+        const QList<QStringList> faeces = {{"10 Mar 2026", "10 Mar 2026", {}, "4"},
+                                           {"10 Mar 2026", "10 Mar 2026", {}, "4"}};
+
+        QList<microreports::SpreadRow> oneByOne;
+        for (const auto& w : isolates)
+            oneByOne.append({w.resultCell(1), w.resultCell(0), w.resultCell(3), w.resultCell(17), w.resultCell(9),
+                             w.resultCell(10), w.resultCell(11)});
+        for (const auto& f : faeces)
+            oneByOne.append({f.value(1), f.value(0), f.value(3), f.value(17), f.value(9), f.value(10), f.value(11)});
+        QStringList expectedHeadings = microreports::ResultsListHeadings();
+        const auto expected = microreports::SpreadAntibiotics(expectedHeadings, oneByOne);
+
+        QStringList headings = microreports::ResultsListHeadings();
+        QList<microreports::SpreadCell> cells;
+        const QList<bool> hidden = microreports::SpreadAntibiotics(
+            headings, isolates, faeces, [&](int row, int col, const QString& text) { cells.append({row, col, text}); });
+        QCOMPARE(headings, expectedHeadings);
+        QCOMPARE(hidden, expected.hidden);
+        QCOMPARE(hidden, (QList<bool>{false, false, true, false, true, false, false, true}));
+        auto text = [](const QList<microreports::SpreadCell>& list) {
+            QStringList out;
+            for (const auto& c : list)
+                out << QStringLiteral("%1:%2=%3").arg(c.row).arg(c.col).arg(c.text);
+            return out;
+        };
+        QCOMPARE(text(cells), text(expected.cells));
+        QCOMPARE(text(cells), (QStringList{"1:26=12", "1:27=R", "1:28=", "1:29=S", "3:28=8", "3:29=I", "3:30=",
+                                           "3:31=S", "5:26=4", "5:27=R"}));
+    }
+
     // ---- grids that no run fills ----
 
     void realColPosIsTheLeftOfTheColumn_data()

@@ -117,28 +117,37 @@ int shownDataRows(const FlexGrid* grid)
     return n;
 }
 
+// The most texts whose widths are kept from one Start to the next: a year
+// measures a few thousand.
+constexpr qsizetype MostWidthsKept = 20000;
+
 // A bound on a text's width in pixels, met without shaping it: the sum of its
 // letters' own widths (kerning and ligatures only bring Latin letters closer),
 // any letter past Latin-1 counted as the font's widest. A text whose bound is
 // under a column's width need not be measured.
 class WidthBound {
 public:
-    explicit WidthBound(const QFontMetrics& fm) : m_widest(qMax(fm.maxWidth(), 0))
+    // The letters' widths are taken once for the font: `advance` holds them,
+    // measured when empty.
+    WidthBound(const QFontMetrics& fm, std::vector<int>& advance) : m_advance(advance)
     {
-        for (int c = 0; c < 256; ++c)
-            m_advance[size_t(c)] = qMax(fm.horizontalAdvance(QChar(c)), 0);
+        if (advance.size() != 257) {
+            advance.resize(257);
+            for (int c = 0; c < 256; ++c)
+                advance[size_t(c)] = qMax(fm.horizontalAdvance(QChar(c)), 0);
+            advance[256] = qMax(fm.maxWidth(), 0);
+        }
     }
     qint64 operator()(const QString& text) const
     {
         qint64 w = 0;
         for (const QChar ch : text)
-            w += ch.unicode() < 256 ? m_advance[ch.unicode()] : m_widest;
+            w += m_advance[qMin<size_t>(ch.unicode(), 256)];
         return w;
     }
 
 private:
-    int m_widest;
-    std::array<int, 256> m_advance{};
+    const std::vector<int>& m_advance; // the widest letter's width last
 };
 
 } // namespace frmmicrosurveillancesearches
@@ -373,6 +382,7 @@ void frmMicroSurveillanceSearches::startProgress(QFrame* frame, QProgressBar* ba
     bar->setRange(0, qMax(maximum, 1));
     bar->setValue(0);
     stepsDone[bar] = {};
+    lastStepped = {};
     progressFrames.insert(bar, frame);
     progressShown.start();
 }
@@ -387,7 +397,10 @@ void frmMicroSurveillanceSearches::stepProgress(QProgressBar* bar, QLabel* label
     // thousands of instructions a value even unseen, and a year's fills step
     // tens of thousands of rows).
     const int maximum = qMax(bar->maximum(), 1);
-    Steps& steps = stepsDone[bar];
+    // A fill steps one bar row after row: its count is found once.
+    if (bar != lastStepped.first)
+        lastStepped = {bar, &stepsDone[bar]};
+    Steps& steps = *lastStepped.second;
     // A bar set back to 0 elsewhere starts counting again.
     if (bar->value() != steps.given && bar->value() <= bar->minimum())
         steps = {};
@@ -434,6 +447,7 @@ void frmMicroSurveillanceSearches::cmdRecalc_Click()
         FromDateText = Format(dtFrom->date(), QStringLiteral("dd/mmm/yyyy")) + QStringLiteral(" 00:00:00");
         ToDateText = Format(dtTo->date(), QStringLiteral("dd/mmm/yyyy")) + QStringLiteral(" 23:59:59");
         StartWard = optGPClinician[2]->isChecked() ? cmbWard->currentText() : QString();
+        laidResults.reset();
         // Every tab of this Start is made from one read of the period.
         startTabs = std::make_shared<microreports::SurveillanceTabs>(
             microreports::ReadSurveillanceTabs(query(), MICROOFFSET()));
@@ -826,6 +840,8 @@ void frmMicroSurveillanceSearches::FillG()
                 QItemSelection(model->index(last + 1 - int(organisms.size()), 0), model->index(last, 0)),
                 QItemSelectionModel::Select);
         }
+        if (startTabs)
+            laidResults.emplace(rows, QList<QStringList>());
         FillGFaeces();
         if (!countsCurrent)
             getDemographics();
@@ -840,8 +856,13 @@ void frmMicroSurveillanceSearches::FillG()
         // grids). The rows are walked once for all the columns, each row's
         // texts read together.
         const QFontMetrics fm(font());
-        const WidthBound bound(fm);
-        QHash<QString, int> widthOf;
+        if (widthsFont != font() || widthsMeasured.size() > MostWidthsKept) {
+            widthsMeasured.clear();
+            letterWidths.clear();
+            widthsFont = font();
+        }
+        const WidthBound bound(fm, letterWidths);
+        QHash<QString, int>& widthOf = widthsMeasured;
         struct Widening {
             FlexGrid* grid;
             int col;
@@ -910,6 +931,8 @@ void frmMicroSurveillanceSearches::FillGFaeces()
             g3->setRowTexts(first + k, rows[k]);
             stepProgress();
         }
+        if (laidResults)
+            laidResults->second = rows;
     });
 }
 
@@ -918,9 +941,11 @@ void frmMicroSurveillanceSearches::SortG3()
     trap(frmmicrosurveillancesearches::kModule, QStringLiteral("SortG3"), [&] {
         const int data = g3->rows() - 1;
         startProgress(fraMainProgressBar, MainProgressBar, data);
-        // The grid's own texts, read where they stand.
         using microreports::SpreadField;
-        static const int columnOf[] = {1, 0, 3, 17, 9, 10, 11}; // in SpreadField's order
+        // The rows as this Start laid them, else the grid's own texts read
+        // where they stand.
+        const auto laid = std::exchange(laidResults, std::nullopt);
+        const bool asLaid = laid && laid->first.size() + laid->second.size() == qMax(data, 0);
         QStringList heads = frmmicrosurveillancesearches::headings(g3);
         // A group's rows come one after another and only its first row is
         // written (in the antibiotic pairs, which the spread never reads): that
@@ -933,16 +958,21 @@ void frmMicroSurveillanceSearches::SortG3()
                 g3->setRowCells(writtenRow + 1, written);
             written.clear();
         };
-        const QList<bool> hidden = microreports::SpreadAntibiotics(
-            heads, qMax(data, 0),
-            [this](int j, SpreadField f) -> const QString& { return g3->cellText(j + 1, columnOf[int(f)]); },
-            [&](int j, int col, const QString& text) {
-                if (j != writtenRow) {
-                    writeRow();
-                    writtenRow = j;
-                }
-                written.append({col, text});
-            });
+        const auto write = [&](int j, int col, const QString& text) {
+            if (j != writtenRow) {
+                writeRow();
+                writtenRow = j;
+            }
+            written.append({col, text});
+        };
+        const QList<bool> hidden =
+            asLaid ? microreports::SpreadAntibiotics(heads, laid->first, laid->second, write)
+                   : microreports::SpreadAntibiotics(
+                         heads, qMax(data, 0),
+                         [this](int j, SpreadField f) -> const QString& {
+                             return g3->cellText(j + 1, microreports::ResultsListColumn(f));
+                         },
+                         write);
         writeRow();
         for (int c = microreports::FirstAntibioticPair; c < heads.size(); ++c)
             if (heads[c] != g3->textMatrix(0, c))

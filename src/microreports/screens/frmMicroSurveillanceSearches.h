@@ -5,9 +5,11 @@
 #include "frame/widgets/Screen.h"
 #include "microreports/Surveillance.h"
 #include <QElapsedTimer>
+#include <QFont>
 #include <QHash>
 #include <array>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -138,12 +140,25 @@ private:
         int given = 0;
     };
     QHash<const QProgressBar*, Steps> stepsDone;
+    // The bar stepped last and its count in stepsDone (until a bar is started).
+    std::pair<const QProgressBar*, Steps*> lastStepped{};
     // The frame each bar stands in, shown once its fill has run 100 ms.
     QHash<const QProgressBar*, QFrame*> progressFrames;
     // What a Start shows, made from one read of the period, while it fills its
     // tabs: each fill takes its own part (and lets go of it with its grid
     // filled). Outside a Start each tab reads for itself.
     std::shared_ptr<microreports::SurveillanceTabs> startTabs;
+    // The widths of the texts the working lists' columns were measured by, in
+    // the font they were measured in: the next Start meets most of them again
+    // (the same organisms, sites, days and codes) and measures only the new
+    // ones. Let go of when the font changes or too many are kept.
+    QHash<QString, int> widthsMeasured;
+    // The results list's data rows as this Start laid them (shared with the
+    // grid, not copied), for spreading its antibiotics without reading the
+    // grid back a cell at a time; let go of once spread.
+    std::optional<std::pair<QList<microreports::WorkingRow>, QList<QStringList>>> laidResults;
+    QFont widthsFont;
+    std::vector<int> letterWidths; // the first 256 letters' in that font, then the widest's
 };
 
 } // namespace qv
