@@ -1112,16 +1112,24 @@ void CultureSection::grdAB_Click(int n, int row, int col)
             r.report = AutoReportAB(r) ? ReportMark::Tick : ReportMark::Cross;
         }
     } else if (col == 2) {
-        // The mark is recorded first and shown only once it is stored.
-        const bool report = r.report != ReportMark::Tick;
-        if (report && !r.cpo.isEmpty() && iMsg(ExcludedReportQuestion(r.cpo, r.name), vbYesNo + vbQuestion) != vbYes)
+        if (!TurnReportMark(r, [&](bool report) {
+                return recordForced(n, {r.name}, report, ReportCaption(r.name, report));
+            }))
             return;
-        if (!recordForced(n, {r.name}, report, ReportCaption(r.name, report)))
-            return;
-        r.report = report ? ReportMark::Tick : ReportMark::Cross;
     }
     showGrid(n);
     g->setLeftCol(0);
+}
+
+bool TurnReportMark(AbRow& r, const std::function<bool(bool report)>& record)
+{
+    const bool report = r.report != ReportMark::Tick;
+    if (report && !r.cpo.isEmpty() && iMsg(ExcludedReportQuestion(r.cpo, r.name), vbYesNo + vbQuestion) != vbYes)
+        return false;
+    if (!record(report))
+        return false;
+    r.report = report ? ReportMark::Tick : ReportMark::Cross;
+    return true;
 }
 
 void CultureSection::cmbABSelect_Click(int n)

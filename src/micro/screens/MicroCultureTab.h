@@ -184,4 +184,10 @@ private:
     void saveGrid(micro::CultureValidation choice);
 };
 
+// A click on a sensitivity row's report cell (the culture tab and the blood
+// culture screen): the mark turned over is recorded first, an excluded
+// antibiotic asked about before it is reported, and shown only once stored
+// (`record` tells its failure). Returns false when nothing changed.
+bool TurnReportMark(micro::AbRow& r, const std::function<bool(bool report)>& record);
+
 } // namespace qv

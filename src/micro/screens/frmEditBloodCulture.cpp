@@ -849,13 +849,10 @@ void frmEditBloodCulture::grdAB_Click(int n, int row, int col)
             cmbOrgName[size_t(n)]->setEditText(organism);
         r.report = r.rsi.isEmpty() ? ReportMark::None : ReportMark::Cross;
     } else if (col == 2) {
-        // The mark is recorded first and shown only once it is stored.
-        const bool report = r.report != ReportMark::Tick;
-        if (report && !r.cpo.isEmpty() && iMsg(ExcludedReportQuestion(r.cpo, r.name), vbYesNo + vbQuestion) != vbYes)
+        if (!TurnReportMark(r, [&](bool report) {
+                return recordForced(n, {r.name}, report, ReportCaption(r.name, report));
+            }))
             return;
-        if (!recordForced(n, {r.name}, report, ReportCaption(r.name, report)))
-            return;
-        r.report = report ? ReportMark::Tick : ReportMark::Cross;
     }
     showGrid(n);
     g->setLeftCol(0);
