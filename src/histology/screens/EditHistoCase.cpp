@@ -1481,6 +1481,9 @@ void frmEditHisto::LoadCyto(bool caseJustRead)
     LockCRecord((caseJustRead ? CaseValidityOf(m_rows.demographics, n, y) : LoadCaseValidity(n, y)).cytovalid);
     const std::optional<db::Row> row = LoadCaseReportRow(CaseDept::Cytology, n, y);
     m_cytoRow = row;
+    // The case's load looked for no cytology report before this read.
+    if (caseJustRead && row && !y.trimmed().isEmpty() && DEPTCYTO() && mode() == CaseDept::Cytology)
+        markCytologyReport();
     m_cyto->setSource(QStringLiteral("CytoResults"), {{QStringLiteral("SampleID"), n}, {QStringLiteral("Hyear"), y}});
     row ? m_cyto->load(*row) : m_cyto->loadAbsent();
     LockCRecord(m_cytoLocked);

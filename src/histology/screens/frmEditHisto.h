@@ -68,7 +68,8 @@ public:
     qint64 storedNumber(CaseDept d) const; // from the three case controls
     qint64 storedNumber() const { return storedNumber(mode()); }
     void LoadAllDetails();
-    void CheckDepartments(bool histologyReadNext);
+    void CheckDepartments(CaseDept readNext); // the report read next is not looked for
+    void markCytologyReport();
     void ClearAll();
 
     // ---- the case controls ----
