@@ -54,24 +54,22 @@ std::vector<db::Row> pickRows(const QString& sql, int count, quint64 seed, const
 
 namespace {
 
-// ---- Loading a histology case: demographics, the report-present check, comments,
-// validity, the report and the bench work ----
+// ---- Loading a histology case: demographics and comments, the copies, the
+// report (its validation mark from the demographics as read) and the bench work ----
 
 struct CaseInput {
-    qint64 stored = 0, caseNumber = 0;
+    qint64 stored = 0;
     QString year;
 };
 
 int histoProject(const CaseInput& in)
 {
     int items = 0;
-    if (const auto d = qv::LoadCaseDemographics(in.stored))
+    const qv::CaseRows rows = qv::LoadCaseRows(in.stored);
+    if (rows.demographics)
         items += 1;
     qv::HasCopyRecipients(in.stored);
-    if (qv::DEPTHISTO())
-        qv::AreHistoResultsPresent(in.caseNumber, in.year);
-    qv::LoadCaseComments(in.stored);
-    qv::LoadCaseValidity(in.stored, in.year);
+    qv::CaseValidityOf(rows.demographics, in.stored, in.year);
     if (qv::LoadHistoReport(in.stored, in.year))
         items += 1;
     const qv::HistoWork work = qv::LoadHistoWork(in.stored, in.year);
@@ -514,7 +512,6 @@ std::vector<Operation> departmentOperations(int count, quint64 seed)
             CaseInput c;
             c.stored = r[0].toLongLong();
             c.year = r[1].trimmed();
-            c.caseNumber = qv::CaseNumberOf(c.stored, c.year, qv::CaseDept::Histology);
             cases->push_back(c);
         }
         auto sql = std::make_shared<HistoSql>();

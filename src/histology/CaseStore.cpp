@@ -218,6 +218,19 @@ CaseValidity LoadCaseValidity(qint64 stored, const QString& year)
     return v;
 }
 
+CaseValidity CaseValidityOf(const std::optional<db::Row>& demographics, qint64 stored, const QString& year)
+{
+    if (!demographics || (*demographics)["SampleID"].toLongLong() != stored)
+        return LoadCaseValidity(stored, year);
+    CaseValidity v;
+    // As the read's "HYear = ?" matches: the year exactly as stored.
+    if ((*demographics)["HYear"].toString() == year) {
+        v.histovalid = (*demographics)["histovalid"].toBool();
+        v.cytovalid = (*demographics)["cytovalid"].toBool();
+    }
+    return v;
+}
+
 CaseComments LoadCaseComments(qint64 stored)
 {
     CaseComments c;

@@ -91,6 +91,11 @@ struct CaseValidity {
     bool cytovalid = false;
 };
 CaseValidity LoadCaseValidity(qint64 stored, const QString& year);
+// The same marks from the Demographics row the case's load has just read (by
+// SampleID): no statement when the row is that number's. A row of that number
+// but another year holds no marks of the case; a row of another number (or
+// none) leaves the marks to be read.
+CaseValidity CaseValidityOf(const std::optional<db::Row>& demographics, qint64 stored, const QString& year);
 
 // ---- comments ----
 

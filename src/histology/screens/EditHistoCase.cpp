@@ -1141,7 +1141,7 @@ void frmEditHisto::reread(const QList<EditRecord*>& saved, const QList<EditRecor
             m_work = m_workAtLoad;
             const bool asRead = m_histoLocked;
             LockRecord(mark(m_histo, QStringLiteral("histovalid"), asRead,
-                            !kept(m_histo) && LoadCaseValidity(shownStored(CaseDept::Histology), m_shownYear).histovalid));
+                            !kept(m_histo) && CaseValidityOf(freshDemographics, shownStored(CaseDept::Histology), m_shownYear).histovalid));
             paintHistology(row);
             paintComment(txtHistoComment, QStringLiteral("Histology"));
         });
@@ -1154,7 +1154,7 @@ void frmEditHisto::reread(const QList<EditRecord*>& saved, const QList<EditRecor
             }
             const bool asRead = m_cytoLocked;
             LockCRecord(mark(m_cyto, QStringLiteral("cytovalid"), asRead,
-                             !kept(m_cyto) && LoadCaseValidity(shownStored(CaseDept::Cytology), m_shownYear).cytovalid));
+                             !kept(m_cyto) && CaseValidityOf(freshDemographics, shownStored(CaseDept::Cytology), m_shownYear).cytovalid));
             paintCytology(row);
             paintComment(txtCytoComment, QStringLiteral("Cytology"));
         });
@@ -1433,7 +1433,7 @@ void frmEditHisto::paintHistology(const std::optional<db::Row>& row)
         ssTab1->setTabText(1, QStringLiteral("<< Histology Work Screen >>"));
 }
 
-void frmEditHisto::LoadHisto()
+void frmEditHisto::LoadHisto(bool caseJustRead)
 {
     ssTab1->setTabText(1, QStringLiteral("Histology Work Screen"));
     ssTab1->setTabText(2, QStringLiteral("Histology Report"));
@@ -1446,7 +1446,7 @@ void frmEditHisto::LoadHisto()
         return;
     const qint64 n = shownStored(CaseDept::Histology);
     const QString y = m_shownYear;
-    LockRecord(LoadCaseValidity(n, y).histovalid);
+    LockRecord((caseJustRead ? CaseValidityOf(m_rows.demographics, n, y) : LoadCaseValidity(n, y)).histovalid);
     m_workAtLoad = LoadHistoWork(n, y);
     m_work = m_workAtLoad;
     const std::optional<db::Row> row = LoadCaseReportRow(CaseDept::Histology, n, y);
@@ -1467,7 +1467,7 @@ void frmEditHisto::paintCytology(const std::optional<db::Row>& row)
         statusPanel[5]->setText(Format((*row)["ValidDate"].toDateTime(), QStringLiteral("dd/mmm/yyyy hh:mm")));
 }
 
-void frmEditHisto::LoadCyto()
+void frmEditHisto::LoadCyto(bool caseJustRead)
 {
     statusPanel[5]->clear();
     ssTab1->setTabText(1, QStringLiteral("Histology Work Screen"));
@@ -1478,9 +1478,12 @@ void frmEditHisto::LoadCyto()
         return;
     const qint64 n = shownStored(CaseDept::Cytology);
     const QString y = m_shownYear;
-    LockCRecord(LoadCaseValidity(n, y).cytovalid);
+    LockCRecord((caseJustRead ? CaseValidityOf(m_rows.demographics, n, y) : LoadCaseValidity(n, y)).cytovalid);
     const std::optional<db::Row> row = LoadCaseReportRow(CaseDept::Cytology, n, y);
     m_cytoRow = row;
+    // The case's load looked for no cytology report before this read.
+    if (caseJustRead && row && !y.trimmed().isEmpty() && DEPTCYTO() && mode() == CaseDept::Cytology)
+        markCytologyReport();
     m_cyto->setSource(QStringLiteral("CytoResults"), {{QStringLiteral("SampleID"), n}, {QStringLiteral("Hyear"), y}});
     row ? m_cyto->load(*row) : m_cyto->loadAbsent();
     LockCRecord(m_cytoLocked);

@@ -724,15 +724,18 @@ void frmEditHisto::LoadAllDetails()
         // The case on show: the row's own year stands in the year box now.
         rememberShownCase();
         CheckCC();
-        CheckDepartments();
+        const auto histologyTab = [&] {
+            const int tab = ssTab1->currentIndex();
+            return tab == TabWork || tab == TabHistoReport || (tab == TabDemographics && mode() == CaseDept::Histology);
+        };
+        CheckDepartments(histologyTab() ? CaseDept::Histology : CaseDept::Cytology);
         LoadComments();
         if (m_demo->loadedOnce())
             m_demo->takeState(); // with the demographic comment
-        const int tab = ssTab1->currentIndex();
-        if (tab == TabWork || tab == TabHistoReport || (tab == TabDemographics && mode() == CaseDept::Histology))
-            LoadHisto();
+        if (histologyTab())
+            LoadHisto(true);
         else
-            LoadCyto();
+            LoadCyto(true);
         m_loading = false;
         enableHistoSaves(false);
         enableCytoSaves(false);
@@ -740,25 +743,32 @@ void frmEditHisto::LoadAllDetails()
     m_loading = false;
 }
 
-void frmEditHisto::CheckDepartments()
+void frmEditHisto::CheckDepartments(CaseDept readNext)
 {
     // The report mark of the case shown before goes: only a case with a
     // cytology report is marked. (The histology loads put back their own tabs'
-    // captions.)
+    // captions.) The report about to be read marks its own tabs from the row
+    // it reads: it is not looked for twice.
     ssTab1->setTabText(TabCytology, QStringLiteral("Cytology"));
     if (txtSampleID->text().trimmed().isEmpty() || txtYear->text().trimmed().isEmpty())
         return;
     const qint64 n = qint64(Val(txtSampleID->text()));
-    if (DEPTHISTO() && mode() == CaseDept::Histology && AreHistoResultsPresent(n, txtYear->text())) {
+    if (readNext != CaseDept::Histology && DEPTHISTO() && mode() == CaseDept::Histology
+        && AreHistoResultsPresent(n, txtYear->text())) {
         ssTab1->setTabText(TabWork, QStringLiteral("<<Histology Work Screen>>"));
         ssTab1->setTabText(TabHistoReport, QStringLiteral("<<Histology Report>>"));
         ssTab1->setTabVisible(TabCytology, false);
     }
-    if (DEPTCYTO() && mode() == CaseDept::Cytology && AreCytoResultsPresent(n, txtYear->text())) {
-        ssTab1->setTabText(TabCytology, QStringLiteral("<<Cytology>>"));
-        ssTab1->setTabVisible(TabWork, false);
-        ssTab1->setTabVisible(TabHistoReport, false);
-    }
+    if (readNext != CaseDept::Cytology && DEPTCYTO() && mode() == CaseDept::Cytology
+        && AreCytoResultsPresent(n, txtYear->text()))
+        markCytologyReport();
+}
+
+void frmEditHisto::markCytologyReport()
+{
+    ssTab1->setTabText(TabCytology, QStringLiteral("<<Cytology>>"));
+    ssTab1->setTabVisible(TabWork, false);
+    ssTab1->setTabVisible(TabHistoReport, false);
 }
 
 void frmEditHisto::ssTab1_Click(int tab)

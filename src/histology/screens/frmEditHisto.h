@@ -68,7 +68,8 @@ public:
     qint64 storedNumber(CaseDept d) const; // from the three case controls
     qint64 storedNumber() const { return storedNumber(mode()); }
     void LoadAllDetails();
-    void CheckDepartments();
+    void CheckDepartments(CaseDept readNext); // the report read next is not looked for
+    void markCytologyReport();
     void ClearAll();
 
     // ---- the case controls ----
@@ -112,8 +113,10 @@ public:
     void CheckCC();
 
     // ---- reports and comments ----
-    void LoadHisto();
-    void LoadCyto();
+    // caseJustRead: the case's load has just read its Demographics row, which
+    // holds the report's validation mark.
+    void LoadHisto(bool caseJustRead = false);
+    void LoadCyto(bool caseJustRead = false);
     void LoadComments();
     void ssTab1_Click(int tab);
     void cmdSaveHisto_Click(int index);

@@ -4,6 +4,7 @@
 #include "CaseScreenFixture.h"
 #include "results/EntryFixture.h"
 #include "frame/core/Format.h"
+#include "db/StatementCount.h"
 #include "db/TextAsTyped.h"
 #include "frame/core/BoxRules.h"
 #include "frame/widgets/LeaveGuard.h"
@@ -849,6 +850,40 @@ private slots:
         const qint64 second = qv::StoredCaseNumber(45, "2026", qv::CaseDept::Histology);
         QCOMPARE(db::scalar(0, "SELECT historeport FROM HistoResults WHERE SampleID = ?", {second}).toString(),
                  secondValidated ? QStringLiteral("Draft") : QStringLiteral("Draft amended"));
+    }
+
+    // A case opens reading each of its rows once: the report's validation mark
+    // comes with the details as read, its presence with the report itself;
+    // the tabs' marks and the lock stay as they were.
+    void aCaseOpensReadingEachRowOnce_data()
+    {
+        QTest::addColumn<bool>("validated");
+        QTest::newRow("an open report") << false;
+        QTest::newRow("a validated report") << true;
+    }
+    void aCaseOpensReadingEachRowOnce()
+    {
+        QFETCH(bool, validated);
+        const qint64 id = qv::StoredCaseNumber(44, "2026", qv::CaseDept::Histology);
+        db::exec(0, "INSERT INTO Demographics (SampleID, HYear, PatName, Ward, Sex, Hospital, histovalid) "
+                    "VALUES (?, '2026', 'Ann Byrne', 'Ward A', 'F', 'Pellbrook', ?)",
+                 {id, validated ? 1 : 0});
+        db::exec(0, "INSERT INTO HistoResults (SampleID, Hyear, historeport) VALUES (?, '2026', 'Draft')", {id});
+        logOn(QStringLiteral("Managers"));
+        auto f = tst_edithisto::openScreen();
+        f->ssTab1->setCurrentIndex(2);
+        db::countStatements(true);
+        const qint64 before = db::statementCount().statements;
+        loadCase(*f, "2026", "44");
+        db::countStatements(false);
+        // The details, their comments, the copies, one list, the bench work's
+        // three tables and the report: no row read twice.
+        QCOMPARE(db::statementCount().statements - before, 8);
+        QCOMPARE(f->ssTab1->tabText(2), QStringLiteral("<< Histology Report >>"));
+        QVERIFY(!f->ssTab1->isTabVisible(3));
+        QCOMPARE(f->cmdHVal->text(), validated ? QStringLiteral("VALID") : QStringLiteral("Validate"));
+        QCOMPARE(f->t->isReadOnly(), validated);
+        QCOMPARE(f->t->toPlainText(), QStringLiteral("Draft"));
     }
 
     // Validation stamps the report, also one validated before it was ever saved.
