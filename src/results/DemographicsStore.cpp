@@ -243,13 +243,18 @@ void CheckCommentLocks(db::Connection& c, qint64 sample, const QList<CommentEdit
     throw db::ChangedElsewhere(table, {{QStringLiteral("SampleID"), sample}}, {valid}, QString(), __LINE__, {valid});
 }
 
-void WriteEntryComments(qint64 sample, const QList<CommentEdit>& edits, const QString& user, const QList<CommentLock>& locks)
+void WriteEntryComments(qint64 sample, const QList<CommentEdit>& edits, const QString& user, const QList<CommentLock>& locks,
+                        const std::function<void()>& with)
 {
-    if (edits.isEmpty())
+    if (edits.isEmpty() && !with)
         return;
     db::Transaction tx(db::Cnxn(0), db::Nesting::Join);
-    CheckCommentLocks(tx.connection(), sample, edits, locks);
-    WriteComments(sample, edits, user);
+    if (!edits.isEmpty()) {
+        CheckCommentLocks(tx.connection(), sample, edits, locks);
+        WriteComments(sample, edits, user);
+    }
+    if (with)
+        with();
     tx.commit();
 }
 

@@ -11,6 +11,7 @@
 #include <QTime>
 #include <QVariant>
 #include <QList>
+#include <functional>
 #include <optional>
 
 namespace qv {
@@ -94,9 +95,11 @@ QStringList LockedComments(db::Connection& c, qint64 sample, const QList<Comment
 void CheckCommentLocks(db::Connection& c, qint64 sample, const QList<CommentEdit>& edits,
                        const QList<CommentLock>& locks);
 // Writes the entry screen's changed comments (WriteComments) in one
-// transaction, after CheckCommentLocks: all of them or none.
+// transaction, after CheckCommentLocks: all of them or none. `with` (a write
+// that goes with the comments) runs in the same transaction, also when no
+// comment changed.
 void WriteEntryComments(qint64 sample, const QList<CommentEdit>& edits, const QString& user,
-                        const QList<CommentLock>& locks);
+                        const QList<CommentLock>& locks, const std::function<void()>& with = {});
 
 // Sets Valid (1 or 0) and UserName on the sample's row; false when there is none.
 bool SetDemographicsValid(qint64 sampleId, bool valid, const QString& user);

@@ -1597,13 +1597,9 @@ bool frmEditAll::SaveComments(const QString& movedHere, const std::function<void
     const bool saved = SaveOrTell(
         editalldemographics::kModule, QStringLiteral("SaveComments"), QStringLiteral("comment"), QString::number(n),
         [&] {
-            db::Transaction t;
             QList<CommentLock> locks = commentLocks();
             locks.removeIf([&](const CommentLock& l) { return l.discipline.compare(movedHere, Qt::CaseInsensitive) == 0; });
-            WriteEntryComments(n, edits, UserName, locks);
-            if (with)
-                with();
-            t.commit();
+            WriteEntryComments(n, edits, UserName, locks, with);
         },
         [this] { showStoredCommentsUnderTyped(); });
     if (!saved)
