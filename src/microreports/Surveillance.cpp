@@ -804,22 +804,23 @@ void readPeriodInto(const SurveillanceQuery& q, SurveillanceRead& out, const Fol
     // the samples themselves, on a connection of their own. A long period's
     // samples come from many charts: their phone numbers are read on a third
     // connection meanwhile rather than looked up per sample. With one core
-    // the reads would only take turns: they are read first, on the site's own
-    // connection.
+    // the reads would only take turns: the isolates and generic results are
+    // read first, on the site's own connection, and each sample row brings its
+    // chart's phone number from the feed's index of charts and times (kept
+    // and looked up by the program instead, a year's charts cost a Start on
+    // one core about a tenth more at full volume).
     const bool alongside = onThreads() && !following.eachRow;
+    const bool phoneInRow = listedPeriod(q) || !alongside;
     std::optional<db::Beside<BesideRows>> beside;
     std::optional<BesideRows> besideRead;
     std::optional<db::Beside<QHash<CaseBlind, ChartPhone>>> phones;
-    std::optional<QHash<CaseBlind, ChartPhone>> phonesRead;
     try {
         if (alongside) {
             beside.emplace(0, [q, period](db::Connection& c) { return readBeside(c, q, period); });
-            if (!listedPeriod(q))
+            if (!phoneInRow)
                 phones.emplace(0, [q](db::Connection& c) { return readChartPhones(c, q); });
         } else {
             besideRead = readBeside(db::Cnxn(0), q, period);
-            if (!listedPeriod(q))
-                phonesRead = readChartPhones(db::Cnxn(0), q);
         }
     } catch (...) {
         out.samples.finish();
@@ -848,7 +849,7 @@ void readPeriodInto(const SurveillanceQuery& q, SurveillanceRead& out, const Fol
         " LEFT JOIN PrintValidLog VD ON VD.SampleID = D.SampleID AND VD.Department = 'D'"
         " LEFT JOIN PrintValidLog VA ON VA.SampleID = D.SampleID AND VA.Department = 'A'"
         " ORDER BY D.SampleDate DESC, D.SampleID")
-                                   .arg(listedPeriod(q) ? QStringLiteral(
+                                   .arg(phoneInRow ? QStringLiteral(
                                                               "(SELECT PF.PatMobile FROM PatientIFs PF WHERE PF.Chart = D.Chart"
                                                               " AND D.Chart <> '' ORDER BY PF.DateTimeAmended DESC NULLS LAST"
                                                               " LIMIT 1)")
@@ -865,8 +866,8 @@ void readPeriodInto(const SurveillanceQuery& q, SurveillanceRead& out, const Fol
         BesideRows more = beside ? beside->get() : std::move(*besideRead);
         out.isolates = std::move(more.isolates);
         out.generics = std::move(more.generics);
-        if (phones || phonesRead) {
-            out.phoneOfChart = phones ? phones->get() : std::move(*phonesRead);
+        if (phones) {
+            out.phoneOfChart = phones->get();
             out.phonesByChart = true;
         }
         if (following.besideIn)

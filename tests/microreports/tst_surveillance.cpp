@@ -2,6 +2,7 @@
 // what each line shows, the Other Counts by site, age group and sex, and the
 // site groups of the C & S counts grid.
 #include "SurveillanceFixture.h"
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace surveillancetest;
@@ -199,18 +200,25 @@ private slots:
         }
     }
 
-    // A month looks each chart up; a year reads the feed in one go: both give
-    // the chart's newest row, a row without its time counting as the oldest.
+    // A month, and a year on one core, look each chart up in the sample's row;
+    // a year on several cores reads the feed in one go: each gives the chart's
+    // newest row, a row without its time counting as the oldest.
     void phoneComesFromTheChartsNewestFeedRow_data()
     {
         QTest::addColumn<QDate>("from");
-        QTest::newRow("a month") << QDate(2026, 3, 1);
-        QTest::newRow("a year") << QDate(2025, 4, 1);
+        QTest::addColumn<bool>("threads");
+        QTest::newRow("a month") << QDate(2026, 3, 1) << true;
+        QTest::newRow("a year") << QDate(2025, 4, 1) << true;
+        QTest::newRow("a month, one core") << QDate(2026, 3, 1) << false;
+        QTest::newRow("a year, one core") << QDate(2025, 4, 1) << false;
     }
 
     void phoneComesFromTheChartsNewestFeedRow()
     {
         QFETCH(QDate, from);
+        QFETCH(bool, threads);
+        microreports::SetSurveillanceThreads(threads);
+        const auto asTheCoresAllow = qScopeGuard([] { microreports::SetSurveillanceThreads(std::nullopt); });
         addSample({.typed = 1, .chart = QStringLiteral("C100")});
         addSample({.typed = 2, .chart = QString()});
         addSample({.typed = 3, .chart = QStringLiteral("C300")});

@@ -589,7 +589,9 @@ void declareResultsTables(QList<Table>& out)
         .dateTime("DateTimeAmended")
         .text("NOPAS")
         .text("PatMobile")
-        .index({"Chart"})
+        // A chart's rows newest first with their phone numbers, read from the
+        // index alone (the surveillance search's phone number of each sample).
+        .index({"Chart", "DateTimeAmended", "PatMobile"})
         .index({"AandE"})
         .index({"Mrn"})
         .index({"NOPAS"})

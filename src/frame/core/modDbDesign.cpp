@@ -225,8 +225,10 @@ const QList<UpkeepIndex>& UpkeepIndexes()
         {QStringLiteral("BioResults"), {QStringLiteral("SampleID"), QStringLiteral("RunTime")}, {}},
         // The microbiology site history's search by the start of a site.
         {QStringLiteral("MicroSiteDetails"), {}, QStringLiteral("sitelike")},
-        // The surveillance search: a period's samples by number.
+        // The surveillance search: a period's samples by number, and the phone
+        // number of each sample's chart from its newest feed row.
         {QStringLiteral("Demographics"), {QStringLiteral("SampleDate"), QStringLiteral("SampleID")}, {}},
+        {QStringLiteral("PatientIFs"), {QStringLiteral("Chart"), QStringLiteral("DateTimeAmended"), QStringLiteral("PatMobile")}, {}},
     };
     return indexes;
 }
