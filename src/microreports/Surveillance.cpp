@@ -806,9 +806,9 @@ void readPeriodInto(const SurveillanceQuery& q, SurveillanceRead& out, const Fol
     // connection meanwhile rather than looked up per sample. With one core
     // the reads would only take turns: the isolates and generic results are
     // read first, on the site's own connection, and each sample row brings its
-    // chart's phone number from the feed's index of charts and times (kept
-    // and looked up by the program instead, a year's charts cost a Start on
-    // one core about a tenth more at full volume).
+    // chart's phone number from the feed's index of charts and times (a
+    // year's charts kept and looked up here cost a Start on one core about a
+    // tenth more at full volume).
     const bool alongside = onThreads() && !following.eachRow;
     const bool phoneInRow = listedPeriod(q) || !alongside;
     std::optional<db::Beside<BesideRows>> beside;

@@ -228,7 +228,9 @@ const QList<UpkeepIndex>& UpkeepIndexes()
         // The surveillance search: a period's samples by number, and the phone
         // number of each sample's chart from its newest feed row.
         {QStringLiteral("Demographics"), {QStringLiteral("SampleDate"), QStringLiteral("SampleID")}, {}},
-        {QStringLiteral("PatientIFs"), {QStringLiteral("Chart"), QStringLiteral("DateTimeAmended"), QStringLiteral("PatMobile")}, {}},
+        {QStringLiteral("PatientIFs"),
+         {QStringLiteral("Chart"), QStringLiteral("DateTimeAmended"), QStringLiteral("PatMobile")},
+         {}},
     };
     return indexes;
 }
