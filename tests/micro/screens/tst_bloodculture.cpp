@@ -541,6 +541,22 @@ void addAntibioticPanel()
                 {QStringLiteral("Text"), QStringLiteral("Staphylococci")}, {QStringLiteral("ListOrder"), 1}});
 }
 
+// The panel, and a stored staphylococcus whose oxacillin and gentamicin
+// results are not reported, gentamicin excluded for a child.
+void addStaphylococcusWithAChildExclusion()
+{
+    addAntibioticPanel();
+    db::insert(qvtest::conn(), QStringLiteral("Isolates"),
+               {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("IsolateNumber"), 1},
+                {QStringLiteral("OrganismGroup"), QStringLiteral("Staphylococci")}});
+    for (const auto& [code, name, cpo] : {std::tuple{"OXA", "Oxacillin", ""}, std::tuple{"GEN", "Gentamicin", "C"}})
+        db::insert(qvtest::conn(), QStringLiteral("Sensitivities"),
+                   {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("IsolateNumber"), 1},
+                    {QStringLiteral("AntibioticCode"), QLatin1String(code)},
+                    {QStringLiteral("Antibiotic"), QLatin1String(name)}, {QStringLiteral("RSI"), QStringLiteral("S")},
+                    {QStringLiteral("CPOFlag"), QLatin1String(cpo)}, {QStringLiteral("Report"), 0}});
+}
+
 class TestBloodCultureScreen : public QObject {
     Q_OBJECT
 private slots:
@@ -681,17 +697,7 @@ private slots:
     // after its question; No leaves it crossed and the others ticked.
     void reportAllAsksForAnExcludedRow()
     {
-        addAntibioticPanel();
-        db::insert(qvtest::conn(), QStringLiteral("Isolates"),
-                   {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("IsolateNumber"), 1},
-                    {QStringLiteral("OrganismGroup"), QStringLiteral("Staphylococci")}});
-        for (const auto& [code, name, cpo] :
-             {std::tuple{"OXA", "Oxacillin", ""}, std::tuple{"GEN", "Gentamicin", "C"}})
-            db::insert(qvtest::conn(), QStringLiteral("Sensitivities"),
-                       {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("IsolateNumber"), 1},
-                        {QStringLiteral("AntibioticCode"), QLatin1String(code)},
-                        {QStringLiteral("Antibiotic"), QLatin1String(name)}, {QStringLiteral("RSI"), QStringLiteral("S")},
-                        {QStringLiteral("CPOFlag"), QLatin1String(cpo)}, {QStringLiteral("Report"), 0}});
+        addStaphylococcusWithAChildExclusion();
         auto& s = openCulture();
         QCOMPARE(s.abRows(1).size(), 2);
         QCOMPARE(s.abRows(1)[1].cpo, QStringLiteral("C"));
@@ -886,17 +892,7 @@ private slots:
         QFETCH(int, shown);
         QFETCH(QString, told);
         QFETCH(int, recorded);
-        addAntibioticPanel();
-        db::insert(qvtest::conn(), QStringLiteral("Isolates"),
-                   {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("IsolateNumber"), 1},
-                    {QStringLiteral("OrganismGroup"), QStringLiteral("Staphylococci")}});
-        for (const auto& [code, name, cpo] :
-             {std::tuple{"OXA", "Oxacillin", ""}, std::tuple{"GEN", "Gentamicin", "C"}})
-            db::insert(qvtest::conn(), QStringLiteral("Sensitivities"),
-                       {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("IsolateNumber"), 1},
-                        {QStringLiteral("AntibioticCode"), QLatin1String(code)},
-                        {QStringLiteral("Antibiotic"), QLatin1String(name)}, {QStringLiteral("RSI"), QStringLiteral("S")},
-                        {QStringLiteral("CPOFlag"), QLatin1String(cpo)}, {QStringLiteral("Report"), 0}});
+        addStaphylococcusWithAChildExclusion();
         auto& s = openCulture();
         auto unload = qScopeGuard([&] { s.unload(); });
         QCOMPARE(s.abRows(1).size(), 2);
