@@ -272,10 +272,7 @@ void registerHistoryScreens()
                                            const QString& siteName) {
         auto& f = Screen::instance<frmViewResults>();
         f.setSample(runNumber);
-        f.lblChart->setText(p.chart);
-        f.lblName->setText(p.name);
-        f.lblDoB->setText(p.dob);
-        f.lblHosp->setText(siteName);
+        f.setPatient(p.chart, p.name, p.dob, siteName);
         f.showModal();
     };
     // The analyser graphs, the HbA1c full data and the transfusion record.
