@@ -294,7 +294,7 @@ void registerHistoryScreens()
         if (chart.trimmed().isEmpty())
             return;
         auto& f = Screen::instance<frmViewBB>();
-        f.lChart->setText(chart);
+        f.setChart(chart);
         f.showModal();
     };
     SemenSideScreens::viewBB = EntrySideScreens::viewBB;
