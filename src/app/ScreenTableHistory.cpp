@@ -272,10 +272,7 @@ void registerHistoryScreens()
                                            const QString& siteName) {
         auto& f = Screen::instance<frmViewResults>();
         f.setSample(runNumber);
-        f.lblChart->setText(p.chart);
-        f.lblName->setText(p.name);
-        f.lblDoB->setText(p.dob);
-        f.lblHosp->setText(siteName);
+        f.setPatient(p.chart, p.name, p.dob, siteName);
         f.showModal();
     };
     // The analyser graphs, the HbA1c full data and the transfusion record.
@@ -297,7 +294,7 @@ void registerHistoryScreens()
         if (chart.trimmed().isEmpty())
             return;
         auto& f = Screen::instance<frmViewBB>();
-        f.lChart->setText(chart);
+        f.setChart(chart);
         f.showModal();
     };
     SemenSideScreens::viewBB = EntrySideScreens::viewBB;

@@ -55,8 +55,7 @@ void registerReviewScreens()
     };
     review::ReviewDoors::viewResults = [](const QString& chart, const QString& name, const QString& sampleId) {
         auto& f = Screen::instance<frmViewResults>();
-        f.lblChart->setText(chart);
-        f.lblName->setText(name);
+        f.setPatient(chart, name);
         f.setSample(sampleId);
         f.showModal();
     };

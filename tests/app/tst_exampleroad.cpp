@@ -261,10 +261,8 @@ private slots:
     {
         frmViewResults f;
         f.setSample(QStringLiteral("1"));
-        f.lblChart->setText(QStringLiteral("EX100001"));
-        f.lblName->setText(QStringLiteral("Example Anne"));
-        f.lblDoB->setText(QStringLiteral("14/03/1958"));
-        f.lblHosp->setText(ExampleSiteName());
+        f.setPatient(QStringLiteral("EX100001"), QStringLiteral("Example Anne"), QStringLiteral("14/03/1958"),
+                     ExampleSiteName());
         f.show();
         f.activate();
         QApplication::processEvents();
@@ -301,10 +299,8 @@ private slots:
         QCOMPARE(patient.size(), 1);
         frmViewResults f;
         f.setSample(QString::number(sample));
-        f.lblChart->setText(patient[0]["Chart"].toString());
-        f.lblName->setText(patient[0]["PatName"].toString());
-        f.lblDoB->setText(patient[0]["DoB"].toDateTime().date().toString(QStringLiteral("dd/MM/yyyy")));
-        f.lblHosp->setText(ExampleSiteName());
+        f.setPatient(patient[0]["Chart"].toString(), patient[0]["PatName"].toString(),
+                     patient[0]["DoB"].toDateTime().date().toString(QStringLiteral("dd/MM/yyyy")), ExampleSiteName());
         f.show();
         f.activate();
         QApplication::processEvents();

@@ -326,23 +326,25 @@ bool CumulativeHistory::eventFilter(QObject* watched, QEvent* e)
 void CumulativeHistory::setPatient(const QString& chart, const QString& name, const QString& dob, const QString& sex,
                                    const QString& aandE, const QString& tn)
 {
+    const QString site = tn.trimmed().isEmpty() ? QStringLiteral("0") : tn;
+    m_patient = CumulativeKey{};
+    m_patient.chart = chart;
+    m_patient.name = name;
+    m_patient.dob = dob;
+    m_patient.sex = sex;
+    m_patient.aandE = aandE;
+    m_patient.site = siteOfTn(site);
     lblChart->setText(chart);
     lblName->setText(name);
     lblDoB->setText(dob);
     lblSex->setText(sex);
     lblAandE->setText(aandE);
-    Tn->setText(tn.trimmed().isEmpty() ? QStringLiteral("0") : tn);
+    Tn->setText(site);
 }
 
 CumulativeKey CumulativeHistory::patient() const
 {
-    CumulativeKey p;
-    p.chart = lblChart->text();
-    p.name = lblName->text();
-    p.dob = lblDoB->text();
-    p.sex = lblSex->text();
-    p.aandE = lblAandE->text();
-    p.site = siteOfTn(Tn->text());
+    CumulativeKey p = m_patient;
     p.ignoreChart = chkChartNumber->isChecked();
     return p;
 }
@@ -362,7 +364,7 @@ void CumulativeHistory::Form_Activate()
             chkChartNumber->setChecked(true);
         } else {
             chkChartNumber->setChecked(false);
-            chkChartNumber->setEnabled(!lblChart->text().trimmed().isEmpty());
+            chkChartNumber->setEnabled(!m_patient.chart.trimmed().isEmpty());
         }
         beforeActivationFill();
         pnlFetching->hide();

@@ -64,10 +64,11 @@ class CumulativeHistory : public Screen {
 public:
     explicit CumulativeHistory(QWidget* parent = nullptr);
 
-    // What the opener sets before the modal show (Tn "" is the working site).
+    // What the opener sets before the modal show (Tn "" is the working site):
+    // kept, and shown by the patient labels; the screen never reads them back.
     void setPatient(const QString& chart, const QString& name, const QString& dob, const QString& sex,
                     const QString& aandE, const QString& tn);
-    // The patient as the labels, Tn and "Ignore chart number" give it.
+    // The patient the opener handed over, with "Ignore chart number".
     history::CumulativeKey patient() const;
     // The patient with the sex of the newest sample shown (none without
     // samples), as the per-sample collection fills take it.
@@ -197,6 +198,8 @@ private:
     void FillgDemRows();
 
     history::CumulativeGrid m_grid;
+    // The patient as the opener handed it (ignoreChart is the box's).
+    history::CumulativeKey m_patient;
     int m_previousShown = 0;
 };
 

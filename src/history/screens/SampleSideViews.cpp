@@ -305,10 +305,16 @@ void frmViewBB::Form_Activate()
     LookUp();
 }
 
+void frmViewBB::setChart(const QString& chart)
+{
+    m_chart = chart;
+    lChart->setText(chart);
+}
+
 void frmViewBB::LookUp()
 {
     const bool read = trap(QStringLiteral("frmViewBB"), QStringLiteral("Form_Activate"), [&] {
-        const std::optional<TransfusionDetails> d = TransfusionRecord(lChart->text());
+        const std::optional<TransfusionDetails> d = TransfusionRecord(m_chart);
         if (!d) {
             lName->setText(QStringLiteral("No Record in Blood Bank"));
             return;

@@ -84,7 +84,10 @@ class frmViewBB : public Screen {
 public:
     explicit frmViewBB(QWidget* parent = nullptr);
 
-    QLabel* lChart;   // the patient's chart number, set by the opener
+    // The patient's chart number, as the opener holds it; lChart shows it and
+    // the look-up reads the kept number, never the label.
+    void setChart(const QString& chart);
+    QLabel* lChart;
     QLabel *lName, *lGroup, *lAnti3Reported, *lAIDr, *lProcedure, *lConditions, *lComment, *lSampleComment;
     QPushButton* bCancel;
 
@@ -92,6 +95,9 @@ public:
 
 protected:
     void Form_Activate() override;
+
+private:
+    QString m_chart;
 };
 
 } // namespace qv

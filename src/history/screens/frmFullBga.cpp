@@ -50,8 +50,8 @@ bool frmFullBga::fillSamples(const QString& countText)
 void frmFullBga::fillRows(const std::function<void(int, int)>&)
 {
     CumulativeGrid& grid = mutableGrid();
-    CumulativeKey p = patient();
-    p.sex = sex->text();
+    // The sex of the first sample found, as the sex label shows it.
+    const CumulativeKey p = patientBySample();
     const int age = ageToday(p);
     grid.rows.clear();
     const QList<RowDefinition> definitions = bgaRowDefinitions(m_entries, age, p.sexLetter(), p.site);

@@ -33,16 +33,17 @@ void frmFullBio::fillRows(const std::function<void(int, int)>& progress)
 
 QString frmFullBio::exportTitle() const
 {
-    return QStringLiteral("Biochemistry History\rPatient Name: ") + lblName->text() + QStringLiteral("\r\r");
+    return QStringLiteral("Biochemistry History\rPatient Name: ") + patient().name + QStringLiteral("\r\r");
 }
 
 void frmFullBio::printReport()
 {
     CumulativePrintout report = cumulativePrintout(grid(), 6);
     report.title = QStringLiteral("Cumulative Biochemistry Report");
-    report.name = lblName->text();
-    report.dob = lblDoB->text();
-    report.chart = lblChart->text();
+    const CumulativeKey who = patient();
+    report.name = who.name;
+    report.dob = who.dob;
+    report.chart = who.chart;
     printCumulativeReport(report);
 }
 

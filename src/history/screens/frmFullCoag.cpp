@@ -131,7 +131,7 @@ void frmFullCoag::paintGrid()
 
 QString frmFullCoag::exportTitle() const
 {
-    return QStringLiteral("Coagulation History\rPatient Name: ") + lblName->text() + QStringLiteral("\r\r");
+    return QStringLiteral("Coagulation History\rPatient Name: ") + patient().name + QStringLiteral("\r\r");
 }
 
 QList<int> frmFullCoag::pageRows(int testRows)
@@ -158,8 +158,8 @@ void frmFullCoag::printReport()
     const QList<int> pages = pageRows(testRows);
     // Columns 1 (units), 2 (range) and the samples: at most the five newest.
     const int lastCol = g->cols() < 9 ? g->cols() - 1 : 7;
-    const QString dob = IsDate(lblDoB->text()) ? Format(CDate(lblDoB->text()).date(), QStringLiteral("dd/mm/yyyy"))
-                                               : lblDoB->text();
+    const QString born = patient().dob;
+    const QString dob = IsDate(born) ? Format(CDate(born).date(), QStringLiteral("dd/mm/yyyy")) : born;
     const CumulativeGrid& gr = grid();
     auto heading = [&](const QString& label, const std::function<QString(int)>& sampleText, bool unitsRow) {
         p.setFontSize(10);
@@ -193,7 +193,7 @@ void frmFullCoag::printReport()
         p.printLine(PadText(pageText, 100, QString(), 1));
         p.setFontSize(14);
         p.setFontBold(true);
-        p.printLine(QStringLiteral("  Patient Name: ") + lblName->text());
+        p.printLine(QStringLiteral("  Patient Name: ") + patient().name);
         p.printLine(QStringLiteral(" Date of Birth: ") + dob);
         p.setFontBold(false);
         p.printLine();

@@ -84,15 +84,16 @@ void frmFullEnd::paintGrid()
 
 QString frmFullEnd::exportTitle() const
 {
-    return QStringLiteral("Endocrinology History\rPatient Name: ") + lblName->text() + QStringLiteral("\r\r");
+    return QStringLiteral("Endocrinology History\rPatient Name: ") + patient().name + QStringLiteral("\r\r");
 }
 
 void frmFullEnd::printReport()
 {
     CumulativePrintout report = cumulativePrintout(grid(), 5);
     report.title = QStringLiteral("Cumulative Endocrinology Report");
-    report.name = lblName->text();
-    report.dob = lblDoB->text();
+    const CumulativeKey who = patient();
+    report.name = who.name;
+    report.dob = who.dob;
     report.chartLine = false;
     report.sampleTypeColumn = true;
     printCumulativeReport(report);

@@ -94,7 +94,7 @@ void frmFullExt::paintGrid()
 
 QString frmFullExt::exportTitle() const
 {
-    return QStringLiteral("External History\rPatient Name: ") + lblName->text() + QStringLiteral("\r\r");
+    return QStringLiteral("External History\rPatient Name: ") + patient().name + QStringLiteral("\r\r");
 }
 
 void frmFullExt::printReport()
@@ -108,9 +108,9 @@ void frmFullExt::printReport()
     p.printLine();
     p.setFontSize(14);
     p.tab(10);
-    p.print(QStringLiteral("Name : ") + lblName->text());
+    p.print(QStringLiteral("Name : ") + patient().name);
     p.tab(40);
-    p.printLine(QStringLiteral("Dob  : ") + lblDoB->text());
+    p.printLine(QStringLiteral("Dob  : ") + patient().dob);
     p.printLine();
     p.printLine();
     p.setFontSize(10);

@@ -78,8 +78,6 @@ bool frmFullHaem::fillSamples(const QString& countText)
 {
     CumulativeGrid& grid = mutableGrid();
     grid = CumulativeGrid();
-    if (Tn->text().trimmed().isEmpty())
-        Tn->setText(QStringLiteral("0"));
     grid.samples = haemSamples(patient(), dtFrom->date(), dtTo->date(), resultCountLimit(countText).value_or(0));
     lblNoRes->setText(QString::number(grid.samples.size()));
     return !grid.samples.isEmpty();
@@ -159,7 +157,7 @@ void frmFullHaem::grdHaem_MouseMove(int row, int col)
 
 QString frmFullHaem::exportTitle() const
 {
-    return QStringLiteral("Haematology History\rPatient Name: ") + lblName->text() + QStringLiteral("\r\r");
+    return QStringLiteral("Haematology History\rPatient Name: ") + patient().name + QStringLiteral("\r\r");
 }
 
 void frmFullHaem::printReport()
@@ -174,9 +172,9 @@ void frmFullHaem::printReport()
     p.printLine();
     p.setFontSize(14);
     p.tab(10);
-    p.print(QStringLiteral("Name : ") + lblName->text());
+    p.print(QStringLiteral("Name : ") + patient().name);
     p.tab(40);
-    p.printLine(QStringLiteral("Dob  : ") + lblDoB->text());
+    p.printLine(QStringLiteral("Dob  : ") + patient().dob);
     p.printLine();
 
     const CumulativeGrid& gr = grid();

@@ -99,7 +99,7 @@ void frmFullImm::paintGrid()
 
 QString frmFullImm::exportTitle() const
 {
-    return QStringLiteral("Immunology History\rPatient Name: ") + lblName->text() + QStringLiteral("\r\r");
+    return QStringLiteral("Immunology History\rPatient Name: ") + patient().name + QStringLiteral("\r\r");
 }
 
 void frmFullImm::bPrint_Click()
@@ -113,9 +113,10 @@ void frmFullImm::bPrint_Click()
         for (int i = 0; i < report.rows.size(); ++i)
             report.rows[i].name = names.value(grid().rows[i].code);
         report.title = QStringLiteral("Cumulative Immunology Report");
-        report.name = lblName->text();
-        report.dob = lblDoB->text();
-        report.chart = lblChart->text();
+        const CumulativeKey who = patient();
+        report.name = who.name;
+        report.dob = who.dob;
+        report.chart = who.chart;
         report.sampleTypeColumn = true;
         report.typeWidth = 5;
         report.rangeWidth = 13;
@@ -147,12 +148,12 @@ void frmFullImm::printReport()
         p.setFontBold(true);
         // A blank after each label, as the cumulative report has it: the
         // name or chart never runs into its label.
-        p.printLine(QStringLiteral("  Patient Name: ") + lblName->text());
-        if (!lblDoB->text().trimmed().isEmpty())
+        const CumulativeKey who = patient();
+        p.printLine(QStringLiteral("  Patient Name: ") + who.name);
+        if (!who.dob.trimmed().isEmpty())
             p.printLine(QStringLiteral(" Date of Birth: ") +
-                        (IsDate(lblDoB->text()) ? Format(CDate(lblDoB->text()).date(), QStringLiteral("dd/mm/yyyy"))
-                                                : lblDoB->text()));
-        p.printLine(QStringLiteral("         Chart: ") + lblChart->text());
+                        (IsDate(who.dob) ? Format(CDate(who.dob).date(), QStringLiteral("dd/mm/yyyy")) : who.dob));
+        p.printLine(QStringLiteral("         Chart: ") + who.chart);
         p.printLine();
         p.printLine();
         p.setFontSize(10);
@@ -198,7 +199,8 @@ void frmFullImm::cmdPara_Click()
 {
     trap(moduleName(), QStringLiteral("cmdPara_Click"), [&] {
         auto& f = Screen::instance<frmFullParaImm>();
-        f.setPatient(lblChart->text(), lblName->text(), lblDoB->text(), QString(), QString(), Tn->text());
+        const CumulativeKey who = patient();
+        f.setPatient(who.chart, who.name, who.dob, QString(), QString(), QString::number(who.site));
         f.showModal();
     });
 }

@@ -93,7 +93,7 @@ void frmFullParaImm::paintGrid()
 
 QString frmFullParaImm::exportTitle() const
 {
-    return QStringLiteral("Immunology Paraprotein History\rPatient Name: ") + lblName->text() + QStringLiteral("\r\r");
+    return QStringLiteral("Immunology Paraprotein History\rPatient Name: ") + patient().name + QStringLiteral("\r\r");
 }
 
 void frmFullParaImm::printReport()
@@ -108,9 +108,9 @@ void frmFullParaImm::printReport()
     p.printLine();
     p.setFontSize(12);
     p.tab(20);
-    p.print(QStringLiteral("Name : ") + lblName->text());
+    p.print(QStringLiteral("Name : ") + patient().name);
     p.tab(60);
-    p.printLine(QStringLiteral("Dob  : ") + lblDoB->text());
+    p.printLine(QStringLiteral("Dob  : ") + patient().dob);
     p.printLine();
     p.printLine();
     p.setFontSize(8);

@@ -171,7 +171,8 @@ void frmPhoneLog::Form_Activate()
         const qint64 stored = qint64(Val(SampleID));
         lblSampleID->setText(QString::number(Caller == QLatin1String("Micro") ? stored - qint64(MICROOFFSET())
                                                                               : stored));
-        lblPhonedBy->setText(UserName);
+        m_phonedBy = UserName;
+        lblPhonedBy->setText(m_phonedBy);
         showClock();
         Timer1->start();
         const bool toGP = WardOrGP == QLatin1String("GP");
@@ -224,7 +225,7 @@ PhoneCall frmPhoneLog::call() const
     c.sampleId = qint64(Val(SampleID));
     c.when = Clock::now();
     c.phonedTo = (optGP->isChecked() ? cmbGP : cmbWard)->currentText().trimmed();
-    c.phonedBy = lblPhonedBy->text();
+    c.phonedBy = m_phonedBy;
     c.comment = txtComment->text();
     for (int i = 0; i < PhoneDepartments; ++i)
         c.ticked[size_t(i)] = chkDiscipline[size_t(i)]->isChecked();

@@ -64,6 +64,8 @@ private:
     // Save and Yes to the guard's question: false when the call was not recorded.
     bool recordCall();
     bool m_prepared = false;
+    // Who makes the call: the user logged on when the screen was prepared.
+    QString m_phonedBy;
     // The call as typed, against the screen as prepared.
     EditRecord* m_call = nullptr;
 };

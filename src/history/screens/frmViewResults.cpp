@@ -446,7 +446,7 @@ void frmViewResults::Form_Activate()
         return;
     m_activated = true;
     trap(frmviewresults::kModule, QStringLiteral("Form_Activate"), [&] {
-        m_site = ViewerSiteFor(lblHosp->text());
+        m_site = ViewerSiteFor(m_hospital);
         LoadInitialDemographics();
         CheckCumulative();
         LoadAllResults();
@@ -469,9 +469,24 @@ qint64 frmViewResults::sampleNumber() const
     return qint64(Val(m_sample));
 }
 
+void frmViewResults::setPatient(const QString& chart, const QString& name, const QString& dob,
+                                const QString& hospital)
+{
+    m_patient = {chart, name, dob};
+    m_hospital = hospital;
+    m_shown = ViewerSample{};
+    m_shown.name = name;
+    m_shown.dob = dob;
+    m_shown.hospital = hospital;
+    lblChart->setText(chart);
+    lblName->setText(name);
+    lblDoB->setText(dob);
+    lblHosp->setText(hospital);
+}
+
 ViewerPatient frmViewResults::patient() const
 {
-    return {lblChart->text(), lblName->text(), lblDoB->text()};
+    return m_patient;
 }
 
 const ViewerSample* frmViewResults::shownSample() const
@@ -517,7 +532,8 @@ void frmViewResults::FillDemographics()
 {
     if (m_pos < 1 || m_pos > m_samples.size())
         return;
-    const ViewerSample& s = m_samples[m_pos - 1];
+    m_shown = m_samples[m_pos - 1];
+    const ViewerSample& s = m_shown;
     setSample(QString::number(s.SampleID));
     lblName->setText(s.name);
     lblDoB->setText(s.dob);
@@ -650,7 +666,7 @@ void frmViewResults::LoadBiochemistry()
 {
     trap(frmviewresults::kModule, QStringLiteral("LoadBiochemistry"), [&] {
         const DeptList list = BioList(m_site, sampleNumber(), ValidatedOnly(UserMemberOf),
-                                      UserMemberOf == QLatin1String("Secretarys"), lblRunDate->text(), shownSample());
+                                      UserMemberOf == QLatin1String("Secretarys"), m_shown.runDate, shownSample());
         showList(gBio, VdBio, list, false);
         colourResultCells(gBio, list);
     });
@@ -660,7 +676,7 @@ void frmViewResults::LoadImmunology()
 {
     trap(frmviewresults::kModule, QStringLiteral("LoadImmunology"), [&] {
         const DeptList list = ImmList(m_site, sampleNumber(), ValidatedOnly(UserMemberOf),
-                                      UserMemberOf == QLatin1String("Secretarys"), lblRunDate->text(), shownSample());
+                                      UserMemberOf == QLatin1String("Secretarys"), m_shown.runDate, shownSample());
         showList(gImm, VdImm, list, false);
         colourResultCells(gImm, list);
     });
@@ -669,7 +685,7 @@ void frmViewResults::LoadImmunology()
 void frmViewResults::LoadEndocrinology()
 {
     trap(frmviewresults::kModule, QStringLiteral("LoadEndocrinology"), [&] {
-        const DeptList list = EndList(m_site, sampleNumber(), ValidatedOnly(UserMemberOf), lblRunDate->text(),
+        const DeptList list = EndList(m_site, sampleNumber(), ValidatedOnly(UserMemberOf), m_shown.runDate,
                                       shownSample());
         showList(gEnd, VdEnd, list, false);
         colourResultCells(gEnd, list);
@@ -711,8 +727,8 @@ void frmViewResults::LoadBloodGas()
 void frmViewResults::LoadCoag()
 {
     trap(frmviewresults::kModule, QStringLiteral("LoadCoag"), [&] {
-        const DeptList list = CoagList(m_site, sampleNumber(), ValidatedOnly(UserMemberOf), lblDoB->text(),
-                                       lblRunDate->text(), lblSex->text(), shownSample());
+        const DeptList list = CoagList(m_site, sampleNumber(), ValidatedOnly(UserMemberOf), m_shown.dob,
+                                       m_shown.runDate, m_shown.sex, shownSample());
         showList(gCoag, VdCoag, list, true);
         for (int i = 0; i < list.rows.size(); ++i) {
             const QString& flag = list.rows[i].flag;
@@ -777,7 +793,7 @@ void frmViewResults::LoadHaem()
         // What belongs to one sample never stays from the last one.
         lblHaemValid->clear();
         lMan->hide();
-        const HaemPanel p = LoadViewerHaem(m_site, id, ValidatedOnly(UserMemberOf), lblSex->text(), lblDoB->text(),
+        const HaemPanel p = LoadViewerHaem(m_site, id, ValidatedOnly(UserMemberOf), m_shown.sex, m_shown.dob,
                                            shownSampleDate(), shownSample());
         if (!p.found)
             return;
@@ -857,7 +873,7 @@ void frmViewResults::cmdFax_Click(int index)
     bool asked = false, faxed = false;
     trap(frmviewresults::kModule, QStringLiteral("cmdFax_Click"), [&] {
         resetInactivity();
-        const QString offered = ViewerFaxNumber(lblGP->text(), lblWard->text(), lblHosp->text());
+        const QString offered = ViewerFaxNumber(m_shown.gp, m_shown.ward, m_shown.hospital);
         const QString number = iBOX(QStringLiteral("Faxnumber "), QStringLiteral("Quorvane"), offered).trimmed();
         if (number.isEmpty()) {
             iMsg(QStringLiteral("Fax Cancelled!"), vbOKOnly, QStringLiteral("Quorvane"));
@@ -877,7 +893,7 @@ void frmViewResults::cmdCum_Click(int index)
     trap(frmviewresults::kModule, QStringLiteral("cmdCum_Click"), [&] {
         resetInactivity();
         callOpener(ViewerDoors::cumulative[size_t(index)],
-                   CumulativePatient{lblChart->text(), lblDoB->text(), lblName->text(), lblSex->text()}, m_site);
+                   CumulativePatient{m_patient.chart, m_shown.dob, m_shown.name, m_shown.sex}, m_site);
     });
 }
 
@@ -889,7 +905,7 @@ void frmViewResults::cmdExcel_Click(int index)
         if (!g)
             return;
         const QString title = QLatin1String(kDeptWords[index]) + QStringLiteral(" History\rPatient Name: ") +
-                              lblName->text() + QStringLiteral("\r\r");
+                              m_shown.name + QStringLiteral("\r\r");
         lblExcelInfo->show();
         // The spreadsheet holds every test's full name, whatever the list shows.
         for (int r = 1; r < g->rows(); ++r)

@@ -55,6 +55,12 @@ public:
     // The sample to show, as the opener holds its number (empty: none);
     // lblSampleID shows it, and the screen never reads it back.
     void setSample(const QString& number);
+    // The patient as the opener knows it: chart (may be blank), name, date of
+    // birth (blank: none) and the name of the site the sample belongs to
+    // (blank: the working site). The labels show it until a sample of the
+    // patient is found; the screen never reads them back.
+    void setPatient(const QString& chart, const QString& name, const QString& dob = {},
+                    const QString& hospital = {});
     int site() const { return m_site; }
     int position() const { return m_pos; }
     int total() const { return int(m_samples.size()); }
@@ -101,6 +107,12 @@ private:
     QDate shownSampleDate() const;
 
     QString m_sample; // the number shown, trimmed
+    // The patient and site name the opener handed over.
+    history::ViewerPatient m_patient;
+    QString m_hospital;
+    // The demographics the labels show: the shown sample's row of the list, or
+    // the opener's patient while no sample of the list is shown.
+    history::ViewerSample m_shown;
     int m_site = 0;
     // The immunology comment column's width while some row has a comment.
     int m_immCommentWidth = 0;

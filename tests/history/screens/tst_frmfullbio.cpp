@@ -341,6 +341,25 @@ private slots:
         QCOMPARE(sheet.text.value(QStringLiteral("A2")), QStringLiteral("Patient Name: Mary Byrne"));
     }
 
+    // A refresh and the export take the patient the opener handed over,
+    // whatever the patient labels show meanwhile.
+    void theHandedPatientIsReadNotItsLabels()
+    {
+        samplesUpToToday(2);
+        qv::setExportFolder(qvtest::tempDir());
+        qv::clearOpenedDocuments();
+        auto& f = open();
+        QCOMPARE(f.g->cols(), 5);
+        for (QLabel* l : {f.lblName, f.lblChart, f.lblDoB, f.lblSex, f.Tn})
+            l->setText(QStringLiteral("Other"));
+        f.cmdRefresh->click();
+        QCOMPARE(f.g->cols(), 5);
+        QCOMPARE(f.g->textMatrix(1, 3), QStringLiteral("100"));
+        f.cmdExcel->click();
+        const xlsxtest::Sheet sheet = xlsxtest::readSheet(qv::openedDocuments().value(0));
+        QCOMPARE(sheet.text.value(QStringLiteral("A2")), QStringLiteral("Patient Name: Mary Byrne"));
+    }
+
     void siteOfTheOpeningSample()
     {
         qvtest::SecondSite site1;

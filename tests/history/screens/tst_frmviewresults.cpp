@@ -29,10 +29,7 @@ frmViewResults& open(const QString& sample, const QString& hosp = QStringLiteral
 {
     return openScreen<frmViewResults>([&](frmViewResults& f) {
         f.setSample(sample);
-        f.lblChart->setText(QStringLiteral("V100"));
-        f.lblName->setText(QStringLiteral("Doe Jane"));
-        f.lblDoB->setText(dob);
-        f.lblHosp->setText(hosp);
+        f.setPatient(QStringLiteral("V100"), QStringLiteral("Doe Jane"), dob, hosp);
     });
 }
 
@@ -420,6 +417,55 @@ private slots:
         QVERIFY(!files.isEmpty());
         const auto sheet = xlsxtest::readSheet(dir.filePath(files.first()));
         QCOMPARE(sheet.text.value(QStringLiteral("A1")), title);
+        QCOMPARE(sheet.text.value(QStringLiteral("A2")), QStringLiteral("Patient Name: Doe Jane"));
+    }
+
+    // What the viewer hands on (the patient of a cumulative history, the fax
+    // number offered, the export's title) is the patient it loaded, whatever
+    // its labels show meanwhile.
+    void actionsTakeThePatientLoadedNotItsLabels()
+    {
+        db::exec(0, "INSERT INTO Lists (ListType, Code, Text) VALUES ('HO', 'P', 'Pellbrook')");
+        db::exec(0, "INSERT INTO GPs (Code, Text, HospitalCode, InUse, Fax) VALUES ('G1', 'Dr Gee', 'P', 1, '0111')");
+        chemDefinition(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"));
+        addViewerSample({.id = 101, .gp = QStringLiteral("Dr Gee")});
+        addViewerSample(
+            {.id = 102, .sampleDate = QDateTime(QDate(2024, 4, 1), QTime(0, 0)), .gp = QStringLiteral("Dr Gee")});
+        for (qint64 id : {101, 102})
+            fx::result(QStringLiteral("BioResults"), id, QStringLiteral("NA"), QStringLiteral("140"));
+        qv::history::CumulativePatient handed;
+        qv::history::ViewerDoors::cumulative[qv::history::VdBio] =
+            [&](const qv::history::CumulativePatient& p, int) { handed = p; };
+        frmViewResults& f = open(QStringLiteral("102"));
+        QCOMPARE(f.position(), 2);
+        const QString dobShown = f.lblDoB->text();
+        QVERIFY(!dobShown.isEmpty());
+        for (QLabel* l : {f.lblChart, f.lblName, f.lblDoB, f.lblSex, f.lblGP, f.lblWard, f.lblHosp, f.lblRunDate})
+            l->setText(QStringLiteral("Other"));
+
+        f.cmdCum[qv::history::VdBio]->click();
+        QCOMPARE(handed.chart, QStringLiteral("V100"));
+        QCOMPARE(handed.name, QStringLiteral("Doe Jane"));
+        QCOMPARE(handed.dob, dobShown);
+        QCOMPARE(handed.sex, QStringLiteral("Female"));
+
+        QString offered;
+        qv::BoxHook::pushAction([&](QDialog& d) {
+            auto& box = static_cast<qv::fvqxInputBox&>(d);
+            offered = box.txtInput->text();
+            box.cmdCancel->click();
+        });
+        qv::BoxHook::push(qv::vbOK);
+        f.cmdFax[qv::history::VdBio]->click();
+        QCOMPARE(offered, QStringLiteral("0111"));
+
+        const QString folder = qvtest::tempDir() + QStringLiteral("/loaded");
+        QDir().mkpath(folder);
+        qv::setExportFolder(folder);
+        f.cmdExcel[qv::history::VdBio]->click();
+        QDir dir(qv::exportFolder());
+        const auto sheet =
+            xlsxtest::readSheet(dir.filePath(dir.entryList({QStringLiteral("*.xlsx")}, QDir::Files).value(0)));
         QCOMPARE(sheet.text.value(QStringLiteral("A2")), QStringLiteral("Patient Name: Doe Jane"));
     }
 

@@ -320,6 +320,22 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT PhonedTo FROM PhoneLog").toString(), QStringLiteral("Dr Who"));
     }
 
+    // The call is recorded as made by the user logged on when the screen
+    // opened, whatever the caller label shows.
+    void callIsRecordedByTheUserNotTheLabel()
+    {
+        auto& f = openPhoneLog(QStringLiteral("20"), QStringLiteral("General"), QStringLiteral("Dr Who"),
+                               QStringLiteral("GP"));
+        const QString user = qv::UserName;
+        QVERIFY(!user.isEmpty());
+        QCOMPARE(f.lblPhonedBy->text(), user);
+        f.lblPhonedBy->setText(QStringLiteral("Other"));
+        f.chkDiscipline[0]->click();
+        f.cmdSave->click();
+        QVERIFY(f.isUnloaded());
+        QCOMPARE(db::scalar(0, "SELECT PhonedBy FROM PhoneLog").toString(), user);
+    }
+
     // A removal said Yes to that fails (the table held or gone at another
     // workstation) is told, and the entry stays listed and stored.
     void aPhoneLogRemovalThatFailsSaysSo_data()

@@ -181,7 +181,7 @@ private slots:
         qv::TransfusionConnect[0] = transfusionDatabase();
         QVERIFY(!qv::TransfusionConnect[0].isEmpty());
         auto& f = qv::Screen::instance<qv::frmViewBB>();
-        f.lChart->setText(QStringLiteral("O'12"));
+        f.setChart(QStringLiteral("O'12"));
         f.show();
         f.activate();
         QCOMPARE(f.lName->text(), QStringLiteral("Roe Ann"));
@@ -189,17 +189,32 @@ private slots:
         QCOMPARE(f.lAIDr->text(), QStringLiteral("anti-K"));
         f.unload();
         auto& g = qv::Screen::instance<qv::frmViewBB>();
-        g.lChart->setText(QStringLiteral("Z9"));
+        g.setChart(QStringLiteral("Z9"));
         g.show();
         g.activate();
         QCOMPARE(g.lName->text(), QStringLiteral("No Record in Blood Bank"));
         QCOMPARE(g.lGroup->text(), QString());
     }
 
+    // The record looked up is the chart the opener handed over, whatever the
+    // chart label shows.
+    void transfusionViewLooksUpTheChartHandedOver()
+    {
+        qv::TransfusionConnect[0] = transfusionDatabase();
+        QVERIFY(!qv::TransfusionConnect[0].isEmpty());
+        auto& f = qv::Screen::instance<qv::frmViewBB>();
+        f.setChart(QStringLiteral("O'12"));
+        f.lChart->setText(QStringLiteral("Z9"));
+        f.show();
+        f.activate();
+        QCOMPARE(f.lName->text(), QStringLiteral("Roe Ann"));
+        f.unload();
+    }
+
     void transfusionViewWithoutADatabase()
     {
         auto& f = qv::Screen::instance<qv::frmViewBB>();
-        f.lChart->setText(QStringLiteral("O'12"));
+        f.setChart(QStringLiteral("O'12"));
         f.show();
         f.activate();
         // Said so, not left blank as if the patient had no group or antibodies.
