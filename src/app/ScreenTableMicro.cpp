@@ -7,7 +7,6 @@
 #include "micro/screens/MicroExternalScreens.h"
 #include "micro/screens/MicroOrderScreens.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
-#include "frame/core/Format.h"
 
 namespace qv {
 
@@ -18,7 +17,7 @@ void registerMicroScreens()
     MicroSideScreens::externals = [](const QString& typed, const QDate& sampleDate) {
         frmEditMicroExternals f;
         f.txtSampleID->setText(typed);
-        f.lblSampleDate->setText(Format(sampleDate, QStringLiteral("dd/mm/yyyy")));
+        f.setSampleDate(sampleDate);
         f.showModal();
     };
 

@@ -14,7 +14,6 @@
 #include "orders/screens/PhoresisScreens.h"
 #include "orders/screens/ReferralScreens.h"
 #include "results/screens/EditAllChemistry.h"
-#include "frame/core/Format.h"
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QComboBox>
@@ -82,11 +81,7 @@ void registerOrdersScreens()
     // The entry screen's tube label and electrophoresis order and comments.
     EntrySideScreens::printBarcodeLabel = [](const BarcodeLabelFields& l) {
         auto& f = Screen::instance<frmPrintBarcodeLabel>();
-        f.lblDepartment->setText(l.lblDepartment);
-        f.setSample(l.lblSampleID);
-        f.lblPatName->setText(l.lblPatName);
-        f.lblSampleDate->setText(l.lblSampledate);
-        f.lblAgeSexDoB->setText(l.lblAgeSexDoB);
+        f.setLabel({l.lblDepartment, l.lblSampleID, l.lblPatName, l.lblSampledate, l.lblAgeSexDoB});
         f.Form_Load();
         f.showModal();
     };
@@ -99,24 +94,22 @@ void registerOrdersScreens()
 
     MicroSideScreens::printBarcodeLabel = [](const MicroLabelFields& l) {
         auto& f = Screen::instance<frmPrintBarcodeLabel>();
-        f.lblDepartment->setText(l.lblDepartment);
-        f.setSample(l.lblSampleID);
-        f.lblPatName->setText(l.lblPatName);
-        f.lblSampleDate->setText(l.lblSampleDate);
-        f.lblAgeSexDoB->setText(l.lblAgeSexDoB);
+        f.setLabel({l.lblDepartment, l.lblSampleID, l.lblPatName, l.lblSampleDate, l.lblAgeSexDoB});
         f.Form_Load();
         f.showModal();
     };
     ChemistrySideScreens::orderPhoresis = [](frmEditAll& e) {
         auto& f = Screen::instance<frmOrderPhoresis>();
-        f.lblName->setText(e.txtName->text());
-        f.lblChart->setText(e.txtChart->text());
-        f.lblAandE->setText(e.txtAandE->text());
-        f.lblDoB->setText(e.txtDoB->text());
-        f.lblAge->setText(e.txtAge->text());
-        f.lblSex->setText(e.txtSex->text());
-        f.lblClinician->setText(e.cmbClinician->currentText());
-        f.lblSampleDate->setText(Format(e.dtSampleDate->date(), QStringLiteral("dd/mm/yyyy")));
+        orders::PhoresisPatient p;
+        p.name = e.txtName->text();
+        p.chart = e.txtChart->text();
+        p.aandE = e.txtAandE->text();
+        p.dob = e.txtDoB->text();
+        p.age = e.txtAge->text();
+        p.sex = e.txtSex->text();
+        p.clinician = e.cmbClinician->currentText();
+        p.sampleDate = e.dtSampleDate->date();
+        f.setPatient(p);
         f.setSample(e.txtSampleID->text());
         f.Form_Load();
         f.showModal();

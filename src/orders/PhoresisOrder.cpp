@@ -96,7 +96,7 @@ void SavePhoresisOrder(const PhoresisOrder& o, const PhoresisValues& v)
     const QString patientId = o.aandE.trimmed().isEmpty() ? o.chart.trimmed() : o.aandE.trimmed();
     const QString name = o.name.trimmed().left(30);
     const QDate dob = dateOf(o.dob).isValid() ? dateOf(o.dob) : QDate(1900, 1, 1);
-    const QDate sampleDate = dateOf(o.sampleDate);
+    const QDate sampleDate = o.sampleDate;
     const QDateTime now = Clock::now();
     const QDateTime recorded(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
 

@@ -30,11 +30,17 @@ PhoresisValues ReadPhoresisValues(qint64 sampleId);
 // stored as a number, so a "<" or ">" there is refused on its own.
 QString PhoresisRefusal(const PhoresisValues& v);
 
+// The patient and sample an order is for, as the entry screen holds them:
+// its boxes as typed, and the sample date as a date.
+struct PhoresisPatient {
+    QString name, chart, aandE, dob, age, sex, clinician;
+    QDate sampleDate;
+};
+
 // What the order screen is given and chooses.
-struct PhoresisOrder {
+struct PhoresisOrder : PhoresisPatient {
     QString program;      // the "IC" list text chosen
     QString number;       // the phoresis number, "0000"
-    QString name, chart, aandE, dob, age, sex, clinician, sampleDate;
     qint64 sampleId = 0;
 };
 // Writes the order: the unprogrammed row of the same patient, name (as

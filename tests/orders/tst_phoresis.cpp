@@ -49,7 +49,7 @@ orders::PhoresisOrder order(qint64 sample, const QString& name = "Mary Walsh")
     o.age = "74Yr";
     o.sex = "Female";
     o.clinician = "Dr Byrne";
-    o.sampleDate = "02/05/2024";
+    o.sampleDate = QDate(2024, 5, 2);
     o.sampleId = sample;
     return o;
 }
@@ -246,6 +246,40 @@ private slots:
         QCOMPARE(orders::LabelPaperSize(), paper);
     }
 
+    // The order is for the patient and sample date the entry screen handed
+    // over; what the screen's labels say by the time Save is pressed does
+    // not reach the instrument.
+    void theOrderIsForThePatientHandedOver()
+    {
+        fullResults(50);
+        frmOrderPhoresis f;
+        f.setSample("50");
+        orders::PhoresisOrder handed = tst_phoresis::order(50);
+        f.setPatient(handed);
+        f.Form_Load();
+        f.show();
+        QCOMPARE(f.lblName->text(), QString("Mary Walsh"));
+        QCOMPARE(f.lblSampleDate->text(), QString("02/05/2024"));
+        QVERIFY(f.lblAandE->text().isEmpty());
+        for (QLabel* l : {f.lblName, f.lblChart, f.lblAandE, f.lblAge, f.lblSex, f.lblClinician})
+            l->setText("Someone Else");
+        f.lblDoB->setText("01/01/2001");
+        f.lblSampleDate->setText("03/03/2003");
+        f.lstOrder->setCurrentRow(0);
+        f.txtPhoresisNumber->setText("0042");
+        f.cmdSave_Click();
+        QCOMPARE(rows(), 1);
+        const db::Row r = db::rows(0, "SELECT * FROM PhoresisRequests").first();
+        QCOMPARE(r["PatientID"].toString(), QString("C123"));
+        QCOMPARE(r["PatientName"].toString(), QString("Mary Walsh"));
+        QCOMPARE(r["Dob"].toDateTime().date(), QDate(1950, 3, 14));
+        QCOMPARE(r["sex"].toString(), QString("F"));
+        QCOMPARE(r["Age"].toString(), QString("74"));
+        QCOMPARE(r["Department"].toString(), QString("Dr Byrne"));
+        QCOMPARE(r["SampleDate"].toDateTime().date(), QDate(2024, 5, 2));
+        QCOMPARE(r["SampleID"].toLongLong(), qint64(50));
+    }
+
     // The order screen asks about a program picked or a number typed and not
     // saved when it is left by Escape, Exit or the close box; opened and
     // left, nothing is asked or written.
@@ -272,8 +306,10 @@ private slots:
         BoxHook::setRecording(true);
         frmOrderPhoresis f;
         f.setSample("30");
-        f.lblName->setText("Mary Walsh");
-        f.lblSampleDate->setText("02/05/2024");
+        orders::PhoresisPatient patient;
+        patient.name = "Mary Walsh";
+        patient.sampleDate = QDate(2024, 5, 2);
+        f.setPatient(patient);
         f.Form_Load();
         f.show();
         f.activate();

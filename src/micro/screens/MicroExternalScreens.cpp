@@ -216,6 +216,12 @@ bool frmEditMicroExternals::saveShown() const
     return !cmdSave->isHidden();
 }
 
+void frmEditMicroExternals::setSampleDate(const QDate& date)
+{
+    m_sampleDate = date;
+    lblSampleDate->setText(Format(date, QStringLiteral("dd/mm/yyyy")));
+}
+
 void frmEditMicroExternals::LoadSample()
 {
     m_shown = txtSampleID->text().trimmed();
@@ -229,6 +235,7 @@ void frmEditMicroExternals::LoadDemographics()
 {
     for (QLabel* l : {lblName, lblDoB, lblChart, lblSex})
         l->clear();
+    m_sex.clear();
     if (txtSampleID->text().trimmed().isEmpty())
         return;
     trap(MicroExternalScreensFile::kModule, QStringLiteral("LoadDemographics"), [&] {
@@ -238,6 +245,7 @@ void frmEditMicroExternals::LoadDemographics()
         lblName->setText(p->name);
         lblDoB->setText(p->dob.isValid() ? p->dob.toString(QStringLiteral("dd/MM/yyyy")) : QString());
         lblChart->setText(p->chart);
+        m_sex = p->sex;
         lblSex->setText(p->sex);
     });
 }
@@ -478,11 +486,11 @@ void frmEditMicroExternals::cmdOrderTests_Click()
     if (stored == 0)
         return;
     MicroReferredOrder o;
-    o.sex = lblSex->text();
+    // The patient as loaded and the date the opener gave; no clinical
+    // details or sample time are given to this screen, so the order carries none.
+    o.sex = m_sex;
     o.SampleID = QString::number(stored);
-    o.ClinDetails = lblClinDetails->text();
-    o.SampleDate = lblSampleDate->text();
-    o.SampleTime = lblSampleTime->text();
+    o.SampleDate = Format(m_sampleDate, QStringLiteral("dd/mm/yyyy"));
     // The lines typed into and not saved keep their typing over the reload
     // that shows the tests just ordered.
     const QHash<QString, ExternalLine> before = m_atLoad;

@@ -38,6 +38,9 @@ public:
 
     QString PrintToPrinter;
     QString Department;
+    // The sample's date as the opener holds it; lblSampleDate shows it and is
+    // never read back. Tests ordered from here carry it.
+    void setSampleDate(const QDate& date);
 
     QLineEdit* txtSampleID;
     QToolButton* udSampleID_up;
@@ -99,6 +102,9 @@ private:
     bool m_referralResults = false; // the referral link holds results of the sample
     // The sample on show, as its number stood in the box at the load ("" none).
     QString m_shown;
+    // The patient's sex as loaded ("" none), and the date the opener gave.
+    QString m_sex;
+    QDate m_sampleDate;
     // Puts the number on show back in the box over one typed and not yet
     // taken; 0 when none is on show.
     qint64 shownStored();

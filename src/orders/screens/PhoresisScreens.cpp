@@ -116,6 +116,19 @@ void frmOrderPhoresis::setSample(const QString& number)
     lblSampleID->setText(number);
 }
 
+void frmOrderPhoresis::setPatient(const orders::PhoresisPatient& patient)
+{
+    m_patient = patient;
+    lblName->setText(patient.name);
+    lblChart->setText(patient.chart);
+    lblAandE->setText(patient.aandE);
+    lblDoB->setText(patient.dob);
+    lblAge->setText(patient.age);
+    lblSex->setText(patient.sex);
+    lblClinician->setText(patient.clinician);
+    lblSampleDate->setText(Format(patient.sampleDate, QStringLiteral("dd/mm/yyyy")));
+}
+
 void frmOrderPhoresis::Form_Load()
 {
     PopulateTestCodes();
@@ -158,16 +171,9 @@ bool frmOrderPhoresis::saveOrder()
             return;
         }
         orders::PhoresisOrder o;
+        static_cast<orders::PhoresisPatient&>(o) = m_patient;
         o.program = lstOrder->currentItem() ? lstOrder->currentItem()->text() : QString();
         o.number = txtPhoresisNumber->text();
-        o.name = lblName->text();
-        o.chart = lblChart->text();
-        o.aandE = lblAandE->text();
-        o.dob = lblDoB->text();
-        o.age = lblAge->text();
-        o.sex = lblSex->text();
-        o.clinician = lblClinician->text();
-        o.sampleDate = lblSampleDate->text();
         o.sampleId = sample;
         orders::SavePhoresisOrder(o, values);
         m_order->takeState();

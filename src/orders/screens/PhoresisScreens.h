@@ -1,9 +1,11 @@
 #pragma once
 // Electrophoresis: frmOrderPhoresis stores the order row for the instrument
 // (orders/PhoresisOrder.h) and frmPhoresisComments shows the sample's
-// electrophoresis and immunofixation comments. The entry screen fills their
-// labels (or SampleID), then calls Form_Load() and shows them.
+// electrophoresis and immunofixation comments. The entry screen hands the
+// order screen its sample and patient (setSample, setPatient), or sets the
+// comments screen's SampleID, then calls Form_Load() and shows it.
 #include "frame/widgets/EditRecord.h"
+#include "orders/PhoresisOrder.h"
 #include "frame/widgets/Screen.h"
 #include <QString>
 
@@ -24,6 +26,10 @@ public:
     // shows it and is never read back.
     void setSample(const QString& number);
     qint64 sample() const { return m_sample; }
+    // The patient and sample date the order is for, as the opener holds
+    // them; the labels show them and are never read back.
+    void setPatient(const orders::PhoresisPatient& patient);
+    const orders::PhoresisPatient& patient() const { return m_patient; }
     void Form_Load();
 
     QLabel* lblName;
@@ -48,6 +54,7 @@ private:
     // Save and Yes to the guard's question: false when nothing was stored.
     bool saveOrder();
     qint64 m_sample = 0;
+    orders::PhoresisPatient m_patient;
     // The program picked and the number typed, against the screen as loaded.
     EditRecord* m_order = nullptr;
 };

@@ -400,9 +400,10 @@ void frmNewOrder::FillCoagAnalyser()
 {
     trap(frmneworder::kModule, QStringLiteral("FillCoagAnalyser"), [&] {
         m_coagAnalysers = orders::CoagAnalyserNames();
-        lblCoagAnalyserName->setText(orders::CoagAnalyserShown(m_coagAnalysers));
+        m_coagAnalyser = orders::CoagAnalyserShown(m_coagAnalysers);
+        lblCoagAnalyserName->setText(m_coagAnalyser);
         lblCoagAnalyserName->setVisible(!m_coagAnalysers.isEmpty());
-        m_coagAnalyserOpened = lblCoagAnalyserName->text();
+        m_coagAnalyserOpened = m_coagAnalyser;
     });
 }
 
@@ -447,9 +448,9 @@ void frmNewOrder::Form_Unload()
         SampleID.clear();
         // The analyser the user stepped to is the next opening's; a screen
         // opened and left on the analyser it showed writes nothing.
-        if (!m_coagAnalysers.isEmpty() && lblCoagAnalyserName->text() != m_coagAnalyserOpened) {
+        if (!m_coagAnalysers.isEmpty() && m_coagAnalyser != m_coagAnalyserOpened) {
             try {
-                orders::StoreCoagAnalyser(lblCoagAnalyserName->text(), m_coagAnalyserOpened);
+                orders::StoreCoagAnalyser(m_coagAnalyser, m_coagAnalyserOpened);
             } catch (const db::ChangedElsewhere& e) {
                 // The analyser chosen at another workstation meanwhile is not written over unseen.
                 iMsg(ChangedElsewhereText(QStringLiteral("default coagulation analyser"), {}, e.columns()),
@@ -753,7 +754,7 @@ void frmNewOrder::FillKnownHaemOrders()
 void frmNewOrder::FillKnownCoagOrders()
 {
     lstCoag->clearSelection();
-    selectNamed(lstCoag, orders::LoadKnownCoagOrders(SampleID.toLongLong(), lblCoagAnalyserName->text()));
+    selectNamed(lstCoag, orders::LoadKnownCoagOrders(SampleID.toLongLong(), m_coagAnalyser));
 }
 
 void frmNewOrder::FillKnownHaeOrders()
@@ -1021,7 +1022,8 @@ void frmNewOrder::lblCoagAnalyserName_Click()
         // Another analyser's orders replace the coagulation picks.
         if (BoxNamedChanged(*m_order, QStringLiteral("coagPicks")) && !leaveGuard().mayLeave())
             return;
-        lblCoagAnalyserName->setText(orders::NextCoagAnalyser(m_coagAnalysers, lblCoagAnalyserName->text()));
+        m_coagAnalyser = orders::NextCoagAnalyser(m_coagAnalysers, m_coagAnalyser);
+        lblCoagAnalyserName->setText(m_coagAnalyser);
         m_order->reloadKeepingTyped(db::Row(), true, [&] {
             m_order->revert();
             FillKnownCoagOrders();
@@ -1048,7 +1050,7 @@ orders::OrderSelection frmNewOrder::selection(qint64 sample) const
     s.endPlasmaTests = selectedTexts(lEndoTestsPlasma);
     s.immTests = selectedTexts(lstImmunoTests);
     s.coagTests = selectedTexts(lstCoag);
-    s.coagAnalyser = lblCoagAnalyserName->text();
+    s.coagAnalyser = m_coagAnalyser;
     for (int i = 0; i < lstHaem->count() && i < orders::HaemItemCount; ++i)
         s.haem[size_t(i)] = lstHaem->item(i)->isSelected();
     s.haePanels = selectedTexts(LstHaePanel);

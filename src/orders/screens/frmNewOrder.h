@@ -157,7 +157,10 @@ private:
     bool m_emptying = false;
     bool m_sampleLoaded = false;            // SampleID's orders are on show
     QStringList m_coagAnalysers;
-    QString m_coagAnalyserOpened; // the analyser shown when the screen opened
+    // The coagulation analyser the orders are for (lblCoagAnalyserName shows
+    // it; a click steps to the next), and the one chosen when the screen opened.
+    QString m_coagAnalyser;
+    QString m_coagAnalyserOpened;
     QList<orders::BarCodeEntry> m_barCodes;
     bool m_runningCode = false;
     bool m_activated = false;

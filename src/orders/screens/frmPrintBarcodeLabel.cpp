@@ -84,10 +84,14 @@ frmPrintBarcodeLabel::frmPrintBarcodeLabel(QWidget* parent) : Screen(parent)
     connect(mnuSetPrinter, &QAction::triggered, this, [this] { mnuSetPrinter_Click(); });
 }
 
-void frmPrintBarcodeLabel::setSample(const QString& number)
+void frmPrintBarcodeLabel::setLabel(const TubeLabel& label)
 {
-    m_sample = number.trimmed();
-    lblSampleID->setText(number);
+    m_label = label;
+    lblDepartment->setText(label.department);
+    lblSampleID->setText(label.sample);
+    lblPatName->setText(label.name);
+    lblSampleDate->setText(label.sampleDate);
+    lblAgeSexDoB->setText(label.ageSexDoB);
 }
 
 void frmPrintBarcodeLabel::Form_Load()
@@ -124,7 +128,7 @@ QImage frmPrintBarcodeLabel::Code39(const QString& text)
 void frmPrintBarcodeLabel::cmdPrint_Click()
 {
     trap(frmprintbarcodelabel::kModule, QStringLiteral("cmdPrint_Click"), [&] {
-        const QString department = lblDepartment->text();
+        const QString department = m_label.department;
         const QString printerName = orders::LabelPrinterOption(department);
         if (printerName.isEmpty()) {
             iMsg(QStringLiteral("Please select barcode printer first"));
@@ -145,7 +149,7 @@ void frmPrintBarcodeLabel::cmdPrint_Click()
         }
         LinePrinter& p = Printer().newDocument();
         p.setDevice(found);
-        const QString sample = m_sample;
+        const QString sample = m_label.sample.trimmed();
         const QImage symbol = Code39(sample);
         if (symbol.isNull())
             fail(QStringLiteral("The barcode of %1 could not be drawn").arg(sample));
@@ -177,8 +181,8 @@ void frmPrintBarcodeLabel::cmdPrint_Click()
             p.setFontSize(6);
             p.setFontBold(false);
             for (const QString& line :
-                 QStringList{lblPatName->text().trimmed(), lblAgeSexDoB->text(),
-                             QStringLiteral("Date:") + lblSampleDate->text(), orders::LabelHospitalLine(HospName[0])}) {
+                 QStringList{m_label.name.trimmed(), m_label.ageSexDoB, QStringLiteral("Date:") + m_label.sampleDate,
+                             orders::LabelHospitalLine(HospName[0])}) {
                 p.setCurrentX(3);
                 p.printLine(line);
             }
@@ -211,7 +215,7 @@ void frmPrintBarcodeLabel::mnuOffset_Click()
 void frmPrintBarcodeLabel::mnuSetPrinter_Click()
 {
     trap(frmprintbarcodelabel::kModule, QStringLiteral("mnuSetPrinter_Click"), [&] {
-        const QString department = lblDepartment->text();
+        const QString department = m_label.department;
         const QString shown = orders::LabelPrinterOption(department);
         const QString answer = iBOX(QStringLiteral("Please enter printer path for ") + department,
                                     QStringLiteral("Quorvane"), m_printerAnswer.isEmpty() ? shown : m_printerAnswer);

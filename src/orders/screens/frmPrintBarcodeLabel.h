@@ -2,10 +2,11 @@
 // The sample tube label: the sample number as a Code 39 barcode with the
 // number, the patient and the sample date under it, printed on the label
 // printer of the department (options in orders/PhoresisOrder.h). The caller
-// names the sample (setSample), fills the other four labels, then calls
-// Form_Load() and shows it.
+// hands it what the label carries (setLabel), then calls Form_Load() and
+// shows it.
 #include "frame/widgets/Screen.h"
 #include <QImage>
+#include <QString>
 #include <array>
 
 class QAction;
@@ -16,15 +17,23 @@ class QRadioButton;
 
 namespace qv {
 
+// What a tube label carries, as its opener writes it.
+struct TubeLabel {
+    QString department; // the printer is the one set for this text
+    QString sample;     // the sample number as the opener shows it
+    QString name;       // the patient's name
+    QString sampleDate; // the sample date and time, "dd/MM/yyyy HH:mm:ss"
+    QString ageSexDoB;  // "A/S/DOB: 45 M 19790131"
+};
+
 class frmPrintBarcodeLabel : public Screen {
     Q_OBJECT
 public:
     explicit frmPrintBarcodeLabel(QWidget* parent = nullptr);
     void Form_Load();
-    // The sample number the label is printed for; lblSampleID shows it and is
-    // never read back.
-    void setSample(const QString& number);
-    const QString& sample() const { return m_sample; }
+    // What the label prints; the five labels show it and are never read back.
+    void setLabel(const TubeLabel& label);
+    const TubeLabel& label() const { return m_label; }
 
     QLabel* lblDepartment;
     QLabel* lblSampleID;
@@ -48,7 +57,7 @@ public:
     static QImage Code39(const QString& text);
 
 private:
-    QString m_sample;
+    TubeLabel m_label;
     int m_offset = 1;
     int m_offsetRead = 1;     // the offset option as read: a choice is written only over it
     QString m_printerAnswer;  // a printer refused over another workstation's, offered again

@@ -284,6 +284,34 @@ private slots:
                  QStringLiteral("Immune"));
     }
 
+    // Tests ordered carry the patient as loaded and the sample date the
+    // opener gave, whatever the screen's labels say by then.
+    void orderCarriesTheSampleHandedOver()
+    {
+        db::insert(qvtest::conn(), QStringLiteral("Demographics"),
+                   {{QStringLiteral("SampleID"), 10000006LL}, {QStringLiteral("PatName"), QStringLiteral("Mary Walsh")},
+                    {QStringLiteral("Sex"), QStringLiteral("F")}});
+        QList<qv::MicroReferredOrder> seen;
+        qv::frmEditMicroExternals::addToTests = [&](const qv::MicroReferredOrder& o) { seen << o; };
+        const auto restore = qScopeGuard([] { qv::frmEditMicroExternals::addToTests = nullptr; });
+        qv::frmEditMicroExternals f;
+        f.setSampleDate(QDate(2024, 5, 21));
+        open(f, QStringLiteral("6"));
+        QCOMPARE(f.lblSex->text(), QStringLiteral("Female"));
+        QCOMPARE(f.lblSampleDate->text(), QStringLiteral("21/05/2024"));
+        f.lblSex->setText(QStringLiteral("Male"));
+        f.lblSampleDate->setText(QStringLiteral("01/01/2001"));
+        f.lblClinDetails->setText(QStringLiteral("Someone else's details"));
+        f.lblSampleTime->setText(QStringLiteral("10:00"));
+        f.cmdOrderTests_Click();
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].SampleID, QStringLiteral("10000006"));
+        QCOMPARE(seen[0].sex, QStringLiteral("Female"));
+        QCOMPARE(seen[0].SampleDate, QStringLiteral("21/05/2024"));
+        QVERIFY(seen[0].ClinDetails.isEmpty());
+        QVERIFY(seen[0].SampleTime.isEmpty());
+    }
+
     // With two tests marked, Delete handles the first; No keeps it.
     void deleteFirstMarked()
     {

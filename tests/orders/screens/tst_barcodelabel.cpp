@@ -39,11 +39,7 @@ QString run(const QString& program, const QStringList& args)
 std::unique_ptr<frmPrintBarcodeLabel> openLabel(const QString& ageSexDoB = "A/S/DOB: 45 M 19790131")
 {
     auto f = std::make_unique<frmPrintBarcodeLabel>();
-    f->lblDepartment->setText("Biochemistry");
-    f->setSample("24051234");
-    f->lblPatName->setText(" Mary Walsh ");
-    f->lblSampleDate->setText("02/05/2024 09:15:00");
-    f->lblAgeSexDoB->setText(ageSexDoB);
+    f->setLabel({"Biochemistry", "24051234", " Mary Walsh ", "02/05/2024 09:15:00", ageSexDoB});
     f->Form_Load();
     f->show();
     return f;
@@ -107,6 +103,41 @@ private slots:
         QCOMPARE(scanned, QString("CODE-39:24051234"));
     }
 
+    // The label carries what its opener handed over, on the printer of that
+    // department, whatever the screen's labels say by the time Print is
+    // pressed.
+    void printsWhatItWasHanded()
+    {
+        option("BarcodePrinterBiochemistry", "ZEBRA-BIO");
+        option("BarcodePrinterHaematology", "Lab Office");
+        auto f = openLabel();
+        QCOMPARE(f->lblDepartment->text(), QString("Biochemistry"));
+        QCOMPARE(f->lblSampleID->text(), QString("24051234"));
+        QCOMPARE(f->lblPatName->text(), QString(" Mary Walsh "));
+        QCOMPARE(f->lblSampleDate->text(), QString("02/05/2024 09:15:00"));
+        QCOMPARE(f->lblAgeSexDoB->text(), QString("A/S/DOB: 45 M 19790131"));
+        f->lblDepartment->setText("Haematology");
+        f->lblSampleID->setText("99999999");
+        f->lblPatName->setText("John Doe");
+        f->lblSampleDate->clear();
+        f->lblAgeSexDoB->setText("A/S/DOB: 1 F 20230101");
+        f->cmdPrint->click();
+        QCOMPARE(Printer().deviceName(), QString("ZEBRA-BIO"));
+        const QString pdf = LinePrinter::pdfFiles().last();
+        const QString text = run("pdftotext", {"-layout", pdf, "-"});
+        for (const char* printed : {"24051234", "Mary Walsh", "A/S/DOB: 45 M 19790131", "Date:02/05/2024 09:15:00"})
+            QVERIFY2(text.contains(printed), qPrintable(text));
+        for (const char* shownOnly : {"99999999", "John Doe", "20230101"})
+            QVERIFY2(!text.contains(shownOnly), qPrintable(text));
+        const QString prefix = m_dir->path() + "/label";
+        run("pdftoppm", {"-png", "-r", "300", "-singlefile", pdf, prefix});
+        QCOMPARE(run("zbarimg", {"-q", prefix + ".png"}).trimmed(), QString("CODE-39:24051234"));
+
+        BoxHook::pushCancel();
+        f->mnuSetPrinter->trigger();
+        QCOMPARE(BoxHook::last().text, QString("Please enter printer path for Biochemistry"));
+    }
+
     // A label is one page of the label's own size, everything on it inside
     // the printable edge, whatever the offset: its lines at their 6 pt where
     // the label holds them, smaller only where the offset asks more of it;
@@ -148,8 +179,10 @@ private slots:
         const auto saved = HospName;
         HospName[0] = "Example General Hospital";
         auto f = openLabel();
-        f->setSample(sample);
-        f->lblPatName->setText(name);
+        TubeLabel label = f->label();
+        label.sample = sample;
+        label.name = name;
+        f->setLabel(label);
         f->cmdPrint->click();
         HospName = saved;
         const QString pdf = LinePrinter::pdfFiles().last();
@@ -296,10 +329,12 @@ private slots:
         for (const auto& [code, result] : {std::pair<const char*, const char*>{"46", "38"}, {"2", "1.9"}, {"1", "9.1"}, {"61", "70"}})
             db::insert(qvtest::conn(), "ImmResults", {{"SampleID", 77}, {"Code", code}, {"Result", result}});
         auto f = std::make_unique<frmOrderPhoresis>();
-        f->lblName->setText("Mary Walsh");
-        f->lblChart->setText("C123");
+        orders::PhoresisPatient patient;
+        patient.name = "Mary Walsh";
+        patient.chart = "C123";
+        patient.sampleDate = QDate(2024, 5, 2);
+        f->setPatient(patient);
         f->setSample("77");
-        f->lblSampleDate->setText("02/05/2024");
         f->Form_Load();
         f->show();
         QCOMPARE(f->lstOrder->count(), 1);
@@ -353,10 +388,12 @@ private slots:
              {std::pair<const char*, const char*>{"46", "38"}, {"2", "1.9"}, {"1", "9.1"}, {"3", "0.8"}, {"61", "70"}})
             db::insert(qvtest::conn(), "ImmResults", {{"SampleID", 78}, {"Code", code}, {"Result", result}});
         auto f = std::make_unique<frmOrderPhoresis>();
-        f->lblName->setText("Mary Walsh");
-        f->lblChart->setText("C123");
+        orders::PhoresisPatient patient;
+        patient.name = "Mary Walsh";
+        patient.chart = "C123";
+        patient.sampleDate = QDate(2024, 5, 2);
+        f->setPatient(patient);
         f->setSample("78");
-        f->lblSampleDate->setText("02/05/2024");
         f->Form_Load();
         f->show();
         f->lstOrder->setCurrentRow(0);

@@ -423,6 +423,24 @@ private slots:
                  QString("STA"));
     }
 
+    // The coagulation tests are ordered for the analyser the user stepped to,
+    // whatever its label says by the time Save is pressed.
+    void coagulationOrderIsForTheAnalyserChosen()
+    {
+        option("CoagAnalyserName1", "ACL");
+        option("CoagAnalyserName2", "STA");
+        addCoag("1", "PT");
+        auto f = openScreen();
+        loadSample(*f, "15");
+        QTest::mouseClick(f->lblCoagAnalyserName, Qt::LeftButton);
+        QCOMPARE(f->lblCoagAnalyserName->text(), QString("STA"));
+        f->lblCoagAnalyserName->setText("ACL");
+        click(f->lstCoag, "PT");
+        f->bsave->click();
+        QCOMPARE(db::scalar(0, "SELECT Analyser FROM CoagRequests WHERE SampleID = 15").toString(), QString("STA"));
+        QCOMPARE(count("SELECT COUNT(*) FROM CoagRequests WHERE SampleID = 15"), 1);
+    }
+
     // Closing keeps the analyser the user stepped to for the next opening;
     // opened and left on the analyser it showed, the screen writes nothing.
     void closingStoresOnlyAnAnalyserChanged_data()

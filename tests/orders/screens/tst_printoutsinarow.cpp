@@ -32,11 +32,8 @@ const QList<qvtest::PrintoutCase>& cases()
              LinePrinter::setTestPrinters({"Lab Office", "ZEBRA-BIO"}, "Lab Office");
              option("BarcodePrinterBiochemistry", "ZEBRA-BIO");
              auto f = std::make_shared<frmPrintBarcodeLabel>();
-             f->lblDepartment->setText("Biochemistry");
-             f->setSample("240512345");
-             f->lblPatName->setText("KOWALCZYK-WISNIEWSKA Dominique");
-             f->lblSampleDate->setText("02/05/2024 09:15:00");
-             f->lblAgeSexDoB->setText("A/S/DOB: 45 F 19790131");
+             f->setLabel({"Biochemistry", "240512345", "KOWALCZYK-WISNIEWSKA Dominique", "02/05/2024 09:15:00",
+                          "A/S/DOB: 45 F 19790131"});
              f->Form_Load();
              f->show();
              return clicking(f, &frmPrintBarcodeLabel::cmdPrint);
