@@ -86,6 +86,10 @@ frmDelta::frmDelta(QWidget* parent) : Screen(parent)
 
 void frmDelta::Form_Activate()
 {
+    // A question closing over the screen activates it again: a sample type
+    // chosen since survives the refill, and is still asked about.
+    const bool chosen = m_choice->changed();
+    const QString choice = cmbSampleType->currentText();
     if (!SampleType.isEmpty()) {
         cmbSampleType->clear();
         cmbSampleType->addItem(SampleType);
@@ -100,7 +104,10 @@ void frmDelta::Form_Activate()
         cmbSampleType->addItem(r["Text"].trimmed());
     if (cmbSampleType->count() > 0)
         cmbSampleType->setCurrentIndex(0);
-    m_choice->takeState();
+    if (chosen)
+        cmbSampleType->setCurrentIndex(cmbSampleType->findText(choice));
+    else
+        m_choice->takeState();
 }
 
 void frmDelta::Form_Unload()

@@ -36,8 +36,8 @@ protected:
     void Form_Unload() override;
 
 private:
-    // The sample type as each activation shows it: a choice other than that
-    // is asked about on leaving.
+    // The sample type as the screen chose it: another chosen by the user is
+    // kept over later activations and asked about on leaving.
     EditRecord* m_choice = nullptr;
 };
 

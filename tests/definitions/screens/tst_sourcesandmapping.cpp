@@ -565,7 +565,8 @@ private slots:
 
     // Nothing on the delta set-up is stored: leaving asks "Cancel without
     // Saving?" exactly when another sample type than the one shown was
-    // chosen (No stays, Yes leaves), and never when nothing was.
+    // chosen (No stays, Yes leaves), and never when nothing was. An
+    // activation (a box closed over the screen) keeps the choice.
     void deltaScreenAsksOnlyWhenASampleTypeWasChosen_data()
     {
         QTest::addColumn<QString>("chosen");
@@ -579,6 +580,8 @@ private slots:
         QTest::newRow("another chosen and chosen back") << "Urine" << true << false << int(vbNo) << false << true;
         QTest::newRow("another chosen, No stays") << "Urine" << false << false << int(vbNo) << true << false;
         QTest::newRow("another chosen, Yes leaves") << "Urine" << false << false << int(vbYes) << true << true;
+        QTest::newRow("another chosen, activated again, still asked") << "Urine" << false << true << int(vbNo) << true
+                                                                      << false;
     }
     void deltaScreenAsksOnlyWhenASampleTypeWasChosen()
     {
@@ -592,12 +595,15 @@ private slots:
         addRow("ST", "U", "Urine", 2);
         auto f = openScreen<frmDelta>([](frmDelta& s) { s.Discipline = "Bio"; });
         QCOMPARE(f->cmbSampleType->currentText(), QString("Serum"));
-        if (activatedAgain)
-            f->activate();
         if (!chosen.isEmpty())
             f->cmbSampleType->setCurrentIndex(f->cmbSampleType->findText(chosen));
         if (chosenBack)
             f->cmbSampleType->setCurrentIndex(0);
+        if (activatedAgain) {
+            f->activate();
+            QCOMPARE(f->cmbSampleType->count(), 4);
+            QCOMPARE(f->cmbSampleType->currentText(), chosen.isEmpty() || chosenBack ? QString("Serum") : chosen);
+        }
         BoxHook::reset();
         BoxHook::setRecording(true);
         BoxHook::push(answer);
