@@ -419,6 +419,8 @@ void ImmEndDefaultsScreen::FillAllDetails()
     for (QLabel* l : {lblBarCode, lblShortName, lblSample, lblHost})
         if (l)
             l->clear();
+    m_shortName.clear();
+    m_hostCode.clear();
     if (cCat->currentText().isEmpty())
         cCat->setCurrentIndex(cCat->findText(QStringLiteral("Default"), Qt::MatchFixedString));
     // Nothing shown is no row: nothing typed can be written until one is.
@@ -436,8 +438,10 @@ void ImmEndDefaultsScreen::FillAllDetails()
             tPlausibleLow->setText(r["PlausibleLow"].toString());
             tPlausibleHigh->setText(r["PlausibleHigh"].toString());
             txtCheckTime->setText(r["CheckTime"].toString());
-            lblShortName->setText(r["ShortName"].toString());
-            lblHost->setText(r["Code"].toString());
+            m_shortName = r["ShortName"].toString();
+            m_hostCode = r["Code"].toString();
+            lblShortName->setText(m_shortName);
+            lblHost->setText(m_hostCode);
             cInUse->setChecked(r["InUse"].toBool());
             cEOD->setChecked(r["Eod"].toBool());
             tImmuliteCode->setText(r["ImmunoCode"].trimmed());
@@ -491,7 +495,7 @@ void ImmEndDefaultsScreen::FillAllDetails()
 void ImmEndDefaultsScreen::offerParts()
 {
     const bool banded = !m_shown.longName.isEmpty() && !m_bands.isEmpty();
-    const QString code = lblHost->text().trimmed();
+    const QString code = m_hostCode.trimmed();
     ImmEndSiteParts at;
     if (banded)
         trap(m_module, QStringLiteral("FillAllDetails"), [&] { at = ImmEndRowsAtSite(m_shown, code); });
@@ -550,7 +554,7 @@ bool ImmEndDefaultsScreen::saveLeft(EditRecord* rec, const QString& procedure)
         iMsg(why);
         return false;
     }
-    const QString code = lblHost->text().trimmed();
+    const QString code = m_hostCode.trimmed();
     if (rec == m_switches && code.isEmpty())
         return true;
     // A band row the site lacks is added with the limits as shown.
@@ -659,8 +663,8 @@ ImmEndNewRow ImmEndDefaultsScreen::newRow() const
     added.o = cO->isChecked();
     added.g = cG->isChecked();
     added.j = cJ->isChecked();
-    added.shortName = lblShortName->text();
-    added.code = lblHost->text();
+    added.shortName = m_shortName;
+    added.code = m_hostCode;
     added.immunoCode = tImmuliteCode->text();
     for (const EditRecord* rec : {m_common, m_print})
         immenddefaultsscreen::addShownValues(*rec, added.details);

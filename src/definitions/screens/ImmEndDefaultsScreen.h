@@ -114,6 +114,11 @@ private:
     EditRecord* m_plausible; // the first band (category over Default): plausible range
     EditRecord* m_immulite;  // the first band's Immulite code
     EditRecord* m_switches;  // the first band's switches
+    // The test's short name and code as its first row holds them, which
+    // lblShortName and lblHost show: the switches are saved by the code, and
+    // a band row added carries both.
+    QString m_shortName;
+    QString m_hostCode;
 
     ImmEndDepartment m_department;
     QString m_module;

@@ -6,7 +6,6 @@
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/LeaveGuard.h"
-#include "frame/widgets/basBoxes.h"
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -74,15 +73,29 @@ frmDelta::frmDelta(QWidget* parent) : Screen(parent)
     main->addLayout(buttons);
     setCancelButton(cmdCancel);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+
+    // Nothing here is stored: a sample type chosen other than the one the
+    // screen showed is asked about before Cancel, Escape or the close box
+    // give it up; left as shown, nothing is asked.
+    m_choice = new EditRecord(this, QStringLiteral("The sample type"));
+    m_choice->watch(cmbSampleType, BoxRule::text(), QStringLiteral("Sample Type"));
+    m_choice->loadAbsent();
+    leaveGuard().watch(m_choice);
+    leaveGuard().setDropQuestion(QStringLiteral("Cancel without Saving?"));
 }
 
 void frmDelta::Form_Activate()
 {
+    // A question closing over the screen activates it again: a sample type
+    // chosen since survives the refill, and is still asked about.
+    const bool chosen = m_choice->changed();
+    const QString choice = cmbSampleType->currentText();
     if (!SampleType.isEmpty()) {
         cmbSampleType->clear();
         cmbSampleType->addItem(SampleType);
         cmbSampleType->setCurrentIndex(0);
         fraSampleType->setEnabled(false);
+        m_choice->takeState();
         return;
     }
     // Every activation adds the sample types again, as the screen always did.
@@ -91,13 +104,10 @@ void frmDelta::Form_Activate()
         cmbSampleType->addItem(r["Text"].trimmed());
     if (cmbSampleType->count() > 0)
         cmbSampleType->setCurrentIndex(0);
-}
-
-bool frmDelta::Form_QueryUnload()
-{
-    if (!cmdSave->isEnabled())
-        return true;
-    return iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbYes;
+    if (chosen)
+        cmbSampleType->setCurrentIndex(cmbSampleType->findText(choice));
+    else
+        m_choice->takeState();
 }
 
 void frmDelta::Form_Unload()

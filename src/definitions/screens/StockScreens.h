@@ -1,7 +1,8 @@
 #pragma once
 // Screens prepared for delta checking and reagent stock that store nothing:
 // the delta set-up, the reagent amounts per test and the stock view. What is
-// typed or added on the reagent amounts is asked about before it is given up.
+// chosen on the delta set-up, or typed or added on the reagent amounts, is
+// asked about before it is given up.
 #include "frame/widgets/EditRecord.h"
 #include "frame/widgets/Screen.h"
 #include <array>
@@ -32,8 +33,12 @@ public:
 
 protected:
     void Form_Activate() override;
-    bool Form_QueryUnload() override;
     void Form_Unload() override;
+
+private:
+    // The sample type as the screen chose it: another chosen by the user is
+    // kept over later activations and asked about on leaving.
+    EditRecord* m_choice = nullptr;
 };
 
 // The six departments of the reagent screens: "Bio", "Coag", "Haem", "End", "Imm", "BGA".

@@ -239,6 +239,7 @@ void frmBgaDefaults::FillAllDetails()
                          tfr[0], tfr[1], tfr[2], tfr[3]})
         e->clear();
     lblBarCode->clear();
+    m_hostCode.clear();
     lblHost->clear();
     tDP->setText(QStringLiteral("0"));
     for (QCheckBox* c : {cKnown, oDelta, cInUse, cEOD})
@@ -267,7 +268,7 @@ void frmBgaDefaults::offerParts()
     for (QWidget* w : std::initializer_list<QWidget*>{cKnown, oDelta, tPriority, tDP, UpDown1, tdelta, cmbUnits,
                                                      lblBarCode, tPlausibleLow, tPlausibleHigh})
         w->setEnabled(here);
-    const bool coded = m_bandRow && !lblHost->text().trimmed().isEmpty();
+    const bool coded = m_bandRow && !m_hostCode.trimmed().isEmpty();
     for (QCheckBox* c : {cInUse, cEOD})
         c->setEnabled(coded);
 }
@@ -291,7 +292,8 @@ void frmBgaDefaults::FillDetails(int band, bool whole)
             m_plausible->setSource(QStringLiteral("BgaTestDefinitions"),
                                    {{QStringLiteral("rowguid"), r["rowguid"].value()}});
             m_plausible->load(r);
-            lblHost->setText(r["Code"].trimmed());
+            m_hostCode = r["Code"].trimmed();
+            lblHost->setText(m_hostCode);
             m_switches->setSource(QStringLiteral("BgaTestDefinitions"),
                                   {{QStringLiteral("rowguid"), r["rowguid"].value()}});
             m_switches->load(r);
@@ -350,7 +352,7 @@ bool frmBgaDefaults::saveLeft(EditRecord* rec, const QString& procedure)
             if (rec == m_limits)
                 SaveBgaBandEdit(testName(), m_bands.sampleType, m_bands.bands.value(m_selected), e, atSite);
             else if (rec == m_switches)
-                SaveBgaSwitchEdit(lblHost->text().trimmed(), e);
+                SaveBgaSwitchEdit(m_hostCode.trimmed(), e);
             else
                 SaveBgaPlausibleEdit(testName(), e);
         },

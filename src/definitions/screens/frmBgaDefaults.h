@@ -92,6 +92,7 @@ private:
     // The first band's In use and End of day, stored at each click.
     EditRecord* m_switches;
     std::optional<db::Row> m_bandRow;
+    QString m_hostCode; // the test's code, which lblHost shows: the switches are saved by it
     // The test and sample condition the boxes show, taken when the test is
     // picked: choosing another sample condition only refills the list.
     QString testName() const { return m_shownName; }

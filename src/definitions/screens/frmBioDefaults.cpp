@@ -266,6 +266,7 @@ void frmBioDefaults::FillAllDetails()
         c->setChecked(false);
     cmbUnits->setCurrentIndex(-1);
     lblBarCode->clear();
+    m_hostCode.clear();
     lblHost->clear();
     m_filling = false;
     // Nothing shown is no row: nothing typed can be written until a band is.
@@ -291,7 +292,7 @@ void frmBioDefaults::offerParts()
                                                      cmbUnits, lblBarCode, tImmuliteCode, cH, cS, cL, cO, cG, cJ,
                                                      chkLowLess, chkHighGreater, tPlausibleLow, tPlausibleHigh})
         w->setEnabled(here);
-    const bool coded = m_firstRow && !lblHost->text().trimmed().isEmpty();
+    const bool coded = m_firstRow && !m_hostCode.trimmed().isEmpty();
     for (QCheckBox* c : {cInUse, cEOD, chkPrintable})
         c->setEnabled(coded);
 }
@@ -316,7 +317,8 @@ void frmBioDefaults::FillDetails(int band, bool whole)
                 rec->setSource(QStringLiteral("BioTestDefinitions"), frmBioDefaultsFile::keyOf(row));
                 rec->load(r);
             }
-            lblHost->setText(r["Code"].toString());
+            m_hostCode = r["Code"].toString();
+            lblHost->setText(m_hostCode);
         }
         m_filling = false;
     });
@@ -358,7 +360,7 @@ bool frmBioDefaults::saveAtOnce(EditRecord* rec, const QString& procedure)
             if (rec == m_limits)
                 SaveBioBandEdit(e);
             else if (rec == m_switches)
-                SaveBioCodeEdit(lblHost->text().trimmed(), e);
+                SaveBioCodeEdit(m_hostCode.trimmed(), e);
             else
                 SaveBioTestEdit(key(), e);
         },
@@ -443,7 +445,7 @@ void frmBioDefaults::SavePlausible(bool high)
 
 void frmBioDefaults::SaveSwitch()
 {
-    if (m_filling || lblHost->text().trimmed().isEmpty())
+    if (m_filling || m_hostCode.trimmed().isEmpty())
         return;
     saveAtOnce(m_switches, QStringLiteral("SaveSwitch"));
 }

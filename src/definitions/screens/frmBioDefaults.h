@@ -101,6 +101,7 @@ private:
     EditRecord* m_plausible;  // the first band: plausible range and Immulite code
     EditRecord* m_switches;   // the first band: In use, End of day, Printable
     std::optional<db::Row> m_bandRow, m_firstRow;
+    QString m_hostCode; // the first band's code, which lblHost shows: the switches are saved by it
     BioTestKey m_shown;
     AgeBands m_bands;
     int m_selected = -1;

@@ -201,12 +201,13 @@ void AbnormalsScreen::lAnalyte_Click()
 {
     trap(module(), QStringLiteral("lAnalyte_Click"), [&] {
         if (const auto test = readAbnormalTest(m_dept, lAnalyte->currentText())) {
+            m_ranges = test->labels;
             for (int i = 0; i < 12; ++i)
-                l[i]->setText(test->labels.value(i));
+                l[i]->setText(m_ranges.value(i));
             for (int i = 0; i < 6; ++i)
                 if (rangeButtons[i]->isChecked()) {
-                    tLow->setText(l[lowLabelOf(i)]->text());
-                    tHigh->setText(l[highLabelOf(i)]->text());
+                    tLow->setText(m_ranges.value(lowLabelOf(i)));
+                    tHigh->setText(m_ranges.value(highLabelOf(i)));
                 }
         }
         FillG();
@@ -345,8 +346,8 @@ void AbnormalsScreen::rangeButton_Click(int index)
                 rangeButtons[i]->setChecked(false);
         tLow->setEnabled(false);
         tHigh->setEnabled(false);
-        tLow->setText(l[lowLabelOf(index)]->text());
-        tHigh->setText(l[highLabelOf(index)]->text());
+        tLow->setText(m_ranges.value(lowLabelOf(index)));
+        tHigh->setText(m_ranges.value(highLabelOf(index)));
         FillG();
     });
 }

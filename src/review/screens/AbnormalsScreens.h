@@ -72,6 +72,7 @@ private:
     bool m_loaded = false;
     int m_over = 0;
     int m_under = 0;
+    QStringList m_ranges; // the chosen test's twelve range texts, which the labels l show
     QDate m_listedFrom, m_listedTo; // the period of the list on show, which the printouts name
     QDate listedFrom() const;
     QDate listedTo() const;

@@ -75,7 +75,7 @@ frmBioChart::frmBioChart(QWidget* parent) : Screen(parent)
     txtName = named(new QLineEdit(this), QStringLiteral("txtName"));
     txtName->setMaxLength(PatNameWidth);
     txtChart = named(new QLineEdit(this), QStringLiteral("txtChart"));
-    lblType = named(new QLabel(qcPrefix(QcDept::Bio), this), QStringLiteral("lblType"));
+    lblType = named(new QLabel(qcPrefix(m_dept), this), QStringLiteral("lblType"));
     // The prefix and the typed chart make the chart number the feed keeps.
     txtChart->setMaxLength(ChartWidth - 3);
     WideEnoughFor(txtName, QString(30, QLatin1Char('W')));
@@ -114,7 +114,8 @@ frmBioChart::frmBioChart(QWidget* parent) : Screen(parent)
 void frmBioChart::setDiscipline(QcDept dept)
 {
     setWindowTitle(kChartCaption + (dept == QcDept::Bio ? QStringLiteral(" Biochemistry") : QStringLiteral(" Coagulation")));
-    lblType->setText(qcPrefix(dept));
+    m_dept = dept;
+    lblType->setText(qcPrefix(m_dept));
 }
 
 void frmBioChart::cmdSave_Click()
@@ -126,7 +127,7 @@ bool frmBioChart::registerTyped()
 {
     bool registered = false;
     trap(kBioChart, QStringLiteral("cmdSave_Click"), [&] {
-        switch (registerControlMaterial(lblType->text(), txtChart->text(), txtName->text())) {
+        switch (registerControlMaterial(qcPrefix(m_dept), txtChart->text(), txtName->text())) {
         case QcRegistered::NoName:
             iMsg(QStringLiteral("Chart must have name"));
             return;
@@ -338,7 +339,7 @@ void frmQCparent::marrange_Click(int index)
 // ---- frcControl ----
 
 frcControl::frcControl(frmQCparent* parent, const QString& chart, const QString& parameter)
-    : Screen(nullptr), m_parent(parent), m_parameter(parameter)
+    : Screen(nullptr), m_parent(parent), m_chart(chart), m_parameter(parameter)
 {
     setDeleteOnUnload(true);
     nameFromClass();
@@ -418,7 +419,7 @@ void frcControl::draw()
     bool tooFew = false;
     bool drawn = false;
     trap(kChart, dept == QcDept::Bio ? QStringLiteral("drawgrafbio") : QStringLiteral("drawgrafCoag"), [&] {
-        const QcRun run = readControlRun(dept, lblName->text(), m_parameter, m_parent->calFromDate->date(),
+        const QcRun run = readControlRun(dept, m_chart, m_parameter, m_parent->calFromDate->date(),
                                          m_parent->calToDate->date());
         if (run.samples == 0) {
             iMsg(QStringLiteral("No data."), vbInformation);
@@ -491,7 +492,7 @@ void frcControl::cmdRemove_Click()
     trap(kChart, QStringLiteral("cmdRemove_Click"), [&] {
         const QcDept dept = m_parent->department();
         const qint64 sample = item->data(Qt::UserRole).toLongLong();
-        if (!isControlMaterial(dept, lblName->text())) {
+        if (!isControlMaterial(dept, m_chart)) {
             iMsg(QStringLiteral("Only the results of a registered control material can be removed."), vbExclamation);
             return;
         }
@@ -500,7 +501,7 @@ void frcControl::cmdRemove_Click()
             return;
         QcRemoved removed = QcRemoved::NotAMaterial;
         if (!writeOrTell(kChart, QStringLiteral("cmdRemove_Click"), cmdRemove->text(), [&] {
-                removed = removeControlResult(dept, lblName->text(), m_parameter, sample,
+                removed = removeControlResult(dept, m_chart, m_parameter, sample,
                                               item->data(Qt::UserRole + 1).toString());
             }))
             return;

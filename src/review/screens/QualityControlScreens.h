@@ -48,6 +48,7 @@ private:
     // (the refusal said).
     bool registerTyped();
     EditRecord* m_typed = nullptr; // the name and chart typed, not yet registered
+    review::QcDept m_dept = review::QcDept::Bio; // the discipline named, which lblType shows
 };
 
 class frcControl;
@@ -120,6 +121,7 @@ protected:
 
 private:
     QPointer<frmQCparent> m_parent;
+    QString m_chart; // the control material's chart, which lblName shows
     QString m_parameter;
     bool m_drawing = false;
 };

@@ -116,7 +116,7 @@ frm24hrUrine::frm24hrUrine(QWidget* parent) : Screen(parent)
     auto* units = new QGroupBox(QStringLiteral("Units"), this);
     auto* unitsRow = new QHBoxLayout(units);
     tUnits = frm24hrUrineFile::shownBox(units, QStringLiteral("tUnits"), QStringLiteral("99"));
-    tUnits->setText(QStringLiteral("24"));
+    tUnits->setText(m_hours);
     udHours = named(new QSpinBox(units), QStringLiteral("udHours"));
     udHours->setRange(1, 24);
     udHours->setSingleStep(1);
@@ -143,8 +143,10 @@ frm24hrUrine::frm24hrUrine(QWidget* parent) : Screen(parent)
     }
     top->addLayout(buttons);
 
-    connect(udHours, qOverload<int>(&QSpinBox::valueChanged), this,
-            [this](int hours) { tUnits->setText(QString::number(hours)); });
+    connect(udHours, qOverload<int>(&QSpinBox::valueChanged), this, [this](int hours) {
+        m_hours = QString::number(hours);
+        tUnits->setText(m_hours);
+    });
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
@@ -217,7 +219,8 @@ void frm24hrUrine::paintSample(const UrineSample& s, bool another)
             txtVolume->setText(s.volume);
         if (!s.hours.isEmpty() || another) {
             const QString hours = s.hours.isEmpty() ? QStringLiteral("24") : s.hours;
-            tUnits->setText(hours);
+            m_hours = hours;
+            tUnits->setText(m_hours);
             const QSignalBlocker quiet(udHours);
             udHours->setValue(qBound(1, int(Val(hours)), 24));
         }
@@ -243,7 +246,7 @@ UrineConcentrations frm24hrUrine::concentrations() const
 
 void frm24hrUrine::Calculate()
 {
-    m_amounts = calculateUrine(concentrations(), txtVolume->text(), tUnits->text());
+    m_amounts = calculateUrine(concentrations(), txtVolume->text(), m_hours);
     for (int r = 0; r < kUrineRows; ++r)
         tper24[size_t(r)]->setText(m_amounts[size_t(r)]);
 }

@@ -58,6 +58,7 @@ private:
     qint64 m_sampleId = 0; // the sample loaded; 0 before the first
     review::UrineConcentrations m_rows;
     review::UrineAmounts m_amounts;
+    QString m_hours = QStringLiteral("24"); // the collection period, as stored or set by udHours; tUnits shows it
     // What is typed: the concentrations and the volume, against what the
     // screen showed after its last load or save.
     EditRecord* m_typed = nullptr;

@@ -1,6 +1,5 @@
 #include "review/screens/frmViewRM.h"
 #include "frame/core/ErrorTrap.h"
-#include "frame/core/Format.h"
 #include "frame/widgets/ControlUtils.h"
 #include <QChart>
 #include <QChartView>
@@ -96,12 +95,22 @@ frmViewRM::frmViewRM(QWidget* parent) : Screen(parent)
     connect(lstParameter, qOverload<int>(&QComboBox::activated), this, [this](int) { lstParameter_Click(); });
     // Each step of the up-down is a release of its button: the chart redraws.
     connect(UpDown1, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
-        lblDataPoints->setText(QString::number(v));
+        m_dataPoints = v;
+        lblDataPoints->setText(QString::number(m_dataPoints));
         UpDown1_MouseUp();
     });
     connect(cmdExit, &QPushButton::clicked, this, [this] { unload(); });
 
     FillParameters();
+}
+
+void frmViewRM::setDataPoints(int n)
+{
+    m_dataPoints = n;
+    lblDataPoints->setText(QString::number(m_dataPoints));
+    // The next step of the up-down starts from the number shown.
+    const QSignalBlocker block(UpDown1);
+    UpDown1->setValue(rmDataPoints(n));
 }
 
 RmDept frmViewRM::department() const
@@ -143,9 +152,10 @@ void frmViewRM::Draw()
     if (parameter.isEmpty())
         return;
     trap(kViewRMModule, QStringLiteral("Draw"), [&] {
-        const int n = rmDataPoints(int(Val(lblDataPoints->text())));
-        if (QString::number(n) != lblDataPoints->text())
-            lblDataPoints->setText(QString::number(n));
+        // The number kept, brought into 50 to 500; the label shows it.
+        m_dataPoints = rmDataPoints(m_dataPoints);
+        lblDataPoints->setText(QString::number(m_dataPoints));
+        const int n = m_dataPoints;
         g->setVisible(false);
         const RmChart c = rmChart(rmLatestValues(department(), parameter, n));
         QList<QPointF> points;

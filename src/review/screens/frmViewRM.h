@@ -24,6 +24,10 @@ public:
     void FillParameters();
     void lstParameter_Click();
     void UpDown1_MouseUp();
+    // The number of latest results the chart uses; the label shows it. The
+    // drawing brings it into 50 to 500.
+    void setDataPoints(int n);
+    int dataPoints() const { return m_dataPoints; }
     // The department whose option is set.
     review::RmDept department() const;
 
@@ -43,6 +47,7 @@ public:
 
 private:
     void Draw();
+    int m_dataPoints = review::kRmStartPoints;
 };
 
 } // namespace qv

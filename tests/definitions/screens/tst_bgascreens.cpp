@@ -137,6 +137,19 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM BgaTestDefinitions WHERE InUse = 0").toInt(), 4);
     }
 
+    // The switches are saved by the code of the test as loaded: the host
+    // code label only shows it.
+    void aSwitchIsSavedByTheCodeLoadedNotTheLabel()
+    {
+        bgaRow("PH", "pH", "S", 0, 43830);
+        bgaRow("PH", "pH", "S", 0, 43830, "Site B");
+        auto f = openScreen<frmBgaDefaults>();
+        tst_bgascreens::pick(*f, "pH");
+        f->lblHost->clear();
+        f->cInUse->click();
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM BgaTestDefinitions WHERE InUse = 0 AND Code = 'PH'").toInt(), 2);
+    }
+
     void otherSampleTypesKeepTheirCode()
     {
         bgaRow("PO2", "pO2", "A", 0, 43830);

@@ -442,6 +442,17 @@ private slots:
         QVERIFY(f->unload());
     }
 
+    // The switches are saved by the code of the test as loaded: the host
+    // code label only shows it.
+    void aSwitchIsSavedByTheCodeLoadedNotTheLabel()
+    {
+        auto f = openPicked();
+        f->lblHost->clear();
+        f->cInUse->click();
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM BioTestDefinitions WHERE InUse = 0").toInt(), 3);
+        QVERIFY(f->unload());
+    }
+
     void barCodeScan()
     {
         auto f = openPicked();

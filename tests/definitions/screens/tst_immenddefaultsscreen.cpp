@@ -217,6 +217,30 @@ private slots:
         QCOMPARE(value("ImmTestDefinitions", "FemaleHigh", "Hospital = 'Site B' AND Code = 'IGG'"), 0.0);
     }
 
+    // The test's code and short name as loaded go with its switches and with
+    // a band row added at the working site: their labels only show them.
+    void theCodeAndShortNameLoadedAreWrittenNotTheLabels()
+    {
+        define({.to = 100, .extra = {}});
+        define({.from = 101, .to = 43830, .hospital = "Site B", .extra = {}});
+        auto f = open<frmImmDefaults>();
+        tst_immenddefaultsscreen::pick(*f, "IgG");
+        f->lblHost->clear();
+        f->lblShortName->setText("XX");
+        f->cEOD->click();
+        QCOMPARE(db::scalar(0, "SELECT Eod FROM ImmTestDefinitions WHERE Hospital = ? AND AgeFromDays = 0",
+                            {tst_immenddefaultsscreen::Site})
+                     .toInt(),
+                 1);
+        f->g->clickCell(2, 1);
+        QTest::keyClick(f->tFemaleHigh, '5');
+        QTest::keyClick(f->tFemaleHigh, Qt::Key_Return);
+        const db::Row r =
+            db::rows(0, "SELECT * FROM ImmTestDefinitions WHERE Hospital = ? AND AgeFromDays = 101", {tst_immenddefaultsscreen::Site}).first();
+        QCOMPARE(r["Code"].toString(), QString("IGG"));
+        QCOMPARE(r["ShortName"].toString(), QString("IGG"));
+    }
+
     void analyserChoiceListsItsTests()
     {
         define({.code = "A1", .name = "Immage test", .extra = {}});

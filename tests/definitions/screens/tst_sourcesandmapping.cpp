@@ -563,6 +563,58 @@ private slots:
         QCOMPARE(!f->isVisible(), left);
     }
 
+    // Nothing on the delta set-up is stored: leaving asks "Cancel without
+    // Saving?" exactly when another sample type than the one shown was
+    // chosen (No stays, Yes leaves), and never when nothing was. An
+    // activation (a box closed over the screen) keeps the choice.
+    void deltaScreenAsksOnlyWhenASampleTypeWasChosen_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<bool>("chosenBack");
+        QTest::addColumn<bool>("activatedAgain");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("left");
+        QTest::newRow("nothing chosen") << "" << false << false << int(vbNo) << false << true;
+        QTest::newRow("nothing chosen, activated again") << "" << false << true << int(vbNo) << false << true;
+        QTest::newRow("another chosen and chosen back") << "Urine" << true << false << int(vbNo) << false << true;
+        QTest::newRow("another chosen, No stays") << "Urine" << false << false << int(vbNo) << true << false;
+        QTest::newRow("another chosen, Yes leaves") << "Urine" << false << false << int(vbYes) << true << true;
+        QTest::newRow("another chosen, activated again, still asked") << "Urine" << false << true << int(vbNo) << true
+                                                                      << false;
+    }
+    void deltaScreenAsksOnlyWhenASampleTypeWasChosen()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(bool, chosenBack);
+        QFETCH(bool, activatedAgain);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, left);
+        addRow("ST", "S", "Serum", 1);
+        addRow("ST", "U", "Urine", 2);
+        auto f = openScreen<frmDelta>([](frmDelta& s) { s.Discipline = "Bio"; });
+        QCOMPARE(f->cmbSampleType->currentText(), QString("Serum"));
+        if (!chosen.isEmpty())
+            f->cmbSampleType->setCurrentIndex(f->cmbSampleType->findText(chosen));
+        if (chosenBack)
+            f->cmbSampleType->setCurrentIndex(0);
+        if (activatedAgain) {
+            f->activate();
+            QCOMPARE(f->cmbSampleType->count(), 4);
+            QCOMPARE(f->cmbSampleType->currentText(), chosen.isEmpty() || chosenBack ? QString("Serum") : chosen);
+        }
+        BoxHook::reset();
+        BoxHook::setRecording(true);
+        BoxHook::push(answer);
+        QTest::keyClick(f.get(), Qt::Key_Escape);
+        QCOMPARE(!BoxHook::shown().isEmpty(), asked);
+        if (asked)
+            QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+        QCOMPARE(!f->isVisible(), left);
+        QVERIFY(!f->cmdSave->isEnabled());
+    }
+
     void deltaScreenAddsTheSampleTypesAtEachActivation()
     {
         addRow("ST", "S", "Serum", 1);

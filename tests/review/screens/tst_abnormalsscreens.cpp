@@ -193,6 +193,23 @@ private slots:
         QCOMPARE(f.grdAbn->rows(), 2); // not refilled
     }
 
+    // A range button takes the limits of the test chosen, which the range
+    // labels only show: labels painted over change nothing.
+    void aRangeButtonTakesTheTestsLimitsNotTheLabels()
+    {
+        addAbnTest(AbnDept::Biochemistry, QStringLiteral("FE"), QStringLiteral("Iron"), 0, 0, 10, 30, 5);
+        db::exec(0, QStringLiteral("UPDATE BioTestDefinitions SET FemaleLow = 8, FemaleHigh = 28"));
+        addAbnResult(AbnDept::Biochemistry, 101, QStringLiteral("FE"), QStringLiteral("29"), QDateTime(Today, QTime(8, 0)));
+        auto& f = openToday<qv::frmAbnormals>();
+        pick(f, QStringLiteral("Iron"));
+        f.l[2]->setText(QStringLiteral("50"));
+        f.l[3]->clear();
+        f.rangeButtons[1]->click();
+        QCOMPARE(f.tLow->text(), QStringLiteral("8"));
+        QCOMPARE(f.tHigh->text(), QStringLiteral("28"));
+        QCOMPARE(f.lOver->text(), QStringLiteral("1"));
+    }
+
     void choosingATestWithNoButtonDownKeepsTheTypedRange()
     {
         sodium(AbnDept::Immunology, {"50"});

@@ -107,6 +107,19 @@ private slots:
         QCOMPARE(qctest::count(QStringLiteral("SELECT COUNT(*) FROM PatientIFs")), 2);
     }
 
+    // The discipline the opener named is kept: the prefix label only shows
+    // it, and a label painted over registers the material all the same.
+    void aMaterialIsRegisteredUnderTheDisciplineNamed()
+    {
+        auto& f = qvtest::openScreen<qv::frmBioChart>([](qv::frmBioChart& s) { s.setDiscipline(QcDept::Coag); });
+        f.lblType->setText(QStringLiteral("QCB"));
+        QTest::keyClicks(f.txtName, QStringLiteral("Normal Plasma"));
+        QTest::keyClicks(f.txtChart, QStringLiteral("12"));
+        f.cmdSave->click();
+        QCOMPARE(qctest::count(QStringLiteral("SELECT COUNT(*) FROM PatientIFs WHERE Chart = 'QCC12'")), 1);
+        QCOMPARE(qctest::count(QStringLiteral("SELECT COUNT(*) FROM PatientIFs WHERE Chart = 'QCB12'")), 0);
+    }
+
     // A material typed and left by Escape is asked about: Yes registers it,
     // No drops it, Cancel stays; opened and left untyped, nothing is asked.
     void aMaterialTypedAndLeftIsAskedAbout_data()
@@ -333,6 +346,24 @@ private slots:
                                 "was drawn. Nothing was removed."));
         QCOMPARE(qctest::count(QStringLiteral("SELECT COUNT(*) FROM BioResults WHERE SampleID = 1005")), 1);
         QVERIFY(c->lstResults->item(0)->text().endsWith(QStringLiteral(" 150")));
+    }
+
+    // The window keeps the chart it was opened on: its name label only shows
+    // it, and a label cleared still removes from and redraws that chart.
+    void aChartWindowWorksOnTheChartItWasOpenedOn()
+    {
+        qctest::bioRuns(QStringLiteral("QCB1"), QStringLiteral("NA"), {"140", "141", "142", "143", "144", "145"});
+        auto& f = qcscreens::openParent();
+        qv::frcControl* c = qcscreens::chartOf(f, QStringLiteral("QCB1"), QStringLiteral("Sodium"));
+        QVERIFY(c);
+        c->lblName->clear();
+        c->lstResults->setCurrentRow(0);
+        qv::BoxHook::push(qv::vbYes);
+        c->cmdRemove->click();
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Remove the Sodium result of sample 1006?"));
+        QCOMPARE(qctest::count(QStringLiteral("SELECT COUNT(*) FROM BioResults WHERE SampleID = 1006")), 0);
+        QCOMPARE(c->lstResults->count(), 5);
+        QCOMPARE(f.chartWindows().size(), 1);
     }
 
     void aPatientsChartIsNeverTouched()

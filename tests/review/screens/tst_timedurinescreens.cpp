@@ -415,6 +415,24 @@ private slots:
         QCOMPARE(req["UsePrinter"].toString(), QString());
     }
 
+    // The collection period is the one the sample holds or the up-down set:
+    // its box only shows it, and a box painted over works out nothing else.
+    void urineAmountsTakeThePeriodKeptNotItsBox()
+    {
+        definition("UUREA", "mmol/L", "U", 0);
+        definition("24UUREA", "mmol/24h", "U");
+        patient(7, "STONE BOB", tu::DobB, "C7");
+        result(7, "UUREA", "300", March1, "U");
+        auto& f = qvtest::openScreen<qv::frm24hrUrine>();
+        f.txtSampleID->setText("7");
+        f.txtSampleID_LostFocus();
+        f.udHours->setValue(12);
+        f.tUnits->setText(QStringLiteral("0"));
+        QTest::keyClicks(f.txtVolume, "2000");
+        f.txtVolume_LostFocus();
+        QCOMPARE(f.tper24[1]->text(), QStringLiteral("600   "));
+    }
+
     // The amounts are worked out from the concentrations the sample holds: a
     // concentration stored or changed at another workstation after the load
     // refuses the save in one sentence; the sample then shows it, locked, with

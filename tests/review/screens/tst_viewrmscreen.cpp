@@ -144,10 +144,25 @@ private slots:
         vr::results(QStringLiteral("Bio"), QStringLiteral("NA"), 60, QStringLiteral("140"));
         auto& f = qv::Screen::instance<qv::frmViewRM>();
         f.optBio->click();
-        f.lblDataPoints->setText(QStringLiteral("20"));
+        f.setDataPoints(20);
+        QCOMPARE(f.lblDataPoints->text(), QStringLiteral("20"));
         vr::choose(f, QStringLiteral("Sodium"));
         QCOMPARE(f.lblDataPoints->text(), QStringLiteral("50"));
+        QCOMPARE(f.dataPoints(), 50);
         QCOMPARE(vr::plotted(f).size(), 29);
+    }
+
+    // The label only shows the number: a label painted over still draws the
+    // number kept, and is painted from it again.
+    void theChartUsesTheNumberKeptNotTheLabel()
+    {
+        vr::results(QStringLiteral("Bio"), QStringLiteral("NA"), 60, QStringLiteral("140"));
+        auto& f = qv::Screen::instance<qv::frmViewRM>();
+        f.optBio->click();
+        f.lblDataPoints->setText(QStringLiteral("50"));
+        vr::choose(f, QStringLiteral("Sodium"));
+        QCOMPARE(vr::plotted(f).size(), 60 - 21);
+        QCOMPARE(f.lblDataPoints->text(), QStringLiteral("100"));
     }
 };
 
