@@ -496,20 +496,25 @@ void ImmEndDefaultsScreen::offerParts()
 {
     const bool banded = !m_shown.longName.isEmpty() && !m_bands.isEmpty();
     const QString code = m_hostCode.trimmed();
-    ImmEndSiteParts at;
-    if (banded)
-        trap(m_module, QStringLiteral("FillAllDetails"), [&] { at = ImmEndRowsAtSite(m_shown, code); });
     enableDetails(banded);
     if (!banded)
         return;
+    // Nothing is offered when the rows cannot be read.
+    bool common = false, plausible = false, immunoCode = false;
+    trap(m_module, QStringLiteral("FillAllDetails"), [&] {
+        const ImmEndSiteParts at = ImmEndRowsAtSite(m_shown, code);
+        common = at.common;
+        plausible = at.plausible;
+        immunoCode = at.immunoCode;
+    });
     for (QWidget* w : std::initializer_list<QWidget*>{tPriority, tDP, UpDown1, oDelta, tdelta, cKnown, oRM, txtCheckTime,
                                                      tUnits, lblBarCode, cH, cS, cL, cO, cG, cJ, chkLowLess,
                                                      chkHighGreater})
         if (w)
-            w->setEnabled(at.common);
-    tPlausibleLow->setEnabled(at.plausible);
-    tPlausibleHigh->setEnabled(at.plausible);
-    tImmuliteCode->setEnabled(at.immunoCode);
+            w->setEnabled(common);
+    tPlausibleLow->setEnabled(plausible);
+    tPlausibleHigh->setEnabled(plausible);
+    tImmuliteCode->setEnabled(immunoCode);
     for (QCheckBox* c : {cInUse, cEOD, chkPrintable, chkVward, chkHaem, cRR})
         if (c)
             c->setEnabled(!code.isEmpty());
