@@ -64,6 +64,17 @@ void pick(ImmEndDefaultsScreen& f, const QString& name)
     f.lstParameter->setCurrentItem(found.first());
     emit f.lstParameter->itemClicked(found.first());
 }
+
+// Types a female high of 5 on the second band (the one only Site B has) and
+// gives back the row the working site then holds for it.
+db::Row limitTypedOnSiteBsBand(ImmEndDefaultsScreen& f)
+{
+    f.g->clickCell(2, 1);
+    QTest::keyClick(f.tFemaleHigh, '5');
+    QTest::keyClick(f.tFemaleHigh, Qt::Key_Return);
+    const QList<db::Row> rows = db::rows(0, "SELECT * FROM ImmTestDefinitions WHERE Hospital = ? AND AgeFromDays = 101", {Site});
+    return rows.isEmpty() ? db::Row() : rows.first();
+}
 } // namespace tst_immenddefaultsscreen
 
 void chooseAnalyser(ImmEndDefaultsScreen& f, int i)
@@ -232,11 +243,7 @@ private slots:
                             {tst_immenddefaultsscreen::Site})
                      .toInt(),
                  1);
-        f->g->clickCell(2, 1);
-        QTest::keyClick(f->tFemaleHigh, '5');
-        QTest::keyClick(f->tFemaleHigh, Qt::Key_Return);
-        const db::Row r =
-            db::rows(0, "SELECT * FROM ImmTestDefinitions WHERE Hospital = ? AND AgeFromDays = 101", {tst_immenddefaultsscreen::Site}).first();
+        const db::Row r = tst_immenddefaultsscreen::limitTypedOnSiteBsBand(*f);
         QCOMPARE(r["Code"].toString(), QString("IGG"));
         QCOMPARE(r["ShortName"].toString(), QString("IGG"));
     }

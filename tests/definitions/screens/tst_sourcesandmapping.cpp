@@ -73,6 +73,20 @@ QStringList column(const FlexGrid* g, int col)
         out << g->textMatrix(r, col);
     return out;
 }
+
+// Presses Escape on a screen with `answer` ready for its question; checks
+// whether "Cancel without Saving?" was asked and whether the screen closed.
+void escapeAnswering(QWidget* f, int answer, bool asked, bool left)
+{
+    BoxHook::reset();
+    BoxHook::setRecording(true);
+    BoxHook::push(answer);
+    QTest::keyClick(f, Qt::Key_Escape);
+    QCOMPARE(!BoxHook::shown().isEmpty(), asked);
+    if (asked)
+        QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+    QCOMPARE(!f->isVisible(), left);
+}
 } // namespace tst_sourcesandmapping
 
 std::unique_ptr<frmTestCodeMapping> openMapping(const QString& analyser)
@@ -553,14 +567,7 @@ private slots:
             f->cmdAdd->click();
             QCOMPARE(f->grdReg->textMatrix(1, 0), QString("Reagent one"));
         }
-        BoxHook::reset();
-        BoxHook::setRecording(true);
-        BoxHook::push(answer);
-        QTest::keyClick(f.get(), Qt::Key_Escape);
-        QCOMPARE(!BoxHook::shown().isEmpty(), asked);
-        if (asked)
-            QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
-        QCOMPARE(!f->isVisible(), left);
+        tst_sourcesandmapping::escapeAnswering(f.get(), answer, asked, left);
     }
 
     // Nothing on the delta set-up is stored: leaving asks "Cancel without
@@ -604,14 +611,9 @@ private slots:
             QCOMPARE(f->cmbSampleType->count(), 4);
             QCOMPARE(f->cmbSampleType->currentText(), chosen.isEmpty() || chosenBack ? QString("Serum") : chosen);
         }
-        BoxHook::reset();
-        BoxHook::setRecording(true);
-        BoxHook::push(answer);
-        QTest::keyClick(f.get(), Qt::Key_Escape);
-        QCOMPARE(!BoxHook::shown().isEmpty(), asked);
-        if (asked)
-            QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
-        QCOMPARE(!f->isVisible(), left);
+        tst_sourcesandmapping::escapeAnswering(f.get(), answer, asked, left);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(!f->cmdSave->isEnabled());
     }
 
