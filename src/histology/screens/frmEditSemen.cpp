@@ -417,7 +417,7 @@ void frmEditSemen::wire()
     });
     connect(cmdSemenHistory, &QPushButton::clicked, this, [this] {
         auto& h = Screen::instance<frmSemenHistory>();
-        h.lblName->setText(txtName->text());
+        h.setName(txtName->text());
         h.showModal();
     });
 
@@ -766,13 +766,15 @@ void frmEditSemen::setChartLabel(const QString& hospital)
     if (hospital.trimmed().isEmpty()) {
         cmbHospital->setCurrentText(site);
         m_hospitalShown = cmbHospital->currentText();
-        lblChartNumber->setText(site + QStringLiteral(" Chart #"));
+        m_chartCaption = site + QStringLiteral(" Chart #");
+        lblChartNumber->setText(m_chartCaption);
         frmeditsemen::normalColours(lblChartNumber);
         return;
     }
     cmbHospital->setCurrentText(hospital.trimmed());
     m_hospitalShown = cmbHospital->currentText();
-    lblChartNumber->setText(hospital.trimmed() + QStringLiteral(" Chart #"));
+    m_chartCaption = hospital.trimmed() + QStringLiteral(" Chart #");
+    lblChartNumber->setText(m_chartCaption);
     if (hospital.trimmed().compare(HospName[0].trimmed(), Qt::CaseInsensitive) == 0) {
         frmeditsemen::normalColours(lblChartNumber);
     } else {
@@ -1020,7 +1022,7 @@ bool frmEditSemen::checksPass(SemenAction a)
     }
     // Save & Hold checks the dates before the hospital.
     if (ConfirmsHospital(a) && m_foreign && !(dates && a == SemenAction::SaveHold) &&
-        iMsg(QStringLiteral("Confirm this Patient has\n") + lblChartNumber->text(), vbYesNo + vbQuestion) != vbYes)
+        iMsg(QStringLiteral("Confirm this Patient has\n") + m_chartCaption, vbYesNo + vbQuestion) != vbYes)
         return false;
     if (dates) {
         iMsg(refusal);

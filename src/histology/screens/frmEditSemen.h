@@ -232,6 +232,9 @@ private:
     QString m_printer;
     bool m_loading = false;
     bool m_foreign = false;
+    // The chart label's caption as painted (the hospital whose chart number
+    // is shown): the question before a save names it from here.
+    QString m_chartCaption;
     // The hospital whose lists are offered: shown for the sample or chosen.
     QString m_hospitalShown;
     EditRecord* m_demo = nullptr;
