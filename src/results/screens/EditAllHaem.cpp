@@ -578,8 +578,7 @@ void EditAllHaem::ClearHaematologyResults()
         m_loading = true;
         ClearRbcGrid();
         ClearHaemDiffGrid();
-        lWIC->clear();
-        lWOC->clear();
+        showWhiteChannels(QString(), QString());
         for (QLineEdit* b : {tWBC, tPlt, tMPV}) {
             b->clear();
             paintBox(b, editallhaem::kWhite, kBlack);
@@ -669,18 +668,24 @@ void EditAllHaem::ClearHgb()
             b->clear();
             paintBox(b, editallhaem::kWhite, textColour1());
         }
-        lWIC->clear();
-        lWOC->clear();
+        showWhiteChannels(QString(), QString());
         markChanged(true);
     });
+}
+
+void EditAllHaem::showWhiteChannels(const QString& wic, const QString& woc)
+{
+    m_wic = wic;
+    m_woc = woc;
+    lWIC->setText(wic);
+    lWOC->setText(woc);
 }
 
 void EditAllHaem::bClearDiff_Click()
 {
     trap(editallhaem::kModule, QStringLiteral("bClearDiff_Click"), [&] {
         f.resetInactivity();
-        lWIC->clear();
-        lWOC->clear();
+        showWhiteChannels(QString(), QString());
         txtMPXI->clear();
         txtLI->clear();
         grdH->hide();
@@ -810,8 +815,7 @@ void EditAllHaem::LoadHaematology()
         lblHaemValid->show();
         txtEsr1->clear();
         txtEsr1->hide();
-        lWIC->clear();
-        lWOC->clear();
+        showWhiteChannels(QString(), QString());
         lblRepeats->hide();
         m_grdHTwips = 2000;
         grdH->setFixedHeight(px(m_grdHTwips));
@@ -885,19 +889,21 @@ void EditAllHaem::LoadHaematology()
             // 9. Run time and white-count channels.
             lHDate->setText(r.runDateTime.isValid() ? Format(r.runDateTime, QStringLiteral("dd/MM/yyyy hh:mm:ss"))
                                                     : QString());
+            QString wic = m_wic, woc = m_woc;
             if (!r.text(QStringLiteral("WIC")).trimmed().isEmpty()) {
-                lWIC->setText(r.text(QStringLiteral("WIC")).trimmed());
-                lWOC->setText(r.text(QStringLiteral("WOC")).trimmed());
+                wic = r.text(QStringLiteral("WIC")).trimmed();
+                woc = r.text(QStringLiteral("WOC")).trimmed();
                 Label1_17->setText(QStringLiteral("WIC"));
                 Label1_18->setText(QStringLiteral("WOC"));
             } else {
                 Label1_17->setText(QStringLiteral("WCBC"));
                 Label1_18->setText(QStringLiteral("WCPC"));
             }
-            if (lWIC->text().isEmpty())
-                lWIC->setText(r.text(QStringLiteral("wb")).trimmed());
-            if (lWOC->text().isEmpty())
-                lWOC->setText(r.text(QStringLiteral("wp")).trimmed());
+            if (wic.isEmpty())
+                wic = r.text(QStringLiteral("wb")).trimmed();
+            if (woc.isEmpty())
+                woc = r.text(QStringLiteral("wp")).trimmed();
+            showWhiteChannels(wic, woc);
 
             // 10, 11. The red cells.
             cFilm->setChecked(r.flag(QStringLiteral("cFilm")));

@@ -157,6 +157,10 @@ public:
     void doseWritten();
 
 private:
+    // The two analyser white-count values on show (lWIC, lWOC paint them);
+    // a save empties a stored channel the tab no longer shows.
+    QString m_wic, m_woc;
+    void showWhiteChannels(const QString& wic, const QString& woc);
     void buildPage();
     void connectHandlers();
     void markChanged(bool validateToo, bool commentToo = false);

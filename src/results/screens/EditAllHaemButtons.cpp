@@ -319,8 +319,8 @@ bool EditAllHaem::SaveHaematology(bool valid, bool withdraw, bool withComments)
             values.append(m_results->loaded(c));
         s.loaded = db::Row(names, values);
     }
-    s.clearWp = lWOC->text().isEmpty();
-    s.clearWb = lWIC->text().isEmpty();
+    s.clearWp = m_woc.isEmpty();
+    s.clearWb = m_wic.isEmpty();
     s.chart = f.txtChart->text();
     s.condition = txtCondition->text().trimmed();
     s.conditionLoaded = m_results->stateAtLoad(txtCondition);
@@ -526,7 +526,7 @@ void EditAllHaem::bFilm_Click()
         auto& s = Screen::instance<frmDifferentials>();
         s.LoadDiff = bFilm->property("blue").toBool();
         s.SampleID = QString::number(f.sampleID());
-        s.lWBC->setText(tWBC->text());
+        s.setWBC(tWBC->text());
         s.HaemValidated = isValidated();
         s.onSaved = [this] {
             bFilm->setStyleSheet(QStringLiteral("background-color: blue; color: white"));
@@ -564,7 +564,7 @@ void EditAllHaem::bViewHaemRepeat_Click()
                 return;
         auto& s = Screen::instance<frmViewHaemRep>();
         s.EditForm = &f;
-        s.lSampleID->setText(QString::number(f.sampleID()));
+        s.setSample(f.sampleID());
         s.lname->setText(f.txtName->text());
         s.showModal();
         LoadHaematology();
