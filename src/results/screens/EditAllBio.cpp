@@ -336,6 +336,7 @@ void EditAllBio::load()
         lRandom->setEnabled(true);
         f.txtBioComment->setReadOnly(false);
         lblAss->hide();
+        m_associated = 0;
         clearRecords();
         lBDate->clear();
         ldelta->clear();
@@ -729,11 +730,18 @@ void EditAllBio::grdOutstanding_Click()
 void EditAllBio::lblAss_Click()
 {
     trap(editallbio::kModule, QStringLiteral("lblAss_Click"), [&] {
-        // "Associated Glucose 124": the neighbouring sample named last.
-        const QString text = lblAss->text().trimmed();
-        f.txtSampleID->setText(text.mid(text.lastIndexOf(QLatin1Char(' ')) + 1));
+        if (m_associated <= 0)
+            return;
+        f.txtSampleID->setText(QString::number(m_associated));
         f.txtSampleID_LostFocus();
     });
+}
+
+void EditAllBio::showAssociated(const AssociatedSample& link)
+{
+    m_associated = link.sample;
+    lblAss->setText(link.caption);
+    lblAss->show();
 }
 
 void EditAllBio::lblViewSplit_Click()
