@@ -402,11 +402,11 @@ void EditAllHaem::connectHandlers()
     }
     onClick(lblMalaria, [this] {
         trap(editallhaem::kModule, QStringLiteral("lblMalaria_Click"),
-             [&] { setLabelAnswer(lblMalaria, NextAnswerOnClick(AnswerBox::MalariaOrSickle, lblMalaria->text())); });
+             [&] { setLabelAnswer(lblMalaria, NextAnswerOnClick(AnswerBox::MalariaOrSickle, m_malaria)); });
     });
     onClick(lblSickledex, [this] {
         trap(editallhaem::kModule, QStringLiteral("lblSickledex_Click"), [&] {
-            setLabelAnswer(lblSickledex, NextAnswerOnClick(AnswerBox::MalariaOrSickle, lblSickledex->text()));
+            setLabelAnswer(lblSickledex, NextAnswerOnClick(AnswerBox::MalariaOrSickle, m_sickledex));
         });
     });
     onLostFocus(tESR, [this] { tESR_LostFocus(); });
@@ -546,6 +546,7 @@ void EditAllHaem::sexChanged()
 
 void EditAllHaem::setPanelsEnabled(bool on)
 {
+    m_panelsOpen = on;
     for (QGroupBox* p : {Panel3D4, Panel3D5, Panel3D6, Panel3D7})
         p->setEnabled(on);
 }
@@ -602,8 +603,8 @@ void EditAllHaem::ClearHaematologyResults()
         cFilm->setChecked(false);
         tRa->clear();
         tASOt->clear();
-        lblMalaria->clear();
-        lblSickledex->clear();
+        showAnswer(lblMalaria, QString());
+        showAnswer(lblSickledex, QString());
         for (QLabel* l : ipflag)
             l->hide();
         m_loading = was;
@@ -1003,8 +1004,8 @@ void EditAllHaem::LoadHaematology()
                 cASot->setChecked(r.flag(QStringLiteral("cASOT")));
             chkMalaria->setChecked(r.flag(QStringLiteral("cMalaria")));
             chkSickledex->setChecked(r.flag(QStringLiteral("cSickledex")));
-            lblMalaria->setText(r.text(QStringLiteral("Malaria")).trimmed());
-            lblSickledex->setText(r.text(QStringLiteral("Sickledex")).trimmed());
+            showAnswer(lblMalaria, r.text(QStringLiteral("Malaria")).trimmed());
+            showAnswer(lblSickledex, r.text(QStringLiteral("Sickledex")).trimmed());
             // The dose is shown on the coagulation tab, which holds it: as read here.
             if (EditAllCoag* coag = coagTab())
                 coag->takeDoseRead(std::optional<QVariant>(r.stored[QStringLiteral("Warfarin")].value()));
@@ -1168,13 +1169,19 @@ void EditAllHaem::answerKey(QLineEdit* b, AnswerBox kind)
     });
 }
 
+void EditAllHaem::showAnswer(QLabel* l, const QString& text)
+{
+    answerOf(l) = text;
+    l->setText(text);
+}
+
 void EditAllHaem::setLabelAnswer(QLabel* l, const QString& text)
 {
-    if (!l->parentWidget()->isEnabled())
+    if (!m_panelsOpen)
         return;
-    if (l->text() == text)
+    if (answerOf(l) == text)
         return;
-    l->setText(text);
+    showAnswer(l, text);
     QCheckBox* t = l == lblMalaria ? chkMalaria : chkSickledex;
     t->setChecked(!text.trimmed().isEmpty());
     markChanged(false);
@@ -1222,8 +1229,8 @@ void EditAllHaem::chkBad_MouseUp()
                 gRbc->setTextMatrix(2, 2, QString());
                 for (QLineEdit* b : {tESR, tRetA, tRetP, tMonospot, tRa, tASOt})
                     b->clear();
-                lblMalaria->clear();
-                lblSickledex->clear();
+                showAnswer(lblMalaria, QString());
+                showAnswer(lblSickledex, QString());
                 chkMalaria->setChecked(false);
                 chkSickledex->setChecked(false);
             }

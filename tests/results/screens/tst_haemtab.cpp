@@ -207,6 +207,7 @@ private slots:
     void ticksAndAnswers()
     {
         addSample(40, "GREEN TOM", "M");
+        tst_haemtab::haemRow(40, {{"Malaria", "Seen"}});
         auto f = openScreen();
         loadHaem(*f, 40);
         auto& h = haem(*f);
@@ -252,13 +253,14 @@ private slots:
         QCOMPARE(h.tRa->text(), QStringLiteral("Positive"));
         QVERIFY(h.cRA->isChecked());
         // Malaria: a stored word that is no answer stays.
-        h.lblMalaria->setText(QStringLiteral("Seen"));
+        QCOMPARE(h.lblMalaria->text(), QStringLiteral("Seen"));
         clickAt(h.lblMalaria);
         QCOMPARE(h.lblMalaria->text(), QStringLiteral("Seen"));
-        h.lblMalaria->clear();
-        clickAt(h.lblMalaria);
-        QCOMPARE(h.lblMalaria->text(), QStringLiteral("Positive"));
-        QVERIFY(h.chkMalaria->isChecked());
+        // A click steps on from the answer held, whatever the label shows.
+        h.lblSickledex->setText(QStringLiteral("Seen"));
+        clickAt(h.lblSickledex);
+        QCOMPARE(h.lblSickledex->text(), QStringLiteral("Positive"));
+        QVERIFY(h.chkSickledex->isChecked());
     }
 
     void hgbLabelAndComment()
