@@ -125,7 +125,7 @@ frmEditSemen::frmEditSemen(QWidget* parent) : Screen(parent)
     bindRecords();
     m_loading = true;
     m_titleOptionRead = SemenMorphologyTitleOption();
-    lblSemenMorph->setText(m_titleOptionRead);
+    showMorphTitle(m_titleOptionRead);
     FillLists();
     FillMRU(cMRU);
     cmdViewMicroRep->setVisible(RTFView());
@@ -698,8 +698,8 @@ void frmEditSemen::bindRecords()
     // by the save over what was loaded.
     m_results->watch(txtMorphology, BoxRule::text(50), QStringLiteral("Morphology"))
         .bindCustom(
-            QStringLiteral("lblSemenMorph"), [this] { return lblSemenMorph->text(); },
-            [this](const QString& s) { lblSemenMorph->setText(s); }, QString(), BoxRule::text(), QStringLiteral("Morphology"))
+            QStringLiteral("lblSemenMorph"), [this] { return m_morphTitle; },
+            [this](const QString& s) { showMorphTitle(s); }, QString(), BoxRule::text(), QStringLiteral("Morphology"))
         .watch(txtSemenComment, BoxRule::lines(), QStringLiteral("Semen Comment"));
 
     // A hospital typed and not taken (it is taken when chosen from the list,
@@ -921,7 +921,7 @@ void frmEditSemen::paintAnalysis(const SemenRows& rows)
     const QString stored = rows.morphologyTitle ? (*rows.morphologyTitle)["Result"].toString() : QString();
     if (stored.isEmpty())
         m_titleOptionRead = SemenMorphologyTitleOption();
-    lblSemenMorph->setText(stored.isEmpty() ? m_titleOptionRead : stored);
+    showMorphTitle(stored.isEmpty() ? m_titleOptionRead : stored);
     txtSemenComment->setPlainText(rows.semenComment ? ShownLines((*rows.semenComment)["Comment"].toString())
                                                     : QString());
 }
@@ -1099,7 +1099,7 @@ SemenSave frmEditSemen::sampleSave(const SaveWhat& what) const
             s.results.unchanged = UntouchedAsRead(*m_results);
         if (morphologyChanged)
             s.morphology = SemenMorphologyEdit{m_rows.morphologyValue, m_rows.morphologyTitle, txtMorphology->text(),
-                                               lblSemenMorph->text()};
+                                               m_morphTitle};
     }
     if (what.print) {
         s.print = true;
@@ -1268,13 +1268,19 @@ void frmEditSemen::cmdOrderSemen_Click()
     resetInactivity();
 }
 
+void frmEditSemen::showMorphTitle(const QString& title)
+{
+    m_morphTitle = title;
+    lblSemenMorph->setText(title);
+}
+
 void frmEditSemen::lblSemenMorph_Click()
 {
     // A validated analysis (its boxes shown disabled) keeps its title.
     if (validated())
         return;
-    const QString title = NextMorphologyTitle(lblSemenMorph->text());
-    lblSemenMorph->setText(title);
+    const QString title = NextMorphologyTitle(m_morphTitle);
+    showMorphTitle(title);
     // The title set at another workstation meanwhile is not written over
     // unseen: this sample keeps the title shown, and the next click writes
     // knowingly. Any other failure is told: the title stays this sample's,
