@@ -176,7 +176,8 @@ std::optional<ReferredPatient> LoadReferredPatient(qint64 stored)
 {
     const QList<db::Row> rows = db::rows(
         0,
-        QStringLiteral("SELECT PatName, COALESCE(Sex, ''), DoB, AandE, SampleDate FROM Demographics WHERE SampleID = ?"),
+        QStringLiteral("SELECT PatName, COALESCE(Sex, ''), DoB, AandE, SampleDate FROM Demographics "
+                       "WHERE SampleID = ?"),
         {stored});
     if (rows.isEmpty())
         return std::nullopt;

@@ -190,7 +190,8 @@ void EditAllHaem::bindRecord()
         m_results->bind(b.box, QLatin1String(b.column), result(QLatin1String(b.column)), QLatin1String(b.label));
     for (const auto& [l, column] : {std::pair<QLabel*, const char*>{lblMalaria, "Malaria"}, {lblSickledex, "Sickledex"}})
         m_results->bindCustom(
-            l->objectName(), [this, l = l] { return answerOf(l); }, [this, l = l](const QString& t) { showAnswer(l, t); },
+            l->objectName(), [this, l = l] { return answerOf(l); },
+            [this, l = l](const QString& t) { showAnswer(l, t); },
             QLatin1String(column), result(QLatin1String(column)), QLatin1String(column));
     // The warfarin dose is not this record's: the coagulation tab, where its
     // box stands, holds it (shown by this tab's load, saved by that tab).
