@@ -621,7 +621,7 @@ void frmEditHisto::DateArrow_Click(QDateEdit* d, int index)
             d->setDate(dtSampleDate->date());
             iMsg(QStringLiteral("Rundate less than sampledate!"));
         }
-        if (d == dtRecDate && !bSave->isEnabled()) {
+        if (d == dtRecDate && !m_demoSaveOffered) {
             // The received-date arrows do not count as a change.
             enableDemographicSaves(false);
         }
@@ -1261,6 +1261,7 @@ void frmEditHisto::LoadDemographics()
     } else {
         m_demo->loadAbsent();
     }
+    m_demoSaveOffered = false;
     bSave->setEnabled(false);
     bSaveHold->setEnabled(false);
 }

@@ -534,6 +534,7 @@ void frmEditHisto::enableDemographicSaves(bool on)
 {
     if (on && m_loading)
         return;
+    m_demoSaveOffered = on;
     bSave->setEnabled(on);
     bSaveHold->setEnabled(on);
 }
@@ -687,6 +688,7 @@ void frmEditHisto::cMRU_Click(int index)
         setMode(p.dept);
         txtSampleID->setText(p.number);
         LoadAllDetails();
+        m_demoSaveOffered = false;
         bSave->setEnabled(false);
     });
 }

@@ -288,6 +288,8 @@ private:
     // is shown): a click on the label colours it from here.
     QString m_chartCaption;
     void enableDemographicSaves(bool on);
+    // The details' Save is offered (bSave lit); the buttons only show it.
+    bool m_demoSaveOffered = true;
     void enableHistoSaves(bool on);
     void enableCytoSaves(bool on);
     void disableAllSaves();

@@ -625,7 +625,7 @@ qint64 frmEditSemen::storedNumber() const
 
 bool frmEditSemen::savesEnabled() const
 {
-    return cmdSave->isEnabled();
+    return m_savesOffered;
 }
 
 bool frmEditSemen::validated() const
@@ -638,6 +638,7 @@ void frmEditSemen::enableSaves(bool on)
 {
     // The buttons are lit for the user's sake; what a save stores and what the
     // guard asks about are worked out from the records.
+    m_savesOffered = on;
     cmdSave->setEnabled(on);
     cmdSaveHold->setEnabled(on);
 }
