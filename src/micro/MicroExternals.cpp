@@ -175,7 +175,9 @@ void DeleteExternal(qint64 stored, const QString& analyte, const std::optional<L
 std::optional<ReferredPatient> LoadReferredPatient(qint64 stored)
 {
     const QList<db::Row> rows = db::rows(
-        0, QStringLiteral("SELECT PatName, COALESCE(Sex, ''), DoB, AandE FROM Demographics WHERE SampleID = ?"),
+        0,
+        QStringLiteral("SELECT PatName, COALESCE(Sex, ''), DoB, AandE, SampleDate FROM Demographics "
+                       "WHERE SampleID = ?"),
         {stored});
     if (rows.isEmpty())
         return std::nullopt;
@@ -184,6 +186,7 @@ std::optional<ReferredPatient> LoadReferredPatient(qint64 stored)
     p.name = r[0].trimmed();
     p.dob = r[2].isNull() ? QDate() : r[2].toDate();
     p.chart = r[3].toString();
+    p.sampleDate = r[4].isNull() ? QDate() : r[4].toDate();
     const QString sex = r[1].trimmed().left(1).toUpper();
     p.sex = sex == QLatin1String("M")   ? QStringLiteral("Male")
             : sex == QLatin1String("F") ? QStringLiteral("Female")

@@ -59,10 +59,11 @@ QString ExternalRefusal(const QString& test, const std::optional<LoadedValues>& 
 
 // The patient of the sample as the referred-tests screen heads it: name
 // trimmed, the A and E number in the chart's place, the sex as "Male",
-// "Female" or empty; nothing without a Demographics row.
+// "Female" or empty, and the sample's date; nothing without a Demographics row.
 struct ReferredPatient {
     QString name, chart, sex;
-    QDate dob; // invalid: none stored
+    QDate dob;        // invalid: none stored
+    QDate sampleDate; // invalid: none stored
 };
 std::optional<ReferredPatient> LoadReferredPatient(qint64 stored);
 

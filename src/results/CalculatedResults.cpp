@@ -447,9 +447,9 @@ void CheckCholHDL(BIEResults* results, qint64 sample)
                 QStringLiteral("C/H R"), QStringLiteral("S"), QStringLiteral("Ratio"), 1});
 }
 
-QString CheckAssGlucose(const BIEResults* results, qint64 sample, const QString& patientName)
+AssociatedSample CheckAssGlucose(const BIEResults* results, qint64 sample, const QString& patientName)
 {
-    QString caption;
+    AssociatedSample link;
     trap(calculatedresults::kModule, QStringLiteral("CheckAssGlucose"), [&] {
         const QString glucose = BIOCODEFORGLUCOSE().trimmed();
         if (!results || results->Count() == 0 || glucose.isEmpty() || patientName.trimmed().isEmpty())
@@ -465,10 +465,11 @@ QString CheckAssGlucose(const BIEResults* results, qint64 sample, const QString&
         const db::Field found = db::scalar(0, sql, {sample - 1, sample + 1, patientName, glucose});
         if (found.isNull() || found.toString().isEmpty())
             return;
-        caption = (glucoseAlone ? QStringLiteral("Associated Results ") : QStringLiteral("Associated Glucose "))
-                  + QString::number(found.toLongLong());
+        link.sample = found.toLongLong();
+        link.caption = (glucoseAlone ? QStringLiteral("Associated Results ") : QStringLiteral("Associated Glucose "))
+                       + QString::number(link.sample);
     });
-    return caption;
+    return link;
 }
 
 namespace {

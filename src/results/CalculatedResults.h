@@ -21,7 +21,7 @@ struct ShownResult;
 // The patient an eGFR is worked out for, as the entry screen shows it.
 struct EgfrPatient {
     QString dob;      // the date of birth box
-    QString sex;      // the sex label ("F..." is female)
+    QString sex;      // the sex box ("F..." is female)
     QDate sampleDate; // the age is taken on this day (today when not given)
 };
 
@@ -75,9 +75,14 @@ void CheckCalcEPSA(BIEResults* results, qint64 sample);
 // The cholesterol/HDL ratio of the codes of the options, likewise.
 void CheckCholHDL(BIEResults* results, qint64 sample);
 
-// The caption of the associated-glucose link of sample n of the named patient
-// ("Associated Glucose 124" / "Associated Results 124"), "" when there is none.
-QString CheckAssGlucose(const BIEResults* results, qint64 sample, const QString& patientName);
+// The associated-glucose link of sample n of the named patient: the
+// neighbouring sample it leads to and its caption ("Associated Glucose 124" /
+// "Associated Results 124"); sample 0 and "" when there is none.
+struct AssociatedSample {
+    qint64 sample = 0;
+    QString caption;
+};
+AssociatedSample CheckAssGlucose(const BIEResults* results, qint64 sample, const QString& patientName);
 
 // Copies the biochemistry results chosen on a transfer screen, each as the
 // screen listed it (its code, its result as stored and valid), into the

@@ -513,14 +513,20 @@ private slots:
         fx::result(QStringLiteral("BioResults"), tst_calculated::kSample + 1, QStringLiteral("GLU"), QStringLiteral("5.1"));
 
         const qv::BIEResults others = collection({tst_calculated::record(QStringLiteral("NA"), QStringLiteral("140"))});
-        QCOMPARE(qv::CheckAssGlucose(&others, tst_calculated::kSample, QStringLiteral("O'BRIEN MARY")),
-                 QStringLiteral("Associated Glucose 501"));
+        const qv::AssociatedSample toGlucose = qv::CheckAssGlucose(&others, tst_calculated::kSample, QStringLiteral("O'BRIEN MARY"));
+        QCOMPARE(toGlucose.caption, QStringLiteral("Associated Glucose 501"));
+        QCOMPARE(toGlucose.sample, tst_calculated::kSample + 1);
         const qv::BIEResults glucose = collection({tst_calculated::record(QStringLiteral("GLU"), QStringLiteral("6"))});
-        QCOMPARE(qv::CheckAssGlucose(&glucose, tst_calculated::kSample, QStringLiteral("O'BRIEN MARY")),
-                 QStringLiteral("Associated Results 499"));
+        const qv::AssociatedSample toResults = qv::CheckAssGlucose(&glucose, tst_calculated::kSample, QStringLiteral("O'BRIEN MARY"));
+        QCOMPARE(toResults.caption, QStringLiteral("Associated Results 499"));
+        QCOMPARE(toResults.sample, tst_calculated::kSample - 1);
         // Another patient's neighbour, or a name not given: no link.
-        QCOMPARE(qv::CheckAssGlucose(&others, tst_calculated::kSample + 1, QStringLiteral("OTHER PERSON")), QString());
-        QCOMPARE(qv::CheckAssGlucose(&others, tst_calculated::kSample, QString()), QString());
+        for (const qv::AssociatedSample& none :
+             {qv::CheckAssGlucose(&others, tst_calculated::kSample + 1, QStringLiteral("OTHER PERSON")),
+              qv::CheckAssGlucose(&others, tst_calculated::kSample, QString())}) {
+            QCOMPARE(none.caption, QString());
+            QCOMPARE(none.sample, 0);
+        }
     }
 
     void copyToImmunologyAddsARepeat()

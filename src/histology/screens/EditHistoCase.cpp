@@ -375,11 +375,13 @@ PatientControls frmEditHisto::patientControls()
 void frmEditHisto::setChartLabel(const QString& hospital)
 {
     if (hospital.trimmed().isEmpty()) {
-        lblChartNumber->setText(siteName() + QStringLiteral(" Chart #"));
+        m_chartCaption = siteName() + QStringLiteral(" Chart #");
+        lblChartNumber->setText(m_chartCaption);
         edithistocase::normalColours(lblChartNumber);
         return;
     }
-    lblChartNumber->setText(hospital.trimmed() + QStringLiteral(" Chart #"));
+    m_chartCaption = hospital.trimmed() + QStringLiteral(" Chart #");
+    lblChartNumber->setText(m_chartCaption);
     if (hospital.trimmed().compare(HospName[0].trimmed(), Qt::CaseInsensitive) == 0)
         edithistocase::normalColours(lblChartNumber);
     else
@@ -389,7 +391,7 @@ void frmEditHisto::setChartLabel(const QString& hospital)
 void frmEditHisto::lblChartNumber_Click()
 {
     trap(edithistocase::kModule, QStringLiteral("lblChartNumber_Click"), [&] {
-        if (lblChartNumber->text().contains(HospName[0]))
+        if (m_chartCaption.contains(HospName[0]))
             edithistocase::normalColours(lblChartNumber);
         else
             edithistocase::setColours(lblChartNumber, Qt::red, Qt::yellow);
@@ -619,7 +621,7 @@ void frmEditHisto::DateArrow_Click(QDateEdit* d, int index)
             d->setDate(dtSampleDate->date());
             iMsg(QStringLiteral("Rundate less than sampledate!"));
         }
-        if (d == dtRecDate && !bSave->isEnabled()) {
+        if (d == dtRecDate && !m_demoSaveOffered) {
             // The received-date arrows do not count as a change.
             enableDemographicSaves(false);
         }
@@ -1259,6 +1261,7 @@ void frmEditHisto::LoadDemographics()
     } else {
         m_demo->loadAbsent();
     }
+    m_demoSaveOffered = false;
     bSave->setEnabled(false);
     bSaveHold->setEnabled(false);
 }

@@ -252,7 +252,7 @@ void frmEditHisto::lblStatus_Click()
 {
     if (m_histoLocked)
         return;
-    m_work.status = NextWorkStatus(lblStatus->text());
+    m_work.status = NextWorkStatus(m_work.status);
     lblStatus->setText(m_work.status);
     enableHistoSaves(true);
 }

@@ -154,10 +154,9 @@ frmEditHisto::frmEditHisto(QWidget* parent) : Screen(parent)
         // A workstation that never opened a case starts in this year's cases.
         txtYear->setText(
             GetSetting(QStringLiteral("StartUp"), QStringLiteral("LastYear"), QString::number(today.year())));
-        lblDisp->setText(QStringLiteral("H"));
         txtSampleID->setText(GetSetting(QStringLiteral("StartUp"), QStringLiteral("LastHisto"), QStringLiteral("1")));
         // The mode shows the histology tabs whatever the department switches say.
-        showDepartmentTabs(CaseDept::Histology);
+        setMode(CaseDept::Histology);
         m_loading = false;
         LoadAllDetails();
         if (SameGroup(UserMemberOf, GroupSecretarys)) {
@@ -442,7 +441,7 @@ void frmEditHisto::Form_Unload()
     trap(frmedithisto::kModule, QStringLiteral("Form_Unload"), [&] {
         SaveSetting(QStringLiteral("StartUp"), QStringLiteral("LastHisto"), txtSampleID->text());
         SaveSetting(QStringLiteral("StartUp"), QStringLiteral("LastYear"), txtYear->text());
-        SaveSetting(QStringLiteral("StartUp"), QStringLiteral("LastDisp"), lblDisp->text());
+        SaveSetting(QStringLiteral("StartUp"), QStringLiteral("LastDisp"), CaseLetter(m_mode));
         SaveSetting(QStringLiteral("StartUp"), QStringLiteral("Histology"), QString::number(ssTab1->currentIndex()));
         m_printer.clear();
         m_firstPaint = false;
@@ -512,13 +511,9 @@ void frmEditHisto::showDepartmentTabs(CaseDept d)
     ssTab1->setTabVisible(TabCytology, !h);
 }
 
-CaseDept frmEditHisto::mode() const
-{
-    return CaseDeptOf(lblDisp->text());
-}
-
 void frmEditHisto::setMode(CaseDept d)
 {
+    m_mode = d;
     lblDisp->setText(CaseLetter(d));
     showDepartmentTabs(d);
 }
@@ -539,6 +534,7 @@ void frmEditHisto::enableDemographicSaves(bool on)
 {
     if (on && m_loading)
         return;
+    m_demoSaveOffered = on;
     bSave->setEnabled(on);
     bSaveHold->setEnabled(on);
 }
@@ -692,6 +688,7 @@ void frmEditHisto::cMRU_Click(int index)
         setMode(p.dept);
         txtSampleID->setText(p.number);
         LoadAllDetails();
+        m_demoSaveOffered = false;
         bSave->setEnabled(false);
     });
 }

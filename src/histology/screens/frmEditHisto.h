@@ -63,7 +63,9 @@ public:
     explicit frmEditHisto(QWidget* parent = nullptr);
 
     // ---- the case ----
-    CaseDept mode() const;
+    // The department of the cases shown; lblDisp shows its letter and is
+    // never read back.
+    CaseDept mode() const { return m_mode; }
     void setMode(CaseDept d);            // the letter and the tabs of the department
     qint64 storedNumber(CaseDept d) const; // from the three case controls
     qint64 storedNumber() const { return storedNumber(mode()); }
@@ -273,6 +275,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    CaseDept m_mode = CaseDept::Histology;
     void buildTop();
     void buildDemographicsTab();
     void buildReportTabs();
@@ -281,7 +284,12 @@ private:
     void applySiteLayout();
     void showDepartmentTabs(CaseDept d);
     void setChartLabel(const QString& hospital);
+    // The chart label's caption as painted (the hospital whose chart number
+    // is shown): a click on the label colours it from here.
+    QString m_chartCaption;
     void enableDemographicSaves(bool on);
+    // The details' Save is offered (bSave lit); the buttons only show it.
+    bool m_demoSaveOffered = true;
     void enableHistoSaves(bool on);
     void enableCytoSaves(bool on);
     void disableAllSaves();

@@ -125,7 +125,7 @@ frmEditSemen::frmEditSemen(QWidget* parent) : Screen(parent)
     bindRecords();
     m_loading = true;
     m_titleOptionRead = SemenMorphologyTitleOption();
-    lblSemenMorph->setText(m_titleOptionRead);
+    showMorphTitle(m_titleOptionRead);
     FillLists();
     FillMRU(cMRU);
     cmdViewMicroRep->setVisible(RTFView());
@@ -417,7 +417,7 @@ void frmEditSemen::wire()
     });
     connect(cmdSemenHistory, &QPushButton::clicked, this, [this] {
         auto& h = Screen::instance<frmSemenHistory>();
-        h.lblName->setText(txtName->text());
+        h.setName(txtName->text());
         h.showModal();
     });
 
@@ -625,7 +625,7 @@ qint64 frmEditSemen::storedNumber() const
 
 bool frmEditSemen::savesEnabled() const
 {
-    return cmdSave->isEnabled();
+    return m_savesOffered;
 }
 
 bool frmEditSemen::validated() const
@@ -638,6 +638,7 @@ void frmEditSemen::enableSaves(bool on)
 {
     // The buttons are lit for the user's sake; what a save stores and what the
     // guard asks about are worked out from the records.
+    m_savesOffered = on;
     cmdSave->setEnabled(on);
     cmdSaveHold->setEnabled(on);
 }
@@ -698,8 +699,8 @@ void frmEditSemen::bindRecords()
     // by the save over what was loaded.
     m_results->watch(txtMorphology, BoxRule::text(50), QStringLiteral("Morphology"))
         .bindCustom(
-            QStringLiteral("lblSemenMorph"), [this] { return lblSemenMorph->text(); },
-            [this](const QString& s) { lblSemenMorph->setText(s); }, QString(), BoxRule::text(), QStringLiteral("Morphology"))
+            QStringLiteral("lblSemenMorph"), [this] { return m_morphTitle; },
+            [this](const QString& s) { showMorphTitle(s); }, QString(), BoxRule::text(), QStringLiteral("Morphology"))
         .watch(txtSemenComment, BoxRule::lines(), QStringLiteral("Semen Comment"));
 
     // A hospital typed and not taken (it is taken when chosen from the list,
@@ -766,13 +767,15 @@ void frmEditSemen::setChartLabel(const QString& hospital)
     if (hospital.trimmed().isEmpty()) {
         cmbHospital->setCurrentText(site);
         m_hospitalShown = cmbHospital->currentText();
-        lblChartNumber->setText(site + QStringLiteral(" Chart #"));
+        m_chartCaption = site + QStringLiteral(" Chart #");
+        lblChartNumber->setText(m_chartCaption);
         frmeditsemen::normalColours(lblChartNumber);
         return;
     }
     cmbHospital->setCurrentText(hospital.trimmed());
     m_hospitalShown = cmbHospital->currentText();
-    lblChartNumber->setText(hospital.trimmed() + QStringLiteral(" Chart #"));
+    m_chartCaption = hospital.trimmed() + QStringLiteral(" Chart #");
+    lblChartNumber->setText(m_chartCaption);
     if (hospital.trimmed().compare(HospName[0].trimmed(), Qt::CaseInsensitive) == 0) {
         frmeditsemen::normalColours(lblChartNumber);
     } else {
@@ -919,7 +922,7 @@ void frmEditSemen::paintAnalysis(const SemenRows& rows)
     const QString stored = rows.morphologyTitle ? (*rows.morphologyTitle)["Result"].toString() : QString();
     if (stored.isEmpty())
         m_titleOptionRead = SemenMorphologyTitleOption();
-    lblSemenMorph->setText(stored.isEmpty() ? m_titleOptionRead : stored);
+    showMorphTitle(stored.isEmpty() ? m_titleOptionRead : stored);
     txtSemenComment->setPlainText(rows.semenComment ? ShownLines((*rows.semenComment)["Comment"].toString())
                                                     : QString());
 }
@@ -1020,7 +1023,7 @@ bool frmEditSemen::checksPass(SemenAction a)
     }
     // Save & Hold checks the dates before the hospital.
     if (ConfirmsHospital(a) && m_foreign && !(dates && a == SemenAction::SaveHold) &&
-        iMsg(QStringLiteral("Confirm this Patient has\n") + lblChartNumber->text(), vbYesNo + vbQuestion) != vbYes)
+        iMsg(QStringLiteral("Confirm this Patient has\n") + m_chartCaption, vbYesNo + vbQuestion) != vbYes)
         return false;
     if (dates) {
         iMsg(refusal);
@@ -1097,7 +1100,7 @@ SemenSave frmEditSemen::sampleSave(const SaveWhat& what) const
             s.results.unchanged = UntouchedAsRead(*m_results);
         if (morphologyChanged)
             s.morphology = SemenMorphologyEdit{m_rows.morphologyValue, m_rows.morphologyTitle, txtMorphology->text(),
-                                               lblSemenMorph->text()};
+                                               m_morphTitle};
     }
     if (what.print) {
         s.print = true;
@@ -1266,13 +1269,19 @@ void frmEditSemen::cmdOrderSemen_Click()
     resetInactivity();
 }
 
+void frmEditSemen::showMorphTitle(const QString& title)
+{
+    m_morphTitle = title;
+    lblSemenMorph->setText(title);
+}
+
 void frmEditSemen::lblSemenMorph_Click()
 {
     // A validated analysis (its boxes shown disabled) keeps its title.
     if (validated())
         return;
-    const QString title = NextMorphologyTitle(lblSemenMorph->text());
-    lblSemenMorph->setText(title);
+    const QString title = NextMorphologyTitle(m_morphTitle);
+    showMorphTitle(title);
     // The title set at another workstation meanwhile is not written over
     // unseen: this sample keeps the title shown, and the next click writes
     // knowingly. Any other failure is told: the title stays this sample's,

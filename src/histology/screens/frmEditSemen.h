@@ -232,6 +232,15 @@ private:
     QString m_printer;
     bool m_loading = false;
     bool m_foreign = false;
+    // The morphology title on show (as loaded, from the option, or clicked
+    // to); lblSemenMorph paints it and is never read back.
+    QString m_morphTitle;
+    // Save and Save && Hold are offered (lit); the buttons only show it.
+    bool m_savesOffered = false;
+    void showMorphTitle(const QString& title);
+    // The chart label's caption as painted (the hospital whose chart number
+    // is shown): the question before a save names it from here.
+    QString m_chartCaption;
     // The hospital whose lists are offered: shown for the sample or chosen.
     QString m_hospitalShown;
     EditRecord* m_demo = nullptr;

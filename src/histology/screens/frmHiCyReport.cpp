@@ -7,7 +7,6 @@
 #include "frame/core/Settings.h"
 #include "frame/widgets/basBoxes.h"
 #include "histology/CasePrint.h"
-#include "histology/ReportView.h"
 #include "frame/widgets/ControlUtils.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -124,11 +123,14 @@ void frmHiCyReport::Load_Report(const QString& Dept, const QString& sampleID, co
 {
     trap(frmhicyreport::kModule, QStringLiteral("Load_Report"), [&] {
         SampleID = sampleID;
+        m_year = year;
+        m_view = ReportView();
         lblYear->setText(year);
         m_copiesRead = GetOptionSetting(QStringLiteral("HistologyCopies"), QString());
         m_dept = Dept.trimmed().compare(QLatin1String("C"), Qt::CaseInsensitive) == 0 ? CaseDept::Cytology
                                                                                        : CaseDept::Histology;
-        const ReportView v = LoadReportView(m_dept, sampleID.trimmed().toLongLong(), year, UserMemberOf);
+        m_view = LoadReportView(m_dept, sampleID.trimmed().toLongLong(), year, UserMemberOf);
+        const ReportView& v = m_view;
         lblValid->hide();
         lblNotValid->hide();
         lblValDate->hide();
@@ -180,7 +182,8 @@ void frmHiCyReport::cmdPrint_RightClick()
 void frmHiCyReport::cmdPrint_Click()
 {
     trap(frmhicyreport::kModule, QStringLiteral("cmdPrint_Click"), [&] {
-        if (!cmdPrint->isEnabled())
+        // Only a report whose text is shown is reprinted from here.
+        if (!m_view.shown)
             return;
         const std::optional<int> copies = CopiesFromText(txtNoCopies->text());
         if (!copies) {
@@ -192,8 +195,8 @@ void frmHiCyReport::cmdPrint_Click()
         if (!stored.isEmpty() && stored != QLatin1String("Automatic Selection"))
             m_printer = stored;
         try {
-            QueueReportReprint(m_dept, SampleID.trimmed().toLongLong(), lblYear->text(), lblClinician->text(),
-                               lblGp->text(), m_printer, *copies, m_copiesRead);
+            QueueReportReprint(m_dept, SampleID.trimmed().toLongLong(), m_year, m_view.Clinician, m_view.GP,
+                               m_printer, *copies, m_copiesRead);
             m_copiesRead = QString::number(*copies);
         } catch (const db::ChangedElsewhere& e) {
             iMsg(ChangedElsewhereText(QStringLiteral("number of copies"), {}, e.columns()), vbExclamation);

@@ -4,6 +4,7 @@
 #include "frame/widgets/Printers.h"
 #include "frame/widgets/Screen.h"
 #include "histology/CaseNumbers.h"
+#include "histology/ReportView.h"
 
 class QLabel;
 class QLineEdit;
@@ -28,13 +29,13 @@ public:
     QString PrintToPrinter() const override { return m_printer; }
     void setPrintToPrinter(const QString& p) override { m_printer = p; }
 
-    // Filled by the caller.
+    // Filled by the caller, for show only.
     QLabel* lblSampleID;
     QLabel* lblChart;
     QLabel* lblName;
     QLabel* lblDob;
     QLabel* lblYear;
-    // Filled here.
+    // Filled here from the report as loaded; never read back.
     QLabel* lblClinician;
     QLabel* lblGp;
     QLabel* lblAddress;
@@ -61,6 +62,10 @@ private:
     QString m_printer;
     QString m_copiesRead; // the option HistologyCopies as read: the copies are kept only over it
     CaseDept m_dept = CaseDept::Histology;
+    // The case year and the report as loaded: a reprint is queued from these
+    // (its clinician and GP as read), never from the labels that show them.
+    QString m_year;
+    ReportView m_view;
 };
 
 } // namespace qv

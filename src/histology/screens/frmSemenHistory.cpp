@@ -51,6 +51,12 @@ void frmSemenHistory::Form_Activate()
     FillG();
 }
 
+void frmSemenHistory::setName(const QString& name)
+{
+    m_name = name;
+    lblName->setText(name);
+}
+
 void frmSemenHistory::FillG()
 {
     grdHistory->setRows(2);
@@ -58,11 +64,11 @@ void frmSemenHistory::FillG()
         grdHistory->setTextMatrix(1, c, QString());
     trap(frmsemenhistory::kModule, QStringLiteral("FillG"), [&] {
         QString first;
-        const QList<SemenHistoryRow> rows = SemenHistory(lblName->text(), &first);
+        const QList<SemenHistoryRow> rows = SemenHistory(m_name, &first);
         if (rows.isEmpty())
             return;
-        if (lblName->text().trimmed().isEmpty())
-            lblName->setText(first);
+        if (m_name.trimmed().isEmpty())
+            setName(first);
         grdHistory->setRows(int(rows.size()) + 1);
         for (int i = 0; i < rows.size(); ++i) {
             const SemenHistoryRow& h = rows[i];

@@ -15,14 +15,21 @@ public:
     explicit frmSemenHistory(QWidget* parent = nullptr);
 
     void FillG();
+    // The patient name searched for, as the opener holds it; lblName shows it
+    // and is never read back.
+    void setName(const QString& name);
+    QString name() const { return m_name; }
 
-    QLabel* lblName; // set by the caller: the name searched for
+    QLabel* lblName;
     QLabel* lblChart;
     FlexGrid* grdHistory;
     QPushButton* bCancel;
 
 protected:
     void Form_Activate() override;
+
+private:
+    QString m_name;
 };
 
 } // namespace qv

@@ -289,7 +289,7 @@ void FluidsSection::clear()
         c->setChecked(false);
     txtInHouseSID->clear();
     for (QLabel* l : {lblPneuAT, lblLegionellaAT, lblBATResult})
-        l->clear();
+        showAnswer(l, QString());
     txtBATComments->clear();
     for (QCheckBox* c : chkFungal)
         c->setChecked(false);
@@ -340,12 +340,12 @@ bool FluidsSection::load()
         cmbFluidLeishmans->setEditText(stored.value(QStringLiteral("FluidLeishmans")));
         cmbFluidWetPrep->setEditText(stored.value(QStringLiteral("FluidWetPrep")));
         cmbFluidCrystals->setEditText(stored.value(QStringLiteral("FluidCrystals")));
-        lblPneuAT->setText(stored.value(QStringLiteral("PneumococcalAT")));
-        lblLegionellaAT->setText(stored.value(QStringLiteral("LegionellaAT")));
+        showAnswer(lblPneuAT, stored.value(QStringLiteral("PneumococcalAT")));
+        showAnswer(lblLegionellaAT, stored.value(QStringLiteral("LegionellaAT")));
         const QString fungal = stored.value(QStringLiteral("FungalElements"));
         chkFungal[0]->setChecked(fungal == QLatin1String("Seen"));
         chkFungal[1]->setChecked(fungal == QLatin1String("Not Seen"));
-        lblBATResult->setText(stored.value(QStringLiteral("BATScreen")));
+        showAnswer(lblBATResult, stored.value(QStringLiteral("BATScreen")));
         txtBATComments->setText(stored.value(QStringLiteral("BATScreenComment")));
         m_stored = stored;
     });
@@ -364,12 +364,12 @@ QList<QPair<QString, QString>> FluidsSection::shownResults() const
     }
     for (int i = 0; i < 12; ++i)
         results.append({QStringLiteral("CSFHaem%1").arg(i), txtHaem[size_t(i)]->text()});
-    results.append({QStringLiteral("PneumococcalAT"), lblPneuAT->text()});
-    results.append({QStringLiteral("LegionellaAT"), lblLegionellaAT->text()});
+    results.append({QStringLiteral("PneumococcalAT"), m_answers.value(lblPneuAT)});
+    results.append({QStringLiteral("LegionellaAT"), m_answers.value(lblLegionellaAT)});
     results.append({QStringLiteral("FungalElements"), chkFungal[0]->isChecked()   ? QStringLiteral("Seen")
                                                       : chkFungal[1]->isChecked() ? QStringLiteral("Not Seen")
                                                                                   : QString()});
-    results.append({QStringLiteral("BATScreen"), lblBATResult->text()});
+    results.append({QStringLiteral("BATScreen"), m_answers.value(lblBATResult)});
     results.append({QStringLiteral("BATScreenComment"), txtBATComments->text()});
     results.append({QStringLiteral("FluidAppearance0"), cmbFluidAppearance[0]->currentText()});
     results.append({QStringLiteral("FluidAppearance1"), cmbFluidAppearance[1]->currentText()});
@@ -459,15 +459,21 @@ void FluidsSection::fillNames()
     f.FillNameValidPrinted(QChar('C'));
 }
 
+void FluidsSection::showAnswer(QLabel* l, const QString& text)
+{
+    m_answers.insert(l, text);
+    l->setText(text);
+}
+
 void FluidsSection::lblPneuAT_Click(QLabel* label)
 {
-    label->setText(NextAntigen(label->text()));
+    showAnswer(label, NextAntigen(m_answers.value(label)));
     edited();
 }
 
 void FluidsSection::lblBATResult_Click()
 {
-    lblBATResult->setText(NextBATResult(lblBATResult->text()));
+    showAnswer(lblBATResult, NextBATResult(m_answers.value(lblBATResult)));
     edited();
 }
 

@@ -62,6 +62,10 @@ public:
     QLineEdit* txtBATComments = nullptr;
 
 private:
+    // The antigen and BAT answers as loaded or clicked to, by label (the
+    // labels paint them and are never read back).
+    QHash<const QLabel*, QString> m_answers;
+    void showAnswer(QLabel* l, const QString& text);
     // The stored chemistry value each result box shows in its short form
     // ("0.12345" as "0.123"): an untouched box is saved as stored.
     std::array<QString, 8> m_chemistryShownFrom{};

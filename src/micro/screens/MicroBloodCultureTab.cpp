@@ -245,7 +245,7 @@ private:
         f.GetSampleIDWithOffset();
         return {f.txtSampleID->text(), f.txtName->text(), f.txtChart->text(), f.txtAandE->text(),
                 f.cmbClinician->currentText(), f.txtDoB->text(), f.txtAge->text(), f.txtSex->text(),
-                f.cmbWard->currentText(), f.cmbGP->currentText(), f.lblABsInUse->text()};
+                f.cmbWard->currentText(), f.cmbGP->currentText(), f.currentAntibioticsLine()};
     }
 
     void openCulture()

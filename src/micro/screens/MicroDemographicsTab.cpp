@@ -454,10 +454,7 @@ void frmEditMicrobiologyNew::LoadDemographics()
             txtSiteDetails->setText(site->SiteDetails);
             lstABsInUse->addItems(site->antibiotics);
         }
-        QString abs;
-        for (int i = 0; i < lstABsInUse->count(); ++i)
-            abs += lstABsInUse->item(i)->text() + QStringLiteral(" ");
-        lblABsInUse->setText(abs);
+        lblABsInUse->setText(currentAntibioticsLine());
         MicroDemographicsTabFile::setComboText(cmbSiteSearch, cmbSite->currentText());
 
         const auto stored = LoadMicroDemographics(SampleIDWithOffset);
@@ -1248,15 +1245,13 @@ void frmEditMicrobiologyNew::cmdABsInUse_Click()
     setDemographicButtons(true);
 }
 
-namespace MicroDemographicsTabFile {
-void showCurrentABs(QListWidget* list, QLabel* label)
+QString frmEditMicrobiologyNew::currentAntibioticsLine() const
 {
     QString line;
-    for (int i = 0; i < list->count(); ++i)
-        line += list->item(i)->text() + QStringLiteral(" ");
-    label->setText(line);
+    for (int i = 0; i < lstABsInUse->count(); ++i)
+        line += lstABsInUse->item(i)->text() + QStringLiteral(" ");
+    return line;
 }
-} // namespace MicroDemographicsTabFile
 
 void frmEditMicrobiologyNew::cmbABsInUse_Click()
 {
@@ -1270,7 +1265,7 @@ void frmEditMicrobiologyNew::cmbABsInUse_Click()
         lstABsInUse->addItem(name);
     cmbABsInUse->setVisible(false);
     lstABsInUse->setVisible(true);
-    MicroDemographicsTabFile::showCurrentABs(lstABsInUse, lblABsInUse);
+    lblABsInUse->setText(currentAntibioticsLine());
 }
 
 void frmEditMicrobiologyNew::lstABsInUse_Click(int row)
@@ -1278,7 +1273,7 @@ void frmEditMicrobiologyNew::lstABsInUse_Click(int row)
     if (row < 0 || row >= lstABsInUse->count())
         return;
     delete lstABsInUse->takeItem(row);
-    MicroDemographicsTabFile::showCurrentABs(lstABsInUse, lblABsInUse);
+    lblABsInUse->setText(currentAntibioticsLine());
     setDemographicButtons(true);
 }
 

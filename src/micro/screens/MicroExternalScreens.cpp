@@ -168,6 +168,7 @@ void frmEditMicroExternals::Form_Activate()
     if (m_activated)
         return;
     m_activated = true;
+    m_handedFor = StoredMicroNumber(txtSampleID->text());
     LoadSample();
     LoadExt();
 }
@@ -218,6 +219,7 @@ bool frmEditMicroExternals::saveShown() const
 
 void frmEditMicroExternals::setSampleDate(const QDate& date)
 {
+    m_handedDate = date;
     m_sampleDate = date;
     lblSampleDate->setText(Format(date, QStringLiteral("dd/mm/yyyy")));
 }
@@ -233,13 +235,15 @@ void frmEditMicroExternals::LoadSample()
 
 void frmEditMicroExternals::LoadDemographics()
 {
-    for (QLabel* l : {lblName, lblDoB, lblChart, lblSex})
+    for (QLabel* l : {lblName, lblDoB, lblChart, lblSex, lblSampleDate})
         l->clear();
     m_sex.clear();
+    m_sampleDate = QDate();
     if (txtSampleID->text().trimmed().isEmpty())
         return;
+    const qint64 stored = StoredMicroNumber(txtSampleID->text());
     trap(MicroExternalScreensFile::kModule, QStringLiteral("LoadDemographics"), [&] {
-        const std::optional<ReferredPatient> p = LoadReferredPatient(StoredMicroNumber(txtSampleID->text()));
+        const std::optional<ReferredPatient> p = LoadReferredPatient(stored);
         if (!p)
             return;
         lblName->setText(p->name);
@@ -247,7 +251,14 @@ void frmEditMicroExternals::LoadDemographics()
         lblChart->setText(p->chart);
         m_sex = p->sex;
         lblSex->setText(p->sex);
+        m_sampleDate = p->sampleDate;
     });
+    // A sample stepped to carries its own date, never the one the screen was
+    // opened with; the sample opened on keeps the opener's date while none
+    // is stored for it.
+    if (!m_sampleDate.isValid() && stored != 0 && stored == m_handedFor)
+        m_sampleDate = m_handedDate;
+    lblSampleDate->setText(Format(m_sampleDate, QStringLiteral("dd/mm/yyyy")));
 }
 
 void frmEditMicroExternals::LoadExternals()

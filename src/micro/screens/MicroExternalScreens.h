@@ -38,8 +38,11 @@ public:
 
     QString PrintToPrinter;
     QString Department;
-    // The sample's date as the opener holds it; lblSampleDate shows it and is
-    // never read back. Tests ordered from here carry it.
+    // The date of the sample opened on, as the opener holds it: it stands
+    // until the load and serves that sample while it has no stored date.
+    // Each sample loaded (opened on or stepped to) otherwise takes its own
+    // stored date; lblSampleDate shows it and is never read back. Tests
+    // ordered from here carry it.
     void setSampleDate(const QDate& date);
 
     QLineEdit* txtSampleID;
@@ -102,9 +105,13 @@ private:
     bool m_referralResults = false; // the referral link holds results of the sample
     // The sample on show, as its number stood in the box at the load ("" none).
     QString m_shown;
-    // The patient's sex as loaded ("" none), and the date the opener gave.
+    // The patient's sex and the sample's date as loaded ("" / invalid: none).
     QString m_sex;
     QDate m_sampleDate;
+    // The date the opener gave, and the stored number of the sample it gave
+    // it for (the one in the box at the first load; 0 until then).
+    QDate m_handedDate;
+    qint64 m_handedFor = 0;
     // Puts the number on show back in the box over one typed and not yet
     // taken; 0 when none is on show.
     qint64 shownStored();

@@ -367,6 +367,9 @@ public:
     void cmdABsInUse_Click();
     void cmbABsInUse_Click();
     void lstABsInUse_Click(int row);
+    // The current antibiotics as one line ("A B "), from the list entered;
+    // lblABsInUse shows it and is never read back.
+    QString currentAntibioticsLine() const;
     void chkPenicillin_Click();
     void appendDemographicComment(const QString& text);
     // The text typed into a picker taken into its box, as a choice from the

@@ -289,7 +289,7 @@ void EditAllBio::storeSettings()
 
 bool EditAllBio::fastingSample() const
 {
-    return detailsLoaded() ? saysFasting(lRandom) : f.fasting();
+    return detailsLoaded() ? fastingShown() : f.fasting();
 }
 
 QList<PrintSelectionRow> EditAllBio::printSelection() const
@@ -333,9 +333,10 @@ void EditAllBio::load()
         const bool firstLoad = !detailsLoaded();
         loadDetails();
         Frame2->setEnabled(true);
-        lRandom->setEnabled(true);
+        setFastingOpen(true);
         f.txtBioComment->setReadOnly(false);
         lblAss->hide();
+        m_associated = 0;
         clearRecords();
         lBDate->clear();
         ldelta->clear();
@@ -406,7 +407,7 @@ void EditAllBio::showPatientResults(const BIEResults& results)
 {
     const QString sampleText = QString::number(sample());
     const FastingRanges fastings = FastingRanges::Load();
-    const bool fasting = saysFasting(lRandom);
+    const bool fasting = fastingShown();
     const bool sex = sexKnown();
     bool typeShown = false;
     if (results.Count() > 0)
@@ -464,7 +465,7 @@ void EditAllBio::showPatientResults(const BIEResults& results)
     setLockAsRead(locked);
     if (locked) {
         Frame2->setEnabled(false);
-        lRandom->setEnabled(false);
+        setFastingOpen(false);
         f.txtBioComment->setReadOnly(true);
         setSaveEnabled(false);
     }
@@ -729,11 +730,18 @@ void EditAllBio::grdOutstanding_Click()
 void EditAllBio::lblAss_Click()
 {
     trap(editallbio::kModule, QStringLiteral("lblAss_Click"), [&] {
-        // "Associated Glucose 124": the neighbouring sample named last.
-        const QString text = lblAss->text().trimmed();
-        f.txtSampleID->setText(text.mid(text.lastIndexOf(QLatin1Char(' ')) + 1));
+        if (m_associated <= 0)
+            return;
+        f.txtSampleID->setText(QString::number(m_associated));
         f.txtSampleID_LostFocus();
     });
+}
+
+void EditAllBio::showAssociated(const AssociatedSample& link)
+{
+    m_associated = link.sample;
+    lblAss->setText(link.caption);
+    lblAss->show();
 }
 
 void EditAllBio::lblViewSplit_Click()
@@ -769,9 +777,9 @@ void EditAllBio::bViewBioRepeat_Click()
 void EditAllBio::lRandom_Click()
 {
     trap(editallbio::kModule, QStringLiteral("lRandom_Click"), [&] {
-        if (!lRandom->isEnabled())
+        if (!fastingOpen())
             return;
-        setFastingCaption(lRandom, lRandom->text() == QLatin1String("Random Sample"));
+        showFasting(!fastingShown());
         reload();
         setSaveEnabled(true);
     });
@@ -898,7 +906,7 @@ void EditAllBio::bValidateBio_Click()
             f.tellSaved(tab(), n, true);
             FillMRU(f.cMRU);
             Frame2->setEnabled(false);
-            lRandom->setEnabled(false);
+            setFastingOpen(false);
             f.txtBioComment->setReadOnly(true);
             if (BioValFore())
                 next = n + 1;

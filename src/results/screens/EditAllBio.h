@@ -3,6 +3,7 @@
 // their ranges, flags, delta lines and print marks; the add row; the specimen
 // condition, the fasting label and the comment; save, validation and its
 // withdrawal; outstanding requests, the split view, duplicate removal.
+#include "results/CalculatedResults.h"
 #include "results/screens/EditAllChemistry.h"
 
 class QCheckBox;
@@ -49,6 +50,9 @@ public:
     void grdOutstanding_Click();
     void lblViewSplit_Click();
     void lblAss_Click();
+    // Shows the link to the neighbouring sample of the same patient; a click
+    // loads that sample, as kept here, never as read back from the caption.
+    void showAssociated(const AssociatedSample& link);
     void bremoveduplicates_Click();
     void bViewBioRepeat_Click();
     void lRandom_Click();
@@ -95,6 +99,7 @@ protected:
     void addButtonClick() override { bAddBio_Click(); }
 
 private:
+    qint64 m_associated = 0; // the sample the associated-glucose link leads to (0 none)
     void buildPage();
     void connectHandlers();
     void showControlRun(const BIEResults& results);

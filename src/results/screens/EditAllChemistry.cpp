@@ -195,8 +195,8 @@ void ChemistryTab::makeRecords(const QString& what, const std::array<QCheckBox*,
     m_fastingLabel = fastingLabel;
     if (fastingLabel)
         m_details->bindCustom(
-            fastingLabel->objectName(), [fastingLabel] { return saysFasting(fastingLabel) ? QStringLiteral("1") : QStringLiteral("0"); },
-            [fastingLabel](const QString& s) { setFastingCaption(fastingLabel, s == QLatin1String("1")); }, QString(),
+            fastingLabel->objectName(), [this] { return m_fastingShown ? QStringLiteral("1") : QStringLiteral("0"); },
+            [this](const QString& s) { showFasting(s == QLatin1String("1")); }, QString(),
             BoxRule::flag(), QStringLiteral("Fasting"));
     // The tab's comment box: changed when it differs from the text at load
     // and from the stored comment (the screen's own saves store the comment
@@ -359,7 +359,7 @@ void ChemistryTab::loadDetails()
             if (!b.column.isEmpty())
                 b.paint(stored ? b.rule.show((*stored)[b.column].value()) : QStringLiteral("0"));
         if (m_fastingLabel)
-            setFastingCaption(m_fastingLabel, fasting);
+            showFasting(fasting);
     };
     // The record counts as read even without a condition row: the tab's
     // lock, kept with it, holds either way.
@@ -426,7 +426,7 @@ db::RowEdit ChemistryTab::sampleRowEdit() const
     e.key = {{QStringLiteral("SampleID"), n}};
     e.existed = st.row.existed;
     if (fastingChanged())
-        e.set(QStringLiteral("Fasting"), st.row.fasting, saysFasting(m_fastingLabel) ? 1 : 0);
+        e.set(QStringLiteral("Fasting"), st.row.fasting, m_fastingShown ? 1 : 0);
     if (f.dtSampleDate->date() != st.date || f.tSampleTime->text() != st.time)
         e.set(QStringLiteral("SampleDate"), st.row.sampleDate,
               editallchemistry::sampleMoment(f.dtSampleDate->date(), f.tSampleTime->text()));
@@ -911,14 +911,18 @@ QLabel* ChemistryTab::makeFastingLabel(const QString& name)
     return l;
 }
 
-bool ChemistryTab::saysFasting(const QLabel* l)
+void ChemistryTab::showFasting(bool fasting)
 {
-    return l->text() == QLatin1String("Fasting Sample");
+    m_fastingShown = fasting;
+    if (m_fastingLabel)
+        m_fastingLabel->setText(fasting ? QStringLiteral("Fasting Sample") : QStringLiteral("Random Sample"));
 }
 
-void ChemistryTab::setFastingCaption(QLabel* l, bool fasting)
+void ChemistryTab::setFastingOpen(bool open)
 {
-    l->setText(fasting ? QStringLiteral("Fasting Sample") : QStringLiteral("Random Sample"));
+    m_fastingOpen = open;
+    if (m_fastingLabel)
+        m_fastingLabel->setEnabled(open);
 }
 
 // ------------------------------------------------------------------ comment boxes

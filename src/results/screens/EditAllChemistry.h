@@ -196,8 +196,13 @@ protected:
 
     // The random-or-fasting label: "Random Sample" or "Fasting Sample".
     static QLabel* makeFastingLabel(const QString& name);
-    static bool saysFasting(const QLabel* l);
-    static void setFastingCaption(QLabel* l, bool fasting);
+    // The sample marked fasting on this tab, as loaded or as the label was
+    // clicked to; the label paints it and is never read back.
+    bool fastingShown() const { return m_fastingShown; }
+    void showFasting(bool fasting);
+    // The label takes clicks (it is closed while the tab's results are validated).
+    bool fastingOpen() const { return m_fastingOpen; }
+    void setFastingOpen(bool open);
 
     // Comment box keys: keyDown sees F2/F3 (returns true to swallow);
     // typing passes the free-text filter while filterOn() says so; typed edits
@@ -293,6 +298,8 @@ protected:
     EditRecord* m_details = nullptr;
     EditRecord* m_addRow = nullptr;
     QLabel* m_fastingLabel = nullptr;
+    bool m_fastingShown = false;
+    bool m_fastingOpen = true;
     bool m_detailsLoaded = false;
     // While readAgainKeepingTyped reads the details.
     bool m_typedOverAsRead = false;

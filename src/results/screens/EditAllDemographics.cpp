@@ -585,7 +585,8 @@ void frmEditAll::setChartLabel(const QString& caption, bool foreign)
 {
     m_chartForeign = foreign;
     if (!caption.isEmpty())
-        lblChartNumber->setText(caption);
+        m_chartCaption = caption;
+    lblChartNumber->setText(m_chartCaption);
     lblChartNumber->setStyleSheet(foreign ? QStringLiteral("background-color: red; color: yellow") : QString());
 }
 
@@ -939,7 +940,7 @@ void frmEditAll::cmdSaveInc_Click()
                        cmbWard->currentText(), cmbGP->currentText()))
             return;
         if (!txtChart->text().trimmed().isEmpty() && m_chartForeign
-            && iMsg(QStringLiteral("Confirm this Patient has\n") + lblChartNumber->text(), vbYesNo + vbQuestion,
+            && iMsg(QStringLiteral("Confirm this Patient has\n") + m_chartCaption, vbYesNo + vbQuestion,
                     QStringLiteral("Quorvane"), WarningColour, 12)
                    == vbNo)
             return;
@@ -1105,7 +1106,7 @@ void frmEditAll::lblUrgent_Click()
 void frmEditAll::lblChartNumber_Click()
 {
     trap(editalldemographics::kModule, QStringLiteral("lblChartNumber_Click"), [&] {
-        setChartLabel(QString(), !lblChartNumber->text().contains(HospName[0]));
+        setChartLabel(QString(), !m_chartCaption.contains(HospName[0]));
         // Validated details are the patient as checked: nobody is looked up over them.
         if (!m_demoValid && !txtChart->text().trimmed().isEmpty()) {
             LoadPatientFromChart(*this, true);

@@ -402,11 +402,11 @@ void EditAllHaem::connectHandlers()
     }
     onClick(lblMalaria, [this] {
         trap(editallhaem::kModule, QStringLiteral("lblMalaria_Click"),
-             [&] { setLabelAnswer(lblMalaria, NextAnswerOnClick(AnswerBox::MalariaOrSickle, lblMalaria->text())); });
+             [&] { setLabelAnswer(lblMalaria, NextAnswerOnClick(AnswerBox::MalariaOrSickle, m_malaria)); });
     });
     onClick(lblSickledex, [this] {
         trap(editallhaem::kModule, QStringLiteral("lblSickledex_Click"), [&] {
-            setLabelAnswer(lblSickledex, NextAnswerOnClick(AnswerBox::MalariaOrSickle, lblSickledex->text()));
+            setLabelAnswer(lblSickledex, NextAnswerOnClick(AnswerBox::MalariaOrSickle, m_sickledex));
         });
     });
     onLostFocus(tESR, [this] { tESR_LostFocus(); });
@@ -546,6 +546,7 @@ void EditAllHaem::sexChanged()
 
 void EditAllHaem::setPanelsEnabled(bool on)
 {
+    m_panelsOpen = on;
     for (QGroupBox* p : {Panel3D4, Panel3D5, Panel3D6, Panel3D7})
         p->setEnabled(on);
 }
@@ -578,8 +579,7 @@ void EditAllHaem::ClearHaematologyResults()
         m_loading = true;
         ClearRbcGrid();
         ClearHaemDiffGrid();
-        lWIC->clear();
-        lWOC->clear();
+        showWhiteChannels(QString(), QString());
         for (QLineEdit* b : {tWBC, tPlt, tMPV}) {
             b->clear();
             paintBox(b, editallhaem::kWhite, kBlack);
@@ -603,8 +603,8 @@ void EditAllHaem::ClearHaematologyResults()
         cFilm->setChecked(false);
         tRa->clear();
         tASOt->clear();
-        lblMalaria->clear();
-        lblSickledex->clear();
+        showAnswer(lblMalaria, QString());
+        showAnswer(lblSickledex, QString());
         for (QLabel* l : ipflag)
             l->hide();
         m_loading = was;
@@ -669,18 +669,24 @@ void EditAllHaem::ClearHgb()
             b->clear();
             paintBox(b, editallhaem::kWhite, textColour1());
         }
-        lWIC->clear();
-        lWOC->clear();
+        showWhiteChannels(QString(), QString());
         markChanged(true);
     });
+}
+
+void EditAllHaem::showWhiteChannels(const QString& wic, const QString& woc)
+{
+    m_wic = wic;
+    m_woc = woc;
+    lWIC->setText(wic);
+    lWOC->setText(woc);
 }
 
 void EditAllHaem::bClearDiff_Click()
 {
     trap(editallhaem::kModule, QStringLiteral("bClearDiff_Click"), [&] {
         f.resetInactivity();
-        lWIC->clear();
-        lWOC->clear();
+        showWhiteChannels(QString(), QString());
         txtMPXI->clear();
         txtLI->clear();
         grdH->hide();
@@ -810,8 +816,7 @@ void EditAllHaem::LoadHaematology()
         lblHaemValid->show();
         txtEsr1->clear();
         txtEsr1->hide();
-        lWIC->clear();
-        lWOC->clear();
+        showWhiteChannels(QString(), QString());
         lblRepeats->hide();
         m_grdHTwips = 2000;
         grdH->setFixedHeight(px(m_grdHTwips));
@@ -885,19 +890,21 @@ void EditAllHaem::LoadHaematology()
             // 9. Run time and white-count channels.
             lHDate->setText(r.runDateTime.isValid() ? Format(r.runDateTime, QStringLiteral("dd/MM/yyyy hh:mm:ss"))
                                                     : QString());
+            QString wic = m_wic, woc = m_woc;
             if (!r.text(QStringLiteral("WIC")).trimmed().isEmpty()) {
-                lWIC->setText(r.text(QStringLiteral("WIC")).trimmed());
-                lWOC->setText(r.text(QStringLiteral("WOC")).trimmed());
+                wic = r.text(QStringLiteral("WIC")).trimmed();
+                woc = r.text(QStringLiteral("WOC")).trimmed();
                 Label1_17->setText(QStringLiteral("WIC"));
                 Label1_18->setText(QStringLiteral("WOC"));
             } else {
                 Label1_17->setText(QStringLiteral("WCBC"));
                 Label1_18->setText(QStringLiteral("WCPC"));
             }
-            if (lWIC->text().isEmpty())
-                lWIC->setText(r.text(QStringLiteral("wb")).trimmed());
-            if (lWOC->text().isEmpty())
-                lWOC->setText(r.text(QStringLiteral("wp")).trimmed());
+            if (wic.isEmpty())
+                wic = r.text(QStringLiteral("wb")).trimmed();
+            if (woc.isEmpty())
+                woc = r.text(QStringLiteral("wp")).trimmed();
+            showWhiteChannels(wic, woc);
 
             // 10, 11. The red cells.
             cFilm->setChecked(r.flag(QStringLiteral("cFilm")));
@@ -997,8 +1004,8 @@ void EditAllHaem::LoadHaematology()
                 cASot->setChecked(r.flag(QStringLiteral("cASOT")));
             chkMalaria->setChecked(r.flag(QStringLiteral("cMalaria")));
             chkSickledex->setChecked(r.flag(QStringLiteral("cSickledex")));
-            lblMalaria->setText(r.text(QStringLiteral("Malaria")).trimmed());
-            lblSickledex->setText(r.text(QStringLiteral("Sickledex")).trimmed());
+            showAnswer(lblMalaria, r.text(QStringLiteral("Malaria")).trimmed());
+            showAnswer(lblSickledex, r.text(QStringLiteral("Sickledex")).trimmed());
             // The dose is shown on the coagulation tab, which holds it: as read here.
             if (EditAllCoag* coag = coagTab())
                 coag->takeDoseRead(std::optional<QVariant>(r.stored[QStringLiteral("Warfarin")].value()));
@@ -1162,13 +1169,19 @@ void EditAllHaem::answerKey(QLineEdit* b, AnswerBox kind)
     });
 }
 
+void EditAllHaem::showAnswer(QLabel* l, const QString& text)
+{
+    answerOf(l) = text;
+    l->setText(text);
+}
+
 void EditAllHaem::setLabelAnswer(QLabel* l, const QString& text)
 {
-    if (!l->parentWidget()->isEnabled())
+    if (!m_panelsOpen)
         return;
-    if (l->text() == text)
+    if (answerOf(l) == text)
         return;
-    l->setText(text);
+    showAnswer(l, text);
     QCheckBox* t = l == lblMalaria ? chkMalaria : chkSickledex;
     t->setChecked(!text.trimmed().isEmpty());
     markChanged(false);
@@ -1216,8 +1229,8 @@ void EditAllHaem::chkBad_MouseUp()
                 gRbc->setTextMatrix(2, 2, QString());
                 for (QLineEdit* b : {tESR, tRetA, tRetP, tMonospot, tRa, tASOt})
                     b->clear();
-                lblMalaria->clear();
-                lblSickledex->clear();
+                showAnswer(lblMalaria, QString());
+                showAnswer(lblSickledex, QString());
                 chkMalaria->setChecked(false);
                 chkSickledex->setChecked(false);
             }

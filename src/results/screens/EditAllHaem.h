@@ -157,6 +157,17 @@ public:
     void doseWritten();
 
 private:
+    // The two analyser white-count values on show (lWIC, lWOC paint them);
+    // a save empties a stored channel the tab no longer shows.
+    QString m_wic, m_woc;
+    void showWhiteChannels(const QString& wic, const QString& woc);
+    // The malaria and sickledex answers as loaded or clicked to (lblMalaria
+    // and lblSickledex paint them), and whether the result panels take
+    // entries (closed while the result is validated).
+    QString m_malaria, m_sickledex;
+    bool m_panelsOpen = true;
+    QString& answerOf(const QLabel* l) { return l == lblMalaria ? m_malaria : m_sickledex; }
+    void showAnswer(QLabel* l, const QString& text);
     void buildPage();
     void connectHandlers();
     void markChanged(bool validateToo, bool commentToo = false);

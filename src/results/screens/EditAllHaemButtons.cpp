@@ -190,7 +190,8 @@ void EditAllHaem::bindRecord()
         m_results->bind(b.box, QLatin1String(b.column), result(QLatin1String(b.column)), QLatin1String(b.label));
     for (const auto& [l, column] : {std::pair<QLabel*, const char*>{lblMalaria, "Malaria"}, {lblSickledex, "Sickledex"}})
         m_results->bindCustom(
-            l->objectName(), [l = l] { return l->text(); }, [l = l](const QString& t) { l->setText(t); },
+            l->objectName(), [this, l = l] { return answerOf(l); },
+            [this, l = l](const QString& t) { showAnswer(l, t); },
             QLatin1String(column), result(QLatin1String(column)), QLatin1String(column));
     // The warfarin dose is not this record's: the coagulation tab, where its
     // box stands, holds it (shown by this tab's load, saved by that tab).
@@ -319,8 +320,8 @@ bool EditAllHaem::SaveHaematology(bool valid, bool withdraw, bool withComments)
             values.append(m_results->loaded(c));
         s.loaded = db::Row(names, values);
     }
-    s.clearWp = lWOC->text().isEmpty();
-    s.clearWb = lWIC->text().isEmpty();
+    s.clearWp = m_woc.isEmpty();
+    s.clearWb = m_wic.isEmpty();
     s.chart = f.txtChart->text();
     s.condition = txtCondition->text().trimmed();
     s.conditionLoaded = m_results->stateAtLoad(txtCondition);
@@ -526,7 +527,7 @@ void EditAllHaem::bFilm_Click()
         auto& s = Screen::instance<frmDifferentials>();
         s.LoadDiff = bFilm->property("blue").toBool();
         s.SampleID = QString::number(f.sampleID());
-        s.lWBC->setText(tWBC->text());
+        s.setWBC(tWBC->text());
         s.HaemValidated = isValidated();
         s.onSaved = [this] {
             bFilm->setStyleSheet(QStringLiteral("background-color: blue; color: white"));
@@ -564,7 +565,7 @@ void EditAllHaem::bViewHaemRepeat_Click()
                 return;
         auto& s = Screen::instance<frmViewHaemRep>();
         s.EditForm = &f;
-        s.lSampleID->setText(QString::number(f.sampleID()));
+        s.setSample(f.sampleID());
         s.lname->setText(f.txtName->text());
         s.showModal();
         LoadHaematology();

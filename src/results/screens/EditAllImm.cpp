@@ -401,7 +401,7 @@ void EditAllImm::load()
         if (immunology())
             cmdGetBio->show();
         Frame12->setEnabled(true);
-        lImmRan->setEnabled(true);
+        setFastingOpen(true);
         QPlainTextEdit* comment = f.txtImmComment[size_t(m_index)];
         if (immunology())
             comment->setReadOnly(false);
@@ -466,7 +466,7 @@ void EditAllImm::load()
                 if (r.Valid != 0) {
                     // A validated result fixes the specimen condition and the fasting state.
                     Frame12->setEnabled(false);
-                    lImmRan->setEnabled(false);
+                    setFastingOpen(false);
                 }
                 const int row = addRecordRow(r, cells, rp->Result);
                 paintRow(gImm, row, v.colour, 0, immunology() ? editallimm::col::ImmComment : editallimm::col::EndComment);
@@ -772,9 +772,9 @@ void EditAllImm::cmdGetBio_Click()
 void EditAllImm::lImmRan_Click()
 {
     trap(editallimm::kModule, QStringLiteral("lImmRan_Click"), [&] {
-        if (!lImmRan->isEnabled())
+        if (!fastingOpen())
             return;
-        setFastingCaption(lImmRan, lImmRan->text() == QLatin1String("Random Sample"));
+        showFasting(!fastingShown());
         reload();
         setSaveEnabled(true);
     });
@@ -851,7 +851,7 @@ void EditAllImm::SaveTab(bool validate, bool withdraw, bool withComments)
     s.withdraw = withdraw;
     s.lockedAsRead = lockAsRead();
     s.condition = conditionOf(conditionBoxes);
-    s.fasting = detailsLoaded() ? saysFasting(lImmRan) : f.fasting();
+    s.fasting = detailsLoaded() ? fastingShown() : f.fasting();
     s.routine = f.cRooH[0]->isChecked();
     s.runDate = f.dtRunDate->date();
     s.sampleDate = f.dtSampleDate->date();
@@ -912,7 +912,7 @@ void EditAllImm::bValidateImm_Click()
             f.tellSaved(tab(), n, true);
             FillMRU(f.cMRU);
             Frame12->setEnabled(false);
-            lImmRan->setEnabled(false);
+            setFastingOpen(false);
             if (!immunology())
                 next = n + 1;
         } else if (passwordAgain(QStringLiteral("Unvalidate ! Enter Password"))) {

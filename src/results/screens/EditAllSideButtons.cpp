@@ -139,7 +139,9 @@ void frmEditAll::bOrderTests_Click()
 BarcodeLabelFields frmEditAll::barcodeLabelFields() const
 {
     BarcodeLabelFields l;
-    l.lblDepartment = ssTabAll->tabText(currentTab());
+    // The department by its name: the tab's caption gains arrows once the
+    // sample holds results there, and the label printer is set per name.
+    l.lblDepartment = PlainTabCaption(currentTab());
     l.lblSampleID = QString::number(sampleID());
     l.lblPatName = txtName->text().trimmed();
     const TypedTime t = ReadTimeBox(tSampleTime->displayText());

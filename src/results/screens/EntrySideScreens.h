@@ -20,7 +20,7 @@ namespace qv {
 
 // The fields of the barcode label screen.
 struct BarcodeLabelFields {
-    QString lblDepartment; // the tab's caption as shown ("<<Biochemistry>>")
+    QString lblDepartment; // the current tab's department ("Biochemistry"), never its marked caption
     QString lblSampleID;
     QString lblPatName;
     QString lblSampledate; // "dd/MM/yyyy HH:mm:ss"

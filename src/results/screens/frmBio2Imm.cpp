@@ -201,7 +201,7 @@ bool isCode(const QString& a, const QString& b)
 
 EgfrPatient egfrPatient(frmEditAll& f)
 {
-    return {f.txtDoB->text(), f.lSex->text(), f.dtSampleDate->date()};
+    return {f.txtDoB->text(), f.txtSex->text(), f.dtSampleDate->date()};
 }
 
 // The add row's eGFR: worked out from the creatinine on the biochemistry grid.
@@ -271,11 +271,9 @@ bool calculatedOnLoad(frmEditAll& f, const QString& dept, BIEResults& results)
     if (dept.compare(QLatin1String("Bio"), Qt::CaseInsensitive) != 0)
         return false;
     if (DOASSGLUCOSE()) {
-        const QString caption = CheckAssGlucose(&results, sample, f.txtName->text());
-        if (EditAllBio* bio = bioTab(f); bio && !caption.isEmpty()) {
-            bio->lblAss->setText(caption);
-            bio->lblAss->show();
-        }
+        const AssociatedSample link = CheckAssGlucose(&results, sample, f.txtName->text());
+        if (EditAllBio* bio = bioTab(f); bio && link.sample > 0)
+            bio->showAssociated(link);
     }
     CheckCalcPSA(&results, sample);
     const bool egfr = CheckEGFR(&results, sample, egfrPatient(f));

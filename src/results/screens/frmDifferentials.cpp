@@ -59,7 +59,7 @@ frmDifferentials::frmDifferentials(QWidget* parent) : Screen(parent)
         QLineEdit* count = tCount[size_t(i)];
         QLineEdit* absolute = tCount[size_t(i + DiffRows)];
         connect(count, &QLineEdit::textEdited, this,
-                [this, absolute](const QString& t) { absolute->setText(DiffAbsolute(t, lWBC->text())); });
+                [this, absolute](const QString& t) { absolute->setText(DiffAbsolute(t, m_wbc)); });
         QLineEdit* key = tKey[size_t(i)];
         connect(key, &QLineEdit::textChanged, this, [key](const QString& t) {
             if (t != t.toUpper())
@@ -162,6 +162,12 @@ void frmDifferentials::LoadDefaultDiffTitles()
     });
 }
 
+void frmDifferentials::setWBC(const QString& wbc)
+{
+    m_wbc = wbc;
+    lWBC->setText(wbc);
+}
+
 void frmDifferentials::Form_Load()
 {
     trap(frmdifferentials::kModule, QStringLiteral("Form_Load"), [&] {
@@ -178,7 +184,7 @@ void frmDifferentials::Form_Load()
                     DiffTable rows = d->rows;
                     for (DiffRow& r : rows) {
                         const bool counted = !r.cell.trimmed().isEmpty() && !r.count.trimmed().isEmpty();
-                        r.absolute = counted ? DiffAbsolute(r.count, lWBC->text()) : QString();
+                        r.absolute = counted ? DiffAbsolute(r.count, m_wbc) : QString();
                     }
                     showTable(rows);
                 }
@@ -207,7 +213,7 @@ bool frmDifferentials::Form_KeyPress(const QString& text)
             return;
         taken = true;
         m_counter.rows = readTable();
-        if (m_counter.press(text, lWBC->text()) == DiffCounter::Press::Full) {
+        if (m_counter.press(text, m_wbc) == DiffCounter::Press::Full) {
             Beep();
             return;
         }
@@ -244,7 +250,7 @@ void frmDifferentials::bSave_Click()
             return;
         // A failed save keeps the counts typed and the screen open.
         if (!writeOrTell(frmdifferentials::kModule, QStringLiteral("bSave_Click"), bSave->text(), [&] {
-                SaveDifferential(n, t, lWBC->text(), cPrint->isChecked(), oSaveSettings->isChecked(), UserCode);
+                SaveDifferential(n, t, m_wbc, cPrint->isChecked(), oSaveSettings->isChecked(), UserCode);
             }))
             return;
         m_stored = t;

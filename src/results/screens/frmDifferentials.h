@@ -4,8 +4,8 @@
 // never reaches a box); the screen beeps at 100 cells and then takes no more.
 // "Change keys or wording" lets the keys through to the boxes. Save stores the
 // count for the sample (and, ticked, the keys and names for the laboratory).
-// The opener sets SampleID, LoadDiff, HaemValidated and lWBC, runs Form_Load()
-// and shows the screen modally.
+// The opener sets SampleID, LoadDiff, HaemValidated and the white count
+// (setWBC), runs Form_Load() and shows the screen modally.
 #include "frame/widgets/Screen.h"
 #include "results/Differentials.h"
 #include <QString>
@@ -33,6 +33,9 @@ public:
     // Runs after a save (the entry screen's "Film" button turns blue).
     std::function<void()> onSaved;
 
+    // The white count on the haematology tab: the absolutes are worked out
+    // from it and the save stores it. lWBC shows it and is never read back.
+    void setWBC(const QString& wbc);
     void Form_Load();
     void LoadDefaultDiffTitles();
     // A key typed on the screen; true when it was taken (not passed to a box).
@@ -61,6 +64,7 @@ protected:
     void Form_Unload() override;
 
 private:
+    QString m_wbc;
     DiffTable readTable() const;
     void showTable(const DiffTable& t);
 

@@ -167,7 +167,7 @@ void frmEditAll::buildScreen()
     // Patient details.
     Frame1 = named(new QGroupBox(QStringLiteral("Patient Details")), QStringLiteral("Frame1"));
     auto* pg = new QGridLayout(Frame1);
-    lblChartNumber = named(new QLabel(QStringLiteral("Pellbrook Chart #")), QStringLiteral("lblChartNumber"));
+    lblChartNumber = named(new QLabel(m_chartCaption), QStringLiteral("lblChartNumber"));
     lblChartNumber->setToolTip(QStringLiteral("Click to change Location"));
     lblChartNumber->setAutoFillBackground(true);
     txtChart = named(new QLineEdit, QStringLiteral("txtChart"));

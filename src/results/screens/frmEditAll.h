@@ -475,6 +475,9 @@ private:
     bool m_demoValid = false;
     bool m_fasting = false;
     bool m_chartForeign = false;
+    // The chart label's caption as last painted (the hospital whose chart
+    // number is shown): a click and the save's question read it here.
+    QString m_chartCaption = QStringLiteral("Pellbrook Chart #");
     // The details' save is offered (its buttons lit, as they are until the
     // first sample is read): validating saves them first.
     bool m_demoSaveOffered = true;

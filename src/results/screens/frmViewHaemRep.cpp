@@ -81,9 +81,15 @@ frmViewHaemRep::frmViewHaemRep(QWidget* parent) : Screen(parent)
     connect(bcancel, &QPushButton::clicked, this, [this] { unload(); });
 }
 
+void frmViewHaemRep::setSample(qint64 sample)
+{
+    m_sample = sample;
+    lSampleID->setText(QString::number(sample));
+}
+
 qint64 frmViewHaemRep::sample() const
 {
-    return qint64(Val(lSampleID->text().trimmed()));
+    return m_sample;
 }
 
 void frmViewHaemRep::Form_Activate()
@@ -232,7 +238,7 @@ bool frmViewHaemRep::runsSaved(const QString& procedure, const QString& caption,
 {
     // A swap, move or delete that fails for another reason is told too: it must not look done.
     return changeOrTell(frmviewhaemrep::kModule, procedure, caption, QStringLiteral("haematology results"),
-                      lSampleID->text().trimmed(), write, [this] {
+                      QString::number(sample()), write, [this] {
                           showChoice(false);
                           FillG();
                       });

@@ -26,6 +26,9 @@ public:
 
     // The entry screen that opened the viewer.
     QWidget* EditForm = nullptr;
+    // The sample whose runs are shown, swapped, moved and deleted, as the
+    // opener holds it; lSampleID shows it and is never read back.
+    void setSample(qint64 sample);
 
     void FillG();
     void g_Click(int row, int col);
@@ -60,6 +63,7 @@ private:
     const HaemRun* currentRun() const;
     HaemCarry carry() const;
 
+    qint64 m_sample = 0;
     QList<HaemRepeatColumn> m_columns;
     QList<HaemRun> m_runs;
     int m_selected = -1;

@@ -115,6 +115,11 @@ private slots:
         f->lblDisp_Click();
         QCOMPARE(f->lblDisp->text(), QStringLiteral("C"));
         QVERIFY(f->ssTab1->isTabVisible(3));
+        // The department is the screen's, never read back from the letter
+        // showing it: the cases stay cytology ones.
+        f->lblDisp->setText(QStringLiteral("H"));
+        QCOMPARE(f->mode(), qv::CaseDept::Cytology);
+        QCOMPARE(f->storedNumber(), f->storedNumber(qv::CaseDept::Cytology));
     }
 
     void newCaseAndForeignHospital()

@@ -138,6 +138,7 @@ private slots:
         f->txtMorphology->setText("4");
         f->lblSemenMorph_Click(); // "% Normal Forms", kept as the option
         QCOMPARE(f->lblSemenMorph->text(), qv::NormalFormsTitle);
+        f->lblSemenMorph->setText(qv::AbnormalFormsTitle); // the label only shows the title
         f->cmdSave->click();
         QCOMPARE(scalar("SELECT COUNT(*) FROM SemenResults WHERE SampleID = ?", 41 + tst_editsemen::Offset), 1);
         QCOMPARE(db::scalar(0, "SELECT Volume FROM SemenResults WHERE SampleID = ?", {41 + tst_editsemen::Offset}).toString(),

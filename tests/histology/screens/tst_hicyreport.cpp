@@ -128,12 +128,18 @@ private slots:
         QCOMPARE(f->txtReport->toPlainText(), QString());
     }
 
-    // The letter follows the department asked for, whatever the number.
+    // The letter follows the department asked for, whatever the number; the
+    // year, clinician and GP are the report's as loaded, whatever the labels
+    // showing them say by then.
     void reprint()
     {
         logOn(QStringLiteral("Managers"));
         addCytology(30000005, true);
         auto f = tst_hicyreport::open(QStringLiteral("C"), 30000005);
+        QCOMPARE(f->lblGp->text(), QStringLiteral("Dr Green"));
+        f->lblYear->setText(QStringLiteral("1999"));
+        f->lblClinician->setText(QStringLiteral("Dr Elsewhere"));
+        f->lblGp->clear();
         f->txtNoCopies->setText(QStringLiteral("2"));
         f->cmdPrint->click();
         f->cmdPrint->click();

@@ -129,12 +129,17 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT Ward FROM PrintPending").toString(), QStringLiteral("Ward A"));
     }
 
+    // The history lists every analysis of the name handed over, never of what
+    // the name label shows, newest first, refilled at each activation.
     void historyScreen()
     {
         tst_semenscreens::sample(5, "Sean O'Brien", QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
         tst_semenscreens::sample(6, "Sean O'Brien", QDateTime(QDate(2026, 3, 3), QTime(9, 0)));
+        tst_semenscreens::sample(8, "Other Patient", QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
         qv::frmSemenHistory h;
-        h.lblName->setText("Sean O'Brien");
+        h.setName("Sean O'Brien");
+        QCOMPARE(h.lblName->text(), QStringLiteral("Sean O'Brien"));
+        h.lblName->setText("Other Patient"); // the label only shows the name
         h.show();
         h.activate();
         QCOMPARE(h.grdHistory->textMatrix(0, 5), QStringLiteral("Motile Progressive"));

@@ -140,6 +140,9 @@ private slots:
         s.lblPneuAT_Click(s.lblPneuAT);
         QCOMPARE(s.lblPneuAT->text(), QStringLiteral("Negative"));
         QVERIFY(f->cmdSaveMicro->isEnabled());
+        // The answers clicked to are saved, whatever their labels show by then.
+        s.lblBATResult->setText(QStringLiteral("Weak"));
+        s.lblPneuAT->clear();
 
         s.txtHaem[4]->clear();
         s.cmbZN->setEditText(QString());

@@ -312,6 +312,58 @@ private slots:
         QVERIFY(seen[0].SampleTime.isEmpty());
     }
 
+    // Each sample the arrows step to carries its own stored date, on show and
+    // in the tests ordered; the opener's date serves only the sample opened on
+    // while that has none stored.
+    void steppingTakesEachSamplesOwnDate_data()
+    {
+        QTest::addColumn<QDate>("opened");  // stored date of the sample opened on
+        QTest::addColumn<QDate>("next");    // stored date of the sample stepped to
+        QTest::addColumn<QString>("shown"); // date on show and ordered after the step
+        QTest::addColumn<QString>("back");  // ... after stepping back again
+        QTest::newRow("the next sample's stored date")
+            << QDate(2024, 5, 20) << QDate(2024, 6, 2) << "02/06/2024" << "20/05/2024";
+        QTest::newRow("a next sample without a date carries none")
+            << QDate(2024, 5, 20) << QDate() << "" << "20/05/2024";
+        QTest::newRow("the sample opened on without a date keeps the opener's")
+            << QDate() << QDate(2024, 6, 2) << "02/06/2024" << "21/05/2024";
+    }
+    void steppingTakesEachSamplesOwnDate()
+    {
+        QFETCH(QDate, opened);
+        QFETCH(QDate, next);
+        QFETCH(QString, shown);
+        QFETCH(QString, back);
+        const auto sample = [](qint64 typed, const QDate& date) {
+            db::Values v{{QStringLiteral("SampleID"), 10000000LL + typed},
+                         {QStringLiteral("PatName"), QStringLiteral("Mary Walsh")}};
+            if (date.isValid())
+                v.append({QStringLiteral("SampleDate"), QDateTime(date, QTime(9, 15))});
+            db::insert(qvtest::conn(), QStringLiteral("Demographics"), v);
+        };
+        sample(6, opened);
+        sample(7, next);
+        QList<qv::MicroReferredOrder> seen;
+        qv::frmEditMicroExternals::addToTests = [&](const qv::MicroReferredOrder& o) { seen << o; };
+        const auto restore = qScopeGuard([] { qv::frmEditMicroExternals::addToTests = nullptr; });
+        qv::frmEditMicroExternals f;
+        f.setSampleDate(QDate(2024, 5, 21)); // the date on the entry screen
+        open(f, QStringLiteral("6"));
+        f.udSampleID_up->click();
+        QCOMPARE(f.txtSampleID->text(), QStringLiteral("7"));
+        QCOMPARE(f.lblSampleDate->text(), shown);
+        f.cmdOrderTests_Click();
+        f.ShowSaveButton(false);
+        f.udSampleID_down->click();
+        QCOMPARE(f.lblSampleDate->text(), back);
+        f.cmdOrderTests_Click();
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen[0].SampleID, QStringLiteral("10000007"));
+        QCOMPARE(seen[0].SampleDate, shown);
+        QCOMPARE(seen[1].SampleID, QStringLiteral("10000006"));
+        QCOMPARE(seen[1].SampleDate, back);
+    }
+
     // With two tests marked, Delete handles the first; No keeps it.
     void deleteFirstMarked()
     {

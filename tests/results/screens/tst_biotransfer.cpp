@@ -105,6 +105,7 @@ private slots:
         QLabel* link = tst_biotransfer::bioTab(*f).lblAss;
         QVERIFY(link->isVisible());
         QCOMPARE(link->text(), QStringLiteral("Associated Glucose 101"));
+        link->setText(QStringLiteral("Associated Glucose 999")); // the caption only shows the link
         QTest::mouseClick(link, Qt::LeftButton);
         QCOMPARE(f->shownSample(), 101);
         QCOMPARE(f->txtSampleID->text(), QStringLiteral("101"));

@@ -1743,7 +1743,8 @@ private slots:
     }
 
     // The fasting label reloads the tab with the fasting ranges and reaches
-    // the sample's row at the next save.
+    // the sample's row at the next save, as clicked, whatever its caption
+    // says by then.
     void fastingLabel()
     {
         qv::BIOCODEFORGLUCOSE.setAll(QStringLiteral("GLU"));
@@ -1765,6 +1766,7 @@ private slots:
         QCOMPARE(t.gBio->textMatrix(tst_chemtabs::rowOf(t.gBio, QStringLiteral("GLUs")), 3), QStringLiteral("3.5 - 6.0 (fasting)"));
         QCOMPARE(t.gBio->textMatrix(tst_chemtabs::rowOf(t.gBio, QStringLiteral("GLUs")), 4), QStringLiteral("H"));
         QVERIFY(t.cmdSaveBio->isEnabled());
+        t.lRandom->setText(QStringLiteral("Random Sample"));
         QTest::mouseClick(t.cmdSaveBio, Qt::LeftButton);
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT Fasting FROM Demographics WHERE SampleID = 100")).toInt(), 1);
         QVERIFY(f->fasting());

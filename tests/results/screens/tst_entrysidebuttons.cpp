@@ -241,8 +241,10 @@ private slots:
         QCOMPARE(asked, QStringList{"Demographics/100"});
     }
 
-    // The barcode label: the tab's caption as shown, the sample's time, the age
-    // without its unit, the sex letter and the birth date as yyyyMMdd.
+    // The barcode label: the tab's department by its name (whatever arrows its
+    // caption shows, so the same label printer serves it with or without
+    // results), the sample's time, the age without its unit, the sex letter
+    // and the birth date as yyyyMMdd.
     void barcodeLabel()
     {
         std::optional<qv::BarcodeLabelFields> label;
@@ -253,7 +255,8 @@ private slots:
         QVERIFY(f->cmdPatientNotePad[1]->isVisibleTo(f.get()));
         f->cmdPatientNotePad[1]->click();
         QVERIFY(label);
-        QCOMPARE(label->lblDepartment, QStringLiteral(">>Biochemistry<<")); // as the loaded tab shows it
+        QCOMPARE(f->ssTabAll->tabText(qv::TabBiochemistry), QStringLiteral(">>Biochemistry<<"));
+        QCOMPARE(label->lblDepartment, QStringLiteral("Biochemistry"));
         QCOMPARE(label->lblSampleID, QStringLiteral("100"));
         QCOMPARE(label->lblPatName, QStringLiteral("Side Patient"));
         QVERIFY(label->lblSampledate.endsWith(QStringLiteral(" 08:30:00")));

@@ -44,7 +44,7 @@ namespace tst_haemsidescreens {
 void openCounter(qv::frmDifferentials& d, const QString& wbc = QStringLiteral("8.2"))
 {
     d.SampleID = QStringLiteral("12");
-    d.lWBC->setText(wbc);
+    d.setWBC(wbc);
     d.Form_Load();
     d.show();
 }
@@ -226,6 +226,7 @@ private slots:
         {
             qv::frmDifferentials first;
             tst_haemsidescreens::openCounter(first, QStringLiteral("4.9"));
+            first.lWBC->setText(QStringLiteral("9.9")); // the label only shows the white count
             keys(first, "NLMEBU");
             first.oEnter[1]->click();
             for (int i : {0, 1}) {
@@ -239,7 +240,7 @@ private slots:
         qv::frmDifferentials again;
         again.SampleID = QStringLiteral("12");
         again.LoadDiff = true;
-        again.lWBC->setText(wbc);
+        again.setWBC(wbc);
         again.Form_Load();
         QCOMPARE(again.tCount[qv::DiffRows]->text(), shown);
         again.bSave->click();
@@ -289,6 +290,8 @@ private slots:
         QVERIFY(shown.tCount[0]->isReadOnly());
     }
 
+    // The viewer lists the runs of the sample handed over, whatever its
+    // sample label shows.
     void repeatsViewer()
     {
         tst_haemsidescreens::listColumn("RunDateTime", "Run", 1);
@@ -301,7 +304,9 @@ private slots:
         db::insert(qvtest::conn(), "HaemRepeats", {{"SampleID", 5}, {"RunDateTime", tst_haemsidescreens::kRepeat.addSecs(600)}, {"WBC", "7.3"}});
         db::insert(qvtest::conn(), "HaemFlagsRep", {{"SampleID", 5}, {"Flags", "AS "}, {"DateTime", tst_haemsidescreens::kRepeat.addSecs(29)}});
         qv::frmViewHaemRep v;
-        v.lSampleID->setText(QStringLiteral("5"));
+        v.setSample(5);
+        QCOMPARE(v.lSampleID->text(), QStringLiteral("5"));
+        v.lSampleID->setText(QStringLiteral("6")); // the label only shows the sample
         v.show();
         v.activate();
         QCOMPARE(v.g->rows(), 6);
@@ -347,7 +352,7 @@ private slots:
         db::insert(qvtest::conn(), "HaemResults", {{"SampleID", 5}, {"RunDateTime", tst_haemsidescreens::kRun}, {"WBC", "5.1"}});
         db::insert(qvtest::conn(), "HaemRepeats", {{"SampleID", 5}, {"RunDateTime", tst_haemsidescreens::kRepeat}, {"WBC", "6.2"}});
         qv::frmViewHaemRep v;
-        v.lSampleID->setText(QStringLiteral("5"));
+        v.setSample(5);
         v.show();
         v.activate();
         v.g->clickCell(4, 1);
@@ -379,7 +384,7 @@ private slots:
         if (!meanwhile)
             db::exec(0, "UPDATE HaemResults SET Valid = 1");
         qv::frmViewHaemRep v;
-        v.lSampleID->setText(QStringLiteral("5"));
+        v.setSample(5);
         v.show();
         v.activate();
         v.g->clickCell(4, 1);

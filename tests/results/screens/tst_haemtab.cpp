@@ -207,6 +207,7 @@ private slots:
     void ticksAndAnswers()
     {
         addSample(40, "GREEN TOM", "M");
+        tst_haemtab::haemRow(40, {{"Malaria", "Seen"}});
         auto f = openScreen();
         loadHaem(*f, 40);
         auto& h = haem(*f);
@@ -252,13 +253,14 @@ private slots:
         QCOMPARE(h.tRa->text(), QStringLiteral("Positive"));
         QVERIFY(h.cRA->isChecked());
         // Malaria: a stored word that is no answer stays.
-        h.lblMalaria->setText(QStringLiteral("Seen"));
+        QCOMPARE(h.lblMalaria->text(), QStringLiteral("Seen"));
         clickAt(h.lblMalaria);
         QCOMPARE(h.lblMalaria->text(), QStringLiteral("Seen"));
-        h.lblMalaria->clear();
-        clickAt(h.lblMalaria);
-        QCOMPARE(h.lblMalaria->text(), QStringLiteral("Positive"));
-        QVERIFY(h.chkMalaria->isChecked());
+        // A click steps on from the answer held, whatever the label shows.
+        h.lblSickledex->setText(QStringLiteral("Seen"));
+        clickAt(h.lblSickledex);
+        QCOMPARE(h.lblSickledex->text(), QStringLiteral("Positive"));
+        QVERIFY(h.chkSickledex->isChecked());
     }
 
     void hgbLabelAndComment()
@@ -1199,24 +1201,28 @@ private slots:
 
     // A save writes only the columns it changes: the white-count channels
     // and the resend marks of a row not yet sent stay as they were (no
-    // empty text or 0 over NULL); a channel the tab cleared is emptied, and
-    // a row sent is marked to be sent again.
+    // empty text or 0 over NULL); a channel the tab cleared is emptied (never
+    // one whose label alone was emptied), and a row sent is marked to be sent
+    // again.
     void saveLeavesUntouchedColumns_data()
     {
         QTest::addColumn<QString>("stored");  // SET clause of the row as the analyser left it
         QTest::addColumn<bool>("clearDiff");  // Clear Diff clicked (the channels cleared)
+        QTest::addColumn<bool>("labelsEmptied"); // the channels' labels emptied, the channels kept
         QTest::addColumn<QString>("wp");
         QTest::addColumn<QString>("wb");
         QTest::addColumn<QString>("healthLink"); // "" NULL
-        QTest::newRow("empty channels and a row not sent stay untouched") << "Hgb = '13'" << false << "<null>" << "<null>" << "<null>";
-        QTest::newRow("a row sent is marked to be sent again") << "HealthLink = 1" << false << "<null>" << "<null>" << "0";
-        QTest::newRow("channels shown stay") << "wp = '6.1', wb = '6.2'" << false << "6.1" << "6.2" << "<null>";
-        QTest::newRow("channels cleared on the tab are emptied") << "wp = '6.1', wb = '6.2'" << true << "" << "" << "<null>";
+        QTest::newRow("empty channels and a row not sent stay untouched") << "Hgb = '13'" << false << false << "<null>" << "<null>" << "<null>";
+        QTest::newRow("a row sent is marked to be sent again") << "HealthLink = 1" << false << false << "<null>" << "<null>" << "0";
+        QTest::newRow("channels shown stay") << "wp = '6.1', wb = '6.2'" << false << false << "6.1" << "6.2" << "<null>";
+        QTest::newRow("channels shown stay whatever their labels say") << "wp = '6.1', wb = '6.2'" << false << true << "6.1" << "6.2" << "<null>";
+        QTest::newRow("channels cleared on the tab are emptied") << "wp = '6.1', wb = '6.2'" << true << false << "" << "" << "<null>";
     }
     void saveLeavesUntouchedColumns()
     {
         QFETCH(QString, stored);
         QFETCH(bool, clearDiff);
+        QFETCH(bool, labelsEmptied);
         QFETCH(QString, wp);
         QFETCH(QString, wb);
         QFETCH(QString, healthLink);
@@ -1231,6 +1237,11 @@ private slots:
         QTest::keyClicks(h.tPlt, "250");
         if (clearDiff)
             h.bClearDiff->click();
+        if (labelsEmptied) {
+            QCOMPARE(h.lWOC->text(), QStringLiteral("6.1"));
+            h.lWIC->clear();
+            h.lWOC->clear();
+        }
         QVERIFY(h.cmdHSaveH_Click());
         const db::Row r = tst_haemtab::stored(91);
         auto text = [&](const char* c) { return r[c].isNull() ? QStringLiteral("<null>") : r[c].toString(); };
