@@ -57,6 +57,18 @@ qint64 count(const QString& sql, const db::Params& params = {})
     return db::scalar(0, sql, params).toLongLong();
 }
 
+// A histology case of 2026 for Ann Byrne with a draft report, its details
+// validated or open; gives back its stored number.
+qint64 storeDraftCase(int number, bool validated)
+{
+    const qint64 id = qv::StoredCaseNumber(number, "2026", qv::CaseDept::Histology);
+    db::exec(0, "INSERT INTO Demographics (SampleID, HYear, PatName, Ward, Sex, Hospital, histovalid) "
+                "VALUES (?, '2026', 'Ann Byrne', 'Ward A', 'F', 'Pellbrook', ?)",
+             {id, validated ? 1 : 0});
+    db::exec(0, "INSERT INTO HistoResults (SampleID, Hyear, historeport) VALUES (?, '2026', 'Draft')", {id});
+    return id;
+}
+
 void typePatient(frmEditHisto& f)
 {
     f.txtName->setFocus();
@@ -834,13 +846,8 @@ private slots:
     {
         QFETCH(bool, firstValidated);
         QFETCH(bool, secondValidated);
-        for (const auto& [number, validated] : {std::pair{44, firstValidated}, std::pair{45, secondValidated}}) {
-            const qint64 id = qv::StoredCaseNumber(number, "2026", qv::CaseDept::Histology);
-            db::exec(0, "INSERT INTO Demographics (SampleID, HYear, PatName, Ward, Sex, Hospital, histovalid) "
-                        "VALUES (?, '2026', 'Ann Byrne', 'Ward A', 'F', 'Pellbrook', ?)",
-                     {id, validated ? 1 : 0});
-            db::exec(0, "INSERT INTO HistoResults (SampleID, Hyear, historeport) VALUES (?, '2026', 'Draft')", {id});
-        }
+        for (const auto& [number, validated] : {std::pair{44, firstValidated}, std::pair{45, secondValidated}})
+            tst_edithisto::storeDraftCase(number, validated);
         logOn(QStringLiteral("Managers"));
         auto f = tst_edithisto::openScreen();
         f->ssTab1->setCurrentIndex(2);
@@ -869,11 +876,7 @@ private slots:
     void aCaseOpensReadingEachRowOnce()
     {
         QFETCH(bool, validated);
-        const qint64 id = qv::StoredCaseNumber(44, "2026", qv::CaseDept::Histology);
-        db::exec(0, "INSERT INTO Demographics (SampleID, HYear, PatName, Ward, Sex, Hospital, histovalid) "
-                    "VALUES (?, '2026', 'Ann Byrne', 'Ward A', 'F', 'Pellbrook', ?)",
-                 {id, validated ? 1 : 0});
-        db::exec(0, "INSERT INTO HistoResults (SampleID, Hyear, historeport) VALUES (?, '2026', 'Draft')", {id});
+        tst_edithisto::storeDraftCase(44, validated);
         logOn(QStringLiteral("Managers"));
         auto f = tst_edithisto::openScreen();
         f->ssTab1->setCurrentIndex(2);
