@@ -260,19 +260,11 @@ QVariant bindable(const Dialect& d, const QVariant& v)
 
 // ---- Field ----
 
-bool Field::isNull() const
-{
-    return !m_v.isValid() || m_v.isNull();
-}
-
-QString Field::toString() const
+QString Field::convertedText() const
 {
     if (isNull())
         return {};
-    const int type = m_v.typeId();
-    if (type == QMetaType::QString)
-        return *static_cast<const QString*>(m_v.constData());
-    switch (type) {
+    switch (m_v.typeId()) {
     case QMetaType::QDateTime:
         return timestampText(m_v.toDateTime());
     case QMetaType::QDate:
@@ -295,10 +287,8 @@ const qlonglong* storedLongLong(const QVariant& v)
 
 } // namespace sqlfile
 
-qint64 Field::toLongLong() const
+qint64 Field::convertedLongLong() const
 {
-    if (const qlonglong* n = sqlfile::storedLongLong(m_v))
-        return *n;
     if (isNull())
         return 0;
     switch (m_v.typeId()) {
@@ -317,11 +307,6 @@ qint64 Field::toLongLong() const
     default:
         return m_v.toLongLong();
     }
-}
-
-int Field::toInt() const
-{
-    return static_cast<int>(toLongLong());
 }
 
 double Field::toDouble() const
@@ -610,11 +595,9 @@ struct RowValues {
     static QList<Field>& of(Row& r) { return r.m_values; }
 };
 
-const Field& Row::operator[](int index) const
+void Row::noField(int index)
 {
-    if (index < 0 || index >= m_values.size())
-        throw qv::Error(QStringLiteral("No field at position %1.").arg(index));
-    return m_values[index];
+    throw qv::Error(QStringLiteral("No field at position %1.").arg(index));
 }
 
 bool Row::has(const QString& name) const
@@ -701,13 +684,20 @@ void forEach(Connection& c, const QString& sql, const Params& params, const std:
         QList<Field>& list = RowValues::of(row);
         if (list.isDetached()) {
             Field* values = list.data();
-            for (int i = 0; i < columns; ++i)
-                values[i] = Field(st.q().value(i));
+            for (int i = 0; i < columns; ++i) {
+                values[i].~Field();
+                try {
+                    new (values + i) Field(std::in_place, [&] { return st.q().value(i); });
+                } catch (...) {
+                    new (values + i) Field();
+                    throw;
+                }
+            }
         } else {
             QList<Field> fresh;
             fresh.reserve(columns);
             for (int i = 0; i < columns; ++i)
-                fresh.emplace_back(st.q().value(i));
+                fresh.emplace_back(std::in_place, [&] { return st.q().value(i); });
             list = std::move(fresh);
         }
         if (!fn(row))

@@ -47,13 +47,31 @@ class Field {
 public:
     Field() = default;
     explicit Field(QVariant v) : m_v(std::move(v)) {}
+    // The value `read` gives back, made where the field stands (a long read
+    // takes hundreds of thousands of values, each otherwise moved twice).
+    template <typename Read>
+    Field(std::in_place_t, Read&& read) : m_v(read())
+    {
+    }
     const QVariant& value() const { return m_v; }
-    bool isNull() const;
+    bool isNull() const { return !m_v.isValid() || m_v.isNull(); }
     bool isEmpty() const { return isNull() || toString().isEmpty(); }
-    QString toString() const;        // dates as yyyy-MM-dd HH:mm:ss, numbers in their shortest form
+    // Dates as yyyy-MM-dd HH:mm:ss, numbers in their shortest form. A text is
+    // handed over as read (a NULL the driver typed as text holds an empty one).
+    QString toString() const
+    {
+        if (m_v.typeId() == QMetaType::QString)
+            return *static_cast<const QString*>(m_v.constData());
+        return convertedText();
+    }
     QString trimmed() const { return toString().trimmed(); }
-    int toInt() const;
-    qint64 toLongLong() const;
+    int toInt() const { return static_cast<int>(toLongLong()); }
+    qint64 toLongLong() const
+    {
+        if (m_v.typeId() == QMetaType::LongLong) // a NULL typed so holds 0
+            return *static_cast<const qlonglong*>(m_v.constData());
+        return convertedLongLong();
+    }
     double toDouble() const;
     bool toBool() const;             // any non-zero number, "true" or "-1"
     QDateTime toDateTime() const;
@@ -65,6 +83,9 @@ public:
     operator QVariant() const { return m_v; }
 
 private:
+    QString convertedText() const;
+    qint64 convertedLongLong() const;
+
     QVariant m_v;
 };
 
@@ -77,7 +98,12 @@ public:
     Row(QStringList names, const QList<QVariant>& values);
     Row(QStringList names, QList<Field> values) : m_names(std::move(names)), m_values(std::move(values)) {}
     const Field& operator[](const QString& name) const;
-    const Field& operator[](int index) const;
+    const Field& operator[](int index) const
+    {
+        if (index < 0 || index >= m_values.size()) [[unlikely]]
+            noField(index);
+        return m_values[index];
+    }
     // A name written in the code ("SampleID"), compared without building a text.
     template <std::size_t N>
     const Field& operator[](const char (&name)[N]) const
@@ -92,6 +118,7 @@ public:
 private:
     friend struct RowValues;
     const Field& byName(QLatin1StringView name) const;
+    [[noreturn]] static void noField(int index);
 
     QStringList m_names;
     QList<Field> m_values;

@@ -113,22 +113,23 @@ QString dateText(const QDate& d, bool monthName)
 {
     if (!d.isValid())
         return {};
-    const int y = d.year();
+    int y = 0, m = 0, day = 0;
+    d.getDate(&y, &m, &day); // one reckoning from the day number, not one a part
     if (y < 1000 || y > 9999)
         return QLocale::c().toString(d, monthName ? QStringLiteral("dd MMM yyyy") : QStringLiteral("dd/MM/yyyy"));
     char buf[11];
     int n = 0;
-    buf[n++] = char('0' + d.day() / 10);
-    buf[n++] = char('0' + d.day() % 10);
+    buf[n++] = char('0' + day / 10);
+    buf[n++] = char('0' + day % 10);
     if (monthName) {
         buf[n++] = ' ';
         for (int k = 0; k < 3; ++k)
-            buf[n++] = MonthNames[(d.month() - 1) * 3 + k];
+            buf[n++] = MonthNames[(m - 1) * 3 + k];
         buf[n++] = ' ';
     } else {
         buf[n++] = '/';
-        buf[n++] = char('0' + d.month() / 10);
-        buf[n++] = char('0' + d.month() % 10);
+        buf[n++] = char('0' + m / 10);
+        buf[n++] = char('0' + m % 10);
         buf[n++] = '/';
     }
     for (int div : {1000, 100, 10, 1})
@@ -189,8 +190,7 @@ QString day(const db::Field& f) { return storedDay(f, true); }
 // birth and two times a sample.
 QDate dayOf(const db::Field& f)
 {
-    if (f.isNull())
-        return {};
+    // A NULL typed as a date or a text holds an invalid date or an empty text.
     const int type = f.value().typeId();
     if (type == QMetaType::QDate)
         return *static_cast<const QDate*>(f.value().constData());
@@ -210,6 +210,8 @@ QDate dayOf(const db::Field& f)
                 return QDate(parts[0], parts[1], parts[2]);
         }
     }
+    if (f.isNull())
+        return {};
     return f.toDateAndTime().first;
 }
 
@@ -1207,8 +1209,11 @@ int WholeYearsOfAge(const QDate& dob, const QDate& on)
 {
     if (!dob.isValid() || !on.isValid() || dob > on)
         return -1;
-    int years = on.year() - dob.year();
-    if (on.month() < dob.month() || (on.month() == dob.month() && on.day() < dob.day()))
+    int y0 = 0, m0 = 0, d0 = 0, y1 = 0, m1 = 0, d1 = 0;
+    dob.getDate(&y0, &m0, &d0);
+    on.getDate(&y1, &m1, &d1);
+    int years = y1 - y0;
+    if (m1 < m0 || (m1 == m0 && d1 < d0))
         --years;
     return years;
 }

@@ -232,11 +232,15 @@ QString& FlexGrid::textRef(int row, int col)
 // a grid costs no more than the cells' texts.
 void FlexGrid::changed()
 {
+    // A hidden grid, or one whose updates are held, is painted whole when it
+    // is shown or let go (a list filled while hidden changes row by row).
     if (m_repaintAsked)
         return;
-    if (viewport()->isVisible() && viewport()->updatesEnabled())
-        m_repaintAsked = true;
-    viewport()->update();
+    QWidget* const v = viewport();
+    if (!v->isVisible() || !v->updatesEnabled())
+        return;
+    m_repaintAsked = true;
+    v->update();
 }
 
 const FlexGrid::CellLook& FlexGrid::lookAt(const Row& r, int col)
