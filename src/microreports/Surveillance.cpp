@@ -26,6 +26,9 @@ namespace microreports {
 namespace surveillance {
 
 // The generic results of the General grid, by test name, and their columns.
+// The generic results' columns of the General lines, from this one on.
+constexpr int FirstGenericColumn = 37;
+
 const QList<std::pair<const char*, int>>& genericColumns()
 {
     static const QList<std::pair<const char*, int>> names = {
@@ -984,8 +987,10 @@ public:
         : m_read(read), m_q(q), m_offset(qint64(microOffset)), m_validatedOnly(q.result != SurveillanceResult::All),
           m_days(days), m_base(GeneralFixedColumns)
     {
-        for (const auto& [name, col] : genericColumns())
+        for (const auto& [name, col] : genericColumns()) {
+            Q_ASSERT(col >= FirstGenericColumn);
             m_genericColumn.insert(folded(QLatin1String(name)), col);
+        }
         m_out.lines.reserve(read.samples.size() + read.samples.size() / 2);
     }
 
@@ -1048,11 +1053,15 @@ public:
         base[29] = r[sc::UrineCrystals].toString();
         for (int k = 0; k < 7; ++k)
             base[30 + k] = firstField(r[sc::Rota + k]);
+        // Past the cells set for every sample only the generic results' own
+        // cells can hold a text.
+        qsizetype baseCells = FirstGenericColumn;
         if (const auto g = m_read.generics.constFind(id); g != m_read.generics.cend())
             for (const auto& [name, value] : g.value())
                 if (const int col = m_genericColumn.value(name, -1); col >= 0) {
                     base[col] = value;
                     m_genericSet.append(col);
+                    baseCells = std::max<qsizetype>(baseCells, col + 1);
                 }
         bool copy = false;
         switch (m_q.copy) {
@@ -1063,7 +1072,6 @@ public:
         }
 
         // A line keeps its cells up to the last that has a text.
-        qsizetype baseCells = m_base.size();
         while (baseCells > 0 && base[baseCells - 1].isEmpty())
             --baseCells;
         // The sample's last line takes the cells themselves rather than a copy.
@@ -1102,7 +1110,7 @@ public:
                 qsizetype results = 0;
                 for (qsizetype j = k; j < records.size() && (j == k || (!m_q.fluCovid && records[j].group == rec.group)); ++j)
                     results += records[j].code.isEmpty() ? 0 : 1;
-                line.antibiotics.reserve(results);
+                line.antibiotics.reserve(2 * results);
                 m_out.lines.append(std::move(line));
             }
             const QString code = rec.code.trimmed();
@@ -1118,7 +1126,10 @@ public:
                     }
                     spelt = m_codeOfSpelling.insert(code, known.value());
                 }
-                m_out.lines.last().antibiotics.append({spelt.value(), {rec.rsi.trimmed(), rec.result.trimmed()}});
+                // Both cells under the code's number until its column is known.
+                auto& cells = m_out.lines.last().antibiotics;
+                cells.append({2 * spelt.value(), rec.rsi.trimmed()});
+                cells.append({2 * spelt.value() + 1, rec.result.trimmed()});
             }
             m_previousSample = id;
             m_previousGroup = rec.group;
@@ -1143,7 +1154,7 @@ public:
             if (cells.isEmpty())
                 continue;
             for (auto& cell : cells)
-                cell.first = column[cell.first];
+                cell.first = column[cell.first / 2] + cell.first % 2;
             std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
             qsizetype kept = 0;
             for (qsizetype k = 0; k < cells.size(); ++k) {

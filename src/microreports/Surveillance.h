@@ -58,9 +58,10 @@ int GeneralColumnCount(int antibioticCodes);
 
 struct SurveillanceLine {
     QStringList cells; // columns 0 to GeneralFixedColumns - 1, up to the last with a text
-    // Each antibiotic cell pair: the first column of the code's pair and its
-    // (RSI, Result), in column order, one per column.
-    QList<std::pair<int, std::pair<QString, QString>>> antibiotics;
+    // The antibiotic cells, each with its column, in column order: a code's
+    // S/I/R in the first column of its pair, its result in the second (the
+    // cells the grid keeps beside the line's texts).
+    QList<std::pair<int, QString>> antibiotics;
     bool toGPClinician = false;
 };
 

@@ -35,9 +35,13 @@ QStringList antibiotics(const microreports::GeneralSearch& s, int line)
 {
     QStringList out;
     const auto& cells = s.lines[line].antibiotics;
-    for (const auto& [column, value] : cells) {
-        const int k = (column - microreports::GeneralFixedColumns) / 2;
-        out << s.antibioticCodes[k] + QLatin1Char('=') + value.first + QLatin1Char('/') + value.second;
+    for (qsizetype i = 0; i < cells.size(); i += 2) {
+        // Each code's two cells side by side: S/I/R, then the result.
+        const int column = cells[i].first;
+        QString pair = QStringLiteral("?");
+        if (i + 1 < cells.size() && cells[i + 1].first == column + 1 && (column - microreports::GeneralFixedColumns) % 2 == 0)
+            pair = cells[i].second + QLatin1Char('/') + cells[i + 1].second;
+        out << s.antibioticCodes[(column - microreports::GeneralFixedColumns) / 2] + QLatin1Char('=') + pair;
     }
     return out;
 }

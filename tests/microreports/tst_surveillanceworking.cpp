@@ -44,8 +44,12 @@ QStringList shownLines(const microreports::GeneralSearch& s)
     QStringList out{s.antibioticCodes.join(QLatin1Char(','))};
     for (const auto& line : s.lines) {
         QString text = line.cells.join(QLatin1Char('|'));
-        for (const auto& [col, value] : line.antibiotics)
-            text += QStringLiteral("#%1=%2/%3").arg(col).arg(value.first, value.second);
+        for (qsizetype i = 0; i + 1 < line.antibiotics.size(); i += 2)
+            text += QStringLiteral("#%1=%2/%3")
+                        .arg(line.antibiotics[i].first)
+                        .arg(line.antibiotics[i].second, line.antibiotics[i + 1].second);
+        if (line.antibiotics.size() % 2 != 0)
+            text += QStringLiteral("#odd");
         out << text + (line.toGPClinician ? QStringLiteral("#copied") : QString());
     }
     return out;

@@ -521,14 +521,8 @@ void frmMicroSurveillanceSearches::FillGeneralG()
         GPClinician->setRows(1 + copied);
         int r = 1, gr = 1;
         for (const auto& line : found.lines) {
-            // The line's antibiotic cells kept beside its texts, all in one go.
-            QList<std::pair<int, QString>> results;
-            results.reserve(2 * line.antibiotics.size());
-            for (const auto& [col, rsiAndResult] : line.antibiotics) {
-                results.append({col, rsiAndResult.first});
-                results.append({col + 1, rsiAndResult.second});
-            }
-            GeneralG->setRowTexts(r, line.cells, results);
+            // The line's antibiotic cells kept beside its texts, the line's own list.
+            GeneralG->setRowTexts(r, line.cells, line.antibiotics);
             if (line.toGPClinician)
                 GPClinician->setRowTexts(gr++, line.cells);
             ++r;
