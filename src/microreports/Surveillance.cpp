@@ -235,11 +235,21 @@ private:
 
 // The day texts of the grids, each written once per day and form: a year's
 // rows repeat a few hundred days, and each patient's date of birth on every
-// sample.
+// sample. The sample's number is written once for all its lines and rows.
 class DayTexts {
 public:
     QString day(const db::Field& f) { return text(f, true); }
     QString birthDate(const db::Field& f) { return text(f, false); }
+    // A laboratory number's text: a sample's General line and its working
+    // rows take the same one.
+    QString number(qint64 n)
+    {
+        if (m_numberText.isNull() || n != m_number) {
+            m_number = n;
+            m_numberText = QString::number(n);
+        }
+        return m_numberText;
+    }
 
 private:
     QString text(const db::Field& f, bool monthName)
@@ -296,6 +306,8 @@ private:
     QHash<qint64, QString> m_texts;
     std::array<Recent, 4> m_recent;
     unsigned m_next = 0;
+    qint64 m_number = 0;
+    QString m_numberText;
 };
 
 QString birthDate(const db::Field& f) { return storedDay(f, false); }
@@ -1022,7 +1034,7 @@ public:
         base[0] = m_days.day(r[sc::SampleDate]);
         base[1] = m_days.day(r[sc::Received]);
         base[2] = m_days.day(r[sc::HasD].isNull() ? r[sc::ValidatedA] : r[sc::ValidatedD]);
-        base[3] = QString::number(id - m_offset);
+        base[3] = m_days.number(id - m_offset);
         base[4] = r[sc::Chart].toString();
         base[5] = r[sc::Name].toString();
         base[6] = m_days.birthDate(r[sc::DoB]);
@@ -1478,12 +1490,12 @@ public:
     }
 
     // The sample whose isolates follow: -1 when its site is none of those chosen.
-    int siteOf(const QString& site) const { return m_siteIndex.value(folded(site), -1); }
+    int siteOf(const QString& site) { return m_siteIndex.value(foldedOnce(site), -1); }
 
     void add(int site, const QString& sex, int band, const QString& organismGroup)
     {
         const QString name = organismGroup.trimmed();
-        Group& g = m_groups[site][folded(name)];
+        Group& g = m_groups[site][foldedOnce(name)];
         if (g.name.isEmpty())
             g.name = name;
         if (band >= 0 && sex == QLatin1String("M"))
@@ -1525,9 +1537,19 @@ private:
         QString name; // as first met
         std::array<int, 5> male{}, female{};
     };
+    // The same few sites and groups on every isolate: each folded once.
+    const QString& foldedOnce(const QString& text)
+    {
+        auto it = m_folded.constFind(text);
+        if (it == m_folded.cend())
+            it = m_folded.insert(text, folded(text));
+        return *it;
+    }
+
     QStringList m_sites;
     QHash<QString, int> m_siteIndex;
     QList<QMap<QString, Group>> m_groups; // per site: folded group -> counts
+    QHash<QString, QString> m_folded;
 };
 
 int bandOf(const db::Field& dob, const db::Field& sampleDate)
@@ -1643,13 +1665,10 @@ constexpr int ResultLineCells = 27;
 template <typename Fields>
 QStringList sharedResultCells(const Fields& r, qint64 offset, DayTexts& days)
 {
-    QStringList c;
-    c.reserve(ResultLineCells);
-    for (int k = 0; k < ResultLineCells; ++k)
-        c << QString();
+    QStringList c(ResultLineCells);
     c[0] = days.day(r[1]);
     c[1] = days.day(r[2]);
-    c[3] = QString::number(r[0].toLongLong() - offset);
+    c[3] = days.number(r[0].toLongLong() - offset);
     c[4] = r[3].toString();
     c[5] = r[4].toString();
     c[6] = days.birthDate(r[5]);
