@@ -265,6 +265,20 @@ private:
         const QDate d = dayOf(f);
         if (!d.isValid())
             return {};
+        if (!monthName) {
+            // A year's samples bring tens of thousands of dates of birth over a
+            // century: each found at its place in a table of the century's days.
+            static const qint64 firstDay = QDate(1900, 1, 1).toJulianDay();
+            static const qint64 days = QDate(2050, 1, 1).toJulianDay() - firstDay;
+            if (const qint64 at = d.toJulianDay() - firstDay; at >= 0 && at < days) {
+                if (m_births.empty())
+                    m_births.resize(size_t(days));
+                QString& text = m_births[size_t(at)];
+                if (text.isNull())
+                    text = dateText(d, false);
+                return text;
+            }
+        }
         const qint64 key = d.toJulianDay() * 2 + (monthName ? 1 : 0);
         auto it = m_texts.constFind(key);
         if (it == m_texts.cend())
@@ -304,6 +318,7 @@ private:
         QString day, text;
     };
     QHash<qint64, QString> m_texts;
+    std::vector<QString> m_births;
     std::array<Recent, 4> m_recent;
     unsigned m_next = 0;
     qint64 m_number = 0;

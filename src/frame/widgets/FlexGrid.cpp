@@ -507,6 +507,14 @@ void FlexGrid::setRowData(int row, const QVariant& v)
     r.extra->data = v;
 }
 
+void FlexGrid::copyRowLooks(int row, int from)
+{
+    checkRow(row);
+    checkRow(from);
+    changed();
+    m_rows[row].extra = m_rows[from].extra;
+}
+
 // ------------------------------------------------------------- sizes
 
 int FlexGrid::colWidth(int col) const

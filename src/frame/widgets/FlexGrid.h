@@ -129,6 +129,10 @@ public:
     void setCellData(int row, int col, const QVariant& v);
     QVariant rowData(int row) const;
     void setRowData(int row, const QVariant& v);
+    // Row `row` takes the looks and meanings of row `from`'s cells and its
+    // data as they stand, shared until either row's are changed (many rows
+    // marked alike).
+    void copyRowLooks(int row, int from);
 
     // --- columns and rows
     int colWidth(int col) const;                  // twips

@@ -810,14 +810,18 @@ void frmMicroSurveillanceSearches::FillG()
         startProgress(int(rows.size()));
         g->setRows(1 + int(rows.size()));
         g3->setRows(1 + int(rows.size()));
+        int marked = -1; // the first row marked: the others share its mark
         for (int k = 0; k < rows.size(); ++k) {
             const microreports::WorkingRow& w = rows[k];
             // The rows of one isolate share its cells; each keeps its own apart.
             g->setRowTexts(k + 1, w.isolateCells, w.ownIsolateCells);
             g3->setRowTexts(k + 1, w.resultCells, w.ownResultCells);
-            if (w.hasComments) {
+            if (w.hasComments && marked >= 0) {
+                g->copyRowLooks(k + 1, marked);
+            } else if (w.hasComments) {
                 g->setCellBackColor(k + 1, CommentMarkColumn, DarkRed);
                 g->setCellData(k + 1, CommentMarkColumn, true);
+                marked = k + 1;
             }
             stepProgress();
         }

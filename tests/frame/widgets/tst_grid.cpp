@@ -520,6 +520,36 @@ private slots:
         g.resize(400, 100);
         g.grab().save(qvtest::artefactsDir() + "/grid.png");
     }
+
+    void copiedLooksAreEachRowsOwnOnceChanged()
+    {
+        FlexGrid g;
+        g.setFormatString("<A|<B|<C");
+        fill(g, {"1\t2\t3", "4\t5\t6", "7\t8\t9"});
+        g.setCellBackColor(1, 2, Qt::darkRed);
+        g.setCellData(1, 2, true);
+        g.setRowData(1, 7);
+        g.copyRowLooks(2, 1);
+        g.copyRowLooks(3, 1);
+        for (int row : {2, 3}) {
+            QCOMPARE(g.cellBackColor(row, 2), QColor(Qt::darkRed));
+            QVERIFY(g.cellData(row, 2).toBool());
+            QCOMPARE(g.rowData(row).toInt(), 7);
+            QCOMPARE(g.cellText(row, 0), QString::number(row * 3 - 2)); // the texts stay the row's own
+        }
+        // A change to one row leaves the rows it shared its looks with as they were.
+        g.setCellBackColor(2, 2, Qt::yellow);
+        g.setCellData(3, 2, false);
+        g.setCellForeColor(1, 0, Qt::blue);
+        g.setRowData(3, 9);
+        QCOMPARE(g.cellBackColor(1, 2), QColor(Qt::darkRed));
+        QCOMPARE(g.cellBackColor(2, 2), QColor(Qt::yellow));
+        QCOMPARE(g.cellBackColor(3, 2), QColor(Qt::darkRed));
+        QVERIFY(g.cellData(1, 2).toBool() && g.cellData(2, 2).toBool() && !g.cellData(3, 2).toBool());
+        QVERIFY(!g.cellForeColor(2, 0).isValid() && !g.cellForeColor(3, 0).isValid());
+        QCOMPARE(g.rowData(1).toInt(), 7);
+        QCOMPARE(g.rowData(3).toInt(), 9);
+    }
 };
 
 QV_TEST(TestGrid)

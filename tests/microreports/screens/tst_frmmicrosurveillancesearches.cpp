@@ -416,8 +416,13 @@ private slots:
         QCOMPARE(f.g->textMatrix(1, 0), QStringLiteral("2"));
         QCOMPARE(f.g->textMatrix(4, 6), QStringLiteral("AMP"));
         QCOMPARE(f.g->textMatrix(5, 6), QStringLiteral("GEN"));
-        QCOMPARE(f.g->cellBackColor(4, 9), QColor(128, 0, 0));
+        // Both rows of the commented sample carry the mark (the second shares the first's).
+        for (int row : {4, 5}) {
+            QCOMPARE(f.g->cellBackColor(row, 9), QColor(128, 0, 0));
+            QVERIFY(f.g->cellData(row, 9).toBool());
+        }
         QVERIFY(f.g->cellBackColor(1, 9) != QColor(128, 0, 0));
+        QVERIFY(!f.g->cellData(1, 9).toBool());
         QVERIFY(f.g->colWidth(3) > 100);
         // g3: the same five rows and the two faeces results, each once.
         QCOMPARE(f.g3->rows(), 8);
