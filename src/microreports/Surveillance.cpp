@@ -271,12 +271,14 @@ private:
             static const qint64 firstDay = QDate(1900, 1, 1).toJulianDay();
             static const qint64 days = QDate(2050, 1, 1).toJulianDay() - firstDay;
             if (const qint64 at = d.toJulianDay() - firstDay; at >= 0 && at < days) {
-                if (m_births.empty())
-                    m_births.resize(size_t(days));
-                QString& text = m_births[size_t(at)];
-                if (text.isNull())
-                    text = dateText(d, false);
-                return text;
+                if (m_birthAt.empty())
+                    m_birthAt.resize(size_t(days));
+                qint32& slot = m_birthAt[size_t(at)];
+                if (slot == 0) {
+                    m_births.append(dateText(d, false));
+                    slot = qint32(m_births.size());
+                }
+                return m_births[slot - 1];
             }
         }
         const qint64 key = d.toJulianDay() * 2 + (monthName ? 1 : 0);
@@ -318,7 +320,9 @@ private:
         QString day, text;
     };
     QHash<qint64, QString> m_texts;
-    std::vector<QString> m_births;
+    // Each day's place in the texts of the dates of birth met, plus one.
+    std::vector<qint32> m_birthAt;
+    QStringList m_births;
     std::array<Recent, 4> m_recent;
     unsigned m_next = 0;
     qint64 m_number = 0;
