@@ -389,6 +389,22 @@ struct IsolateRecord {
 
 QString folded(const QString& text) { return text.trimmed().toCaseFolded(); }
 
+// The folded form of each text met, made once: a period's rows bring the same
+// few sites, sexes and organism groups over and over.
+class FoldedTexts {
+public:
+    const QString& of(const QString& text)
+    {
+        auto it = m_folded.constFind(text);
+        if (it == m_folded.cend())
+            it = m_folded.insert(text, folded(text));
+        return *it;
+    }
+
+private:
+    QHash<QString, QString> m_folded;
+};
+
 } // namespace surveillance
 
 const QList<SurveillanceColumn>& GeneralColumns()
@@ -1351,7 +1367,7 @@ public:
         const int ageBand = CountsAgeBand(dayOf(r[sc::DoB]), dayOf(r[sc::SampleDate]));
         const int band = ageBand < 0 ? int(ageGroups().size()) : ageBand;
         // The same few sites and sexes on every row: each folded once.
-        const OtherKey id{foldedOnce(site), band, foldedOnce(sex)};
+        const OtherKey id{m_folded.of(site), band, m_folded.of(sex)};
         auto it = m_index.constFind(id);
         int at;
         if (it == m_index.cend()) {
@@ -1406,16 +1422,8 @@ private:
         int band;
         QString sex;
     };
-    const QString& foldedOnce(const QString& text)
-    {
-        auto it = m_folded.constFind(text);
-        if (it == m_folded.cend())
-            it = m_folded.insert(text, folded(text));
-        return *it;
-    }
-
     const SurveillanceRead& m_read;
-    QHash<QString, QString> m_folded;
+    FoldedTexts m_folded;
     QHash<OtherKey, int> m_index;
     QList<Key> m_keys;
     QList<OtherCountsRow> m_out;
@@ -1509,12 +1517,12 @@ public:
     }
 
     // The sample whose isolates follow: -1 when its site is none of those chosen.
-    int siteOf(const QString& site) { return m_siteIndex.value(foldedOnce(site), -1); }
+    int siteOf(const QString& site) { return m_siteIndex.value(m_folded.of(site), -1); }
 
     void add(int site, const QString& sex, int band, const QString& organismGroup)
     {
         const QString name = organismGroup.trimmed();
-        Group& g = m_groups[site][foldedOnce(name)];
+        Group& g = m_groups[site][m_folded.of(name)];
         if (g.name.isEmpty())
             g.name = name;
         if (band >= 0 && sex == QLatin1String("M"))
@@ -1556,19 +1564,10 @@ private:
         QString name; // as first met
         std::array<int, 5> male{}, female{};
     };
-    // The same few sites and groups on every isolate: each folded once.
-    const QString& foldedOnce(const QString& text)
-    {
-        auto it = m_folded.constFind(text);
-        if (it == m_folded.cend())
-            it = m_folded.insert(text, folded(text));
-        return *it;
-    }
-
     QStringList m_sites;
     QHash<QString, int> m_siteIndex;
     QList<QMap<QString, Group>> m_groups; // per site: folded group -> counts
-    QHash<QString, QString> m_folded;
+    FoldedTexts m_folded;
 };
 
 int bandOf(const db::Field& dob, const db::Field& sampleDate)
