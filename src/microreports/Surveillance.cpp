@@ -246,12 +246,25 @@ public:
     {
         if (m_numberText.isNull() || n != m_number) {
             m_number = n;
-            m_numberText = QString::number(n);
+            m_numberText = numberText(n);
         }
         return m_numberText;
     }
 
 private:
+    // A whole number's decimal text, written straight (one a sample).
+    static QString numberText(qint64 n)
+    {
+        if (n < 0 || n > 999'999'999'999'999'999LL)
+            return QString::number(n);
+        char16_t digits[20];
+        char16_t* p = digits + 20;
+        do {
+            *--p = char16_t(u'0' + n % 10);
+            n /= 10;
+        } while (n > 0);
+        return QString(reinterpret_cast<const QChar*>(p), digits + 20 - p);
+    }
     QString text(const db::Field& f, bool monthName)
     {
         // Rows come by date: a sample's times are most often on one of the
@@ -260,7 +273,7 @@ private:
         const QStringView stored = monthName ? plainDay(f) : QStringView();
         if (!stored.isEmpty())
             for (const Recent& r : m_recent)
-                if (r.day == stored)
+                if (!r.text.isNull() && std::equal(r.day.begin(), r.day.end(), stored.utf16()))
                     return r.text;
         const QDate d = dayOf(f);
         if (!d.isValid())
@@ -287,7 +300,7 @@ private:
             it = m_texts.insert(key, dateText(d, monthName));
         if (!stored.isEmpty() && digitsDay(stored) == d) {
             Recent& r = m_recent[m_next++ % m_recent.size()];
-            r.day = stored.toString();
+            std::copy_n(stored.utf16(), r.day.size(), r.day.begin());
             r.text = *it;
         }
         return *it;
@@ -316,8 +329,11 @@ private:
         }
         return QDate(parts[0], parts[1], parts[2]);
     }
+    // A day met lately: the letters it was stored as, and its text (null
+    // while the place is unused).
     struct Recent {
-        QString day, text;
+        std::array<char16_t, 10> day{};
+        QString text;
     };
     QHash<qint64, QString> m_texts;
     // Each day's place in the texts of the dates of birth met, plus one.
@@ -333,9 +349,12 @@ QString birthDate(const db::Field& f) { return storedDay(f, false); }
 
 QString firstField(const db::Field& f)
 {
-    const QString text = f.toString();
-    const qsizetype bar = text.indexOf(QLatin1Char('|'));
-    return bar < 0 ? text : text.left(bar);
+    QString text = f.toString();
+    const QChar* const begin = text.constData();
+    for (const QChar* p = begin, *end = begin + text.size(); p < end; ++p)
+        if (*p == QLatin1Char('|'))
+            return text.left(p - begin);
+    return text;
 }
 
 // A text as a key compared without regard to case. Its hash is taken once,
@@ -1063,41 +1082,33 @@ public:
         // sample before took the cells themselves.
         // The cells are written in place, the list made ready once.
         QString* const base = m_base.data();
-        for (int col : m_genericSet)
+        for (int col : std::as_const(m_genericSet))
             base[col] = QString();
         m_genericSet.clear();
         base[0] = m_days.day(r[sc::SampleDate]);
         base[1] = m_days.day(r[sc::Received]);
         base[2] = m_days.day(r[sc::HasD].isNull() ? r[sc::ValidatedA] : r[sc::ValidatedD]);
         base[3] = m_days.number(id - m_offset);
-        base[4] = r[sc::Chart].toString();
-        base[5] = r[sc::Name].toString();
         base[6] = m_days.birthDate(r[sc::DoB]);
-        base[7] = r[sc::Age].toString();
-        base[8] = r[sc::Sex].toString();
-        base[9] = r[sc::Address].toString();
+        // The cells that show a field's text as read.
+        static constexpr std::pair<int, int> asRead[] = {
+            {4, sc::Chart},          {5, sc::Name},      {7, sc::Age},
+            {8, sc::Sex},            {9, sc::Address},   {12, sc::GP},
+            {13, sc::Ward},          {14, sc::Clinician}, {15, sc::ScientistComment},
+            {16, sc::ConsultantComment}, {17, sc::Site}, {18, sc::SiteDetails},
+            {23, sc::CsfWCC},        {25, sc::CsfAppearance}, {26, sc::FaecesGram},
+            {27, sc::UrineGlucose},  {28, sc::UrineProtein}, {29, sc::UrineCrystals}};
+        for (const auto& [col, field] : asRead)
+            base[col] = r[field].toString();
         if (!m_read.phonesByChart) {
             base[11] = r[sc::Phone].toString();
         } else {
             const auto phone = m_read.phoneOfChart.constFind(CaseBlind(base[4]));
             base[11] = phone == m_read.phoneOfChart.cend() ? QString() : phone->phone;
         }
-        base[12] = r[sc::GP].toString();
-        base[13] = r[sc::Ward].toString();
-        base[14] = r[sc::Clinician].toString();
-        base[15] = r[sc::ScientistComment].toString();
-        base[16] = r[sc::ConsultantComment].toString();
-        base[17] = r[sc::Site].toString();
-        base[18] = r[sc::SiteDetails].toString();
         base[21] = firstField(r[sc::UrineWCC]);
         base[22] = firstField(r[sc::UrineRCC]);
-        base[23] = r[sc::CsfWCC].toString();
         base[24] = base[22];
-        base[25] = r[sc::CsfAppearance].toString();
-        base[26] = r[sc::FaecesGram].toString();
-        base[27] = r[sc::UrineGlucose].toString();
-        base[28] = r[sc::UrineProtein].toString();
-        base[29] = r[sc::UrineCrystals].toString();
         for (int k = 0; k < 7; ++k)
             base[30 + k] = firstField(r[sc::Rota + k]);
         // Past the cells set for every sample only the generic results' own
