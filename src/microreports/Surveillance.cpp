@@ -255,9 +255,9 @@ private:
     // A whole number's decimal text, written straight (one a sample).
     static QString numberText(qint64 n)
     {
-        if (n < 0 || n > 999'999'999'999'999'999LL)
+        if (n < 0)
             return QString::number(n);
-        char16_t digits[20];
+        char16_t digits[20]; // a qint64 has at most 19
         char16_t* p = digits + 20;
         do {
             *--p = char16_t(u'0' + n % 10);
@@ -349,7 +349,7 @@ QString birthDate(const db::Field& f) { return storedDay(f, false); }
 
 QString firstField(const db::Field& f)
 {
-    QString text = f.toString();
+    const QString text = f.toString();
     const QChar* const begin = text.constData();
     for (const QChar* p = begin, *end = begin + text.size(); p < end; ++p)
         if (*p == QLatin1Char('|'))
@@ -1092,12 +1092,15 @@ public:
         base[6] = m_days.birthDate(r[sc::DoB]);
         // The cells that show a field's text as read.
         static constexpr std::pair<int, int> asRead[] = {
-            {4, sc::Chart},          {5, sc::Name},      {7, sc::Age},
-            {8, sc::Sex},            {9, sc::Address},   {12, sc::GP},
-            {13, sc::Ward},          {14, sc::Clinician}, {15, sc::ScientistComment},
-            {16, sc::ConsultantComment}, {17, sc::Site}, {18, sc::SiteDetails},
-            {23, sc::CsfWCC},        {25, sc::CsfAppearance}, {26, sc::FaecesGram},
-            {27, sc::UrineGlucose},  {28, sc::UrineProtein}, {29, sc::UrineCrystals}};
+            {4, sc::Chart},           {5, sc::Name},
+            {7, sc::Age},             {8, sc::Sex},
+            {9, sc::Address},         {12, sc::GP},
+            {13, sc::Ward},           {14, sc::Clinician},
+            {15, sc::ScientistComment}, {16, sc::ConsultantComment},
+            {17, sc::Site},           {18, sc::SiteDetails},
+            {23, sc::CsfWCC},         {25, sc::CsfAppearance},
+            {26, sc::FaecesGram},     {27, sc::UrineGlucose},
+            {28, sc::UrineProtein},   {29, sc::UrineCrystals}};
         for (const auto& [col, field] : asRead)
             base[col] = r[field].toString();
         if (!m_read.phonesByChart) {
