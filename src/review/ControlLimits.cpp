@@ -174,20 +174,37 @@ void typeLimit(LimitsDept dept, const QString& material, const QString& code, Li
     db::writeEdit(db::Cnxn(0), e);
 }
 
-void pasteLimits(LimitsDept dept, const QString& material, const QList<LimitRow>& copied)
+void pasteLimits(LimitsDept dept, const QString& material, const QList<LimitRow>& shown,
+                 const QList<LimitRow>& copied)
 {
-    db::Transaction tx;
     QHash<QString, LimitRow> byCode;
     for (const LimitRow& r : copied)
         byCode.insert(db::boundKey(r.code), r);
-    QList<db::Params> rows;
-    for (const LimitRow& target : readLimits(dept, material))
-        if (const auto it = byCode.constFind(db::boundKey(target.code)); it != byCode.cend())
-            rows << db::Params{material, target.code, bound(it->mean), bound(it->sd)};
-    db::upsertRows(tx.connection(), tableOf(dept), {QStringLiteral("ControlName"), QStringLiteral("Parameter")},
-                   {QStringLiteral("ControlName"), QStringLiteral("Parameter"), QStringLiteral("mean"), QStringLiteral("1sd")},
-                   rows);
+    QList<db::RowEdit> edits;
+    for (const LimitRow& target : shown) {
+        const auto it = byCode.constFind(db::boundKey(target.code));
+        if (it == byCode.cend())
+            continue;
+        // Both values go over what the grid showed, the same pasted value
+        // too: another workstation's change to it is not written over.
+        db::RowEdit e{tableOf(dept), {{QStringLiteral("ControlName"), material}, {QStringLiteral("Parameter"), target.code}}};
+        e.set(columnOf(LimitColumn::Mean), target.mean ? QVariant(*target.mean) : QVariant(), bound(it->mean));
+        e.set(columnOf(LimitColumn::Sd), target.sd ? QVariant(*target.sd) : QVariant(), bound(it->sd));
+        edits << e;
+    }
+    if (edits.isEmpty())
+        return;
+    db::Transaction tx;
+    db::writeEdits(tx.connection(), edits);
     tx.commit();
+}
+
+QString pasteRefusal(const QString& material, const QStringList& changed)
+{
+    return QStringLiteral("The limits of control %1 were changed at another workstation after the grid was drawn (%2). "
+                          "Nothing was pasted; the grid now shows the limits as stored, and the copied values are "
+                          "still held: press Paste Data again to write them over these.")
+        .arg(material, changed.join(QStringLiteral(", ")));
 }
 
 } // namespace qv::review

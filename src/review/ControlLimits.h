@@ -73,9 +73,19 @@ void saveLimit(LimitsDept dept, const QString& material, const QString& code, Li
 void typeLimit(LimitsDept dept, const QString& material, const QString& code, LimitColumn column,
                std::optional<double> loaded, std::optional<double> value);
 
-// Writes each given test's mean and SD onto the material, test by test: only
-// the tests the material lists are written, the others keep their values. One
-// transaction.
-void pasteLimits(LimitsDept dept, const QString& material, const QList<LimitRow>& copied);
+// Writes the copied means and SDs onto the material as its grid shows it
+// (`shown`: each test's code with the mean and SD the grid was drawn with or
+// last wrote), test by test by code: a test the grid does not list, or the
+// block does not hold, keeps its values. Each value is written only over the
+// value shown: one changed at another workstation since the grid was drawn,
+// or a test's row removed there, raises db::ChangedElsewhere (its key names
+// the test, its columns the values) and nothing is written. One transaction.
+void pasteLimits(LimitsDept dept, const QString& material, const QList<LimitRow>& shown,
+                 const QList<LimitRow>& copied);
+
+// The one sentence of a paste refused so (`changed`: "Albumin mean", ...):
+// the grid then shows the material as stored and the copied values are still
+// held for another Paste.
+QString pasteRefusal(const QString& material, const QStringList& changed);
 
 } // namespace qv::review

@@ -197,7 +197,8 @@ private slots:
         qctest::bioTest(QStringLiteral("CA"), QStringLiteral("Calcium"));
         createControlMaterial(LimitsDept::Bio, QStringLiteral("B"));
         saveLimit(LimitsDept::Bio, QStringLiteral("B"), QStringLiteral("CA"), LimitColumn::Mean, 2.4);
-        pasteLimits(LimitsDept::Bio, QStringLiteral("B"), readLimits(LimitsDept::Bio, QStringLiteral("A")));
+        pasteLimits(LimitsDept::Bio, QStringLiteral("B"), readLimits(LimitsDept::Bio, QStringLiteral("B")),
+                    readLimits(LimitsDept::Bio, QStringLiteral("A")));
         for (qsizetype i = 0; i < codes.size(); ++i) {
             QCOMPARE(qclimits::stored("Controls", "B", codes[i], "mean"), QVariant(10.0 + double(i)));
             QCOMPARE(qclimits::stored("Controls", "B", codes[i], "1sd"), QVariant(1.0 + double(i)));

@@ -200,24 +200,65 @@ void LimitsScreen::grid_KeyPress(const QString& key)
     });
 }
 
+QList<LimitRow> LimitsScreen::shownRows(bool asTyped) const
+{
+    // Copy takes the values as the cells show them; Paste writes over the
+    // values each cell was drawn with or last wrote.
+    QList<LimitRow> out;
+    for (int r = grid->fixedRows(); r < grid->rows(); ++r) {
+        const QString code = grid->rowData(r).toString();
+        if (code.isEmpty())
+            continue;
+        LimitRow row;
+        row.code = code;
+        row.name = grid->textMatrix(r, 0);
+        row.mean = asTyped ? cellValue(grid->textMatrix(r, ColMean)) : heldValue(grid->cellData(r, ColMean));
+        row.sd = asTyped ? cellValue(grid->textMatrix(r, ColSd)) : heldValue(grid->cellData(r, ColSd));
+        out << row;
+    }
+    return out;
+}
+
 void LimitsScreen::copyPaste_Click()
 {
     // Nothing to copy from or paste onto.
     if (material().isEmpty())
         return;
+    bool drawn = false;
     trap(objectName(), QStringLiteral("bcopypaste_Click"), [&] {
         if (!m_holding) {
-            m_copied = readLimits(m_dept, material());
+            // The grid stays as copied: drawn again it could show other
+            // values than those held.
+            m_copied = shownRows(true);
             m_holding = true;
             copyPaste->setText(kPaste);
+            drawn = true;
+            return;
+        }
+        try {
+            pasteLimits(m_dept, material(), shownRows(false), m_copied);
+        } catch (const db::ChangedElsewhere& e) {
+            // The block stays held: after a look at the limits as stored, a
+            // second Paste writes it knowingly.
+            QString test = e.key().size() > 1 ? e.key()[1].second.toString() : QString();
+            for (const LimitRow& r : shownRows(false))
+                if (db::boundKey(r.code) == db::boundKey(test))
+                    test = r.name;
+            QStringList changed;
+            for (const QString& c : e.columns())
+                changed << test + (c.compare(QStringLiteral("mean"), Qt::CaseInsensitive) == 0 ? QStringLiteral(" mean")
+                                                                                                : QStringLiteral(" 1 SD"));
+            drawgrid();
+            drawn = true;
+            iMsg(pasteRefusal(material(), changed), vbExclamation);
             return;
         }
         m_holding = false;
         copyPaste->setText(kCopy);
-        pasteLimits(m_dept, material(), m_copied);
         m_copied.clear();
     });
-    drawgrid();
+    if (!drawn)
+        drawgrid();
 }
 
 // ---- frmLimits ----

@@ -56,6 +56,10 @@ protected:
     void layOut(QWidget* chooser, QWidget* chooserLabel);
 
 private:
+    // The tests the grid lists: each cell's value as it shows it (`asTyped`),
+    // or as the cell was drawn or last written.
+    QList<review::LimitRow> shownRows(bool asTyped) const;
+
     review::LimitsDept m_dept;
     QList<review::LimitRow> m_copied;
     bool m_holding = false;

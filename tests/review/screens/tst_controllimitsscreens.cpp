@@ -32,6 +32,18 @@ void nameMaterial(qv::LimitsScreen& f, const QString& typed)
     QTest::keyClick(f.newName, Qt::Key_Return);
 }
 
+// The material chosen as a user chooses it, its grid drawn.
+void choose(qv::LimitsScreen& f, const QString& name)
+{
+    if (auto* bio = qobject_cast<qv::frmLimits*>(&f)) {
+        bio->cmbQc->setCurrentIndex(bio->cmbQc->findText(name));
+        emit bio->cmbQc->activated(bio->cmbQc->currentIndex());
+    } else if (auto* coag = qobject_cast<qv::frmCoagLimits*>(&f)) {
+        const auto found = coag->lstName->findItems(name, Qt::MatchExactly);
+        coag->lstName->setCurrentItem(found.value(0));
+    }
+}
+
 void typeInto(qv::FlexGrid* g, int row, int col, const QString& keys)
 {
     g->setRow(row);
@@ -259,6 +271,92 @@ private slots:
         QCOMPARE(f.grid->textMatrix(2, 0), QStringLiteral("Calcium"));
         QCOMPARE(f.grid->textMatrix(2, 1), QStringLiteral("2.4"));
         QCOMPARE(f.grid->textMatrix(4, 1), QStringLiteral("5"));
+    }
+
+    // Copy takes the values the grid shows; Paste writes each cell only over
+    // the value the receiving grid shows: a limit another workstation changed
+    // after the grid was drawn refuses the paste in one sentence, nothing is
+    // written, the grid shows the limits as stored and the block stays held,
+    // so a second Paste writes it knowingly.
+    void pasteWritesOverTheLimitsShownOnly_data()
+    {
+        QTest::addColumn<bool>("coag");
+        QTest::addColumn<QString>("elsewhere"); // what another workstation does after the grid was drawn
+        QTest::addColumn<QVariant>("mean");     // the receiving material's mean after the paste
+        QTest::addColumn<QVariant>("sd");
+        QTest::addColumn<QString>("told");      // the changed limits named, "" for no refusal
+        QTest::newRow("biochemistry: the copied material's mean changed after its grid was drawn: the shown value is pasted")
+            << false << "source mean" << QVariant(5.0) << QVariant(1.0) << "";
+        QTest::newRow("coagulation: the copied material's mean changed after its grid was drawn: the shown value is pasted")
+            << true << "source mean" << QVariant(5.0) << QVariant(1.0) << "";
+        QTest::newRow("biochemistry: a mean of the receiving material changed after its grid was drawn")
+            << false << "target mean" << QVariant(3.0) << QVariant(0.5) << "mean";
+        QTest::newRow("coagulation: a 1 SD of the receiving material changed after its grid was drawn")
+            << true << "target sd" << QVariant(2.0) << QVariant(0.7) << "1 SD";
+        QTest::newRow("coagulation: the receiving material's test removed after its grid was drawn")
+            << true << "target removed" << QVariant() << QVariant() << "mean, 1 SD";
+    }
+    void pasteWritesOverTheLimitsShownOnly()
+    {
+        QFETCH(bool, coag);
+        QFETCH(QString, elsewhere);
+        QFETCH(QVariant, mean);
+        QFETCH(QVariant, sd);
+        QFETCH(QString, told);
+        const LimitsDept dept = coag ? LimitsDept::Coag : LimitsDept::Bio;
+        const QString table = coag ? QStringLiteral("CoagControls") : QStringLiteral("Controls");
+        const QString code = coag ? QStringLiteral("PT") : QStringLiteral("ALB");
+        for (const char* name : {"A", "B"})
+            createControlMaterial(dept, QLatin1String(name));
+        saveLimit(dept, QStringLiteral("A"), code, LimitColumn::Mean, 5.0);
+        saveLimit(dept, QStringLiteral("A"), code, LimitColumn::Sd, 1.0);
+        saveLimit(dept, QStringLiteral("B"), code, LimitColumn::Mean, 2.0);
+        saveLimit(dept, QStringLiteral("B"), code, LimitColumn::Sd, 0.5);
+        qv::LimitsScreen& f = coag ? static_cast<qv::LimitsScreen&>(qvtest::openScreen<qv::frmCoagLimits>())
+                                   : qvtest::openScreen<qv::frmLimits>();
+        qclimitscreens::choose(f, QStringLiteral("A"));
+        QCOMPARE(f.grid->textMatrix(1, 1), QStringLiteral("5"));
+        if (elsewhere == QLatin1String("source mean"))
+            db::exec(0, QStringLiteral("UPDATE %1 SET mean = 7 WHERE ControlName = 'A'").arg(table));
+        f.copyPaste->click();
+        QCOMPARE(f.grid->textMatrix(1, 1), QStringLiteral("5"));
+        qclimitscreens::choose(f, QStringLiteral("B"));
+        QCOMPARE(f.grid->textMatrix(1, 1), QStringLiteral("2"));
+        if (elsewhere == QLatin1String("target mean"))
+            db::exec(0, QStringLiteral("UPDATE %1 SET mean = 3 WHERE ControlName = 'B'").arg(table));
+        else if (elsewhere == QLatin1String("target sd"))
+            db::exec(0, QStringLiteral("UPDATE %1 SET \"1sd\" = 0.7 WHERE ControlName = 'B'").arg(table));
+        else if (elsewhere == QLatin1String("target removed"))
+            db::exec(0, QStringLiteral("DELETE FROM %1 WHERE ControlName = 'B'").arg(table));
+        qv::BoxHook::reset();
+        qv::BoxHook::setRecording(true);
+        f.copyPaste->click();
+        QCOMPARE(qclimitscreens::stored(table, "B", code, "mean"), mean);
+        QCOMPARE(qclimitscreens::stored(table, "B", code, "1sd"), sd);
+        if (told.isEmpty()) {
+            QCOMPARE(qv::BoxHook::texts(), QStringList());
+            QCOMPARE(f.copyPaste->text(), QStringLiteral("Copy Data"));
+            return;
+        }
+        const QString test = coag ? QStringLiteral("Prothrombin Time") : QStringLiteral("Albumin");
+        QStringList named;
+        for (const QString& c : told.split(QStringLiteral(", ")))
+            named << test + QLatin1Char(' ') + c;
+        QCOMPARE(qv::BoxHook::texts(),
+                 QStringList{QStringLiteral("The limits of control B were changed at another workstation after the grid "
+                                            "was drawn (%1). Nothing was pasted; the grid now shows the limits as "
+                                            "stored, and the copied values are still held: press Paste Data again to "
+                                            "write them over these.")
+                                 .arg(named.join(QStringLiteral(", ")))});
+        QCOMPARE(f.copyPaste->text(), QStringLiteral("Paste Data"));
+        QCOMPARE(f.grid->textMatrix(1, 1), mean.isValid() ? QString::number(mean.toDouble()) : QString());
+        if (!mean.isValid())
+            return;
+        // Pasted again over what the grid now shows.
+        f.copyPaste->click();
+        QCOMPARE(qclimitscreens::stored(table, "B", code, "mean"), QVariant(5.0));
+        QCOMPARE(qclimitscreens::stored(table, "B", code, "1sd"), QVariant(1.0));
+        QCOMPARE(f.copyPaste->text(), QStringLiteral("Copy Data"));
     }
 
     void coagulationOpensOnItsFirstMaterialAndKeepsTheTypedName()
