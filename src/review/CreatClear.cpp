@@ -283,6 +283,32 @@ CreatValues calculateCreat(const SerumSide& serum, const UrineSide& urine, const
     return v;
 }
 
+namespace creatclear {
+
+// The values are worked out from the creatinines and protein shown: one
+// changed at another workstation since they were read would store, or print,
+// a clearance the samples no longer give. Such a write is refused (raises
+// db::ChangedElsewhere naming what changed). Run inside the write's
+// transaction.
+void refuseUnlessAsRead(const SerumSide& serum, const UrineSide& urine)
+{
+    QStringList changed;
+    if (serum.read && readSerumSide(serum.panel.sampleId).creat != serum.creat)
+        changed << QStringLiteral("Serum Creatinine");
+    if (urine.read) {
+        const UrineSide stored = readUrineSide(urine.panel.sampleId);
+        if (stored.creat != urine.creat)
+            changed << QStringLiteral("Urine Creatinine");
+        if (stored.prot != urine.prot)
+            changed << QStringLiteral("Urine Protein");
+    }
+    if (!changed.isEmpty())
+        throw db::ChangedElsewhere(QStringLiteral("BioResults"), {{QStringLiteral("SampleID"), urine.panel.sampleId}},
+                                   changed, QString(), __LINE__);
+}
+
+} // namespace creatclear
+
 int saveCreatResults(const SerumSide& serum, const UrineSide& urine, const CreatValues& values,
                      const CreatUnits& units, const QDateTime& now)
 {
@@ -304,22 +330,7 @@ int saveCreatResults(const SerumSide& serum, const UrineSide& urine, const Creat
     db::Transaction tx(c);
     for (const Write& w : writes)
         writeCalculatedResult(c, urine.panel.sampleId, w.code, w.value, w.units, now);
-    // The values are worked out from the creatinines and protein shown: one
-    // changed at another workstation since they were read would store a
-    // clearance the samples no longer give. Such a save is refused.
-    QStringList changed;
-    if (serum.read && readSerumSide(serum.panel.sampleId).creat != serum.creat)
-        changed << QStringLiteral("Serum Creatinine");
-    if (urine.read) {
-        const UrineSide stored = readUrineSide(urine.panel.sampleId);
-        if (stored.creat != urine.creat)
-            changed << QStringLiteral("Urine Creatinine");
-        if (stored.prot != urine.prot)
-            changed << QStringLiteral("Urine Protein");
-    }
-    if (!changed.isEmpty())
-        throw db::ChangedElsewhere(QStringLiteral("BioResults"), {{QStringLiteral("SampleID"), urine.panel.sampleId}},
-                                   changed, QString(), __LINE__);
+    refuseUnlessAsRead(serum, urine);
     tx.commit();
     return int(writes.size());
 }
@@ -336,6 +347,9 @@ void queueCreatReport(const SerumSide& serum, const UrineSide& urine, const Crea
     r.time = PrintTime::Workstation;
     db::Connection& c = db::Cnxn(0);
     db::Transaction tx(c);
+    // The pair's record and the report carry the values worked out from the
+    // samples as shown, as a Save would store them.
+    refuseUnlessAsRead(serum, urine);
     writeCreatinineRow(c, serum, urine, values);
     const QList<db::Row> d = db::rows(c, QStringLiteral("SELECT Ward, Clinician, GP FROM Demographics WHERE SampleID = ?"),
                                       {r.SampleID});
@@ -344,6 +358,15 @@ void queueCreatReport(const SerumSide& serum, const UrineSide& urine, const Crea
     r.GP = d.isEmpty() ? QString() : d.last()["GP"].toString();
     QueuePrintRequest(r, PrintReuse::PrintRow);
     tx.commit();
+}
+
+QString creatPrintRefusal(qint64 urineSample, const QStringList& changed)
+{
+    return QStringLiteral("The creatinine clearance of sample %1 was changed at another workstation after you opened it "
+                          "(%2). Nothing was printed; the screen now shows the samples as stored, with the values "
+                          "worked out again from the volume in the box.")
+        .arg(urineSample)
+        .arg(changed.join(QStringLiteral(", ")));
 }
 
 } // namespace qv::review

@@ -114,8 +114,16 @@ enum class CreatReport { Serum, Urine };
 // report of one side queued ("T" the serum sample, "R" the urine sample), a
 // pending print row of that sample and letter taken over, with the user as
 // initiator, the sample's ward, clinician and GP and the workstation's time.
-// Raises for a refused pair (nothing written) and on a failure.
+// Raises for a refused pair (nothing written) and on a failure; as Save,
+// db::ChangedElsewhere (nothing written or queued) when a creatinine or the
+// protein the values were worked out from was changed at another workstation
+// since it was read.
 void queueCreatReport(const SerumSide& serum, const UrineSide& urine, const CreatValues& values,
                       CreatReport which, const QString& user);
+
+// The one sentence of a print refused so (`changed`: "Urine Creatinine",
+// ...): the screen then shows the pair as stored and the values worked out
+// again from the volume in the box.
+QString creatPrintRefusal(qint64 urineSample, const QStringList& changed);
 
 } // namespace qv::review

@@ -1,4 +1,5 @@
 #include "review/screens/frmCreatClear.h"
+#include "db/GuardedWrite.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
@@ -341,13 +342,7 @@ bool frmCreatClear::saveTyped()
         cmdSave->setEnabled(false);
         m_typed->takeState();
         saved = true;
-    }, [&] {
-        m_serum = readSerumSide(m_serum.panel.sampleId);
-        m_urine = readUrineSide(m_urine.panel.sampleId);
-        showSerum();
-        showUrine();
-        calculate();
-    });
+    }, [&] { showStoredPair(); });
     return saved;
 }
 
@@ -372,8 +367,22 @@ void frmCreatClear::queue(CreatReport which, const QString& procedure)
         // The pair's record keeps the volume in the box now, as Save does,
         // whether or not the box was left.
         calculate();
-        queueCreatReport(m_serum, m_urine, m_values, which, UserName);
+        try {
+            queueCreatReport(m_serum, m_urine, m_values, which, UserName);
+        } catch (const db::ChangedElsewhere& e) {
+            showStoredPair();
+            iMsg(creatPrintRefusal(m_urine.panel.sampleId, e.columns()), vbExclamation);
+        }
     });
+}
+
+void frmCreatClear::showStoredPair()
+{
+    m_serum = readSerumSide(m_serum.panel.sampleId);
+    m_urine = readUrineSide(m_urine.panel.sampleId);
+    showSerum();
+    showUrine();
+    calculate();
 }
 
 } // namespace qv

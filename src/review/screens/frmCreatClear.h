@@ -68,6 +68,9 @@ private:
     void showSerum();
     void showUrine();
     void queue(review::CreatReport which, const QString& procedure);
+    // After a refused save or print: both samples as stored now, the values
+    // worked out again from the volume in the box.
+    void showStoredPair();
     // Yes to the guard's question, and Save: false when nothing was stored.
     bool saveTyped();
     // Before the urine sample whose collection the volume box holds is put

@@ -172,21 +172,29 @@ private slots:
     }
 
     // The clearance is worked out from the creatinines the samples hold: one
-    // changed at another workstation after it was read refuses the save in
-    // one sentence; the pair then shows the stored value and the clearance
-    // from it, and a second Save stores that.
+    // changed at another workstation after it was read refuses the save, and
+    // each print, in one sentence, nothing stored or queued; the pair then
+    // shows the stored value and the clearance from it, and a second press
+    // stores or prints that.
     void creatClearanceFromWhatTheSamplesHold_data()
     {
+        QTest::addColumn<QString>("road");
         QTest::addColumn<QString>("elsewhere");
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("clearance");
-        QTest::newRow("the serum creatinine changed there")
-            << "UPDATE BioResults SET Result = '200' WHERE SampleID = 1 AND Code = 'CRE'" << "Serum Creatinine" << "40";
-        QTest::newRow("the urine creatinine changed there")
-            << "UPDATE BioResults SET Result = '4' WHERE SampleID = 2 AND Code = 'UCRE'" << "Urine Creatinine" << "40";
+        const QString serum = QStringLiteral("UPDATE BioResults SET Result = '200' WHERE SampleID = 1 AND Code = 'CRE'");
+        const QString urine = QStringLiteral("UPDATE BioResults SET Result = '4' WHERE SampleID = 2 AND Code = 'UCRE'");
+        QTest::newRow("Save: the serum creatinine changed there") << "save" << serum << "Serum Creatinine" << "40";
+        QTest::newRow("Save: the urine creatinine changed there") << "save" << urine << "Urine Creatinine" << "40";
+        QTest::newRow("urine print: the urine creatinine changed there") << "urine" << urine << "Urine Creatinine" << "40";
+        QTest::newRow("serum print: the serum creatinine changed there") << "serum" << serum << "Serum Creatinine" << "40";
+        QTest::newRow("urine print: the urine protein changed there")
+            << "urine" << "UPDATE BioResults SET Result = '0.5' WHERE SampleID = 2 AND Code = 'UPRO'" << "Urine Protein"
+            << "80";
     }
     void creatClearanceFromWhatTheSamplesHold()
     {
+        QFETCH(QString, road);
         QFETCH(QString, elsewhere);
         QFETCH(QString, column);
         QFETCH(QString, clearance);
@@ -197,17 +205,35 @@ private slots:
         f.tvolume_LostFocus();
         QCOMPARE(f.lcc->text(), QStringLiteral("80"));
         db::exec(0, elsewhere);
-        qv::BoxHook::push(qv::vbOK);
-        f.cmdSave->click();
-        QCOMPARE(qv::BoxHook::last().text,
-                 QStringLiteral("The creatinine clearance of sample 2 was changed at another workstation after you "
-                                "opened it (%1). Nothing was saved; your entries are still on the screen.")
-                     .arg(column));
+        QPushButton* press = road == QLatin1String("save") ? f.cmdSave
+                             : road == QLatin1String("urine") ? f.bprinturine
+                                                              : f.bprintserum;
+        qv::BoxHook::reset();
+        qv::BoxHook::setRecording(true);
+        press->click();
+        QCOMPARE(qv::BoxHook::texts(),
+                 QStringList{road == QLatin1String("save")
+                                 ? QStringLiteral("The creatinine clearance of sample 2 was changed at another workstation "
+                                                  "after you opened it (%1). Nothing was saved; your entries are still "
+                                                  "on the screen.")
+                                       .arg(column)
+                                 : QStringLiteral("The creatinine clearance of sample 2 was changed at another workstation "
+                                                  "after you opened it (%1). Nothing was printed; the screen now shows the "
+                                                  "samples as stored, with the values worked out again from the volume "
+                                                  "in the box.")
+                                       .arg(column)});
         QCOMPARE(count("BioResults", 2, "CCL"), 0);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Creatinine").toInt(), 0);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM PrintPending").toInt(), 0);
         QCOMPARE(f.tvolume->text(), QStringLiteral("1440"));
         QCOMPARE(f.lcc->text(), clearance);
-        f.cmdSave->click();
-        QCOMPARE(row("BioResults", 2, "CCL")["Result"].toString(), clearance);
+        press->click();
+        if (road == QLatin1String("save")) {
+            QCOMPARE(row("BioResults", 2, "CCL")["Result"].toString(), clearance);
+        } else {
+            QCOMPARE(tu::queued(road == QLatin1String("urine") ? 2 : 1, road == QLatin1String("urine") ? "R" : "T"), 1);
+            QCOMPARE(db::scalar(0, "SELECT ccl FROM Creatinine").toString(), clearance);
+        }
     }
 
     // A print keeps the pair's record as the screen stands, the volume box
