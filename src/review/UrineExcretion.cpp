@@ -296,4 +296,31 @@ void queueUrineReport(qint64 sampleId, const QString& user)
     QueuePrintRequest(r, PrintReuse::PrintRow);
 }
 
+namespace UrineExcretionFile {
+QString joined(const QStringList& names)
+{
+    if (names.size() < 2)
+        return names.value(0);
+    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.last();
+}
+} // namespace UrineExcretionFile
+
+QString urineRefusalText(qint64 sampleId, const QStringList& changed, const QStringList& replaced, bool typingKept)
+{
+    QString s = QStringLiteral("The 24-hour urine of sample %1 was changed at another workstation after you opened it")
+                    .arg(sampleId);
+    if (!changed.isEmpty())
+        s += QStringLiteral(" (%1)").arg(changed.join(QStringLiteral(", ")));
+    s += QStringLiteral(". Nothing was saved; the screen now shows the sample as stored, with the amounts worked out "
+                        "from it.");
+    if (!replaced.isEmpty())
+        s += QStringLiteral(" %1 %2 the value stored there, not the one you typed.")
+                 .arg(UrineExcretionFile::joined(replaced), replaced.size() == 1 ? QStringLiteral("shows")
+                                                                                 : QStringLiteral("show"));
+    if (typingKept)
+        s += replaced.isEmpty() ? QStringLiteral(" Your entries are still on the screen.")
+                                : QStringLiteral(" Your other entries are still on the screen.");
+    return s;
+}
+
 } // namespace qv::review

@@ -13,6 +13,7 @@
 // and is never stored. An empty code option matches and stores nothing.
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <array>
 
 namespace qv::review {
@@ -96,6 +97,13 @@ struct UrineSaved {
 //    no result of the code, else to BioRepeats.
 // Raises on a failure (nothing stored then).
 UrineSaved saveUrineResults(const UrineSave& save, const QDateTime& now);
+
+// The one sentence of a save refused because the sample's concentrations were
+// changed at another workstation after they were read (`changed`: the rows'
+// labels), said once the screen shows the sample as stored: `replaced` are the
+// rows typed here that now show the value stored there, `typingKept` whether
+// other typing is still on the screen.
+QString urineRefusalText(qint64 sampleId, const QStringList& changed, const QStringList& replaced, bool typingKept);
 
 // Queues the sample's biochemistry report ("B"): a pending print row of the
 // sample and letter taken over, the user as initiator, no forced printer.

@@ -1,4 +1,5 @@
 #include "review/screens/frm24hrUrine.h"
+#include "db/GuardedWrite.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
@@ -55,6 +56,11 @@ void lockBox(QLineEdit* box, bool locked)
     p.setColor(QPalette::Base, p.color(QPalette::Disabled, QPalette::Window));
     box->setPalette(p);
 }
+
+// Typing made while no sample is shown belongs to no sample: it cannot be
+// saved, and is never laid over the sample loaded next.
+const QString kNoSampleQuestion =
+    QStringLiteral("No sample is shown, so what was typed cannot be saved. Give it up?");
 } // namespace frm24hrUrineFile
 
 frm24hrUrine::frm24hrUrine(QWidget* parent) : Screen(parent)
@@ -162,6 +168,7 @@ frm24hrUrine::frm24hrUrine(QWidget* parent) : Screen(parent)
     m_typed->takeState();
     leaveGuard().watch(m_typed);
     leaveGuard().setSave([this] { return saveTyped(); });
+    leaveGuard().setDropQuestion(frm24hrUrineFile::kNoSampleQuestion);
 }
 
 bool frm24hrUrine::eventFilter(QObject* watched, QEvent* e)
@@ -184,27 +191,50 @@ void frm24hrUrine::txtSampleID_LostFocus()
         if (txtSampleID->text().trimmed().isEmpty())
             return;
         const qint64 sample = qint64(Val(txtSampleID->text()));
-        // Another sample: what was typed for the one shown is asked about first.
-        if (m_sampleId != 0 && sample != m_sampleId && !leaveGuard().mayLeave()) {
-            txtSampleID->setText(QString::number(m_sampleId));
+        const bool same = m_sampleId != 0 && sample == m_sampleId;
+        // Another sample, or the first: what was typed is asked about first
+        // (typed with no sample shown, it can only be given up), so that the
+        // sample shows what it holds, never the typing as its own.
+        if (!same && !leaveGuard().mayLeave()) {
+            txtSampleID->setText(m_sampleId != 0 ? QString::number(m_sampleId) : QString());
             return;
         }
         txtSampleID->setText(QString::number(sample));
         const UrineSample s = loadUrineSample(sample);
-        // The volume and the collection period of one collection are never
-        // another's: a sample without its own starts from none and 24 hours, so
-        // that its amounts are not worked out, and its volume not stored, from
-        // the sample shown before. The same sample read again keeps what was
-        // typed for it, and so does a volume typed before the first sample.
-        const bool another = m_sampleId != 0 && sample != m_sampleId;
-        m_sampleId = sample;
-        // What is typed stays on top of what the sample shows.
-        m_typed->reloadKeepingTyped(db::Row(), true, [&] {
-            m_typed->revert();
-            paintSample(s, another);
-        });
+        if (same) {
+            readSampleAgain(s);
+        } else {
+            // The volume and the collection period of one collection are
+            // never another's: a sample without its own starts from none and
+            // 24 hours.
+            m_sampleId = sample;
+            paintSample(s, true);
+            m_typed->takeState();
+            leaveGuard().setDropQuestion(m_sampleId != 0 ? QString() : frm24hrUrineFile::kNoSampleQuestion);
+        }
         Calculate();
     });
+}
+
+void frm24hrUrine::readSampleAgain(const UrineSample& s)
+{
+    // The same sample read again keeps what was typed for it on top. A
+    // concentration typed stays open as typed, with its row as it was: one
+    // another workstation stored meanwhile is refused by the save, which
+    // then shows it, and is never shown locked under the typing.
+    std::array<bool, kUrineAnalytes> typed{};
+    for (int r = 0; r < kUrineAnalytes; ++r)
+        typed[size_t(r)] = m_typed->boxChanged(tmmol[size_t(r)]);
+    const UrineConcentrations before = m_rows;
+    m_typed->readAgainKeepingTyped(db::Row(), true, [&] {
+        m_typed->revert();
+        paintSample(s, false);
+    });
+    for (int r = 0; r < kUrineAnalytes; ++r)
+        if (typed[size_t(r)]) {
+            m_rows[size_t(r)] = before[size_t(r)];
+            frm24hrUrineFile::lockBox(tmmol[size_t(r)], m_rows[size_t(r)].stored);
+        }
 }
 
 void frm24hrUrine::paintSample(const UrineSample& s, bool another)
@@ -274,8 +304,9 @@ bool frm24hrUrine::saveTyped()
     // the concentrations shown are those the sample holds; a concentration
     // stored or changed at another workstation meanwhile refuses the save,
     // and the sample is shown again with it, the other typing kept.
-    return SaveOrTell(frm24hrUrineFile::kModule, QStringLiteral("cmdsave_Click"), QStringLiteral("24-hour urine"),
-                      QString::number(m_sampleId), [&] {
+    QStringList changed;
+    const bool saved = SaveOrTell(frm24hrUrineFile::kModule, QStringLiteral("cmdsave_Click"), QStringLiteral("24-hour urine"),
+                                  QString::number(m_sampleId), [&] {
         Calculate();
         UrineSave save;
         save.sampleId = m_sampleId;
@@ -283,31 +314,57 @@ bool frm24hrUrine::saveTyped()
         save.amounts = m_amounts;
         save.volume = txtVolume->text();
         save.userCode = UserCode;
-        const UrineSaved saved = saveUrineResults(save, Clock::now());
+        UrineSaved stored;
+        try {
+            stored = saveUrineResults(save, Clock::now());
+        } catch (const db::ChangedElsewhere& e) {
+            changed = e.columns();
+            if (changed.isEmpty())
+                changed << QString();
+            return;
+        }
         for (int r = 0; r < kUrineAnalytes; ++r)
-            if (saved.locked[size_t(r)]) {
+            if (stored.locked[size_t(r)]) {
                 m_rows[size_t(r)].text = tmmol[size_t(r)]->text();
                 m_rows[size_t(r)].stored = true;
                 showConcentration(r);
             }
         cmdSave->setEnabled(false);
         m_typed->takeState();
-    }, [&] { showStoredAgain(); });
+    });
+    if (!saved || changed.isEmpty())
+        return saved;
+    // Told once the screen shows what it now holds: a concentration typed
+    // here that the sample now holds from elsewhere shows that value.
+    trap(frm24hrUrineFile::kModule, QStringLiteral("cmdsave_Click"), [&] {
+        const QStringList replaced = showStoredAgain();
+        changed.removeAll(QString());
+        iMsg(urineRefusalText(m_sampleId, changed, replaced, m_typed->changed()), vbExclamation);
+    });
+    return false;
 }
 
-void frm24hrUrine::showStoredAgain()
+QStringList frm24hrUrine::showStoredAgain()
 {
     const UrineSample s = loadUrineSample(m_sampleId);
+    std::array<bool, kUrineAnalytes> typed{};
+    for (int r = 0; r < kUrineAnalytes; ++r)
+        typed[size_t(r)] = m_typed->boxChanged(tmmol[size_t(r)]);
     m_typed->reloadKeepingTyped(db::Row(), true, [&] {
         m_typed->revert();
         paintSample(s, false);
     });
     // A concentration the sample now holds is shown as stored and locked:
     // the amounts follow it.
+    QStringList replaced;
     for (int r = 0; r < kUrineAnalytes; ++r)
-        if (m_rows[size_t(r)].stored)
+        if (m_rows[size_t(r)].stored) {
+            if (typed[size_t(r)])
+                replaced << urineRowLabel(r);
             showConcentration(r);
+        }
     Calculate();
+    return replaced;
 }
 
 void frm24hrUrine::cmdPrint_Click()

@@ -6,6 +6,7 @@
 #include "frame/widgets/EditRecord.h"
 #include "frame/widgets/Screen.h"
 #include "review/UrineExcretion.h"
+#include <QStringList>
 #include <array>
 
 class QLabel;
@@ -52,8 +53,12 @@ private:
     bool saveTyped();
     void showConcentration(int row);
     void paintSample(const review::UrineSample& s, bool another);
-    // After a save refused: the sample as stored now, the typing kept on top.
-    void showStoredAgain();
+    // The sample on show read again (its number left again).
+    void readSampleAgain(const review::UrineSample& s);
+    // After a save refused: the sample as stored now, the typing kept on top
+    // but for the concentrations the sample now holds, which are shown as
+    // stored; answers the labels of those that were typed.
+    QStringList showStoredAgain();
 
     qint64 m_sampleId = 0; // the sample loaded; 0 before the first
     review::UrineConcentrations m_rows;

@@ -4,6 +4,7 @@
 #include "frame/core/Globals.h"
 #include "frame/widgets/Beep.h"
 #include "frame/widgets/BoxHook.h"
+#include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/basBoxes.h"
 #include "review/screens/frm24hrUrine.h"
 #include "review/screens/frmCreatClear.h"
@@ -102,7 +103,7 @@ private slots:
             qv::BoxHook::push(qv::vbNo);
         tu::unloadIfLoaded<qv::frmCreatClear>();
         if (qv::Screen::isLoaded<qv::frm24hrUrine>())
-            qv::BoxHook::push(qv::vbNo);
+            qv::Screen::instance<qv::frm24hrUrine>().leaveGuard().drop();
         tu::unloadIfLoaded<qv::frm24hrUrine>();
     }
 
@@ -469,13 +470,29 @@ private slots:
         QTest::addColumn<QString>("typedSodium");
         QTest::addColumn<QString>("shownSodium");
         QTest::addColumn<QString>("sodiumAmount");
-        QTest::newRow("a sodium typed here and stored there first")
+        QTest::addColumn<QString>("told"); // what the sentence says after "... (<rows>). Nothing was saved; "
+        QTest::addColumn<bool>("readAgain"); // the sample's number left again before Save
+        const QString shown = QStringLiteral("the screen now shows the sample as stored, with the amounts worked out from it.");
+        QTest::newRow("a sodium typed here and stored there first: the box shows the stored one, and the sentence says so")
             << "INSERT INTO BioResults (SampleID, Code, Result, SampleType) VALUES (7, 'UNA', '55', 'U')" << "40"
-            << "55.0 " << "82.5 ";
+            << "55.0 " << "82.5 "
+            << "(Sodium). Nothing was saved; " + shown
+                   + " Sodium shows the value stored there, not the one you typed. Your other entries are still on "
+                     "the screen."
+            << false;
+        QTest::newRow("a sodium typed here and stored there first, the sample read again: the typing stays open until Save")
+            << "INSERT INTO BioResults (SampleID, Code, Result, SampleType) VALUES (7, 'UNA', '55', 'U')" << "40"
+            << "55.0 " << "82.5 "
+            << "(Sodium). Nothing was saved; " + shown
+                   + " Sodium shows the value stored there, not the one you typed. Your other entries are still on "
+                     "the screen."
+            << true;
         QTest::newRow("the stored urea changed there")
-            << "UPDATE BioResults SET Result = '200' WHERE SampleID = 7 AND Code = 'UUREA'" << "" << "" << "";
+            << "UPDATE BioResults SET Result = '200' WHERE SampleID = 7 AND Code = 'UUREA'" << "" << "" << ""
+            << "(Urea). Nothing was saved; " + shown + " Your entries are still on the screen." << false;
         QTest::newRow("the stored urea removed there")
-            << "DELETE FROM BioResults WHERE SampleID = 7 AND Code = 'UUREA'" << "" << "" << "";
+            << "DELETE FROM BioResults WHERE SampleID = 7 AND Code = 'UUREA'" << "" << "" << ""
+            << "(Urea). Nothing was saved; " + shown + " Your entries are still on the screen." << false;
     }
     void urineAmountsFromWhatTheSampleHolds()
     {
@@ -496,10 +513,20 @@ private slots:
         if (!typedSodium.isEmpty())
             QTest::keyClicks(f.tmmol[2], typedSodium);
         db::exec(0, elsewhere);
-        qv::BoxHook::push(qv::vbOK);
+        QFETCH(bool, readAgain);
+        if (readAgain) {
+            // The typing is never shown locked as the sample's own value.
+            f.txtSampleID_LostFocus();
+            QCOMPARE(f.tmmol[2]->text(), typedSodium);
+            QVERIFY(!f.tmmol[2]->isReadOnly());
+        }
+        qv::BoxHook::reset();
+        qv::BoxHook::setRecording(true);
         f.cmdSave->click();
-        QVERIFY(qv::BoxHook::last().text.startsWith(
-            QStringLiteral("The 24-hour urine of sample 7 was changed at another workstation after you opened it (")));
+        QFETCH(QString, told);
+        QCOMPARE(qv::BoxHook::texts(),
+                 QStringList{QStringLiteral("The 24-hour urine of sample 7 was changed at another workstation after you "
+                                            "opened it ") + told});
         QCOMPARE(count("BioResults", 7, "24UUREA"), 0);
         QCOMPARE(count("BioResults", 7, "24UNA"), 0);
         QCOMPARE(count("BioResults", 7, "24VOL"), 0);
@@ -618,6 +645,63 @@ private slots:
         f.txtVolume->setText("1500");
         f.txtSampleID_LostFocus();
         QCOMPARE(f.txtVolume->text(), QStringLiteral("1500"));
+    }
+
+    // A load shows what the sample holds. Typing made while no sample was
+    // shown belongs to none: the load asks about it first (it can only be
+    // given up) and never shows it as the sample's value.
+    void typingWithNoSampleShownIsNeverTheSamplesValue_data()
+    {
+        QTest::addColumn<QString>("typedIn");  // "sodium" or "volume"
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("sample");   // shown after
+        QTest::addColumn<QString>("sodium");
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<QString>("volume");
+        QTest::addColumn<QString>("amount");   // of sodium
+        QTest::newRow("a sodium typed, Yes gives it up: the stored sodium shown locked, the amount from it")
+            << "sodium" << int(qv::vbYes) << "7" << "100.0 " << true << "2000" << "200.0 ";
+        QTest::newRow("a volume typed, Yes gives it up: the stored volume shown")
+            << "volume" << int(qv::vbYes) << "7" << "100.0 " << true << "2000" << "200.0 ";
+        QTest::newRow("a sodium typed, No stays with no sample shown and the typing")
+            << "sodium" << int(qv::vbNo) << "" << "77" << false << "1500" << "115.5";
+    }
+    void typingWithNoSampleShownIsNeverTheSamplesValue()
+    {
+        QFETCH(QString, typedIn);
+        QFETCH(int, answer);
+        definition("UNA", "mmol/L", "U", 1);
+        definition("24UNA", "mmol/24h", "U");
+        definition("24VOL", "ml", "U");
+        patient(7, "STONE BOB", tu::DobB, "C7");
+        result(7, "UNA", "100", March1, "U");
+        result(7, "24VOL", "2000", March1, "U");
+        auto& f = qvtest::openScreen<qv::frm24hrUrine>();
+        QTest::keyClicks(f.txtVolume, "1500");
+        if (typedIn == QLatin1String("sodium"))
+            QTest::keyClicks(f.tmmol[2], "77");
+        f.txtVolume_LostFocus();
+        qv::BoxHook::reset();
+        qv::BoxHook::setRecording(true);
+        qv::BoxHook::push(answer);
+        f.txtSampleID->setText("7");
+        f.txtSampleID_LostFocus();
+        QCOMPARE(qv::BoxHook::texts(),
+                 QStringList{QStringLiteral("No sample is shown, so what was typed cannot be saved. Give it up?")});
+        QTEST(f.txtSampleID->text(), "sample");
+        QTEST(f.tmmol[2]->text(), "sodium");
+        QTEST(f.tmmol[2]->isReadOnly(), "locked");
+        QTEST(f.txtVolume->text(), "volume");
+        QTEST(f.tper24[2]->text(), "amount");
+        if (answer != qv::vbYes)
+            return;
+        // Nothing typed is left to ask about, and Save stores the amounts of
+        // the sample as it is.
+        qv::BoxHook::reset();
+        f.cmdSave->click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        QCOMPARE(row("BioResults", 7, "24UNA")["Result"].toString(), QStringLiteral("200.0"));
+        QCOMPARE(count("BioResults", 7, "UNA"), 1);
     }
 
     // A concentration or a volume typed and not saved is asked about when
