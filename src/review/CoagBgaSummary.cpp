@@ -96,6 +96,18 @@ QPair<QStringList, int> splitValid(const QStringList& rows)
     return {values, valid};
 }
 
+// Listed rows as this list's own validation leaves them: each `Valid` 1. The
+// list holds them so once the validation is committed, so that validating the
+// same samples again is not refused as if another workstation had.
+QStringList asValidated(const QStringList& rows)
+{
+    QStringList out;
+    for (const QString& row : rows)
+        out << row.left(row.lastIndexOf(QChar(0x1f)) + 1) + QStringLiteral("1");
+    out.sort();
+    return out;
+}
+
 // Refuses a sample whose rows of the list are no longer as listed. Rows as
 // listed but validated since at another workstation are the lock taken; a
 // result changed, added or deleted names the results.
@@ -247,7 +259,7 @@ QList<QStringList> readCoagSummary(const QDate& day, const QString& ward, bool m
 }
 
 void validateCoagSummary(const QStringList& samples, const QString& userName, const QString& userCode, bool matchUnits,
-                         const SummaryListing* listedRows)
+                         SummaryListing* listedRows)
 {
     const QHash<QString, cbs::CoagDefinition> defs = cbs::coagDefinitions(matchUnits);
     auto listed = [&](const QString& code, const QString& units) {
@@ -286,6 +298,8 @@ void validateCoagSummary(const QStringList& samples, const QString& userName, co
                                         "AND COALESCE(Units, '') = ?"),
                          {userCode, *id, r[0].toString(), r[1].toString()});
         tx.commit();
+        if (listedRows)
+            (*listedRows)[*id] = cbs::asValidated((*listedRows)[*id]);
     }
 }
 
@@ -400,7 +414,7 @@ QList<QStringList> readBgaSummary(const QDate& day, SummaryListing* listed)
 }
 
 void validateBgaSummary(const QStringList& samples, const QDate& day, const QString& userCode,
-                        const SummaryListing* listed)
+                        SummaryListing* listed)
 {
     for (const QString& text : samples) {
         const std::optional<qint64> id = results::sampleNumber(text);
@@ -424,6 +438,8 @@ void validateBgaSummary(const QStringList& samples, const QDate& day, const QStr
                  QStringLiteral("UPDATE BgaResults SET Valid = 1, Operator = ? WHERE SampleID = ? AND RunDate >= ? AND RunDate < ?"),
                  {userCode, *id, cbs::dayFrom(day), cbs::dayFrom(day.addDays(1))});
         tx.commit();
+        if (listed)
+            (*listed)[*id] = cbs::asValidated((*listed)[*id]);
     }
 }
 

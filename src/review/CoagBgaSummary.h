@@ -48,9 +48,11 @@ QStringList coagSummaryWards(const QString& hospitalCode);
 // no sample number runs nothing. With `listed` (the listing the screen read),
 // a sample whose shown rows are no longer as listed (a result changed, added
 // or deleted at another workstation since) raises db::ChangedElsewhere and
-// nothing of it is validated; the samples before it stay validated.
+// nothing of it is validated; the samples before it stay validated. A
+// sample validated here is kept in `listed` as validated: the list's own
+// validation is what it loaded.
 void validateCoagSummary(const QStringList& samples, const QString& userName, const QString& userCode,
-                         bool matchUnits, const SummaryListing* listed = nullptr);
+                         bool matchUnits, SummaryListing* listed = nullptr);
 
 // "Coagulation - Summary " and the listed day.
 QString coagSummaryTitle(const QDate& listedDay);
@@ -84,9 +86,10 @@ QList<QStringList> readBgaSummary(const QDate& day, SummaryListing* listed = nul
 // committed at once: every BgaResults row of the sample run on the day gets
 // `Valid` 1 and `Operator` = userCode. A sample without rows that day is
 // passed over. With `listed`, a sample whose rows of the day are no longer
-// as listed raises db::ChangedElsewhere, as on the coagulation summary.
+// as listed raises db::ChangedElsewhere, as on the coagulation summary, and a
+// sample validated here is kept in `listed` as validated.
 void validateBgaSummary(const QStringList& samples, const QDate& day, const QString& userCode,
-                        const SummaryListing* listed = nullptr);
+                        SummaryListing* listed = nullptr);
 
 // "Blood Gas - Summary " and the listed day.
 QString bgaSummaryTitle(const QDate& listedDay);

@@ -161,9 +161,12 @@ void writeAsListed(db::Connection& c, qint64 id, const HaemListed& listed, const
 }
 
 // Runs one sample's change in its own transaction, the sample's haematology row
-// held first so two benches validating the same block follow each other.
+// held first so two benches validating the same block follow each other. The
+// change answers what it wrote onto the listed row; once committed, that is
+// what the list holds of the row, so that the list's own write is never taken
+// for another workstation's by the next action on the same rows.
 template <class Change>
-void eachSample(const QStringList& samples, Change change)
+void eachSample(const QStringList& samples, HaemListing& listed, Change change)
 {
     for (const QString& text : samples) {
         const std::optional<qint64> id = results::sampleNumber(text);
@@ -171,8 +174,15 @@ void eachSample(const QStringList& samples, Change change)
             continue;
         db::Transaction tx;
         results::holdSampleRows(tx.connection(), QStringLiteral("HaemResults"), *id);
-        change(tx.connection(), *id);
+        const db::Values wrote = change(tx.connection(), *id);
         tx.commit();
+        const auto row = listed.find(*id);
+        if (row == listed.end())
+            continue;
+        for (const auto& [column, value] : wrote)
+            for (auto& [name, held] : row->row)
+                if (name.compare(column, Qt::CaseInsensitive) == 0)
+                    held = value;
     }
 }
 
@@ -264,38 +274,43 @@ QList<QStringList> readFilmSummary(const QDate& day, FilmView view, HaemListing*
     return out;
 }
 
-void validateHaemSummary(const QStringList& samples, const HaemListing& listed, const QString& userName,
+void validateHaemSummary(const QStringList& samples, HaemListing& listed, const QString& userName,
                          const QString& userCode)
 {
-    eachSample(samples, [&](db::Connection& c, qint64 id) {
+    eachSample(samples, listed, [&](db::Connection& c, qint64 id) -> db::Values {
         db::exec(c, QStringLiteral("UPDATE Demographics SET Valid = 1, UserName = ? WHERE SampleID = ? AND COALESCE(Valid, 0) <> 1"),
                  {userName, id});
         const auto row = listed.constFind(id);
         if (row == listed.cend() || db::lockValueSet(listedValue(*row, kValid)))
-            return;
-        writeAsListed(c, id, *row, {{kValid, 1}, {QStringLiteral("Operator"), userCode}});
+            return {};
+        const db::Values set{{kValid, 1}, {QStringLiteral("Operator"), userCode}};
+        writeAsListed(c, id, *row, set);
+        return set;
     });
 }
 
-void validateFilms(const QStringList& samples, const HaemListing& listed, const QString& userCode)
+void validateFilms(const QStringList& samples, HaemListing& listed, const QString& userCode)
 {
-    eachSample(samples, [&](db::Connection& c, qint64 id) {
+    eachSample(samples, listed, [&](db::Connection& c, qint64 id) -> db::Values {
         db::exec(c, QStringLiteral("UPDATE Demographics SET Valid = 1, Operator = ? WHERE SampleID = ?"), {userCode, id});
         const auto row = listed.constFind(id);
         if (row == listed.cend())
-            return;
-        writeAsListed(c, id, *row, {{kValid, 1}, {QStringLiteral("Operator"), userCode}});
+            return {};
+        const db::Values set{{kValid, 1}, {QStringLiteral("Operator"), userCode}};
+        writeAsListed(c, id, *row, set);
+        return set;
     });
 }
 
-void unvalidateFilms(const QStringList& samples, const HaemListing& listed, const QString& userCode)
+void unvalidateFilms(const QStringList& samples, HaemListing& listed, const QString& userCode)
 {
-    eachSample(samples, [&](db::Connection& c, qint64 id) {
+    eachSample(samples, listed, [&](db::Connection& c, qint64 id) -> db::Values {
         const auto row = listed.constFind(id);
         if (row == listed.cend())
-            return;
-        writeAsListed(c, id, *row, {{kValid, 0}, {QStringLiteral("Operator"), userCode}},
-                      {{QStringLiteral("HealthLink"), 0}});
+            return {};
+        const db::Values set{{kValid, 0}, {QStringLiteral("Operator"), userCode}};
+        writeAsListed(c, id, *row, set, {{QStringLiteral("HealthLink"), 0}});
+        return set;
     });
 }
 

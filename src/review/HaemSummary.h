@@ -82,26 +82,28 @@ QList<QStringList> readFilmSummary(const QDate& day, FilmView view, HaemListing*
 // listed (a count, the comment, its validation or operator changed at another
 // workstation since, or the row deleted) raises db::ChangedElsewhere, with
 // `Valid` as the lock taken when the row was validated meanwhile, and nothing
-// of that sample is written.
+// of that sample is written. What a block action writes onto a listed row is
+// kept in the listing once committed: the list's own validation is what it
+// loaded, so a second action on the same rows holds what this one wrote.
 
 // "Validate Selected Rows" on the haematology summary: the sample's
 // Demographics row not yet valid gets `Valid` 1 and `UserName` = userName; its
 // HaemResults row listed not valid is copied into ArcHaemResults, then gets
 // `Valid` 1 and `Operator` = userCode. Rows listed valid keep their user.
-void validateHaemSummary(const QStringList& samples, const HaemListing& listed, const QString& userName,
+void validateHaemSummary(const QStringList& samples, HaemListing& listed, const QString& userName,
                          const QString& userCode);
 
 // "Validate Selected Rows" on the blood film list: the sample's Demographics
 // row gets `Valid` 1 and `Operator` = userCode whatever its state; its listed
 // HaemResults row is copied into ArcHaemResults and gets `Valid` 1 and
 // `Operator` = userCode, even when it was listed valid already.
-void validateFilms(const QStringList& samples, const HaemListing& listed, const QString& userCode);
+void validateFilms(const QStringList& samples, HaemListing& listed, const QString& userCode);
 
 // "Unvalidate Selected Rows": the sample's listed HaemResults row is copied
 // into ArcHaemResults and gets `Valid` 0, `HealthLink` 0 and `Operator` =
 // userCode. Demographics is not changed. The caller has checked the user's
 // password.
-void unvalidateFilms(const QStringList& samples, const HaemListing& listed, const QString& userCode);
+void unvalidateFilms(const QStringList& samples, HaemListing& listed, const QString& userCode);
 
 // One sample of "&Print Unvalidated" with the sources the list shows.
 struct UnvalidatedRequest {

@@ -358,6 +358,65 @@ private slots:
                      0);
     }
 
+    // The list's own validation is what it loaded: a block validated again
+    // after one of its samples was validated on this screen validates the
+    // rest, and says nothing about another workstation.
+    void theListsOwnValidationIsWhatItLoaded_data()
+    {
+        QTest::addColumn<bool>("bloodGas");
+        QTest::newRow("coagulation: 201 validated, then 201 and 202") << false;
+        QTest::newRow("blood gas: 201 validated, then 201 and 202") << true;
+    }
+    void theListsOwnValidationIsWhatItLoaded()
+    {
+        QFETCH(bool, bloodGas);
+        tcb::addCoagTest(QStringLiteral("INR"), QStringLiteral("INR"), 2);
+        for (qint64 sample : {201, 202}) {
+            tcb::addRunPatient(sample, QStringLiteral("PAT %1").arg(sample));
+            if (bloodGas)
+                tcb::addBga(sample, QStringLiteral("PH"), QStringLiteral("7.41"));
+            else
+                tcb::addCoag(sample, QStringLiteral("INR"), QStringLiteral("1.1"));
+        }
+        const QString table = bloodGas ? QStringLiteral("BgaResults") : QStringLiteral("CoagResults");
+        qv::FlexGrid* grid = nullptr;
+        std::function<void()> validate;
+        if (bloodGas) {
+            auto& f = tcb::openOn<qv::frmBGSummary>(Day);
+            grid = f.grdBga;
+            validate = [&f] {
+                qv::BoxHook::push(qv::vbYes);
+                f.cmdValidate->click();
+            };
+        } else {
+            auto& f = tcb::openOn<qv::frmCoagSummary>(Day);
+            grid = f.g;
+            validate = [&f] {
+                qv::BoxHook::push(qv::vbYes);
+                qv::BoxHook::push(qv::vbYes);
+                f.tbButtons[0]->click();
+            };
+        }
+        grid->setRow(1);
+        grid->setRowSel(1);
+        validate();
+        grid->setRow(1);
+        grid->setRowSel(2);
+        const qsizetype before = qv::BoxHook::shown().size();
+        validate();
+        QCOMPARE(qv::BoxHook::shown().size() - before, qsizetype(bloodGas ? 1 : 2)); // the questions only
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Valid = 1").arg(table)).toInt(), 2);
+        // Un-validated at another workstation since, a sample is refused: the
+        // list holds it as this screen validated it.
+        db::exec(0, QStringLiteral("UPDATE %1 SET Valid = 0 WHERE SampleID = 202").arg(table));
+        grid->setRow(2);
+        grid->setRowSel(2);
+        validate();
+        QVERIFY2(qv::BoxHook::last().text.contains(QStringLiteral("of sample 202 was changed at another workstation")),
+                 qPrintable(qv::BoxHook::last().text));
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Valid = 1").arg(table)).toInt(), 1);
+    }
+
     // A validation that fails (the results table taken away, a sample's write
     // refused) stops at that sample: the samples before it stay validated,
     // the rest are not, and one sentence says exactly that.

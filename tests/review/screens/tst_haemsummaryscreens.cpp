@@ -473,6 +473,33 @@ private slots:
                  !unvalidate && told.isEmpty() ? 1 : 0);
     }
 
+    // The summary's own validation is what it loaded (it does not fill the
+    // list again): validating 201, then 201 and 202, validates 202 and keeps
+    // 201 as this screen validated it, with no word of another workstation.
+    void theSummarysOwnValidationIsWhatItLoaded()
+    {
+        for (qint64 sample : {201, 202}) {
+            addPatient(sample, QStringLiteral("PAT %1").arg(sample));
+            ths::addHaem(sample, {{QStringLiteral("WBC"), QStringLiteral("6.1")}, {QStringLiteral("Valid"), 0}});
+        }
+        auto& f = ths::openOn<qv::frmHaemSummary>(Day);
+        for (int last : {1, 2}) {
+            ths::selectRows(f.g, 1, last);
+            qv::BoxHook::push(qv::vbYes);
+            qv::BoxHook::push(qv::vbYes);
+            f.bValidate->click();
+        }
+        const QString told = qv::BoxHook::texts().join(QLatin1Char('|'));
+        QVERIFY2(!told.contains(QStringLiteral("another workstation")), qPrintable(told));
+        QVERIFY2(told.endsWith(QStringLiteral("2 rows validated.")), qPrintable(told));
+        for (qint64 sample : {201, 202}) {
+            QCOMPARE(ths::valueOf(QStringLiteral("SELECT Valid FROM HaemResults WHERE SampleID = ?"), sample).toInt(), 1);
+            QCOMPARE(ths::valueOf(QStringLiteral("SELECT Operator FROM HaemResults WHERE SampleID = ?"), sample).toString(),
+                     qv::UserCode);
+            QCOMPARE(ths::archived(sample), 1);
+        }
+    }
+
     // A block action that fails (the haematology table taken away, a sample's
     // write refused) stops at that sample: the samples before it stay done,
     // the rest are not, and one sentence says exactly that.
