@@ -140,6 +140,12 @@ int TatLimitHours(const QString& text)
     return hours;
 }
 
+QString TatLimitRefusal(const QString& text)
+{
+    return QStringLiteral("The limit must be whole hours: \"%1\" is not a whole number. Nothing was listed.")
+        .arg(text.trimmed());
+}
+
 TatList ReadTurnaround(int department, const QList<TatTest>& tests, const TatFilter& filter, const Period& p,
                        int limitHours)
 {

@@ -80,5 +80,8 @@ TatList ReadTurnaround(int department, const QList<TatTest>& tests, const TatFil
 
 // The limit typed in the hours box: a whole number, else raises.
 int TatLimitHours(const QString& text);
+// What the user is told when the limit is no whole number: the run stops
+// before it reads anything.
+QString TatLimitRefusal(const QString& text);
 
 } // namespace qv::statistics

@@ -247,6 +247,7 @@ void frmStatisticsCollection::cmdRecalc_Click()
         txtOver1hr->clear();
         return;
     }
+    bool limitRefused = false;
     readOrTell(frmstatisticscollection::kModule, QStringLiteral("cmdRecalc_Click"), QStringLiteral("The statistics"), [&] {
         m_tests.clear();
         for (FlexGrid* g : {G7, G1})
@@ -261,9 +262,17 @@ void frmStatisticsCollection::cmdRecalc_Click()
             if (lstDefinitions->item(i)->isSelected())
                 chosen.append(lstDefinitions->item(i)->text());
         m_tests = statistics::CreateTestArray(m_department, chosen);
-        m_limitHours = statistics::TatLimitHours(cmbHours->currentText());
+        // A limit that is no whole number stops the run before it reads
+        // anything: logged, and told as what it is, not as a failed read.
+        if (!trap(frmstatisticscollection::kModule, QStringLiteral("cmdRecalc_Click"),
+                  [&] { m_limitHours = statistics::TatLimitHours(cmbHours->currentText()); })) {
+            limitRefused = true;
+            return;
+        }
         FillG2();
     });
+    if (limitRefused)
+        iMsg(statistics::TatLimitRefusal(cmbHours->currentText()), vbExclamation);
 }
 
 void frmStatisticsCollection::FillG2()
@@ -279,7 +288,8 @@ void frmStatisticsCollection::FillG2()
         if (boxes[i].first->isChecked())
             *filters[i] = boxes[i].second->currentText();
     fraCSProgressBar2->show();
-    trap(kModule, QStringLiteral("FillG2"), [&] {
+    // A run that fails is told: the grid then holds no list of the period.
+    readOrTell(kModule, QStringLiteral("FillG2"), QStringLiteral("The statistics"), [&] {
         const statistics::TatList list =
             statistics::ReadTurnaround(m_department, m_tests, filter, statistics::periodOf(dtFrom, dtTo), m_limitHours);
         const int cols = FirstTest + int(list.tests.size());

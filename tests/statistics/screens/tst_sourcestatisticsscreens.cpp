@@ -219,15 +219,30 @@ private slots:
         QCOMPARE(qv::BoxHook::last().text, QStringLiteral("No Demographics to export"));
     }
 
+    // A limit that is no whole number of hours stops the run before it reads
+    // anything; it is logged and told as what it is, not as a failed read.
+    void collectionLimitMustBeWhole_data()
+    {
+        QTest::addColumn<QString>("limit");
+        QTest::newRow("an hour and a half") << "1.5";
+        QTest::newRow("a word") << "two";
+    }
     void collectionLimitMustBeWhole()
     {
+        QFETCH(QString, limit);
         db::exec(0, "INSERT INTO Demographics (SampleID, DateTimeDemographics) VALUES (1, ?)", {QDateTime::currentDateTime()});
         auto& f = qvtest::openScreen<qv::frmStatisticsCollection>();
         f.lstSites_Click(0);
         f.lstDefinitions->item(0)->setSelected(true);
-        f.cmbHours->setEditText(QStringLiteral("1.5"));
+        f.cmbHours->setEditText(limit);
+        qv::BoxHook::reset();
+        qv::BoxHook::setRecording(true);
         f.cmdRecalc->click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("The limit must be whole hours: \"%1\" is not a whole "
+                                                                  "number. Nothing was listed.")
+                                                       .arg(limit)});
         QCOMPARE(f.txtResultTotal->text(), QString());
+        QCOMPARE(f.G7->textMatrix(1, 0), QString());
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog WHERE ProcedureName = 'cmdRecalc_Click'").toInt(), 1);
     }
 
