@@ -1,4 +1,5 @@
 #include "review/screens/ImmunologyBatchScreens.h"
+#include "db/GuardedWrite.h"
 #include "frame/core/CellsState.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
@@ -18,6 +19,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <optional>
 
 namespace qv {
 
@@ -222,7 +225,7 @@ void frmImmBatch::fill(qint64 from, qint64 to)
                 gBio->setCellBackColor(i + 1, FirstTest + t, lockedBack());
 }
 
-void frmImmBatch::relistKeepingTyped()
+QStringList frmImmBatch::relistKeepingTyped()
 {
     QHash<QString, QString> typed; // "sample code" -> what the cell shows
     for (int i = 0; i < m_rows.size(); ++i)
@@ -239,8 +242,17 @@ void frmImmBatch::relistKeepingTyped()
     for (int i = 0; i < m_rows.size(); ++i)
         for (int t = 0; t < 4; ++t)
             if (const auto it = typed.constFind(QStringLiteral("%1 %2").arg(m_rows[i].sampleId).arg(t));
-                it != typed.cend())
+                it != typed.cend() && editable(i + 1, FirstTest + t)) {
                 enter(i + 1, FirstTest + t, *it);
+                typed.erase(it);
+            }
+    // What could not go back: validated there since, or no longer listed.
+    QStringList dropped;
+    for (auto it = typed.cbegin(); it != typed.cend(); ++it)
+        dropped << it.key().section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ')
+                       + autoimmuneCodes().value(it.key().section(QLatin1Char(' '), 1, 1).toInt());
+    dropped.sort();
+    return dropped;
 }
 
 bool frmImmBatch::editable(int row, int col) const
@@ -373,9 +385,26 @@ bool frmImmBatch::saveResults()
         return true;
     // A result changed at another workstation since it was listed refuses the
     // save in one sentence; the range is listed again under the typing.
+    std::optional<db::ChangedElsewhere> refused;
     if (!SaveOrTell(ImmModule, QStringLiteral("cmdSave_Click"), QStringLiteral("list of autoimmune results"), QString(),
-                    [&] { saveAutoimmune(entries, UserCode); }, [this] { relistKeepingTyped(); }))
+                    [&] {
+                        try {
+                            saveAutoimmune(entries, UserCode);
+                        } catch (const db::ChangedElsewhere& e) {
+                            refused = e;
+                        }
+                    }))
         return false;
+    if (refused) {
+        // Told once the list shows what it now holds.
+        trap(ImmModule, QStringLiteral("cmdSave_Click"), [&] {
+            const QStringList dropped = relistKeepingTyped();
+            iMsg(batchRefusalText(QStringLiteral("list of autoimmune results"), refused->columns(), refused->lockTaken(),
+                                  dropped),
+                 vbExclamation);
+        });
+        return false;
+    }
     for (int k = 0; k < entries.size(); ++k) {
         const auto [row, col] = cells[k];
         AutoimmuneCell& cell = m_rows[row - 1].cells[size_t(col - FirstTest)];
@@ -507,7 +536,7 @@ void frmBatchHiv::fill(qint64 from, qint64 to)
             grdHiv->setRowBackColor(i + 1, lockedBack());
 }
 
-void frmBatchHiv::relistKeepingTyped()
+QStringList frmBatchHiv::relistKeepingTyped()
 {
     QHash<qint64, QString> shown;
     for (int i = 0; i < m_rows.size(); ++i)
@@ -517,7 +546,18 @@ void frmBatchHiv::relistKeepingTyped()
     m_results->takeState();
     for (int i = 0; i < m_rows.size(); ++i)
         if (!m_rows[i].stored && m_rows[i].hasDemographics && shown.contains(m_rows[i].sampleId))
-            grdHiv->setTextMatrix(i + 1, HivCol, shown.value(m_rows[i].sampleId));
+            grdHiv->setTextMatrix(i + 1, HivCol, shown.take(m_rows[i].sampleId));
+    // A number switched here whose result was stored there since shows that
+    // result, not the switch.
+    QList<qint64> lost;
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+        if (it.value() != QLatin1String("Neg"))
+            lost << it.key();
+    std::sort(lost.begin(), lost.end());
+    QStringList dropped;
+    for (qint64 n : lost)
+        dropped << QString::number(n);
+    return dropped;
 }
 
 void frmBatchHiv::grdHiv_Click()
@@ -577,10 +617,23 @@ bool frmBatchHiv::saveResults()
         // A result stored at another workstation since the range was listed
         // refuses the save in one sentence; the range is listed again under
         // the results switched.
+        std::optional<db::ChangedElsewhere> refused;
         if (!changeOrTell(HivModule, QStringLiteral("cmdSave_Click"), cmdSave->text(),
-                          QStringLiteral("list of HIV results"), QString(), [&] { saved = saveHiv(entries, UserCode); },
-                          [this] { relistKeepingTyped(); }))
+                          QStringLiteral("list of HIV results"), QString(), [&] {
+                              try {
+                                  saved = saveHiv(entries, UserCode);
+                              } catch (const db::ChangedElsewhere& e) {
+                                  refused = e;
+                              }
+                          }))
             return;
+        if (refused) {
+            // Told once the range shows what it now holds.
+            const QStringList dropped = relistKeepingTyped();
+            iMsg(batchRefusalText(QStringLiteral("list of HIV results"), refused->columns(), refused->lockTaken(), dropped),
+                 vbExclamation);
+            return;
+        }
         auto numbers = [](const QList<qint64>& list) {
             QStringList out;
             for (qint64 n : list)

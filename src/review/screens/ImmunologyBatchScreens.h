@@ -59,7 +59,9 @@ private:
     // After a save refused because a result changed elsewhere: the range
     // listed again, the results the user typed put back where they may still
     // be entered.
-    void relistKeepingTyped();
+    // After a refused save: the list read again under the typing; answers
+    // the typed results it could not keep on show.
+    QStringList relistKeepingTyped();
 
     qint64 m_from = 0, m_to = 0; // the range listed
     QList<review::AutoimmuneRow> m_rows; // as listed (or last saved), one per data row
@@ -92,7 +94,9 @@ private:
     // After a save refused because a result was stored elsewhere: the range
     // listed again, each result the user switched kept where it may still be
     // entered.
-    void relistKeepingTyped();
+    // After a refused save: the list read again under the typing; answers
+    // the typed results it could not keep on show.
+    QStringList relistKeepingTyped();
     // Save and Yes to the guard's question: false when nothing was stored.
     bool saveResults();
     qint64 m_from = 0, m_to = 0; // the range listed

@@ -297,6 +297,56 @@ private slots:
         QVERIFY(!f.leaveGuard().changed());
     }
 
+    // A refusal is told once the list is read again, and says what it shows:
+    // a result typed here that the list cannot keep on show (validated or
+    // stored there since) is named, the rest of the typing stays.
+    void aRefusalNamesTheTypingTheListCouldNotKeep_data()
+    {
+        QTest::addColumn<bool>("hiv");
+        QTest::addColumn<QString>("head");
+        QTest::addColumn<QString>("dropped");
+        QTest::newRow("autoimmune: a result typed for 100 ANA, validated there since")
+            << false << "The list of autoimmune results was changed at another workstation after you opened it (100 ANA)."
+            << "100 ANA";
+        QTest::newRow("HIV: number 100 switched to Pos, its result stored there since")
+            << true << "The list of HIV results was changed at another workstation after you opened it (100)." << "100";
+    }
+    void aRefusalNamesTheTypingTheListCouldNotKeep()
+    {
+        QFETCH(bool, hiv);
+        QFETCH(QString, head);
+        QFETCH(QString, dropped);
+        if (hiv) {
+            qv::HIVCODE.setAll(QStringLiteral("HIV"));
+            auto& f = qvtest::openScreen<qv::frmBatchHiv>();
+            f.txtFrom->setText(QStringLiteral("100"));
+            f.txtTo->setText(QStringLiteral("101"));
+            f.cmdSet->click();
+            ib::click(f.grdHiv, 1, 3);
+            ib::click(f.grdHiv, 2, 3);
+            ib::immResult(100, "HIV", "Neg", 1);
+            qv::BoxHook::push(qv::vbYes); // the positives
+            qv::BoxHook::push(qv::vbOK);
+            f.cmdSave->click();
+            QCOMPARE(ib::column(f.grdHiv, 3), (QStringList{"Neg", "Pos"}));
+        } else {
+            auto& f = ib::listed();
+            ib::click(f.gBio, 1, 2);
+            QTest::keyClicks(f.tInput, QStringLiteral("1/80"));
+            ib::click(f.gBio, 4, 2);
+            QTest::keyClicks(f.tInput, QStringLiteral("Neg"));
+            ib::immResult(100, "ANA", "Pos", 1);
+            qv::BoxHook::push(qv::vbOK);
+            f.cmdSave->click();
+            QCOMPARE(f.gBio->textMatrix(1, 2), QStringLiteral("Pos"));
+            QCOMPARE(f.gBio->textMatrix(4, 2), QStringLiteral("Neg"));
+        }
+        QCOMPARE(qv::BoxHook::last().text,
+                 head + QStringLiteral(" Nothing was saved; the list now shows the results as stored, and what you typed "
+                                       "for %1 is no longer on it; your other entries are still on the screen.")
+                            .arg(dropped));
+    }
+
     void hivResultStoredElsewhereRefusesTheSaveKeepingTheSwitches()
     {
         qv::HIVCODE.setAll(QStringLiteral("HIV"));
