@@ -3,7 +3,6 @@
 #include "db/GuardedWrite.h"
 #include "db/SqlError.h"
 #include "db/Transaction.h"
-#include "frame/core/BoxRules.h"
 #include "frame/core/basOptions.h"
 #include "results/RangeFreeze.h"
 #include <QHash>
@@ -229,21 +228,6 @@ HivSaved saveHiv(const QList<HivEntry>& entries, const QString& userCode)
     results::FreezeShownRanges(results::Chemistry::Imm, saved.stored);
     t.commit();
     return saved;
-}
-
-QString batchRefusalText(const QString& what, const QStringList& columns, bool lockTaken, const QStringList& dropped)
-{
-    QString s = lockTaken ? LockTakenText(what, QString(), QStringLiteral("validated"))
-                          : ChangedElsewhereText(what, QString(), columns);
-    if (dropped.isEmpty())
-        return s;
-    // The refusal's own words end by saying the typing is all still there.
-    const QString kept = QStringLiteral("your entries are still on the screen.");
-    if (s.endsWith(kept))
-        s.chop(kept.size());
-    return s + QStringLiteral("the list now shows the results as stored, and what you typed for %1 is no longer on it; "
-                              "your other entries are still on the screen.")
-                   .arg(dropped.join(QStringLiteral(", ")));
 }
 
 } // namespace qv::review

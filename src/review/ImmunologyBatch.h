@@ -71,13 +71,6 @@ QString hivRangeRefusal(const std::optional<qint64>& from, const std::optional<q
 // Said when option HIVCODE is empty.
 QString hivNoCode();
 
-// The one sentence of a batch save refused because another workstation
-// changed (`columns`: the results named "103 ANA", or the numbers) or
-// validated listed results meanwhile, said once the list is read again under
-// the typing: `dropped` names the results typed here that the list could not
-// keep on show (validated or stored there since, or no longer listed); with
-// none, the typing is all still on the screen.
-QString batchRefusalText(const QString& what, const QStringList& columns, bool lockTaken, const QStringList& dropped);
 
 struct HivRow {
     qint64 sampleId = 0;

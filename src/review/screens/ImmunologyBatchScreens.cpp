@@ -1,5 +1,6 @@
 #include "review/screens/ImmunologyBatchScreens.h"
 #include "db/GuardedWrite.h"
+#include "review/ListRefusal.h"
 #include "frame/core/CellsState.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
@@ -399,7 +400,7 @@ bool frmImmBatch::saveResults()
         // Told once the list shows what it now holds.
         trap(ImmModule, QStringLiteral("cmdSave_Click"), [&] {
             const QStringList dropped = relistKeepingTyped();
-            iMsg(batchRefusalText(QStringLiteral("list of autoimmune results"), refused->columns(), refused->lockTaken(),
+            iMsg(listRefusalText(QStringLiteral("list of autoimmune results"), refused->columns(), refused->lockTaken(),
                                   dropped),
                  vbExclamation);
         });
@@ -630,7 +631,7 @@ bool frmBatchHiv::saveResults()
         if (refused) {
             // Told once the range shows what it now holds.
             const QStringList dropped = relistKeepingTyped();
-            iMsg(batchRefusalText(QStringLiteral("list of HIV results"), refused->columns(), refused->lockTaken(), dropped),
+            iMsg(listRefusalText(QStringLiteral("list of HIV results"), refused->columns(), refused->lockTaken(), dropped),
                  vbExclamation);
             return;
         }

@@ -1,4 +1,6 @@
 #include "review/screens/ManualHaemScreens.h"
+#include "db/GuardedWrite.h"
+#include "review/ListRefusal.h"
 #include "frame/widgets/TypedDateBox.h"
 #include "frame/widgets/LeaveGuard.h"
 #include "frame/core/CellsState.h"
@@ -22,6 +24,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace qv {
 
@@ -219,15 +222,27 @@ void frmAsot::grdHaem_Click()
 void frmAsot::cmdSave_Click()
 {
     QList<AsotNotSaved> notSaved;
-    const bool done = SaveOrTell(
-        shs::kAsot, QStringLiteral("cmdSave_Click"), QStringLiteral("batch"), QString(),
-        [&] {
+    std::optional<db::ChangedElsewhere> refused;
+    const bool done = SaveOrTell(shs::kAsot, QStringLiteral("cmdSave_Click"), QStringLiteral("batch"), QString(), [&] {
+        try {
             saveAsotEntries(m_entries, &notSaved);
-            m_entries.clear();
-        },
-        [&] { rereadKeepingTyped(); });
+        } catch (const db::ChangedElsewhere& e) {
+            refused = e;
+            return;
+        }
+        m_entries.clear();
+    });
     if (!done)
         return;
+    if (refused) {
+        // Told once the list shows what it now holds.
+        trap(shs::kAsot, QStringLiteral("cmdSave_Click"), [&] {
+            const QStringList dropped = rereadKeepingTyped();
+            iMsg(listRefusalText(QStringLiteral("batch"), refused->columns(), refused->lockTaken(), dropped),
+                 vbExclamation);
+        });
+        return;
+    }
     if (notSaved.isEmpty()) {
         unload();
         return;
@@ -237,19 +252,27 @@ void frmAsot::cmdSave_Click()
     FillGrid();
 }
 
-void frmAsot::rereadKeepingTyped()
+QStringList frmAsot::rereadKeepingTyped()
 {
     const QList<AsotEntry> typed = m_entries;
     FillGrid();
+    QStringList dropped;
     for (const AsotEntry& e : typed) {
+        bool kept = false;
         for (int row = 1; row < grdHaem->rows(); ++row) {
             if (grdHaem->textMatrix(row, 0).trimmed().toLongLong() != e.SampleID)
                 continue;
             grdHaem->setTextMatrix(row, e.column, e.value);
             m_entries << AsotEntry{e.SampleID, e.column, e.value,
                                    m_storedCells.value(QStringLiteral("%1\t%2").arg(e.SampleID).arg(e.column))};
+            kept = true;
         }
+        // A sample the view no longer lists (no longer incomplete) takes
+        // its typing off the screen.
+        if (!kept)
+            dropped << QStringLiteral("%1 %2").arg(e.SampleID).arg(grdHaem->textMatrix(0, e.column));
     }
+    return dropped;
 }
 
 void frmAsot::cmdPrint_Click()

@@ -52,8 +52,9 @@ private:
     QHash<QString, QString> m_filledCells; // by sample and column, as filled
     QHash<QString, QVariant> m_storedCells; // the result columns as read, by sample and column
     QList<review::AsotEntry> m_entries; // the cells typed since the fill
-    // After a refused save: the grid as stored now, the typed cells kept.
-    void rereadKeepingTyped();
+    // After a refused save: the list read again under the typing; answers
+    // the typed results it could not keep on show.
+    QStringList rereadKeepingTyped();
     QDate m_listedDay; // the day and view of the grid on show
     int m_listedView = 1;
 };

@@ -157,18 +157,25 @@ private slots:
         QTest::addColumn<QString>("stored");    // 1's ESR|RetA after Save
         QTest::addColumn<QString>("said");
         QTest::addColumn<qint64>("archived");
-        QTest::newRow("typed cell written, untouched row not") << QString() << "12|" << QString() << qint64(1);
+        QTest::addColumn<int>("view");          // 0 all, 1 incomplete
+        QTest::newRow("typed cell written, untouched row not") << QString() << "12|" << QString() << qint64(1) << 0;
         QTest::newRow("another cell changed elsewhere kept")
-            << "UPDATE HaemResults SET RetA = '0.5' WHERE SampleID = ?" << "12|0.5" << QString() << qint64(1);
+            << "UPDATE HaemResults SET RetA = '0.5' WHERE SampleID = ?" << "12|0.5" << QString() << qint64(1) << 0;
         QTest::newRow("the same cell changed elsewhere refused, typing kept")
             << "UPDATE HaemResults SET ESR = '15', RetA = '0.5' WHERE SampleID = ?" << "15|0.5"
             << "The batch was changed at another workstation after you opened it (ESR). Nothing was saved; your "
                "entries are still on the screen."
-            << qint64(0);
+            << qint64(0) << 0;
+        QTest::newRow("the same cell changed elsewhere, the sample no longer incomplete: its typing named as gone")
+            << "UPDATE HaemResults SET ESR = '15', RetA = '0.5' WHERE SampleID = ?" << "15|0.5"
+            << "The batch was changed at another workstation after you opened it (ESR). Nothing was saved; the list "
+               "now shows the results as stored, and what you typed for 1 ESR is no longer on it; your other entries "
+               "are still on the screen."
+            << qint64(0) << 1;
         QTest::newRow("row validated elsewhere")
             << "UPDATE HaemResults SET Valid = 1 WHERE SampleID = ?" << "10|"
             << "These samples were not saved:\n1: validated at another workstation after the list was read"
-            << qint64(0);
+            << qint64(0) << 0;
     }
     void aSaveWritesOnlyTypedCellsOverWhatWasListed()
     {
@@ -180,8 +187,9 @@ private slots:
         addSample(2, "BOB");
         addHaem(1, {{"cESR", 1}, {"cRetics", 1}, {"ESR", "10"}});
         addHaem(2, {{"cESR", 1}, {"ESR", "20"}});
+        QFETCH(int, view);
         auto& f = tst_manualhaemscreens::openOnDay<qv::frmAsot>();
-        f.optView[0]->click();
+        f.optView[size_t(view)]->click();
         qv::BoxHook::push("12");
         f.grdHaem->clickCell(1, 3);
         QCOMPARE(f.grdHaem->textMatrix(1, 3), QStringLiteral("12"));
@@ -196,7 +204,7 @@ private slots:
         QCOMPARE(haem(2, "ESR"), QStringLiteral("20"));
         QCOMPARE(count("SELECT COUNT(*) FROM ArcHaemResults"), archived);
         QCOMPARE(qv::BoxHook::shown().isEmpty() ? QString() : qv::BoxHook::last().text, said);
-        if (said.startsWith("The batch")) {
+        if (said.startsWith("The batch") && view == 0) {
             QCOMPARE(f.grdHaem->textMatrix(1, 3), QStringLiteral("12"));
             QCOMPARE(f.grdHaem->textMatrix(1, 4), QStringLiteral("0.5"));
             f.cmdSave->click();
