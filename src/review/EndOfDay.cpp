@@ -238,13 +238,15 @@ void blockValidate(EodDept dept, const QStringList& sampleIds, const QString& us
     blockValidate(dept, rows, userCode);
 }
 
-QString blockChangedText(const QStringList& samples)
+QString blockChangedText(const QStringList& samples, bool listReadAgain)
 {
     return QStringLiteral("The results of %1 %2 were changed at another workstation after the list was read, so %3 "
-                          "not validated. Fill the list again to see them.")
+                          "not validated. %4")
         .arg(samples.size() == 1 ? QStringLiteral("sample") : QStringLiteral("samples"),
              samples.join(QStringLiteral(", ")),
-             samples.size() == 1 ? QStringLiteral("it was") : QStringLiteral("they were"));
+             samples.size() == 1 ? QStringLiteral("it was") : QStringLiteral("they were"),
+             listReadAgain ? QStringLiteral("The list now shows them as stored.")
+                           : QStringLiteral("Fill the list again to see them."));
 }
 
 ListingCodes ListingCodes::read()

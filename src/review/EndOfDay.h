@@ -92,8 +92,9 @@ void blockValidate(EodDept dept, const QList<EodRow>& listed, const QString& use
 // The same for samples named by number alone: every result of each, whatever
 // its date or test, as stored now.
 void blockValidate(EodDept dept, const QStringList& sampleIds, const QString& userCode);
-// The refusal of the samples a block validation passed over.
-QString blockChangedText(const QStringList& samples);
+// The refusal of the samples a block validation passed over; with
+// `listReadAgain` the screen shows the list as stored after it.
+QString blockChangedText(const QStringList& samples, bool listReadAgain = false);
 
 // ---- the printed listing ----
 

@@ -229,8 +229,9 @@ void EndOfDayScreen::bBlockValidate_Click()
         QString told = run.validated.isEmpty()
                            ? NotDoneText(bBlockValidate->text())
                            : PartlyDoneText(run.validated, failed, run.reached + 1 < rows.size(), QStringLiteral("validated"));
+        // The list is read again below once a sample was validated.
         if (!run.changed.isEmpty())
-            told += QStringLiteral("\n") + blockChangedText(run.changed);
+            told += QStringLiteral("\n") + blockChangedText(run.changed, !run.validated.isEmpty());
         iMsg(told, vbExclamation);
         if (!run.validated.isEmpty())
             FillG();

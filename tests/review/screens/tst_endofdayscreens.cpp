@@ -177,6 +177,11 @@ private slots:
             << "away" << QList<int>{0, 0, 0} << "\"Block Validate\" could not be done. Nothing was changed.";
         QTest::newRow("the last sample refused")
             << "103" << QList<int>{1, 1, 0} << "Samples 101 and 102 were validated; 103 could not be. Nothing more was changed.";
+        QTest::newRow("102 changed elsewhere, 103 refused: the list read again shows 102 as stored")
+            << "103 after 102 changed" << QList<int>{1, 0, 0}
+            << "Sample 101 was validated; 103 could not be. Nothing more was changed.\nThe results of sample 102 were "
+               "changed at another workstation after the list was read, so it was not validated. The list now shows "
+               "them as stored.";
     }
     void aFailedBlockValidationSaysHowFarItWent()
     {
@@ -191,11 +196,13 @@ private slots:
         f.g->setRowSel(3);
         {
             std::optional<RefuseWrites> refuse;
+            if (failure.endsWith(QLatin1String("after 102 changed")))
+                db::exec(0, QStringLiteral("UPDATE BioResults SET Result = '11' WHERE SampleID = 102"));
             if (failure == QLatin1String("away"))
                 db::exec(0, QStringLiteral("ALTER TABLE BioResults RENAME TO BioResultsAway"));
             else
                 refuse.emplace(QStringLiteral("BioResults"), QStringLiteral("UPDATE"),
-                               QStringLiteral("old.SampleID = %1").arg(failure));
+                               QStringLiteral("old.SampleID = %1").arg(failure.left(3)));
             f.bBlockValidate->click();
             if (failure == QLatin1String("away"))
                 db::exec(0, QStringLiteral("ALTER TABLE BioResultsAway RENAME TO BioResults"));
