@@ -240,9 +240,10 @@ private slots:
         patient(1, "KIDD ANN", cc::Dob, "S1");
         patient(2, "KIDD ANN", cc::Dob, "U2");
         db::exec(0, "UPDATE Demographics SET Ward = 'Ward 9' WHERE SampleID = 2");
+        result(2, "UCRE", "8", March1, "U");
         auto s = cc::serum(1, "KIDD ANN", cc::Dob, "100.0");
         auto u = readUrineSide(2);
-        u.creat = "8.0";
+        QCOMPARE(u.creat, QStringLiteral("8.0"));
         const CreatValues v = calculateCreat(s, u, "1440", 1000);
         queueCreatReport(s, u, v, CreatReport::Urine, "Tester");
         queueCreatReport(s, u, v, CreatReport::Urine, "Tester");
