@@ -206,8 +206,16 @@ void SaveLactoseBatch(const QList<LactoseBatchRow>& rows)
         try {
             db::writeEdit(t.connection(), e);
         } catch (const db::ChangedElsewhere& changed) {
-            throw db::ChangedElsewhere(e.table, e.key, {QString::number(r.sampleId - MicroOffset())}, changed.sql(),
-                                       __LINE__, changed.locksTaken());
+            // The readings by the names the bench gives them.
+            QStringList named;
+            for (const QString& column : changed.columns()) {
+                const QString word = column.compare(QLatin1String("lact"), Qt::CaseInsensitive) == 0
+                                         ? QStringLiteral("lactose")
+                                         : column.toLower();
+                if (!named.contains(word))
+                    named << word;
+            }
+            throw db::ChangedElsewhere(e.table, e.key, named, changed.sql(), __LINE__, changed.locksTaken());
         }
     }
     t.commit();

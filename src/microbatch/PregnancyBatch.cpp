@@ -60,6 +60,19 @@ QStringList LoadListPregnancy()
     return QStringList{QString()} + ListTexts(QStringLiteral("PG"), false);
 }
 
+QString PregnancyBatchRefusal(const QList<PregnancyBatchEdit>& edits)
+{
+    for (const PregnancyBatchEdit& e : edits) {
+        const bool withdrawing = e.validation && !*e.validation;
+        if (e.result && e.validatedWhenListed && !withdrawing)
+            return QStringLiteral("Sample %1 was validated when the list was read: its result can be changed only "
+                                  "with its validation taken back (its Valid cell crossed). Nothing was saved; your "
+                                  "entries are still on the screen.")
+                .arg(e.sampleId - MicroOffset());
+    }
+    return {};
+}
+
 void SavePregnancyBatch(const QList<PregnancyBatchEdit>& edits, const QString& user, const QDateTime& now)
 {
     db::Transaction t;

@@ -44,7 +44,14 @@ struct PregnancyBatchEdit {
     bool ticked = false;           // the Valid cell as shown (a new Urine row's Valid)
     bool hasUrineRow = false;
     QVariant loaded;               // Urine.Pregnancy as read
+    bool validatedWhenListed = false; // section U when the list was filled
 };
+
+// The refusal of a result picked on a sample that was validated when the list
+// was filled and whose validation the same save does not take back: "Sample
+// N was validated when the list was read: ...". Empty when there is none. (A
+// validation given since the list was read is the save's own refusal.)
+QString PregnancyBatchRefusal(const QList<PregnancyBatchEdit>& edits);
 
 // One transaction: a changed result sets Pregnancy and UserName over the
 // result read, or adds the Urine row while still absent (Valid from the tick,

@@ -140,9 +140,9 @@ bool frmBatLactose::saveRows()
         return true;
     // A row changed at another workstation since it was listed refuses the
     // save in one sentence; the list is read again under the readings set.
-    const bool saved = SaveOrTell(
-        frmBatLactoseFile::Module, QStringLiteral("cmdSave_Click"), QStringLiteral("list of lactose and urea readings"),
-        QString(), [&] { SaveLactoseBatch(rows); }, [this] { relistKeepingTyped(); }, {}, BatchNotSavedText());
+    const bool saved = SaveBatchOrTell(frmBatLactoseFile::Module, QStringLiteral("cmdSave_Click"),
+                                       QStringLiteral("lactose and urea readings"), [&] { SaveLactoseBatch(rows); },
+                                       [this] { relistKeepingTyped(); });
     if (!saved)
         return false;
     // What was saved is now what the list holds: leaving asks nothing more.

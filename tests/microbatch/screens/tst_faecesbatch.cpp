@@ -468,8 +468,8 @@ private slots:
             << QString() << negative;
         QTest::newRow("the same cell changed elsewhere refused, typing kept")
             << "UPDATE Faeces SET OB0 = 'Weak|0|0', OB1 = 'Weak|0|0' WHERE SampleID = ?" << "Weak|0|0" << "Weak|0|0"
-            << "The batch was changed at another workstation after you opened it (OB0). Nothing was saved; your "
-               "entries are still on the screen."
+            << "The faeces results of sample 20 were changed at another workstation after you opened it (OB0). "
+               "Nothing was saved; your entries are still on the screen."
             << "Weak" << negative;
         QTest::newRow("row validated elsewhere")
             << "INSERT INTO PrintValidLog (SampleID, Department, Valid, ValidatedBy, Printed) VALUES (?, 'F', 1, 'Other', 0)"
@@ -528,13 +528,13 @@ private slots:
         QTest::newRow("nothing changed: validated") << QString() << QString() << "1|Tester|0";
         QTest::newRow("another result of the section changed: refused")
             << "UPDATE Faeces SET OB1 = 'Weak|0|0' WHERE SampleID = ?"
-            << "The batch was changed at another workstation after you opened it (OB1). Nothing was saved; your "
-               "entries are still on the screen."
+            << "The faeces results of sample 22 were changed at another workstation after you opened it (OB1). "
+               "Nothing was saved; your entries are still on the screen."
             << QString();
         QTest::newRow("the result ticked changed: refused")
             << "UPDATE Faeces SET OB0 = 'Negative|0|0' WHERE SampleID = ?"
-            << "The batch was changed at another workstation after you opened it (OB0). Nothing was saved; your "
-               "entries are still on the screen."
+            << "The faeces results of sample 22 were changed at another workstation after you opened it (OB0). "
+               "Nothing was saved; your entries are still on the screen."
             << QString();
         QTest::newRow("another section's result changed: validated")
             << "UPDATE Faeces SET Rota = 'Pos|0|0' WHERE SampleID = ?" << QString() << "1|Tester|0";
