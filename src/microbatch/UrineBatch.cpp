@@ -55,13 +55,13 @@ QStringList storedForms(const UrineMicroscopy& m)
 }
 
 // The Urine rows stored since they were listed absent, for the samples whose
-// results the save writes: each one's seven results as stored now, read held
-// to the end of the save.
+// results the save writes or validates: each one's seven results as stored
+// now, read held to the end of the save.
 QHash<qint64, QList<QVariant>> storedSinceListed(db::Connection& c, const QList<UrineBatchEdit>& edits)
 {
     QList<qint64> absent;
     for (const UrineBatchEdit& e : edits)
-        if (e.results && !e.listed.hasRow)
+        if ((e.results || e.validate) && !e.listed.hasRow)
             absent << e.sampleId;
     QHash<qint64, QList<QVariant>> out;
     for (qsizetype from = 0; from < absent.size(); from += 500) {

@@ -475,27 +475,33 @@ private slots:
     // stored. The refusal names what was changed there, never the cells typed.
     void aRetakeKeepsOnlyTheCellsTyped_data()
     {
-        QTest::addColumn<bool>("listedWithRow"); // a Urine row with WCC Many and RCC 1 when listed
-        QTest::addColumn<QString>("meanwhile");  // SQL on the other connection, %1 the stored number
+        QTest::addColumn<QString>("typing");    // RCC typed over a listed row, the normal row or the Valid cell
+        QTest::addColumn<QString>("meanwhile"); // SQL on the other connection, %1 the stored number
         QTest::addColumn<QString>("sentence");
-        QTest::addColumn<QString>("stored"); // WCC;RCC;Misc0;Misc1 after the second Save
+        QTest::addColumn<QString>("stored"); // WCC;RCC;Misc0;Misc1;validation after the second Save
         QTest::newRow("a count typed over one changed there: the other count changed there stays")
-            << true << "UPDATE Urine SET RCC = '3|0|0', WCC = 'Few|0|0' WHERE SampleID = %1"
+            << "RCC" << "UPDATE Urine SET RCC = '3|0|0', WCC = 'Few|0|0' WHERE SampleID = %1"
             << "The urine microscopy batch of sample 506 was changed at another workstation after you opened it "
                "(RCC). Nothing was saved; your entries are still on the screen."
-            << "Few|0|0;9;;";
+            << "Few|0|0;9;;;";
         QTest::newRow("a row stored there under the normal row: only what it stored is named, and stays")
-            << false << "INSERT INTO Urine (SampleID, Misc1) VALUES (%1, 'Sperm')"
+            << "normal" << "INSERT INTO Urine (SampleID, Misc1) VALUES (%1, 'Sperm')"
             << "The urine microscopy batch of sample 506 was changed at another workstation after you opened it "
                "(Misc1). Nothing was saved; your entries are still on the screen."
-            << "Nill|0|16777215;Nill;-;Sperm";
+            << "Nill|0|16777215;Nill;-;Sperm;1|Tester|0";
+        QTest::newRow("a row stored there under a tick: named, then validated as now shown")
+            << "valid" << "INSERT INTO Urine (SampleID, Misc1) VALUES (%1, 'Sperm')"
+            << "The urine microscopy batch of sample 506 was changed at another workstation after you opened it "
+               "(Misc1). Nothing was saved; your entries are still on the screen."
+            << ";;;Sperm;1|Tester|0";
     }
     void aRetakeKeepsOnlyTheCellsTyped()
     {
-        QFETCH(bool, listedWithRow);
+        QFETCH(QString, typing);
         QFETCH(QString, meanwhile);
         QFETCH(QString, sentence);
         QFETCH(QString, stored);
+        const bool listedWithRow = typing == "RCC";
         addRequest(506);
         if (listedWithRow) {
             addUrine(506, "WCC", "Many|0|0");
@@ -512,7 +518,7 @@ private slots:
             f.grdUrn->clickCell(1, U::ColNumber);
             QCOMPARE(f.grdUrn->textMatrix(1, U::ColRCC), QString("9"));
         } else {
-            f.grdUrn->clickCell(1, U::ColNormal);
+            f.grdUrn->clickCell(1, typing == "normal" ? U::ColNormal : U::ColValid);
         }
         {
             db::Connection second;
@@ -527,7 +533,7 @@ private slots:
         QCOMPARE(BoxHook::shown().size(), 1);
         const QString rcc = urine(506, "RCC");
         QCOMPARE(urine(506, "WCC") + ";" + rcc.left(rcc.indexOf('|')) + ";" + urine(506, "Misc0") + ";" +
-                     urine(506, "Misc1"),
+                     urine(506, "Misc1") + ";" + validation(506),
                  stored);
     }
 
