@@ -289,8 +289,16 @@ private slots:
                          : QString("The lactose and urea readings of sample 13 were changed at another workstation "
                                    "after you opened it (lactose). Nothing was saved; your entries are still on the "
                                    "screen."));
-            if (f.grdLact->rows() > 1 && f.grdLact->textMatrix(1, 0) == QLatin1String("13"))
-                QCOMPARE(f.grdLact->textMatrix(1, 2), QString("Neg"));
+            // Also a row validated meanwhile, which the list no longer takes.
+            QCOMPARE(f.grdLact->textMatrix(1, 0), QString("13"));
+            QCOMPARE(f.grdLact->textMatrix(1, 2), QString("Neg"));
+            // A second Save writes nothing over the lock.
+            if (elsewhere.contains(QLatin1String("Valid = 1"))) {
+                BoxHook::push(vbOK);
+                f.cmdSave->click();
+                QCOMPARE(faeces(13, "lact"), lact);
+                QVERIFY(BoxHook::last().text.startsWith("Sample 13 was validated at another workstation"));
+            }
         }
     }
 
