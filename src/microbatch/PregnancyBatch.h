@@ -55,7 +55,8 @@ QString PregnancyBatchRefusal(const QList<PregnancyBatchEdit>& edits);
 
 // One transaction: a changed result sets Pregnancy and UserName over the
 // result read, or adds the Urine row while still absent (Valid from the tick,
-// Printed 0); a changed Valid cell sets or clears section U (the printed mark
+// Printed 0; one stored since without a pregnancy result is written over as
+// it stands, one with a result refuses naming it); a changed Valid cell sets or clears section U (the printed mark
 // cleared either way). A result changed or a Urine row added at another
 // workstation meanwhile raises db::ChangedElsewhere, as does a result
 // written over section U validated (by now, also at another workstation since

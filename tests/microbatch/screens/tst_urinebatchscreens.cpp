@@ -728,6 +728,45 @@ private slots:
         }
     }
 
+    // A sample listed without a Urine row whose row the log-in or the
+    // microscopy batch stored meanwhile takes the pick over it, their values
+    // kept; a pregnancy result stored there refuses the pick, naming it.
+    void aPickOverAUrineRowStoredSinceTheListing_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("stored"); // Pregnancy|WCC|UserName after Save
+        QTest::newRow("logged in again meanwhile: the pick written")
+            << "INSERT INTO Urine (SampleID, UserName) VALUES (?, 'Other')" << QString() << "Negative||Tester";
+        QTest::newRow("microscopy stored meanwhile: the pick written beside it")
+            << "INSERT INTO Urine (SampleID, WCC) VALUES (?, '8|0|0')" << QString() << "Negative|8|0|0|Tester";
+        QTest::newRow("a result stored meanwhile: refused, naming it")
+            << "INSERT INTO Urine (SampleID, Pregnancy, UserName) VALUES (?, 'P', 'Other')"
+            << "The pregnancy result of sample 71 was changed at another workstation after you opened it "
+               "(Pregnancy). Nothing was saved; your entries are still on the screen."
+            << "P||Other";
+    }
+    void aPickOverAUrineRowStoredSinceTheListing()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, said);
+        addRequest(71, true);
+        auto& f = open<frmBatchPregnancy>();
+        QCOMPARE(f.grdBatch->textMatrix(1, 0), QString("71"));
+        f.grdBatch->clickCell(1, 1);
+        {
+            db::Connection second;
+            QVERIFY(qvtest::openSecond(second));
+            db::exec(second, elsewhere, {71 + Offset});
+        }
+        BoxHook::reset();
+        f.cmdSave->click();
+        QCOMPARE(BoxHook::shown().isEmpty() ? QString() : BoxHook::last().text, said);
+        QCOMPARE(count("ErrorLog"), qint64(0));
+        QTEST(QString(urine(71, "Pregnancy") + "|" + urine(71, "WCC") + "|" + urine(71, "UserName").trimmed()),
+              "stored");
+    }
+
     // A Valid tick validates the result listed: one changed at another
     // workstation since refuses the save in the sentence, nothing validated.
     void aTickValidatesOnlyTheResultListed()
