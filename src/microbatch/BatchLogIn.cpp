@@ -43,6 +43,9 @@ LogInLeft leftAlone(db::Transaction& t, const LogInRange& range, qint64 offset, 
     return out;
 }
 
+// The faeces log-in's boxes: the faecal order's first fourteen flags.
+constexpr int FaecalBoxCount = 14;
+
 bool left(const LogInLeft& l, qint64 n)
 {
     if (l.validated.contains(n))
@@ -85,11 +88,33 @@ LogInLeft SaveFaecesLogIn(const LogInRange& range, const micro::FaecalOrder& ord
     const qint64 offset = MicroOffset();
     db::Transaction t;
     const LogInLeft left = BatchLogInFile::leftAlone(t, range, offset, false);
+    // The order's first fourteen flags are the screen's boxes and replace what
+    // is stored; C. diff culture, GDH, PCR and Giardia are ordered only on the
+    // order screens, so a number logged in again keeps them as ordered there
+    // (a new number starts with them not requested).
+    const QStringList& columns = micro::FaecalOrderColumns();
+    QStringList replaced;
+    for (int i = 0; i < BatchLogInFile::FaecalBoxCount; ++i)
+        replaced << columns[i];
+    replaced << QStringLiteral("UserName") << QStringLiteral("DateTimeOfRecord");
+    const QDateTime recorded(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
     for (qint64 n = range.first; n <= range.last; ++n) {
         if (BatchLogInFile::left(left, n))
             continue;
-        micro::SaveFaecalOrder(n, order, user, now);
-        SaveInitialMicroSiteDetails(QStringLiteral("Faeces"), n + offset, QString(), user);
+        db::Values v{{QStringLiteral("SampleID"), n + offset}};
+        for (int i = 0; i < micro::FaecalFlagCount; ++i)
+            v.append({columns[i], i < BatchLogInFile::FaecalBoxCount && order.flags[size_t(i)] ? 1 : 0});
+        v.append({QStringLiteral("UserName"), user});
+        v.append({QStringLiteral("DateTimeOfRecord"), recorded});
+        db::upsert(db::Cnxn(0), QStringLiteral("FaecalRequests"), {QStringLiteral("SampleID")}, v, replaced);
+        // The site details of a faeces sample are typed on the sample screen;
+        // this screen has none to give, so a sample logged in again keeps them.
+        db::upsert(db::Cnxn(0), QStringLiteral("MicroSiteDetails"), {QStringLiteral("SampleID")},
+                   {{QStringLiteral("SampleID"), n + offset},
+                    {QStringLiteral("Site"), QStringLiteral("Faeces")},
+                    {QStringLiteral("SiteDetails"), QString()},
+                    {QStringLiteral("UserName"), user}},
+                   {QStringLiteral("Site"), QStringLiteral("UserName")});
     }
     t.commit();
     return left;

@@ -7,10 +7,13 @@
 // Urine: per number an insert-or-update of UrineRequests (CS, Pregnancy,
 // RedSub, UserName), of MicroSiteDetails (site "Urine", the sample type as
 // site details) and of Urine (UserName only: results already entered stay).
-// Faeces: per number the faecal order (SaveFaecalOrder: the flags, UserName,
-// DateTimeOfRecord) and MicroSiteDetails (site "Faeces", no site details).
-// Logging a number in again replaces its request flags, unless the sample's
-// demographics are validated or it stands under another kind of site.
+// Faeces: per number an insert-or-update of FaecalRequests (the fourteen
+// flags of the screen's boxes, UserName, DateTimeOfRecord; CDiff, GDH, PCR and
+// GL 0 on a new row only) and MicroSiteDetails (site "Faeces"; no site details
+// on a new row, a stored row keeping its own).
+// Logging a number in again replaces the request flags its screen shows, and
+// keeps those it cannot show, unless the sample's demographics are validated
+// or it stands under another kind of site.
 #include "micro/MicroOrders.h"
 #include "microbatch/BatchKit.h"
 #include <QString>

@@ -17,12 +17,46 @@ QString storedColour(const StoredColour& c)
 }
 
 // Column names come from the fixed sections only.
-bool knownColumn(const QString& column)
+const QStringList& knownColumns()
 {
     static const QStringList known{QStringLiteral("Rota"), QStringLiteral("Adeno"), QStringLiteral("ToxinAB"),
                                    QStringLiteral("HPylori"), QStringLiteral("OB0"), QStringLiteral("OB1"),
                                    QStringLiteral("OB2"), QStringLiteral("Cryptosporidium")};
-    return known.contains(column);
+    return known;
+}
+
+bool knownColumn(const QString& column)
+{
+    return knownColumns().contains(column);
+}
+
+// The Faeces rows stored since they were read absent, for the samples whose
+// results the save writes: the result columns as stored now, read held to
+// the end of the save.
+QHash<qint64, QHash<QString, QVariant>> storedSinceRead(db::Connection& c,
+                                                        const QList<FaecesSectionEdits>& sections)
+{
+    QList<qint64> absent;
+    for (const FaecesSectionEdits& se : sections)
+        for (const FaecesBatchEdit& e : se.edits)
+            if (!e.hasRow && !e.results.isEmpty() && !absent.contains(e.sampleId))
+                absent << e.sampleId;
+    QHash<qint64, QHash<QString, QVariant>> out;
+    for (qsizetype from = 0; from < absent.size(); from += 500) {
+        const QList<qint64> part = absent.mid(from, 500);
+        db::Params params;
+        for (const qint64 id : part)
+            params << id;
+        const QString sql = QStringLiteral("SELECT SampleID, %1 FROM Faeces WHERE SampleID IN (%2)")
+                                .arg(knownColumns().join(QStringLiteral(", ")), db::marks(part.size())) +
+                            c.dialect().rowLock();
+        for (const db::Row& r : db::rows(c, sql, params)) {
+            QHash<QString, QVariant>& stored = out[r[0].toLongLong()];
+            for (int k = 0; k < knownColumns().size(); ++k)
+                stored.insert(knownColumns()[k], r[1 + k].value());
+        }
+    }
+    return out;
 }
 
 // The refusal's one read: which of the held columns no longer hold their
@@ -160,6 +194,7 @@ QList<qint64> SaveFaecesBatch(const QList<FaecesSectionEdits>& sections, const Q
     QHash<qint64, qsizetype> rowOf;
     db::Transaction t;
     db::Connection& c = t.connection();
+    const QHash<qint64, QHash<QString, QVariant>> storedSince = FaecesBatchFile::storedSinceRead(c, sections);
     for (const FaecesSectionEdits& se : sections) {
         for (const FaecesBatchEdit& e : se.edits) {
             // A sample validated in the section meanwhile keeps its stored results,
@@ -194,15 +229,32 @@ QList<qint64> SaveFaecesBatch(const QList<FaecesSectionEdits>& sections, const Q
             if (!e.results.isEmpty() && validNow && !kept.contains(e.sampleId))
                 kept << e.sampleId;
             if (!e.results.isEmpty() && !validNow) {
+                // A row read absent and stored since (by the sample screen or
+                // another batch): the section's results stored there are what
+                // another workstation changed; with none, the section still
+                // shows what was listed and is written over as it is now.
+                const auto since = storedSince.constFind(e.sampleId);
+                if (since != storedSince.constEnd()) {
+                    QStringList elsewhere;
+                    for (const QString& column : se.section.columns)
+                        if (!since->value(column).toString().trimmed().isEmpty())
+                            elsewhere << column;
+                    if (!elsewhere.isEmpty())
+                        throw db::ChangedElsewhere(QStringLiteral("Faeces"),
+                                                   {{QStringLiteral("SampleID"), e.sampleId}}, elsewhere, QString(),
+                                                   __LINE__);
+                }
                 if (!rowOf.contains(e.sampleId)) {
                     rowOf.insert(e.sampleId, rows.size());
-                    rows.append(db::RowEdit{QStringLiteral("Faeces"), {{QStringLiteral("SampleID"), e.sampleId}}, e.hasRow});
+                    rows.append(db::RowEdit{QStringLiteral("Faeces"), {{QStringLiteral("SampleID"), e.sampleId}},
+                                            e.hasRow || since != storedSince.constEnd()});
                 }
                 db::RowEdit& edit = rows[rowOf.value(e.sampleId)];
                 for (qsizetype k = 0; k < e.results.size(); ++k) {
                     const auto& [column, cell] = e.results[k];
                     if (FaecesBatchFile::knownColumn(column))
-                        edit.set(column, e.loaded.value(k), StoredFaecesResult(cell));
+                        edit.set(column, since != storedSince.constEnd() ? since->value(column) : e.loaded.value(k),
+                                 StoredFaecesResult(cell));
                 }
             }
             if (e.validation && *e.validation != validNow)

@@ -59,7 +59,9 @@ QString StoredFaecesResult(const ColouredCell& cell);
 
 // The edits of each section given, all in one transaction: results go to the
 // Faeces row with UserName, each only over the value read (a row absent when
-// read is added only while still absent), unless the sample is validated in
+// read is added only while still absent: one stored since holding results of
+// the section refuses the save naming them, one holding none is written as
+// stored now), unless the sample is validated in
 // the section by now; a changed Valid cell sets or clears the section (its
 // printed mark cleared). Answers the samples whose results were kept as
 // validated. A result changed at another workstation meanwhile raises

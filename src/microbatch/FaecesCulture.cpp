@@ -26,6 +26,14 @@ QString resultWord(const QString& stored)
 }
 
 
+
+// SampleID, Screen, lact, urea, purity, Valid.
+LactoseBatchRow lactoseRow(const db::Row& r)
+{
+    return {r[0].toLongLong(), LactoseCells(r[1].trimmed(), r[2].toString(), r[3].toString(), r[4].trimmed()),
+            r[1].value(), r[2].value(), r[3].value(), r[4].value(), r[5].value()};
+}
+
 } // namespace FaecesCultureFile
 
 QList<CultureBatchRow> LoadColi0157Batch()
@@ -123,8 +131,24 @@ QList<LactoseBatchRow> LoadLactoseBatch()
     for (const db::Row& r : db::rows(0, QStringLiteral("SELECT SampleID, Screen, lact, urea, purity, Valid FROM Faeces "
                                                        "WHERE COALESCE(Valid, 0) = 0 AND (TRIM(Pc) = 'P' OR "
                                                        "TRIM(selenite) = 'P') ORDER BY SampleID")))
-        out.append({r[0].toLongLong(), LactoseCells(r[1].trimmed(), r[2].toString(), r[3].toString(), r[4].trimmed()),
-                    r[1].value(), r[2].value(), r[3].value(), r[4].value(), r[5].value()});
+        out.append(FaecesCultureFile::lactoseRow(r));
+    return out;
+}
+
+QList<LactoseBatchRow> ReadLactoseRows(const QList<qint64>& samples)
+{
+    QList<LactoseBatchRow> out;
+    for (qsizetype from = 0; from < samples.size(); from += 500) {
+        const QList<qint64> part = samples.mid(from, 500);
+        db::Params params;
+        for (const qint64 id : part)
+            params << id;
+        for (const db::Row& r : db::rows(0, QStringLiteral("SELECT SampleID, Screen, lact, urea, purity, Valid FROM "
+                                                           "Faeces WHERE SampleID IN (%1) ORDER BY SampleID")
+                                                .arg(db::marks(part.size())),
+                                         params))
+            out.append(FaecesCultureFile::lactoseRow(r));
+    }
     return out;
 }
 
@@ -206,8 +230,16 @@ void SaveLactoseBatch(const QList<LactoseBatchRow>& rows)
         try {
             db::writeEdit(t.connection(), e);
         } catch (const db::ChangedElsewhere& changed) {
-            throw db::ChangedElsewhere(e.table, e.key, {QString::number(r.sampleId - MicroOffset())}, changed.sql(),
-                                       __LINE__, changed.locksTaken());
+            // The readings by the names the bench gives them.
+            QStringList named;
+            for (const QString& column : changed.columns()) {
+                const QString word = column.compare(QLatin1String("lact"), Qt::CaseInsensitive) == 0
+                                         ? QStringLiteral("lactose")
+                                         : column.toLower();
+                if (!named.contains(word))
+                    named << word;
+            }
+            throw db::ChangedElsewhere(e.table, e.key, named, changed.sql(), __LINE__, changed.locksTaken());
         }
     }
     t.commit();

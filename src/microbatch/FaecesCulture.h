@@ -52,6 +52,9 @@ struct LactoseBatchRow {
 
 // Faeces rows not validated whose plate (Pc) or selenite is "P", by number.
 QList<LactoseBatchRow> LoadLactoseBatch();
+// The Faeces rows of the samples given as stored now, validated or not, by
+// number (a row refused as validated stays on show with its readings set).
+QList<LactoseBatchRow> ReadLactoseRows(const QList<qint64>& samples);
 // The cells of stored values, and the values of cells.
 QStringList LactoseCells(const QString& screen, const QString& lact, const QString& urea, const QString& purity);
 struct LactoseStored {
@@ -64,8 +67,9 @@ QString NextLactoseValue(int columnInGroup, const QString& shown);
 // The rows given (those the user changed; cells as shown, the rest as
 // listed), in one transaction: of each row only the columns whose readings
 // changed, each over the value listed. A row changed, validated or removed at
-// another workstation since it was listed raises db::ChangedElsewhere naming
-// its number as shown, with nothing stored.
+// another workstation since it was listed raises db::ChangedElsewhere (its
+// key the sample) naming the readings changed there ("lactose", "urea",
+// "screen", "purity") or the lock taken, with nothing stored.
 void SaveLactoseBatch(const QList<LactoseBatchRow>& rows);
 
 } // namespace qv

@@ -60,6 +60,19 @@ QStringList LoadListPregnancy()
     return QStringList{QString()} + ListTexts(QStringLiteral("PG"), false);
 }
 
+QString PregnancyBatchRefusal(const QList<PregnancyBatchEdit>& edits)
+{
+    for (const PregnancyBatchEdit& e : edits) {
+        const bool withdrawing = e.validation && !*e.validation;
+        if (e.result && e.validatedWhenListed && !withdrawing)
+            return QStringLiteral("Sample %1 was validated when the list was read: its result can be changed only "
+                                  "with its validation taken back (its Valid cell crossed). Nothing was saved; your "
+                                  "entries are still on the screen.")
+                .arg(e.sampleId - MicroOffset());
+    }
+    return {};
+}
+
 void SavePregnancyBatch(const QList<PregnancyBatchEdit>& edits, const QString& user, const QDateTime& now)
 {
     db::Transaction t;
@@ -91,10 +104,25 @@ void SavePregnancyBatch(const QList<PregnancyBatchEdit>& edits, const QString& u
         }
         if (e.result || !e.hasUrineRow) {
             // Written only over the result read; a Urine row absent then is
-            // added only while still absent.
-            db::RowEdit edit{QStringLiteral("Urine"), {{QStringLiteral("SampleID"), e.sampleId}}, e.hasUrineRow};
-            edit.set(QStringLiteral("Pregnancy"), e.hasUrineRow ? e.loaded : QVariant(),
-                     e.result ? e.result->trimmed() : QString());
+            // added only while still absent. One stored since (by the log-in
+            // or the microscopy batch) without a pregnancy result still shows
+            // what was listed and is written over as it stands.
+            bool existed = e.hasUrineRow;
+            QVariant loaded = e.hasUrineRow ? e.loaded : QVariant();
+            if (!e.hasUrineRow) {
+                const QList<db::Row> since =
+                    db::rows(c, QStringLiteral("SELECT Pregnancy FROM Urine WHERE SampleID = ?") + c.dialect().rowLock(),
+                             {e.sampleId});
+                if (!since.isEmpty()) {
+                    if (!since.first()[0].trimmed().isEmpty())
+                        throw db::ChangedElsewhere(QStringLiteral("Urine"), {{QStringLiteral("SampleID"), e.sampleId}},
+                                                   {QStringLiteral("Pregnancy")}, QString(), __LINE__);
+                    existed = true;
+                    loaded = since.first()[0].value();
+                }
+            }
+            db::RowEdit edit{QStringLiteral("Urine"), {{QStringLiteral("SampleID"), e.sampleId}}, existed};
+            edit.set(QStringLiteral("Pregnancy"), loaded, e.result ? e.result->trimmed() : QString());
             db::writeEdit(t.connection(), edit, {{QStringLiteral("UserName"), user}},
                           {{QStringLiteral("Valid"), e.ticked ? 1 : 0}, {QStringLiteral("Printed"), 0}});
         }

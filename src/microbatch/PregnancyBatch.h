@@ -44,11 +44,19 @@ struct PregnancyBatchEdit {
     bool ticked = false;           // the Valid cell as shown (a new Urine row's Valid)
     bool hasUrineRow = false;
     QVariant loaded;               // Urine.Pregnancy as read
+    bool validatedWhenListed = false; // section U when the list was filled
 };
+
+// The refusal of a result picked on a sample that was validated when the list
+// was filled and whose validation the same save does not take back: "Sample
+// N was validated when the list was read: ...". Empty when there is none. (A
+// validation given since the list was read is the save's own refusal.)
+QString PregnancyBatchRefusal(const QList<PregnancyBatchEdit>& edits);
 
 // One transaction: a changed result sets Pregnancy and UserName over the
 // result read, or adds the Urine row while still absent (Valid from the tick,
-// Printed 0); a changed Valid cell sets or clears section U (the printed mark
+// Printed 0; one stored since without a pregnancy result is written over as
+// it stands, one with a result refuses naming it); a changed Valid cell sets or clears section U (the printed mark
 // cleared either way). A result changed or a Urine row added at another
 // workstation meanwhile raises db::ChangedElsewhere, as does a result
 // written over section U validated (by now, also at another workstation since

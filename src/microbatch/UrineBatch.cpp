@@ -1,8 +1,11 @@
 #include "microbatch/UrineBatch.h"
+#include "db/Connection.h"
+#include "db/Dialect.h"
 #include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "micro/PrintValidLog.h"
+#include <QHash>
 
 namespace qv {
 
@@ -49,6 +52,35 @@ QStringList storedForms(const UrineMicroscopy& m)
     auto plain = [](const QString& s) { return s.trimmed().isEmpty() ? QString() : s; };
     return {StoredUrineColoured(m.wcc), StoredUrineColoured(m.rcc), plain(m.crystals), plain(m.casts),
             plain(m.misc[0]), plain(m.misc[1]), plain(m.misc[2])};
+}
+
+// The Urine rows stored since they were listed absent, for the samples whose
+// results the save writes or validates: each one's seven results as stored
+// now, read held to the end of the save.
+QHash<qint64, QList<QVariant>> storedSinceListed(db::Connection& c, const QList<UrineBatchEdit>& edits)
+{
+    QList<qint64> absent;
+    for (const UrineBatchEdit& e : edits)
+        if ((e.results || e.validate) && !e.listed.hasRow)
+            absent << e.sampleId;
+    QHash<qint64, QList<QVariant>> out;
+    for (qsizetype from = 0; from < absent.size(); from += 500) {
+        const QList<qint64> part = absent.mid(from, 500);
+        db::Params params;
+        for (const qint64 id : part)
+            params << id;
+        const QString sql = QStringLiteral("SELECT SampleID, WCC, RCC, Crystals, Casts, Misc0, Misc1, Misc2 FROM "
+                                           "Urine WHERE SampleID IN (%1)")
+                                .arg(db::marks(part.size())) +
+                            c.dialect().rowLock();
+        for (const db::Row& r : db::rows(c, sql, params)) {
+            QList<QVariant> stored;
+            for (int k = 0; k < 7; ++k)
+                stored << r[1 + k].value();
+            out.insert(r[0].toLongLong(), stored);
+        }
+    }
+    return out;
 }
 
 const QString RowColumns = QStringLiteral(
@@ -121,10 +153,29 @@ bool SameUrineResults(const UrineMicroscopy& a, const UrineMicroscopy& b)
            plain(a.misc[1]) == plain(b.misc[1]) && plain(a.misc[2]) == plain(b.misc[2]);
 }
 
+UrineMicroscopy UrineRetaken(const UrineMicroscopy& shown, const UrineMicroscopy& listed, const UrineMicroscopy& now)
+{
+    auto plain = [](const QString& s) { return s.trimmed(); };
+    UrineMicroscopy out = now;
+    if (StoredUrineColoured(shown.wcc) != StoredUrineColoured(listed.wcc))
+        out.wcc = shown.wcc;
+    if (StoredUrineColoured(shown.rcc) != StoredUrineColoured(listed.rcc))
+        out.rcc = shown.rcc;
+    if (plain(shown.crystals) != plain(listed.crystals))
+        out.crystals = shown.crystals;
+    if (plain(shown.casts) != plain(listed.casts))
+        out.casts = shown.casts;
+    for (size_t k = 0; k < 3; ++k)
+        if (plain(shown.misc[k]) != plain(listed.misc[k]))
+            out.misc[k] = shown.misc[k];
+    return out;
+}
+
 void SaveUrineBatch(const QList<UrineBatchEdit>& edits, const QString& user, const QDateTime& now)
 {
     db::Transaction t;
     QList<db::RowEdit> rows;
+    const QHash<qint64, QList<QVariant>> storedSince = UrineBatchFile::storedSinceListed(t.connection(), edits);
     for (const UrineBatchEdit& e : edits) {
         const bool validNow = ValidStatus4MicroDept(e.sampleId, QStringLiteral("U"));
         // Results are never written into a section validated since it was listed.
@@ -132,10 +183,25 @@ void SaveUrineBatch(const QList<UrineBatchEdit>& edits, const QString& user, con
             throw db::ChangedElsewhere(QStringLiteral("PrintValidLog"), {{QStringLiteral("SampleID"), e.sampleId}},
                                        {QStringLiteral("Valid")}, QString(), 0, {QStringLiteral("Valid")});
         db::RowEdit row{QStringLiteral("Urine"), {{QStringLiteral("SampleID"), e.sampleId}}, e.listed.hasRow};
+        QList<QVariant> stored = e.listed.stored;
+        // A row listed without results and stored since: the results stored
+        // there are what another workstation changed; a row holding none (a
+        // log-in's) still shows what was listed and is written over as it is.
+        if (const auto since = storedSince.constFind(e.sampleId); since != storedSince.constEnd()) {
+            QStringList elsewhere;
+            for (qsizetype k = 0; k < UrineResultColumns().size(); ++k)
+                if (!since->value(k).toString().trimmed().isEmpty())
+                    elsewhere << UrineResultColumns()[k];
+            if (!elsewhere.isEmpty())
+                throw db::ChangedElsewhere(QStringLiteral("Urine"), {{QStringLiteral("SampleID"), e.sampleId}},
+                                           elsewhere, QString(), __LINE__);
+            row.existed = true;
+            stored = *since;
+        }
         const QStringList listed = UrineBatchFile::storedForms(e.listed.results);
         const QStringList shown = e.results ? UrineBatchFile::storedForms(*e.results) : listed;
         for (qsizetype k = 0; k < UrineResultColumns().size(); ++k) {
-            const QVariant asRead = e.listed.stored.value(k);
+            const QVariant asRead = stored.value(k);
             if (shown[k] != listed[k])
                 row.set(UrineResultColumns()[k], asRead, shown[k]);
             else if (e.validate)

@@ -46,6 +46,11 @@ QList<UrineBatchRow> LoadUrineBatch(const BatchWindow& window, BatchSelection se
 // (a refused save shows the other workstation's values under the typing).
 QList<UrineBatchRow> ReadUrineRows(const QList<qint64>& samples);
 
+// A row's results after a refused save: each cell typed here (its stored
+// form no longer the one listed) as shown, every other cell as stored now.
+UrineMicroscopy UrineRetaken(const UrineMicroscopy& shown, const UrineMicroscopy& listed,
+                             const UrineMicroscopy& now);
+
 // What the user changed on one row; a row the user left alone is not saved.
 struct UrineBatchEdit {
     qint64 sampleId = 0;
@@ -63,7 +68,9 @@ QString StoredUrineColoured(const ColouredCell& cell);
 // mark, validation by the user now with the printed mark cleared): raises and
 // writes nothing when a statement fails. Only the result columns that differ
 // from the row as listed are written, each over its value as read (a Urine
-// row absent when listed is added only while still absent); a row validated
+// row absent when listed is added only while still absent: one stored
+// meanwhile with results refuses the save naming them, one stored without
+// any is written as read now); a row validated
 // at another workstation since it was listed is refused whole (a
 // db::ChangedElsewhere whose lock is taken), and a row ticked valid is
 // validated only while its results are still those listed.

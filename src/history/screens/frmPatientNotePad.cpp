@@ -129,6 +129,21 @@ frmPatientNotePad::frmPatientNotePad(QWidget* parent) : Screen(parent)
             return true;
         });
     leaveGuard().setQuestion(QStringLiteral("The comment typed has not been added. Add it?"));
+
+    // Edit puts a note into one tab's box: the note typed there is asked
+    // about first, in the same words, and only that tab's.
+    for (int i = 0; i < 4; ++i) {
+        auto* g = new LeaveGuard(this);
+        g->watch(
+            QStringLiteral("The comment typed"), [this, i] { return noteTyped(i); },
+            [this, i] {
+                txtComments[size_t(i)]->clear();
+                m_takenForEdit[size_t(i)].clear();
+            },
+            [this, i] { return addTyped(i); });
+        g->setQuestion(QStringLiteral("The comment typed has not been added. Add it?"));
+        m_boxGuard[size_t(i)] = g;
+    }
 }
 
 bool frmPatientNotePad::noteTyped(int index) const
@@ -292,8 +307,14 @@ void frmPatientNotePad::cmdEdit_Click(int index)
     const int row = g->row();
     if (row < 1 || row >= g->rows())
         return;
+    const QString chosen = g->textMatrix(row, 1);
+    // Yes adds the typing as a note of its own, below the chosen one, which
+    // keeps its row.
+    if (!m_boxGuard[size_t(index)]->mayLeave())
+        return;
     QPlainTextEdit* box = txtComments[size_t(index)];
-    box->setPlainText(g->textMatrix(row, 1));
+    g->setRow(row);
+    box->setPlainText(chosen);
     m_takenForEdit[size_t(index)] = box->toPlainText();
     removeSelectedRow(index);
     box->setFocus();
@@ -309,18 +330,24 @@ void frmPatientNotePad::cmdDelete_Click(int index)
              0xC0C000) != vbYes)
         return;
     int deleted = 0;
-    trap(frmpatientnotepad::kModule, QStringLiteral("cmdDelete_Click"), [&] {
+    const bool ran = trap(frmpatientnotepad::kModule, QStringLiteral("cmdDelete_Click"), [&] {
         const QVariantList data = g->rowData(row).toList();
         Note n;
         n.recorded = data.value(0).toDateTime();
         n.userName = data.value(1).toString();
         n.comment = data.value(2).toString();
-        deleted = deleteNote(noteKey(), tabCaption(SSTab->currentIndex()), n);
+        deleted = deleteNote(noteKey(), tabCaption(index), n);
     });
-    if (deleted == 0) {
+    if (!ran) {
         iMsg(QStringLiteral("The comment was not deleted."), vbExclamation, QStringLiteral("Quorvane"), 0xC0C000);
         return;
     }
+    // Notes are never changed once stored: none found is one another
+    // workstation deleted meanwhile, so its row goes too.
+    if (deleted == 0)
+        iMsg(QStringLiteral("This comment had already been deleted at another workstation."), vbInformation,
+             QStringLiteral("Quorvane"), 0xC0C000);
+    g->setRow(row);
     removeSelectedRow(index);
 }
 

@@ -14,6 +14,7 @@ class QTabWidget;
 namespace qv {
 
 class FlexGrid;
+class LeaveGuard;
 
 class frmPatientNotePad : public Screen {
     Q_OBJECT
@@ -68,6 +69,8 @@ private:
     // still stored, so leaving then loses nothing.
     std::array<QString, 4> m_takenForEdit;
     bool m_loaded = false;
+    // Each tab's note box alone, for Edit, which replaces only that box.
+    std::array<LeaveGuard*, 4> m_boxGuard{};
 };
 
 } // namespace qv

@@ -1,4 +1,5 @@
 #include "microbatch/screens/BatchScreenKit.h"
+#include "db/GuardedWrite.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/modExportExcel.h"
 #include "frame/widgets/ControlUtils.h"
@@ -76,6 +77,25 @@ bool AcceptLogInRange(const LogInRange& range)
 QString BatchNotSavedText()
 {
     return QStringLiteral("The batch was not saved: nothing of it was written. Your entries are kept.");
+}
+
+bool SaveBatchOrTell(const QString& module, const QString& procedure, const QString& what,
+                     const std::function<void()>& save, const std::function<void()>& refresh)
+{
+    QString sample;
+    return SaveOrTell(
+        module, procedure, what, sample,
+        [&] {
+            try {
+                save();
+            } catch (const db::ChangedElsewhere& e) {
+                for (const auto& [column, value] : e.key())
+                    if (column.compare(QLatin1String("SampleID"), Qt::CaseInsensitive) == 0)
+                        sample = QString::number(value.toLongLong() - MicroOffset());
+                throw;
+            }
+        },
+        refresh, {}, BatchNotSavedText());
 }
 
 void TellBatchNotSaved()

@@ -5,6 +5,7 @@
 #include "frame/core/Colours.h"
 #include "frame/widgets/FlexGrid.h"
 #include "microbatch/BatchKit.h"
+#include <functional>
 
 class QDateEdit;
 class QGroupBox;
@@ -50,6 +51,12 @@ void ShowListRows(FlexGrid* g, const QList<QStringList>& rows, int marked);
 void TellBatchNotSaved();
 // Its sentence, for a save told by SaveOrTell.
 QString BatchNotSavedText();
+// A batch save run as SaveOrTell runs it, its refusal naming the sample the
+// other workstation changed or validated ("The <what> of sample N was changed
+// ...", "Sample N was validated at another workstation ..."), never the
+// batch as a whole; any other failure told by BatchNotSavedText.
+bool SaveBatchOrTell(const QString& module, const QString& procedure, const QString& what,
+                     const std::function<void()>& save, const std::function<void()>& refresh);
 // Tells the user that a list's save failed: nothing written, the edits kept.
 void TellListNotSaved();
 // Names the samples (stored numbers) whose results a batch save kept because

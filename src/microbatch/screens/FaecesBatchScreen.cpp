@@ -327,10 +327,9 @@ void FaecesBatchScreen::cmdSave_Click()
             return;
     }
     QList<qint64> kept;
-    const bool saved = SaveOrTell(
-        m_module, QStringLiteral("cmdsave_Click"), QStringLiteral("batch"), QString(),
-        [&] { kept = SaveFaecesBatch(sections, UserName, Clock::now()); }, [&] { rereadKeepingTyped(); }, {},
-        BatchNotSavedText());
+    const bool saved =
+        SaveBatchOrTell(m_module, QStringLiteral("cmdsave_Click"), QStringLiteral("faeces results"),
+                        [&] { kept = SaveFaecesBatch(sections, UserName, Clock::now()); }, [&] { rereadKeepingTyped(); });
     if (!saved)
         return;
     TellKeptAsValidated(kept);

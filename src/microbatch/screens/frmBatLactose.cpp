@@ -5,6 +5,7 @@
 #include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/LeaveGuard.h"
 #include <QHash>
+#include <algorithm>
 #include "microbatch/BatchKit.h"
 #include "microbatch/screens/BatchScreenKit.h"
 #include <QGridLayout>
@@ -90,11 +91,17 @@ void frmBatLactose::FillG()
         m_listed.clear();
         ClearFGrid(grdLact);
         m_listed = LoadLactoseBatch();
-        for (const LactoseBatchRow& r : m_listed)
-            grdLact->addItem(QStringList{QString::number(r.sampleId - MicroOffset())} + r.cells);
-        FixG(grdLact);
+        showRows();
     });
     grdLact->show();
+}
+
+void frmBatLactose::showRows()
+{
+    ClearFGrid(grdLact);
+    for (const LactoseBatchRow& r : m_listed)
+        grdLact->addItem(QStringList{QString::number(r.sampleId - MicroOffset())} + r.cells);
+    FixG(grdLact);
 }
 
 void frmBatLactose::setColumn(int col, const QString& value)
@@ -140,9 +147,9 @@ bool frmBatLactose::saveRows()
         return true;
     // A row changed at another workstation since it was listed refuses the
     // save in one sentence; the list is read again under the readings set.
-    const bool saved = SaveOrTell(
-        frmBatLactoseFile::Module, QStringLiteral("cmdSave_Click"), QStringLiteral("list of lactose and urea readings"),
-        QString(), [&] { SaveLactoseBatch(rows); }, [this] { relistKeepingTyped(); }, {}, BatchNotSavedText());
+    const bool saved = SaveBatchOrTell(frmBatLactoseFile::Module, QStringLiteral("cmdSave_Click"),
+                                       QStringLiteral("lactose and urea readings"), [&] { SaveLactoseBatch(rows); },
+                                       [this] { relistKeepingTyped(); });
     if (!saved)
         return false;
     // What was saved is now what the list holds: leaving asks nothing more.
@@ -177,6 +184,20 @@ void frmBatLactose::relistKeepingTyped()
                     if (r.cells[k] != was.cells.value(k))
                         typed[r.sampleId].insert(k, r.cells[k]);
     FillG();
+    // A row validated meanwhile is no longer listed, but its readings set stay
+    // on show (the refusal says so), as stored now: a second Save is refused
+    // again until they are taken back.
+    QList<qint64> gone;
+    for (auto t = typed.cbegin(); t != typed.cend(); ++t)
+        if (std::none_of(m_listed.cbegin(), m_listed.cend(),
+                         [&](const LactoseBatchRow& r) { return r.sampleId == t.key(); }))
+            gone << t.key();
+    if (!gone.isEmpty()) {
+        m_listed += ReadLactoseRows(gone);
+        std::sort(m_listed.begin(), m_listed.end(),
+                  [](const LactoseBatchRow& a, const LactoseBatchRow& b) { return a.sampleId < b.sampleId; });
+        showRows();
+    }
     for (int i = 0; i < m_listed.size(); ++i) {
         const auto it = typed.constFind(m_listed[i].sampleId);
         if (it == typed.cend())

@@ -41,6 +41,8 @@ private:
     // After a save refused because a row changed elsewhere: the rows listed
     // again, the cells the user set put back over them.
     void relistKeepingTyped();
+    // The rows of m_listed into the grid.
+    void showRows();
 
     QList<LactoseBatchRow> m_listed; // as listed, or as last saved
 };

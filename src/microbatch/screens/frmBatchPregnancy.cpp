@@ -120,9 +120,11 @@ void frmBatchPregnancy::FillG()
     m_filledUnresulted = optUnResulted->isChecked();
     trap(Module, QStringLiteral("FillG"), [&] {
         m_listed.clear();
+        m_validatedWhenListed.clear();
         ClearFGrid(grdBatch);
         m_listed = LoadPregnancyBatch(WindowOf(dtStart, dtEnd), selection());
         for (const PregnancyBatchRow& r : m_listed) {
+            m_validatedWhenListed.append(r.validated);
             grdBatch->addItem(QStringList{QString::number(r.sampleId - MicroOffset()), r.result});
             SetTicked(grdBatch, grdBatch->rows() - 1, ColValid, r.validated);
         }
@@ -155,6 +157,7 @@ QList<PregnancyBatchEdit> frmBatchPregnancy::changedRows() const
         e.ticked = ticked;
         e.hasUrineRow = listed.hasUrineRow;
         e.loaded = listed.stored;
+        e.validatedWhenListed = m_validatedWhenListed.value(i);
         out.append(e);
     }
     return out;
@@ -184,6 +187,12 @@ void frmBatchPregnancy::cmdSave_Click()
         FillG();
         return;
     }
+    // A result picked over a validation the list showed is refused before
+    // anything is asked or written.
+    if (const QString why = PregnancyBatchRefusal(edits); !why.isEmpty()) {
+        iMsg(why, vbExclamation);
+        return;
+    }
     bool unvalidating = false;
     for (int i = 0; i < edits.size(); ++i)
         unvalidating = unvalidating || (edits[i].validation && !*edits[i].validation);
@@ -194,10 +203,8 @@ void frmBatchPregnancy::cmdSave_Click()
         if (typed.isEmpty() || !VerifyUserPassword(typed))
             return;
     }
-    if (SaveOrTell(
-            Module, QStringLiteral("cmdSave_Click"), QStringLiteral("batch"), QString(),
-            [&] { SavePregnancyBatch(edits, UserName, Clock::now()); }, [&] { rereadKeepingTyped(); }, {},
-            BatchNotSavedText()))
+    if (SaveBatchOrTell(Module, QStringLiteral("cmdSave_Click"), QStringLiteral("pregnancy result"),
+                        [&] { SavePregnancyBatch(edits, UserName, Clock::now()); }, [&] { rereadKeepingTyped(); }))
         FillG();
 }
 

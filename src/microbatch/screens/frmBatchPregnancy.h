@@ -49,6 +49,7 @@ private:
 
     QStringList m_results;            // the result list, entry 0 empty
     QList<PregnancyBatchRow> m_listed; // as listed, one per data row
+    QList<bool> m_validatedWhenListed; // section U when the list was filled
 };
 
 } // namespace qv

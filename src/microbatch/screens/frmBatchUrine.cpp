@@ -160,6 +160,7 @@ void frmBatchUrine::FillG()
         m_entryRow = m_entryCol = -1;
         m_listed.clear();
         m_shown.clear();
+        m_validRead.clear();
         ClearFGrid(grdUrn);
         m_listed = LoadUrineBatch(WindowOf(dtStart, dtEnd),
                                   optUnResulted->isChecked() ? BatchSelection::Unresulted : BatchSelection::Unvalidated);
@@ -170,6 +171,7 @@ void frmBatchUrine::FillG()
             grdUrn->addItem(cells);
             const int row = grdUrn->rows() - 1;
             m_shown.append(r.results);
+            m_validRead.append(r.validated);
             PaintColoured(grdUrn, row, ColWCC, r.results.wcc);
             PaintColoured(grdUrn, row, ColRCC, r.results.rcc);
             SetTicked(grdUrn, row, ColDisplay, true);
@@ -558,8 +560,10 @@ QList<UrineBatchEdit> frmBatchUrine::changedRows() const
         if (!SameUrineResults(m_shown[i], m_listed[i].results))
             e.results = m_shown[i];
         e.takeOut = !IsTicked(grdUrn, row, ColDisplay);
-        // A sample validated before keeps who validated it and its printed mark.
-        e.validate = IsTicked(grdUrn, row, ColValid) && !m_listed[i].validated;
+        // A sample validated before keeps who validated it and its printed
+        // mark; a tick is the user's only where the cell differs from the
+        // validation last read.
+        e.validate = IsTicked(grdUrn, row, ColValid) && !m_validRead.value(i);
         if (e.results || e.takeOut || e.validate)
             out.append(e);
     }
@@ -573,21 +577,10 @@ bool frmBatchUrine::SaveDetails()
     // A value still in the entry box reaches its cell first.
     txtInput_LostFocus();
     const QList<UrineBatchEdit> edits = changedRows();
-    QString sample;
-    const bool saved = SaveOrTell(
-        frmBatchUrineFile::Module, QStringLiteral("SaveDetails"), QStringLiteral("urine microscopy batch"), sample,
-        [&] {
-            try {
-                SaveUrineBatch(edits, UserName, Clock::now());
-            } catch (const db::ChangedElsewhere& e) {
-                // The sentence names the sample refused.
-                for (const auto& [column, value] : e.key())
-                    if (column.compare(QLatin1String("SampleID"), Qt::CaseInsensitive) == 0)
-                        sample = QString::number(value.toLongLong() - MicroOffset());
-                throw;
-            }
-        },
-        [&] { rereadKeepingTyped(); }, {}, BatchNotSavedText());
+    const bool saved = SaveBatchOrTell(frmBatchUrineFile::Module, QStringLiteral("SaveDetails"),
+                                       QStringLiteral("urine microscopy batch"),
+                                       [&] { SaveUrineBatch(edits, UserName, Clock::now()); },
+                                       [&] { rereadKeepingTyped(); });
     if (!saved)
         return false;
     cmdSave->setEnabled(false);
@@ -610,19 +603,22 @@ void frmBatchUrine::rereadKeepingTyped()
             continue;
         const int row = grdUrn->fixedRows() + i;
         UrineBatchRow& listed = m_listed[i];
-        // A row the user left takes the stored values; a typed one stays.
-        if (SameUrineResults(m_shown[i], listed.results)) {
-            m_shown[i] = it->results;
-            const UrineMicroscopy& m = it->results;
-            PaintColoured(grdUrn, row, ColWCC, m.wcc);
-            PaintColoured(grdUrn, row, ColRCC, m.rcc);
-            grdUrn->setTextMatrix(row, ColCrystals, m.crystals);
-            grdUrn->setTextMatrix(row, ColCasts, m.casts);
-            for (int k = 0; k < 3; ++k)
-                grdUrn->setTextMatrix(row, ColMisc0 + k, m.misc[size_t(k)]);
-        }
-        if (IsTicked(grdUrn, row, ColValid) == listed.validated)
+        // Cell by cell: a cell typed here stays, every other shows what is
+        // stored now, so a second Save writes only the typing.
+        m_shown[i] = UrineRetaken(m_shown[i], listed.results, it->results);
+        const UrineMicroscopy& m = m_shown[i];
+        PaintColoured(grdUrn, row, ColWCC, m.wcc);
+        PaintColoured(grdUrn, row, ColRCC, m.rcc);
+        grdUrn->setTextMatrix(row, ColCrystals, m.crystals);
+        grdUrn->setTextMatrix(row, ColCasts, m.casts);
+        for (int k = 0; k < 3; ++k)
+            grdUrn->setTextMatrix(row, ColMisc0 + k, m.misc[size_t(k)]);
+        // A Valid cell the user left shows the validation now, and is no tick
+        // of the user's.
+        if (IsTicked(grdUrn, row, ColValid) == m_validRead.value(i))
             SetTicked(grdUrn, row, ColValid, it->validated);
+        if (i < m_validRead.size())
+            m_validRead[i] = it->validated;
         // The validation stays as first listed: a section validated since is a
         // lock the next Save must meet again, not a state taken as read.
         const bool validatedWhenListed = listed.validated;

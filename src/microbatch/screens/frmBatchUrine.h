@@ -80,6 +80,7 @@ private:
     ColourList m_ww, m_rr;
     QList<UrineBatchRow> m_listed;    // as listed, one per data row
     QList<UrineMicroscopy> m_shown;   // as the grid shows them now
+    QList<bool> m_validRead;          // section U as last read, against which a Valid cell is the user's
     int m_entryRow = -1, m_entryCol = -1;
     bool m_skip = false;              // the next grid click only clears it
     bool m_moving = false;            // the screen itself moves the box or the list

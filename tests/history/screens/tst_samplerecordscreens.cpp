@@ -150,6 +150,84 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM PatientNotePad").toInt(), 1);
     }
 
+    // Edit puts the chosen note into the box: a note typed there and not
+    // added is asked about first (Cancel keeps it and the list, Yes adds it
+    // before the note is taken, No lets it go); nothing typed, nothing asked.
+    void editOverANoteTypedAsksFirst_data()
+    {
+        QTest::addColumn<QString>("typing");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("box"); // the note box after Edit
+        QTest::addColumn<int>("stored");  // notes stored after Edit
+        QTest::addColumn<int>("listed");  // notes listed after Edit
+        QTest::newRow("nothing typed: the note taken, nothing asked") << "" << 0 << "first" << 1 << 0;
+        QTest::newRow("typed, Cancel: the typing and the list stay")
+            << "Ward rang" << int(vbCancel) << "Ward rang" << 1 << 1;
+        QTest::newRow("typed, Yes: the typing added, then the note taken")
+            << "Ward rang" << int(vbYes) << "first" << 2 << 1;
+        QTest::newRow("typed, No: the typing let go, the note taken") << "Ward rang" << int(vbNo) << "first" << 1 << 0;
+    }
+    void editOverANoteTypedAsksFirst()
+    {
+        QFETCH(QString, typing);
+        QFETCH(int, answer);
+        BoxHook::setRecording(true);
+        addSample({.id = 8, .name = QStringLiteral("Byrne Ann"), .chart = QStringLiteral("88")});
+        auto& f = openNotePad(QStringLiteral("8"));
+        f.txtComments[0]->setPlainText(QStringLiteral("first"));
+        f.cmdAddComments[0]->click();
+        f.txtComments[0]->setPlainText(typing);
+        f.grid[0]->setRow(1);
+        const qsizetype before = BoxHook::shown().size();
+        if (answer)
+            BoxHook::push(answer);
+        f.cmdEdit[0]->click();
+        QCOMPARE(BoxHook::shown().size() - before, qsizetype(answer ? 1 : 0));
+        if (answer)
+            QCOMPARE(BoxHook::last().text, QStringLiteral("The comment typed has not been added. Add it?"));
+        QTEST(f.txtComments[0]->toPlainText().trimmed(), "box");
+        QTEST(db::scalar(0, "SELECT COUNT(*) FROM PatientNotePad").toInt(), "stored");
+        QTEST(f.grid[0]->rows() - 1, "listed");
+    }
+
+    // Delete takes the note off the list once it is no longer stored: also
+    // when another workstation deleted it meanwhile, which is said.
+    void deleteOfANoteGoneElsewhere_data()
+    {
+        QTest::addColumn<bool>("goneElsewhere");
+        QTest::addColumn<QStringList>("said");
+        QTest::newRow("still stored: deleted")
+            << false << QStringList{"Do you want to delete selected comment"};
+        QTest::newRow("deleted at another workstation meanwhile: its row goes, and that is said")
+            << true
+            << QStringList{"Do you want to delete selected comment",
+                           "This comment had already been deleted at another workstation."};
+    }
+    void deleteOfANoteGoneElsewhere()
+    {
+        QFETCH(bool, goneElsewhere);
+        BoxHook::setRecording(true);
+        addSample({.id = 9, .name = QStringLiteral("Byrne Ann"), .chart = QStringLiteral("99")});
+        auto& f = openNotePad(QStringLiteral("9"));
+        f.txtComments[0]->setPlainText(QStringLiteral("to go"));
+        f.cmdAddComments[0]->click();
+        f.txtComments[0]->setPlainText(QStringLiteral("to stay"));
+        f.cmdAddComments[0]->click();
+        if (goneElsewhere) {
+            db::Connection second;
+            QVERIFY(qvtest::openSecond(second));
+            db::exec(second, "DELETE FROM PatientNotePad WHERE Comment LIKE 'to go%'");
+        }
+        f.grid[0]->setRow(1);
+        BoxHook::reset();
+        BoxHook::push(vbYes);
+        f.cmdDelete[0]->click();
+        QTEST(BoxHook::texts(), "said");
+        QCOMPARE(f.grid[0]->rows(), 2);
+        QCOMPARE(f.grid[0]->textMatrix(1, 1).trimmed(), QStringLiteral("to stay"));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM PatientNotePad").toInt(), 1);
+    }
+
     // A note typed and not added is asked about on every road off the
     // notepad; a note taken back by Edit and left as it was is still stored,
     // so nothing is asked.

@@ -289,6 +289,48 @@ private slots:
         QVERIFY(!f.cmdSave->isEnabled());
     }
 
+    // Logging a faeces number in again replaces the requests its boxes show
+    // and keeps what it cannot show: C. diff culture, GDH, PCR and Giardia
+    // ordered on the order screen, and the site details typed on the sample
+    // screen. A number without an order starts with those four not requested.
+    void loggingAFaecesNumberInAgainKeepsWhatTheScreenCannotShow_data()
+    {
+        QTest::addColumn<bool>("ordered");
+        QTest::addColumn<QString>("flags"); // cS Rota CDiff GDH PCR GL, "n" for null
+        QTest::addColumn<QString>("details");
+        QTest::newRow("C. diff culture, GDH, PCR and Giardia ordered elsewhere stay")
+            << true << "101111" << "Loose";
+        QTest::newRow("a number without an order gets the four as not requested") << false << "100000" << "";
+    }
+    void loggingAFaecesNumberInAgainKeepsWhatTheScreenCannotShow()
+    {
+        QFETCH(bool, ordered);
+        if (ordered) {
+            db::insert(qvtest::conn(), "FaecalRequests",
+                       {{"SampleID", 60 + Offset}, {"cS", 0}, {"Rota", 1}, {"CDiff", 1}, {"GDH", 1}, {"PCR", 1},
+                        {"GL", 1}, {"UserName", "AB"}});
+            db::insert(qvtest::conn(), "MicroSiteDetails",
+                       {{"SampleID", 60 + Offset}, {"Site", "Faeces"}, {"SiteDetails", "Loose"}, {"UserName", "AB"}});
+        }
+        auto& f = qvtest::openScreen<frmBatchLogInFaeces>();
+        QTest::mouseClick(f.chkFaecal[0], Qt::LeftButton, {}, QPoint(5, 5));
+        typeRange(f, "60", "60");
+        f.cmdSave->click();
+        const db::Row r =
+            db::rows(0, "SELECT cS, Rota, CDiff, GDH, PCR, GL, UserName FROM FaecalRequests WHERE SampleID = ?",
+                     {60 + Offset})
+                .first();
+        QString flags;
+        for (int i = 0; i < 6; ++i)
+            flags += r[i].isNull() ? QString("n") : QString::number(r[i].toInt());
+        QTEST(flags, "flags");
+        QCOMPARE(r[6].trimmed(), QString("Tester"));
+        const db::Row site =
+            db::rows(0, "SELECT Site, SiteDetails FROM MicroSiteDetails WHERE SampleID = ?", {60 + Offset}).first();
+        QCOMPARE(site[0].trimmed(), QString("Faeces"));
+        QTEST(site[1].trimmed(), "details");
+    }
+
     // A number in the range whose sample already stands with validated
     // demographics (validated at another workstation after the range was
     // typed, or before), or under a site of another kind (a sputum sample
@@ -372,7 +414,7 @@ private slots:
                                         {51 + Offset})
                                    .first();
         QCOMPARE(QString(stored[0].trimmed() + "|" + stored[1].trimmed()),
-                 kept ? site + "|Left" : faeces ? QString("Faeces|") : QString("Urine|MSU"));
+                 kept ? site + "|Left" : faeces ? QString("Faeces|Left") : QString("Urine|MSU"));
         // The requests of the kind logged in are replaced only where the sample was written.
         QCOMPARE(request(51, "CS") + request(51, "Pregnancy"), QString(kept || faeces ? "01" : "10"));
         QCOMPARE(db::scalar(0, "SELECT cS FROM FaecalRequests WHERE SampleID = ?", {51 + Offset}).toInt(),

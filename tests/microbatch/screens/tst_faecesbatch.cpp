@@ -468,8 +468,8 @@ private slots:
             << QString() << negative;
         QTest::newRow("the same cell changed elsewhere refused, typing kept")
             << "UPDATE Faeces SET OB0 = 'Weak|0|0', OB1 = 'Weak|0|0' WHERE SampleID = ?" << "Weak|0|0" << "Weak|0|0"
-            << "The batch was changed at another workstation after you opened it (OB0). Nothing was saved; your "
-               "entries are still on the screen."
+            << "The faeces results of sample 20 were changed at another workstation after you opened it (OB0). "
+               "Nothing was saved; your entries are still on the screen."
             << "Weak" << negative;
         QTest::newRow("row validated elsewhere")
             << "INSERT INTO PrintValidLog (SampleID, Department, Valid, ValidatedBy, Printed) VALUES (?, 'F', 1, 'Other', 0)"
@@ -516,6 +516,53 @@ private slots:
         QCOMPARE(faeces(21, "OB0"), QString("Positive|255|0"));
     }
 
+    // Samples listed without a Faeces row, one of them stored meanwhile at
+    // another workstation: a row holding only other sections' results is
+    // written over as it stands; one holding a result of the section refuses
+    // the save naming that sample and that result, and a second Save writes
+    // the typing beside it.
+    void aRowStoredSinceItWasListedAbsent_data()
+    {
+        QTest::addColumn<QString>("elsewhere"); // run on sample 25
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("other"); // the column stored elsewhere, and its value after the saves
+        QTest::newRow("another section's result stored there: written, kept")
+            << "INSERT INTO Faeces (SampleID, pc0157) VALUES (?, 'P')" << QString() << "pc0157=P";
+        QTest::newRow("a result of the section stored there: refused naming it")
+            << "INSERT INTO Faeces (SampleID, OB1) VALUES (?, 'Weak|0|0')"
+            << "The faeces results of sample 25 were changed at another workstation after you opened it (OB1). "
+               "Nothing was saved; your entries are still on the screen."
+            << "OB1=Weak|0|0";
+    }
+    void aRowStoredSinceItWasListedAbsent()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, said);
+        QFETCH(QString, other);
+        addFaecalRequest(24, {"OB0"});
+        addFaecalRequest(25, {"OB0"});
+        auto& f = qvtest::openScreen<frmBatchOccult>();
+        QCOMPARE(f.grdOccult->rows(), 3);
+        f.cmdSet[0]->click();
+        {
+            db::Connection second;
+            QVERIFY(qvtest::openSecond(second));
+            db::exec(second, elsewhere, {25 + Offset});
+        }
+        BoxHook::reset();
+        f.cmdSave->click();
+        QCOMPARE(BoxHook::shown().isEmpty() ? QString() : BoxHook::last().text, said);
+        if (!said.isEmpty()) {
+            QCOMPARE(faeces(24, "OB0") + faeces(25, "OB0"), QString());
+            f.cmdSave->click();
+        }
+        QCOMPARE(count("ErrorLog"), qint64(0));
+        QCOMPARE(faeces(24, "OB0"), QString("Negative|16711680|65280"));
+        QCOMPARE(faeces(25, "OB0"), QString("Negative|16711680|65280"));
+        const QString column = other.section('=', 0, 0);
+        QCOMPARE(column + "=" + faeces(25, column), other);
+    }
+
     // A Valid tick validates the results listed: a result of the section
     // changed at another workstation since refuses the save in the sentence,
     // nothing validated and the stored result kept; a column of another
@@ -528,13 +575,13 @@ private slots:
         QTest::newRow("nothing changed: validated") << QString() << QString() << "1|Tester|0";
         QTest::newRow("another result of the section changed: refused")
             << "UPDATE Faeces SET OB1 = 'Weak|0|0' WHERE SampleID = ?"
-            << "The batch was changed at another workstation after you opened it (OB1). Nothing was saved; your "
-               "entries are still on the screen."
+            << "The faeces results of sample 22 were changed at another workstation after you opened it (OB1). "
+               "Nothing was saved; your entries are still on the screen."
             << QString();
         QTest::newRow("the result ticked changed: refused")
             << "UPDATE Faeces SET OB0 = 'Negative|0|0' WHERE SampleID = ?"
-            << "The batch was changed at another workstation after you opened it (OB0). Nothing was saved; your "
-               "entries are still on the screen."
+            << "The faeces results of sample 22 were changed at another workstation after you opened it (OB0). "
+               "Nothing was saved; your entries are still on the screen."
             << QString();
         QTest::newRow("another section's result changed: validated")
             << "UPDATE Faeces SET Rota = 'Pos|0|0' WHERE SampleID = ?" << QString() << "1|Tester|0";

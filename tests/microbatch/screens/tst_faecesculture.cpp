@@ -284,12 +284,21 @@ private slots:
             // A row validated meanwhile is refused in the lock's own sentence.
             QCOMPARE(BoxHook::last().text,
                      elsewhere.contains(QLatin1String("Valid = 1"))
-                         ? QString("The list of lactose and urea readings was validated at another workstation after "
-                                   "you opened it. Nothing was saved; your entries are still on the screen.")
-                         : QString("The list of lactose and urea readings was changed at another workstation after "
-                                   "you opened it (13). Nothing was saved; your entries are still on the screen."));
-            if (f.grdLact->rows() > 1 && f.grdLact->textMatrix(1, 0) == QLatin1String("13"))
-                QCOMPARE(f.grdLact->textMatrix(1, 2), QString("Neg"));
+                         ? QString("Sample 13 was validated at another workstation after you opened it. Nothing "
+                                   "was saved; your entries are still on the screen.")
+                         : QString("The lactose and urea readings of sample 13 were changed at another workstation "
+                                   "after you opened it (lactose). Nothing was saved; your entries are still on the "
+                                   "screen."));
+            // Also a row validated meanwhile, which the list no longer takes.
+            QCOMPARE(f.grdLact->textMatrix(1, 0), QString("13"));
+            QCOMPARE(f.grdLact->textMatrix(1, 2), QString("Neg"));
+            // A second Save writes nothing over the lock.
+            if (elsewhere.contains(QLatin1String("Valid = 1"))) {
+                BoxHook::push(vbOK);
+                f.cmdSave->click();
+                QCOMPARE(faeces(13, "lact"), lact);
+                QVERIFY(BoxHook::last().text.startsWith("Sample 13 was validated at another workstation"));
+            }
         }
     }
 

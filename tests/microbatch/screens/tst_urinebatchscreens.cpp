@@ -469,6 +469,147 @@ private slots:
         }
     }
 
+    // After a refused Save the row shows the results as stored now under the
+    // cells typed here, cell by cell: a second Save writes only what was
+    // typed, and a cell nobody touched keeps what the other workstation
+    // stored. The refusal names what was changed there, never the cells typed.
+    void aRetakeKeepsOnlyTheCellsTyped_data()
+    {
+        QTest::addColumn<QString>("typing");    // RCC typed over a listed row, the normal row or the Valid cell
+        QTest::addColumn<QString>("meanwhile"); // SQL on the other connection, %1 the stored number
+        QTest::addColumn<QString>("sentence");
+        QTest::addColumn<QString>("stored"); // WCC;RCC;Misc0;Misc1;validation after the second Save
+        QTest::newRow("a count typed over one changed there: the other count changed there stays")
+            << "RCC" << "UPDATE Urine SET RCC = '3|0|0', WCC = 'Few|0|0' WHERE SampleID = %1"
+            << "The urine microscopy batch of sample 506 was changed at another workstation after you opened it "
+               "(RCC). Nothing was saved; your entries are still on the screen."
+            << "Few|0|0;9;;;";
+        QTest::newRow("a row stored there under the normal row: only what it stored is named, and stays")
+            << "normal" << "INSERT INTO Urine (SampleID, Misc1) VALUES (%1, 'Sperm')"
+            << "The urine microscopy batch of sample 506 was changed at another workstation after you opened it "
+               "(Misc1). Nothing was saved; your entries are still on the screen."
+            << "Nill|0|16777215;Nill;-;Sperm;1|Tester|0";
+        QTest::newRow("a row stored there under a tick: named, then validated as now shown")
+            << "valid" << "INSERT INTO Urine (SampleID, Misc1) VALUES (%1, 'Sperm')"
+            << "The urine microscopy batch of sample 506 was changed at another workstation after you opened it "
+               "(Misc1). Nothing was saved; your entries are still on the screen."
+            << ";;;Sperm;1|Tester|0";
+    }
+    void aRetakeKeepsOnlyTheCellsTyped()
+    {
+        QFETCH(QString, typing);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, sentence);
+        QFETCH(QString, stored);
+        const bool listedWithRow = typing == "RCC";
+        addRequest(506);
+        if (listedWithRow) {
+            addUrine(506, "WCC", "Many|0|0");
+            addUrine(506, "RCC", "1|0|0");
+        }
+        auto& f = open<frmBatchUrine>();
+        if (listedWithRow)
+            f.optNotValid->click();
+        QCOMPARE(f.grdUrn->textMatrix(1, U::ColNumber), QString("506"));
+        if (listedWithRow) {
+            f.grdUrn->clickCell(1, U::ColRCC);
+            f.txtInput->clear();
+            QTest::keyClicks(f.txtInput, "9");
+            f.grdUrn->clickCell(1, U::ColNumber);
+            QCOMPARE(f.grdUrn->textMatrix(1, U::ColRCC), QString("9"));
+        } else {
+            f.grdUrn->clickCell(1, typing == "normal" ? U::ColNormal : U::ColValid);
+        }
+        {
+            db::Connection second;
+            QVERIFY(qvtest::openSecond(second));
+            db::exec(second, meanwhile.arg(506 + Offset));
+        }
+        BoxHook::reset();
+        f.cmdSave->click();
+        QCOMPARE(BoxHook::texts(), QStringList{sentence});
+        QCOMPARE(count("ErrorLog"), qint64(0));
+        f.cmdSave->click();
+        QCOMPARE(BoxHook::shown().size(), 1);
+        const QString rcc = urine(506, "RCC");
+        QCOMPARE(urine(506, "WCC") + ";" + rcc.left(rcc.indexOf('|')) + ";" + urine(506, "Misc0") + ";" +
+                     urine(506, "Misc1") + ";" + validation(506),
+                 stored);
+    }
+
+    // The Valid cell of a row the user never touched follows the stored
+    // validation after a refused Save and is no tick of the user's: a
+    // validation taken back there before the second Save stays taken back.
+    void aValidCellNobodyTickedIsNotTakenAsTickedByTheRetake()
+    {
+        addRequest(61);
+        addUrine(61, "WCC", "5|0|0");
+        addRequest(62);
+        addUrine(62, "WCC", "6|0|0");
+        auto& f = open<frmBatchUrine>();
+        f.optNotValid->click();
+        QCOMPARE(f.grdUrn->rows(), 3);
+        f.grdUrn->clickCell(1, U::ColCasts);
+        f.lstU->setCurrentRow(0);
+        Q_EMIT f.lstU->itemDoubleClicked(f.lstU->item(0));
+        db::Connection second;
+        QVERIFY(qvtest::openSecond(second));
+        db::exec(second, "UPDATE Urine SET Casts = 'Granular' WHERE SampleID = ?", {61 + Offset});
+        db::exec(second,
+                 "INSERT INTO PrintValidLog (SampleID, Department, Valid, Printed, ValidatedBy) VALUES (?, 'U', 1, 0, "
+                 "'Other')",
+                 {62 + Offset});
+        f.cmdSave->click();
+        QVERIFY2(BoxHook::last().text.contains("(Casts)"), qPrintable(BoxHook::last().text));
+        QCOMPARE(f.grdUrn->cellPicture(2, U::ColValid), GridPicture::SquareTick);
+        db::exec(second, "UPDATE PrintValidLog SET Valid = 0 WHERE SampleID = ?", {62 + Offset});
+        f.cmdSave->click();
+        QCOMPARE(urine(61, "Casts"), QString("Hyaline"));
+        QCOMPARE(validation(62), QString("0|Other|0"));
+    }
+
+    // A result picked on a sample validated when the list was read is
+    // refused in a sentence saying so, the pick kept; a validation given at
+    // another workstation after the list was read is told as that, naming
+    // the sample.
+    void aPickOnAValidatedSampleIsRefusedAsItHappened_data()
+    {
+        QTest::addColumn<bool>("validatedWhenListed");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("validated when listed")
+            << true
+            << "Sample 70 was validated when the list was read: its result can be changed only with its validation "
+               "taken back (its Valid cell crossed). Nothing was saved; your entries are still on the screen.";
+        QTest::newRow("validated at another workstation after the list was read")
+            << false
+            << "Sample 70 was validated at another workstation after you opened it. Nothing was saved; your entries "
+               "are still on the screen.";
+    }
+    void aPickOnAValidatedSampleIsRefusedAsItHappened()
+    {
+        QFETCH(bool, validatedWhenListed);
+        QFETCH(QString, sentence);
+        addRequest(70, true);
+        if (validatedWhenListed)
+            addValidation(70, "Other", false);
+        auto& f = open<frmBatchPregnancy>();
+        QCOMPARE(f.grdBatch->textMatrix(1, 0), QString("70"));
+        f.grdBatch->clickCell(1, 1);
+        QCOMPARE(f.grdBatch->textMatrix(1, 1), QString("Negative"));
+        if (!validatedWhenListed)
+            addValidation(70, "Other", false);
+        BoxHook::reset();
+        f.cmdSave->click();
+        QCOMPARE(BoxHook::texts(), QStringList{sentence});
+        QCOMPARE(urine(70, "Pregnancy"), QString());
+        QCOMPARE(validation(70), QString("1|Other|0"));
+        QCOMPARE(f.grdBatch->textMatrix(1, 1), QString("Negative"));
+        // Again at a second Save.
+        f.cmdSave->click();
+        QCOMPARE(BoxHook::last().text, sentence);
+        QCOMPARE(urine(70, "Pregnancy"), QString());
+    }
+
     // An empty selection leaves only the heading row: no blank row to click,
     // save or export, on the microscopy and the pregnancy batch alike.
     void anEmptyBatchSavesNothingAndHasNothingToExport()
@@ -540,15 +681,15 @@ private slots:
             << "UPDATE Urine SET WCC = '7' WHERE SampleID = ?" << "Positive|7" << QString() << QString() << QString();
         QTest::newRow("the same result changed elsewhere refused, pick kept")
             << "UPDATE Urine SET Pregnancy = 'I' WHERE SampleID = ?" << "I|"
-            << "The batch was changed at another workstation after you opened it (Pregnancy). Nothing was saved; "
-               "your entries are still on the screen."
+            << "The pregnancy result of sample 46 was changed at another workstation after you opened it "
+               "(Pregnancy). Nothing was saved; your entries are still on the screen."
             << QString() << "Positive";
         // Nothing is written over a validation given meanwhile, not even by a
         // second Save.
         QTest::newRow("row validated elsewhere refused as validated, pick kept")
             << "INSERT INTO PrintValidLog (SampleID, Department, Valid, ValidatedBy, Printed) VALUES (?, 'U', 1, 'Other', 0)"
             << "N|"
-            << "The batch was validated at another workstation after you opened it. Nothing was saved; your entries "
+            << "Sample 46 was validated at another workstation after you opened it. Nothing was saved; your entries "
                "are still on the screen."
             << "1|Other|0" << "N";
     }
@@ -587,6 +728,45 @@ private slots:
         }
     }
 
+    // A sample listed without a Urine row whose row the log-in or the
+    // microscopy batch stored meanwhile takes the pick over it, their values
+    // kept; a pregnancy result stored there refuses the pick, naming it.
+    void aPickOverAUrineRowStoredSinceTheListing_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("stored"); // Pregnancy|WCC|UserName after Save
+        QTest::newRow("logged in again meanwhile: the pick written")
+            << "INSERT INTO Urine (SampleID, UserName) VALUES (?, 'Other')" << QString() << "Negative||Tester";
+        QTest::newRow("microscopy stored meanwhile: the pick written beside it")
+            << "INSERT INTO Urine (SampleID, WCC) VALUES (?, '8|0|0')" << QString() << "Negative|8|0|0|Tester";
+        QTest::newRow("a result stored meanwhile: refused, naming it")
+            << "INSERT INTO Urine (SampleID, Pregnancy, UserName) VALUES (?, 'P', 'Other')"
+            << "The pregnancy result of sample 71 was changed at another workstation after you opened it "
+               "(Pregnancy). Nothing was saved; your entries are still on the screen."
+            << "P||Other";
+    }
+    void aPickOverAUrineRowStoredSinceTheListing()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, said);
+        addRequest(71, true);
+        auto& f = open<frmBatchPregnancy>();
+        QCOMPARE(f.grdBatch->textMatrix(1, 0), QString("71"));
+        f.grdBatch->clickCell(1, 1);
+        {
+            db::Connection second;
+            QVERIFY(qvtest::openSecond(second));
+            db::exec(second, elsewhere, {71 + Offset});
+        }
+        BoxHook::reset();
+        f.cmdSave->click();
+        QCOMPARE(BoxHook::shown().isEmpty() ? QString() : BoxHook::last().text, said);
+        QCOMPARE(count("ErrorLog"), qint64(0));
+        QTEST(QString(urine(71, "Pregnancy") + "|" + urine(71, "WCC") + "|" + urine(71, "UserName").trimmed()),
+              "stored");
+    }
+
     // A Valid tick validates the result listed: one changed at another
     // workstation since refuses the save in the sentence, nothing validated.
     void aTickValidatesOnlyTheResultListed()
@@ -604,8 +784,9 @@ private slots:
         }
         BoxHook::reset();
         f.cmdSave->click();
-        QCOMPARE(BoxHook::last().text, QString("The batch was changed at another workstation after you opened it "
-                                               "(Pregnancy). Nothing was saved; your entries are still on the screen."));
+        QCOMPARE(BoxHook::last().text, QString("The pregnancy result of sample 53 was changed at another workstation "
+                                               "after you opened it (Pregnancy). Nothing was saved; your entries are "
+                                               "still on the screen."));
         QCOMPARE(validation(53), QString());
         QCOMPARE(urine(53, "Pregnancy"), QString("P"));
     }
