@@ -389,8 +389,7 @@ void frmEditMicrobiologyNew::paintRelease()
 void frmEditMicrobiologyNew::CheckReportReleasetoWard()
 {
     trap(MicroScreenModule, QStringLiteral("CheckReportReleasetoWard"), [&] {
-        m_release.withConsultant = false;
-        m_release.releasedToWard = false;
+        SetConsultantStatus(m_release, -1);
         paintRelease();
         // The sample's own results-service state, so that a release acts on
         // this sample and not on whatever the previous one was.
@@ -406,6 +405,8 @@ void frmEditMicrobiologyNew::cmdReleaseReport_Click()
         GetSampleIDWithOffset();
         if (SampleIDWithOffset == 0)
             return;
+        if (!releaseStatusAsShown(cmdReleaseReport->text()))
+            return;
         // The release ends on the next sample: entries not yet stored are
         // asked about first, before the confirmation validates any section
         // and before the consultant's copy is queued from what is stored.
@@ -420,6 +421,11 @@ void frmEditMicrobiologyNew::cmdReleaseReport_Click()
         confirm.SampleIDToValidate = SampleIDWithOffset;
         confirm.BloodCultureTabShown = SSTab1->isTabVisible(TabBloodCulture);
         confirm.showModal();
+        // The question fits the report as it stands after the confirmation.
+        if (!releaseStatusAsShown(cmdReleaseReport->text())) {
+            showSectionStateAgain(currentTab());
+            return;
+        }
         const bool release = !withConsultant() || iMsg(QStringLiteral("Do you want to re-release report to Consultant"),
                                                        vbYesNo + vbQuestion, QStringLiteral("Quorvane"),
                                                        WarningColour) == vbYes;
@@ -431,15 +437,10 @@ void frmEditMicrobiologyNew::cmdReleaseReport_Click()
             r.status = 0;
             r.replacesHeldPages = true;
             r.action = MicroAction::SaveTemp;
-            bool listed = false;
-            if (!storeRelease(cmdReleaseReport->text(), r, &listed)) {
+            if (!storeRelease(cmdReleaseReport->text(), r)) {
                 // What the confirmation validated is shown as the log holds it.
                 showSectionStateAgain(currentTab());
                 return;
-            }
-            if (listed) {
-                m_release.withConsultant = true;
-                paintRelease();
             }
         }
         txtSampleID->setText(QString::number(typedNumber() + 1));
@@ -461,14 +462,31 @@ bool frmEditMicrobiologyNew::toggleResultsService(const QString& caption)
     return true;
 }
 
-bool frmEditMicrobiologyNew::storeRelease(const QString& caption, MicroRelease r, bool* listed)
+bool frmEditMicrobiologyNew::releaseStatusAsShown(const QString& caption, bool tell)
+{
+    // A status that cannot be read releases nothing, and says so.
+    int now = -1;
+    if (!writeOrTell(MicroScreenModule, QStringLiteral("ConsultantStatus"), caption,
+                     [&] { now = ConsultantStatus(shownSample()); }))
+        return false;
+    if (now == m_release.consultantStatus)
+        return true;
+    if (tell)
+        iMsg(ReleaseStatusChangedText(txtSampleID->text(), now), vbExclamation);
+    SetConsultantStatus(m_release, now);
+    paintRelease();
+    return false;
+}
+
+bool frmEditMicrobiologyNew::storeRelease(const QString& caption, MicroRelease r)
 {
     GetSampleIDWithOffset();
     if (SampleIDWithOffset == 0)
         return false;
-    bool on = false;
-    const auto write = [&] { on = StoreMicroRelease(SampleIDWithOffset, r); };
+    MicroReleaseOutcome done;
+    const auto write = [&] { done = StoreMicroRelease(SampleIDWithOffset, r); };
     r.user = UserName;
+    r.statusAsShown = m_release.consultantStatus;
     if (r.action) {
         resetInactivity();
         pBar->setValue(pBar->minimum());
@@ -486,8 +504,15 @@ bool frmEditMicrobiologyNew::storeRelease(const QString& caption, MicroRelease r
     } else if (!writeOrTell(MicroScreenModule, QStringLiteral("StoreMicroRelease"), caption, write)) {
         return false;
     }
-    if (listed)
-        *listed = on;
+    if (!done.stored) {
+        iMsg(ReleaseStatusChangedText(txtSampleID->text(), done.statusNow), vbExclamation);
+        SetConsultantStatus(m_release, done.statusNow);
+        paintRelease();
+        return false;
+    }
+    // The status this release wrote is the status shown from now on.
+    SetConsultantStatus(m_release, done.statusNow);
+    paintRelease();
     return true;
 }
 
@@ -501,6 +526,8 @@ void frmEditMicrobiologyNew::cmdReleasetoWard_Click()
         const QString number = QString::number(SampleIDWithOffset);
         const bool gp = cmbWard->currentText() == QLatin1String("GP");
         // Every refusal comes before anything is written.
+        if (!releaseStatusAsShown(cmdReleasetoWard->text()))
+            return;
         if (gp && withConsultant()) {
             iMsg(QStringLiteral("Report is released to consultant, cannot be released to healthlink until authorised"));
             return;
@@ -526,6 +553,9 @@ void frmEditMicrobiologyNew::cmdReleasetoWard_Click()
         // The screen stays on the sample: what the confirmation validated is
         // this workstation's own validation, shown as the log now holds it.
         showSectionStateAgain(currentTab());
+        // The question fits the report as it stands after the confirmation.
+        if (!releaseStatusAsShown(cmdReleasetoWard->text()))
+            return;
         MicroRelease r;
         r.action = MicroAction::SaveFinal;
         if (releasedToWard()) {
@@ -537,10 +567,7 @@ void frmEditMicrobiologyNew::cmdReleasetoWard_Click()
             // The request and the status together; shown as released to the
             // ward only when both are stored.
             r.status = 3;
-            if (!storeRelease(cmdReleasetoWard->text(), r))
-                return;
-            m_release.releasedToWard = true;
-            paintRelease();
+            storeRelease(cmdReleasetoWard->text(), r);
         }
     });
 }
@@ -572,6 +599,9 @@ void frmEditMicrobiologyNew::cmdAddToConsultantList_Click()
                 return;
             m_onConsultantList = true;
             cmdAddToConsultantList->setText(QStringLiteral("Remove from Consultant List"));
+            // The screen's own write is the status shown from now on.
+            SetConsultantStatus(m_release, 0);
+            paintRelease();
         } else {
             const bool held = withConsultant();
             if (!writeOrTell(MicroScreenModule, QStringLiteral("cmdAddToConsultantList_Click"), caption,
@@ -579,10 +609,8 @@ void frmEditMicrobiologyNew::cmdAddToConsultantList_Click()
                 return;
             m_onConsultantList = false;
             cmdAddToConsultantList->setText(QStringLiteral("Add to Consultant List"));
-            if (held) {
-                m_release.withConsultant = false;
-                paintRelease();
-            }
+            SetConsultantStatus(m_release, -1);
+            paintRelease();
         }
     });
 }
@@ -635,6 +663,16 @@ void frmEditMicrobiologyNew::mnuConsultantList_Click()
 // after one of its sections is validated.
 void frmEditMicrobiologyNew::ReleaseOnValidate()
 {
+    // The question follows the status the release buttons showed, read again
+    // first: a report authorised, returned or released at another
+    // workstation since is told of and not released again from what was shown.
+    const bool askedAsShown = withConsultant() || releasedToWard();
+    const int statusShown = m_release.consultantStatus;
+    if (!releaseStatusAsShown(QStringLiteral("Re-release report"), false)) {
+        if (m_release.consultantStatus != statusShown && (askedAsShown || withConsultant() || releasedToWard()))
+            iMsg(ReleaseStatusChangedText(txtSampleID->text(), m_release.consultantStatus), vbExclamation);
+        return;
+    }
     // Each answer's writes go together or not at all; a failure is told.
     MicroRelease r;
     if (withConsultant()) {
@@ -648,11 +686,7 @@ void frmEditMicrobiologyNew::ReleaseOnValidate()
         } else {
             r.status = 2;
             r.replacesHeldPages = true;
-            bool listed = false;
-            if (storeRelease(QStringLiteral("Return report to the laboratory"), r, &listed) && listed) {
-                m_release.withConsultant = false;
-                paintRelease();
-            }
+            storeRelease(QStringLiteral("Return report to the laboratory"), r);
         }
     } else if (releasedToWard()) {
         if (iMsg(QStringLiteral("Do you want to re-release report to ward?"), vbYesNo) == vbYes) {

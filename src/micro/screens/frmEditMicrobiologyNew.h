@@ -524,8 +524,17 @@ private:
     // Writes one release of the report in one transaction (with a request:
     // after the sample time's question, with the details on show, as any
     // request); false when nothing was written (a refusal or failure told
-    // naming `caption`). `listed`: the sample is on the consultant list.
-    bool storeRelease(const QString& caption, micro::MicroRelease r, bool* listed = nullptr);
+    // naming `caption`).
+    // The release is decided from the consultant-list status as the sample
+    // was shown, and stored only while it stands (StoreMicroRelease): a status
+    // changed since at another workstation refuses it in one sentence, and
+    // the buttons then show the status as it stands. What the screen itself
+    // wrote is taken as shown.
+    bool storeRelease(const QString& caption, micro::MicroRelease r);
+    // The status read again before a release's question: as shown, true; else
+    // told (when `tell`), shown as it stands now, false (a failed read told
+    // naming `caption`).
+    bool releaseStatusAsShown(const QString& caption, bool tell = true);
     bool commentEvent(QObject* watched, QEvent* e);
     QWidget* buildDemographicsTab();
     void connectHandlers();

@@ -209,23 +209,39 @@ private slots:
 
     // A stored H. pylori value offers its lock button, with or without its
     // colours, so that a locked section can be unlocked here; without its
-    // colours it is no result until saved here.
+    // colours it is no result until saved here. The same when another
+    // sample was shown on the screen first.
     void hpyloriLockAndColours_data()
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<bool>("locked");
         QTest::addColumn<bool>("result");
-        QTest::newRow("stored with its colours, locked") << "Detected|0|255" << true << true;
-        QTest::newRow("stored without colour parts, locked") << "Detected" << true << false;
-        QTest::newRow("stored with its colours, not locked") << "Detected|0|255" << false << true;
-        QTest::newRow("stored without colour parts, not locked") << "Detected" << false << false;
+        QTest::addColumn<QString>("before"); // a sample shown first on the same screen; "" none
+        QTest::newRow("stored with its colours, locked") << "Detected|0|255" << true << true << "";
+        QTest::newRow("stored without colour parts, locked") << "Detected" << true << false << "";
+        QTest::newRow("stored with its colours, not locked") << "Detected|0|255" << false << true << "";
+        QTest::newRow("stored without colour parts, not locked") << "Detected" << false << false << "";
+        QTest::newRow("without colour parts, after a sample without H. pylori")
+            << "Positive" << false << false << "5";
+        QTest::newRow("without colour parts, locked, after a sample without H. pylori")
+            << "Positive" << true << false << "5";
+        QTest::newRow("without colour parts, after one with its colours")
+            << "Positive" << false << false << "6";
+        QTest::newRow("with its colours, after one without colour parts") << "Positive|0|255" << false << true << "7";
     }
     void hpyloriLockAndColours()
     {
         QFETCH(QString, stored);
         QFETCH(bool, locked);
         QFETCH(bool, result);
+        QFETCH(QString, before);
         addSiteDetails(10000004, QStringLiteral("Faeces"));
+        for (qint64 other : {10000005LL, 10000006LL, 10000007LL})
+            addSiteDetails(other, QStringLiteral("Faeces"));
+        db::insert(qvtest::conn(), QStringLiteral("Faeces"),
+                   {{QStringLiteral("SampleID"), 10000006LL}, {QStringLiteral("HPylori"), QStringLiteral("Negative|0|65280")}});
+        db::insert(qvtest::conn(), QStringLiteral("Faeces"),
+                   {{QStringLiteral("SampleID"), 10000007LL}, {QStringLiteral("HPylori"), QStringLiteral("Negative")}});
         db::insert(qvtest::conn(), QStringLiteral("Faeces"),
                    {{QStringLiteral("SampleID"), 10000004LL}, {QStringLiteral("HPylori"), stored}});
         if (locked)
@@ -234,6 +250,10 @@ private slots:
                         {QStringLiteral("DeptIndex"), int(qv::micro::TabHPylori)},
                         {QStringLiteral("Lock"), 1}});
         auto f = openScreen();
+        if (!before.isEmpty()) {
+            loadSample(*f, before);
+            f->SSTab1->setCurrentIndex(qv::micro::TabHPylori);
+        }
         loadSample(*f, QStringLiteral("4"));
         QPushButton* lock = f->cmdLock[qv::micro::TabHPylori];
         QVERIFY(!lock->isHidden());
