@@ -389,6 +389,68 @@ private slots:
         }
     }
 
+    // A Valid click marks the readings of the bottle the tab shows, and only
+    // while they are what it shows: a reading the instrument added or
+    // changed since, or a mark set at another workstation, refuses the click
+    // in one sentence and the tab is read again; a withheld ("**") reading,
+    // never shown, is never marked.
+    void aBottleIsMarkedOnlyAsShown_data()
+    {
+        QTest::addColumn<QString>("meanwhile"); // run on another connection after the load
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("validAfter");    // readings stored valid afterwards
+        QTest::addColumn<int>("rowsAfter");     // readings listed afterwards
+        QTest::newRow("as shown: both readings marked") << "" << false << 2 << 2;
+        QTest::newRow("a positive reading added by the instrument since: refused")
+            << "INSERT INTO BloodCultureResults (SampleID, BottleNumber, TypeOfTest, Result, RunDateTime, TTD, Valid) "
+               "VALUES (10000300, 'B1', 'BSA', '+', '2026-03-02 18:00:00', 20.5, 0)"
+            << true << 0 << 3;
+        QTest::newRow("a reading changed to positive since: refused")
+            << "UPDATE BloodCultureResults SET Result = '+' WHERE SampleID = 10000300 AND Result = '*'" << true << 0 << 2;
+        QTest::newRow("marked valid at another workstation since: refused")
+            << "UPDATE BloodCultureResults SET Valid = 1 WHERE BottleNumber = 'B1' AND Result = '-'" << true << 1 << 2;
+        QTest::newRow("a withheld reading added since: the readings shown marked, not it")
+            << "INSERT INTO BloodCultureResults (SampleID, BottleNumber, TypeOfTest, Result, RunDateTime, TTD, Valid) "
+               "VALUES (10000300, 'B1', 'BSA', '**', '2026-03-02 18:00:00', 20.5, 0)"
+            << false << 2 << 2;
+    }
+    void aBottleIsMarkedOnlyAsShown()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, refused);
+        QFETCH(int, validAfter);
+        QFETCH(int, rowsAfter);
+        addReading(Stored, QStringLiteral("B1"), QStringLiteral("BSA"), QStringLiteral("*"), QTime(10, 0));
+        addReading(Stored, QStringLiteral("B1"), QStringLiteral("BSA"), QStringLiteral("-"), QTime(14, 0));
+        addReading(Stored, QStringLiteral("B2"), QStringLiteral("BSN"), QStringLiteral("-"), QTime(12, 0));
+        auto f = openScreen();
+        loadSample(*f, Typed);
+        auto* g = gBC(*f);
+        if (!meanwhile.isEmpty()) {
+            db::Connection second;
+            QVERIFY(qvtest::openSecond(second));
+            db::exec(second, meanwhile);
+        }
+        qv::BoxHook::reset();
+        g->clickCell(1, 5);
+        QCOMPARE(qv::BoxHook::texts(),
+                 refused ? QStringList{qv::micro::BottleChangedText(QString::number(Typed), QStringLiteral("B1"))}
+                         : QStringList{});
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BloodCultureResults WHERE BottleNumber = 'B1' AND Valid = 1"),
+                       {}),
+                 validAfter);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BloodCultureResults WHERE BottleNumber = 'B2' AND Valid = 1"),
+                       {}),
+                 0);
+        // The grid shows the readings as stored: rows and marks.
+        QCOMPARE(g->rows(), 1 + rowsAfter + 1); // B1's readings and B2's
+        int ticked = 0;
+        for (int r = 1; r < g->rows(); ++r)
+            if (g->textMatrix(r, 1) == QLatin1String("B1") && g->cellPicture(r, 5) == qv::GridPicture::Tick)
+                ++ticked;
+        QCOMPARE(ticked, validAfter);
+    }
+
     // The identification screen works on isolates 1 to 6: emptying isolate 2
     // deletes its row and keeps 5 and 6; the sample screen's tab never
     // touches 5 and 6.
