@@ -654,6 +654,8 @@ bool frmEditMicrobiologyNew::writeSample(const MicroSampleWrites& w, const QStri
             // its next save is refused too.
             if (w.section)
                 showSectionStateAgain(w.section->tab);
+            for (const SectionAsRead& s : w.commentSections)
+                showSectionStateAgain(s.tab);
             const auto stored = LoadMicroDemographics(w.stored);
             if (!stored)
                 return;

@@ -712,17 +712,22 @@ struct CommentBox {
     QString placeholder;
     QString label;
     bool demographic;
+    // The result tab whose validation frame holds the box (0: the
+    // demographics'); only the urine comment is also closed by its section's lock.
+    int tab;
 };
 
 QList<CommentBox> commentBoxes(const frmEditMicrobiologyNew& f)
 {
-    return {{f.txtDemographicComment, QStringLiteral("Demographic"), {}, QStringLiteral("Demographic Comment"), true},
-            {f.txtUrineComment, QStringLiteral("MicroGeneral"), {}, QStringLiteral("Urine Comment"), false},
-            {f.txtFluidComment, QStringLiteral("CSFFluid"), {}, QStringLiteral("Fluid Comment"), false},
-            {f.txtMSC, QStringLiteral("MicroCS"), MscPlaceholder, QStringLiteral("Medical Scientist Comment"), false},
-            {f.txtCDiffMSC, QStringLiteral("MICROCDIFF"), {}, QStringLiteral("C. difficile Comment"), false},
+    return {{f.txtDemographicComment, QStringLiteral("Demographic"), {}, QStringLiteral("Demographic Comment"), true,
+             TabDemographics},
+            {f.txtUrineComment, QStringLiteral("MicroGeneral"), {}, QStringLiteral("Urine Comment"), false, TabUrine},
+            {f.txtFluidComment, QStringLiteral("CSFFluid"), {}, QStringLiteral("Fluid Comment"), false, TabFluids},
+            {f.txtMSC, QStringLiteral("MicroCS"), MscPlaceholder, QStringLiteral("Medical Scientist Comment"), false,
+             TabCS},
+            {f.txtCDiffMSC, QStringLiteral("MICROCDIFF"), {}, QStringLiteral("C. difficile Comment"), false, TabCDiff},
             {f.txtConC, QStringLiteral("MicroConsultant"), ConsultantPlaceholder, QStringLiteral("Consultant Comment"),
-             false}};
+             false, TabCS}};
 }
 
 // The record's state of a comment box (bound by the box's name).
@@ -953,6 +958,16 @@ std::optional<MicroSampleWrites> frmEditMicrobiologyNew::sampleWrites(bool detai
     w.user = UserName;
     w.now = Clock::now();
     w.comments = commentEdits();
+    // Each comment carries the lock of the section it stands in, as read.
+    for (const CommentEdit& e : w.comments)
+        for (const auto& c : MicroReportButtonsFile::commentBoxes(*this))
+            if (c.tab != TabDemographics && c.discipline.compare(e.discipline, Qt::CaseInsensitive) == 0 &&
+                std::none_of(w.commentSections.cbegin(), w.commentSections.cend(),
+                             [&](const SectionAsRead& s) { return s.tab == c.tab; })) {
+                SectionAsRead s = sectionAsRead(c.tab);
+                s.lockCloses = c.tab == TabUrine;
+                w.commentSections.append(s);
+            }
     if (details)
         w.details = demographicsDetails(w);
     return w;
