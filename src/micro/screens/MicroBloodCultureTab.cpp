@@ -269,6 +269,7 @@ private:
         s.setHeader(header());
         s.SampleScreen = &f;
         s.showModal();
+        f.takeSideScreenWrites();
     }
 
     void openIdentification()
@@ -276,6 +277,7 @@ private:
         auto& s = Screen::instance<frmEditIdentification>();
         s.setHeader(header());
         s.showModal();
+        f.takeSideScreenWrites();
     }
 
     QWidget* m_page = nullptr;

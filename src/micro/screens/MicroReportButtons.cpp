@@ -287,9 +287,13 @@ void frmEditMicrobiologyNew::bPrint_Click()
         confirm.SampleIDToValidate = SampleIDWithOffset;
         confirm.BloodCultureTabShown = SSTab1->isTabVisible(TabBloodCulture);
         confirm.showModal();
-        // A request that was not queued keeps the sample on show.
-        if (!PrintThis(MicroAction::Print))
+        // A request that was not queued keeps the sample on show: what the
+        // confirmation validated is this workstation's own, shown as the log
+        // holds it.
+        if (!PrintThis(MicroAction::Print)) {
+            showSectionStateAgain(currentTab());
             return;
+        }
         txtSampleID->setText(QString::number(typedNumber() + 1));
         LoadAllDetails();
     });

@@ -197,6 +197,12 @@ public:
     // the frames and the lock of the section read and shown again (closed to
     // entry now), the typing left on show.
     void showSectionStateAgain(int tab);
+    // A screen opened on the sample (the blood-culture screens) wrote its
+    // rows on this workstation: the comments, the identification and the
+    // culture (when nothing is typed on them) and the sections' validation as stored now
+    // are taken as loaded, the typing kept, so that this screen's next save
+    // takes them for its own and not for another workstation's.
+    void takeSideScreenWrites();
     // The audit boxes of a tab: hidden, then filled by the tab's section.
     void FillNamesForTab(int tab);
     // Shows who validated and who printed the sample's section of the letter.

@@ -13,6 +13,7 @@
 #include "micro/BloodCulture.h"
 #include "micro/LockStatus.h"
 #include "micro/Isolates.h"
+#include "micro/screens/MicroCultureTab.h"
 #include "micro/screens/frmEditBloodCulture.h"
 #include "micro/screens/frmEditIdentification.h"
 #include <QCheckBox>
@@ -981,6 +982,123 @@ private slots:
                  recorded);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ForcedABReport WHERE SampleID = ? AND Report = 0"), {Stored}),
                  0);
+    }
+
+    // The screen's own validation is what it loaded: Print after it, with
+    // nothing typed since, queues the report (no "validated at another
+    // workstation"); so does Print on a section validated when opened. A
+    // comment typed on a section validated at another workstation since is
+    // still refused, nothing queued.
+    void printAfterTheScreensOwnValidation_data()
+    {
+        QTest::addColumn<int>("road"); // 0 validated here, 1 validated when opened, 2 validated elsewhere meanwhile
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("validated here, then Print") << 0 << true;
+        QTest::newRow("validated when opened, Print") << 1 << true;
+        QTest::newRow("a comment typed, validated elsewhere meanwhile: refused") << 2 << false;
+    }
+    void printAfterTheScreensOwnValidation()
+    {
+        QFETCH(int, road);
+        QFETCH(bool, queued);
+        addAntibioticPanel();
+        db::insert(qvtest::conn(), QStringLiteral("Demographics"),
+                   {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("PatName"), QStringLiteral("Doe, Jane")},
+                    {QStringLiteral("Sex"), QStringLiteral("F")}, {QStringLiteral("Ward"), QStringLiteral("Ward A")},
+                    {QStringLiteral("Valid"), 1},
+                    {QStringLiteral("RunDate"), QDateTime(QDate(2026, 3, 2), QTime(0, 0))},
+                    {QStringLiteral("SampleDate"), QDateTime(QDate(2026, 3, 2), QTime(8, 30))}});
+        const QString validated =
+            QStringLiteral("INSERT INTO PrintValidLog (SampleID, Department, Valid, ValidatedBy) VALUES (?, 'B', 1, 'Other')");
+        if (road == 1)
+            db::exec(qvtest::conn(), validated, {Stored});
+        auto f = openScreen();
+        f->txtSampleID->setText(QString::number(Typed));
+        f->txtSampleID_LostFocus();
+        auto& s = openCulture(f.get());
+        if (road == 0) {
+            s.cmbOrgGroup[1]->setCurrentIndex(s.cmbOrgGroup[1]->findText(QStringLiteral("Staphylococci")));
+            s.cmbOrgGroup_Click(1);
+            s.cmdValidateMicro_Click();
+            QCOMPARE(s.cmdValidateMicro->text(), QStringLiteral("Un&Validate"));
+        } else if (road == 2) {
+            s.txtMSC->setPlainText(QStringLiteral("Typed before the validation"));
+            db::Connection second;
+            QVERIFY(qvtest::openSecond(second));
+            db::exec(second, validated, {Stored});
+        }
+        qv::BoxHook::reset();
+        s.bPrint_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintPending WHERE SampleID = ?"), {Stored}), queued ? 1 : 0);
+        if (queued) {
+            // Only the validate-all confirmation was shown.
+            QCOMPARE(qv::BoxHook::texts(), QStringList{QString()});
+        } else {
+            QCOMPARE(qv::BoxHook::texts(),
+                     QStringList{QStringLiteral("Sample 300 was validated at another workstation after you opened it. "
+                                                "Nothing was saved; your entries are still on the screen.")});
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Observations WHERE SampleID = ?"), {Stored}), 0);
+        }
+    }
+
+    // What the blood-culture screen stores, opened from the sample screen on
+    // this workstation, is the sample screen's own write: its comment, its
+    // isolates and its validation are taken as loaded when it closes, so a
+    // save on the sample screen afterwards is not refused as changed at
+    // another workstation.
+    void theBloodCultureScreensWritesAreTheSampleScreensOwn_data()
+    {
+        QTest::addColumn<int>("road"); // 0 a comment saved there, 1 an isolate saved there, 2 validated there
+        QTest::newRow("a comment saved there, another typed here") << 0;
+        QTest::newRow("an isolate saved there, its organism typed here") << 1;
+        QTest::newRow("validated there, the comment typed here") << 2;
+    }
+    void theBloodCultureScreensWritesAreTheSampleScreensOwn()
+    {
+        QFETCH(int, road);
+        addAntibioticPanel();
+        auto f = openScreen();
+        f->txtSampleID->setText(QString::number(Typed));
+        f->txtSampleID_LostFocus();
+        f->SSTab1->setCurrentIndex(qv::micro::TabBloodCulture);
+        qv::BoxHook::pushAction([road](QDialog& d) {
+            auto& s = static_cast<qv::frmEditBloodCulture&>(d);
+            if (road == 0) {
+                s.txtMSC->setPlainText(QStringLiteral("From the blood-culture screen"));
+                s.cmdSaveMicro_Click();
+            } else if (road == 1) {
+                s.cmbOrgGroup[1]->setCurrentIndex(s.cmbOrgGroup[1]->findText(QStringLiteral("Staphylococci")));
+                s.cmbOrgGroup_Click(1);
+                s.cmdSaveMicro_Click();
+            } else {
+                s.cmdValidateMicro_Click();
+            }
+            s.unload();
+        });
+        f->findChild<QPushButton*>(QStringLiteral("cmdBloodCulture_0"))->click();
+        qv::BoxHook::reset();
+        f->SSTab1->setCurrentIndex(qv::micro::TabCS);
+        if (road == 1)
+            static_cast<qv::CultureSection*>(f->section(qv::micro::TabCS))
+                ->cmbOrgName[1]
+                ->setEditText(QStringLiteral("Staphylococcus capitis"));
+        else
+            f->txtMSC->setPlainText(QStringLiteral("Typed on the sample screen"));
+        f->markResultsChanged();
+        f->cmdSaveMicro_Click();
+        QVERIFY2(qv::BoxHook::texts().isEmpty(), qPrintable(qv::BoxHook::texts().join(QLatin1Char('|'))));
+        if (road == 1)
+            QCOMPARE(db::scalar(qvtest::conn(),
+                                QStringLiteral("SELECT OrganismName FROM Isolates WHERE SampleID = ? AND IsolateNumber = 1"),
+                                {Stored})
+                         .toString(),
+                     QStringLiteral("Staphylococcus capitis"));
+        else
+            QCOMPARE(db::scalar(qvtest::conn(),
+                                QStringLiteral("SELECT Comment FROM Observations WHERE SampleID = ? AND Discipline = 'MicroCS'"),
+                                {Stored})
+                         .toString(),
+                     QStringLiteral("Typed on the sample screen"));
     }
 
     // A print never takes over a request waiting for the consultant: it adds
