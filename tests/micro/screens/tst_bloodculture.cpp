@@ -1057,6 +1057,11 @@ private slots:
     {
         QFETCH(int, road);
         addAntibioticPanel();
+        // A culture already on the sample: its tab is not read again when shown.
+        db::insert(qvtest::conn(), QStringLiteral("Isolates"),
+                   {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("IsolateNumber"), 2},
+                    {QStringLiteral("OrganismGroup"), QStringLiteral("Staphylococci")},
+                    {QStringLiteral("OrganismName"), QStringLiteral("Staphylococcus aureus")}});
         auto f = openScreen();
         f->txtSampleID->setText(QString::number(Typed));
         f->txtSampleID_LostFocus();
