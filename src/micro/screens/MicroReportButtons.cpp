@@ -862,6 +862,17 @@ void frmEditMicrobiologyNew::reloadCommentsKeepingTyped(const QString& written,
     m_loading = wasLoading;
 }
 
+std::optional<SectionAsRead> frmEditMicrobiologyNew::commentSectionAsRead(const QString& discipline) const
+{
+    for (const auto& c : MicroReportButtonsFile::commentBoxes(*this))
+        if (c.tab != TabDemographics && c.discipline.compare(discipline, Qt::CaseInsensitive) == 0) {
+            SectionAsRead s = sectionAsRead(c.tab);
+            s.lockCloses = c.tab == TabUrine;
+            return s;
+        }
+    return std::nullopt;
+}
+
 bool frmEditMicrobiologyNew::storeRuleComment(const QString& discipline, const QString& text)
 {
     const qint64 stored = shownSample();
@@ -874,9 +885,17 @@ bool frmEditMicrobiologyNew::storeRuleComment(const QString& discipline, const Q
     const auto it = m_commentRows.constFind(discipline.toLower());
     const CommentEdit edit{discipline, it == m_commentRows.cend() ? std::nullopt : std::optional<db::Row>(*it), text,
                            label};
+    // Not into a section validated at another workstation since it was shown.
+    const std::optional<SectionAsRead> section = commentSectionAsRead(discipline);
     if (!SaveOrTell(MicroScreenModule, QStringLiteral("StoreRuleComment"), QStringLiteral("comment"),
-                    txtSampleID->text(), [&] { WriteComments(stored, {edit}, UserName); },
-                    [this] { reloadCommentsKeepingTyped(QString(), {}, true); }))
+                    txtSampleID->text(),
+                    [&] { StoreSectionResults(section, [&] { WriteComments(stored, {edit}, UserName); }); },
+                    [&] {
+                        reloadCommentsKeepingTyped(QString(), {}, true);
+                        if (section)
+                            showSectionStateAgain(section->tab);
+                    },
+                    {m_comments, m_sectionLocks}))
         return false;
     reloadCommentsKeepingTyped(discipline);
     return true;
@@ -887,13 +906,26 @@ bool frmEditMicrobiologyNew::appendRuleComment(const QString& discipline, const 
     const qint64 stored = shownSample();
     if (stored == 0)
         return false;
-    // Logged where it failed; without a word here the box would be taken for
-    // one that needs no adding.
-    if (Observations::Save(QString::number(stored), false, {{discipline, text}}) != 0) {
-        iMsg(QStringLiteral("The %1 comment could not be added to the comment of sample %2.").arg(what, txtSampleID->text()),
-             vbExclamation);
+    // Without a word on a failure the box would be taken for one that needs
+    // no adding; a section validated at another workstation since it was
+    // shown takes no comment, told in the lock's sentence.
+    const QString notAdded =
+        QStringLiteral("The %1 comment could not be added to the comment of sample %2.").arg(what, txtSampleID->text());
+    const std::optional<SectionAsRead> section = commentSectionAsRead(discipline);
+    if (!SaveOrTell(
+            MicroScreenModule, QStringLiteral("AppendRuleComment"), QStringLiteral("comment"), txtSampleID->text(),
+            [&] {
+                StoreSectionResults(section, [&] {
+                    if (Observations::Save(QString::number(stored), false, {{discipline, text}}) != 0)
+                        fail(notAdded);
+                });
+            },
+            [&] {
+                if (section)
+                    showSectionStateAgain(section->tab);
+            },
+            {m_sectionLocks}, notAdded))
         return false;
-    }
     reloadCommentsKeepingTyped(discipline, [text](const QString& typed) {
         return typed.trimmed().isEmpty() ? text : typed + QLatin1Char(' ') + text;
     });
@@ -964,14 +996,10 @@ std::optional<MicroSampleWrites> frmEditMicrobiologyNew::sampleWrites(bool detai
     w.comments = commentEdits();
     // Each comment carries the lock of the section it stands in, as read.
     for (const CommentEdit& e : w.comments)
-        for (const auto& c : MicroReportButtonsFile::commentBoxes(*this))
-            if (c.tab != TabDemographics && c.discipline.compare(e.discipline, Qt::CaseInsensitive) == 0 &&
-                std::none_of(w.commentSections.cbegin(), w.commentSections.cend(),
-                             [&](const SectionAsRead& s) { return s.tab == c.tab; })) {
-                SectionAsRead s = sectionAsRead(c.tab);
-                s.lockCloses = c.tab == TabUrine;
-                w.commentSections.append(s);
-            }
+        if (const auto s = commentSectionAsRead(e.discipline);
+            s && std::none_of(w.commentSections.cbegin(), w.commentSections.cend(),
+                              [&](const SectionAsRead& held) { return held.tab == s->tab; }))
+            w.commentSections.append(*s);
     if (details)
         w.details = demographicsDetails(w);
     return w;

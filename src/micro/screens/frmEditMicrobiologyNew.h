@@ -283,6 +283,10 @@ public:
     // meanwhile is refused in one sentence, nothing written, the typing kept
     // and the stored comments taken as loaded; false then.
     bool storeRuleComment(const QString& discipline, const QString& text);
+    // The section a comment of `discipline` stands in, as read (none for the
+    // demographic comment): its validation, and for the urine comment its
+    // lock, close the comment to every road that writes it.
+    std::optional<SectionAsRead> commentSectionAsRead(const QString& discipline) const;
     // A rule adds `text` to the shown sample's stored comment of `discipline`
     // at once (after one blank), then shows it (a comment typed and not saved
     // keeps its typing, the rule's text after it). A failure says in one

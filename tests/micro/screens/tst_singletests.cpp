@@ -323,6 +323,48 @@ private slots:
         QCOMPARE(f->txtCDiffMSC->toPlainText(), QStringLiteral("Sample leaked. GDH not detected."));
     }
 
+    // The negative comment rule writes the C. difficile comment at once: not
+    // into a section validated at another workstation since it was shown,
+    // neither added nor taken back; told in the lock's sentence, the stored
+    // comment kept.
+    void aNegativeCommentIsNotWrittenIntoASectionValidatedMeanwhile_data()
+    {
+        QTest::addColumn<bool>("takeBack"); // validated after the comment was added, then moved on from negative
+        QTest::newRow("added") << false;
+        QTest::newRow("taken back") << true;
+    }
+    void aNegativeCommentIsNotWrittenIntoASectionValidatedMeanwhile()
+    {
+        QFETCH(bool, takeBack);
+        qv::SaveOptionSetting(QStringLiteral("MicrobiologyCDiffGDHNegativeComment"), QStringLiteral("GDH not detected."));
+        addSiteDetails(10000005, QStringLiteral("Faeces"));
+        qv::Observations::Save(QStringLiteral("10000005"), true, {{QStringLiteral("MICROCDIFF"), QStringLiteral("Sample leaked.")}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("5"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabCDiff);
+        QWidget* gdh = control(*f, qv::micro::TabCDiff, "lblGDH");
+        if (takeBack)
+            QTest::mouseClick(gdh, Qt::LeftButton); // "GDH Negative": added
+        const QString before = db::scalar(qvtest::conn(), QStringLiteral("SELECT Comment FROM Observations WHERE "
+                                                                         "SampleID = 10000005 AND UPPER(Discipline) = 'MICROCDIFF'"))
+                                   .toString();
+        {
+            db::Connection second;
+            QVERIFY(qvtest::openSecond(second));
+            db::exec(second,
+                     QStringLiteral("INSERT INTO PrintValidLog (SampleID, Department, Valid) VALUES (10000005, 'G', 1)"));
+        }
+        qv::BoxHook::reset();
+        QTest::mouseClick(gdh, Qt::LeftButton);
+        QCOMPARE(qv::BoxHook::texts(),
+                 QStringList{QStringLiteral("Sample 5 was validated at another workstation after you opened it. Nothing "
+                                            "was saved; your entries are still on the screen.")});
+        QCOMPARE(db::scalar(qvtest::conn(), QStringLiteral("SELECT Comment FROM Observations WHERE SampleID = 10000005 "
+                                                           "AND UPPER(Discipline) = 'MICROCDIFF'"))
+                     .toString(),
+                 before);
+    }
+
     // A negative comment that cannot be added (the comments' table held or
     // gone) is said once; the box shows the comment as stored, and moving the
     // result on from negative takes nothing back.
