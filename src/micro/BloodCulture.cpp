@@ -1,4 +1,6 @@
 #include "micro/BloodCulture.h"
+#include "db/Connection.h"
+#include "db/Dialect.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Clock.h"
@@ -100,10 +102,52 @@ void OrderBottle(qint64 typedId, const QString& letter)
     t.commit();
 }
 
-void SetBottleValid(qint64 storedId, const QString& bottleNumber, bool valid)
+bool SetBottleValid(qint64 storedId, const QString& bottleNumber, bool valid, const QList<BottleReading>& shown)
 {
-    db::exec(0, QStringLiteral("UPDATE BloodCultureResults SET Valid = ? WHERE SampleID = ? AND BottleNumber = ?"),
-             {valid ? 1 : 0, storedId, bottleNumber});
+    db::Transaction t;
+    db::Connection& c = t.connection();
+    const db::Dialect& d = c.dialect();
+    // The readings have no key of their own: each is found by its row's
+    // identity, read here and used before the transaction ends.
+    const QList<db::Row> stored = db::rows(
+        c,
+        QStringLiteral("SELECT %1 AS RowKey, RunDateTime, TypeOfTest, Result, TTD, Valid FROM BloodCultureResults "
+                       "WHERE SampleID = ? AND BottleNumber = ? AND COALESCE(Result, '') <> '**'")
+                .arg(d.readRowIdentity()) +
+            d.rowLock(),
+        {storedId, bottleNumber});
+    if (stored.size() != shown.size())
+        return false;
+    QList<bool> matched(shown.size(), false);
+    QList<QVariant> keys;
+    for (const db::Row& r : stored) {
+        qsizetype found = -1;
+        for (qsizetype i = 0; i < shown.size() && found < 0; ++i)
+            if (!matched[i] && shown[i].runDateTime == r[QStringLiteral("RunDateTime")].toDateTime() &&
+                shown[i].typeOfTest == r[QStringLiteral("TypeOfTest")].toString() &&
+                shown[i].result == r[QStringLiteral("Result")].toString() &&
+                shown[i].ttd == r[QStringLiteral("TTD")].toString() &&
+                shown[i].valid == r[QStringLiteral("Valid")].toBool())
+                found = i;
+        if (found < 0)
+            return false;
+        matched[found] = true;
+        keys << d.rowIdentityValue(r[QStringLiteral("RowKey")].value());
+    }
+    for (const QVariant& key : keys)
+        db::exec(c,
+                 QStringLiteral("UPDATE BloodCultureResults SET Valid = ? WHERE %1 = %2")
+                     .arg(d.rowIdentity(), d.boundRowIdentity()),
+                 {valid ? 1 : 0, key});
+    t.commit();
+    return true;
+}
+
+QString BottleChangedText(const QString& sample, const QString& bottle)
+{
+    return QStringLiteral("The readings of bottle %1 of sample %2 were changed after you opened it. Nothing was "
+                          "marked; the bottle is shown as it stands now.")
+        .arg(bottle, sample);
 }
 
 void SaveBloodCultureRequest(qint64 typedId, const QString& user)

@@ -41,8 +41,16 @@ int IsVitekOrdered(qint64 typedId, qint64 storedId, const QString& letter);
 // sample and letter, set back to not taken with the server's time.
 void OrderBottle(qint64 typedId, const QString& letter);
 
-// Stores the validity of every reading of the bottle.
-void SetBottleValid(qint64 storedId, const QString& bottleNumber, bool valid);
+// Stores the validity of the bottle's readings the tab shows (`shown`: the
+// bottle's readings as listed, "**" ones never among them), in one
+// transaction. False, nothing written, when the bottle's readings stored now
+// are not those listed: a reading the instrument added, changed or withdrew
+// since, or a mark set at another workstation, is never accepted unseen.
+bool SetBottleValid(qint64 storedId, const QString& bottleNumber, bool valid, const QList<BottleReading>& shown);
+// The refusal of such a mark: "The readings of bottle B1 of sample 300 were
+// changed after you opened it. Nothing was marked; the bottle is shown as it
+// stands now."
+QString BottleChangedText(const QString& sample, const QString& bottle);
 
 // The blood-culture request of the typed number, added or renewed.
 void SaveBloodCultureRequest(qint64 typedId, const QString& user);

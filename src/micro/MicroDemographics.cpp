@@ -324,6 +324,11 @@ void SaveMicroSample(const MicroSampleWrites& w, const std::function<void()>& re
     db::Transaction t;
     if (w.section)
         CheckSectionAsRead(*w.section, w.sectionWrite);
+    // The section the button itself validates or withdraws takes its
+    // comment with it, checked above.
+    for (const SectionAsRead& s : w.commentSections)
+        if (!w.section || w.section->tab != s.tab)
+            CheckSectionAsRead(s, SectionWrite::Results);
     // The demographic comment is closed with the validated details it
     // stands among: refused as validated, and nothing of the button's work kept.
     const bool demographicComment = std::any_of(w.comments.cbegin(), w.comments.cend(), [](const CommentEdit& e) {

@@ -131,6 +131,12 @@ struct MicroSampleWrites {
     // button's work is stored over a section validated or locked meanwhile.
     std::optional<SectionAsRead> section;
     SectionWrite sectionWrite = SectionWrite::Results;
+    // The sections the comments written stand in (the medical scientist's
+    // and consultant's comments in the culture's, the urine comment in the
+    // urine's), as the screen read them: a comment is written into no section
+    // validated since, nor locked where the lock closes its box, as the
+    // section's own results are not.
+    QList<SectionAsRead> commentSections;
 };
 
 // Writes them and then runs `results` (the result section's own writes, or

@@ -75,19 +75,50 @@ bool ReleasedToResultsServiceMark(const QString& forMicro)
     return state == 1 || state == 2;
 }
 
+void SetConsultantStatus(ReleaseState& s, int status)
+{
+    s.consultantStatus = status;
+    s.withConsultant = status == 0;
+    s.releasedToWard = status == 1 || status == 3;
+}
+
 ReleaseState LoadReleaseState(qint64 stored, std::optional<bool> resultsService)
 {
     ReleaseState s;
     s.resultsService = resultsService ? *resultsService : ReleasedToResultsService(stored);
-    const int status = ConsultantStatus(stored);
-    s.withConsultant = status == 0;
-    s.releasedToWard = status == 1 || status == 3;
+    SetConsultantStatus(s, ConsultantStatus(stored));
     return s;
 }
 
-bool StoreMicroRelease(qint64 stored, const MicroRelease& r)
+QString ReleaseStatusChangedText(const QString& sample, int statusNow)
 {
+    QString what;
+    switch (statusNow) {
+    case 0: what = QStringLiteral("sent to the consultant"); break;
+    case 1: what = QStringLiteral("authorised by the consultant"); break;
+    case 2: what = QStringLiteral("returned to the laboratory"); break;
+    case 3: what = QStringLiteral("released to the ward"); break;
+    case -1: what = QStringLiteral("taken off the consultant list"); break;
+    default: what = QStringLiteral("given another consultant-list status"); break;
+    }
+    return QStringLiteral("The report of sample %1 was %2 at another workstation after you opened it. Nothing was "
+                          "released.")
+        .arg(sample, what);
+}
+
+MicroReleaseOutcome StoreMicroRelease(qint64 stored, const MicroRelease& r)
+{
+    MicroReleaseOutcome out;
     db::Transaction t;
+    // The status the question and the write were decided from, held until
+    // the release is stored where the server locks rows.
+    const QList<db::Row> now = db::rows(
+        t.connection(),
+        QStringLiteral("SELECT Status FROM ConsultantList WHERE SampleID = ?") + t.connection().dialect().rowLock(),
+        {stored});
+    out.statusNow = now.isEmpty() || now.first()[0].isNull() ? -1 : now.first()[0].toInt();
+    if (r.statusAsShown && *r.statusAsShown != out.statusNow)
+        return out;
     if (r.status)
         UpdateConsultantListRow(stored, QStringLiteral("Micro"), *r.status, 0, 0, r.user);
     const bool listed = db::exists(
@@ -98,7 +129,11 @@ bool StoreMicroRelease(qint64 stored, const MicroRelease& r)
     if (r.action && (!r.replacesHeldPages || listed))
         QueueMicroPrint(stored, *r.action, r.sources, r.printer, r.copies, r.interim, r.user);
     t.commit();
-    return listed;
+    out.stored = true;
+    out.listed = listed;
+    if (r.status)
+        out.statusNow = *r.status;
+    return out;
 }
 
 void AddToConsultantList(qint64 stored, const QString& user)

@@ -53,7 +53,14 @@ struct ReleaseState {
     bool withConsultant = false; // awaiting the consultant (consultant status 0)
     bool releasedToWard = false; // released to the ward or GP (consultant status 1 or 3)
     bool resultsService = false; // released to the results service
+    int consultantStatus = -1;   // the consultant-list status read (ConsultantStatus); -1 none
 };
+// The release state of a consultant-list status (-1: not on the list).
+void SetConsultantStatus(ReleaseState& s, int status);
+
+// "The report of sample N was authorised by the consultant at another
+// workstation after you opened it. Nothing was released." for the status now.
+QString ReleaseStatusChangedText(const QString& sample, int statusNow);
 // The sample's release state; resultsService, when given, is the release
 // already read with the sample's demographics and is not read again.
 ReleaseState LoadReleaseState(qint64 stored, std::optional<bool> resultsService = std::nullopt);
@@ -75,10 +82,20 @@ struct MicroRelease {
     int copies = 1;
     bool interim = false;
     QString user;
+    // The consultant-list status the release was decided from, as the screen
+    // read it (-1: not on the list): read again first inside the transaction,
+    // and the release refused, nothing written, when it is another now (a
+    // report authorised or returned at the consultant's screen meanwhile is
+    // not sent back nor queued to the ward from what was shown). None: not checked.
+    std::optional<int> statusAsShown;
 };
-// Writes the release; true when the sample is on the consultant list for
-// "Micro" afterwards. Raises on a failure, nothing written then.
-bool StoreMicroRelease(qint64 stored, const MicroRelease& r);
+struct MicroReleaseOutcome {
+    bool stored = false; // false: refused, the status is no longer the one shown
+    bool listed = false; // on the consultant list for "Micro" afterwards
+    int statusNow = -1;  // the status read inside the transaction
+};
+// Writes the release in one transaction. Raises on a failure, nothing written then.
+MicroReleaseOutcome StoreMicroRelease(qint64 stored, const MicroRelease& r);
 
 // The consultant list as kept by hand: the sample added (awaiting the
 // consultant, with the user) or taken off it, and the samples on it in

@@ -96,7 +96,7 @@ void CheckSectionAsRead(const SectionAsRead& s, SectionWrite how)
                        {s.sample, s.letter})
                 .value());
     const bool lockedNow =
-        s.tab > 0 &&
+        s.tab > 0 && s.lockCloses &&
         db::lockValueSet(db::scalar(
             c, QStringLiteral("SELECT Lock FROM LockStatus WHERE SampleID = ? AND DeptIndex = ?") + lock,
             {s.sample, s.tab})

@@ -49,6 +49,10 @@ struct SectionAsRead {
     QString letter; // "" for a section with no letter
     bool valid = false;
     bool locked = false;
+    // Whether the section's lock closes what the save writes; a comment
+    // beside the entries the lock closes (the culture's) is closed only by
+    // the section's validation.
+    bool lockCloses = true;
 };
 // What a save does to the section: stores its results, or validates or
 // withdraws the validation (storing the results shown).

@@ -482,6 +482,42 @@ private slots:
         QCOMPARE(ConsultantListSamples(), QList<qint64>{10000011});
     }
 
+    // A release is stored only while the consultant-list status is the one
+    // it was decided from: another status now writes nothing (the last
+    // moment between the question and the write, which the screen cannot see).
+    void aReleaseIsStoredOnlyOverTheStatusShown_data()
+    {
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("now"); // -1 no row
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("as shown: returned to the laboratory") << 0 << 0 << true;
+        QTest::newRow("authorised since: nothing written") << 0 << 1 << false;
+        QTest::newRow("taken off the list since: nothing written") << 0 << -1 << false;
+        QTest::newRow("sent to the consultant since: nothing written") << -1 << 0 << false;
+    }
+    void aReleaseIsStoredOnlyOverTheStatusShown()
+    {
+        QFETCH(int, shown);
+        QFETCH(int, now);
+        QFETCH(bool, stored);
+        if (now >= 0)
+            db::insert(qvtest::conn(), QStringLiteral("ConsultantList"),
+                       {{QStringLiteral("SampleID"), 10000015LL}, {QStringLiteral("Department"), QStringLiteral("Micro")},
+                        {QStringLiteral("Status"), now}});
+        MicroRelease r;
+        r.status = 2;
+        r.replacesHeldPages = true;
+        r.action = MicroAction::SaveBlank;
+        r.user = QStringLiteral("Tester");
+        r.statusAsShown = shown;
+        const MicroReleaseOutcome done = StoreMicroRelease(10000015, r);
+        QCOMPARE(done.stored, stored);
+        QCOMPARE(done.statusNow, stored ? 2 : now);
+        QCOMPARE(ConsultantStatus(10000015), stored ? 2 : now);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintPending WHERE SampleID = 10000015"), {}),
+                 stored ? 1 : 0);
+    }
+
     // A failed write is raised to the handler, and what it belonged with is not kept.
     void storesRaiseWhatFails()
     {

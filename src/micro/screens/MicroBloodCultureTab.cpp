@@ -187,25 +187,40 @@ private:
     }
 
     // The bottle of the row shown turns valid when it was shown not valid,
-    // and back; every reading of the bottle shows the new state. Not over a
-    // lock of the section taken at another workstation since it was shown.
+    // and back; every reading of the bottle shows the new state. Only the
+    // readings shown are marked: not over a lock of the section taken at
+    // another workstation since they were shown, and not when the
+    // instrument added or changed a reading of the bottle since (told, the
+    // tab read again).
     void gBC_Click(int row, int col)
     {
         if (row < 1 || col != ValidCol || row > m_readings.size())
             return;
         const QString bottle = m_readings[row - 1].bottleNumber;
         const bool valid = !m_readings[row - 1].valid;
+        QList<BottleReading> shown;
+        for (const BottleReading& b : m_readings)
+            if (b.bottleNumber.compare(bottle, Qt::CaseInsensitive) == 0)
+                shown << b;
         const qint64 stored = f.shownSample();
         const SectionAsRead asRead{stored, TabBloodCulture, QString(), false, m_lockRead};
+        bool asShown = true;
         // A failure other than a refusal is told too: the mark shows what is stored.
         if (!changeOrTell(
                 MicroScreenModule, QStringLiteral("gBC_Click"),
                 QStringLiteral("Mark bottle %1 %2").arg(bottle.trimmed(), valid ? QStringLiteral("valid")
                                                                                  : QStringLiteral("not valid")),
                 QStringLiteral("blood culture"), f.txtSampleID->text(),
-                [&] { StoreSectionResults(asRead, [&] { SetBottleValid(stored, bottle, valid); }); }, [this] { load(); },
-                {f.sectionLocksRecord()}))
+                [&] {
+                    StoreSectionResults(asRead, [&] { asShown = SetBottleValid(stored, bottle, valid, shown); });
+                },
+                [this] { load(); }, {f.sectionLocksRecord()}))
             return;
+        if (!asShown) {
+            iMsg(BottleChangedText(f.txtSampleID->text(), bottle.trimmed()), vbExclamation);
+            load();
+            return;
+        }
         for (int k = 0; k < m_readings.size(); ++k)
             if (m_readings[k].bottleNumber.compare(bottle, Qt::CaseInsensitive) == 0) {
                 m_readings[k].valid = valid;
@@ -254,6 +269,7 @@ private:
         s.setHeader(header());
         s.SampleScreen = &f;
         s.showModal();
+        f.takeSideScreenWrites();
     }
 
     void openIdentification()
@@ -261,6 +277,7 @@ private:
         auto& s = Screen::instance<frmEditIdentification>();
         s.setHeader(header());
         s.showModal();
+        f.takeSideScreenWrites();
     }
 
     QWidget* m_page = nullptr;

@@ -17,6 +17,7 @@
 #include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/Openers.h"
 #include "frame/widgets/basBoxes.h"
+#include "frame/widgets/basDatesScreen.h"
 #include "frame/widgets/basLibraryScreen.h"
 #include "frame/widgets/basSharedScreen.h"
 #include "micro/MicroSite.h"
@@ -202,15 +203,19 @@ QWidget* frmEditMicrobiologyNew::buildDemographicsTab()
     g->addWidget(new QLabel(QStringLiteral("Clinical Details")), r, 2);
     g->addWidget(txtClinDetails, r, 3, 1, 4);
     g->addWidget(cmbClinDetails, r++, 7);
-    g->addWidget(new QLabel(QStringLiteral("Run")), r, 0);
-    g->addWidget(dtRunDate, r, 1);
-    g->addWidget(new QLabel(QStringLiteral("Sample")), r, 2);
-    g->addWidget(dtSampleDate, r, 3);
-    g->addWidget(tSampleTime, r, 4);
-    g->addWidget(new QLabel(QStringLiteral("Received")), r, 5);
-    g->addWidget(dtRecDate, r, 6);
-    g->addWidget(tRecTime, r++, 7);
     {
+        // The date frame the date order check colours, with its error label.
+        auto* fraDate = named(new QWidget, QStringLiteral("fraDate"));
+        auto* dg = new QGridLayout(fraDate);
+        dg->setContentsMargins(0, 0, 0, 0);
+        dg->addWidget(named(new QLabel(QStringLiteral("Run")), QStringLiteral("lblDate_1")), 0, 0);
+        dg->addWidget(dtRunDate, 0, 1);
+        dg->addWidget(new QLabel(QStringLiteral("Sample")), 0, 2);
+        dg->addWidget(dtSampleDate, 0, 3);
+        dg->addWidget(tSampleTime, 0, 4);
+        dg->addWidget(named(new QLabel(QStringLiteral("Received")), QStringLiteral("lblDate_0")), 0, 5);
+        dg->addWidget(dtRecDate, 0, 6);
+        dg->addWidget(tRecTime, 0, 7);
         auto* arrows = new QHBoxLayout;
         for (QPushButton* b : {iRunDate[0], iRunDate[1], iToday[0], iSampleDate[0], iSampleDate[1], iToday[1],
                                iRecDate[0], iRecDate[1], iToday[2]}) {
@@ -218,7 +223,13 @@ QWidget* frmEditMicrobiologyNew::buildDemographicsTab()
             b->setMaximumWidth(50);
             arrows->addWidget(b);
         }
-        g->addLayout(arrows, r++, 0, 1, 8);
+        auto* lblDateError = named(new QLabel(QStringLiteral("Date Sequence Error")), QStringLiteral("lblDateError"));
+        lblDateError->setStyleSheet(QStringLiteral("color: red"));
+        lblDateError->hide();
+        arrows->addWidget(lblDateError);
+        dg->addLayout(arrows, 1, 0, 1, 8);
+        g->addWidget(fraDate, r, 0, 2, 8);
+        r += 2;
     }
     g->addWidget(cRooH[0], r, 0);
     g->addWidget(cRooH[1], r, 1);
@@ -261,6 +272,12 @@ QWidget* frmEditMicrobiologyNew::buildDemographicsTab()
         connect(c->lineEdit(), &QLineEdit::textEdited, this, marking);
     for (QDateEdit* d : {dtRunDate, dtSampleDate, dtRecDate})
         connect(d, &QDateEdit::dateChanged, this, marking);
+    // The date order is checked whenever a date or time changes: typed,
+    // picked, stepped by an arrow or "Today", or shown by a load.
+    for (QDateEdit* d : {dtRunDate, dtSampleDate, dtRecDate})
+        connect(d, &QDateEdit::dateChanged, this, [this] { SetDatesColour(this); });
+    for (QLineEdit* t : {tSampleTime, tRecTime})
+        connect(t, &QLineEdit::textChanged, this, [this] { SetDatesColour(this); });
     connect(txtDemographicComment, &QPlainTextEdit::textChanged, this, marking);
     connect(cRooH[0], &QRadioButton::toggled, this, marking);
     connect(chkPregnant, &QCheckBox::clicked, this, [this] {
@@ -654,6 +671,8 @@ bool frmEditMicrobiologyNew::writeSample(const MicroSampleWrites& w, const QStri
             // its next save is refused too.
             if (w.section)
                 showSectionStateAgain(w.section->tab);
+            for (const SectionAsRead& s : w.commentSections)
+                showSectionStateAgain(s.tab);
             const auto stored = LoadMicroDemographics(w.stored);
             if (!stored)
                 return;

@@ -287,9 +287,13 @@ void frmEditMicrobiologyNew::bPrint_Click()
         confirm.SampleIDToValidate = SampleIDWithOffset;
         confirm.BloodCultureTabShown = SSTab1->isTabVisible(TabBloodCulture);
         confirm.showModal();
-        // A request that was not queued keeps the sample on show.
-        if (!PrintThis(MicroAction::Print))
+        // A request that was not queued keeps the sample on show: what the
+        // confirmation validated is this workstation's own, shown as the log
+        // holds it.
+        if (!PrintThis(MicroAction::Print)) {
+            showSectionStateAgain(currentTab());
             return;
+        }
         txtSampleID->setText(QString::number(typedNumber() + 1));
         LoadAllDetails();
     });
@@ -389,8 +393,7 @@ void frmEditMicrobiologyNew::paintRelease()
 void frmEditMicrobiologyNew::CheckReportReleasetoWard()
 {
     trap(MicroScreenModule, QStringLiteral("CheckReportReleasetoWard"), [&] {
-        m_release.withConsultant = false;
-        m_release.releasedToWard = false;
+        SetConsultantStatus(m_release, -1);
         paintRelease();
         // The sample's own results-service state, so that a release acts on
         // this sample and not on whatever the previous one was.
@@ -406,6 +409,8 @@ void frmEditMicrobiologyNew::cmdReleaseReport_Click()
         GetSampleIDWithOffset();
         if (SampleIDWithOffset == 0)
             return;
+        if (!releaseStatusAsShown(cmdReleaseReport->text()))
+            return;
         // The release ends on the next sample: entries not yet stored are
         // asked about first, before the confirmation validates any section
         // and before the consultant's copy is queued from what is stored.
@@ -420,6 +425,11 @@ void frmEditMicrobiologyNew::cmdReleaseReport_Click()
         confirm.SampleIDToValidate = SampleIDWithOffset;
         confirm.BloodCultureTabShown = SSTab1->isTabVisible(TabBloodCulture);
         confirm.showModal();
+        // The question fits the report as it stands after the confirmation.
+        if (!releaseStatusAsShown(cmdReleaseReport->text())) {
+            showSectionStateAgain(currentTab());
+            return;
+        }
         const bool release = !withConsultant() || iMsg(QStringLiteral("Do you want to re-release report to Consultant"),
                                                        vbYesNo + vbQuestion, QStringLiteral("Quorvane"),
                                                        WarningColour) == vbYes;
@@ -431,15 +441,10 @@ void frmEditMicrobiologyNew::cmdReleaseReport_Click()
             r.status = 0;
             r.replacesHeldPages = true;
             r.action = MicroAction::SaveTemp;
-            bool listed = false;
-            if (!storeRelease(cmdReleaseReport->text(), r, &listed)) {
+            if (!storeRelease(cmdReleaseReport->text(), r)) {
                 // What the confirmation validated is shown as the log holds it.
                 showSectionStateAgain(currentTab());
                 return;
-            }
-            if (listed) {
-                m_release.withConsultant = true;
-                paintRelease();
             }
         }
         txtSampleID->setText(QString::number(typedNumber() + 1));
@@ -461,14 +466,31 @@ bool frmEditMicrobiologyNew::toggleResultsService(const QString& caption)
     return true;
 }
 
-bool frmEditMicrobiologyNew::storeRelease(const QString& caption, MicroRelease r, bool* listed)
+bool frmEditMicrobiologyNew::releaseStatusAsShown(const QString& caption, bool tell)
+{
+    // A status that cannot be read releases nothing, and says so.
+    int now = -1;
+    if (!writeOrTell(MicroScreenModule, QStringLiteral("ConsultantStatus"), caption,
+                     [&] { now = ConsultantStatus(shownSample()); }))
+        return false;
+    if (now == m_release.consultantStatus)
+        return true;
+    if (tell)
+        iMsg(ReleaseStatusChangedText(txtSampleID->text(), now), vbExclamation);
+    SetConsultantStatus(m_release, now);
+    paintRelease();
+    return false;
+}
+
+bool frmEditMicrobiologyNew::storeRelease(const QString& caption, MicroRelease r)
 {
     GetSampleIDWithOffset();
     if (SampleIDWithOffset == 0)
         return false;
-    bool on = false;
-    const auto write = [&] { on = StoreMicroRelease(SampleIDWithOffset, r); };
+    MicroReleaseOutcome done;
+    const auto write = [&] { done = StoreMicroRelease(SampleIDWithOffset, r); };
     r.user = UserName;
+    r.statusAsShown = m_release.consultantStatus;
     if (r.action) {
         resetInactivity();
         pBar->setValue(pBar->minimum());
@@ -486,8 +508,15 @@ bool frmEditMicrobiologyNew::storeRelease(const QString& caption, MicroRelease r
     } else if (!writeOrTell(MicroScreenModule, QStringLiteral("StoreMicroRelease"), caption, write)) {
         return false;
     }
-    if (listed)
-        *listed = on;
+    if (!done.stored) {
+        iMsg(ReleaseStatusChangedText(txtSampleID->text(), done.statusNow), vbExclamation);
+        SetConsultantStatus(m_release, done.statusNow);
+        paintRelease();
+        return false;
+    }
+    // The status this release wrote is the status shown from now on.
+    SetConsultantStatus(m_release, done.statusNow);
+    paintRelease();
     return true;
 }
 
@@ -501,6 +530,8 @@ void frmEditMicrobiologyNew::cmdReleasetoWard_Click()
         const QString number = QString::number(SampleIDWithOffset);
         const bool gp = cmbWard->currentText() == QLatin1String("GP");
         // Every refusal comes before anything is written.
+        if (!releaseStatusAsShown(cmdReleasetoWard->text()))
+            return;
         if (gp && withConsultant()) {
             iMsg(QStringLiteral("Report is released to consultant, cannot be released to healthlink until authorised"));
             return;
@@ -526,6 +557,9 @@ void frmEditMicrobiologyNew::cmdReleasetoWard_Click()
         // The screen stays on the sample: what the confirmation validated is
         // this workstation's own validation, shown as the log now holds it.
         showSectionStateAgain(currentTab());
+        // The question fits the report as it stands after the confirmation.
+        if (!releaseStatusAsShown(cmdReleasetoWard->text()))
+            return;
         MicroRelease r;
         r.action = MicroAction::SaveFinal;
         if (releasedToWard()) {
@@ -537,10 +571,7 @@ void frmEditMicrobiologyNew::cmdReleasetoWard_Click()
             // The request and the status together; shown as released to the
             // ward only when both are stored.
             r.status = 3;
-            if (!storeRelease(cmdReleasetoWard->text(), r))
-                return;
-            m_release.releasedToWard = true;
-            paintRelease();
+            storeRelease(cmdReleasetoWard->text(), r);
         }
     });
 }
@@ -572,6 +603,9 @@ void frmEditMicrobiologyNew::cmdAddToConsultantList_Click()
                 return;
             m_onConsultantList = true;
             cmdAddToConsultantList->setText(QStringLiteral("Remove from Consultant List"));
+            // The screen's own write is the status shown from now on.
+            SetConsultantStatus(m_release, 0);
+            paintRelease();
         } else {
             const bool held = withConsultant();
             if (!writeOrTell(MicroScreenModule, QStringLiteral("cmdAddToConsultantList_Click"), caption,
@@ -579,10 +613,8 @@ void frmEditMicrobiologyNew::cmdAddToConsultantList_Click()
                 return;
             m_onConsultantList = false;
             cmdAddToConsultantList->setText(QStringLiteral("Add to Consultant List"));
-            if (held) {
-                m_release.withConsultant = false;
-                paintRelease();
-            }
+            SetConsultantStatus(m_release, -1);
+            paintRelease();
         }
     });
 }
@@ -635,6 +667,16 @@ void frmEditMicrobiologyNew::mnuConsultantList_Click()
 // after one of its sections is validated.
 void frmEditMicrobiologyNew::ReleaseOnValidate()
 {
+    // The question follows the status the release buttons showed, read again
+    // first: a report authorised, returned or released at another
+    // workstation since is told of and not released again from what was shown.
+    const bool askedAsShown = withConsultant() || releasedToWard();
+    const int statusShown = m_release.consultantStatus;
+    if (!releaseStatusAsShown(QStringLiteral("Re-release report"), false)) {
+        if (m_release.consultantStatus != statusShown && (askedAsShown || withConsultant() || releasedToWard()))
+            iMsg(ReleaseStatusChangedText(txtSampleID->text(), m_release.consultantStatus), vbExclamation);
+        return;
+    }
     // Each answer's writes go together or not at all; a failure is told.
     MicroRelease r;
     if (withConsultant()) {
@@ -648,11 +690,7 @@ void frmEditMicrobiologyNew::ReleaseOnValidate()
         } else {
             r.status = 2;
             r.replacesHeldPages = true;
-            bool listed = false;
-            if (storeRelease(QStringLiteral("Return report to the laboratory"), r, &listed) && listed) {
-                m_release.withConsultant = false;
-                paintRelease();
-            }
+            storeRelease(QStringLiteral("Return report to the laboratory"), r);
         }
     } else if (releasedToWard()) {
         if (iMsg(QStringLiteral("Do you want to re-release report to ward?"), vbYesNo) == vbYes) {
@@ -678,17 +716,22 @@ struct CommentBox {
     QString placeholder;
     QString label;
     bool demographic;
+    // The result tab whose validation frame holds the box (0: the
+    // demographics'); only the urine comment is also closed by its section's lock.
+    int tab;
 };
 
 QList<CommentBox> commentBoxes(const frmEditMicrobiologyNew& f)
 {
-    return {{f.txtDemographicComment, QStringLiteral("Demographic"), {}, QStringLiteral("Demographic Comment"), true},
-            {f.txtUrineComment, QStringLiteral("MicroGeneral"), {}, QStringLiteral("Urine Comment"), false},
-            {f.txtFluidComment, QStringLiteral("CSFFluid"), {}, QStringLiteral("Fluid Comment"), false},
-            {f.txtMSC, QStringLiteral("MicroCS"), MscPlaceholder, QStringLiteral("Medical Scientist Comment"), false},
-            {f.txtCDiffMSC, QStringLiteral("MICROCDIFF"), {}, QStringLiteral("C. difficile Comment"), false},
+    return {{f.txtDemographicComment, QStringLiteral("Demographic"), {}, QStringLiteral("Demographic Comment"), true,
+             TabDemographics},
+            {f.txtUrineComment, QStringLiteral("MicroGeneral"), {}, QStringLiteral("Urine Comment"), false, TabUrine},
+            {f.txtFluidComment, QStringLiteral("CSFFluid"), {}, QStringLiteral("Fluid Comment"), false, TabFluids},
+            {f.txtMSC, QStringLiteral("MicroCS"), MscPlaceholder, QStringLiteral("Medical Scientist Comment"), false,
+             TabCS},
+            {f.txtCDiffMSC, QStringLiteral("MICROCDIFF"), {}, QStringLiteral("C. difficile Comment"), false, TabCDiff},
             {f.txtConC, QStringLiteral("MicroConsultant"), ConsultantPlaceholder, QStringLiteral("Consultant Comment"),
-             false}};
+             false, TabCS}};
 }
 
 // The record's state of a comment box (bound by the box's name).
@@ -819,6 +862,17 @@ void frmEditMicrobiologyNew::reloadCommentsKeepingTyped(const QString& written,
     m_loading = wasLoading;
 }
 
+std::optional<SectionAsRead> frmEditMicrobiologyNew::commentSectionAsRead(const QString& discipline) const
+{
+    for (const auto& c : MicroReportButtonsFile::commentBoxes(*this))
+        if (c.tab != TabDemographics && c.discipline.compare(discipline, Qt::CaseInsensitive) == 0) {
+            SectionAsRead s = sectionAsRead(c.tab);
+            s.lockCloses = c.tab == TabUrine;
+            return s;
+        }
+    return std::nullopt;
+}
+
 bool frmEditMicrobiologyNew::storeRuleComment(const QString& discipline, const QString& text)
 {
     const qint64 stored = shownSample();
@@ -831,9 +885,17 @@ bool frmEditMicrobiologyNew::storeRuleComment(const QString& discipline, const Q
     const auto it = m_commentRows.constFind(discipline.toLower());
     const CommentEdit edit{discipline, it == m_commentRows.cend() ? std::nullopt : std::optional<db::Row>(*it), text,
                            label};
+    // Not into a section validated at another workstation since it was shown.
+    const std::optional<SectionAsRead> section = commentSectionAsRead(discipline);
     if (!SaveOrTell(MicroScreenModule, QStringLiteral("StoreRuleComment"), QStringLiteral("comment"),
-                    txtSampleID->text(), [&] { WriteComments(stored, {edit}, UserName); },
-                    [this] { reloadCommentsKeepingTyped(QString(), {}, true); }))
+                    txtSampleID->text(),
+                    [&] { StoreSectionResults(section, [&] { WriteComments(stored, {edit}, UserName); }); },
+                    [&] {
+                        reloadCommentsKeepingTyped(QString(), {}, true);
+                        if (section)
+                            showSectionStateAgain(section->tab);
+                    },
+                    {m_comments, m_sectionLocks}))
         return false;
     reloadCommentsKeepingTyped(discipline);
     return true;
@@ -844,13 +906,26 @@ bool frmEditMicrobiologyNew::appendRuleComment(const QString& discipline, const 
     const qint64 stored = shownSample();
     if (stored == 0)
         return false;
-    // Logged where it failed; without a word here the box would be taken for
-    // one that needs no adding.
-    if (Observations::Save(QString::number(stored), false, {{discipline, text}}) != 0) {
-        iMsg(QStringLiteral("The %1 comment could not be added to the comment of sample %2.").arg(what, txtSampleID->text()),
-             vbExclamation);
+    // Without a word on a failure the box would be taken for one that needs
+    // no adding; a section validated at another workstation since it was
+    // shown takes no comment, told in the lock's sentence.
+    const QString notAdded =
+        QStringLiteral("The %1 comment could not be added to the comment of sample %2.").arg(what, txtSampleID->text());
+    const std::optional<SectionAsRead> section = commentSectionAsRead(discipline);
+    if (!SaveOrTell(
+            MicroScreenModule, QStringLiteral("AppendRuleComment"), QStringLiteral("comment"), txtSampleID->text(),
+            [&] {
+                StoreSectionResults(section, [&] {
+                    if (Observations::Save(QString::number(stored), false, {{discipline, text}}) != 0)
+                        fail(notAdded);
+                });
+            },
+            [&] {
+                if (section)
+                    showSectionStateAgain(section->tab);
+            },
+            {m_sectionLocks}, notAdded))
         return false;
-    }
     reloadCommentsKeepingTyped(discipline, [text](const QString& typed) {
         return typed.trimmed().isEmpty() ? text : typed + QLatin1Char(' ') + text;
     });
@@ -919,6 +994,12 @@ std::optional<MicroSampleWrites> frmEditMicrobiologyNew::sampleWrites(bool detai
     w.user = UserName;
     w.now = Clock::now();
     w.comments = commentEdits();
+    // Each comment carries the lock of the section it stands in, as read.
+    for (const CommentEdit& e : w.comments)
+        if (const auto s = commentSectionAsRead(e.discipline);
+            s && std::none_of(w.commentSections.cbegin(), w.commentSections.cend(),
+                              [&](const SectionAsRead& held) { return held.tab == s->tab; }))
+            w.commentSections.append(*s);
     if (details)
         w.details = demographicsDetails(w);
     return w;

@@ -661,6 +661,11 @@ bool frmEditBloodCulture::SaveMicro()
 {
     resetInactivity();
     GetSampleIDWithOffset();
+    // Nothing changed since the load: nothing to write, so no lock to hold. A
+    // section validated as loaded (by this screen's own Validate too) is
+    // printed, not refused as validated at another workstation.
+    if (!unsaved())
+        return true;
     // An emptied group of a stored isolate asks first; a refusal keeps it.
     m_keep.fill(false);
     for (int n = 1; n <= 6; ++n)

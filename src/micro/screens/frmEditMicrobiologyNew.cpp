@@ -838,6 +838,19 @@ void frmEditMicrobiologyNew::showSectionStateAgain(int tab)
     m_loading = wasLoading;
 }
 
+void frmEditMicrobiologyNew::takeSideScreenWrites()
+{
+    if (SampleIDWithOffset == 0)
+        return;
+    reloadCommentsKeepingTyped(QString());
+    const bool wasLoading = std::exchange(m_loading, true);
+    for (int t : {TabIdentification, TabCS})
+        if (MicroSection* s = section(t); s && !s->hasChanges())
+            loadSection(t, true);
+    m_loading = wasLoading;
+    showSectionStateAgain(currentTab());
+}
+
 SectionMarks frmEditMicrobiologyNew::sectionMarks(QChar letter)
 {
     if (!m_oneReadPerLoad || letter.isNull())

@@ -197,6 +197,12 @@ public:
     // the frames and the lock of the section read and shown again (closed to
     // entry now), the typing left on show.
     void showSectionStateAgain(int tab);
+    // A screen opened on the sample (the blood-culture screens) wrote its
+    // rows on this workstation: the comments, the identification and the
+    // culture (when nothing is typed on them) and the sections' validation as stored now
+    // are taken as loaded, the typing kept, so that this screen's next save
+    // takes them for its own and not for another workstation's.
+    void takeSideScreenWrites();
     // The audit boxes of a tab: hidden, then filled by the tab's section.
     void FillNamesForTab(int tab);
     // Shows who validated and who printed the sample's section of the letter.
@@ -277,6 +283,10 @@ public:
     // meanwhile is refused in one sentence, nothing written, the typing kept
     // and the stored comments taken as loaded; false then.
     bool storeRuleComment(const QString& discipline, const QString& text);
+    // The section a comment of `discipline` stands in, as read (none for the
+    // demographic comment): its validation, and for the urine comment its
+    // lock, close the comment to every road that writes it.
+    std::optional<SectionAsRead> commentSectionAsRead(const QString& discipline) const;
     // A rule adds `text` to the shown sample's stored comment of `discipline`
     // at once (after one blank), then shows it (a comment typed and not saved
     // keeps its typing, the rule's text after it). A failure says in one
@@ -524,8 +534,17 @@ private:
     // Writes one release of the report in one transaction (with a request:
     // after the sample time's question, with the details on show, as any
     // request); false when nothing was written (a refusal or failure told
-    // naming `caption`). `listed`: the sample is on the consultant list.
-    bool storeRelease(const QString& caption, micro::MicroRelease r, bool* listed = nullptr);
+    // naming `caption`).
+    // The release is decided from the consultant-list status as the sample
+    // was shown, and stored only while it stands (StoreMicroRelease): a status
+    // changed since at another workstation refuses it in one sentence, and
+    // the buttons then show the status as it stands. What the screen itself
+    // wrote is taken as shown.
+    bool storeRelease(const QString& caption, micro::MicroRelease r);
+    // The status read again before a release's question: as shown, true; else
+    // told (when `tell`), shown as it stands now, false (a failed read told
+    // naming `caption`).
+    bool releaseStatusAsShown(const QString& caption, bool tell = true);
     bool commentEvent(QObject* watched, QEvent* e);
     QWidget* buildDemographicsTab();
     void connectHandlers();

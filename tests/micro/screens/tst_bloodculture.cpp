@@ -13,6 +13,7 @@
 #include "micro/BloodCulture.h"
 #include "micro/LockStatus.h"
 #include "micro/Isolates.h"
+#include "micro/screens/MicroCultureTab.h"
 #include "micro/screens/frmEditBloodCulture.h"
 #include "micro/screens/frmEditIdentification.h"
 #include <QCheckBox>
@@ -387,6 +388,68 @@ private slots:
             QCOMPARE(g->cellPicture(1, 5), qv::GridPicture::Cross);
             QVERIFY(!f->findChild<QWidget*>(QStringLiteral("fraBC"))->isEnabled());
         }
+    }
+
+    // A Valid click marks the readings of the bottle the tab shows, and only
+    // while they are what it shows: a reading the instrument added or
+    // changed since, or a mark set at another workstation, refuses the click
+    // in one sentence and the tab is read again; a withheld ("**") reading,
+    // never shown, is never marked.
+    void aBottleIsMarkedOnlyAsShown_data()
+    {
+        QTest::addColumn<QString>("meanwhile"); // run on another connection after the load
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("validAfter");    // readings stored valid afterwards
+        QTest::addColumn<int>("rowsAfter");     // readings listed afterwards
+        QTest::newRow("as shown: both readings marked") << "" << false << 2 << 2;
+        QTest::newRow("a positive reading added by the instrument since: refused")
+            << "INSERT INTO BloodCultureResults (SampleID, BottleNumber, TypeOfTest, Result, RunDateTime, TTD, Valid) "
+               "VALUES (10000300, 'B1', 'BSA', '+', '2026-03-02 18:00:00', 20.5, 0)"
+            << true << 0 << 3;
+        QTest::newRow("a reading changed to positive since: refused")
+            << "UPDATE BloodCultureResults SET Result = '+' WHERE SampleID = 10000300 AND Result = '*'" << true << 0 << 2;
+        QTest::newRow("marked valid at another workstation since: refused")
+            << "UPDATE BloodCultureResults SET Valid = 1 WHERE BottleNumber = 'B1' AND Result = '-'" << true << 1 << 2;
+        QTest::newRow("a withheld reading added since: the readings shown marked, not it")
+            << "INSERT INTO BloodCultureResults (SampleID, BottleNumber, TypeOfTest, Result, RunDateTime, TTD, Valid) "
+               "VALUES (10000300, 'B1', 'BSA', '**', '2026-03-02 18:00:00', 20.5, 0)"
+            << false << 2 << 2;
+    }
+    void aBottleIsMarkedOnlyAsShown()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, refused);
+        QFETCH(int, validAfter);
+        QFETCH(int, rowsAfter);
+        addReading(Stored, QStringLiteral("B1"), QStringLiteral("BSA"), QStringLiteral("*"), QTime(10, 0));
+        addReading(Stored, QStringLiteral("B1"), QStringLiteral("BSA"), QStringLiteral("-"), QTime(14, 0));
+        addReading(Stored, QStringLiteral("B2"), QStringLiteral("BSN"), QStringLiteral("-"), QTime(12, 0));
+        auto f = openScreen();
+        loadSample(*f, Typed);
+        auto* g = gBC(*f);
+        if (!meanwhile.isEmpty()) {
+            db::Connection second;
+            QVERIFY(qvtest::openSecond(second));
+            db::exec(second, meanwhile);
+        }
+        qv::BoxHook::reset();
+        g->clickCell(1, 5);
+        QCOMPARE(qv::BoxHook::texts(),
+                 refused ? QStringList{qv::micro::BottleChangedText(QString::number(Typed), QStringLiteral("B1"))}
+                         : QStringList{});
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BloodCultureResults WHERE BottleNumber = 'B1' AND Valid = 1"),
+                       {}),
+                 validAfter);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BloodCultureResults WHERE BottleNumber = 'B2' AND Valid = 1"),
+                       {}),
+                 0);
+        // The grid shows the readings as stored: rows and marks.
+        QCOMPARE(g->rows(), 1 + rowsAfter + 1); // B1's readings and B2's
+        int ticked = 0;
+        for (int r = 1; r < g->rows(); ++r)
+            if (g->textMatrix(r, 1) == QLatin1String("B1") && g->cellPicture(r, 5) == qv::GridPicture::Tick)
+                ++ticked;
+        QCOMPARE(ticked, validAfter);
     }
 
     // The identification screen works on isolates 1 to 6: emptying isolate 2
@@ -919,6 +982,128 @@ private slots:
                  recorded);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ForcedABReport WHERE SampleID = ? AND Report = 0"), {Stored}),
                  0);
+    }
+
+    // The screen's own validation is what it loaded: Print after it, with
+    // nothing typed since, queues the report (no "validated at another
+    // workstation"); so does Print on a section validated when opened. A
+    // comment typed on a section validated at another workstation since is
+    // still refused, nothing queued.
+    void printAfterTheScreensOwnValidation_data()
+    {
+        QTest::addColumn<int>("road"); // 0 validated here, 1 validated when opened, 2 validated elsewhere meanwhile
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("validated here, then Print") << 0 << true;
+        QTest::newRow("validated when opened, Print") << 1 << true;
+        QTest::newRow("a comment typed, validated elsewhere meanwhile: refused") << 2 << false;
+    }
+    void printAfterTheScreensOwnValidation()
+    {
+        QFETCH(int, road);
+        QFETCH(bool, queued);
+        addAntibioticPanel();
+        db::insert(qvtest::conn(), QStringLiteral("Demographics"),
+                   {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("PatName"), QStringLiteral("Doe, Jane")},
+                    {QStringLiteral("Sex"), QStringLiteral("F")}, {QStringLiteral("Ward"), QStringLiteral("Ward A")},
+                    {QStringLiteral("Valid"), 1},
+                    {QStringLiteral("RunDate"), QDateTime(QDate(2026, 3, 2), QTime(0, 0))},
+                    {QStringLiteral("SampleDate"), QDateTime(QDate(2026, 3, 2), QTime(8, 30))}});
+        const QString validated =
+            QStringLiteral("INSERT INTO PrintValidLog (SampleID, Department, Valid, ValidatedBy) VALUES (?, 'B', 1, 'Other')");
+        if (road == 1)
+            db::exec(qvtest::conn(), validated, {Stored});
+        auto f = openScreen();
+        f->txtSampleID->setText(QString::number(Typed));
+        f->txtSampleID_LostFocus();
+        auto& s = openCulture(f.get());
+        if (road == 0) {
+            s.cmbOrgGroup[1]->setCurrentIndex(s.cmbOrgGroup[1]->findText(QStringLiteral("Staphylococci")));
+            s.cmbOrgGroup_Click(1);
+            s.cmdValidateMicro_Click();
+            QCOMPARE(s.cmdValidateMicro->text(), QStringLiteral("Un&Validate"));
+        } else if (road == 2) {
+            s.txtMSC->setPlainText(QStringLiteral("Typed before the validation"));
+            db::Connection second;
+            QVERIFY(qvtest::openSecond(second));
+            db::exec(second, validated, {Stored});
+        }
+        qv::BoxHook::reset();
+        s.bPrint_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintPending WHERE SampleID = ?"), {Stored}), queued ? 1 : 0);
+        if (queued) {
+            // Only the validate-all confirmation was shown.
+            QCOMPARE(qv::BoxHook::texts(), QStringList{QString()});
+        } else {
+            QCOMPARE(qv::BoxHook::texts(),
+                     QStringList{QStringLiteral("Sample 300 was validated at another workstation after you opened it. "
+                                                "Nothing was saved; your entries are still on the screen.")});
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Observations WHERE SampleID = ?"), {Stored}), 0);
+        }
+    }
+
+    // What the blood-culture screen stores, opened from the sample screen on
+    // this workstation, is the sample screen's own write: its comment, its
+    // isolates and its validation are taken as loaded when it closes, so a
+    // save on the sample screen afterwards is not refused as changed at
+    // another workstation.
+    void theBloodCultureScreensWritesAreTheSampleScreensOwn_data()
+    {
+        QTest::addColumn<int>("road"); // 0 a comment saved there, 1 an isolate saved there, 2 validated there
+        QTest::newRow("a comment saved there, another typed here") << 0;
+        QTest::newRow("an isolate saved there, its organism typed here") << 1;
+        QTest::newRow("validated there, the comment typed here") << 2;
+    }
+    void theBloodCultureScreensWritesAreTheSampleScreensOwn()
+    {
+        QFETCH(int, road);
+        addAntibioticPanel();
+        // A culture already on the sample: its tab is not read again when shown.
+        db::insert(qvtest::conn(), QStringLiteral("Isolates"),
+                   {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("IsolateNumber"), 2},
+                    {QStringLiteral("OrganismGroup"), QStringLiteral("Staphylococci")},
+                    {QStringLiteral("OrganismName"), QStringLiteral("Staphylococcus aureus")}});
+        auto f = openScreen();
+        f->txtSampleID->setText(QString::number(Typed));
+        f->txtSampleID_LostFocus();
+        f->SSTab1->setCurrentIndex(qv::micro::TabBloodCulture);
+        qv::BoxHook::pushAction([road](QDialog& d) {
+            auto& s = static_cast<qv::frmEditBloodCulture&>(d);
+            if (road == 0) {
+                s.txtMSC->setPlainText(QStringLiteral("From the blood-culture screen"));
+                s.cmdSaveMicro_Click();
+            } else if (road == 1) {
+                s.cmbOrgGroup[1]->setCurrentIndex(s.cmbOrgGroup[1]->findText(QStringLiteral("Staphylococci")));
+                s.cmbOrgGroup_Click(1);
+                s.cmdSaveMicro_Click();
+            } else {
+                s.cmdValidateMicro_Click();
+            }
+            s.unload();
+        });
+        f->findChild<QPushButton*>(QStringLiteral("cmdBloodCulture_0"))->click();
+        qv::BoxHook::reset();
+        f->SSTab1->setCurrentIndex(qv::micro::TabCS);
+        if (road == 1)
+            static_cast<qv::CultureSection*>(f->section(qv::micro::TabCS))
+                ->cmbOrgName[1]
+                ->setEditText(QStringLiteral("Staphylococcus capitis"));
+        else
+            f->txtMSC->setPlainText(QStringLiteral("Typed on the sample screen"));
+        f->markResultsChanged();
+        f->cmdSaveMicro_Click();
+        QVERIFY2(qv::BoxHook::texts().isEmpty(), qPrintable(qv::BoxHook::texts().join(QLatin1Char('|'))));
+        if (road == 1)
+            QCOMPARE(db::scalar(qvtest::conn(),
+                                QStringLiteral("SELECT OrganismName FROM Isolates WHERE SampleID = ? AND IsolateNumber = 1"),
+                                {Stored})
+                         .toString(),
+                     QStringLiteral("Staphylococcus capitis"));
+        else
+            QCOMPARE(db::scalar(qvtest::conn(),
+                                QStringLiteral("SELECT Comment FROM Observations WHERE SampleID = ? AND Discipline = 'MicroCS'"),
+                                {Stored})
+                         .toString(),
+                     QStringLiteral("Typed on the sample screen"));
     }
 
     // A print never takes over a request waiting for the consultant: it adds

@@ -326,6 +326,115 @@ private slots:
         QCOMPARE(backColour(f->cmdReleaseReport), qv::vbButtonFace);
     }
 
+    // A release and its question follow the consultant-list status as the
+    // sample was shown, read again before the question and inside the
+    // release's transaction: a status another workstation changed since (the
+    // consultant authorising or returning the report) is told in one
+    // sentence and nothing is released over it; the screen's own release is
+    // the status shown from then on.
+    void aReleaseFollowsTheStatusAsItStands_data()
+    {
+        QTest::addColumn<int>("road");     // 0 Release to Consultant, 1 Release to Ward/GP, 2 validating a section,
+                                           // 3 released to the ward here, then validating
+        QTest::addColumn<int>("shown");    // the status as loaded; -1 not on the list
+        QTest::addColumn<int>("meanwhile"); // written at another workstation after the load; -2 nothing
+        QTest::addColumn<bool>("duringConfirmation"); // ... while the validate-all confirmation is open
+        QTest::addColumn<bool>("interim");
+        QTest::addColumn<int>("answer");   // to a re-release question; 0 none queued
+        QTest::addColumn<int>("status");   // the status stored afterwards
+        QTest::addColumn<QStringList>("queued");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("validated, with the consultant as shown, authorised meanwhile: not returned to the laboratory")
+            << 2 << 0 << 1 << false << false << int(qv::vbNo) << 1 << QStringList{} << true;
+        QTest::newRow("validated, on the ward as shown, returned to the laboratory meanwhile: no final copy")
+            << 2 << 3 << 2 << false << false << int(qv::vbYes) << 2 << QStringList{} << true;
+        QTest::newRow("validated, not released as shown, sent to the consultant meanwhile: told")
+            << 2 << -1 << 0 << false << false << 0 << 0 << QStringList{} << true;
+        QTest::newRow("validated, released to the ward here first: the re-release is asked, the No stored")
+            << 3 << -1 << -2 << false << false << int(qv::vbNo) << 2 << QStringList{"SaveFinal", "SaveBlank"}
+            << false;
+        QTest::newRow("release to the consultant, with the consultant as shown, authorised meanwhile")
+            << 0 << 0 << 1 << false << false << int(qv::vbYes) << 1 << QStringList{} << true;
+        QTest::newRow("release to the consultant, authorised while the confirmation is open")
+            << 0 << 0 << 1 << true << false << int(qv::vbYes) << 1 << QStringList{} << true;
+        QTest::newRow("release to the ward, released as shown, returned to the laboratory meanwhile")
+            << 1 << 3 << 2 << false << false << int(qv::vbYes) << 2 << QStringList{} << true;
+        QTest::newRow("interim release to the ward, not released as shown, sent to the consultant meanwhile")
+            << 1 << -1 << 0 << false << true << 0 << 0 << QStringList{} << true;
+        QTest::newRow("release to the ward, returned to the laboratory while the confirmation is open")
+            << 1 << 3 << 2 << true << false << int(qv::vbYes) << 2 << QStringList{} << true;
+    }
+    void aReleaseFollowsTheStatusAsItStands()
+    {
+        QFETCH(int, road);
+        QFETCH(int, shown);
+        QFETCH(int, meanwhile);
+        QFETCH(bool, duringConfirmation);
+        QFETCH(bool, interim);
+        QFETCH(int, answer);
+        QFETCH(int, status);
+        QFETCH(QStringList, queued);
+        QFETCH(bool, told);
+        addPatient(10000090);
+        if (shown >= 0)
+            addConsultantRow(10000090, shown);
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("90"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabCS);
+        if (interim)
+            f->lblInterim_Click();
+        if (road == 3) {
+            f->cmdReleasetoWard_Click();
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ConsultantList WHERE SampleID = 10000090 AND Status = 3"),
+                           {}),
+                     1);
+        }
+        const auto anotherWorkstation = [meanwhile] {
+            db::Connection second;
+            QVERIFY(qvtest::openSecond(second));
+            db::exec(second, QStringLiteral("DELETE FROM ConsultantList WHERE SampleID = 10000090"));
+            if (meanwhile >= 0)
+                db::exec(second, QStringLiteral("INSERT INTO ConsultantList (SampleID, Department, Status) "
+                                                "VALUES (10000090, 'Micro', ?)"),
+                         {meanwhile});
+        };
+        if (meanwhile != -2 && !duringConfirmation)
+            anotherWorkstation();
+        qv::BoxHook::reset();
+        if (road >= 2)
+            qv::BoxHook::push(qv::vbNo); // demographics
+        else if (duringConfirmation)
+            qv::BoxHook::pushAction([&](QDialog& d) { // the validate-all confirmation
+                anotherWorkstation();
+                if (auto* sc = qobject_cast<qv::Screen*>(&d))
+                    sc->unload();
+            });
+        if (answer)
+            qv::BoxHook::push(long(answer));
+        if (road == 0)
+            f->cmdReleaseReport_Click();
+        else if (road == 1)
+            f->cmdReleasetoWard_Click();
+        else
+            f->cmdValidateMicro_Click();
+        const QString sentence = qv::micro::ReleaseStatusChangedText(QStringLiteral("90"), meanwhile == -2 ? 0 : meanwhile);
+        QVERIFY2(qv::BoxHook::texts().contains(sentence) == told, qPrintable(qv::BoxHook::texts().join(QLatin1Char('|'))));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ConsultantList WHERE SampleID = 10000090"), {}),
+                 status >= 0 ? 1 : 0);
+        if (status >= 0)
+            QCOMPARE(count(QStringLiteral("SELECT Status FROM ConsultantList WHERE SampleID = 10000090"), {}), status);
+        QStringList actions;
+        for (const db::Row& r : requests(10000090))
+            actions << r[QStringLiteral("PrintAction")].toString();
+        QCOMPARE(actions, queued);
+        if (told && road < 2) {
+            // The sample stays on show, its buttons showing the status as it stands.
+            QCOMPARE(f->txtSampleID->text(), QStringLiteral("90"));
+            QCOMPARE(backColour(f->cmdReleaseReport), status == 0 ? 0xFFFF00L : qv::vbButtonFace);
+            QCOMPARE(backColour(f->cmdReleasetoWard), status == 1 || status == 3 ? 0x00FF00L : qv::vbButtonFace);
+        }
+    }
+
     // A release is stored whole or not at all: when one of its tables is
     // taken away after the sample is shown, the user is told once, and the
     // consultant list, the consultant's held pages and the print queue stay

@@ -1045,6 +1045,76 @@ private slots:
         QCOMPARE(comment(QStringLiteral("MicroCS")).toString(), QStringLiteral("New culture comment"));
     }
 
+    // A comment carries the lock of the section it stands in: typed alone on
+    // a section validated at another workstation since the screen showed
+    // it, Save Details is refused in the lock's sentence, the comment not
+    // stored and kept on show, and a second Save is refused too. The
+    // culture's lock closes its isolates, not the comments beside them: a
+    // comment typed there is still saved.
+    void aCommentIsNotWrittenIntoASectionClosedMeanwhile_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("discipline");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("word"); // "" saved
+        const QString validated = QStringLiteral(
+            "INSERT INTO PrintValidLog (SampleID, Department, Valid, ValidatedBy) VALUES (?, '%1', 1, 'Other')");
+        const QString locked = QStringLiteral("INSERT INTO LockStatus (SampleID, DeptIndex, Lock) VALUES (?, %1, 1)");
+        QTest::newRow("culture validated: the medical scientist's comment refused")
+            << int(TabCS) << "txtMSC" << "MicroCS" << validated.arg(QLatin1Char('D')) << "validated";
+        QTest::newRow("culture validated: the consultant's comment refused")
+            << int(TabCS) << "txtConC" << "MicroConsultant" << validated.arg(QLatin1Char('D')) << "validated";
+        QTest::newRow("urine validated: the urine comment refused")
+            << int(TabUrine) << "txtUrineComment" << "MicroGeneral" << validated.arg(QLatin1Char('U')) << "validated";
+        QTest::newRow("urine locked: the urine comment refused")
+            << int(TabUrine) << "txtUrineComment" << "MicroGeneral" << locked.arg(int(TabUrine)) << "locked";
+        QTest::newRow("fluids validated: the fluid comment refused")
+            << int(TabFluids) << "txtFluidComment" << "CSFFluid" << validated.arg(QLatin1Char('C')) << "validated";
+        QTest::newRow("culture locked: the comment beside its isolates saved")
+            << int(TabCS) << "txtMSC" << "MicroCS" << locked.arg(int(TabCS)) << "";
+        QTest::newRow("urine validated: the culture's comment saved")
+            << int(TabCS) << "txtMSC" << "MicroCS" << validated.arg(QLatin1Char('U')) << "";
+    }
+    void aCommentIsNotWrittenIntoASectionClosedMeanwhile()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, box);
+        QFETCH(QString, discipline);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, word);
+        auto f = openOn(tab);
+        const QVariant before = comment(discipline);
+        auto* edit = f->findChild<QPlainTextEdit*>(box);
+        QVERIFY(edit);
+        edit->setPlainText(QStringLiteral("Added by B"));
+        f->markResultsChanged();
+        {
+            db::Connection second;
+            QVERIFY(qvtest::openSecond(second));
+            db::exec(second, meanwhile, {Stored});
+        }
+        for (int save = 0; save < (word.isEmpty() ? 1 : 2); ++save) {
+            qv::BoxHook::reset();
+            f->cmdSaveMicro_Click();
+            if (word.isEmpty()) {
+                QCOMPARE(comment(discipline).toString(), QStringLiteral("Added by B"));
+                return;
+            }
+            // The second Save is refused by the section now shown closed.
+            QCOMPARE(qv::BoxHook::texts().size(), 1);
+            if (save == 0)
+                QCOMPARE(qv::BoxHook::texts().first(),
+                         QStringLiteral("Sample 300 was %1 at another workstation after you opened it. Nothing was "
+                                        "saved; your entries are still on the screen.")
+                             .arg(word));
+            QCOMPARE(comment(discipline), before);
+            QCOMPARE(edit->toPlainText(), QStringLiteral("Added by B"));
+            QVERIFY(!f->StatusBar1->currentMessage().contains(QLatin1String("saved")));
+            QCOMPARE(f->txtSampleID->text(), Typed);
+        }
+    }
+
     // The validate button validates what the section shows: a result changed
     // at another workstation since the load (one the user did not touch)
     // refuses the validation in the sentence, nothing validated and the

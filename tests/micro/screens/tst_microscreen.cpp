@@ -724,6 +724,61 @@ private slots:
         QVERIFY(f->cmdSaveInc->isEnabled());
     }
 
+    // The date order is checked whenever a date or time box changes, by
+    // whatever road, a load included: a sample received before it was taken,
+    // or run before it was received, shows "Date Sequence Error" with the
+    // date frame in red; in order again, it goes.
+    void dateOrderIsCheckedAtEveryChange_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("error");
+        QTest::newRow("loaded in order") << "load" << false;
+        QTest::newRow("loaded received before it was taken") << "load received early" << true;
+        QTest::newRow("received date picked before the sample date") << "pick received" << true;
+        QTest::newRow("run date stepped back before the received date") << "arrow run" << true;
+        QTest::newRow("received time typed before the sample time, the same day") << "type received time" << true;
+        QTest::newRow("a sample in order loaded after one out of order") << "load after" << false;
+        QTest::newRow("received date stepped forward into order again") << "arrow received" << false;
+    }
+    void dateOrderIsCheckedAtEveryChange()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, error);
+        const QDate day = qv::Clock::now().date().addDays(-3);
+        const auto addSample = [&](qint64 stored, const QDateTime& received) {
+            db::insert(qvtest::conn(), QStringLiteral("Demographics"),
+                       {{QStringLiteral("SampleID"), stored}, {QStringLiteral("PatName"), QStringLiteral("Ann Smith")},
+                        {QStringLiteral("RunDate"), QDateTime(day, QTime(0, 0))},
+                        {QStringLiteral("SampleDate"), QDateTime(day, QTime(8, 30))},
+                        {QStringLiteral("RecDate"), received}});
+            addSiteDetails(stored, QStringLiteral("Urine"));
+        };
+        addSample(10000062, QDateTime(day, QTime(9, 45)));
+        addSample(10000063, QDateTime(day.addDays(-1), QTime(9, 45)));
+        auto f = openScreen();
+        auto* lblDateError = f->findChild<QLabel*>(QStringLiteral("lblDateError"));
+        QVERIFY(lblDateError);
+        QCOMPARE(lblDateError->text(), QStringLiteral("Date Sequence Error"));
+        if (road == QLatin1String("load after"))
+            loadSample(*f, QStringLiteral("63"));
+        loadSample(*f, road == QLatin1String("load received early") ? QStringLiteral("63") : QStringLiteral("62"));
+        if (road == QLatin1String("pick received"))
+            f->dtRecDate->setDate(day.addDays(-1));
+        else if (road == QLatin1String("arrow run"))
+            f->iRunDate[0]->click();
+        else if (road == QLatin1String("type received time")) {
+            f->tRecTime->selectAll();
+            QTest::keyClicks(f->tRecTime, QStringLiteral("07:15"));
+        } else if (road == QLatin1String("arrow received")) {
+            f->dtRecDate->setDate(day.addDays(-1));
+            QVERIFY(!lblDateError->isHidden());
+            f->iRecDate[1]->click();
+        }
+        QCOMPARE(!lblDateError->isHidden(), error);
+        const QColor shown = f->findChild<QWidget*>(QStringLiteral("lblDate_0"))->palette().color(QPalette::WindowText);
+        QCOMPARE(shown == QColor(255, 0, 0), error);
+    }
+
     // Ten minutes without activity close the screen without a question.
     void inactivityCloses()
     {

@@ -209,23 +209,39 @@ private slots:
 
     // A stored H. pylori value offers its lock button, with or without its
     // colours, so that a locked section can be unlocked here; without its
-    // colours it is no result until saved here.
+    // colours it is no result until saved here. The same when another
+    // sample was shown on the screen first.
     void hpyloriLockAndColours_data()
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<bool>("locked");
         QTest::addColumn<bool>("result");
-        QTest::newRow("stored with its colours, locked") << "Detected|0|255" << true << true;
-        QTest::newRow("stored without colour parts, locked") << "Detected" << true << false;
-        QTest::newRow("stored with its colours, not locked") << "Detected|0|255" << false << true;
-        QTest::newRow("stored without colour parts, not locked") << "Detected" << false << false;
+        QTest::addColumn<QString>("before"); // a sample shown first on the same screen; "" none
+        QTest::newRow("stored with its colours, locked") << "Detected|0|255" << true << true << "";
+        QTest::newRow("stored without colour parts, locked") << "Detected" << true << false << "";
+        QTest::newRow("stored with its colours, not locked") << "Detected|0|255" << false << true << "";
+        QTest::newRow("stored without colour parts, not locked") << "Detected" << false << false << "";
+        QTest::newRow("without colour parts, after a sample without H. pylori")
+            << "Positive" << false << false << "5";
+        QTest::newRow("without colour parts, locked, after a sample without H. pylori")
+            << "Positive" << true << false << "5";
+        QTest::newRow("without colour parts, after one with its colours")
+            << "Positive" << false << false << "6";
+        QTest::newRow("with its colours, after one without colour parts") << "Positive|0|255" << false << true << "7";
     }
     void hpyloriLockAndColours()
     {
         QFETCH(QString, stored);
         QFETCH(bool, locked);
         QFETCH(bool, result);
+        QFETCH(QString, before);
         addSiteDetails(10000004, QStringLiteral("Faeces"));
+        for (qint64 other : {10000005LL, 10000006LL, 10000007LL})
+            addSiteDetails(other, QStringLiteral("Faeces"));
+        db::insert(qvtest::conn(), QStringLiteral("Faeces"),
+                   {{QStringLiteral("SampleID"), 10000006LL}, {QStringLiteral("HPylori"), QStringLiteral("Negative|0|65280")}});
+        db::insert(qvtest::conn(), QStringLiteral("Faeces"),
+                   {{QStringLiteral("SampleID"), 10000007LL}, {QStringLiteral("HPylori"), QStringLiteral("Negative")}});
         db::insert(qvtest::conn(), QStringLiteral("Faeces"),
                    {{QStringLiteral("SampleID"), 10000004LL}, {QStringLiteral("HPylori"), stored}});
         if (locked)
@@ -234,6 +250,10 @@ private slots:
                         {QStringLiteral("DeptIndex"), int(qv::micro::TabHPylori)},
                         {QStringLiteral("Lock"), 1}});
         auto f = openScreen();
+        if (!before.isEmpty()) {
+            loadSample(*f, before);
+            f->SSTab1->setCurrentIndex(qv::micro::TabHPylori);
+        }
         loadSample(*f, QStringLiteral("4"));
         QPushButton* lock = f->cmdLock[qv::micro::TabHPylori];
         QVERIFY(!lock->isHidden());
@@ -301,6 +321,48 @@ private slots:
                  QStringLiteral("Sample leaked."));
         QTest::mouseClick(gdh, Qt::LeftButton); // negative again
         QCOMPARE(f->txtCDiffMSC->toPlainText(), QStringLiteral("Sample leaked. GDH not detected."));
+    }
+
+    // The negative comment rule writes the C. difficile comment at once: not
+    // into a section validated at another workstation since it was shown,
+    // neither added nor taken back; told in the lock's sentence, the stored
+    // comment kept.
+    void aNegativeCommentIsNotWrittenIntoASectionValidatedMeanwhile_data()
+    {
+        QTest::addColumn<bool>("takeBack"); // validated after the comment was added, then moved on from negative
+        QTest::newRow("added") << false;
+        QTest::newRow("taken back") << true;
+    }
+    void aNegativeCommentIsNotWrittenIntoASectionValidatedMeanwhile()
+    {
+        QFETCH(bool, takeBack);
+        qv::SaveOptionSetting(QStringLiteral("MicrobiologyCDiffGDHNegativeComment"), QStringLiteral("GDH not detected."));
+        addSiteDetails(10000005, QStringLiteral("Faeces"));
+        qv::Observations::Save(QStringLiteral("10000005"), true, {{QStringLiteral("MICROCDIFF"), QStringLiteral("Sample leaked.")}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("5"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabCDiff);
+        QWidget* gdh = control(*f, qv::micro::TabCDiff, "lblGDH");
+        if (takeBack)
+            QTest::mouseClick(gdh, Qt::LeftButton); // "GDH Negative": added
+        const QString before = db::scalar(qvtest::conn(), QStringLiteral("SELECT Comment FROM Observations WHERE "
+                                                                         "SampleID = 10000005 AND UPPER(Discipline) = 'MICROCDIFF'"))
+                                   .toString();
+        {
+            db::Connection second;
+            QVERIFY(qvtest::openSecond(second));
+            db::exec(second,
+                     QStringLiteral("INSERT INTO PrintValidLog (SampleID, Department, Valid) VALUES (10000005, 'G', 1)"));
+        }
+        qv::BoxHook::reset();
+        QTest::mouseClick(gdh, Qt::LeftButton);
+        QCOMPARE(qv::BoxHook::texts(),
+                 QStringList{QStringLiteral("Sample 5 was validated at another workstation after you opened it. Nothing "
+                                            "was saved; your entries are still on the screen.")});
+        QCOMPARE(db::scalar(qvtest::conn(), QStringLiteral("SELECT Comment FROM Observations WHERE SampleID = 10000005 "
+                                                           "AND UPPER(Discipline) = 'MICROCDIFF'"))
+                     .toString(),
+                 before);
     }
 
     // A negative comment that cannot be added (the comments' table held or
