@@ -262,6 +262,7 @@ void fillEndResults(CumulativeGrid& grid, const CumulativeKey& p, const QString&
                 } else {
                     text = resultAtDp(raw.result, definitions.of(raw.code, raw.sampleType));
                 }
+                cell.number = chartNumber(text);
                 if (!raw.valid)
                     text += QStringLiteral("(NV)");
                 cell.text = text;
@@ -370,6 +371,7 @@ void fillBgaResults(CumulativeGrid& grid, const CumulativeKey& p, const QString&
             cell.isSet = true;
             if (raw.valid || seesAll) {
                 cell.text = resultAtDp(raw.result, definitions.of(raw.code, raw.sampleType));
+                cell.number = chartNumber(cell.text);
                 // Shown before validation, marked so, as the endocrinology
                 // history marks it: it is no reported result yet.
                 if (!raw.valid)

@@ -339,6 +339,8 @@ void fillBioResults(CumulativeGrid& grid, const CumulativeKey& p, const QString&
                 cell.flag = flagOf(text, r.limits);
                 const FlagLook look = bioFlagLook(cell.flag);
                 cell.text = look.implausible ? QStringLiteral("*****") : text;
+                if (!look.implausible)
+                    cell.number = chartNumber(text);
                 if (look.legend)
                     grid.legend = true;
                 if (!r.valid) {
@@ -437,6 +439,17 @@ int GetRow(const CumulativeMember& m, const QStringList& entries, const QString&
 
 // ------------------------------------------------------------------ chart
 
+std::optional<double> chartNumber(const QString& shown)
+{
+    QString t = shown.trimmed();
+    if (t.startsWith(QLatin1Char('<')) || t.startsWith(QLatin1Char('>')))
+        t = t.mid(1).trimmed();
+    // A hexadecimal "&H.." is no result a laboratory reports.
+    if (t.isEmpty() || t.startsWith(QLatin1Char('&')) || !IsNumeric(t))
+        return std::nullopt;
+    return CDbl(t);
+}
+
 ChartTable buildChart(const QList<ChartColumn>& columns, const QDate& from, const QDate& to, int widthTwips,
                       int heightTwips, int minDays)
 {
@@ -462,21 +475,24 @@ ChartTable buildChart(const QList<ChartColumn>& columns, const QDate& from, cons
         last = int(columns.size()) - 1;
     QVector<ChartPosition> pts(n + 1);
     double maximum = 0;
-    bool newest = true;
+    bool any = false;
     for (int c = first; c <= last; ++c) {
         const ChartColumn& col = columns[c];
-        if (col.cell.trimmed().isEmpty())
+        // A cell without a number (a word, a withheld result) is no point.
+        if (!col.number)
             continue;
-        const float value = float(Val(col.cell));
-        int index = newest ? n : n - int(col.date.daysTo(to));
+        // Each value at its own sample's date, the newest too.
+        const int index = n - int(col.date.daysTo(to));
         if (index < 0 || index > n)
             continue;
+        const float value = float(*col.number);
         pts[index].value = value;
         pts[index].date = Format(col.date, QStringLiteral("dd/mmm/yyyy"));
-        maximum = newest ? value : qMax(maximum, double(value));
-        newest = false;
+        pts[index].text = col.text.trimmed();
+        maximum = any ? qMax(maximum, double(value)) : double(value);
+        any = true;
     }
-    if (newest)
+    if (!any)
         return t;
     const double top = maximum * 1.1;
     if (top <= 0)
@@ -522,7 +538,7 @@ QString chartTip(const ChartTable& t, int index)
     if (index < 0 || index >= t.points.size())
         return {};
     const ChartPosition& p = t.points[index];
-    return p.date + QLatin1Char(' ') + QString::number(double(p.value), 'g', 7);
+    return p.date + QLatin1Char(' ') + (p.text.isEmpty() ? QString::number(double(p.value), 'g', 7) : p.text);
 }
 
 QDate defaultPlotFrom(const QList<QDate>& dates)

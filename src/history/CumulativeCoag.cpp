@@ -264,9 +264,11 @@ void fillCoagResults(CumulativeGrid& grid, const CumulativeKey& p, const QString
             cell.isSet = true;
             if (!valid && nvOnly)
                 cell.text = QStringLiteral("NV");
-            else
-                cell.text = CumulativeCoagFile::formatted(result, rows[i].dp) +
-                            (valid ? QString() : QStringLiteral(" (NV)"));
+            else {
+                const QString shown = CumulativeCoagFile::formatted(result, rows[i].dp);
+                cell.text = shown + (valid ? QString() : QStringLiteral(" (NV)"));
+                cell.number = chartNumber(shown);
+            }
             cell.underline = amended.contains({s.sampleId, code.toCaseFolded()});
             if (!coagRangeExempt(code)) {
                 const QString f = CumulativeCoagFile::flagOf(

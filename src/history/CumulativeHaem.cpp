@@ -154,6 +154,7 @@ void fillHaemResults(CumulativeGrid& grid, const CumulativeKey& p, bool fullView
                 continue;
             CumulativeCell cell;
             cell.text = hp.analyte ? text.trimmed() : text;
+            cell.number = chartNumber(cell.text);
             cell.isSet = true;
             if (hp.analyte && !cell.text.isEmpty())
                 cell.flag = haemFlag(definitions.flag(HaemBoxNumber(cell.text), QLatin1String(hp.analyte), p.sex,
