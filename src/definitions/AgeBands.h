@@ -68,9 +68,8 @@ struct BandsRepeated : std::runtime_error {
     BandsRepeated() : std::runtime_error("The age bands are kept for more than one analyser or twice") {}
 };
 inline const QString BandsRepeatedMessage = QStringLiteral(
-    "These age ranges are kept for more than one analyser (or a range is stored twice), so a change here would "
-    "mix them and leave gaps. Nothing was changed; change them in the Immunology Parameter Definitions, "
-    "analyser by analyser.");
+    "These age ranges are kept for more than one analyser, or a range is stored twice, so a change here would "
+    "mix them and leave gaps. Nothing was changed.");
 inline const QString BoundBelowStartMessage =
     QStringLiteral("The upper age of a range cannot be below its lower age.");
 

@@ -3,6 +3,7 @@
 #include "frame/core/Format.h"
 #include "frame/core/Globals.h"
 #include "frame/core/basShared.h"
+#include <QRegularExpression>
 #include <QtMath>
 
 namespace qv::history {
@@ -135,9 +136,11 @@ CumulativeFlag flagOf(const QString& text, const Limits& limits)
         return compare(CDbl(t));
     CumulativeFlag f = CumulativeFlag::None;
     if (t.contains(QLatin1Char('>')))
-        f = compare(Val(QString(t).remove(QLatin1Char('>'))));
+        if (const auto v = leadingNumber(QString(t).remove(QLatin1Char('>'))))
+            f = compare(*v);
     if (t.contains(QLatin1Char('<')))
-        f = compare(Val(QString(t).remove(QLatin1Char('<'))));
+        if (const auto v = leadingNumber(QString(t).remove(QLatin1Char('<'))))
+            f = compare(*v);
     return f;
 }
 
@@ -450,6 +453,20 @@ std::optional<double> chartNumber(const QString& shown)
     return CDbl(t);
 }
 
+std::optional<double> leadingNumber(const QString& text)
+{
+    static const QRegularExpression startsWithNumber(QStringLiteral("^\\s*[+-]?\\s*(\\d|\\.\\d)"));
+    if (!startsWithNumber.match(text).hasMatch())
+        return std::nullopt;
+    return Val(text);
+}
+
+std::optional<double> haemFlagNumber(const QString& value)
+{
+    const qsizetype gt = value.indexOf(QLatin1Char('>'));
+    return leadingNumber(gt >= 0 ? value.mid(gt + 1) : value);
+}
+
 ChartTable buildChart(const QList<ChartColumn>& columns, const QDate& from, const QDate& to, int widthTwips,
                       int heightTwips, int minDays)
 {
@@ -488,7 +505,9 @@ ChartTable buildChart(const QList<ChartColumn>& columns, const QDate& from, cons
         const float value = float(*col.number);
         pts[index].value = value;
         pts[index].date = Format(col.date, QStringLiteral("dd/mmm/yyyy"));
-        pts[index].text = col.text.trimmed();
+        const QString shown = col.text.trimmed();
+        pts[index].qualifier = shown.startsWith(QLatin1Char('<')) || shown.startsWith(QLatin1Char('>')) ? shown.left(1)
+                                                                                                      : QString();
         maximum = any ? qMax(maximum, double(value)) : double(value);
         any = true;
     }
@@ -538,7 +557,7 @@ QString chartTip(const ChartTable& t, int index)
     if (index < 0 || index >= t.points.size())
         return {};
     const ChartPosition& p = t.points[index];
-    return p.date + QLatin1Char(' ') + (p.text.isEmpty() ? QString::number(double(p.value), 'g', 7) : p.text);
+    return p.date + QLatin1Char(' ') + p.qualifier + QString::number(double(p.value), 'g', 7);
 }
 
 QDate defaultPlotFrom(const QList<QDate>& dates)

@@ -106,7 +106,8 @@ struct Limits {
 
 // The flag of a shown result: a number is compared as it stands; a text
 // holding ">" is compared with every ">" removed, and then, independently,
-// one holding "<" with every "<" removed. First match wins: above the
+// one holding "<" with every "<" removed, when a number is left to compare
+// (">" alone, or "<Clotted", takes no flag). First match wins: above the
 // plausible high, below the plausible low, above the high, below the low.
 CumulativeFlag flagOf(const QString& text, const Limits& limits);
 
@@ -347,7 +348,7 @@ struct ChartPosition {
     int y = 0;
     float value = 0;
     QString date; // "dd/mmm/yyyy"; empty for a day without a point
-    QString text; // the result as the grid shows it (the tip's value)
+    QString qualifier; // "<" or ">" of a result drawn at its number, shown by the tip
 };
 struct ChartTable {
     int days = 0; // 0 while nothing is drawn
@@ -363,6 +364,14 @@ struct ChartTable {
 // histories flag it, and its tip keeps the ">"); none for anything else ("NV",
 // "Not", "Positive", "*****", "", "12 H"), which is no point at all, never 0.
 std::optional<double> chartNumber(const QString& shown);
+// The number a stored result begins with, blanks aside (Val's number: "12.5 H"
+// gives 12.5); none when it begins with none ("Haemolysed", "", ">"), so that
+// such a text is never flagged, drawn or compared as 0.
+std::optional<double> leadingNumber(const QString& text);
+// The number a haematology value is flagged by: after its first ">" when it
+// holds one (">100" flags as 100), else its leading number; none when no
+// number stands there ("Clumped", "Not"), which takes no flag.
+std::optional<double> haemFlagNumber(const QString& value);
 
 // A sample column as the chart reads it: its sample date, the number of the
 // charted row's cell (none: no point) and the cell's text for the tip.

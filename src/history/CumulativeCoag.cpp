@@ -164,7 +164,11 @@ QString flagOf(const db::Row* def, const QString& sex, const QString& result)
     if (greater || less) {
         QString rest = result;
         rest.remove(QLatin1Char('>')).remove(QLatin1Char('<'));
-        const float v = float(Val(rest.trimmed()));
+        // "<" or ">" before a word holds no number to compare: no flag.
+        const auto n = leadingNumber(rest);
+        if (!n)
+            return {};
+        const float v = float(*n);
         return v > high ? QStringLiteral("H") : v < low ? QStringLiteral("L") : QString();
     }
     const float v = float(Val(result));

@@ -107,6 +107,8 @@ private slots:
         QTest::newRow("greater than beyond plausible") << ">700" << int(CumulativeFlag::AbovePlausible);
         QTest::newRow("greater than within range") << ">5" << int(CumulativeFlag::None);
         QTest::newRow("a word") << "Haemolysed" << int(CumulativeFlag::None);
+        QTest::newRow("greater than before a word is no 0 below the low") << ">Clotted" << int(CumulativeFlag::None);
+        QTest::newRow("a lone less than is no 0 below the low") << "<" << int(CumulativeFlag::None);
         QTest::newRow("empty") << "" << int(CumulativeFlag::None);
     }
     void flagRules()
@@ -255,8 +257,8 @@ private slots:
         QTest::newRow("a withheld result is no point, not 0") << "NV" << older;
         QTest::newRow("the haematology history's withheld result is no point") << "Not" << older;
         QTest::newRow("a word is no point") << "Negative" << older;
-        QTest::newRow("a qualified value at its number, tipped as shown")
-            << ">12.0" << QStringList{QStringLiteral("11/Jan/2025 >12.0")} + older;
+        QTest::newRow("a qualified value at its number, tipped with its qualifier")
+            << ">12.0" << QStringList{QStringLiteral("11/Jan/2025 >12")} + older;
         QTest::newRow("without a value at the To date the newest value stays at its own date") << "" << older;
         QTest::newRow("nought is a point") << "0" << QStringList{QStringLiteral("11/Jan/2025 0")} + older;
     }

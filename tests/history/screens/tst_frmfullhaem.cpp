@@ -70,9 +70,10 @@ private slots:
         plateletRange(150, 400);
         haemSample(1, 2, "200");
         haemSample(2, 1, ">1000");
+        haemSample(3, 3, "Clumped");
         auto& f = open();
         QCOMPARE(f.windowTitle(), QStringLiteral("Quorvane - Full Haematology History"));
-        QCOMPARE(f.lblNoRes->text(), QStringLiteral("2"));
+        QCOMPARE(f.lblNoRes->text(), QStringLiteral("3"));
         QCOMPARE(f.g->textMatrix(0, 0), QStringLiteral("SAMPLE ID"));
         QCOMPARE(f.g->textMatrix(0, 1), QStringLiteral("2"));
         QCOMPARE(f.g->textMatrix(0, 2), QStringLiteral("1"));
@@ -84,6 +85,9 @@ private slots:
         // ">1000" is flagged on 1000: above the range, in the user's high colours.
         QCOMPARE(f.g->cellBackColor(plt, 1), qv::StoredColour::fromText(qv::HIGHBACK()).toQColor());
         QCOMPARE(f.g->cellBackColor(plt, 2), QColor(Qt::white));
+        // A count without a number is no 0 below the range.
+        QCOMPARE(f.g->textMatrix(plt, 3), QStringLiteral("Clumped"));
+        QCOMPARE(f.g->cellBackColor(plt, 3), QColor(Qt::white));
         QCOMPARE(f.g->textMatrix(rowOf(f, QStringLiteral("Monospot")), 1), QStringLiteral("Positive"));
     }
 
@@ -191,7 +195,7 @@ private slots:
         QTest::addColumn<int>("newestValid");
         QTest::addColumn<QString>("newestTip"); // "" : no point on the newest date
         QTest::newRow("a validated count") << "Users" << "9.5" << 1 << "9.5";
-        QTest::newRow("a count above the analyser's range at its number") << "Users" << ">12.0" << 1 << ">12.0";
+        QTest::newRow("a count above the analyser's range at its number") << "Users" << ">12.0" << 1 << ">12";
         QTest::newRow("a withheld unvalidated count is no point") << "LookUp" << "9.5" << 0 << "";
         QTest::newRow("a sample without a count leaves the newest value at its own date")
             << "Users" << "" << 1 << "";
@@ -221,7 +225,7 @@ private slots:
         for (int i = t.days; i >= 0; --i)
             if (!t.points[i].date.isEmpty())
                 tips << qv::history::chartTip(t, i);
-        QStringList expected{day(3) + QStringLiteral(" 6.5"), day(6) + QStringLiteral(" 5.0")};
+        QStringList expected{day(3) + QStringLiteral(" 6.5"), day(6) + QStringLiteral(" 5")};
         if (!newestTip.isEmpty())
             expected.prepend(day(0) + QLatin1Char(' ') + newestTip);
         QCOMPARE(tips, expected);
