@@ -33,6 +33,7 @@
 #include "results/EntrySideButtons.h"
 #include "results/SampleNumber.h"
 #include <QComboBox>
+#include <algorithm>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -1331,7 +1332,13 @@ void frmEditSemen::udMotility_Click(int index, bool up)
     if (validated())
         return;
     box->setFocus();
-    const int value = qBound(0, box->text().trimmed().toInt() + (up ? 5 : -5), 100);
+    // An empty box starts from nought; a stored percentage moves by five from
+    // its own value ("40.5" to "45.5"); a text that is no number ("Nil") is
+    // left as it is, never taken for 0.
+    const QString typed = box->text().trimmed();
+    if (!typed.isEmpty() && !IsNumeric(typed))
+        return;
+    const double value = std::clamp((typed.isEmpty() ? 0.0 : CDbl(typed)) + (up ? 5 : -5), 0.0, 100.0);
     box->setText(QString::number(value));
     enableSaves(true);
 }

@@ -705,6 +705,31 @@ private slots:
         QCOMPARE(f->cmbConsistency->currentText(), QString());
     }
 
+    // The motility arrows move a percentage by five within 0 to 100; a text
+    // that is no number is never taken for 0.
+    void motilityArrows_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("empty, up from nought") << "" << true << "5";
+        QTest::newRow("a whole percentage up") << "40" << true << "45";
+        QTest::newRow("a stored decimal moves from its own value") << "40.5" << true << "45.5";
+        QTest::newRow("down stops at nought") << "3" << false << "0";
+        QTest::newRow("up stops at a hundred") << "98" << true << "100";
+        QTest::newRow("a word stays as stored") << "Nil" << true << "Nil";
+    }
+    void motilityArrows()
+    {
+        QFETCH(QString, shown);
+        QFETCH(bool, up);
+        QFETCH(QString, after);
+        auto f = openSemen("55");
+        f->txtMotility[2]->setText(shown);
+        f->udMotility_Click(2, up);
+        QTEST(f->txtMotility[2]->text(), "after");
+    }
+
     // A letter typed in the sex box turns it like a click; Escape is not
     // taken by the box: it closes the screen.
     void theSexBoxLetsEscapeThrough()
