@@ -270,8 +270,12 @@ void fillEndResults(CumulativeGrid& grid, const CumulativeKey& p, const QString&
                 cell.text = QStringLiteral("NV");
             }
             cell.underline = amended.contains({s.sampleId, raw.code.trimmed().toCaseFolded()});
+            // A result without a number ("Haemolysed", "<") is no 0 below the range.
+            QString bare = raw.result.trimmed();
+            if (bare.startsWith(QLatin1Char('<')) || bare.startsWith(QLatin1Char('>')))
+                bare = bare.mid(1);
             if (!virology)
-                colourByInterpretation(cell, rec ? QuickInterpEnd(*rec) : QString(), colours);
+                colourByInterpretation(cell, rec && leadingNumber(bare) ? QuickInterpEnd(*rec) : QString(), colours);
         }
     }
 }
