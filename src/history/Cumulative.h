@@ -379,6 +379,10 @@ struct ChartColumn {
     QDate date;
     std::optional<double> number;
     QString text;
+    ChartColumn() = default;
+    ChartColumn(const QDate& d, std::optional<double> n, const QString& cell) : date(d), number(n), text(cell) {}
+    // A column read from a shown cell alone: its number as chartNumber reads it.
+    ChartColumn(const QDate& d, const QString& cell) : date(d), number(chartNumber(cell)), text(cell) {}
 };
 // The point table of the columns (newest first) between two plot dates in a
 // box of the given size in twips. Each value is placed at its own sample's
