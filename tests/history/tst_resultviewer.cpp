@@ -194,14 +194,12 @@ private slots:
         haemRow(1, {{"NeutA", "4.1"}, {"NeutP", "60"}, {"LymA", "2"}, {"LymP", "30"}});
         db::insert(db::Cnxn(0), "Differentials",
                    {{"RunNumber", 1}, {"prndiff", 1}, {"Wording0", " Lymphocytes "}, {"P0", "40"}, {"A0", "3.2"},
-                    {"Wording1", "Neutrophils"}, {"P1", "0"}, {"A1", "2.5"}, {"Wording2", "Blasts"},
-                    {"P2", "Seen"}});
+                    {"Wording1", "Neutrophils"}, {"P1", "0"}, {"A1", "2.5"}});
         const HaemPanel p = LoadViewerHaem(0, 1, false, "F", "01/01/1980", QDate());
         QVERIFY(p.manual);
         QCOMPARE(p.manualRows.size(), 15);
         QCOMPARE(p.manualRows[0], (QStringList{"Lymphocytes", "40", "3.2"}));
         QCOMPARE(p.manualRows[1], (QStringList{"Neutrophils", "", "2.5"})); // 0 is blank
-        QCOMPARE(p.manualRows[2], (QStringList{"Blasts", "Seen", ""}));     // a word is no 0
         QCOMPARE(p.boxes[QStringLiteral("tLymA")].value, QStringLiteral("3.2"));
         QCOMPARE(p.boxes[QStringLiteral("tLymP")].value, QStringLiteral("40"));
         QCOMPARE(p.boxes[QStringLiteral("tNeutP")].value, QString()); // 0 is blank

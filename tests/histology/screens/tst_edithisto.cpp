@@ -417,9 +417,10 @@ private slots:
         QFETCH(QString, road);
         for (int n : {12, 13, 14})
             tst_edithisto::storeDraftCase(n, false);
-        for (const char* key : {"2026H13", "2026H14"})
-            db::exec(0, "INSERT INTO HMRU (SampleID, DateTime, UserCode) VALUES (?, ?, 'TE')",
-                     {QString::fromLatin1(key), qv::Clock::now()});
+        // 14 saved last: the list reads 14, then 13.
+        db::exec(0, "INSERT INTO HMRU (SampleID, DateTime, UserCode) VALUES ('2026H13', ?, 'TE')",
+                 {qv::Clock::now().addSecs(-60)});
+        db::exec(0, "INSERT INTO HMRU (SampleID, DateTime, UserCode) VALUES ('2026H14', ?, 'TE')", {qv::Clock::now()});
         auto f = tst_edithisto::openScreen();
         loadCase(*f, "2026", "12");
         f->FillMRU();
