@@ -115,9 +115,18 @@ QList<StoredBand> heldBands(const BandSetKey& key)
     return out;
 }
 
+// Refuses a change to a set whose bands repeat, read inside the change's
+// transaction.
+void refuseRepeated(const BandSetKey& key)
+{
+    if (BandsRepeat(key))
+        throw BandsRepeated();
+}
+
 // The rows of the listed bands, refused when the set is no longer as listed.
 QList<StoredBand> heldAsListed(const BandSetKey& key, const AgeBands& listed)
 {
+    refuseRepeated(key);
     const QList<StoredBand> stored = heldBands(key);
     AgeBands now;
     for (const StoredBand& s : stored)
@@ -217,6 +226,28 @@ AgeBands ListBands(const BandSetKey& key)
     return out;
 }
 
+bool BandsRepeat(const BandSetKey& key)
+{
+    // The editors that key a set by its analyser never mix two.
+    if (key.byAnalyser)
+        return false;
+    const DepartmentTable& t = agebands::tableOf(key.department);
+    db::Params params;
+    const QString w = where(key, params);
+    // Analysers are compared as the database compares them, blanks aside.
+    const QString analysers = t.analyser ? QStringLiteral("COUNT(DISTINCT upper(TRIM(COALESCE(Analyser, ''))))")
+                                         : QStringLiteral("1");
+    const QList<db::Row> counts =
+        db::rows(key.site,
+                 QStringLiteral("SELECT %2 AS Analysers, COUNT(*) AS Bands, COUNT(DISTINCT %3) AS Starts FROM %1 WHERE %4")
+                     .arg(QLatin1String(t.table), analysers, fromExpr(t), w),
+                 params);
+    if (counts.isEmpty())
+        return false;
+    const db::Row& r = counts.first();
+    return r["Analysers"].toInt() > 1 || r["Bands"].toInt() != r["Starts"].toInt();
+}
+
 AgeBands SaveUpperBound(const BandSetKey& key, const AgeBands& listed, int index, int newTo)
 {
     const AgeBands moved = MoveUpperBound(listed, index, newTo);
@@ -236,6 +267,7 @@ bool AddBand(const BandSetKey& key)
 {
     const DepartmentTable& t = agebands::tableOf(key.department);
     db::Transaction tr(key.site);
+    refuseRepeated(key);
     db::Params params;
     const QString w = where(key, params);
     const db::Field top = db::scalar(key.site,

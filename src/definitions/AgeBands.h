@@ -60,6 +60,16 @@ struct BandsBroken : std::runtime_error {
 inline const QString BandsBrokenMessage = QStringLiteral(
     "The age ranges would be left with a gap or an overlap, so a patient's age would find no range or two. "
     "Nothing was saved; the ranges are shown again.");
+// A set not keyed by analyser that holds the bands of more than one analyser,
+// or a band stored twice: read as one run it would be moved, added to and
+// removed from as if its rows followed one another, leaving each analyser's
+// bands with gaps. Nothing is written to such a set here.
+struct BandsRepeated : std::runtime_error {
+    BandsRepeated() : std::runtime_error("The age bands are kept for more than one analyser or twice") {}
+};
+inline const QString BandsRepeatedMessage = QStringLiteral(
+    "These age ranges are kept for more than one analyser, or a range is stored twice, so a change here would "
+    "mix them and leave gaps. Nothing was changed.");
 inline const QString BoundBelowStartMessage =
     QStringLiteral("The upper age of a range cannot be below its lower age.");
 
@@ -86,12 +96,18 @@ bool BandsGapOrOverlap(const AgeBands& bands);
 // Bands in AgeFromDays order. Biochemistry and blood gas read a missing
 // AgeFromDays as 0 and a missing AgeToDays as 43870.
 AgeBands ListBands(const BandSetKey& key);
+// Whether a set not keyed by analyser (the band editor of one test version)
+// holds the bands of more than one analyser or one band twice; every change
+// below then raises BandsRepeated and writes nothing. Always false for a set
+// keyed by analyser.
+bool BandsRepeat(const BandSetKey& key);
 // Writes MoveUpperBound(listed, index, newTo). Raises BandsChanged when the
 // set no longer holds the listed bands, BandsBroken when the moved bands
 // would not follow on.
 AgeBands SaveUpperBound(const BandSetKey& key, const AgeBands& listed, int index, int newTo);
 // Appends a one-day band after the top band: a copy of its row (every value
-// but rowguid, which the new row gets afresh). False when the set is empty.
+// but rowguid, which the new row gets afresh). False when the set is empty;
+// raises BandsRepeated for a set whose bands repeat.
 bool AddBand(const BandSetKey& key);
 // Removes a band other than the first; the band before it reaches to the
 // removed band's end. Raises BandsChanged when the set changed since listing,

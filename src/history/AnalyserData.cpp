@@ -1,4 +1,5 @@
 #include "history/AnalyserData.h"
+#include "history/Cumulative.h"
 #include "db/Sql.h"
 #include "frame/core/Format.h"
 #include "frame/core/basZLib.h"
@@ -169,7 +170,9 @@ HaemGraphs LoadHaemGraphs(const QString& sampleID, int site)
     for (const char* c : {"gWB1", "gWB2", "gWIC"})
         g.wbc << HaemCurve(r[QLatin1String(c)].toString());
     g.plt = HaemCurve(r[QStringLiteral("gPlt")].toString());
-    g.plateletAxisFixed = Val(r[QStringLiteral("Plt")].toString()) < 100;
+    // Only a count below 100 fixes the axis; a count that is no number is not below it.
+    const std::optional<double> plt = leadingNumber(r[QStringLiteral("Plt")].toString());
+    g.plateletAxisFixed = plt && *plt < 100;
     return g;
 }
 

@@ -262,6 +262,7 @@ void fillEndResults(CumulativeGrid& grid, const CumulativeKey& p, const QString&
                 } else {
                     text = resultAtDp(raw.result, definitions.of(raw.code, raw.sampleType));
                 }
+                cell.number = chartNumber(text);
                 if (!raw.valid)
                     text += QStringLiteral("(NV)");
                 cell.text = text;
@@ -269,8 +270,12 @@ void fillEndResults(CumulativeGrid& grid, const CumulativeKey& p, const QString&
                 cell.text = QStringLiteral("NV");
             }
             cell.underline = amended.contains({s.sampleId, raw.code.trimmed().toCaseFolded()});
+            // A result without a number ("Haemolysed", "<") is no 0 below the range.
+            QString bare = raw.result.trimmed();
+            if (bare.startsWith(QLatin1Char('<')) || bare.startsWith(QLatin1Char('>')))
+                bare = bare.mid(1);
             if (!virology)
-                colourByInterpretation(cell, rec ? QuickInterpEnd(*rec) : QString(), colours);
+                colourByInterpretation(cell, rec && leadingNumber(bare) ? QuickInterpEnd(*rec) : QString(), colours);
         }
     }
 }
@@ -370,6 +375,7 @@ void fillBgaResults(CumulativeGrid& grid, const CumulativeKey& p, const QString&
             cell.isSet = true;
             if (raw.valid || seesAll) {
                 cell.text = resultAtDp(raw.result, definitions.of(raw.code, raw.sampleType));
+                cell.number = chartNumber(cell.text);
                 // Shown before validation, marked so, as the endocrinology
                 // history marks it: it is no reported result yet.
                 if (!raw.valid)

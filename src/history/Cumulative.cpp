@@ -3,6 +3,7 @@
 #include "frame/core/Format.h"
 #include "frame/core/Globals.h"
 #include "frame/core/basShared.h"
+#include <QRegularExpression>
 #include <QtMath>
 
 namespace qv::history {
@@ -135,9 +136,11 @@ CumulativeFlag flagOf(const QString& text, const Limits& limits)
         return compare(CDbl(t));
     CumulativeFlag f = CumulativeFlag::None;
     if (t.contains(QLatin1Char('>')))
-        f = compare(Val(QString(t).remove(QLatin1Char('>'))));
+        if (const auto v = leadingNumber(QString(t).remove(QLatin1Char('>'))))
+            f = compare(*v);
     if (t.contains(QLatin1Char('<')))
-        f = compare(Val(QString(t).remove(QLatin1Char('<'))));
+        if (const auto v = leadingNumber(QString(t).remove(QLatin1Char('<'))))
+            f = compare(*v);
     return f;
 }
 
@@ -339,6 +342,8 @@ void fillBioResults(CumulativeGrid& grid, const CumulativeKey& p, const QString&
                 cell.flag = flagOf(text, r.limits);
                 const FlagLook look = bioFlagLook(cell.flag);
                 cell.text = look.implausible ? QStringLiteral("*****") : text;
+                if (!look.implausible)
+                    cell.number = chartNumber(text);
                 if (look.legend)
                     grid.legend = true;
                 if (!r.valid) {
@@ -437,6 +442,31 @@ int GetRow(const CumulativeMember& m, const QStringList& entries, const QString&
 
 // ------------------------------------------------------------------ chart
 
+std::optional<double> chartNumber(const QString& shown)
+{
+    QString t = shown.trimmed();
+    if (t.startsWith(QLatin1Char('<')) || t.startsWith(QLatin1Char('>')))
+        t = t.mid(1).trimmed();
+    // A hexadecimal "&H.." is no result a laboratory reports.
+    if (t.isEmpty() || t.startsWith(QLatin1Char('&')) || !IsNumeric(t))
+        return std::nullopt;
+    return CDbl(t);
+}
+
+std::optional<double> leadingNumber(const QString& text)
+{
+    static const QRegularExpression startsWithNumber(QStringLiteral("^\\s*[+-]?\\s*(\\d|\\.\\d)"));
+    if (!startsWithNumber.match(text).hasMatch())
+        return std::nullopt;
+    return Val(text);
+}
+
+std::optional<double> haemFlagNumber(const QString& value)
+{
+    const qsizetype gt = value.indexOf(QLatin1Char('>'));
+    return leadingNumber(gt >= 0 ? value.mid(gt + 1) : value);
+}
+
 ChartTable buildChart(const QList<ChartColumn>& columns, const QDate& from, const QDate& to, int widthTwips,
                       int heightTwips, int minDays)
 {
@@ -462,21 +492,26 @@ ChartTable buildChart(const QList<ChartColumn>& columns, const QDate& from, cons
         last = int(columns.size()) - 1;
     QVector<ChartPosition> pts(n + 1);
     double maximum = 0;
-    bool newest = true;
+    bool any = false;
     for (int c = first; c <= last; ++c) {
         const ChartColumn& col = columns[c];
-        if (col.cell.trimmed().isEmpty())
+        // A cell without a number (a word, a withheld result) is no point.
+        if (!col.number)
             continue;
-        const float value = float(Val(col.cell));
-        int index = newest ? n : n - int(col.date.daysTo(to));
+        // Each value at its own sample's date, the newest too.
+        const int index = n - int(col.date.daysTo(to));
         if (index < 0 || index > n)
             continue;
+        const float value = float(*col.number);
         pts[index].value = value;
         pts[index].date = Format(col.date, QStringLiteral("dd/mmm/yyyy"));
-        maximum = newest ? value : qMax(maximum, double(value));
-        newest = false;
+        const QString shown = col.text.trimmed();
+        pts[index].qualifier = shown.startsWith(QLatin1Char('<')) || shown.startsWith(QLatin1Char('>')) ? shown.left(1)
+                                                                                                      : QString();
+        maximum = any ? qMax(maximum, double(value)) : double(value);
+        any = true;
     }
-    if (newest)
+    if (!any)
         return t;
     const double top = maximum * 1.1;
     if (top <= 0)
@@ -522,7 +557,7 @@ QString chartTip(const ChartTable& t, int index)
     if (index < 0 || index >= t.points.size())
         return {};
     const ChartPosition& p = t.points[index];
-    return p.date + QLatin1Char(' ') + QString::number(double(p.value), 'g', 7);
+    return p.date + QLatin1Char(' ') + p.qualifier + QString::number(double(p.value), 'g', 7);
 }
 
 QDate defaultPlotFrom(const QList<QDate>& dates)

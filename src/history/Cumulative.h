@@ -106,7 +106,8 @@ struct Limits {
 
 // The flag of a shown result: a number is compared as it stands; a text
 // holding ">" is compared with every ">" removed, and then, independently,
-// one holding "<" with every "<" removed. First match wins: above the
+// one holding "<" with every "<" removed, when a number is left to compare
+// (">" alone, or "<Clotted", takes no flag). First match wins: above the
 // plausible high, below the plausible low, above the high, below the low.
 CumulativeFlag flagOf(const QString& text, const Limits& limits);
 
@@ -171,6 +172,10 @@ struct CumulativeCell {
     // Colours of a fill that paints by its own rule (invalid: the grid's own).
     bool ownColours = false;
     QColor back, fore;
+    // The number the trend chart draws for the cell (chartNumber of the result
+    // as shown, before any "NV" mark); none for a word, an empty cell, a result
+    // withheld from the user ("NV", "Not") or an implausible one shown as "*****".
+    std::optional<double> number;
 };
 struct CumulativeRow {
     QString code;
@@ -343,6 +348,7 @@ struct ChartPosition {
     int y = 0;
     float value = 0;
     QString date; // "dd/mmm/yyyy"; empty for a day without a point
+    QString qualifier; // "<" or ">" of a result drawn at its number, shown by the tip
 };
 struct ChartTable {
     int days = 0; // 0 while nothing is drawn
@@ -353,15 +359,35 @@ struct ChartTable {
     QString maxText, meanText;
     bool drawn() const { return days > 0 && top > 0; }
 };
-// A sample column as the chart reads it: its sample date and the cell of the
-// charted row.
+// The number a shown result stands for on the trend chart: the number it is,
+// or the number after a leading "<" or ">" (">12.0" is drawn at 12, as the
+// histories flag it, and its tip keeps the ">"); none for anything else ("NV",
+// "Not", "Positive", "*****", "", "12 H"), which is no point at all, never 0.
+std::optional<double> chartNumber(const QString& shown);
+// The number a stored result begins with, blanks aside (Val's number: "12.5 H"
+// gives 12.5); none when it begins with none ("Haemolysed", "", ">"), so that
+// such a text is never flagged, drawn or compared as 0.
+std::optional<double> leadingNumber(const QString& text);
+// The number a haematology value is flagged by: after its first ">" when it
+// holds one (">100" flags as 100), else its leading number; none when no
+// number stands there ("Clumped", "Not"), which takes no flag.
+std::optional<double> haemFlagNumber(const QString& value);
+
+// A sample column as the chart reads it: its sample date, the number of the
+// charted row's cell (none: no point) and the cell's text for the tip.
 struct ChartColumn {
     QDate date;
-    QString cell;
+    std::optional<double> number;
+    QString text;
+    ChartColumn() = default;
+    ChartColumn(const QDate& d, std::optional<double> n, const QString& cell) : date(d), number(n), text(cell) {}
+    // A column read from a shown cell alone: its number as chartNumber reads it.
+    ChartColumn(const QDate& d, const QString& cell) : date(d), number(chartNumber(cell)), text(cell) {}
 };
 // The point table of the columns (newest first) between two plot dates in a
-// box of the given size in twips. A span of `minDays` days or less draws
-// nothing (0: only an empty or reversed span).
+// box of the given size in twips. Each value is placed at its own sample's
+// date; a column without a number is no point. A span of `minDays` days or
+// less draws nothing (0: only an empty or reversed span).
 ChartTable buildChart(const QList<ChartColumn>& columns, const QDate& from, const QDate& to, int widthTwips,
                       int heightTwips, int minDays = 0);
 // The index of the point nearest a position (rounded distance, halves to even,

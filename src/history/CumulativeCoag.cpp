@@ -164,7 +164,11 @@ QString flagOf(const db::Row* def, const QString& sex, const QString& result)
     if (greater || less) {
         QString rest = result;
         rest.remove(QLatin1Char('>')).remove(QLatin1Char('<'));
-        const float v = float(Val(rest.trimmed()));
+        // "<" or ">" before a word holds no number to compare: no flag.
+        const auto n = leadingNumber(rest);
+        if (!n)
+            return {};
+        const float v = float(*n);
         return v > high ? QStringLiteral("H") : v < low ? QStringLiteral("L") : QString();
     }
     const float v = float(Val(result));
@@ -264,9 +268,11 @@ void fillCoagResults(CumulativeGrid& grid, const CumulativeKey& p, const QString
             cell.isSet = true;
             if (!valid && nvOnly)
                 cell.text = QStringLiteral("NV");
-            else
-                cell.text = CumulativeCoagFile::formatted(result, rows[i].dp) +
-                            (valid ? QString() : QStringLiteral(" (NV)"));
+            else {
+                const QString shown = CumulativeCoagFile::formatted(result, rows[i].dp);
+                cell.text = shown + (valid ? QString() : QStringLiteral(" (NV)"));
+                cell.number = chartNumber(shown);
+            }
             cell.underline = amended.contains({s.sampleId, code.toCaseFolded()});
             if (!coagRangeExempt(code)) {
                 const QString f = CumulativeCoagFile::flagOf(

@@ -96,6 +96,7 @@ void fillExtResults(CumulativeGrid& grid, const CumulativeKey& p, const QStringL
                 continue;
             CumulativeCell& cell = grid.rows[i].cells[c];
             cell.text = extResultText(r[QStringLiteral("Result")].toString());
+            cell.number = chartNumber(cell.text);
             cell.isSet = true;
         }
 }

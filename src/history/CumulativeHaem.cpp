@@ -154,10 +154,11 @@ void fillHaemResults(CumulativeGrid& grid, const CumulativeKey& p, bool fullView
                 continue;
             CumulativeCell cell;
             cell.text = hp.analyte ? text.trimmed() : text;
+            cell.number = chartNumber(cell.text);
             cell.isSet = true;
-            if (hp.analyte && !cell.text.isEmpty())
-                cell.flag = haemFlag(definitions.flag(HaemBoxNumber(cell.text), QLatin1String(hp.analyte), p.sex,
-                                                      age.days, age.noDate));
+            // A value without a number ("Clumped") takes no flag: it is no 0.
+            if (const auto n = hp.analyte ? haemFlagNumber(cell.text) : std::nullopt)
+                cell.flag = haemFlag(definitions.flag(*n, QLatin1String(hp.analyte), p.sex, age.days, age.noDate));
             cell.underline = amendedHere.contains(amendedColumns[i]);
             grid.rows[i].cells[c] = cell;
         }

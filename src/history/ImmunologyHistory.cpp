@@ -146,6 +146,8 @@ void fillImmResults(CumulativeGrid& grid, const CumulativeKey& p, const HighLowC
             if (look.legend)
                 grid.legend = true;
             cell.text = look.implausible ? QStringLiteral("*****") : text;
+            if (!look.implausible)
+                cell.number = chartNumber(text);
             if (r[QStringLiteral("Valid")].toInt() != 1)
                 cell.text += QStringLiteral(" NV");
             cell.underline = amended.contains({s.sampleId, code.toCaseFolded()});
@@ -321,6 +323,8 @@ void fillParaResults(CumulativeGrid& grid, const CumulativeKey& p, const QString
             CumulativeCell& cell = it->cells[c];
             cell.isSet = true;
             cell.text = (r->Valid != 0 || seesAll) ? resultAtDp(r->Result, r->Printformat) : QStringLiteral("NV");
+            if (r->Valid != 0 || seesAll)
+                cell.number = chartNumber(cell.text);
             colourByInterpretation(cell, QuickInterpImm(*r), colours);
         }
     }

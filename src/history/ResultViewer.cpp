@@ -1,4 +1,5 @@
 #include "history/ResultViewer.h"
+#include "history/Cumulative.h"
 #include <algorithm>
 #include "db/Sql.h"
 #include "db/Transaction.h"
@@ -169,21 +170,34 @@ QString ViewerHaemFlag(const QString& value, const QString& analyte, const QStri
     const QString v = value.trimmed();
     if (v.isEmpty())
         return {};
+    // A value without a number ("Clumped") takes no flag: it is no 0.
+    const auto n = haemFlagNumber(v);
+    if (!n)
+        return {};
     const QString at = sampleDate.isValid() ? Format(sampleDate, QStringLiteral("dd/mm/yyyy")) : QString();
-    return InterpH(HaemBoxNumber(v), analyte, sex, dob, site, at, Clock::now().date()).trimmed();
+    return InterpH(*n, analyte, sex, dob, site, at, Clock::now().date()).trimmed();
 }
 
 namespace {
+
+// A stored value that is the number nought ("0", "0.0"), which the panel
+// leaves blank; an empty cell or a word is not nought.
+namespace resultviewer {
+bool isNought(const QString& t)
+{
+    return IsNumeric(t) && CDbl(t) == 0;
+}
+} // namespace resultviewer
 
 // ViewerHaemFlag on the site's definitions and the patient's age, found once
 // for the whole panel.
 QString panelFlag(const HaemDefinitions& defs, const HaemAge& age, const QString& value, const QString& analyte,
                   const QString& sex)
 {
-    const QString v = value.trimmed();
-    if (v.isEmpty())
+    const auto n = haemFlagNumber(value.trimmed());
+    if (!n)
         return {};
-    return defs.flag(HaemBoxNumber(v), analyte, sex, age.days, age.noDate).trimmed();
+    return defs.flag(*n, analyte, sex, age.days, age.noDate).trimmed();
 }
 
 } // namespace
@@ -235,7 +249,8 @@ HaemPanel LoadViewerHaem(int site, qint64 SampleID, bool validOnly, const QStrin
                         {"PDW", "tPdw", "Pdw", false},       {"WBC", "tWBC", "WBC", false}};
     for (const Col& c : cols) {
         const db::Field f = r[QLatin1String(c.column)];
-        if (f.isNull() || (c.zeroBlank && Val(f.toString()) == 0))
+        // Only a stored nought is left blank; a word stays as stored.
+        if (f.isNull() || (c.zeroBlank && resultviewer::isNought(f.toString())))
             continue;
         box(QLatin1String(c.box), QLatin1String(c.analyte), f.toString());
     }
@@ -265,7 +280,7 @@ HaemPanel LoadViewerHaem(int site, qint64 SampleID, bool validOnly, const QStrin
     if (!diff.isEmpty()) {
         p.manual = true;
         const db::Row& d = diff.first();
-        auto blankZero = [](const QString& t) { return Val(t) == 0 ? QString() : t; };
+        auto blankZero = [](const QString& t) { return resultviewer::isNought(t) ? QString() : t; };
         for (int i = 0; i < 15; ++i)
             p.manualRows << QStringList{d[QStringLiteral("Wording%1").arg(i)].trimmed(),
                                         blankZero(d[QStringLiteral("P%1").arg(i)].toString()),

@@ -150,6 +150,9 @@ private slots:
         QVERIFY(g.plateletAxisFixed);
         db::exec(0, "UPDATE HaemResults SET Plt = '150'");
         QVERIFY(!LoadHaemGraphs(QStringLiteral("1")).plateletAxisFixed);
+        // A count that is no number is not below 100.
+        db::exec(0, "UPDATE HaemResults SET Plt = 'Clumped'");
+        QVERIFY(!LoadHaemGraphs(QStringLiteral("1")).plateletAxisFixed);
         QVERIFY(!LoadHaemGraphs(QStringLiteral("2")).found);
         // A picture, even an empty one, takes the picture path.
         db::exec(0, "UPDATE HaemResults SET Image = ?", {QByteArray("")});

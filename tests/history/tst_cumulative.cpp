@@ -107,6 +107,8 @@ private slots:
         QTest::newRow("greater than beyond plausible") << ">700" << int(CumulativeFlag::AbovePlausible);
         QTest::newRow("greater than within range") << ">5" << int(CumulativeFlag::None);
         QTest::newRow("a word") << "Haemolysed" << int(CumulativeFlag::None);
+        QTest::newRow("greater than before a word is no 0 below the low") << ">Clotted" << int(CumulativeFlag::None);
+        QTest::newRow("a lone less than is no 0 below the low") << "<" << int(CumulativeFlag::None);
         QTest::newRow("empty") << "" << int(CumulativeFlag::None);
     }
     void flagRules()
@@ -185,22 +187,27 @@ private slots:
         QVERIFY(!defaultPlotFrom({}).isValid());
     }
 
+    // A chart column as a history fills it: the number of the cell as shown.
+    static ChartColumn column(const QDate& date, const QString& cell)
+    {
+        return ChartColumn{date, chartNumber(cell), cell};
+    }
+
     void chartPoints()
     {
         const QDate to(2025, 1, 11), from(2025, 1, 1);
         // Newest first; two samples on 05/01, the older one holds 4.
-        const QList<ChartColumn> cols{{to, QStringLiteral("10")},
-                                      {QDate(2025, 1, 5), QStringLiteral("6")},
-                                      {QDate(2025, 1, 5), QStringLiteral("4")},
-                                      {QDate(2025, 1, 3), QStringLiteral("NV")},
-                                      {from, QStringLiteral("2")}};
+        const QList<ChartColumn> cols{column(to, QStringLiteral("10")), column(QDate(2025, 1, 5), QStringLiteral("6")),
+                                      column(QDate(2025, 1, 5), QStringLiteral("4")),
+                                      column(QDate(2025, 1, 3), QStringLiteral("NV")),
+                                      column(from, QStringLiteral("2"))};
         const ChartTable t = buildChart(cols, from, to, 10060, 2200);
         QCOMPARE(t.days, 10);
         QCOMPARE(t.points.size(), 11);
         QCOMPARE(t.points[10].value, 10.0f);
         QCOMPARE(t.points[4].value, 4.0f);
         QCOMPARE(t.points[4].date, QStringLiteral("05/Jan/2025"));
-        QCOMPARE(t.points[2].value, 0.0f); // "NV" is no value
+        QVERIFY(t.points[2].date.isEmpty()); // "NV" is no point
         QCOMPARE(t.points[0].value, 2.0f);
         QVERIFY(t.points[1].date.isEmpty());
         // Step (10060 - 1060) / 10 = 900; top 11.
@@ -211,6 +218,71 @@ private slots:
         QCOMPARE(t.meanText, QStringLiteral("5.5"));
     }
 
+    void numberOfAShownResult_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("isPoint");
+        QTest::addColumn<double>("number");
+        QTest::newRow("a number") << "12.5" << true << 12.5;
+        QTest::newRow("nought is a number") << "0" << true << 0.0;
+        QTest::newRow("above the reportable range, at its number") << ">12.0" << true << 12.0;
+        QTest::newRow("below it, at its number") << " < 0.5" << true << 0.5;
+        QTest::newRow("withheld on the biochemistry history") << "NV" << false << 0.0;
+        QTest::newRow("withheld on the haematology history") << "Not" << false << 0.0;
+        QTest::newRow("implausible, hidden") << "*****" << false << 0.0;
+        QTest::newRow("a word") << "Positive" << false << 0.0;
+        QTest::newRow("a number followed by words") << "12 H" << false << 0.0;
+        QTest::newRow("a lone qualifier") << ">" << false << 0.0;
+        QTest::newRow("an empty cell") << "" << false << 0.0;
+    }
+    void numberOfAShownResult()
+    {
+        QFETCH(QString, shown);
+        QFETCH(bool, isPoint);
+        QFETCH(double, number);
+        const std::optional<double> n = chartNumber(shown);
+        QCOMPARE(n.has_value(), isPoint);
+        if (isPoint)
+            QCOMPARE(*n, number);
+    }
+
+    // Columns on 11/01 (the To date), 09/01 and 06/01; the chart's points as
+    // their tips, newest first.
+    void chartPointsOfCells_data()
+    {
+        QTest::addColumn<QString>("newest");
+        QTest::addColumn<QStringList>("tips");
+        const QStringList older{QStringLiteral("09/Jan/2025 8"), QStringLiteral("06/Jan/2025 6")};
+        QTest::newRow("a number at the To date") << "10" << QStringList{QStringLiteral("11/Jan/2025 10")} + older;
+        QTest::newRow("a withheld result is no point, not 0") << "NV" << older;
+        QTest::newRow("the haematology history's withheld result is no point") << "Not" << older;
+        QTest::newRow("a word is no point") << "Negative" << older;
+        QTest::newRow("a qualified value at its number, tipped with its qualifier")
+            << ">12.0" << QStringList{QStringLiteral("11/Jan/2025 >12")} + older;
+        QTest::newRow("without a value at the To date the newest value stays at its own date") << "" << older;
+        QTest::newRow("nought is a point") << "0" << QStringList{QStringLiteral("11/Jan/2025 0")} + older;
+    }
+    void chartPointsOfCells()
+    {
+        QFETCH(QString, newest);
+        QFETCH(QStringList, tips);
+        const QDate to(2025, 1, 11), from(2025, 1, 1);
+        const QList<ChartColumn> cols{column(to, newest), column(QDate(2025, 1, 9), QStringLiteral("8")),
+                                      column(QDate(2025, 1, 6), QStringLiteral("6"))};
+        const ChartTable t = buildChart(cols, from, to, 10060, 2200);
+        QVERIFY(t.drawn());
+        QStringList drawn;
+        for (int i = t.days; i >= 0; --i)
+            if (!t.points[i].date.isEmpty())
+                drawn << chartTip(t, i);
+        QCOMPARE(drawn, tips);
+        // The newest point is where its own date lies: 09/01 is index 8.
+        if (!chartNumber(newest))
+            QCOMPARE(t.points[8].x, 580 + 8 * 900);
+        // The scale is set by the values drawn: 12 for ">12.0", else 8.
+        QCOMPARE(t.top, (chartNumber(newest) ? std::max(8.0, *chartNumber(newest)) : 8.0) * 1.1);
+    }
+
     void chartDrawsNothing_data()
     {
         QTest::addColumn<QDate>("from");
@@ -219,7 +291,8 @@ private slots:
         QTest::addColumn<int>("minDays");
         QTest::newRow("From equal to To") << QDate(2025, 1, 1) << QDate(2025, 1, 1) << "5" << 0;
         QTest::newRow("reversed") << QDate(2025, 1, 3) << QDate(2025, 1, 1) << "5" << 0;
-        QTest::newRow("all zero") << QDate(2025, 1, 1) << QDate(2025, 1, 3) << "NV" << 0;
+        QTest::newRow("no cell holds a number") << QDate(2025, 1, 1) << QDate(2025, 1, 3) << "NV" << 0;
+        QTest::newRow("every value nought") << QDate(2025, 1, 1) << QDate(2025, 1, 3) << "0" << 0;
         QTest::newRow("span at the smallest refused") << QDate(2025, 1, 1) << QDate(2025, 1, 3) << "5" << 2;
     }
     void chartDrawsNothing()
@@ -228,7 +301,7 @@ private slots:
         QFETCH(QDate, to);
         QFETCH(QString, cell);
         QFETCH(int, minDays);
-        const QList<ChartColumn> cols{{QDate(2025, 1, 3), cell}, {QDate(2025, 1, 1), cell}};
+        const QList<ChartColumn> cols{column(QDate(2025, 1, 3), cell), column(QDate(2025, 1, 1), cell)};
         QVERIFY(!buildChart(cols, from, to, 10060, 2200, minDays).drawn());
     }
 

@@ -162,13 +162,16 @@ private slots:
         QCOMPARE(ViewerHaemFlag(QStringLiteral("7.5"), QStringLiteral("WBC"), "M", "01/01/1980", 0, QDate()), QString());
         QCOMPARE(ViewerHaemFlag(QStringLiteral(" "), QStringLiteral("WBC"), "M", "01/01/1980", 0, QDate()), QString());
         QCOMPARE(ViewerHaemFlag(QStringLiteral("50"), QStringLiteral("Hgb"), "M", "01/01/1980", 0, QDate()), QString());
+        // A value without a number is no 0 below the range: no flag.
+        QCOMPARE(ViewerHaemFlag(QStringLiteral("Clumped"), QStringLiteral("plt"), "F", "01/01/1980", 0, QDate()), QString());
+        QCOMPARE(ViewerHaemFlag(QStringLiteral(">"), QStringLiteral("plt"), "F", "01/01/1980", 0, QDate()), QString());
     }
 
     void haemPanel()
     {
         haemDefinition(QStringLiteral("plt"), 150, 400, 5, 1000);
-        haemRow(1, {{"Plt", ">500"}, {"WBC", "7.5"}, {"RDWCV", "0"}, {"MonoSpot", "P"}, {"Valid", 1},
-                    {"NeutA", "4.1"}, {"NeutP", "60"}, {"Li", "2.1"}, {"gRBC", "abc"}});
+        haemRow(1, {{"Plt", ">500"}, {"WBC", "7.5"}, {"RDWCV", "0"}, {"RDWSD", "----"}, {"MonoSpot", "P"},
+                    {"Valid", 1}, {"NeutA", "4.1"}, {"NeutP", "60"}, {"Li", "2.1"}, {"gRBC", "abc"}});
         HaemPanel p = LoadViewerHaem(0, 1, false, "F", "01/01/1980", QDate(2024, 3, 1));
         QVERIFY(p.found);
         QVERIFY(p.valid);
@@ -176,6 +179,8 @@ private slots:
         QCOMPARE(p.boxes[QStringLiteral("tPlt")].value, QStringLiteral(">500"));
         QCOMPARE(p.boxes[QStringLiteral("tPlt")].flag, QStringLiteral("H"));
         QVERIFY(!p.boxes.contains(QStringLiteral("tRDWCV")));
+        // Only a stored nought is left blank: a word is shown as stored.
+        QCOMPARE(p.boxes[QStringLiteral("tRDWSD")].value, QStringLiteral("----"));
         QCOMPARE(p.boxes[QStringLiteral("tNeutA")].value, QStringLiteral("4.1"));
         QCOMPARE(p.texts[QStringLiteral("lmonospot")], QStringLiteral("Positive"));
         QVERIFY(!p.texts.contains(QStringLiteral("tLI"))); // not an ADVIA
@@ -194,6 +199,7 @@ private slots:
         QVERIFY(p.manual);
         QCOMPARE(p.manualRows.size(), 15);
         QCOMPARE(p.manualRows[0], (QStringList{"Lymphocytes", "40", "3.2"}));
+        QCOMPARE(p.manualRows[1], (QStringList{"Neutrophils", "", "2.5"})); // 0 is blank
         QCOMPARE(p.boxes[QStringLiteral("tLymA")].value, QStringLiteral("3.2"));
         QCOMPARE(p.boxes[QStringLiteral("tLymP")].value, QStringLiteral("40"));
         QCOMPARE(p.boxes[QStringLiteral("tNeutP")].value, QString()); // 0 is blank

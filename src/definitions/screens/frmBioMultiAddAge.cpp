@@ -151,6 +151,7 @@ void frmBioMultiAddAge::fill()
         if (!checks(true) || !keyOf(&key))
             return;
         m_bands = ListBands(key);
+        m_repeated = BandsRepeat(key);
         showBands();
     });
     // The bands are read afresh and none is picked: a bound chosen for the
@@ -179,6 +180,11 @@ void frmBioMultiAddAge::grdAges_Click()
         // The last band's upper age is the top age and is not moved here.
         if (r < 1 || r >= m_bands.size())
             return;
+        // Bands of two analysers read as one run: no bound of theirs is moved here.
+        if (m_repeated) {
+            iMsg(BandsRepeatedMessage);
+            return;
+        }
         if (r - 1 != m_highlighted && !leaveGuard().mayLeave()) {
             showBands();
             return;
@@ -226,6 +232,9 @@ void frmBioMultiAddAge::cmdSave_Click()
         } catch (const BandsBroken&) {
             iMsg(BandsBrokenMessage);
             fill();
+        } catch (const BandsRepeated&) {
+            iMsg(BandsRepeatedMessage);
+            fill();
         }
         m_combosTouched = false;
         showBands();
@@ -241,9 +250,17 @@ void frmBioMultiAddAge::cmdAdd_Click()
         if (!checks(true) || !keyOf(&key))
             return;
         // A band that cannot be added is told; the bands on show stay as stored.
-        if (!writeOrTell(frmbiomultiaddage::kModule, QStringLiteral("cmdAdd_Click"), cmdAdd->text(),
-                         [&] { AddBand(key); }))
+        bool repeated = false;
+        if (!writeOrTell(frmbiomultiaddage::kModule, QStringLiteral("cmdAdd_Click"), cmdAdd->text(), [&] {
+                try {
+                    AddBand(key);
+                } catch (const BandsRepeated&) {
+                    repeated = true;
+                }
+            }))
             return;
+        if (repeated)
+            iMsg(BandsRepeatedMessage);
         fill();
     });
 }
@@ -257,6 +274,10 @@ void frmBioMultiAddAge::cmdRemove_Click()
         // A new upper age chosen for a band is asked about before any band goes.
         if (!leaveGuard().mayLeave())
             return;
+        if (m_repeated) {
+            iMsg(BandsRepeatedMessage);
+            return;
+        }
         const int index =
             m_highlighted >= 0 && m_highlighted < m_bands.size() - 1 ? m_highlighted : int(m_bands.size()) - 1;
         if (index == 0)
@@ -267,6 +288,8 @@ void frmBioMultiAddAge::cmdRemove_Click()
             iMsg(BandsChangedMessage);
         } catch (const BandsBroken&) {
             iMsg(BandsBrokenMessage);
+        } catch (const BandsRepeated&) {
+            iMsg(BandsRepeatedMessage);
         }
         fill();
     });

@@ -64,6 +64,7 @@ private:
     int m_highlighted = -1;
     bool m_activated = false;
     bool m_combosTouched = false; // an entry was chosen since the band's preset
+    bool m_repeated = false;      // the bands listed are more than one analyser's, or one is stored twice
 };
 
 } // namespace qv

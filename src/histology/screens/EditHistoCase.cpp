@@ -24,6 +24,7 @@
 #include "frame/core/BoxRules.h"
 #include "frame/core/TextWidths.h"
 #include "histology/screens/frmEditHisto.h"
+#include "histology/screens/RecentList.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -83,6 +84,7 @@ void frmEditHisto::wire()
         o->installEventFilter(this);
     for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 13})
         c[size_t(i)]->installEventFilter(this);
+    ChooseByClickOnly(cMRU);
 
     connect(UpDown1_up, &QToolButton::clicked, this, [this] { UpDown1_Click(true); });
     connect(UpDown1_down, &QToolButton::clicked, this, [this] { UpDown1_Click(false); });
@@ -337,8 +339,6 @@ bool frmEditHisto::eventFilter(QObject* watched, QEvent* e)
                 enableHistoSaves(true);
                 enableCytoSaves(true);
             }
-        } else if (watched == cMRU) {
-            return true;
         }
     }
     return Screen::eventFilter(watched, e);

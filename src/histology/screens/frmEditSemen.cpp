@@ -1,5 +1,6 @@
 #include "histology/screens/frmEditSemen.h"
 #include "histology/screens/frmSemenHistory.h"
+#include "histology/screens/RecentList.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
@@ -32,6 +33,7 @@
 #include "results/EntrySideButtons.h"
 #include "results/SampleNumber.h"
 #include <QComboBox>
+#include <algorithm>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -348,8 +350,9 @@ void frmEditSemen::wire()
     for (QObject* o : std::initializer_list<QObject*>{txtSampleID, txtChart, txtAandE, txtName, txtDoB, txtSex, cmbWard,
                                                        cmbGP, cmbClinician, cmbClinDetails, taddress[0], taddress[1],
                                                        txtDemographicComment, txtSemenComment, cmbConsistency,
-                                                       lblChartNumber, lblSemenMorph, txtMorphology, cMRU})
+                                                       lblChartNumber, lblSemenMorph, txtMorphology})
         o->installEventFilter(this);
+    ChooseByClickOnly(cMRU);
     for (QLineEdit* m : txtMotility)
         m->installEventFilter(this);
 
@@ -488,6 +491,13 @@ void frmEditSemen::wire()
             resetInactivity();
             mark();
         });
+    // The date order is checked whenever a date or time changes, however it
+    // changed (calendar, typing, arrows, Today, a load): a time still being
+    // typed is no time yet and the dates alone are compared meanwhile.
+    for (QDateEdit* d : {dtRunDate, dtSampleDate, dtRecDate})
+        connect(d, &QDateEdit::dateChanged, this, [this] { SetDatesColour(this); });
+    for (QLineEdit* t : {tSampleTime, tRecTime})
+        connect(t, &QLineEdit::textChanged, this, [this] { SetDatesColour(this); });
     for (int i = 0; i < 2; ++i) {
         connect(iRunDate[size_t(i)], &QToolButton::clicked, this, [this, i] { DateArrow_Click(dtRunDate, i); });
         connect(iSampleDate[size_t(i)], &QToolButton::clicked, this, [this, i] { DateArrow_Click(dtSampleDate, i); });
@@ -589,8 +599,6 @@ bool frmEditSemen::eventFilter(QObject* watched, QEvent* e)
                 enableSaves(true);
         } else if (watched == txtMorphology || txtMotility.end() != std::find(txtMotility.begin(), txtMotility.end(), watched)) {
             enableSaves(true);
-        } else if (watched == cMRU) {
-            return true;
         } else if (!k->text().isEmpty() &&
                    (watched == txtChart || watched == txtName || watched == txtDoB || watched == taddress[0] ||
                     watched == taddress[1] || watched == cmbWard || watched == cmbClinician || watched == cmbGP)) {
@@ -1324,7 +1332,13 @@ void frmEditSemen::udMotility_Click(int index, bool up)
     if (validated())
         return;
     box->setFocus();
-    const int value = qBound(0, box->text().trimmed().toInt() + (up ? 5 : -5), 100);
+    // An empty box starts from nought; a stored percentage moves by five from
+    // its own value ("40.5" to "45.5"); a text that is no number ("Nil") is
+    // left as it is, never taken for 0.
+    const QString typed = box->text().trimmed();
+    if (!typed.isEmpty() && !IsNumeric(typed))
+        return;
+    const double value = std::clamp((typed.isEmpty() ? 0.0 : CDbl(typed)) + (up ? 5 : -5), 0.0, 100.0);
     box->setText(QString::number(value));
     enableSaves(true);
 }

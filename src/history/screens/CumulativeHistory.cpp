@@ -109,13 +109,15 @@ void CumulativeChartBox::paintEvent(QPaintEvent*)
         p.drawEllipse(c, 30.0 / kTwips, 30.0 / kTwips);
         p.drawRect(QRectF(c.x() - 1.0, c.y() - 1.0, 2.0, 2.0));
     };
-    QPointF current = at(pts[m_table.days].x, pts[m_table.days].y);
-    mark(current);
-    for (int i = m_table.days - 1; i >= 0; --i) {
-        if (pts[i].value == 0 || pts[i].date.isEmpty())
+    // The points from the newest to the oldest, each joined to the one
+    // before; a day without a point is passed over (a value of 0 is a point).
+    std::optional<QPointF> current;
+    for (int i = m_table.days; i >= 0; --i) {
+        if (pts[i].date.isEmpty())
             continue;
         const QPointF next = at(pts[i].x, pts[i].y);
-        p.drawLine(current, next);
+        if (current)
+            p.drawLine(*current, next);
         mark(next);
         current = next;
     }
@@ -484,6 +486,7 @@ void CumulativeHistory::paintTestRows(int firstRow, const std::function<QStringL
 {
     const int first = firstSampleColumn();
     const int columns = int(m_grid.samples.size());
+    testRowsFrom(firstRow);
     for (int r = 0; r < m_grid.rows.size(); ++r) {
         const CumulativeRow& row = m_grid.rows[r];
         const int gr = firstRow + r;
@@ -604,9 +607,17 @@ void CumulativeHistory::DrawChart()
         if (!from.isValid() || !to.isValid())
             return;
         const int row = g->row();
+        // The numbers come from the results as filled, never from the shown
+        // text: a withheld result or a word is no point.
+        const int testRow = row - m_testRowFrom;
+        if (testRow < 0 || testRow >= m_grid.rows.size())
+            return;
+        const CumulativeRow& tested = m_grid.rows[testRow];
         QList<ChartColumn> columns;
-        for (int c = 0; c < m_grid.samples.size(); ++c)
-            columns << ChartColumn{m_grid.samples[c].sampleDate.date(), g->textMatrix(row, firstSampleColumn() + c)};
+        for (int c = 0; c < m_grid.samples.size(); ++c) {
+            const CumulativeCell cell = tested.cells.value(c);
+            columns << ChartColumn{m_grid.samples[c].sampleDate.date(), cell.number, cell.text};
+        }
         const ChartTable t =
             buildChart(columns, from.date(), to.date(), pb->widthTwips(), pb->heightTwips(), chartMinDays());
         if (!t.drawn())

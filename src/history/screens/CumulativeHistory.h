@@ -183,6 +183,9 @@ protected:
                        bool tips = false);
 
     history::CumulativeGrid& mutableGrid() { return m_grid; }
+    // The grid row of grid().rows[0]: a member laying its test rows itself says
+    // where, so that the chart finds the results of the row clicked.
+    void testRowsFrom(int gridRow) { m_testRowFrom = gridRow; }
     // The count of previous samples shown (lblPrevious shows it).
     int previousShown() const { return m_previousShown; }
     // A fresh grid on the samples; false, leaving the grid as it is, when there are none.
@@ -198,6 +201,7 @@ private:
     void FillgDemRows();
 
     history::CumulativeGrid m_grid;
+    int m_testRowFrom = 4;
     // The patient as the opener handed it (ignoreChart is the box's).
     history::CumulativeKey m_patient;
     int m_previousShown = 0;

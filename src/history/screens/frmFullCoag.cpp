@@ -110,6 +110,7 @@ void frmFullCoag::paintGrid()
         g->setTextMatrix(1, col, s.sampleText());
         g->setTextMatrix(2, col, s.runText());
     }
+    testRowsFrom(frmfullcoag::kFirstTestRow);
     g->setRows(frmfullcoag::kFirstTestRow + int(gr.rows.size()));
     for (int r = 0; r < gr.rows.size(); ++r) {
         const CumulativeRow& row = gr.rows[r];

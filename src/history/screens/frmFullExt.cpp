@@ -78,6 +78,7 @@ void frmFullExt::paintGrid()
         g->setTextMatrix(2, col, s.runDateTime.isValid() ? Format(s.runDateTime.date(), QStringLiteral("dd/mm/yy"))
                                                          : QString());
     }
+    testRowsFrom(frmfullext::kFirstTestRow);
     g->setRows(frmfullext::kFirstTestRow + int(gr.rows.size()));
     for (int r = 0; r < gr.rows.size(); ++r) {
         const CumulativeRow& row = gr.rows[r];

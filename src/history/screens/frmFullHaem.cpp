@@ -85,6 +85,10 @@ bool frmFullHaem::fillSamples(const QString& countText)
 
 void frmFullHaem::fillRows(const std::function<void(int, int)>& progress)
 {
+    // An opener that left the site empty has the working site read: the
+    // label says so.
+    if (Tn->text().trimmed().isEmpty())
+        Tn->setText(QString::number(patient().site));
     fillHaemResults(mutableGrid(), patient(), seesUnvalidatedHaem(UserMemberOf, CUMSHOW()), progress);
 }
 
@@ -109,6 +113,7 @@ void frmFullHaem::paintGrid()
         g->setTextMatrix(1, col, s.sampleText());
         g->setTextMatrix(2, col, s.runText());
     }
+    testRowsFrom(kFirstParamRow);
     g->setRows(kFirstParamRow + int(params.size()));
     for (int r = 0; r < params.size(); ++r) {
         const int gr_ = kFirstParamRow + r;

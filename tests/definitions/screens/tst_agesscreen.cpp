@@ -279,6 +279,90 @@ private slots:
         QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM BioTestDefinitions").toInt(), 2);
     }
 
+    // An immunology test kept for analysers "1" and "2" (and a band stored
+    // twice for one analyser) is one run to this editor: no bound is moved, no
+    // band added or removed, and the refusal is told; one analyser's bands are
+    // still changed.
+    void bandsThatRepeatAreNeverChanged_data()
+    {
+        QTest::addColumn<QStringList>("rows"); // analyser:from-to
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("refused");
+        const QStringList twoAnalysers{"1:0-365", "1:366-43830", "2:0-365", "2:366-43830"};
+        QTest::newRow("two analysers' bands, a bound chosen") << twoAnalysers << "move" << true;
+        QTest::newRow("two analysers' bands, a band added") << twoAnalysers << "add" << true;
+        QTest::newRow("two analysers' bands, a band removed") << twoAnalysers << "remove" << true;
+        QTest::newRow("two analysers of other bands, a bound chosen")
+            << QStringList{"1:0-365", "1:366-43830", "2:0-100", "2:101-43830"} << "move" << true;
+        QTest::newRow("one band stored twice, a bound chosen")
+            << QStringList{"1:0-365", "1:0-365", "1:366-43830"} << "move" << true;
+        QTest::newRow("one analyser's bands, a bound moved") << QStringList{"1:0-365", "1:366-43830"} << "move"
+                                                             << false;
+    }
+    void bandsThatRepeatAreNeverChanged()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QString, action);
+        QFETCH(bool, refused);
+        for (const QString& r : rows) {
+            const QStringList bounds = r.section(':', 1).split('-');
+            db::insert(qvtest::conn(), "ImmTestDefinitions",
+                       {{"LongName", "IgG"}, {"SampleType", "S"}, {"Category", "Default"}, {"Hospital", "Velmoor"},
+                        {"Analyser", r.section(':', 0, 0)}, {"AgeFromDays", bounds[0].toInt()},
+                        {"AgeToDays", bounds[1].toInt()}, {"InUse", 1}});
+        }
+        const auto stored = [] {
+            QStringList out;
+            for (const db::Row& r :
+                 db::rows(0, "SELECT Analyser, AgeFromDays, AgeToDays FROM ImmTestDefinitions "
+                             "ORDER BY Analyser, AgeFromDays, AgeToDays"))
+                out << QString("%1:%2-%3").arg(r["Analyser"].toString()).arg(r["AgeFromDays"].toInt()).arg(
+                           r["AgeToDays"].toInt());
+            return out;
+        };
+        const QStringList before = stored();
+        frmBioMultiAddAge f;
+        f.Analyte = "IgG";
+        f.SampleType = "S";
+        f.Hospital = "Velmoor";
+        f.Category = "Default";
+        f.Discipline = "Immunology";
+        f.show();
+        f.activate();
+        BoxHook::reset();
+        if (action == "move") {
+            f.grdAges->clickCell(1, 0);
+            if (!f.cY->isHidden()) {
+                choose(f.cY, 2);
+                f.cmdSave->click();
+            }
+        } else if (action == "add") {
+            f.cmdAdd->click();
+        } else {
+            f.cmdRemove->click();
+        }
+        if (refused) {
+            QCOMPARE(BoxHook::texts(), QStringList{BandsRepeatedMessage});
+            QCOMPARE(stored(), before);
+        } else {
+            QVERIFY(BoxHook::texts().isEmpty());
+            QCOMPARE(stored(), (QStringList{"1:0-730", "1:731-43830"}));
+        }
+        // The store refuses such a set whatever screen calls it.
+        BandSetKey key;
+        key.department = BandDepartment::Immunology;
+        key.analyte = "IgG";
+        key.sampleType = "S";
+        key.category = "Default";
+        key.hospital = QStringLiteral("Velmoor");
+        key.byAnalyser = false;
+        if (refused) {
+            QVERIFY_THROWS_EXCEPTION(BandsRepeated, SaveUpperBound(key, ListBands(key), 0, 1000));
+            QCOMPARE(stored(), before);
+        }
+        QVERIFY(f.unload());
+    }
+
     void savesIn365DayYearsOnTheSelectionsRows()
     {
         bioBand(0, 365, "Velmoor");

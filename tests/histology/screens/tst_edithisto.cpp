@@ -2,11 +2,13 @@
 // tabs, the demographics and their checks, validation, the recent cases, the
 // saves and the idle close.
 #include "CaseScreenFixture.h"
+#include "RecentListRoads.h"
 #include "results/EntryFixture.h"
 #include "frame/core/Format.h"
 #include "db/StatementCount.h"
 #include "db/TextAsTyped.h"
 #include "frame/core/BoxRules.h"
+#include "frame/widgets/BoxHook.h"
 #include "frame/widgets/LeaveGuard.h"
 #include "frame/widgets/basBoxes.h"
 #include "histology/CaseNumbers.h"
@@ -400,6 +402,35 @@ private slots:
         f->cmdDemoVal->click();
         QCOMPARE(stored("Valid").toInt(), 1);
         QCOMPARE(stored("Addr0").toString(), QStringLiteral("2 Side Road"));
+    }
+
+    // Keys typed into the recent-case list choose nothing: the case on show
+    // stays and nothing is asked.
+    void theRecentListTakesNoKeys_data()
+    {
+        QTest::addColumn<QString>("road");
+        for (const QString& r : recentroads::roads())
+            QTest::newRow(qPrintable(r)) << r;
+    }
+    void theRecentListTakesNoKeys()
+    {
+        QFETCH(QString, road);
+        for (int n : {12, 13, 14})
+            tst_edithisto::storeDraftCase(n, false);
+        // 14 saved last: the list reads 14, then 13.
+        db::exec(0, "INSERT INTO HMRU (SampleID, DateTime, UserCode) VALUES ('2026H13', ?, 'TE')",
+                 {qv::Clock::now().addSecs(-60)});
+        db::exec(0, "INSERT INTO HMRU (SampleID, DateTime, UserCode) VALUES ('2026H14', ?, 'TE')", {qv::Clock::now()});
+        auto f = tst_edithisto::openScreen();
+        loadCase(*f, "2026", "12");
+        f->FillMRU();
+        QCOMPARE(f->cMRU->count(), 2);
+        recentroads::press(f->cMRU, road);
+        QCOMPARE(f->txtSampleID->text(), QStringLiteral("12"));
+        QVERIFY(qv::BoxHook::texts().isEmpty());
+        // A click on an entry still chooses.
+        f->cMRU_Click(1);
+        QCOMPARE(f->txtSampleID->text(), QStringLiteral("13"));
     }
 
     void recentCaseOfTheOtherDepartment()

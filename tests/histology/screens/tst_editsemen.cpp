@@ -1,6 +1,7 @@
 // The semen analysis screen: the number box, the actions with their checks
 // and writes, un-validation, print requests, navigation and the patient feed.
 #include "results/EntryFixture.h"
+#include "RecentListRoads.h"
 #include "frame/core/Clock.h"
 #include "frame/core/IniFile.h"
 #include "frame/core/Installation.h"
@@ -78,6 +79,66 @@ private slots:
     {
         reset();
         qv::SEMENOFFSET.setAll(double(tst_editsemen::Offset));
+    }
+
+    // Keys typed into the recent-sample list choose nothing: the sample on
+    // show stays and nothing is asked.
+    void theRecentListTakesNoKeys_data()
+    {
+        QTest::addColumn<QString>("road");
+        for (const QString& r : recentroads::roads())
+            QTest::newRow(qPrintable(r)) << r;
+    }
+    void theRecentListTakesNoKeys()
+    {
+        QFETCH(QString, road);
+        auto f = openSemen("41");
+        f->cMRU->addItems({QStringLiteral("44"), QStringLiteral("45")});
+        f->cMRU->setCurrentIndex(-1);
+        recentroads::press(f->cMRU, road);
+        QCOMPARE(f->txtSampleID->text(), QStringLiteral("41"));
+        QVERIFY(qv::BoxHook::texts().isEmpty());
+    }
+
+    // The date order is checked whenever a date or a time changes, however
+    // it was changed; nothing else is needed to show or clear the error.
+    void theDateOrderIsCheckedWhenADateOrTimeChanges_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("error");
+        QTest::newRow("a sample date picked after the received date") << "sample date" << true;
+        QTest::newRow("a run date picked before the received date") << "run date" << true;
+        QTest::newRow("a sample time typed after the received time") << "sample time" << true;
+        QTest::newRow("a received date picked after the sample, in order") << "received date" << false;
+    }
+    void theDateOrderIsCheckedWhenADateOrTimeChanges()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, error);
+        auto f = openSemen("41");
+        const QDate today = qv::Clock::now().date();
+        QVERIFY(f->lblDateError->isHidden());
+        if (change == "sample date") {
+            f->dtSampleDate->setDate(today.addDays(1));
+        } else if (change == "run date") {
+            f->dtRunDate->setDate(today.addDays(-1));
+        } else if (change == "sample time") {
+            f->tRecTime->setFocus();
+            QTest::keyClicks(f->tRecTime, "0900");
+            f->tSampleTime->setFocus();
+            QTest::keyClicks(f->tSampleTime, "1000");
+        } else {
+            f->dtSampleDate->setDate(today.addDays(-2));
+            f->dtRecDate->setDate(today.addDays(-1));
+        }
+        QCOMPARE(!f->lblDateError->isHidden(), error);
+        if (error) {
+            // Put back in order, the error goes.
+            f->dtSampleDate->setDate(today.addDays(-3));
+            f->dtRecDate->setDate(today.addDays(-2));
+            f->dtRunDate->setDate(today);
+            QVERIFY(f->lblDateError->isHidden());
+        }
     }
 
     void numberBox_data()
@@ -642,6 +703,31 @@ private slots:
         QCOMPARE(f->cmbConsistency->currentText(), QStringLiteral("Watery"));
         f->cmbConsistency_Key("x");
         QCOMPARE(f->cmbConsistency->currentText(), QString());
+    }
+
+    // The motility arrows move a percentage by five within 0 to 100; a text
+    // that is no number is never taken for 0.
+    void motilityArrows_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("empty, up from nought") << "" << true << "5";
+        QTest::newRow("a whole percentage up") << "40" << true << "45";
+        QTest::newRow("a stored decimal moves from its own value") << "40.5" << true << "45.5";
+        QTest::newRow("down stops at nought") << "3" << false << "0";
+        QTest::newRow("up stops at a hundred") << "98" << true << "100";
+        QTest::newRow("a word stays as stored") << "Nil" << true << "Nil";
+    }
+    void motilityArrows()
+    {
+        QFETCH(QString, shown);
+        QFETCH(bool, up);
+        QFETCH(QString, after);
+        auto f = openSemen("55");
+        f->txtMotility[2]->setText(shown);
+        f->udMotility_Click(2, up);
+        QTEST(f->txtMotility[2]->text(), "after");
     }
 
     // A letter typed in the sex box turns it like a click; Escape is not

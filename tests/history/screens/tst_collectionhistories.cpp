@@ -125,6 +125,30 @@ private slots:
         QCOMPARE(f.g->textMatrix(4, 2), QStringLiteral("2 - 8"));
     }
 
+    // A result is coloured below its range only by a number: a word, or a
+    // "<" with no number after it, is no 0 below the low.
+    void endocrinologyColoursOnlyNumbers_data()
+    {
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<bool>("low");
+        QTest::newRow("a number below the low") << "1" << true;
+        QTest::newRow("less than a number below the low") << "<1" << true;
+        QTest::newRow("a word") << "Haemolysed" << false;
+        QTest::newRow("a lone less than") << "<" << false;
+    }
+    void endocrinologyColoursOnlyNumbers()
+    {
+        QFETCH(QString, result);
+        QFETCH(bool, low);
+        addEndDefinition(QStringLiteral("TSH"), QStringLiteral("TSH"), QStringLiteral("Thyroid Stimulating Hormone"));
+        addEndSample(1, kToday);
+        addEnd(1, QStringLiteral("TSH"), result);
+        auto& f = open<frmFullEnd>();
+        QVERIFY(!f.g->textMatrix(4, 3).isEmpty());
+        const qv::history::HighLowColours c = qv::history::HighLowColours::ofUser();
+        QCOMPARE(f.g->cellBackColor(4, 3), low ? c.lowBack : QColor(255, 255, 255));
+    }
+
     void decimalsVirologyAndMissingDefinitions()
     {
         addEndDefinition(QStringLiteral("FT4"), QStringLiteral("FT4"), QStringLiteral("Free T4"), 2);

@@ -4,6 +4,7 @@
 #include "CumulativeFixture.h"
 #include "support/PdfText.h"
 #include "frame/core/Colours.h"
+#include "frame/core/Format.h"
 #include "frame/core/Globals.h"
 #include "frame/core/basOptions.h"
 #include "frame/widgets/FlexGrid.h"
@@ -69,9 +70,10 @@ private slots:
         plateletRange(150, 400);
         haemSample(1, 2, "200");
         haemSample(2, 1, ">1000");
+        haemSample(3, 3, "Clumped");
         auto& f = open();
         QCOMPARE(f.windowTitle(), QStringLiteral("Quorvane - Full Haematology History"));
-        QCOMPARE(f.lblNoRes->text(), QStringLiteral("2"));
+        QCOMPARE(f.lblNoRes->text(), QStringLiteral("3"));
         QCOMPARE(f.g->textMatrix(0, 0), QStringLiteral("SAMPLE ID"));
         QCOMPARE(f.g->textMatrix(0, 1), QStringLiteral("2"));
         QCOMPARE(f.g->textMatrix(0, 2), QStringLiteral("1"));
@@ -83,6 +85,9 @@ private slots:
         // ">1000" is flagged on 1000: above the range, in the user's high colours.
         QCOMPARE(f.g->cellBackColor(plt, 1), qv::StoredColour::fromText(qv::HIGHBACK()).toQColor());
         QCOMPARE(f.g->cellBackColor(plt, 2), QColor(Qt::white));
+        // A count without a number is no 0 below the range.
+        QCOMPARE(f.g->textMatrix(plt, 3), QStringLiteral("Clumped"));
+        QCOMPARE(f.g->cellBackColor(plt, 3), QColor(Qt::white));
         QCOMPARE(f.g->textMatrix(rowOf(f, QStringLiteral("Monospot")), 1), QStringLiteral("Positive"));
     }
 
@@ -178,6 +183,67 @@ private slots:
         f.g->setRow(rowOf(f, QStringLiteral("Monospot")));
         f.cmdGo->click();
         QVERIFY(!f.chartTable().drawn());
+    }
+
+    // The WBC chart of three samples (today, 3 and 6 days ago), the newest as
+    // the row gives it: its point (the tip), or none; the older two are
+    // always drawn at their own dates.
+    void chartDrawsOnlyNumbersAtTheirOwnDates_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("newestWbc");
+        QTest::addColumn<int>("newestValid");
+        QTest::addColumn<QString>("newestTip"); // "" : no point on the newest date
+        QTest::newRow("a validated count") << "Users" << "9.5" << 1 << "9.5";
+        QTest::newRow("a count above the analyser's range at its number") << "Users" << ">12.0" << 1 << ">12";
+        QTest::newRow("a withheld unvalidated count is no point") << "LookUp" << "9.5" << 0 << "";
+        QTest::newRow("a sample without a count leaves the newest value at its own date")
+            << "Users" << "" << 1 << "";
+    }
+    void chartDrawsOnlyNumbersAtTheirOwnDates()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, newestWbc);
+        QFETCH(int, newestValid);
+        QFETCH(QString, newestTip);
+        historytest::logOn(group);
+        haemSample(1, 6, "200", 1, 0, QStringLiteral("WBC"), QStringLiteral("5.0"));
+        haemSample(2, 3, "200", 1, 0, QStringLiteral("WBC"), QStringLiteral("6.5"));
+        haemSample(3, 0, "200", newestValid, 0, QStringLiteral("WBC"), newestWbc);
+        auto& f = open();
+        f.cmbPlotFrom->setCurrentIndex(f.cmbPlotFrom->count() - 1);
+        f.cmbPlotTo->setCurrentIndex(0);
+        f.g->setRow(rowOf(f, QStringLiteral("WBC")));
+        f.cmdGo->click();
+        const qv::history::ChartTable& t = f.chartTable();
+        QVERIFY(t.drawn());
+        QCOMPARE(t.days, 6);
+        const auto day = [](int daysAgo) {
+            return qv::Format(QDate::currentDate().addDays(-daysAgo), QStringLiteral("dd/mmm/yyyy"));
+        };
+        QStringList tips;
+        for (int i = t.days; i >= 0; --i)
+            if (!t.points[i].date.isEmpty())
+                tips << qv::history::chartTip(t, i);
+        QStringList expected{day(3) + QStringLiteral(" 6.5"), day(6) + QStringLiteral(" 5")};
+        if (!newestTip.isEmpty())
+            expected.prepend(day(0) + QLatin1Char(' ') + newestTip);
+        QCOMPARE(tips, expected);
+        // No point lies on the chart's floor as a 0 would.
+        for (const qv::history::ChartPosition& p : t.points)
+            QVERIFY(p.date.isEmpty() || p.value > 0);
+    }
+
+    // An opener that leaves the site empty has the working site read, and the
+    // site label shows it as "0".
+    void anEmptySiteLabelShowsTheWorkingSite()
+    {
+        haemSample(1, 1, "200");
+        auto& f = open();
+        f.Tn->setText(QString());
+        f.cmdRefresh->click();
+        QCOMPARE(f.lblNoRes->text(), QStringLiteral("1"));
+        QCOMPARE(f.Tn->text(), QStringLiteral("0"));
     }
 
     // The printout carries the "NV" the screen shows over a sample whose
