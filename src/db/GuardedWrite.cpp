@@ -64,8 +64,10 @@ const ColumnChange* RowEdit::change(const QString& column) const
 ChangedElsewhere::ChangedElsewhere(QString table, Values key, QStringList columns, const QString& sql, int line,
                                    QStringList locksTaken)
     : ConcurrencyError(locksTaken.isEmpty()
-                           ? QStringLiteral("%1 was changed at another workstation after it was read (%2).")
-                                 .arg(table, columns.join(QStringLiteral(", ")))
+                           ? (columns.isEmpty()
+                                  ? QStringLiteral("%1 was changed at another workstation after it was read.").arg(table)
+                                  : QStringLiteral("%1 was changed at another workstation after it was read (%2).")
+                                        .arg(table, columns.join(QStringLiteral(", "))))
                            : QStringLiteral("%1 is locked (%2): nothing was written.")
                                  .arg(table, locksTaken.join(QStringLiteral(", "))),
                        sql, line),
@@ -220,18 +222,20 @@ void insertAbsent(Connection& c, const RowEdit& e, const Values& stamps, const V
 ChangedElsewhere refusal(Connection& c, const RowEdit& e, const QStringList& guarded, const QVariantList& loaded,
                          const QString& failedSql, const Loc& loc)
 {
-    QString sql = QStringLiteral("SELECT ");
+    QStringList asked;
     Params params;
     for (qsizetype i = 0; i < guarded.size(); ++i) {
-        if (i)
-            sql += QStringLiteral(", ");
-        sql += QStringLiteral("CASE WHEN ");
-        appendSameAsLoaded(c.dialect(), guarded[i], loaded[i], sql, params);
-        sql += QStringLiteral(" THEN 0 ELSE 1 END");
+        QString item = QStringLiteral("CASE WHEN ");
+        appendSameAsLoaded(c.dialect(), guarded[i], loaded[i], item, params);
+        asked.append(item + QStringLiteral(" THEN 0 ELSE 1 END"));
     }
     for (const auto& [column, value] : e.lock)
-        sql += QStringLiteral(", ") + ident(column);
-    sql += QStringLiteral(" FROM %1 WHERE ").arg(e.table);
+        asked.append(ident(column));
+    // A row loaded absent whose edit holds no column (a validation of what
+    // was shown) asks only whether the row is there.
+    if (asked.isEmpty())
+        asked.append(QStringLiteral("1"));
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(asked.join(QStringLiteral(", ")), e.table);
     appendKey(e.key, sql, params);
     const QList<Row> found = rows(c, sql, params, loc);
     if (found.isEmpty())
@@ -295,11 +299,35 @@ bool writeEdits(Connection& c, const QList<RowEdit>& edits, const Values& stamps
     const QString one = QStringLiteral("(%1)").arg(marks(cols.size()));
     for (qsizetype i = 0; i < added.size(); ++i)
         rowMarks.append(one);
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3 ON CONFLICT (%4) DO NOTHING")
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3 ON CONFLICT (%4) DO NOTHING RETURNING %4")
                             .arg(first.table, quoted.join(QStringLiteral(", ")), rowMarks.join(QStringLiteral(", ")),
                                  keyCols.join(QStringLiteral(", ")));
-    if (exec(c, sql, params, loc) < added.size())
+    const QList<Row> inserted = rows(c, sql, params, loc);
+    if (inserted.size() < added.size()) {
+        // The refusal names the row another workstation stored first, by its
+        // own key and what it holds, not the first row of the grid.
+        auto keyOf = [](const QVariantList& values) {
+            QStringList out;
+            for (const QVariant& v : values)
+                out.append(boundKey(v.toString()));
+            return out;
+        };
+        QList<QStringList> stored;
+        for (const Row& r : inserted) {
+            QVariantList values;
+            for (qsizetype i = 0; i < first.key.size(); ++i)
+                values.append(r[int(i)].value());
+            stored.append(keyOf(values));
+        }
+        for (const RowEdit* e : added) {
+            QVariantList values;
+            for (const auto& [name, value] : e->key)
+                values.append(value);
+            if (!stored.contains(keyOf(values)))
+                throw guardedwrite::storedMeanwhile(c, *e, sql, loc);
+        }
         throw ChangedElsewhere(first.table, first.key, first.columns(), sql, int(loc.line()));
+    }
     return true;
 }
 

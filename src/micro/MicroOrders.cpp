@@ -150,7 +150,17 @@ void SaveFaecalOrderScreen(qint64 stored, const FaecalOrder& order, const MicroO
     db::Transaction t;
     db::writeEdit(db::Cnxn(0), MicroOrdersFile::orderEdit(QStringLiteral("FaecalRequests"), stored, read.faecalStored,
                                                           FaecalOrderColumns(), read.faecal.data(), order.flags.data()));
-    SaveInitialMicroSiteDetails(QStringLiteral("Faeces"), stored, QString(), user);
+    // This screen has no box for the site details: those typed for a faeces
+    // site on the sample screen ("Rectal swab") stay; another site's details
+    // (a urine type) do not describe a faeces sample and are cleared.
+    if (GetMicroSite(stored).contains(QStringLiteral("FAECES")))
+        db::upsert(db::Cnxn(0), QStringLiteral("MicroSiteDetails"), {QStringLiteral("SampleID")},
+                   {{QStringLiteral("SampleID"), stored},
+                    {QStringLiteral("Site"), QStringLiteral("Faeces")},
+                    {QStringLiteral("UserName"), user}},
+                   {QStringLiteral("Site"), QStringLiteral("UserName")});
+    else
+        SaveInitialMicroSiteDetails(QStringLiteral("Faeces"), stored, QString(), user);
     t.commit();
 }
 

@@ -63,7 +63,8 @@ QString OrderChangedElsewhereText(const db::ChangedElsewhere& e, const QString& 
 // The faecal order screen's save (stored number), in one transaction: the
 // flags the user changed since `read`, over their values read (a row read
 // absent is inserted with every flag while still absent), and the site
-// "Faeces" with empty site details and the user. Raises db::ChangedElsewhere,
+// "Faeces" with the user: a faeces site keeps its site details (the screen
+// has no box for them), any other site's details are emptied. Raises db::ChangedElsewhere,
 // storing nothing, when a flag changed here was changed at another
 // workstation meanwhile, or the order was stored there first.
 void SaveFaecalOrderScreen(qint64 stored, const FaecalOrder& order, const MicroOrdersRead& read, const QString& user);

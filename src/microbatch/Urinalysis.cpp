@@ -49,9 +49,6 @@ qint64 wholeYears(const QDate& dob, const QDate& at)
     return years;
 }
 
-// Values of an IN (...) list a statement takes at most.
-constexpr int ChunkSize = 500;
-
 // The sample followed by the runs (counters) the rows shown belong to, each
 // once, as a statement over `SampleID = ? AND Counter IN (...)` binds them.
 db::Params runsOf(qint64 stored, const QList<IQ200RepeatRow>& shown)
@@ -123,7 +120,7 @@ QList<IQ200WorkListLine> LoadIQ200WorkList(const QDateTime& from, const QDateTim
     // The window is picked on any row of the sample; every row of a picked
     // sample then counts, whenever it was recorded.
     const QString sql =
-        QStringLiteral("SELECT i.SampleID, i.ShortName, i.Result, i.DateTimeOfRecord, "
+        QStringLiteral("SELECT i.SampleID, i.TestCode, i.ShortName, i.Result, i.DateTimeOfRecord, "
                        "d.DoB, "
                        "COALESCE(d.Pregnant, 0) AS Pregnant, d.Ward "
                        "FROM IQ200 i JOIN Demographics d ON d.SampleID = i.SampleID "
@@ -133,8 +130,11 @@ QList<IQ200WorkListLine> LoadIQ200WorkList(const QDateTime& from, const QDateTim
             .arg(shown);
 
     QMap<qint64, IQ200Candidate> samples;
+    QHash<qint64, QList<IQ200RowRead>> read;
     for (const db::Row& r : db::rows(0, sql, params)) {
         const qint64 id = r["SampleID"].toLongLong();
+        read[id].append({r["TestCode"].value(), r["ShortName"].value(), r["Result"].value(),
+                         r["DateTimeOfRecord"].value()});
         IQ200Candidate& s = samples[id];
         s.SampleID = id;
         s.counts.append({r["ShortName"].toString(), r["Result"].toString()});
@@ -166,21 +166,38 @@ QList<IQ200WorkListLine> LoadIQ200WorkList(const QDateTime& from, const QDateTim
         line.age = s.age;
         line.pregnant = s.pregnant ? QStringLiteral("Yes") : QStringLiteral("No");
         line.ward = s.ward;
+        line.rowsRead = read.value(s.SampleID);
         out.append(line);
     }
     return out;
 }
 
-void MarkIQ200WorkListed(const QList<qint64>& stored)
+void MarkIQ200WorkListed(const QList<IQ200WorkListLine>& lines)
 {
     db::Transaction t;
-    for (qsizetype k = 0; k < stored.size(); k += UrinalysisFile::ChunkSize) {
-        const QList<qint64> part = stored.mid(k, UrinalysisFile::ChunkSize);
-        db::Params params;
-        for (qint64 id : part)
-            params.append(id);
-        db::exec(0, QStringLiteral("UPDATE IQ200 SET WorkListPrinted = 1 WHERE SampleID IN (%1)").arg(db::marks(part.size())),
-                 params);
+    db::Connection& c = t.connection();
+    for (const IQ200WorkListLine& line : lines) {
+        if (line.rowsRead.isEmpty())
+            continue;
+        QString sql = QStringLiteral("UPDATE IQ200 SET WorkListPrinted = 1 WHERE SampleID = ? AND (");
+        db::Params params{line.SampleID};
+        for (qsizetype k = 0; k < line.rowsRead.size(); ++k) {
+            const IQ200RowRead& r = line.rowsRead[k];
+            sql += k ? QStringLiteral(" OR (") : QStringLiteral("(");
+            const std::pair<const char*, const QVariant*> columns[] = {
+                {"TestCode", &r.TestCode}, {"ShortName", &r.ShortName}, {"Result", &r.Result},
+                {"DateTimeOfRecord", &r.DateTimeOfRecord}};
+            bool first = true;
+            for (const auto& [column, value] : columns) {
+                if (!first)
+                    sql += QStringLiteral(" AND ");
+                first = false;
+                db::appendSameAsLoaded(c.dialect(), QLatin1String(column), *value, sql, params);
+            }
+            sql += QLatin1Char(')');
+        }
+        sql += QLatin1Char(')');
+        db::exec(c, sql, params);
     }
     t.commit();
 }

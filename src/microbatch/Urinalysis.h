@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace qv {
 
@@ -55,6 +56,13 @@ bool IQ200LeadingNumber(const QString& result, double* value);
 // below its limit; else not at all.
 WorkListing IQ200Listing(const IQ200Candidate& sample, const QStringList& wards);
 
+// One analyser row of a listed sample as the list read it (each value as
+// the driver gave it): the table has no row identity, so these values are
+// what tells the rows shown from rows the analyser stored since.
+struct IQ200RowRead {
+    QVariant TestCode, ShortName, Result, DateTimeOfRecord;
+};
+
 // One line of the work list, its cells as shown.
 struct IQ200WorkListLine {
     qint64 SampleID = 0;       // stored, for the mark
@@ -64,6 +72,7 @@ struct IQ200WorkListLine {
     QString age;
     QString pregnant;          // "Yes" or "No"
     QString ward;
+    QList<IQ200RowRead> rowsRead; // every analyser row of the sample read for the line
     QStringList cells() const { return {sampleNumber, runDate, WBC, BACT, PC, age, pregnant, ward}; }
 };
 
@@ -72,9 +81,11 @@ struct IQ200WorkListLine {
 // that the listing rule puts on the list, by sample number. Two statements
 // whatever the number of samples: the option and the rows.
 QList<IQ200WorkListLine> LoadIQ200WorkList(const QDateTime& from, const QDateTime& to, WorkListShow show);
-// Marks every analyser row of the samples as printed on a work list, in one
-// transaction: a failure marks none.
-void MarkIQ200WorkListed(const QList<qint64>& stored);
+// Marks the analyser rows the lines were read with as printed on a work list,
+// in one transaction (one statement a sample): a failure marks none. A row
+// the analyser added or changed since the list was read holds other values
+// and stays new, so its sample comes on the next new work list.
+void MarkIQ200WorkListed(const QList<IQ200WorkListLine>& lines);
 
 // ---- repeat runs
 

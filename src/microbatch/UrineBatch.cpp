@@ -4,6 +4,7 @@
 #include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
+#include "frame/core/basShared.h"
 #include "micro/PrintValidLog.h"
 #include <QHash>
 
@@ -171,6 +172,17 @@ UrineMicroscopy UrineRetaken(const UrineMicroscopy& shown, const UrineMicroscopy
     return out;
 }
 
+QString UrineBatchRefusal(const QList<UrineBatchEdit>& edits)
+{
+    for (const UrineBatchEdit& e : edits)
+        if (e.results && e.listed.validated)
+            return QStringLiteral("Sample %1 was validated when the list was read: its results cannot be changed "
+                                  "here while it stays validated. Nothing was saved; your entries are still on the "
+                                  "screen.")
+                .arg(e.sampleId - MicroOffset());
+    return {};
+}
+
 void SaveUrineBatch(const QList<UrineBatchEdit>& edits, const QString& user, const QDateTime& now)
 {
     db::Transaction t;
@@ -178,8 +190,10 @@ void SaveUrineBatch(const QList<UrineBatchEdit>& edits, const QString& user, con
     const QHash<qint64, QList<QVariant>> storedSince = UrineBatchFile::storedSinceListed(t.connection(), edits);
     for (const UrineBatchEdit& e : edits) {
         const bool validNow = ValidStatus4MicroDept(e.sampleId, QStringLiteral("U"));
-        // Results are never written into a section validated since it was listed.
-        if (e.results && validNow && !e.listed.validated)
+        // Results are never written into a validated section: the batch has
+        // no road to take a validation back, and a report validated (perhaps
+        // printed) must not change under it.
+        if (e.results && validNow)
             throw db::ChangedElsewhere(QStringLiteral("PrintValidLog"), {{QStringLiteral("SampleID"), e.sampleId}},
                                        {QStringLiteral("Valid")}, QString(), 0, {QStringLiteral("Valid")});
         db::RowEdit row{QStringLiteral("Urine"), {{QStringLiteral("SampleID"), e.sampleId}}, e.listed.hasRow};

@@ -60,6 +60,11 @@ struct UrineBatchEdit {
     bool validate = false;                  // the Valid cell was ticked on a row not validated when listed
 };
 
+// The refusal of results changed on a sample whose section U was validated
+// when it was listed: "Sample N was validated when the list was read: ...".
+// Empty when there is none. (A validation given since the list was read is
+// the save's own refusal.)
+QString UrineBatchRefusal(const QList<UrineBatchEdit>& edits);
 // The stored form of a coloured result: the text, its fore and back colour
 // (0 for a colour the cell never took) joined by bars; empty for a blank text.
 QString StoredUrineColoured(const ColouredCell& cell);
@@ -70,8 +75,8 @@ QString StoredUrineColoured(const ColouredCell& cell);
 // from the row as listed are written, each over its value as read (a Urine
 // row absent when listed is added only while still absent: one stored
 // meanwhile with results refuses the save naming them, one stored without
-// any is written as read now); a row validated
-// at another workstation since it was listed is refused whole (a
+// any is written as read now); results on a row whose section is validated
+// (when listed, or at another workstation since) are refused whole (a
 // db::ChangedElsewhere whose lock is taken), and a row ticked valid is
 // validated only while its results are still those listed.
 void SaveUrineBatch(const QList<UrineBatchEdit>& edits, const QString& user, const QDateTime& now);

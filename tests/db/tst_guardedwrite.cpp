@@ -267,7 +267,7 @@ private slots:
         QTest::addColumn<bool>("storedMeanwhile");
         QTest::addColumn<int>("statements");
         QTest::newRow("all still absent: one statement") << true << false << 1;
-        QTest::newRow("one stored meanwhile: none added") << true << true << 1;
+        QTest::newRow("one stored meanwhile: none added, the refused row read to be named") << true << true << 2;
         QTest::newRow("other columns: each in turn") << false << false << 3;
     }
     void newRowsOfAGridGoInTogether()
@@ -292,9 +292,16 @@ private slots:
         Transaction tx;
         countStatements(true);
         const qint64 before = statementCount().statements;
-        if (storedMeanwhile)
-            QVERIFY_THROWS_EXCEPTION(ChangedElsewhere, writeEdits(Cnxn(0), edits, {{QStringLiteral("UserName"), "T"}}));
-        else
+        if (storedMeanwhile) {
+            // The refusal names the row stored elsewhere (AB2), not the grid's first.
+            try {
+                writeEdits(Cnxn(0), edits, {{QStringLiteral("UserName"), "T"}});
+                QFAIL("a row stored meanwhile was not refused");
+            } catch (const ChangedElsewhere& e) {
+                QCOMPARE(e.key().value(2).second.toString(), QStringLiteral("AB2"));
+                QCOMPARE(e.columns(), QStringList{QStringLiteral("RSI")});
+            }
+        } else
             QVERIFY(writeEdits(Cnxn(0), edits, {{QStringLiteral("UserName"), "T"}}));
         QCOMPARE(statementCount().statements - before, qint64(statements));
         countStatements(false);
@@ -305,6 +312,36 @@ private slots:
         QCOMPARE(scalar(0, "SELECT COUNT(*) FROM Sensitivities WHERE RSI = 'S' AND UserName = 'T'").toInt(),
                  storedMeanwhile ? 0 : 3);
         QCOMPARE(scalar(0, "SELECT COUNT(*) FROM Sensitivities").toInt(), storedMeanwhile ? 1 : 3);
+    }
+
+    // A road that acts on a record shown without its row (a validation with
+    // nothing typed) is refused as a row stored meanwhile, naming its lock
+    // when the row came in locked.
+    void aRowLoadedAbsentWithNothingTypedIsRefusedOnceStored_data()
+    {
+        QTest::addColumn<bool>("withLock");
+        QTest::addColumn<bool>("lockTaken");
+        QTest::newRow("no lock held") << false << false;
+        QTest::newRow("its lock held, stored unlocked") << true << false;
+        QTest::newRow("its lock held, stored locked") << true << true;
+    }
+    void aRowLoadedAbsentWithNothingTypedIsRefusedOnceStored()
+    {
+        QFETCH(bool, withLock);
+        QFETCH(bool, lockTaken);
+        RowEdit e{QStringLiteral("Demographics"), {{QStringLiteral("SampleID"), 7}}};
+        e.existed = false;
+        if (withLock)
+            e.lock = {{QStringLiteral("Valid"), 0}};
+        checkAsLoaded(Cnxn(0), e);
+        exec(0, "INSERT INTO Demographics (SampleID, Valid) VALUES (7, ?)", {lockTaken ? 1 : 0});
+        try {
+            checkAsLoaded(Cnxn(0), e);
+            QFAIL("a row stored meanwhile was not refused");
+        } catch (const ChangedElsewhere& refused) {
+            QCOMPARE(refused.lockTaken(), lockTaken);
+            QVERIFY(refused.columns().isEmpty());
+        }
     }
 
     void aGuardedDeleteTakesOnlyTheRowAsLoaded()

@@ -125,9 +125,47 @@ private slots:
         QVERIFY(workList(WorkListShow::Previous).first().startsWith("2|"));
         QCOMPARE(workList(WorkListShow::All).size(), 2);
 
-        MarkIQ200WorkListed({1 + Offset});
+        MarkIQ200WorkListed(LoadIQ200WorkList(runAt(0, 0), runAt(23, 59), WorkListShow::New));
         QCOMPARE(workList(WorkListShow::New), QStringList{});
         QCOMPARE(workList(WorkListShow::Previous).size(), 2);
+    }
+
+    // The mark goes only on the rows the printed list was read with: a row
+    // the analyser added, or a result it replaced, after the list was read
+    // stays new, and its sample comes on the next new list.
+    void theMarkTakesOnlyTheRowsRead_data()
+    {
+        QTest::addColumn<QString>("since"); // run by the analyser's program after the list was read
+        QTest::addColumn<QString>("marked"); // ShortName=WorkListPrinted of sample 1 afterwards
+        QTest::addColumn<bool>("newAgain");
+        QTest::newRow("nothing since: every row marked") << QString() << "PC=1|WBC=1" << false;
+        QTest::newRow("a row added since stays new")
+            << "INSERT INTO IQ200 (SampleID, TestCode, ShortName, Result, WorkListPrinted, DateTimeOfRecord) "
+               "SELECT SampleID, 'BACT', 'BACT', '9', 0, DateTimeOfRecord FROM IQ200 WHERE ShortName = 'WBC'"
+            << "BACT=0|PC=1|WBC=1" << true;
+        QTest::newRow("a result replaced since stays new")
+            << "UPDATE IQ200 SET Result = '45' WHERE ShortName = 'WBC'" << "PC=1|WBC=0" << true;
+    }
+    void theMarkTakesOnlyTheRowsRead()
+    {
+        QFETCH(QString, since);
+        QFETCH(QString, marked);
+        QFETCH(bool, newAgain);
+        addAdult(1);
+        addCount(1, QStringLiteral("WBC"), QStringLiteral("30"));
+        addCount(1, QStringLiteral("PC"), QStringLiteral("9000"));
+        const QList<IQ200WorkListLine> listed = LoadIQ200WorkList(runAt(0, 0), runAt(23, 59), WorkListShow::New);
+        QCOMPARE(listed.size(), 1);
+        if (!since.isEmpty())
+            db::exec(0, since);
+        MarkIQ200WorkListed(listed);
+        QStringList now;
+        for (const db::Row& r :
+             db::rows(0, "SELECT ShortName, WorkListPrinted FROM IQ200 WHERE SampleID = ? ORDER BY ShortName",
+                      {1 + Offset}))
+            now << r[0].toString() + "=" + r[1].toString();
+        QCOMPARE(now.join('|'), marked);
+        QCOMPARE(workList(WorkListShow::New).size(), newAgain ? 1 : 0);
     }
 
     void theListIsReadInTwoStatementsWhateverItsLength()

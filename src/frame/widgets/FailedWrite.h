@@ -60,12 +60,20 @@ bool changeOrTell(const QString& module, const QString& procedure, const QString
 // reached; `word` what was done to them ("validated").
 QString PartlyDoneText(const QStringList& done, const QString& failed, bool more, const QString& word);
 
+// A block refused part-way because another workstation changed (or, with
+// `lockWord`, validated) sample `refused` after the list was read: "Sample 102
+// was validated at another workstation after the list was read. Sample 101
+// was validated; 102 and after were not. The list now shows what is stored."
+QString RefusedPartWayText(const QString& what, const QString& refused, const QStringList& columns,
+                           const QString& lockWord, const QStringList& done, bool more, const QString& word);
+
 // A change over a block of samples, run sample by sample (a sample stored stays
-// stored; a sample changed at another workstation since the list was read is
-// refused by SaveOrTell in its own sentence, `refresh` shows the list as
-// stored, and the samples after it are not reached). Any other failure stops
-// the run at that sample and is told in one sentence: NotDoneText(caption)
-// when no sample was stored yet, otherwise PartlyDoneText, after which
+// stored; the samples after a failure are not reached). A sample changed at
+// another workstation since the list was read is refused: at the first sample
+// by SaveOrTell in its own sentence, part-way by RefusedPartWayText; either
+// way `refresh` shows the list as stored. Any other failure stops the run at
+// that sample and is told in one sentence: NotDoneText(caption) when no sample
+// was stored yet (nothing read again), otherwise PartlyDoneText, after which
 // `refresh` shows the list as stored. A sample text that is empty (an empty
 // list's blank row) counts as no sample. Returns true when every sample was
 // stored.

@@ -577,6 +577,12 @@ bool frmBatchUrine::SaveDetails()
     // A value still in the entry box reaches its cell first.
     txtInput_LostFocus();
     const QList<UrineBatchEdit> edits = changedRows();
+    // Results typed over a validation the list showed are refused before
+    // anything is written.
+    if (const QString why = UrineBatchRefusal(edits); !why.isEmpty()) {
+        iMsg(why, vbExclamation);
+        return false;
+    }
     const bool saved = SaveBatchOrTell(frmBatchUrineFile::Module, QStringLiteral("SaveDetails"),
                                        QStringLiteral("urine microscopy batch"),
                                        [&] { SaveUrineBatch(edits, UserName, Clock::now()); },

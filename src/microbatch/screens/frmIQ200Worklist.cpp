@@ -201,17 +201,14 @@ void frmIQ200Worklist::cmdPrint_Click()
     // fails half-way leaves every sample on the new work list.
     if (!printed)
         return;
-    QList<qint64> listed;
-    for (const IQ200WorkListLine& line : m_lines)
-        listed.append(line.SampleID);
-    if (listed.isEmpty())
+    if (m_lines.isEmpty())
         return;
     // The printout has gone, so a marking that fails (the analyser's table
     // held by another workstation, the connection lost) says so in a sentence
     // of its own: the marking is all or none, so the list on show is the list
     // as stored, every sample of it still new.
     SaveOrTell(frmIQ200WorklistFile::Module, QStringLiteral("cmdPrint_Click"), QStringLiteral("work list"),
-               QString(), [&] { MarkIQ200WorkListed(listed); }, {}, {},
+               QString(), [&] { MarkIQ200WorkListed(m_lines); }, {}, {},
                QStringLiteral("The list was printed, but its samples could not be marked as listed."));
 }
 

@@ -103,27 +103,43 @@ MicroTabs frmMicroSetUp::ticks() const
 
 void frmMicroSetUp::cmbSite_Click()
 {
-    trap(frmMicroSetUpFile::Module, QStringLiteral("cmbSite_Click"), [&] {
-        const QString chosen = cmbSite->currentText();
-        if (chosen == m_shown)
-            return;
-        // The ticks shown belong to the site chosen before: saved on Yes,
-        // dropped on No; Cancel, or a refused save, stays on that site.
-        // Ticks made before any site was chosen stay, for the site chosen.
-        if (m_shown.isEmpty()) {
-            loadSite(chosen, true);
-            return;
+    trap(frmMicroSetUpFile::Module, QStringLiteral("cmbSite_Click"), [&] { showSite(cmbSite->currentText()); });
+}
+
+frmMicroSetUp::Shown frmMicroSetUp::showSite(const QString& chosen)
+{
+    if (chosen == m_shown)
+        return Shown::Already;
+    // Ticks made before any site was chosen belong to no site: they go onto
+    // the one chosen only when the user says so, as changes to its row.
+    if (m_shown.isEmpty()) {
+        if (!m_ticks->changed()) {
+            loadSite(chosen);
+            return Shown::Read;
         }
-        if (m_ticks->changed()) {
-            const long answer = iMsg(QStringLiteral("Save Changes?"), vbYesNoCancel + vbQuestion);
-            if (answer == vbCancel || (answer == vbYes && !saveShown())) {
-                cmbSite->setCurrentIndex(cmbSite->findText(m_shown));
-                return;
-            }
+        const bool keep = iMsg(QStringLiteral("Tabs were ticked before a site was chosen. Put them on %1? (No "
+                                              "shows its tabs as stored.)")
+                                   .arg(chosen),
+                               vbYesNo + vbQuestion) == vbYes;
+        loadSite(chosen, keep);
+        if (!keep)
             cmdSave->setEnabled(false);
-        }
+        return keep ? Shown::WithTicks : Shown::Asked;
+    }
+    // The ticks shown belong to the site shown: saved on Yes, dropped on No;
+    // Cancel, or a refused save, stays on that site.
+    if (!m_ticks->changed()) {
         loadSite(chosen);
-    });
+        return Shown::Read;
+    }
+    const long answer = iMsg(QStringLiteral("Save Changes?"), vbYesNoCancel + vbQuestion);
+    if (answer == vbCancel || (answer == vbYes && !saveShown())) {
+        cmbSite->setCurrentIndex(cmbSite->findText(m_shown));
+        return Shown::Stayed;
+    }
+    cmdSave->setEnabled(false);
+    loadSite(chosen);
+    return Shown::Asked;
 }
 
 void frmMicroSetUp::loadSite(const QString& site, bool keepTyped)
@@ -176,15 +192,23 @@ void frmMicroSetUp::cmdSave_Click()
         iMsg(QStringLiteral("Please select a site first"), vbOKOnly + vbInformation);
         return;
     }
+    // A site put in the box without choosing it is chosen first, as a click
+    // would: the ticks on show are another site's, or no site's, and go onto
+    // this one only when the user says so. Only then, or with nothing asked,
+    // does Save go on to write.
+    if (m_shown != site) {
+        Shown shown = Shown::Stayed;
+        if (!trap(frmMicroSetUpFile::Module, QStringLiteral("cmdSave_Click"), [&] { shown = showSite(site); }))
+            return;
+        if (shown != Shown::Read && shown != Shown::WithTicks)
+            return;
+    }
     // A site without any tab shows its samples' demographics only, not even
     // their culture: asked, as it is seldom meant.
     const MicroTabs t = ticks();
     if (std::none_of(t.begin(), t.end(), [](bool on) { return on; }) &&
         iMsg(QStringLiteral("No tab is ticked: samples of %1 will show no results. Save?").arg(site),
              vbYesNo + vbQuestion) != vbYes)
-        return;
-    // A site put in the box without choosing it: its row is read, the ticks kept.
-    if (m_shown != site && !trap(frmMicroSetUpFile::Module, QStringLiteral("cmdSave_Click"), [&] { loadSite(site, true); }))
         return;
     saveShown();
 }

@@ -33,6 +33,15 @@ public:
 private:
     void cmbSite_Click();
     void cmdSave_Click();
+    // How a site came on show: it was already; it was read with nothing to
+    // ask; a question was answered and its row shown as stored; the ticks
+    // made before any site was chosen were put on it (Yes); or the user
+    // stayed on the site shown.
+    enum class Shown { Already, Read, Asked, WithTicks, Stayed };
+    // Shows `chosen` as choosing it in the box does: ticks changed on the
+    // site shown are asked about ("Save Changes?"), ticks made before any
+    // site was chosen too (put on this one, or dropped).
+    Shown showSite(const QString& chosen);
     // Writes the boxes under the site shown; false when refused or failed.
     bool saveShown();
     // Reads the site's row into the boxes (none: every box cleared); with

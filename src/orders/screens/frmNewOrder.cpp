@@ -704,16 +704,44 @@ void frmNewOrder::loadSample()
         loadAllOrders();
         LoadComments();
     };
-    // Picks and typing made before any sample was shown are kept on top of
-    // the sample's own order; otherwise the guard has already asked.
-    if (!m_sampleLoaded && m_order->changed()) {
-        m_order->reloadKeepingTyped(db::Row(), true, [&] {
-            m_order->revert();
-            paint();
-        });
-    } else {
-        paint();
-        m_order->takeState();
+    // Picks and typing made before any sample was shown belong to no sample:
+    // they go onto this one only when the user says so, added to its order
+    // as stored (its own picks and comment stay on show) as changes still to
+    // be saved, never as what it holds. Otherwise the guard has already asked.
+    const bool carry = !m_sampleLoaded && m_order->changed()
+                       && iMsg(QStringLiteral("Tests were picked or comments typed before a sample was chosen. Add "
+                                              "them to the order of sample %1? (No shows its order as stored.)")
+                                   .arg(SampleID),
+                               vbQuestion + vbYesNo)
+                              == vbYes;
+    QList<QList<int>> picked;
+    for (QListWidget* l : allLists()) {
+        picked.append(QList<int>());
+        for (int i = 0; i < l->count(); ++i)
+            if (l->item(i)->isSelected())
+                picked.last().append(i);
+    }
+    const QString bioTyped = txtBioComment->toPlainText();
+    const QString endTyped = txtImmComment->toPlainText();
+    const bool urgentTyped = chkUrgent->isChecked();
+    paint();
+    m_order->takeState();
+    if (carry) {
+        const QList<QListWidget*> lists = allLists();
+        for (qsizetype k = 0; k < lists.size(); ++k)
+            for (const int i : picked[k])
+                if (i < lists[k]->count())
+                    lists[k]->item(i)->setSelected(true);
+        const auto addTo = [](QPlainTextEdit* box, const QString& typed) {
+            if (typed.trimmed().isEmpty())
+                return;
+            const QString stored = box->toPlainText();
+            box->setPlainText(stored.isEmpty() ? typed : stored + QLatin1Char('\n') + typed);
+        };
+        addTo(txtBioComment, bioTyped);
+        addTo(txtImmComment, endTyped);
+        if (urgentTyped)
+            chkUrgent->setChecked(true);
     }
     changes = {};
     m_sampleLoaded = true;

@@ -238,8 +238,12 @@ void frmAsot::cmdSave_Click()
         // Told once the list shows what it now holds.
         trap(shs::kAsot, QStringLiteral("cmdSave_Click"), [&] {
             const QStringList dropped = rereadKeepingTyped();
-            iMsg(listRefusalText(QStringLiteral("batch"), refused->columns(), refused->lockTaken(), dropped),
-                 vbExclamation);
+            // The refusal names the sample another workstation changed.
+            QString what = QStringLiteral("batch");
+            for (const auto& [column, value] : refused->key())
+                if (column.compare(QLatin1String("SampleID"), Qt::CaseInsensitive) == 0)
+                    what = QStringLiteral("haematology results of sample %1").arg(value.toLongLong());
+            iMsg(listRefusalText(what, refused->columns(), refused->lockTaken(), dropped), vbExclamation);
         });
         return;
     }
@@ -258,6 +262,10 @@ QStringList frmAsot::rereadKeepingTyped()
     FillGrid();
     QStringList dropped;
     for (const AsotEntry& e : typed) {
+        // A cell entered again at the value the list read holds no typing: it
+        // shows what is stored now, and the second Save leaves it alone.
+        if (e.value.trimmed() == e.loaded.toString().trimmed())
+            continue;
         bool kept = false;
         for (int row = 1; row < grdHaem->rows(); ++row) {
             if (grdHaem->textMatrix(row, 0).trimmed().toLongLong() != e.SampleID)

@@ -233,6 +233,52 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog WHERE ModuleName = 'probe'").toInt(), logged);
     }
 
+    // A block validated sample by sample: a refusal part-way says how far it
+    // went and that the list is read again, not that nothing was saved.
+    void aBlockRefusedPartWaySaysHowFarItWent_data()
+    {
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<bool>("lock");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("the first sample validated elsewhere: the save's own sentence")
+            << "101" << true
+            << "Sample 101 was validated at another workstation after you opened it. Nothing was saved; your "
+               "entries are still on the screen.";
+        QTest::newRow("a later sample validated elsewhere: the samples before it were validated")
+            << "102" << true
+            << "Sample 102 was validated at another workstation after the list was read. Sample 101 was validated; "
+               "102 and after were not. The list now shows what is stored.";
+        QTest::newRow("the last sample changed elsewhere")
+            << "103" << false
+            << "The results of sample 103 were changed at another workstation after the list was read (Result). "
+               "Samples 101 and 102 were validated; 103 was not. The list now shows what is stored.";
+    }
+    void aBlockRefusedPartWaySaysHowFarItWent()
+    {
+        QFETCH(QString, refused);
+        QFETCH(bool, lock);
+        QFETCH(QString, told);
+        QStringList reached;
+        int refreshed = 0;
+        const bool ran = eachOrTell(
+            QStringLiteral("probe"), QStringLiteral("cmdValidate_Click"), QStringLiteral("&Validate"),
+            QStringLiteral("results"), {QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103")},
+            QStringLiteral("validated"),
+            [&](const QString& sample) {
+                reached << sample;
+                if (sample != refused)
+                    return;
+                if (lock)
+                    throw db::ChangedElsewhere(QStringLiteral("Results"), {}, {}, {}, 0, {QStringLiteral("Valid")});
+                throw db::ChangedElsewhere(QStringLiteral("Results"), {}, {QStringLiteral("Result")}, {}, 0);
+            },
+            [&] { ++refreshed; });
+        QVERIFY(!ran);
+        QCOMPARE(reached.last(), refused);
+        QCOMPARE(refreshed, 1);
+        QCOMPARE(BoxHook::texts(), QStringList{told});
+    }
+
     // Leaving with typing: Yes runs the save; one that fails is told once,
     // the record stays on show with the typing, and nothing more is asked.
     void leavingAfterAFailedSaveStaysOnTheRecord()

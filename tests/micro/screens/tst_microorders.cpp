@@ -90,6 +90,37 @@ private slots:
         QVERIFY(qv::micro::GetFaecalOrder(4).flags[17]);
     }
 
+    // The order screen has no box for the site details: a faeces site's
+    // details typed on the sample screen survive its Save; another site's
+    // (a urine type) do not describe a faeces sample.
+    void aFaecalOrderKeepsTheSiteDetailsItCannotShow_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("details");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("a faeces site keeps its details") << "Faeces" << "Rectal swab" << "Rectal swab";
+        QTest::newRow("a faeces site named otherwise keeps its details") << "Faeces swab" << "Ward 3" << "Ward 3";
+        QTest::newRow("a urine type goes with the urine site") << "Urine" << "MSU" << "";
+        QTest::newRow("no site yet") << "" << "" << "";
+    }
+    void aFaecalOrderKeepsTheSiteDetailsItCannotShow()
+    {
+        QFETCH(QString, site);
+        QFETCH(QString, details);
+        QFETCH(QString, kept);
+        if (!site.isEmpty())
+            addSiteDetails(10000004, site, details);
+        qv::frmMicroOrderFaecesNew f;
+        open(f, f.txtSampleID, QStringLiteral("4"));
+        f.chkFaecal[10]->click();
+        f.cmdSave_Click();
+        const db::Row r = row(QStringLiteral("SELECT Site, SiteDetails FROM MicroSiteDetails WHERE SampleID = ?"),
+                              {10000004LL});
+        QCOMPARE(r["Site"].toString(), QStringLiteral("Faeces"));
+        QCOMPARE(r["SiteDetails"].toString(), kept);
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+    }
+
     // "Cancel without Saving?" answered No keeps the ticks, also when the
     // screen is activated again after the question.
     void cancelKeepsTicks()

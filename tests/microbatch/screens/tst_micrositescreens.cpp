@@ -476,6 +476,65 @@ private slots:
         QCOMPARE(LoadMicroSetup("Ear").value(), ear);
     }
 
+    // Ticks made before any site was chosen belong to no site: choosing one,
+    // or Save with one put in the box, asks; Yes puts them on it as changes
+    // (Save writes them), No shows its tabs as stored.
+    void ticksMadeBeforeASiteAreAskedAbout_data()
+    {
+        QTest::addColumn<bool>("bySave");
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<bool>("fobShown");
+        QTest::addColumn<int>("fobStored");
+        QTest::newRow("chosen, Yes: on the site, still to be saved") << false << long(vbYes) << true << 0;
+        QTest::newRow("chosen, No: the site as stored") << false << long(vbNo) << false << 0;
+        QTest::newRow("Save, Yes: written to the site") << true << long(vbYes) << true << 1;
+        QTest::newRow("Save, No: nothing written") << true << long(vbNo) << false << 0;
+    }
+    void ticksMadeBeforeASiteAreAskedAbout()
+    {
+        QFETCH(bool, bySave);
+        QFETCH(long, answer);
+        MicroTabs urine{};
+        urine[0] = true;
+        SaveMicroSetup("Urine", urine);
+        auto f = open<frmMicroSetUp>();
+        f->chk[4]->click();
+        BoxHook::push(answer);
+        f->cmbSite->setCurrentIndex(1);
+        if (bySave)
+            f->cmdSave->click();
+        else
+            emit f->cmbSite->activated(1);
+        QCOMPARE(BoxHook::texts(), QStringList{"Tabs were ticked before a site was chosen. Put them on Urine? (No shows "
+                                               "its tabs as stored.)"});
+        QVERIFY(f->chk[0]->isChecked());
+        QTEST(f->chk[4]->isChecked(), "fobShown");
+        QTEST(ReadMicroSetup("Urine").value()["FOB"].toInt(), "fobStored");
+    }
+
+    // Save with another site put in the box than the one whose ticks are
+    // shown asks about the shown site's ticks as choosing the site does:
+    // they are saved for the site they were ticked on, never written to the
+    // site in the box.
+    void saveWithAnotherSiteInTheBoxAsksForTheSiteShown()
+    {
+        MicroTabs urine{};
+        urine[0] = true;
+        SaveMicroSetup("Urine", urine);
+        auto f = open<frmMicroSetUp>();
+        f->cmbSite->setCurrentIndex(0);
+        emit f->cmbSite->activated(0);
+        f->chk[4]->click();
+        BoxHook::push(vbYes);
+        f->cmbSite->setCurrentIndex(1);
+        f->cmdSave->click();
+        QCOMPARE(BoxHook::texts(), QStringList{"Save Changes?"});
+        QCOMPARE(ReadMicroSetup("Ear").value()["FOB"].toInt(), 1);
+        QCOMPARE(LoadMicroSetup("Urine").value(), urine);
+        QVERIFY(f->chk[0]->isChecked());
+        QVERIFY(!f->chk[4]->isChecked());
+    }
+
     void saveWithoutASiteIsRefused()
     {
         auto f = open<frmMicroSetUp>();

@@ -354,7 +354,11 @@ private slots:
         QCOMPARE(validation(32), QString());
     }
 
-    void aRowValidatedEarlierKeepsItsValidatorAndPrintedMark()
+    // Results typed on a sample validated (and printed) when the list was read
+    // are refused as the pregnancy batch refuses them: the batch cannot take
+    // the validation back, and the report must not change under it. The
+    // typing stays; the validation keeps its validator and printed mark.
+    void aRowValidatedWhenListedTakesNoResults()
     {
         addRequest(33);
         addValidation(33, "Other", true);
@@ -362,8 +366,13 @@ private slots:
         QCOMPARE(f.grdUrn->cellPicture(1, U::ColValid), GridPicture::SquareTick);
         f.grdUrn->clickCell(1, U::ColNormal);
         f.cmdSave->click();
-        QCOMPARE(urine(33, "RCC"), QString("Nill|0|16777215"));
+        QCOMPARE(BoxHook::texts(),
+                 QStringList{"Sample 33 was validated when the list was read: its results cannot be changed here "
+                             "while it stays validated. Nothing was saved; your entries are still on the screen."});
+        QCOMPARE(count("Urine"), qint64(0));
         QCOMPARE(validation(33), QString("1|Other|1"));
+        QCOMPARE(f.grdUrn->textMatrix(1, U::ColRCC), QString("Nill"));
+        QVERIFY(f.cmdSave->isEnabled());
     }
 
     void aCrossedValidatedRowKeepsItsValidation()

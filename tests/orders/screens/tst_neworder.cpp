@@ -156,6 +156,46 @@ private slots:
         QCOMPARE(count("SELECT Urgent FROM Demographics WHERE SampleID = 501"), qint64(0));
     }
 
+    // Picks and a comment made before any sample was chosen belong to no
+    // sample: loading one asks; No shows its order and comment as stored,
+    // Yes adds them to what it holds as changes (asked about on leaving,
+    // written by Save), its own picks and comment staying on show.
+    void picksMadeBeforeASampleAreAskedAbout_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("No: the order and comment as stored")
+            << int(qv::vbNo) << QStringList{"Potassium"} << "Haemolysed" << false;
+        QTest::newRow("Yes: added to the order, still to be saved")
+            << int(qv::vbYes) << QStringList{"Potassium", "Sodium"} << "Haemolysed\nQuery" << true;
+    }
+    void picksMadeBeforeASampleAreAskedAbout()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, selected);
+        QFETCH(QString, comment);
+        QFETCH(bool, changed);
+        addBio("NA", "Na", "Sodium");
+        addBio("K", "K", "Potassium");
+        db::insert(qvtest::conn(), "BioRequests", {{"SampleID", 90}, {"Code", "K"}, {"SampleType", "S"}, {"Programmed", 0}});
+        db::insert(qvtest::conn(), "Observations", {{"SampleID", 90}, {"Discipline", "Biochemistry"}, {"Comment", "Haemolysed"}});
+        qv::BoxHook::setRecording(true);
+        auto f = openScreen();
+        click(f->lSerumTests, "Sodium");
+        f->txtBioComment->setPlainText("Query");
+        qv::BoxHook::push(answer);
+        loadSample(*f, "90");
+        QCOMPARE(qv::BoxHook::texts(),
+                 QStringList{"Tests were picked or comments typed before a sample was chosen. Add them to the order "
+                             "of sample 90? (No shows its order as stored.)"});
+        QCOMPARE(ordertest::selected(f->lSerumTests), selected);
+        QCOMPARE(f->txtBioComment->toPlainText(), comment);
+        QCOMPARE(f->leaveGuard().changed(), changed);
+        QCOMPARE(count("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 90"), qint64(1));
+    }
+
     // A department that could not be saved keeps the sample and its picks on
     // show, to be saved again; a full save moves on.
     void refusedDepartmentKeepsThePicks_data()

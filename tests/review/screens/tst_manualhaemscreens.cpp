@@ -163,14 +163,14 @@ private slots:
             << "UPDATE HaemResults SET RetA = '0.5' WHERE SampleID = ?" << "12|0.5" << QString() << qint64(1) << 0;
         QTest::newRow("the same cell changed elsewhere refused, typing kept")
             << "UPDATE HaemResults SET ESR = '15', RetA = '0.5' WHERE SampleID = ?" << "15|0.5"
-            << "The batch was changed at another workstation after you opened it (ESR). Nothing was saved; your "
-               "entries are still on the screen."
+            << "The haematology results of sample 1 were changed at another workstation after you opened it (ESR). "
+               "Nothing was saved; your entries are still on the screen."
             << qint64(0) << 0;
         QTest::newRow("the same cell changed elsewhere, the sample no longer incomplete: its typing named as gone")
             << "UPDATE HaemResults SET ESR = '15', RetA = '0.5' WHERE SampleID = ?" << "15|0.5"
-            << "The batch was changed at another workstation after you opened it (ESR). Nothing was saved; the list "
-               "now shows the results as stored, and what you typed for 1 ESR is no longer on it; your other entries "
-               "are still on the screen."
+            << "The haematology results of sample 1 were changed at another workstation after you opened it (ESR). "
+               "Nothing was saved; the list now shows the results as stored, and what you typed for 1 ESR is no "
+               "longer on it; your other entries are still on the screen."
             << qint64(0) << 1;
         QTest::newRow("row validated elsewhere")
             << "UPDATE HaemResults SET Valid = 1 WHERE SampleID = ?" << "10|"
@@ -204,12 +204,39 @@ private slots:
         QCOMPARE(haem(2, "ESR"), QStringLiteral("20"));
         QCOMPARE(count("SELECT COUNT(*) FROM ArcHaemResults"), archived);
         QCOMPARE(qv::BoxHook::shown().isEmpty() ? QString() : qv::BoxHook::last().text, said);
-        if (said.startsWith("The batch") && view == 0) {
+        if (said.startsWith("The haematology") && view == 0) {
             QCOMPARE(f.grdHaem->textMatrix(1, 3), QStringLiteral("12"));
             QCOMPARE(f.grdHaem->textMatrix(1, 4), QStringLiteral("0.5"));
             f.cmdSave->click();
             QCOMPARE(haem(1, "ESR"), QStringLiteral("12"));
         }
+    }
+
+    // After a refusal the list keeps only the cells typed to another value: a
+    // cell entered again at the value listed shows what another workstation
+    // stored since, and the knowing second Save leaves that value alone.
+    void aRefusalKeepsOnlyTheCellsTypedToAnotherValue()
+    {
+        addSample(1, "ANNE");
+        addHaem(1, {{"cESR", 1}, {"cRetics", 1}, {"ESR", "10"}, {"RetA", "0.3"}});
+        auto& f = tst_manualhaemscreens::openOnDay<qv::frmAsot>();
+        f.optView[0]->click();
+        qv::BoxHook::push("12");
+        f.grdHaem->clickCell(1, 3);
+        qv::BoxHook::push("0.3");
+        f.grdHaem->clickCell(1, 4);
+        {
+            db::Connection second;
+            QVERIFY(qvtest::openSecond(second));
+            db::exec(second, "UPDATE HaemResults SET ESR = '15', RetA = '0.5' WHERE SampleID = 1");
+        }
+        qv::BoxHook::reset();
+        f.cmdSave->click();
+        QVERIFY(qv::BoxHook::last().text.startsWith("The haematology results of sample 1 were changed"));
+        QCOMPARE(f.grdHaem->textMatrix(1, 3), QStringLiteral("12"));
+        QCOMPARE(f.grdHaem->textMatrix(1, 4), QStringLiteral("0.5"));
+        f.cmdSave->click();
+        QCOMPARE(haem(1, "ESR").trimmed() + "|" + haem(1, "RetA").trimmed(), QStringLiteral("12|0.5"));
     }
 
     void immunologyEntryStoresAndQueues()
