@@ -441,10 +441,20 @@ void removeSaved(const SaveInputs& in)
 struct PrintInput {
     qint64 sample = 0;
     QStringList codes, names;
+    // The results of those tests as the tab shows them: validated by the first
+    // run, shown valid from then on, as the tab shows them after it.
+    QList<qv::ShownResult> shown;
     qv::RequestSources sources;
 };
 
-int printProject(const PrintInput& in)
+// After a print the tab shows the sample's results of the tests printed valid.
+void shownValid(PrintInput& in)
+{
+    for (qv::ShownResult& r : in.shown)
+        r.valid = true;
+}
+
+int printProject(PrintInput& in)
 {
     QList<qv::PrintSelectionRow> rows;
     for (const QString& n : in.names)
@@ -456,15 +466,29 @@ int printProject(const PrintInput& in)
     const qv::EntryQueued q = qv::QueueEntryPrint(
         p,
         [&] {
-            qv::ValidateTests(QStringLiteral("Bio"), in.sample, in.codes, qv::UserCode);
+            qv::ValidateTestsAsShown(QStringLiteral("Bio"), in.sample, in.shown, qv::UserCode);
             return true;
         },
         qv::EntrySelection{rows, QString()});
+    shownValid(in);
     return q.queued() ? 1 : 0;
 }
 
 struct PrintSql {
     Bare inhibit{QStringLiteral("DELETE FROM PrintInhibit WHERE SampleID = ? AND Discipline = 'Bio'")};
+    // The results of the tests on show, read under their row lock to compare
+    // with what the tab showed.
+    std::map<qsizetype, std::unique_ptr<Bare>> shown;
+    Bare& reading(qsizetype tests)
+    {
+        std::unique_ptr<Bare>& b = shown[tests];
+        if (!b)
+            b = std::make_unique<Bare>(
+                QStringLiteral("SELECT Code, Result, Valid FROM BioResults WHERE SampleID = ? AND Code IN (%1)")
+                    .arg(db::marks(tests))
+                + db::Cnxn(0).dialect().rowLock());
+        return *b;
+    }
     // The sample's results of the tests on show (and only those: a test the
     // tab does not show is never validated unseen) whose test is not yet valid,
     // or valid without its validator: valid under the user. Made for the
@@ -508,7 +532,7 @@ struct PrintSql {
                                "pTime) VALUES (?, 'B', ?, ?, ?, ?, ?, ?)")};
 };
 
-int printBare(PrintSql& q, const PrintInput& in)
+int printBare(PrintSql& q, PrintInput& in)
 {
     const QDateTime now = QDateTime::currentDateTime();
     const qv::results::FreezeStatements freeze =
@@ -516,6 +540,17 @@ int printBare(PrintSql& q, const PrintInput& in)
     BareTransaction tx;
     q.inhibit.write({in.sample});
     if (!in.codes.isEmpty()) {
+        // Each test's values as shown, valid ones still valid.
+        db::Params read{in.sample};
+        for (const QString& code : in.codes)
+            read.append(code);
+        QMultiHash<QString, QPair<QString, bool>> stored;
+        q.reading(in.codes.size()).run(read, nullptr, [&](const QSqlQuery& r) {
+            stored.insert(r.value(0).toString().trimmed(), {r.value(1).toString().trimmed(), r.value(2).toInt() != 0});
+        });
+        for (const qv::ShownResult& r : in.shown)
+            if (!stored.contains(r.code, {r.result, r.valid}) && !(!r.valid && stored.contains(r.code, {r.result, true})))
+                throw qv::Error(QStringLiteral("The result of %1 is not as shown").arg(r.code));
         db::Params v{qv::UserCode, in.sample};
         for (const QString& code : in.codes)
             v.append(code);
@@ -532,6 +567,7 @@ int printBare(PrintSql& q, const PrintInput& in)
     if (q.reuse.run({qv::UserName, in.sources.Ward, in.sources.Clinician, in.sources.GP, QString(), now, in.sample}) == 0)
         q.insert.write({in.sample, qv::UserName, in.sources.Ward, in.sources.Clinician, in.sources.GP, QString(), now});
     tx.commit();
+    shownValid(in);
     return 1;
 }
 
@@ -549,6 +585,11 @@ std::vector<PrintInput> printInputs(const std::vector<qint64>& samples)
             in.codes.append(r["Code"].trimmed());
             in.names.append(r["ShortName"].trimmed());
         }
+        for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Code, Result, Valid FROM BioResults WHERE SampleID = ? "
+                                                           "ORDER BY Code"),
+                                         {id}))
+            if (in.codes.contains(r["Code"].trimmed()))
+                in.shown.append({r["Code"].trimmed(), r["Result"].trimmed(), r["Valid"].toInt() != 0});
         const auto d = db::rows(0, QStringLiteral("SELECT Ward, Clinician, GP FROM Demographics WHERE SampleID = ?"), {id});
         if (!d.isEmpty())
             in.sources = {d.first()["Ward"].trimmed(), d.first()["Clinician"].trimmed(), d.first()["GP"].trimmed()};
