@@ -446,8 +446,8 @@ int benchWorkBare(BenchWorkSql& q, const QDate& day, qv::BenchView view)
 struct RegisterSql {
     Bare cases{QStringLiteral("WITH c AS MATERIALIZED (SELECT SampleID, RunDate, PatName, DoB, Chart, SampleDate "
                               "FROM Demographics WHERE COALESCE(HYear, '') <> '' AND HYear <> '' AND RunDate >= ? AND RunDate < ?) "
-                              "SELECT c.SampleID, r.Hyear, c.PatName, c.DoB, c.Chart, c.SampleDate "
-                              "FROM c JOIN HistoResults r ON r.SampleID = c.SampleID "
+                              "SELECT c.SampleID, r.Hyear, c.PatName, CAST(c.DoB AS text), c.Chart, "
+                              "CAST(c.SampleDate AS text) FROM c JOIN HistoResults r ON r.SampleID = c.SampleID "
                               "ORDER BY c.RunDate DESC, c.SampleID DESC")};
 };
 

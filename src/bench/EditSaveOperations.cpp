@@ -202,11 +202,12 @@ int reportProject(ReportInput& in)
 }
 
 struct ReportSql {
-    // The case's histology mark, read as the program holds the report's lock.
-    Bare mark{QStringLiteral("SELECT histovalid FROM Demographics WHERE SampleID = ? AND HYear = ?")};
+    // The report over the one read, its stamps as read, while the case's
+    // histology mark is clear (its lock, carried in the update's condition).
     Bare report{QStringLiteral("UPDATE HistoResults SET historeport = ? WHERE SampleID = ? AND Hyear = ? "
                                "AND historeport IS NOT DISTINCT FROM ? AND ValidDate IS NOT DISTINCT FROM ? "
-                               "AND UserName IS NOT DISTINCT FROM ?")};
+                               "AND UserName IS NOT DISTINCT FROM ? AND NOT EXISTS (SELECT 1 FROM Demographics "
+                               "WHERE SampleID = ? AND HYear = ? AND COALESCE(histovalid, 0) <> 0)")};
     // The user's ten recent cases: the case's time renewed when listed, else
     // the list written again with the case first.
     Bare recent{QStringLiteral("SELECT SampleID, DateTime FROM HMRU WHERE UserCode = ? ORDER BY DateTime DESC LIMIT 10")};
@@ -223,11 +224,8 @@ int reportBare(ReportSql& q, ReportInput& in)
     QDateTime now = QDateTime::currentDateTime();
     now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
     BareTransaction tx;
-    bool locked = false;
-    q.mark.run({in.stored, in.year}, nullptr, [&](const QSqlQuery& r) { locked = r.value(0).toInt() != 0; });
-    if (locked)
-        return 0;
-    const int written = q.report.write({next, in.stored, in.year, in.current, in.validDate, in.userName});
+    const int written =
+        q.report.write({next, in.stored, in.year, in.current, in.validDate, in.userName, in.stored, in.year});
     std::vector<std::pair<QString, QVariant>> kept;
     bool listed = false;
     q.recent.run({qv::UserCode}, nullptr, [&](const QSqlQuery& r) {

@@ -1,5 +1,6 @@
 #include "bench/LoadTest.h"
 #include "db/Recordset.h"
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/ExampleData.h"
@@ -36,7 +37,8 @@ constexpr qint64 kFirstSample = 24000001;
 //   E sample code value ok        a result entered (ok 1: the save said stored)
 //   A sample code old new status  an amendment: ok, conflict or error
 //   N sample code                 nothing to amend (no result of the code yet)
-//   V sample ok                   a validation
+//   V sample ok                   a validation: 1, conflict (a result changed
+//                                 since it was shown) or 0
 const QString kOk = QStringLiteral("ok");
 const QString kConflict = QStringLiteral("conflict");
 const QString kError = QStringLiteral("error");
@@ -197,26 +199,49 @@ int runWorkstation(int workstation, const Plan& plan, const std::vector<qint64>&
                 fields.append(reason);
             journal.line(fields);
         } else {
-            // The sample is shown and its biochemistry validated.
-            qv::BIEResults::Load(QStringLiteral("Bio"), sampleText, QStringLiteral("Results"), 0, 0);
+            // The sample is shown and its biochemistry validated, on the tab's
+            // road: the results as shown and the lock as read, the boxes and
+            // the sample's row as read and unchanged. A result changed,
+            // added or deleted meanwhile refuses the validation.
+            const std::optional<qv::BIEResults> onTab =
+                qv::BIEResults::Load(QStringLiteral("Bio"), sampleText, QStringLiteral("Results"), 0, 0);
+            QList<qv::ShownResult> shown;
+            bool locked = false;
+            if (onTab)
+                for (const qv::BIEResultPtr& r : *onTab) {
+                    shown.append({r->Code, r->Result.trimmed(), r->Valid != 0});
+                    locked = locked || r->Valid != 0;
+                }
+            const db::Values key{{QStringLiteral("SampleID"), sample}};
+            db::RowEdit condition{qv::SpecimenConditionTable(qv::ChemTab::Bio), key};
+            condition.existed = qv::LoadSpecimenConditionRow(qv::ChemTab::Bio, sample).has_value();
+            db::RowEdit row{QStringLiteral("Demographics"), key};
+            row.existed = qv::LoadChemistrySampleRow(sample).existed;
             qv::ChemistrySave s;
             s.tab = qv::ChemTab::Bio;
             s.sample = sample;
             s.validate = true;
+            s.shown = shown;
+            s.lockedAsRead = locked;
+            s.conditionEdit = condition;
+            s.sampleRow = row;
             s.runDate = QDate::currentDate();
             s.sampleDate = QDate::currentDate();
             s.sampleTime = QTime(8, 0);
-            bool ok = true;
-            QString reason;
+            QString status = kOk, reason;
             try {
                 qv::SaveChemistryTab(s, qv::UserCode);
+            } catch (const db::ChangedElsewhere&) {
+                status = kConflict;
             } catch (const qv::Error& e) {
-                ok = false;
+                status = kError;
                 reason = e.description();
                 qv::LogError(QStringLiteral("LoadTest"), QStringLiteral("Validate"), e.line(), e.description(), e.sql());
             }
-            QStringList fields{QStringLiteral("V"), sampleText, yes(ok)};
-            if (!ok)
+            QStringList fields{QStringLiteral("V"), sampleText, status == kOk ? QStringLiteral("1")
+                                                                : status == kConflict ? kConflict
+                                                                                      : QStringLiteral("0")};
+            if (status == kError)
                 fields.append(reason);
             journal.line(fields);
         }
@@ -319,6 +344,8 @@ Summary verify(db::Connection& c, const std::vector<qint64>& samples, const QStr
                 ++s.actions;
                 if (f[2] == QLatin1String("1")) {
                     ++s.validated;
+                } else if (f[2] == kConflict) {
+                    ++s.validateConflicts;
                 } else {
                     ++s.validateFailed;
                     failedBecause(3);
@@ -486,7 +513,8 @@ QString format(const Summary& s)
                                            .arg(s.amendFailed)
                                            .arg(s.nothingToAmend));
     line(QStringLiteral("conflicts detected"), n(s.conflicts));
-    line(QStringLiteral("validations"), QStringLiteral("%1 (%2 failed)").arg(s.validated).arg(s.validateFailed));
+    line(QStringLiteral("validations"), QStringLiteral("%1 (%2 refused, a result changed since shown; %3 failed)")
+                                            .arg(s.validated).arg(s.validateConflicts).arg(s.validateFailed));
     line(QStringLiteral("lost"), n(s.lost));
     line(QStringLiteral("duplicates"), n(s.duplicates));
     line(QStringLiteral("overwritten without a conflict"), n(s.overwritten));

@@ -70,6 +70,7 @@ struct Summary {
     qint64 nothingToAmend = 0;
     // Validations.
     qint64 validated = 0;
+    qint64 validateConflicts = 0; // refused: a result shown had changed since
     qint64 validateFailed = 0;
     // What must be 0.
     qint64 lost = 0;             // told stored, not in the database

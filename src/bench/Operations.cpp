@@ -25,6 +25,7 @@
 #include "review/HaemSummary.h"
 #include "review/CoagBgaSummary.h"
 #include "frame/core/Clock.h"
+#include <QHash>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -219,9 +220,11 @@ int loadSampleBare(LoadSampleSql& q, qint64 sampleId)
 }
 
 // ---- Saving and validating 20 results: the results typed in on the biochemistry tab
-// and its validation (the tab's save with the sample's row, the comments and the
-// user's recent samples), in one transaction. Each run writes a new sample above
-// the generated ones. ----
+// of a new sample, a comment typed in its box, and Validate, on the tab's own
+// road: what the tab showed (no stored result, no lock; the typed results are
+// shown as typed), the boxes and the sample's row as it read them (none yet),
+// the changed comment over none read, and the user's recent samples, in one
+// transaction. Each run writes a new sample above the generated ones. ----
 
 struct NewResult {
     QString code, units, sampleType, value;
@@ -232,6 +235,8 @@ struct SaveInputs {
     qint64 firstSample = 0; // the samples written are firstSample, firstSample + 1, ...
     qint64 nextSample = 0;
 };
+
+const QString SavedComment = QStringLiteral("Sample taken after breakfast.");
 
 int saveProject(SaveInputs& in)
 {
@@ -253,49 +258,142 @@ int saveProject(SaveInputs& in)
     s.tab = qv::ChemTab::Bio;
     s.sample = sample;
     s.validate = true;
+    // The tab read a sample with nothing stored: no result shown, nothing valid.
+    s.shown = QList<qv::ShownResult>{};
+    s.lockedAsRead = false;
     s.routine = true;
     s.runDate = now.date();
     s.sampleDate = now.date();
     s.sampleTime = QTime(now.time().hour(), now.time().minute());
-    QList<QPair<QString, QString>> comments;
-    for (const char* discipline :
-         {"Biochemistry", "Demographic", "Haematology", "Coagulation", "Immunology", "Endocrinology", "BloodGas"})
-        comments.append({QString::fromLatin1(discipline), QString()});
-    s.comments = comments;
+    // The specimen-condition row and the sample's row as read: neither there,
+    // no box changed.
+    db::RowEdit condition;
+    condition.table = qv::SpecimenConditionTable(qv::ChemTab::Bio);
+    condition.key = {{QStringLiteral("SampleID"), sample}};
+    condition.existed = false;
+    s.conditionEdit = condition;
+    db::RowEdit row;
+    row.table = QStringLiteral("Demographics");
+    row.key = {{QStringLiteral("SampleID"), sample}};
+    row.existed = false;
+    s.sampleRow = row;
+    // The biochemistry comment typed, where none was read.
+    s.commentEdits = {qv::CommentEdit{QStringLiteral("Biochemistry"), std::nullopt, SavedComment,
+                                      QStringLiteral("the biochemistry comment")}};
+    s.userName = qv::UserName;
     s.recordRecent = true;
     qv::SaveChemistryTab(s, qv::UserCode);
     return int(in.results.size());
 }
 
+// What any program must send for that save, in one transaction: the results in
+// one insert and the requests they satisfy; the ranges shown frozen (the same
+// two statements as the program's, planned once for any sample on PostgreSQL);
+// the results of the tests shown read under a row lock and compared with what
+// was shown, then validated by their codes; whether the sample's row is there,
+// and its insert; the comment added where none is; and the user's recent
+// samples (read, cleared and written again with the new one).
 struct SaveSql {
-    Bare result{QStringLiteral("INSERT INTO BioResults (RunDate, SampleID, Code, Result, RunTime, Units, SampleType, Valid, "
-                               "Printed) VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0)")};
-    Bare requests{QStringLiteral("DELETE FROM BioRequests WHERE SampleID = ?")};
-    Bare validate{QStringLiteral("UPDATE BioResults SET Valid = 1, Operator = ? WHERE SampleID = ?")};
-    Bare masks{QStringLiteral("DELETE FROM Masks WHERE SampleID = ?")};
+    explicit SaveSql(qsizetype tests)
+    {
+        const QString marks = db::marks(tests);
+        QStringList rows;
+        for (qsizetype i = 0; i < tests; ++i)
+            rows.append(QStringLiteral("(?, ?, ?, ?, ?, ?, ?, 0, 0)"));
+        result = std::make_unique<Bare>(
+            QStringLiteral("INSERT INTO BioResults (RunDate, SampleID, Code, Result, RunTime, Units, SampleType, Valid, "
+                           "Printed) VALUES %1")
+                .arg(rows.join(QStringLiteral(", "))));
+        requests = std::make_unique<Bare>(
+            QStringLiteral("DELETE FROM BioRequests WHERE SampleID = ? AND Code IN (%1)").arg(marks));
+        shown = std::make_unique<Bare>(
+            QStringLiteral("SELECT Code, Result, Valid FROM BioResults WHERE SampleID = ? AND Code IN (%1)").arg(marks)
+            + db::Cnxn(0).dialect().rowLock());
+        validate = std::make_unique<Bare>(
+            QStringLiteral("UPDATE BioResults SET Valid = 1, Operator = ? WHERE SampleID = ? AND Code IN (%1)").arg(marks));
+    }
+    std::unique_ptr<Bare> result, requests, shown, validate;
+    qv::results::FreezeStatements freezeSql = qv::results::FreezeShownRangesSql(
+        qv::results::Chemistry::Bio, db::Cnxn(0).dialect(), {0}, QString());
+    Bare addRanges{freezeSql.addRanges};
+    Bare pointResults{freezeSql.pointResults};
+    static std::unique_ptr<Bare> planSetting(bool reuse)
+    {
+        const QString sql = db::Cnxn(0).dialect().plansReused(reuse);
+        return sql.isEmpty() ? nullptr : std::make_unique<Bare>(sql);
+    }
+    std::unique_ptr<Bare> reusePlans = planSetting(true), planPerRun = planSetting(false);
+    Bare sampleThere{QStringLiteral("SELECT 1 FROM Demographics WHERE SampleID = ?")};
     Bare sample{QStringLiteral("INSERT INTO Demographics (SampleID, Fasting, Faxed, RooH, RunDate, SampleDate) "
                                "VALUES (?, 0, 0, 1, ?, ?)")};
-    Bare comments{QStringLiteral("DELETE FROM Observations WHERE SampleID = ?")};
-    Bare recent{QStringLiteral("INSERT INTO MRU (SampleID, DateTime, UserCode) VALUES (?, ?, ?)")};
-    Bare recentTrim{QStringLiteral("DELETE FROM MRU WHERE UserCode = ? AND SampleID NOT IN "
-                                   "(SELECT SampleID FROM MRU WHERE UserCode = ? ORDER BY DateTime DESC LIMIT 10)")};
+    Bare comment{QStringLiteral("INSERT INTO Observations (SampleID, Discipline, Comment, UserName) VALUES (?, ?, ?, ?) "
+                                "ON CONFLICT (SampleID, Discipline) DO NOTHING")};
+    Bare recentRead{QStringLiteral(
+        "SELECT SampleID, DateTime FROM MRU WHERE UserCode = ? ORDER BY (DateTime IS NULL), DateTime DESC LIMIT ?")};
+    Bare recentClear{QStringLiteral("DELETE FROM MRU WHERE UserCode = ?")};
+    std::map<qsizetype, std::unique_ptr<Bare>> recentWrite;
+    Bare& recentWriting(qsizetype rows)
+    {
+        std::unique_ptr<Bare>& b = recentWrite[rows];
+        if (!b) {
+            QStringList marks;
+            for (qsizetype i = 0; i < rows; ++i)
+                marks.append(QStringLiteral("(?, ?, ?)"));
+            b = std::make_unique<Bare>(QStringLiteral("INSERT INTO MRU (SampleID, DateTime, UserCode) VALUES %1")
+                                           .arg(marks.join(QStringLiteral(", "))));
+        }
+        return *b;
+    }
 };
 
-int saveBare(SaveSql& q, SaveInputs& in)
+int saveBare(std::unique_ptr<SaveSql>& sql, SaveInputs& in)
 {
+    if (!sql)
+        sql = std::make_unique<SaveSql>(qsizetype(in.results.size()));
+    SaveSql& q = *sql;
     const qint64 sample = in.nextSample++;
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime minute(now.date(), QTime(now.time().hour(), now.time().minute()));
+    const qv::results::FreezeStatements freeze =
+        qv::results::FreezeShownRangesSql(qv::results::Chemistry::Bio, db::Cnxn(0).dialect(), {sample}, QString());
     BareTransaction tx;
+    db::Params rows, codes{sample};
+    for (const NewResult& r : in.results) {
+        rows << now.date() << sample << r.code << r.value << minute << r.units << r.sampleType;
+        codes.append(r.code);
+    }
+    q.result->write(rows);
+    q.requests->write(codes);
+    if (q.reusePlans)
+        q.reusePlans->run({});
+    q.addRanges.write(freeze.addValues);
+    q.pointResults.write(freeze.pointValues);
+    if (q.planPerRun)
+        q.planPerRun->run({});
+    // Each test shown holds its value as typed, none valid yet.
+    QHash<QString, QString> stored;
+    q.shown->run(codes, nullptr, [&](const QSqlQuery& r) {
+        if (r.value(2).toInt() == 0)
+            stored.insert(r.value(0).toString().trimmed(), r.value(1).toString().trimmed());
+    });
     for (const NewResult& r : in.results)
-        q.result.write({now.date(), sample, r.code, r.value, minute, r.units, r.sampleType});
-    q.requests.write({sample});
-    q.validate.write({qv::UserCode, sample});
-    q.masks.write({sample});
-    q.sample.write({sample, now.date(), minute});
-    q.comments.write({sample});
-    q.recent.write({QString::number(sample), now, qv::UserCode});
-    q.recentTrim.write({qv::UserCode, qv::UserCode});
+        if (stored.value(r.code) != r.value)
+            throw qv::Error(QStringLiteral("The result of %1 is not as shown").arg(r.code));
+    db::Params validate{qv::UserCode};
+    validate.append(codes);
+    q.validate->write(validate);
+    if (q.sampleThere.run({sample}) == 0)
+        q.sample.write({sample, now.date(), minute});
+    if (q.comment.write({sample, QStringLiteral("Biochemistry"), SavedComment, qv::UserName}) < 1)
+        throw qv::Error(QStringLiteral("A comment was stored meanwhile"));
+    db::Params recent;
+    q.recentRead.run({qv::UserCode, 10}, nullptr, [&](const QSqlQuery& r) {
+        if (recent.size() < 3 * 9)
+            recent << r.value(0) << r.value(1) << qv::UserCode;
+    });
+    q.recentClear.write({qv::UserCode});
+    recent << QString::number(sample) << now << qv::UserCode;
+    q.recentWriting(recent.size() / 3).write(recent);
     tx.commit();
     return int(in.results.size());
 }
@@ -343,10 +441,20 @@ void removeSaved(const SaveInputs& in)
 struct PrintInput {
     qint64 sample = 0;
     QStringList codes, names;
+    // The results of those tests as the tab shows them: validated by the first
+    // run, shown valid from then on, as the tab shows them after it.
+    QList<qv::ShownResult> shown;
     qv::RequestSources sources;
 };
 
-int printProject(const PrintInput& in)
+// After a print the tab shows the sample's results of the tests printed valid.
+void shownValid(PrintInput& in)
+{
+    for (qv::ShownResult& r : in.shown)
+        r.valid = true;
+}
+
+int printProject(PrintInput& in)
 {
     QList<qv::PrintSelectionRow> rows;
     for (const QString& n : in.names)
@@ -358,15 +466,29 @@ int printProject(const PrintInput& in)
     const qv::EntryQueued q = qv::QueueEntryPrint(
         p,
         [&] {
-            qv::ValidateTests(QStringLiteral("Bio"), in.sample, in.codes, qv::UserCode);
+            qv::ValidateTestsAsShown(QStringLiteral("Bio"), in.sample, in.shown, qv::UserCode);
             return true;
         },
         qv::EntrySelection{rows, QString()});
+    shownValid(in);
     return q.queued() ? 1 : 0;
 }
 
 struct PrintSql {
     Bare inhibit{QStringLiteral("DELETE FROM PrintInhibit WHERE SampleID = ? AND Discipline = 'Bio'")};
+    // The results of the tests on show, read under their row lock to compare
+    // with what the tab showed.
+    std::map<qsizetype, std::unique_ptr<Bare>> shown;
+    Bare& reading(qsizetype tests)
+    {
+        std::unique_ptr<Bare>& b = shown[tests];
+        if (!b)
+            b = std::make_unique<Bare>(
+                QStringLiteral("SELECT Code, Result, Valid FROM BioResults WHERE SampleID = ? AND Code IN (%1)")
+                    .arg(db::marks(tests))
+                + db::Cnxn(0).dialect().rowLock());
+        return *b;
+    }
     // The sample's results of the tests on show (and only those: a test the
     // tab does not show is never validated unseen) whose test is not yet valid,
     // or valid without its validator: valid under the user. Made for the
@@ -410,7 +532,7 @@ struct PrintSql {
                                "pTime) VALUES (?, 'B', ?, ?, ?, ?, ?, ?)")};
 };
 
-int printBare(PrintSql& q, const PrintInput& in)
+int printBare(PrintSql& q, PrintInput& in)
 {
     const QDateTime now = QDateTime::currentDateTime();
     const qv::results::FreezeStatements freeze =
@@ -418,6 +540,17 @@ int printBare(PrintSql& q, const PrintInput& in)
     BareTransaction tx;
     q.inhibit.write({in.sample});
     if (!in.codes.isEmpty()) {
+        // Each test's values as shown, valid ones still valid.
+        db::Params read{in.sample};
+        for (const QString& code : in.codes)
+            read.append(code);
+        QMultiHash<QString, QPair<QString, bool>> stored;
+        q.reading(in.codes.size()).run(read, nullptr, [&](const QSqlQuery& r) {
+            stored.insert(r.value(0).toString().trimmed(), {r.value(1).toString().trimmed(), r.value(2).toInt() != 0});
+        });
+        for (const qv::ShownResult& r : in.shown)
+            if (!stored.contains(r.code, {r.result, r.valid}) && !(!r.valid && stored.contains(r.code, {r.result, true})))
+                throw qv::Error(QStringLiteral("The result of %1 is not as shown").arg(r.code));
         db::Params v{qv::UserCode, in.sample};
         for (const QString& code : in.codes)
             v.append(code);
@@ -434,6 +567,7 @@ int printBare(PrintSql& q, const PrintInput& in)
     if (q.reuse.run({qv::UserName, in.sources.Ward, in.sources.Clinician, in.sources.GP, QString(), now, in.sample}) == 0)
         q.insert.write({in.sample, qv::UserName, in.sources.Ward, in.sources.Clinician, in.sources.GP, QString(), now});
     tx.commit();
+    shownValid(in);
     return 1;
 }
 
@@ -451,6 +585,11 @@ std::vector<PrintInput> printInputs(const std::vector<qint64>& samples)
             in.codes.append(r["Code"].trimmed());
             in.names.append(r["ShortName"].trimmed());
         }
+        for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Code, Result, Valid FROM BioResults WHERE SampleID = ? "
+                                                           "ORDER BY Code"),
+                                         {id}))
+            if (in.codes.contains(r["Code"].trimmed()))
+                in.shown.append({r["Code"].trimmed(), r["Result"].trimmed(), r["Valid"].toInt() != 0});
         const auto d = db::rows(0, QStringLiteral("SELECT Ward, Clinician, GP FROM Demographics WHERE SampleID = ?"), {id});
         if (!d.isEmpty())
             in.sources = {d.first()["Ward"].trimmed(), d.first()["Clinician"].trimmed(), d.first()["GP"].trimmed()};
@@ -821,15 +960,16 @@ std::vector<Operation> operations(const Inputs& in)
     }
     {
         auto data = std::make_shared<SaveInputs>(saveInputs());
-        auto sql = std::make_shared<SaveSql>();
+        auto sql = std::make_shared<std::unique_ptr<SaveSql>>();
         Operation op;
         op.name = QStringLiteral("Save and validate 20 results");
         op.inputs = data->results.size() == 20 ? 1 : 0;
         op.project = [data](int) { return saveProject(*data); };
         op.bare = [data, sql](int) { return saveBare(*sql, *data); };
         op.finish = [data] { removeSaved(*data); };
-        op.note = QStringLiteral("each run saves 20 typed results into a new sample and validates them in one "
-                                 "transaction; the samples are removed afterwards");
+        op.note = QStringLiteral("each run saves 20 typed results and a comment into a new sample and validates "
+                                 "the results shown, by their codes, in one transaction; the samples are removed "
+                                 "afterwards");
         op.target = {50, 0, 1.5, 1};
         ops.push_back(op);
     }

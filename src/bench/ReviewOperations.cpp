@@ -75,9 +75,9 @@ std::vector<Operation> reviewOperations()
             Bare results{QStringLiteral(
                 "SELECT R.SampleID, R.Result, R.RunTime, R.SampleType, COALESCE(R.DefIndex, 0), "
                 "COALESCE(X.NormalLow, 0), COALESCE(X.NormalHigh, 9999), COALESCE(X.FlagLow, 0), "
-                "COALESCE(X.FlagHigh, 9999), P.Sex, %1 "
+                "COALESCE(X.FlagHigh, 9999), (SELECT P.Sex FROM Demographics P WHERE P.SampleID = R.SampleID), "
+                "(SELECT %1 FROM Demographics P WHERE P.SampleID = R.SampleID) "
                 "FROM BioResults R LEFT JOIN BioDefIndex X ON X.DefIndex = R.DefIndex "
-                "LEFT JOIN Demographics P ON P.SampleID = R.SampleID "
                 "WHERE R.Code = ? AND R.RunTime >= ? AND R.RunTime < ? ORDER BY R.RunTime, R.SampleID")
                              .arg(db::Cnxn(0).dialect().daysBetween(
                                  QStringLiteral("P.DoB"), QStringLiteral("COALESCE(P.RunDate, P.SampleDate, ?)")))};

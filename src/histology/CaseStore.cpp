@@ -36,9 +36,23 @@ QTime typedTime(const QString& text)
     return ReadTimeBox(text.trimmed()).time;
 }
 
+// A refusal of a report's write in the words the case screen uses: its
+// validation stamps are its "Validation".
+[[noreturn]] void refuseReport(const db::ChangedElsewhere& e)
+{
+    QStringList names;
+    for (const QString& col : e.columns())
+        names.append(col.compare(QLatin1String("ValidDate"), Qt::CaseInsensitive) == 0
+                             || col.compare(QLatin1String("UserName"), Qt::CaseInsensitive) == 0
+                         ? QStringLiteral("Validation")
+                         : col);
+    names.removeDuplicates();
+    RefuseAs(e, names);
+}
+
 // The report of a department, over what was loaded; its validation stamps
 // held as loaded unless the save sets them.
-void writeReport(db::Connection& c, const db::RowEdit& loadedEdit, const QString& label)
+void writeReport(db::Connection& c, const db::RowEdit& loadedEdit)
 {
     if (!loadedEdit.changed())
         return;
@@ -46,15 +60,7 @@ void writeReport(db::Connection& c, const db::RowEdit& loadedEdit, const QString
         db::writeEdit(c, loadedEdit);
     } catch (const db::ChangedElsewhere& e) {
         // The report, or its validation, changed at another workstation.
-        QStringList names;
-        for (const QString& col : e.columns())
-            names.append(col.compare(QLatin1String("ValidDate"), Qt::CaseInsensitive) == 0
-                                 || col.compare(QLatin1String("UserName"), Qt::CaseInsensitive) == 0
-                             ? QStringLiteral("Validation")
-                             : col);
-        names.removeDuplicates();
-        Q_UNUSED(label);
-        RefuseAs(e, names);
+        refuseReport(e);
     }
 }
 
@@ -76,6 +82,65 @@ void holdCaseLock(db::Connection& c, const CaseSave& s, const QString& mark, boo
     }
     if (locked)
         throw db::ChangedElsewhere(QStringLiteral("Demographics"), key, {mark}, QString(), __LINE__, {mark});
+}
+
+// Whether the save's write of a report carries its case's mark itself: a
+// stored report changed while the save leaves the mark as it is and the mark
+// was not set as read (that one is refused without a statement).
+bool reportCarriesMark(const CaseSave& s, const db::RowEdit& report, const QString& mark, bool lockedAsRead)
+{
+    return report.changed() && report.existed && report.locksAsLoaded().isEmpty() && !lockedAsRead
+           && !s.demographics.change(mark);
+}
+
+// A stored report written over the one loaded only while its case's mark is
+// still clear: the mark is part of the update's condition (as a result's
+// validation is of its own update), and read only when the update found no
+// row, to tell a case validated meanwhile from a report changed meanwhile.
+void writeReportUnderMark(db::Connection& c, const CaseSave& s, const db::RowEdit& e, const QString& mark)
+{
+    QString sql = QStringLiteral("UPDATE %1 SET ").arg(e.table);
+    db::Params params;
+    for (qsizetype i = 0; i < e.changes.size(); ++i) {
+        sql += (i ? QStringLiteral(", ") : QString()) + db::ident(e.changes[i].column) + QStringLiteral(" = ?");
+        params.append(e.changes[i].now);
+    }
+    sql += QStringLiteral(" WHERE ");
+    bool first = true;
+    for (const auto& [column, value] : e.key) {
+        sql += (first ? QString() : QStringLiteral(" AND ")) + db::ident(column) + QStringLiteral(" = ?");
+        params.append(value);
+        first = false;
+    }
+    QStringList held;
+    const auto hold = [&](const QString& column, const QVariant& loaded) {
+        if (held.contains(column, Qt::CaseInsensitive))
+            return;
+        held.append(column);
+        sql += QStringLiteral(" AND ");
+        db::appendSameAsLoaded(c.dialect(), column, loaded, sql, params);
+    };
+    for (const db::ColumnChange& ch : e.changes)
+        hold(ch.column, ch.loaded);
+    for (const auto& [column, loaded] : e.unchanged)
+        hold(column, loaded);
+    for (const auto& [column, loaded] : e.lock)
+        hold(column, loaded);
+    sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM Demographics WHERE SampleID = ? AND HYear = ? "
+                          "AND COALESCE(%1, 0) <> 0)")
+               .arg(db::ident(mark));
+    params << s.stored << s.year;
+    if (db::exec(c, sql, params) > 0)
+        return;
+    // Validated meanwhile: refused as such.
+    holdCaseLock(c, s, mark, false);
+    // Else the report or its stamps changed at another workstation.
+    try {
+        db::checkAsLoaded(c, e);
+    } catch (const db::ChangedElsewhere& refused) {
+        refuseReport(refused);
+    }
+    throw db::ChangedElsewhere(e.table, e.key, e.columns(), sql, __LINE__);
 }
 
 void writeWork(qint64 stored, const QString& year, const HistoWorkEdit& w)
@@ -285,10 +350,16 @@ void SaveCase(const CaseSave& s)
             return e.discipline.compare(discipline, Qt::CaseInsensitive) == 0;
         });
     };
-    if (s.histology.changed() || s.work || comments(QStringLiteral("Histology")))
-        holdCaseLock(c, s, QStringLiteral("histovalid"), s.histologyLocked);
-    if (cytology || comments(QStringLiteral("Cytology")))
-        holdCaseLock(c, s, QStringLiteral("cytovalid"), s.cytologyLocked);
+    // A stored report written carries its mark in its own update (below), and
+    // with it the bench work and comment of the same save, all in this
+    // transaction; otherwise the mark is read first.
+    const QString histoMark = QStringLiteral("histovalid"), cytoMark = QStringLiteral("cytovalid");
+    const bool histoCarried = reportCarriesMark(s, s.histology, histoMark, s.histologyLocked);
+    const bool cytoCarried = reportCarriesMark(s, s.cytology, cytoMark, s.cytologyLocked);
+    if (!histoCarried && (s.histology.changed() || s.work || comments(QStringLiteral("Histology"))))
+        holdCaseLock(c, s, histoMark, s.histologyLocked);
+    if (!cytoCarried && (cytology || comments(QStringLiteral("Cytology"))))
+        holdCaseLock(c, s, cytoMark, s.cytologyLocked);
     // The demographic comment is closed with the details it stands among.
     if (!s.demographics.lock.isEmpty() && comments(QStringLiteral("Demographic")))
         holdCaseLock(c, s, QStringLiteral("Valid"), !s.demographics.locksAsLoaded().isEmpty());
@@ -307,13 +378,19 @@ void SaveCase(const CaseSave& s)
     }
     if (s.work)
         writeWork(s.stored, s.year, *s.work);
-    writeReport(c, s.histology, QStringLiteral("histology report"));
+    if (histoCarried)
+        writeReportUnderMark(c, s, s.histology, histoMark);
+    else
+        writeReport(c, s.histology);
     if (cytology) {
         // A cytology case always has a Demographics row, if only its number and year.
         db::exec(0, QStringLiteral("INSERT INTO Demographics (SampleID, HYear) VALUES (?, ?) "
                                    "ON CONFLICT (SampleID) DO NOTHING"),
                  {s.stored, s.year});
-        writeReport(c, s.cytology, QStringLiteral("cytology report"));
+        if (cytoCarried)
+            writeReportUnderMark(c, s, s.cytology, cytoMark);
+        else
+            writeReport(c, s.cytology);
     }
     for (const CommentEdit& e : s.comments)
         WriteComment(c, s.stored, e, s.user);

@@ -72,13 +72,20 @@ QList<YearlyCase> YearlyCases(CaseDept d, const QString& year)
     // means the same, is the one the server can count from its statistics
     // of the column (most samples have no case year), where it took the
     // COALESCE for true of nearly every sample and read the whole table.
-    db::forEach(db::Cnxn(0),
+    // The date of birth and the sample's time come as the stored text: the
+    // server's driver would make a local date and time of each (two a case,
+    // some 30,000 for a year), which cost the register more than the server's
+    // own part of the read; the text is read as a day and a wall-clock time
+    // as the stored texts of the local database are.
+    db::Connection& conn = db::Cnxn(0);
+    db::forEach(conn,
                 QStringLiteral("WITH c AS MATERIALIZED (SELECT SampleID, RunDate, PatName, DoB, Chart, SampleDate "
                                "FROM Demographics WHERE COALESCE(HYear, '') <> '' AND HYear <> '' AND RunDate >= ? AND RunDate < ?) "
-                               "SELECT c.SampleID, r.Hyear, c.PatName, c.DoB, c.Chart, c.SampleDate "
+                               "SELECT c.SampleID, r.Hyear, c.PatName, %2, c.Chart, %3 "
                                "FROM c JOIN %1 r ON r.SampleID = c.SampleID "
                                "ORDER BY c.RunDate DESC, c.SampleID DESC")
-                    .arg(CaseReportTable(d)),
+                    .arg(CaseReportTable(d), conn.dialect().castText(QStringLiteral("c.DoB")),
+                         conn.dialect().castText(QStringLiteral("c.SampleDate"))),
                 {QDate(y, 1, 1).startOfDay(), QDate(y + 1, 1, 1).startOfDay()}, [&](const db::Row& r) {
                     // The columns by their place in the statement above.
                     YearlyCase c;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <vector>
 #include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
@@ -65,17 +66,33 @@ bool inGrid(const AbRows& grid, const QString& name)
     return std::any_of(grid.begin(), grid.end(), [&](const AbRow& r) { return r.name.trimmed() == n; });
 }
 
-// The isolates' stored results that are neither forced nor secondary, by
-// isolate, each isolate's in code order. ABName: the dictionary's name of the
-// code (null when the code has none), ABOrder its list order; IsCurrent: 1 when the result was stored
-// for the isolate's present organism or one of its present group, as the
-// report decides whether a result off the panel is its own.
-QHash<int, QList<db::Row>> plainResults(qint64 sampleId, const QList<int>& isolates)
+// The isolates' stored results, in one read:
+// - plain: those neither forced nor secondary, by isolate, each isolate's in
+//   code order. ABName: the dictionary's name of the code (null when the code
+//   has none), ABOrder its list order; IsCurrent: 1 when the result was stored
+//   for the isolate's present organism or one of its present group, as the
+//   report decides whether a result off the panel is its own.
+// - flagged: those marked forced or secondary (a row marked both ways is
+//   both; IsForced, IsSecondary), each with every dictionary name of its code
+//   (none without one), by isolate, then in antibiotic list order
+//   (ListedBefore), then by code.
+// One statement of the two parts (the culture tab's load sends it on every
+// sample shown), the part in its last column.
+struct StoredResults {
+    QHash<int, QList<db::Row>> plain;
+    QList<db::Row> flagged;
+};
+
+StoredResults storedResults(qint64 sampleId, const QList<int>& isolates)
 {
     db::Params params{sampleId};
     for (int n : isolates)
         params << n;
-    QHash<int, QList<db::Row>> out;
+    params << sampleId;
+    for (int n : isolates)
+        params << n;
+    const QString in = db::marks(isolates.size());
+    StoredResults out;
     for (const db::Row& r :
          db::rows(0,
                   QStringLiteral("SELECT s.IsolateNumber, s.Antibiotic, s.AntibioticCode, s.RSI, s.CPOFlag, s.Result, "
@@ -85,13 +102,33 @@ QHash<int, QList<db::Row>> plainResults(qint64 sampleId, const QList<int>& isola
                                  "AS ABOrder, CASE WHEN EXISTS (SELECT 1 FROM Isolates i WHERE i.SampleID = s.SampleID "
                                  "AND i.IsolateNumber = s.IsolateNumber AND (TRIM(i.OrganismName) = TRIM(s.Organism) "
                                  "OR EXISTS (SELECT 1 FROM Organisms o WHERE o.Name = s.Organism "
-                                 "AND o.GroupName = i.OrganismGroup))) THEN 1 ELSE 0 END AS IsCurrent "
+                                 "AND o.GroupName = i.OrganismGroup))) THEN 1 ELSE 0 END AS IsCurrent, "
+                                 "0 AS IsForced, 0 AS IsSecondary, 0 AS Part "
                                  "FROM Sensitivities s WHERE s.SampleID = ? AND s.IsolateNumber IN (%1) "
                                  "AND COALESCE(s.Forced, 0) = 0 AND COALESCE(s.Secondary, 0) = 0 "
-                                 "ORDER BY s.IsolateNumber, s.AntibioticCode")
-                      .arg(db::marks(isolates.size())),
-                  params))
-        out[r[0].toInt()].append(r);
+                                 "UNION ALL "
+                                 "SELECT s.IsolateNumber, s.Antibiotic, s.AntibioticCode, s.RSI, s.CPOFlag, s.Result, "
+                                 "s.RunDateTime, s.UserName, s.Report, s.Organism, s.Forced, s.Secondary, s.Valid, "
+                                 "a.AntibioticName, a.ListOrder, 0, "
+                                 "CASE WHEN s.Forced = 1 THEN 1 ELSE 0 END, CASE WHEN s.Secondary = 1 THEN 1 ELSE 0 END, 1 "
+                                 "FROM Sensitivities s JOIN Antibiotics a ON a.Code = s.AntibioticCode "
+                                 "WHERE s.SampleID = ? AND s.IsolateNumber IN (%1) AND (s.Forced = 1 OR s.Secondary = 1) "
+                                 "ORDER BY Part, IsolateNumber, AntibioticCode")
+                      .arg(in),
+                  params)) {
+        if (r[18].toInt() == 0)
+            out.plain[r[0].toInt()].append(r);
+        else
+            out.flagged.append(r);
+    }
+    std::stable_sort(out.flagged.begin(), out.flagged.end(), [](const db::Row& a, const db::Row& b) {
+        const int ia = a[0].toInt();
+        const int ib = b[0].toInt();
+        if (ia != ib)
+            return ia < ib;
+        return ListedBefore(a[QStringLiteral("ABOrder")], a[QStringLiteral("ABName")].trimmed(),
+                            b[QStringLiteral("ABOrder")], b[QStringLiteral("ABName")].trimmed());
+    });
     return out;
 }
 
@@ -106,18 +143,26 @@ void eachPanelRow(const QList<db::Row>& panel, const QList<db::Row>& results,
     auto nameOf = [](const db::Row& r, int col) {
         return r[col].isNull() ? std::optional<QString>() : std::optional<QString>(db::boundKey(r[col].toString()));
     };
+    // Each name folded once, not once for every row it is compared with.
+    std::vector<std::optional<QString>> panelNames, resultNames;
+    panelNames.reserve(size_t(panel.size()));
+    for (const db::Row& p : panel)
+        panelNames.push_back(nameOf(p, 3));
+    resultNames.reserve(size_t(results.size()));
+    for (const db::Row& s : results)
+        resultNames.push_back(nameOf(s, 1));
     for (qsizetype i = 0; i < panel.size();) {
-        const std::optional<QString> name = nameOf(panel[i], 3);
+        const std::optional<QString>& name = panelNames[size_t(i)];
         const db::Field& order = panel[i][4];
         qsizetype end = i + 1;
-        while (end < panel.size() && nameOf(panel[end], 3) == name && panel[end][4].isNull() == order.isNull() &&
+        while (end < panel.size() && panelNames[size_t(end)] == name && panel[end][4].isNull() == order.isNull() &&
                (order.isNull() || panel[end][4].toLongLong() == order.toLongLong()))
             ++end;
         QList<const db::Row*> matched;
         if (name)
-            for (const db::Row& s : results)
-                if (nameOf(s, 1) == name)
-                    matched << &s;
+            for (qsizetype k = 0; k < results.size(); ++k)
+                if (resultNames[size_t(k)] == name)
+                    matched << &results[k];
         if (matched.isEmpty())
             for (qsizetype k = i; k < end; ++k)
                 each(panel[k], nullptr);
@@ -126,37 +171,6 @@ void eachPanelRow(const QList<db::Row>& panel, const QList<db::Row>& results,
                 each(panel[k], s);
         i = end;
     }
-}
-
-// The isolates' stored results marked forced or secondary (a row marked both
-// ways is both), by isolate, then in antibiotic list order (ListedBefore),
-// then by code.
-QList<db::Row> flaggedRows(qint64 sampleId, const QList<int>& isolates)
-{
-    db::Params params{sampleId};
-    for (int n : isolates)
-        params << n;
-    QList<db::Row> rows =
-        db::rows(0,
-                 QStringLiteral("SELECT s.IsolateNumber, a.AntibioticName AS ABName, a.ListOrder AS ABOrder, s.RSI, "
-                                "s.CPOFlag, s.Result, s.RunDateTime, s.UserName, s.Report, s.AntibioticCode, "
-                                "s.Antibiotic, s.Organism, s.Forced, s.Secondary, "
-                                "CASE WHEN s.Forced = 1 THEN 1 ELSE 0 END AS IsForced, "
-                                "CASE WHEN s.Secondary = 1 THEN 1 ELSE 0 END AS IsSecondary "
-                                "FROM Sensitivities s JOIN Antibiotics a ON a.Code = s.AntibioticCode "
-                                "WHERE s.SampleID = ? AND s.IsolateNumber IN (%1) AND (s.Forced = 1 OR s.Secondary = 1) "
-                                "ORDER BY s.IsolateNumber, s.AntibioticCode")
-                     .arg(db::marks(isolates.size())),
-                 params);
-    std::stable_sort(rows.begin(), rows.end(), [](const db::Row& a, const db::Row& b) {
-        const int ia = a[QStringLiteral("IsolateNumber")].toInt();
-        const int ib = b[QStringLiteral("IsolateNumber")].toInt();
-        if (ia != ib)
-            return ia < ib;
-        return ListedBefore(a[QStringLiteral("ABOrder")], a[QStringLiteral("ABName")].trimmed(),
-                            b[QStringLiteral("ABOrder")], b[QStringLiteral("ABName")].trimmed());
-    });
-    return rows;
 }
 
 // The columns a grid save writes, as read from a stored row.
@@ -344,7 +358,8 @@ QMap<int, IsolateGrid> LoadSensitivityGrids(qint64 sampleId, const QMap<int, QSt
     for (auto it = groups.cbegin(); it != groups.cend(); ++it)
         grids.insert(it.key(), {});
     const auto panels = SitePanels(groups.values(), site);
-    const auto results = SensitivitiesFile::plainResults(sampleId, groups.keys());
+    const SensitivitiesFile::StoredResults read = SensitivitiesFile::storedResults(sampleId, groups.keys());
+    const QHash<int, QList<db::Row>>& results = read.plain;
     for (auto it = results.cbegin(); it != results.cend(); ++it)
         for (const db::Row& r : it.value())
             grids[it.key()].stored.insert(db::boundKey(r[QStringLiteral("AntibioticCode")].toString()),
@@ -400,7 +415,7 @@ QMap<int, IsolateGrid> LoadSensitivityGrids(qint64 sampleId, const QMap<int, QSt
     }
     // After each isolate's panel its forced rows, then its secondary rows.
     QMap<int, AbRows> secondary;
-    for (const db::Row& s : SensitivitiesFile::flaggedRows(sampleId, groups.keys())) {
+    for (const db::Row& s : read.flagged) {
         const int n = s[QStringLiteral("IsolateNumber")].toInt();
         grids[n].stored.insert(db::boundKey(s[QStringLiteral("AntibioticCode")].toString()),
                                SensitivitiesFile::readValues(s));

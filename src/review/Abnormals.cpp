@@ -154,16 +154,20 @@ QList<AbnRow> readAbnormalResults(AbnDept dept, const QString& code, std::option
     // Each result with what its range is worked out from: its frozen range,
     // its patient's sex and age in days at the run date (the sample date, then
     // today, standing in), as the range freeze works it out; no age without a
-    // date of birth.
+    // date of birth. The period's results lead: each fetches its sample's row
+    // by its number, so that the read follows the period, not the whole
+    // Demographics table (joined, the server read every sample of the
+    // laboratory to match a month's results).
+    const QString ofSample = QStringLiteral("FROM Demographics P WHERE P.SampleID = R.SampleID");
     const QString sql =
         QStringLiteral("SELECT R.SampleID, R.Result, R.RunTime, R.SampleType, COALESCE(R.DefIndex, 0), "
                        "COALESCE(X.NormalLow, 0), COALESCE(X.NormalHigh, 9999), COALESCE(X.FlagLow, 0), "
-                       "COALESCE(X.FlagHigh, 9999), P.Sex, %3 "
+                       "COALESCE(X.FlagHigh, 9999), (SELECT P.Sex %4), (SELECT %3 %4) "
                        "FROM %1 R LEFT JOIN %2 X ON X.DefIndex = R.DefIndex "
-                       "LEFT JOIN Demographics P ON P.SampleID = R.SampleID "
                        "WHERE R.Code = ? AND R.RunTime >= ? AND R.RunTime < ? ORDER BY R.RunTime, R.SampleID")
             .arg(abnResultsTable(dept), results::prefix(chem) + QStringLiteral("DefIndex"),
-                 c.dialect().daysBetween(QStringLiteral("P.DoB"), QStringLiteral("COALESCE(P.RunDate, P.SampleDate, ?)")));
+                 c.dialect().daysBetween(QStringLiteral("P.DoB"), QStringLiteral("COALESCE(P.RunDate, P.SampleDate, ?)")),
+                 ofSample);
     const QString codeKey = db::boundKey(code);
     // Immunology results are placed in the "Default" category, as their lists load them.
     const QString categoryKey = db::boundKey(dept == AbnDept::Immunology ? QStringLiteral("Default") : QString());

@@ -6,12 +6,14 @@
 #include "bench/Generator.h"
 #include "bench/Operations.h"
 #include "db/Sql.h"
+#include "db/StatementCount.h"
 #include "db/schema/Schema.h"
 #include "support/TestSupport.h"
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace db;
@@ -395,6 +397,26 @@ private slots:
                 QVERIFY(load.bare(i) > 1);
                 QCOMPARE(load.project(i), load.bare(i));
             }
+            // The save takes the tab's road: the results shown read under their
+            // row lock and validated by their codes, the comment typed added
+            // over none; no result validated by its sample alone, no comment
+            // deleted unseen.
+            bench::Operation save = bench::operations(in)[1];
+            QCOMPARE(save.name, QStringLiteral("Save and validate 20 results"));
+            QStringList sent;
+            db::recordStatements([&](const QString& sql, const QList<QVariant>&) { sent.append(sql.simplified()); });
+            QCOMPARE(save.project(0), 20);
+            db::recordStatements({});
+            save.finish();
+            const auto sentLike = [&](const QString& pattern) {
+                return !sent.filter(QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption)).isEmpty();
+            };
+            QVERIFY2(sentLike("^SELECT Code, Result, Valid FROM BioResults WHERE SampleID = \\? AND Code IN \\("),
+                     qPrintable(sent.join('\n')));
+            QVERIFY(sentLike("^UPDATE BioResults SET Valid = 1, Operator = \\? WHERE SampleID = \\? AND Code IN \\("));
+            QVERIFY(!sentLike("^UPDATE BioResults SET Valid = 1, Operator = \\? WHERE SampleID = \\?$"));
+            QVERIFY(sentLike("^INSERT INTO Observations .* ON CONFLICT"));
+            QVERIFY(!sentLike("^DELETE FROM Observations"));
             // The samples the save wrote are gone again.
             QCOMPARE(count("Demographics"), samples);
             QCOMPARE(count("BioResults"), results);

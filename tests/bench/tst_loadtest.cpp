@@ -45,6 +45,9 @@ private slots:
         QTest::newRow("an amendment and a validation that failed")
             << QStringList{"R 1.000001"} << e1 + "A\t7\tNA\t1.000001\t3.000001\terror\nV\t7\t0\n"
             << QList<qint64>{0, 0, 0, 0, 0};
+        QTest::newRow("a validation refused as a result changed since it was shown")
+            << QStringList{"R 3.000001"} << e1 + "A\t7\tNA\t1.000001\t3.000001\tok\n" + "V\t7\tconflict\n"
+            << QList<qint64>{0, 0, 0, 0, 0};
         QTest::newRow("the request left after its result")
             << QStringList{"R 1.000001", "Q"} << e1 << QList<qint64>{0, 0, 0, 0, 1};
     }
@@ -67,6 +70,7 @@ private slots:
         if (got != expected)
             qWarning().noquote() << s.problems.join("\n");
         QCOMPARE(got, expected);
+        QCOMPARE(s.validateConflicts, qint64(journal.count("V\t7\tconflict")));
         // A failure other than a detected conflict fails the run, whatever is stored.
         const bool failures = s.enterFailed + s.amendFailed + s.validateFailed > 0;
         QCOMPARE(s.passed(), expected == QList<qint64>({0, 0, 0, 0, 0}) && s.entered > 0 && !failures);

@@ -6,6 +6,7 @@
 #include "db/TextAsTyped.h"
 #include "db/StatementCount.h"
 #include "support/RefuseWrites.h"
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace entrytest;
@@ -370,6 +371,56 @@ private slots:
                                                                    << false;
         QTest::newRow("the case's mark set elsewhere: refused as validated")
             << "UPDATE Demographics SET histovalid = 1" << true;
+        QTest::newRow("the case's mark set and the report changed elsewhere: refused as validated")
+            << "UPDATE Demographics SET histovalid = 1; UPDATE HistoResults SET historeport = 'Other'" << true;
+    }
+
+    // A stored report's save carries its case's mark in the report's own
+    // update: the mark is read only to word a refusal.
+    void aReportSaveReadsItsMarkOnlyToWordARefusal_data()
+    {
+        QTest::addColumn<int>("dept");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("mark");
+        QTest::newRow("histology") << int(qv::CaseDept::Histology) << "HistoResults" << "historeport" << "histovalid";
+        QTest::newRow("cytology") << int(qv::CaseDept::Cytology) << "CytoResults" << "cytoreport" << "cytovalid";
+    }
+    void aReportSaveReadsItsMarkOnlyToWordARefusal()
+    {
+        QFETCH(int, dept);
+        QFETCH(QString, table);
+        QFETCH(QString, report);
+        QFETCH(QString, mark);
+        const qv::CaseDept d = qv::CaseDept(dept);
+        const qint64 n = qv::StoredCaseNumber(11, "2026", d);
+        db::exec(0, QStringLiteral("INSERT INTO %1 (SampleID, Hyear, %2) VALUES (?, '2026', 'Draft')").arg(table, report), {n});
+        db::exec(0, "INSERT INTO Demographics (SampleID, HYear) VALUES (?, '2026')", {n});
+        qv::CaseSave s;
+        s.dept = d;
+        s.stored = n;
+        s.year = "2026";
+        db::RowEdit& e = d == qv::CaseDept::Histology ? s.histology : s.cytology;
+        e = db::RowEdit{table, {{QStringLiteral("SampleID"), n}, {QStringLiteral("Hyear"), QStringLiteral("2026")}}};
+        e.set(report, QStringLiteral("Draft"), QStringLiteral("Draft, amended"));
+        QStringList sent;
+        db::recordStatements([&](const QString& sql, const QList<QVariant>&) { sent.append(sql); });
+        qv::SaveCase(s);
+        db::recordStatements({});
+        QVERIFY2(sent.filter(QRegularExpression("^SELECT .*" + mark, QRegularExpression::CaseInsensitiveOption)).isEmpty(),
+                 qPrintable(sent.join('\n')));
+        QCOMPARE(sent.filter(QRegularExpression("^UPDATE " + table + " .*" + mark, QRegularExpression::CaseInsensitiveOption)).size(), 1);
+        QCOMPARE(tst_casestore::count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = 'Draft, amended'").arg(table, report), {}), 1LL);
+        // Validated meanwhile: the next save is refused as validated, naming the mark.
+        db::exec(0, QStringLiteral("UPDATE Demographics SET %1 = 1").arg(mark));
+        e.set(report, QStringLiteral("Draft, amended"), QStringLiteral("Draft, amended twice"));
+        try {
+            qv::SaveCase(s);
+            QFAIL("a validated report was written over");
+        } catch (const db::ChangedElsewhere& refused) {
+            QCOMPARE(refused.locksTaken(), QStringList{mark});
+        }
+        QCOMPARE(tst_casestore::count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = 'Draft, amended'").arg(table, report), {}), 1LL);
     }
     void aReportValidatedElsewhereIsNotWrittenOver()
     {
@@ -382,7 +433,8 @@ private slots:
         if (elsewhere.contains(QLatin1Char('?')))
             db::exec(0, elsewhere, {QDateTime(QDate(2026, 3, 6), QTime(11, 0))});
         else
-            db::exec(0, elsewhere);
+            for (const QString& statement : elsewhere.split(QStringLiteral("; ")))
+                db::exec(0, statement);
         qv::CaseSave s;
         s.stored = h;
         s.year = "2026";
@@ -405,14 +457,15 @@ private slots:
             else
                 QCOMPARE(e.columns(), (QStringList{QStringLiteral("Validation")}));
         }
-        QCOMPARE(qv::LoadHistoReport(h, "2026")->historeport, QStringLiteral("Draft"));
+        const QString stays = elsewhere.contains(QLatin1String("'Other'")) ? QStringLiteral("Other") : QStringLiteral("Draft");
+        QCOMPARE(qv::LoadHistoReport(h, "2026")->historeport, stays);
         // Read validated, the report stays closed save after save.
         if (!elsewhere.contains(QLatin1String("histovalid")))
             return;
         s.histologyLocked = true;
         db::exec(0, "UPDATE Demographics SET histovalid = 0");
         QVERIFY_THROWS_EXCEPTION(db::ChangedElsewhere, qv::SaveCase(s));
-        QCOMPARE(qv::LoadHistoReport(h, "2026")->historeport, QStringLiteral("Draft"));
+        QCOMPARE(qv::LoadHistoReport(h, "2026")->historeport, stays);
     }
 
     void comments()
