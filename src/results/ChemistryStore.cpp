@@ -285,12 +285,14 @@ bool SaveChemistryTab(const ChemistrySave& s, const QString& userCode)
         for (const TypedResult& t : s.typed)
             shown.append({t.code, t.value.trimmed(), false});
         CheckResultsAsShown(c, results, s.sample, shown);
+        // A result already valid keeps who validated it.
         const QStringList list = chemistrystore::codesOf(shown);
         if (!list.isEmpty()) {
             db::Params p{userCode, s.sample};
             for (const QString& code : list)
                 p.append(code);
-            db::exec(c, QStringLiteral("UPDATE %1 SET Valid = 1, Operator = ? WHERE SampleID = ? AND Code IN (%2)")
+            db::exec(c, QStringLiteral("UPDATE %1 SET Valid = 1, Operator = ? WHERE SampleID = ? AND Code IN (%2) "
+                                       "AND COALESCE(Valid, 0) <> 1")
                             .arg(results, placeholders(list.size())),
                      p);
         }
@@ -395,8 +397,12 @@ void ValidateShownBloodGas(db::Connection& c, qint64 sample, const QList<ShownRe
     std::optional<db::Transaction> tx;
     if (c.transactionDepth() == 0)
         tx.emplace(c);
-    CheckResultsAsShown(c, QStringLiteral("BgaResults"), sample, shown);
-    ValidateShownBloodGas(c, sample, chemistrystore::codesOf(shown), userCode, onlyNotValid);
+    // The print validates only what is not valid yet; the tab's validation
+    // and save take a validation made elsewhere meanwhile as a lock, and a
+    // result shown valid keeps who validated it.
+    CheckResultsAsShown(c, QStringLiteral("BgaResults"), sample, shown,
+                        onlyNotValid ? ValidatedMeanwhile::Leave : ValidatedMeanwhile::Lock);
+    ValidateShownBloodGas(c, sample, chemistrystore::codesOf(shown), userCode, true);
     if (tx)
         tx->commit();
 }
@@ -429,7 +435,8 @@ void ValidateBloodGas(qint64 sample, const QStringList& shownCodes, const QStrin
     chemistrystore::validateBloodGas(sample, shownCodes, userCode);
 }
 
-void CheckResultsAsShown(db::Connection& c, const QString& table, qint64 sample, const QList<ShownResult>& shown)
+void CheckResultsAsShown(db::Connection& c, const QString& table, qint64 sample, const QList<ShownResult>& shown,
+                         ValidatedMeanwhile meanwhile)
 {
     const QStringList codes = chemistrystore::codesOf(shown);
     if (codes.isEmpty())
@@ -445,8 +452,11 @@ void CheckResultsAsShown(db::Connection& c, const QString& table, qint64 sample,
     // Per code, the values shown and the values stored must be the same
     // (duplicates counted): a value changed, a row added or deleted elsewhere
     // names its code. So does a result shown valid and withdrawn elsewhere
-    // since (to be amended there): it is not validated again unseen.
+    // since (to be amended there): it is not validated again unseen. One
+    // shown not valid and validated elsewhere since is that workstation's
+    // validation: a validation of the tab does not take it over.
     QStringList changed;
+    bool lockTaken = false;
     for (const QString& code : codes) {
         QStringList was, now;
         int validShown = 0, validNow = 0;
@@ -464,9 +474,14 @@ void CheckResultsAsShown(db::Connection& c, const QString& table, qint64 sample,
         now.sort();
         if (was != now || validNow < validShown)
             changed.append(code);
+        else if (validNow > validShown && meanwhile == ValidatedMeanwhile::Lock)
+            lockTaken = true;
     }
     if (!changed.isEmpty())
         throw db::ChangedElsewhere(table, {{QStringLiteral("SampleID"), sample}}, changed, QString(), __LINE__);
+    if (lockTaken)
+        throw db::ChangedElsewhere(table, {{QStringLiteral("SampleID"), sample}}, {chemistrystore::kValid}, QString(),
+                                   __LINE__, {chemistrystore::kValid});
 }
 
 void HoldResultAsShown(db::Connection& c, const QString& table, qint64 sample, const ShownResult& r)
@@ -559,7 +574,7 @@ void ValidateTestsAsShown(const QString& department, qint64 sample, const QList<
     if (c.transactionDepth() == 0)
         tx.emplace(c);
     results::holdSampleRows(c, t.table, sample);
-    CheckResultsAsShown(c, t.table, sample, shown);
+    CheckResultsAsShown(c, t.table, sample, shown, ValidatedMeanwhile::Leave);
     chemistrystore::validateCodes(c, t, sample, codes, userCode);
     if (tx)
         tx->commit();
