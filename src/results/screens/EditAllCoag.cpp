@@ -922,8 +922,12 @@ bool EditAllCoag::cmdSaveCoag_Click()
             return;
         f.tellSaved(tab(), n, false);
         trap(editallcoag::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
-        // The rows as now stored are what the next save writes over.
+        // The rows as now stored are what the next save writes over. What
+        // the save wrote is no longer typed, also where the tab shows the
+        // stored result in another form ("32" typed, "32.0" shown by the
+        // test's decimals): only what it left (the add boxes) stays typed.
         const QString comment = f.txtCoagComment->toPlainText().trimmed();
+        takeShownAsStored();
         reloadKeepingTyped();
         m_commentStored = comment;
         setSaveEnabled(false);
