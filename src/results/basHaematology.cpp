@@ -456,6 +456,12 @@ QString MonospotWord(const QString& letter)
     return {};
 }
 
+bool HaemZeroRdw(const QString& stored)
+{
+    const QString t = stored.trimmed();
+    return t.isEmpty() || (IsNumeric(t) && CDbl(t) == 0);
+}
+
 bool HaemResultAccepted(const QString& text, bool esr)
 {
     const QString t = text.trimmed();
