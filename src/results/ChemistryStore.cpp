@@ -175,13 +175,17 @@ void writeConditionEdit(db::Connection& c, ChemTab tab, qint64 sample, const db:
 namespace chemistrystore {
 const QString kValid = QStringLiteral("Valid");
 
-// The codes of the rows shown, each once, in order.
+// The codes of the rows shown, each once as the statements compare them
+// (case folded), in order.
 QStringList codesOf(const QList<ShownResult>& shown)
 {
     QStringList list;
+    QSet<QString> keys;
     for (const ShownResult& r : shown)
-        if (!r.code.trimmed().isEmpty() && !list.contains(r.code.trimmed()))
+        if (!r.code.trimmed().isEmpty() && !keys.contains(db::boundKey(r.code))) {
+            keys.insert(db::boundKey(r.code));
             list.append(r.code.trimmed());
+        }
     return list;
 }
 
@@ -457,16 +461,19 @@ void CheckResultsAsShown(db::Connection& c, const QString& table, qint64 sample,
     // validation: a validation of the tab does not take it over.
     QStringList changed;
     bool lockTaken = false;
+    // The rows of a code are those the statement found for it: the code as
+    // it compares it, case folded.
     for (const QString& code : codes) {
+        const QString key = db::boundKey(code);
         QStringList was, now;
         int validShown = 0, validNow = 0;
         for (const ShownResult& r : shown)
-            if (r.code.trimmed() == code) {
+            if (db::boundKey(r.code) == key) {
                 was.append(r.result.trimmed());
                 validShown += r.valid ? 1 : 0;
             }
         for (const db::Row& r : stored)
-            if (r["Code"].trimmed() == code) {
+            if (db::boundKey(r["Code"].toString()) == key) {
                 now.append(r["Result"].trimmed());
                 validNow += db::lockValueSet(r[chemistrystore::kValid].value()) ? 1 : 0;
             }
@@ -780,7 +787,7 @@ bool IsControl(const QString& chart)
 std::optional<ControlLimits> ControlLimitsFor(const QString& controlName, const QString& code)
 {
     const QHash<QString, ControlLimits> all = ControlLimitsOf(controlName);
-    const auto it = all.constFind(code.trimmed());
+    const auto it = all.constFind(db::boundKey(code));
     if (it == all.constEnd())
         return std::nullopt;
     return *it;
@@ -793,8 +800,9 @@ QHash<QString, ControlLimits> ControlLimitsOf(const QString& controlName)
     const auto rs = db::rows(0, QStringLiteral("SELECT Parameter, mean, \"1sd\" AS sd FROM Controls WHERE ControlName = ?"),
                              {controlName.trimmed()});
     for (const db::Row& r : rs) {
-        // A test's first row holds its limits, or has none.
-        const QString code = r["Parameter"].trimmed();
+        // A test's first row holds its limits, or has none; the test is its
+        // code as the database compares it.
+        const QString code = db::boundKey(r["Parameter"].toString());
         if (seen.contains(code))
             continue;
         seen.insert(code);
@@ -911,15 +919,17 @@ void RemoveDuplicates(ChemTab tab, qint64 sample, const QList<ShownRun>& shown)
     const QString table = resultsTable(tab);
     // The row identity tells apart the equal rows of one code.
     const QString id = c.dialect().rowIdentity();
+    // A code's rows are those its statement finds: the code case folded.
     QStringList codes;
     for (const ShownRun& r : shown)
-        if (!r.code.isEmpty() && !codes.contains(r.code))
+        if (!r.code.isEmpty()
+            && std::none_of(codes.begin(), codes.end(), [&](const QString& c) { return db::boundKey(c) == db::boundKey(r.code); }))
             codes.append(r.code);
     db::Transaction tx(c);
     for (const QString& code : codes) {
         QList<ShownRun> runs;
         for (const ShownRun& r : shown)
-            if (r.code == code)
+            if (db::boundKey(r.code) == db::boundKey(code))
                 runs.append(r);
         if (runs.size() < 2)
             continue;

@@ -306,8 +306,8 @@ struct ControlLimits {
     double high = 0;
 };
 std::optional<ControlLimits> ControlLimitsFor(const QString& controlName, const QString& code);
-// The limits of every test of the material, by test code, in one read (a
-// control run shows them all).
+// The limits of every test of the material, by test code as the database
+// compares it (db::boundKey), in one read (a control run shows them all).
 QHash<QString, ControlLimits> ControlLimitsOf(const QString& controlName);
 
 // ---- definitions ----

@@ -488,6 +488,19 @@ private slots:
         QCOMPARE(d["SampleDate"].toDateTime(), QDateTime(Today, QTime(0, 0)));
     }
 
+    // A control material's limits are found by the test's code as the
+    // database compares it: a parameter stored in small letters is the test's.
+    void controlLimitsByTheCodeAsTheDatabaseComparesIt()
+    {
+        db::insert(db::Cnxn(0), QStringLiteral("Controls"),
+                   {{"ControlName", "QC1"}, {"Parameter", "na"}, {"mean", 140.0}, {"1sd", 2.0}});
+        const auto limits = qv::ControlLimitsFor(QStringLiteral("qc1"), QStringLiteral("NA"));
+        QVERIFY(limits);
+        QCOMPARE(limits->low, 136.0);
+        QCOMPARE(limits->high, 144.0);
+        QVERIFY(qv::ControlLimitsOf(QStringLiteral("QC1")).contains(db::boundKey(QStringLiteral("Na"))));
+    }
+
     // Print validation: codes with a row not yet valid become valid; an empty
     // operator is filled; other codes stay.
     void validateTests()
@@ -529,6 +542,8 @@ private slots:
             << "Bio" << "validate" << "INSERT INTO %1 (SampleID, Code, Result, Valid) VALUES (15, 'T1', '8', 0)" << true;
         QTest::newRow("Bio print: a result deleted meanwhile is refused")
             << "Bio" << "print" << "DELETE FROM %1 WHERE Code = 'T1'" << true;
+        QTest::newRow("Bio validate: a result of a shown test added meanwhile in small letters is refused")
+            << "Bio" << "validate" << "INSERT INTO %1 (SampleID, Code, Result, Valid) VALUES (15, 't1', '8', 0)" << true;
         QTest::newRow("Bio validate: a test not shown is not validated") << "Bio" << "validate" << "" << false;
     }
     void validationTakesOnlyTheValuesShown()

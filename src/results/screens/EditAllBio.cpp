@@ -1,5 +1,6 @@
 // The biochemistry tab of the general entry screen.
 #include "results/screens/EditAllBio.h"
+#include "db/Sql.h"
 #include "definitions/AutoComments.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Colours.h"
@@ -375,7 +376,7 @@ void EditAllBio::showControlRun(const BIEResults& results)
         QStringList cells(editallbio::col::Count);
         cells[editallbio::col::Test] = r->LongName;
         cells[editallbio::col::Result] = ControlResultText(r->Result);
-        if (const auto lim = limits.constFind(r->Code.trimmed()); lim != limits.constEnd()) {
+        if (const auto lim = limits.constFind(db::boundKey(r->Code)); lim != limits.constEnd()) {
             if (IsNumeric(r->Result))
                 cells[editallbio::col::Units] = InterC(float(CDbl(r->Result)), float(lim->low), float(lim->high));
             cells[editallbio::col::Range] = ShortestSingle(lim->low) + QStringLiteral("  -  ") + ShortestSingle(lim->high);
