@@ -897,13 +897,17 @@ void EditAllBio::bValidateBio_Click()
         f.txtSampleID->setText(QString::number(n));
         qint64 next = n;
         if (!m_valid) {
-            if (!f.demographicsValidated()) {
-                if (iMsg(QStringLiteral("Do you wish to validate demographics ?"), vbYesNo + vbQuestion) != vbYes)
-                    return;
-                f.ValidateDemographics(true);
-            }
+            // The patient details are validated once the results are: a
+            // validation refused (another workstation's taken meanwhile)
+            // writes nothing at all.
+            const bool demographicsToo = !f.demographicsValidated();
+            if (demographicsToo
+                && iMsg(QStringLiteral("Do you wish to validate demographics ?"), vbYesNo + vbQuestion) != vbYes)
+                return;
             if (!saveOrTell(QStringLiteral("bValidateBio_Click"), [&] { SaveBiochemistry(true, false, true); }, true))
                 return;
+            if (demographicsToo)
+                f.ValidateDemographics(true);
             f.tellSaved(tab(), n, true);
             FillMRU(f.cMRU);
             Frame2->setEnabled(false);

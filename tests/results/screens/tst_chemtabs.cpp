@@ -2212,7 +2212,11 @@ private slots:
             fx::result(results, 100, code, "5");
         }
         addSample(100, QStringLiteral("Value Patient"));
-        db::exec(0, QStringLiteral("UPDATE Demographics SET Valid = 1 WHERE SampleID = 100"));
+        // The lock's road begins with "Yes" to validating the patient details
+        // too (where the tab asks), which a refusal does not store either.
+        const bool askDemographics = refused == QLatin1String("lock");
+        if (!askDemographics)
+            db::exec(0, QStringLiteral("UPDATE Demographics SET Valid = 1 WHERE SampleID = 100"));
         auto f = openScreen();
         loadSample(*f, 100);
         f->ssTabAll->setCurrentIndex(tab);
@@ -2257,12 +2261,18 @@ private slots:
             return;
         }
         if (refused == QLatin1String("lock")) {
+            auto demographicsValid = [] {
+                return fx::count(QStringLiteral("SELECT COUNT(*) FROM Demographics WHERE SampleID = 100 AND Valid = 1"));
+            };
+            const bool asked = tab == qv::TabBiochemistry || tab == qv::TabBloodGas;
             QCOMPARE(first, QStringList{QStringLiteral("Sample 100 was validated at another workstation after you opened "
                                                        "it. Nothing was saved; your entries are still on the screen.")});
             QCOMPARE(valid(), 1);
             QCOMPARE(stored("Operator"), QStringLiteral("XY"));
+            QCOMPARE(demographicsValid(), 0);
             QCOMPARE(f->shownSample(), 100);
             QCOMPARE(click(), QStringList());
+            QCOMPARE(demographicsValid(), asked ? 1 : 0);
             QCOMPARE(valid(), 2);
             QCOMPARE(stored("Operator"), QStringLiteral("XY"));
             QCOMPARE(resultRow(results, 100, QStringLiteral("T2"))[QStringLiteral("Operator")].toString(), qv::UserCode);
