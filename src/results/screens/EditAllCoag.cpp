@@ -946,13 +946,15 @@ void EditAllCoag::cmdValidateCoag_Click()
             return;
         qint64 next = n;
         if (!m_valid) {
-            if (!f.demographicsValidated()) {
-                if (iMsg(QStringLiteral("Do you wish to validate demographics !"), vbYesNo) != vbYes)
-                    return;
-                f.ValidateDemographics(true);
-            }
+            // The patient details are validated once the results are: a
+            // validation refused writes nothing at all.
+            const bool demographicsToo = !f.demographicsValidated();
+            if (demographicsToo && iMsg(QStringLiteral("Do you wish to validate demographics !"), vbYesNo) != vbYes)
+                return;
             if (!saveOrTell(QStringLiteral("cmdValidateCoag_Click"), CoagMark::Validate))
                 return;
+            if (demographicsToo)
+                f.ValidateDemographics(true);
             f.tellSaved(tab(), n, true);
             trap(editallcoag::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
             next = n + 1;

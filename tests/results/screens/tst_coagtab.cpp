@@ -780,6 +780,8 @@ private slots:
             QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Valid = 1")), validBefore);
             QCOMPARE(f->sampleID(), 440);
             QCOMPARE(t.grdCoag->textMatrix(tst_coagtab::rowOf(t.grdCoag, QStringLiteral("PT")), 1), QStringLiteral("13.1"));
+            // Nor are the patient details validated by a refused validation.
+            QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM Demographics WHERE SampleID = 440 AND Valid = 1")), 0);
             return;
         }
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE SampleID = 440 AND Valid = 1")), 2);
