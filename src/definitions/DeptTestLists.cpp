@@ -1,5 +1,6 @@
 #include "definitions/DeptTestLists.h"
 #include "db/Dialect.h"
+#include "db/TextAsTyped.h"
 #include "db/Transaction.h"
 #include "definitions/DefinitionEdits.h"
 #include "frame/core/BoxRules.h"
@@ -178,27 +179,34 @@ QString FastingText(const QString& low, const QString& high)
     return QStringLiteral("( ") + low + QStringLiteral(" - ") + high + QStringLiteral(" )");
 }
 
+int FastingIndex(const QString& storedName)
+{
+    const QString key = db::boundKey(storedName);
+    for (size_t i = 0; i < FastingNames.size(); ++i)
+        if (key == db::boundKey(FastingNames[i]))
+            return int(i);
+    return -1;
+}
+
 FastingSet LoadFastings()
 {
     FastingSet out;
-    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT TestName, FastingLow, FastingHigh, FastingText "
-                                                       "FROM fastings ORDER BY TestName"))) {
-        const QString name = r["TestName"].trimmed();
-        for (size_t i = 0; i < FastingNames.size(); ++i)
-            if (name == FastingNames[i])
-                out[i] = {limitText(r["FastingLow"]), limitText(r["FastingHigh"]), r["FastingText"].toString()};
-    }
+    const auto rows = LoadFastingRows();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (const auto& r = rows[i])
+            out[i] = {limitText((*r)["FastingLow"]), limitText((*r)["FastingHigh"]), (*r)["FastingText"].toString()};
     return out;
 }
 
 std::array<std::optional<db::Row>, 3> LoadFastingRows()
 {
+    // The table's key compares the names folded, so only a spelling with
+    // outer blanks can stand beside another: the first in order is the range.
     std::array<std::optional<db::Row>, 3> out;
     for (const db::Row& r : db::rows(0, QStringLiteral("SELECT * FROM fastings ORDER BY TestName"))) {
-        const QString name = r["TestName"].trimmed();
-        for (size_t i = 0; i < FastingNames.size(); ++i)
-            if (name == FastingNames[i] && !out[i])
-                out[i] = r;
+        const int i = FastingIndex(r["TestName"].toString());
+        if (i >= 0 && !out[size_t(i)])
+            out[size_t(i)] = r;
     }
     return out;
 }
@@ -254,8 +262,20 @@ void SaveFastingEdits(const std::array<db::RowEdit, 3>& edits)
     const std::array<QString, 3> codes = {BIOCODEFORGLUCOSE(), BIOCODEFORCHOL(), BIOCODEFORTRIG()};
     db::Connection& c = db::Cnxn(0);
     db::Transaction t(c);
-    for (size_t i = 0; i < edits.size(); ++i)
-        db::writeEdit(c, edits[i], {{QStringLiteral("Code"), codes[i]}});
+    for (size_t i = 0; i < edits.size(); ++i) {
+        // A name stored with outer blanks (by an outside program) is found
+        // as stored: bound plainly it would lose them and match no row.
+        // The refusal names the row by the key the screen gave.
+        db::RowEdit e = edits[i];
+        for (auto& [column, value] : e.key)
+            if (column.compare(QLatin1String("TestName"), Qt::CaseInsensitive) == 0 && value.typeId() == QMetaType::QString)
+                value = db::asTyped(value.toString());
+        try {
+            db::writeEdit(c, e, {{QStringLiteral("Code"), codes[i]}});
+        } catch (const db::ChangedElsewhere& x) {
+            throw db::ChangedElsewhere(x.table(), edits[i].key, x.columns(), x.sql(), x.line(), x.locksTaken());
+        }
+    }
     t.commit();
 }
 

@@ -84,9 +84,16 @@ inline const std::array<QString, 3> FastingNames = {QStringLiteral("GLU"), QStri
 
 // "( low - high )".
 QString FastingText(const QString& low, const QString& high);
-// Rows whose trimmed test name is exactly GLU, CHO or TRI fill their boxes.
+// The one rule by which the screen, the entry screen's ranges and the store
+// find a range: a stored name is GLU, CHO or TRI as the database compares it
+// (outer blanks dropped, case folded: "cho " is cholesterol). The index of
+// the name (glucose 0, cholesterol 1, triglyceride 2), -1 for any other.
+int FastingIndex(const QString& storedName);
+// Each name's boxes from its row (LoadFastingRows).
 FastingSet LoadFastings();
-// The stored row of each name (glucose, cholesterol, triglyceride), when there is one.
+// The stored row of each name (glucose, cholesterol, triglyceride), when there
+// is one: by FastingIndex, the first in the order of the names where two
+// spellings are stored. Every reader of the ranges takes its row from here.
 std::array<std::optional<db::Row>, 3> LoadFastingRows();
 // Why the set cannot be stored as shown ("Glucose Low is not a number.", "Glucose
 // High is below Low."), or nothing. A limit stored as 0 for a text would flag
@@ -98,8 +105,9 @@ std::optional<QString> SaveFastings(const FastingSet& set);
 // The edits of the names changed on the screen (row i: glucose, cholesterol,
 // triglyceride; an edit with nothing changed is skipped): each only its
 // changed columns over the values loaded, with the name's code from the
-// options; a name stored nowhere when loaded is added while still absent. One
-// transaction; raises db::ChangedElsewhere when a row is not as loaded.
+// options, the row found by its name as stored (outer blanks kept); a name
+// stored nowhere when loaded is added while still absent. One transaction;
+// raises db::ChangedElsewhere when a row is not as loaded.
 void SaveFastingEdits(const std::array<db::RowEdit, 3>& edits);
 
 // ---- print priorities ----

@@ -175,13 +175,17 @@ void writeConditionEdit(db::Connection& c, ChemTab tab, qint64 sample, const db:
 namespace chemistrystore {
 const QString kValid = QStringLiteral("Valid");
 
-// The codes of the rows shown, each once, in order.
+// The codes of the rows shown, each once as the statements compare them
+// (case folded), in order.
 QStringList codesOf(const QList<ShownResult>& shown)
 {
     QStringList list;
+    QSet<QString> keys;
     for (const ShownResult& r : shown)
-        if (!r.code.trimmed().isEmpty() && !list.contains(r.code.trimmed()))
+        if (!r.code.trimmed().isEmpty() && !keys.contains(db::boundKey(r.code))) {
+            keys.insert(db::boundKey(r.code));
             list.append(r.code.trimmed());
+        }
     return list;
 }
 
@@ -285,12 +289,14 @@ bool SaveChemistryTab(const ChemistrySave& s, const QString& userCode)
         for (const TypedResult& t : s.typed)
             shown.append({t.code, t.value.trimmed(), false});
         CheckResultsAsShown(c, results, s.sample, shown);
+        // A result already valid keeps who validated it.
         const QStringList list = chemistrystore::codesOf(shown);
         if (!list.isEmpty()) {
             db::Params p{userCode, s.sample};
             for (const QString& code : list)
                 p.append(code);
-            db::exec(c, QStringLiteral("UPDATE %1 SET Valid = 1, Operator = ? WHERE SampleID = ? AND Code IN (%2)")
+            db::exec(c, QStringLiteral("UPDATE %1 SET Valid = 1, Operator = ? WHERE SampleID = ? AND Code IN (%2) "
+                                       "AND COALESCE(Valid, 0) <> 1")
                             .arg(results, placeholders(list.size())),
                      p);
         }
@@ -395,8 +401,12 @@ void ValidateShownBloodGas(db::Connection& c, qint64 sample, const QList<ShownRe
     std::optional<db::Transaction> tx;
     if (c.transactionDepth() == 0)
         tx.emplace(c);
-    CheckResultsAsShown(c, QStringLiteral("BgaResults"), sample, shown);
-    ValidateShownBloodGas(c, sample, chemistrystore::codesOf(shown), userCode, onlyNotValid);
+    // The print validates only what is not valid yet; the tab's validation
+    // and save take a validation made elsewhere meanwhile as a lock, and a
+    // result shown valid keeps who validated it.
+    CheckResultsAsShown(c, QStringLiteral("BgaResults"), sample, shown,
+                        onlyNotValid ? ValidatedMeanwhile::Leave : ValidatedMeanwhile::Lock);
+    ValidateShownBloodGas(c, sample, chemistrystore::codesOf(shown), userCode, true);
     if (tx)
         tx->commit();
 }
@@ -429,7 +439,8 @@ void ValidateBloodGas(qint64 sample, const QStringList& shownCodes, const QStrin
     chemistrystore::validateBloodGas(sample, shownCodes, userCode);
 }
 
-void CheckResultsAsShown(db::Connection& c, const QString& table, qint64 sample, const QList<ShownResult>& shown)
+void CheckResultsAsShown(db::Connection& c, const QString& table, qint64 sample, const QList<ShownResult>& shown,
+                         ValidatedMeanwhile meanwhile)
 {
     const QStringList codes = chemistrystore::codesOf(shown);
     if (codes.isEmpty())
@@ -445,18 +456,24 @@ void CheckResultsAsShown(db::Connection& c, const QString& table, qint64 sample,
     // Per code, the values shown and the values stored must be the same
     // (duplicates counted): a value changed, a row added or deleted elsewhere
     // names its code. So does a result shown valid and withdrawn elsewhere
-    // since (to be amended there): it is not validated again unseen.
+    // since (to be amended there): it is not validated again unseen. One
+    // shown not valid and validated elsewhere since is that workstation's
+    // validation: a validation of the tab does not take it over.
     QStringList changed;
+    bool lockTaken = false;
+    // The rows of a code are those the statement found for it: the code as
+    // it compares it, case folded.
     for (const QString& code : codes) {
+        const QString key = db::boundKey(code);
         QStringList was, now;
         int validShown = 0, validNow = 0;
         for (const ShownResult& r : shown)
-            if (r.code.trimmed() == code) {
+            if (db::boundKey(r.code) == key) {
                 was.append(r.result.trimmed());
                 validShown += r.valid ? 1 : 0;
             }
         for (const db::Row& r : stored)
-            if (r["Code"].trimmed() == code) {
+            if (db::boundKey(r["Code"].toString()) == key) {
                 now.append(r["Result"].trimmed());
                 validNow += db::lockValueSet(r[chemistrystore::kValid].value()) ? 1 : 0;
             }
@@ -464,9 +481,14 @@ void CheckResultsAsShown(db::Connection& c, const QString& table, qint64 sample,
         now.sort();
         if (was != now || validNow < validShown)
             changed.append(code);
+        else if (validNow > validShown && meanwhile == ValidatedMeanwhile::Lock)
+            lockTaken = true;
     }
     if (!changed.isEmpty())
         throw db::ChangedElsewhere(table, {{QStringLiteral("SampleID"), sample}}, changed, QString(), __LINE__);
+    if (lockTaken)
+        throw db::ChangedElsewhere(table, {{QStringLiteral("SampleID"), sample}}, {chemistrystore::kValid}, QString(),
+                                   __LINE__, {chemistrystore::kValid});
 }
 
 void HoldResultAsShown(db::Connection& c, const QString& table, qint64 sample, const ShownResult& r)
@@ -559,7 +581,7 @@ void ValidateTestsAsShown(const QString& department, qint64 sample, const QList<
     if (c.transactionDepth() == 0)
         tx.emplace(c);
     results::holdSampleRows(c, t.table, sample);
-    CheckResultsAsShown(c, t.table, sample, shown);
+    CheckResultsAsShown(c, t.table, sample, shown, ValidatedMeanwhile::Leave);
     chemistrystore::validateCodes(c, t, sample, codes, userCode);
     if (tx)
         tx->commit();
@@ -765,7 +787,7 @@ bool IsControl(const QString& chart)
 std::optional<ControlLimits> ControlLimitsFor(const QString& controlName, const QString& code)
 {
     const QHash<QString, ControlLimits> all = ControlLimitsOf(controlName);
-    const auto it = all.constFind(code.trimmed());
+    const auto it = all.constFind(db::boundKey(code));
     if (it == all.constEnd())
         return std::nullopt;
     return *it;
@@ -778,8 +800,9 @@ QHash<QString, ControlLimits> ControlLimitsOf(const QString& controlName)
     const auto rs = db::rows(0, QStringLiteral("SELECT Parameter, mean, \"1sd\" AS sd FROM Controls WHERE ControlName = ?"),
                              {controlName.trimmed()});
     for (const db::Row& r : rs) {
-        // A test's first row holds its limits, or has none.
-        const QString code = r["Parameter"].trimmed();
+        // A test's first row holds its limits, or has none; the test is its
+        // code as the database compares it.
+        const QString code = db::boundKey(r["Parameter"].toString());
         if (seen.contains(code))
             continue;
         seen.insert(code);
@@ -896,15 +919,17 @@ void RemoveDuplicates(ChemTab tab, qint64 sample, const QList<ShownRun>& shown)
     const QString table = resultsTable(tab);
     // The row identity tells apart the equal rows of one code.
     const QString id = c.dialect().rowIdentity();
+    // A code's rows are those its statement finds: the code case folded.
     QStringList codes;
     for (const ShownRun& r : shown)
-        if (!r.code.isEmpty() && !codes.contains(r.code))
+        if (!r.code.isEmpty()
+            && std::none_of(codes.begin(), codes.end(), [&](const QString& c) { return db::boundKey(c) == db::boundKey(r.code); }))
             codes.append(r.code);
     db::Transaction tx(c);
     for (const QString& code : codes) {
         QList<ShownRun> runs;
         for (const ShownRun& r : shown)
-            if (r.code == code)
+            if (db::boundKey(r.code) == db::boundKey(code))
                 runs.append(r);
         if (runs.size() < 2)
             continue;

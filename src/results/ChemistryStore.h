@@ -183,7 +183,9 @@ void ValidateBloodGas(qint64 sample, const QStringList& shownCodes, const QStrin
 // blood gas validation goes through it: a row without a definition for the
 // patient is not on the tab, and is never validated unseen. Given the rows as
 // shown, only while they are still so (else db::ChangedElsewhere, nothing
-// validated).
+// validated); then a result already valid keeps who validated it, and
+// `onlyNotValid` (a print) leaves one validated elsewhere meanwhile, which
+// the tab's validation and save take as a lock (CheckResultsAsShown).
 void ValidateShownBloodGas(db::Connection& c, qint64 sample, const QStringList& shownCodes, const QString& userCode,
                            bool onlyNotValid);
 void ValidateShownBloodGas(db::Connection& c, qint64 sample, const QList<ShownResult>& shown, const QString& userCode,
@@ -202,11 +204,20 @@ void ValidateTests(const QString& department, qint64 sample, const QStringList& 
 // is validated. Coagulation ("Coag") validates so too, its user in UserName.
 void ValidateTestsAsShown(const QString& department, qint64 sample, const QList<ShownResult>& shown, const QString& userCode);
 
+// What a validation does with a result the tab showed not valid and another
+// workstation validated since: the validate and save roads take it as a lock
+// (nothing of theirs goes over it); a print, which validates only what is not
+// valid yet, leaves it with who validated it.
+enum class ValidatedMeanwhile { Lock, Leave };
 // Inside the caller's transaction, under the rows' lock: raises
 // db::ChangedElsewhere (the codes in `columns`) unless the sample's rows of the
 // shown tests in the result table are those shown, each with its value, and
-// those shown valid are still valid (not withdrawn elsewhere meanwhile).
-void CheckResultsAsShown(db::Connection& c, const QString& table, qint64 sample, const QList<ShownResult>& shown);
+// those shown valid are still valid (not withdrawn elsewhere meanwhile); with
+// ValidatedMeanwhile::Lock, one shown not valid and valid now raises it with
+// Valid as the lock taken. The validation is read with the values: no
+// statement of its own.
+void CheckResultsAsShown(db::Connection& c, const QString& table, qint64 sample, const QList<ShownResult>& shown,
+                         ValidatedMeanwhile meanwhile = ValidatedMeanwhile::Lock);
 // Inside the caller's transaction, under the row's lock: raises
 // db::ChangedElsewhere unless the sample's result row of the code is as shown:
 // gone names nothing, another value names the code, valid now though shown
@@ -295,8 +306,8 @@ struct ControlLimits {
     double high = 0;
 };
 std::optional<ControlLimits> ControlLimitsFor(const QString& controlName, const QString& code);
-// The limits of every test of the material, by test code, in one read (a
-// control run shows them all).
+// The limits of every test of the material, by test code as the database
+// compares it (db::boundKey), in one read (a control run shows them all).
 QHash<QString, ControlLimits> ControlLimitsOf(const QString& controlName);
 
 // ---- definitions ----

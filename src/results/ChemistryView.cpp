@@ -1,5 +1,6 @@
 #include "results/ChemistryView.h"
 #include "db/Sql.h"
+#include "definitions/DeptTestLists.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
 #include "frame/core/basOptions.h"
@@ -140,20 +141,15 @@ FastingRanges FastingRanges::Load()
 {
     FastingRanges out;
     trap(QStringLiteral("ChemistryView"), QStringLiteral("FastingRanges"), [&] {
-        const auto rs = db::rows(0, QStringLiteral("SELECT TestName, FastingText, FastingLow, FastingHigh FROM fastings"));
-        for (const db::Row& r : rs) {
-            const auto limit = [](const db::Field& v) {
-                return v.isNull() ? std::nullopt : std::optional<double>(v.toDouble());
-            };
-            FastingRange f{r["FastingText"].trimmed(), limit(r["FastingLow"]), limit(r["FastingHigh"])};
-            const QString name = r["TestName"].trimmed().toUpper();
-            if (name == QLatin1String("GLU"))
-                out.glu = f;
-            else if (name == QLatin1String("CHO"))
-                out.cho = f;
-            else if (name == QLatin1String("TRI"))
-                out.tri = f;
-        }
+        // The rows the fasting ranges screen shows and saves, by its rule.
+        const auto rows = LoadFastingRows();
+        const auto limit = [](const db::Field& v) {
+            return v.isNull() ? std::nullopt : std::optional<double>(v.toDouble());
+        };
+        std::optional<FastingRange>* ranges[] = {&out.glu, &out.cho, &out.tri};
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (const auto& r = rows[i])
+                *ranges[i] = FastingRange{(*r)["FastingText"].trimmed(), limit((*r)["FastingLow"]), limit((*r)["FastingHigh"])};
     });
     return out;
 }

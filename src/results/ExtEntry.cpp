@@ -70,12 +70,15 @@ QList<ExtLine> SaveExtern(const ExtSave& s)
     if (s.validate && s.linesAsRead) {
         // What is validated is what the tab showed: the rows it read, each
         // with the result read, and those read valid not withdrawn elsewhere
-        // since (to be amended there).
+        // since (to be amended there). One read not valid and validated
+        // elsewhere since is that workstation's validation, a lock this one
+        // does not take over.
         const QList<db::Row> stored =
             db::rows(c, QStringLiteral("SELECT Analyte, Result, Valid FROM ExtResults WHERE SampleID = ?") + c.dialect().rowLock(),
                      {s.sample});
         QStringList changed;
         QStringList seen;
+        bool lockTaken = false;
         for (const ExtLine& l : s.lines) {
             if (!l.read)
                 continue;
@@ -86,16 +89,24 @@ QList<ExtLine> SaveExtern(const ExtSave& s)
             if (it == stored.end() || (*it)["Result"].trimmed() != db::Field(l.storedResult).trimmed()
                 || (db::lockValueSet(l.storedValid) && !db::lockValueSet((*it)["Valid"].value())))
                 changed.append(analyte.trimmed());
+            else if (!db::lockValueSet(l.storedValid) && db::lockValueSet((*it)["Valid"].value()))
+                lockTaken = true;
         }
         for (const db::Row& r : stored)
             if (!seen.contains(r["Analyte"].toString()))
                 changed.append(r["Analyte"].trimmed());
+        const db::Values key{{QStringLiteral("SampleID"), s.sample}};
         if (!changed.isEmpty())
-            throw db::ChangedElsewhere(QStringLiteral("ExtResults"), {{QStringLiteral("SampleID"), s.sample}}, changed,
-                                       QString(), __LINE__);
+            throw db::ChangedElsewhere(QStringLiteral("ExtResults"), key, changed, QString(), __LINE__);
+        if (lockTaken)
+            throw db::ChangedElsewhere(QStringLiteral("ExtResults"), key, {QStringLiteral("Valid")}, QString(), __LINE__,
+                                       {QStringLiteral("Valid")});
     }
+    // A test already valid keeps who validated it where the tab showed it so.
     if (s.validate)
-        db::exec(c, QStringLiteral("UPDATE ExtResults SET Valid = 1, UserName = ? WHERE SampleID = ?"), {s.userCode, s.sample});
+        db::exec(c, QStringLiteral("UPDATE ExtResults SET Valid = 1, UserName = ? WHERE SampleID = ?%1")
+                        .arg(s.linesAsRead ? QStringLiteral(" AND COALESCE(Valid, 0) <> 1") : QString()),
+                 {s.userCode, s.sample});
     else if (s.unvalidate)
         db::exec(c, QStringLiteral("UPDATE ExtResults SET Valid = 0, HealthLink = 0 WHERE SampleID = ?"), {s.sample});
     QDateTime now = s.now;

@@ -1,5 +1,6 @@
 #include "results/basBiochemistry.h"
 #include "db/Sql.h"
+#include "definitions/DeptTestLists.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
 #include "frame/core/basOptions.h"
@@ -77,18 +78,22 @@ std::pair<double, double> sexLimits(const db::Row& r, const QString& initial)
     return {r["FemaleLow"].toDouble(), r["MaleHigh"].toDouble()};
 }
 
-// The fastings row ("GLU", "CHO", "TRI") of a fasting sample's glucose,
-// cholesterol or triglyceride code; empty for any other code.
-QString fastingTest(const QString& Code)
+// The fastings row (glucose, cholesterol, triglyceride) of a fasting
+// sample's glucose, cholesterol or triglyceride code, found by the fasting
+// ranges screen's rule; none for any other code or a range not stored.
+std::optional<db::Row> fastingRow(const QString& Code)
 {
     auto is = [&](const QString& option) { return !option.trimmed().isEmpty() && Code.trimmed().compare(option.trimmed(), Qt::CaseInsensitive) == 0; };
+    int i = -1;
     if (is(BIOCODEFORGLUCOSE()) || is(BIOCODEFORGLUCOSEP()))
-        return QStringLiteral("GLU");
-    if (is(BIOCODEFORCHOL()) || is(BIOCODEFORCHOLP()))
-        return QStringLiteral("CHO");
-    if (is(BIOCODEFORTRIG()) || is(BIOCODEFORTRIGP()))
-        return QStringLiteral("TRI");
-    return {};
+        i = 0;
+    else if (is(BIOCODEFORCHOL()) || is(BIOCODEFORCHOLP()))
+        i = 1;
+    else if (is(BIOCODEFORTRIG()) || is(BIOCODEFORTRIGP()))
+        i = 2;
+    if (i < 0)
+        return std::nullopt;
+    return LoadFastingRows()[size_t(i)];
 }
 
 } // namespace
@@ -248,7 +253,7 @@ QString CheckBioFlag(const QString& Code, double Value, int AgeInDays, const QSt
     trap(basbiochemistry::kModule, QStringLiteral("CheckBioFlag"), [&] {
         const QString sex = sexInitial(Sex);
         const float v = single(Value);
-        const QString fastingName = truthText(Fasting) ? fastingTest(Code) : QString();
+        const std::optional<db::Row> fastingRange = truthText(Fasting) ? fastingRow(Code) : std::nullopt;
         for (const db::Row& r : rangeRows(Code, DefIndex)) {
             if (inBand(r, AgeInDays)) {
                 const auto [low, high] = sexLimits(r, sex);
@@ -259,17 +264,14 @@ QString CheckBioFlag(const QString& Code, double Value, int AgeInDays, const QSt
             }
             if (v > basbiochemistry::plausibleHigh(r) || v < basbiochemistry::plausibleLow(r)) {
                 flag = QStringLiteral("X");
-            } else if (!fastingName.isEmpty()) {
-                const auto f = db::rows(0, QStringLiteral("SELECT FastingLow, FastingHigh FROM fastings WHERE TestName = ?"),
-                                        {fastingName});
-                if (!f.isEmpty()) {
-                    // An empty fasting limit is no limit.
-                    const db::Field high = f.first()["FastingHigh"], low = f.first()["FastingLow"];
-                    if (!high.isNull() && v > single(high.toDouble()))
-                        flag = QStringLiteral("H");
-                    else if (!low.isNull() && v < single(low.toDouble()))
-                        flag = QStringLiteral("L");
-                }
+            } else if (fastingRange) {
+                // An empty fasting limit is no limit.
+                const db::Field& high = (*fastingRange)["FastingHigh"];
+                const db::Field& low = (*fastingRange)["FastingLow"];
+                if (!high.isNull() && v > single(high.toDouble()))
+                    flag = QStringLiteral("H");
+                else if (!low.isNull() && v < single(low.toDouble()))
+                    flag = QStringLiteral("L");
             }
         }
     });
@@ -281,18 +283,15 @@ QString CheckBioNR(const QString& Code, int AgeInDays, const QString& Sex, qint6
     QString out;
     trap(basbiochemistry::kModule, QStringLiteral("CheckBioNR"), [&] {
         const QString sex = sexInitial(Sex);
-        const QString fastingName = truthText(Fasting) ? fastingTest(Code) : QString();
         for (const db::Row& r : rangeRows(Code, DefIndex)) {
             if (!inBand(r, AgeInDays))
                 continue;
             const auto [low, high] = sexLimits(r, sex);
             out = Format(low) + QStringLiteral(" - ") + Format(high);
         }
-        if (!fastingName.isEmpty()) {
-            const auto f = db::rows(0, QStringLiteral("SELECT FastingText FROM fastings WHERE TestName = ?"), {fastingName});
-            if (!f.isEmpty())
-                out = f.first()["FastingText"].toString();
-        }
+        if (truthText(Fasting))
+            if (const std::optional<db::Row> f = fastingRow(Code))
+                out = (*f)["FastingText"].toString();
     });
     return out;
 }

@@ -202,8 +202,10 @@ QString HaemDefinitions::deltaLine(const QString& analyte, const QString& curren
         return {};
     if (bashaematology::single(prev) == 0 || !previousDate.isValid() || !sampleDate.isValid())
         return {};
+    // The definition is the analyte's as the database finds it by name
+    // (case folded): the tab asks for the platelets' delta as "plt".
     for (const HaemDefinition& d : rows(analyte)) {
-        if (!d.DoDelta || d.AnalyteName.trimmed() != analyte)
+        if (!d.DoDelta || db::boundKey(d.AnalyteName) != db::boundKey(analyte))
             continue;
         const int window = d.CheckTime.value_or(1);
         if (previousDate.daysTo(sampleDate) > window)
@@ -454,6 +456,12 @@ QString MonospotWord(const QString& letter)
     if (l == QLatin1String("I"))
         return QStringLiteral("Inconclusive");
     return {};
+}
+
+bool HaemZeroRdw(const QString& stored)
+{
+    const QString t = stored.trimmed();
+    return t.isEmpty() || (IsNumeric(t) && CDbl(t) == 0);
 }
 
 bool HaemResultAccepted(const QString& text, bool esr)

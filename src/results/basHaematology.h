@@ -131,6 +131,9 @@ QString NextAnswerOnKey(AnswerBox box, const QString& current);
 // The stored monospot letter and the word it shows.
 QString MonospotLetter(const QString& word);
 QString MonospotWord(const QString& letter);
+// An RDW stored as 0 is the analyser's "not measured" and is not shown; a
+// stored text that is no number is shown as it stands.
+bool HaemZeroRdw(const QString& stored);
 // A result box on leaving: empty, "?" (and for ESR "*") and numbers pass.
 bool HaemResultAccepted(const QString& text, bool esr);
 

@@ -196,17 +196,25 @@ private slots:
         QCOMPARE(db::scalar(qvtest::conn(), "SELECT SplitList FROM BioTestDefinitions WHERE ActiveToDate IS NOT NULL").toInt(), 2);
     }
 
-    void fastingsLoadByExactTrimmedName()
+    // A range is found by its name as the database compares it, as the
+    // save finds it: outer blanks and small letters count for nothing.
+    void fastingsLoadByTheNameAsTheDatabaseComparesIt()
     {
         db::exec(qvtest::conn(), "INSERT INTO fastings (TestName, FastingLow, FastingHigh, FastingText) "
                                  "VALUES ('GLU  ', 3.5, 6.1, 'glucose text')");
         db::exec(qvtest::conn(), "INSERT INTO fastings (TestName, FastingLow, FastingHigh, FastingText) "
                                  "VALUES ('cho', 1, 5, 'lower case')");
+        db::exec(qvtest::conn(), "INSERT INTO fastings (TestName, FastingLow, FastingHigh, FastingText) "
+                                 "VALUES ('TRIG', 1, 2, 'another test')");
         const FastingSet set = LoadFastings();
         QCOMPARE(set[0].low, QString("3.5"));
         QCOMPARE(set[0].high, QString("6.1"));
         QCOMPARE(set[0].text, QString("glucose text"));
-        QVERIFY(set[1].low.isEmpty() && set[1].text.isEmpty());
+        QCOMPARE(set[1].text, QString("lower case"));
+        QCOMPARE(set[1].high, QString("5"));
+        QVERIFY(set[2].low.isEmpty() && set[2].text.isEmpty());
+        QCOMPARE(FastingIndex(" tri "), 2);
+        QCOMPARE(FastingIndex("TRIG"), -1);
         QCOMPARE(FastingText("3.5", "6.1"), QString("( 3.5 - 6.1 )"));
     }
 

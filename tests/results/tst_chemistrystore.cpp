@@ -488,6 +488,19 @@ private slots:
         QCOMPARE(d["SampleDate"].toDateTime(), QDateTime(Today, QTime(0, 0)));
     }
 
+    // A control material's limits are found by the test's code as the
+    // database compares it: a parameter stored in small letters is the test's.
+    void controlLimitsByTheCodeAsTheDatabaseComparesIt()
+    {
+        db::insert(db::Cnxn(0), QStringLiteral("Controls"),
+                   {{"ControlName", "QC1"}, {"Parameter", "na"}, {"mean", 140.0}, {"1sd", 2.0}});
+        const auto limits = qv::ControlLimitsFor(QStringLiteral("qc1"), QStringLiteral("NA"));
+        QVERIFY(limits);
+        QCOMPARE(limits->low, 136.0);
+        QCOMPARE(limits->high, 144.0);
+        QVERIFY(qv::ControlLimitsOf(QStringLiteral("QC1")).contains(db::boundKey(QStringLiteral("Na"))));
+    }
+
     // Print validation: codes with a row not yet valid become valid; an empty
     // operator is filled; other codes stay.
     void validateTests()
@@ -529,6 +542,8 @@ private slots:
             << "Bio" << "validate" << "INSERT INTO %1 (SampleID, Code, Result, Valid) VALUES (15, 'T1', '8', 0)" << true;
         QTest::newRow("Bio print: a result deleted meanwhile is refused")
             << "Bio" << "print" << "DELETE FROM %1 WHERE Code = 'T1'" << true;
+        QTest::newRow("Bio validate: a result of a shown test added meanwhile in small letters is refused")
+            << "Bio" << "validate" << "INSERT INTO %1 (SampleID, Code, Result, Valid) VALUES (15, 't1', '8', 0)" << true;
         QTest::newRow("Bio validate: a test not shown is not validated") << "Bio" << "validate" << "" << false;
     }
     void validationTakesOnlyTheValuesShown()
@@ -691,6 +706,8 @@ private slots:
             << "etc" << "UPDATE ExtResults SET Valid = 1 WHERE Analyte = 'Iron'" << "" << 0;
         QTest::newRow("validate: a test read valid and withdrawn meanwhile is refused")
             << "validate" << "UPDATE ExtResults SET Valid = 0 WHERE Analyte = 'Zinc'" << "row" << 1;
+        QTest::newRow("validate: a test validated meanwhile is refused as a lock")
+            << "validate" << "UPDATE ExtResults SET Valid = 1, UserName = 'XY' WHERE Analyte = 'Iron'" << "lock" << 0;
     }
     void referredTestsAsRead()
     {
@@ -1058,42 +1075,53 @@ private slots:
         QCOMPARE(qv::DoDeltaCheckBio(deltaPatient(2, current)), QString());
     }
 
-    // A result the tab showed valid and withdrawn at another workstation
-    // meanwhile (to be amended there) is not validated again unseen by a
-    // validation of the tab, a save of a tab reading "VALID" or a print:
-    // the lot is refused, its code named, and nothing validated.
-    void validationOverAResultWithdrawnMeanwhile_data()
+    // A validation takes the results as the tab showed them. One shown
+    // valid and withdrawn at another workstation meanwhile (to be amended
+    // there) is not validated again unseen by a validation of the tab, a save
+    // of a tab reading "VALID" or a print: the lot is refused, its code named,
+    // nothing validated. One shown not valid and validated there meanwhile is
+    // a lock taken: a validation or a save of the tab is refused in the lock's
+    // sentence with nothing written; a print validates the others and leaves
+    // it with who validated it.
+    void validationOverAResultChangedMeanwhile_data()
     {
         QTest::addColumn<QString>("dept");
         QTest::addColumn<QString>("how");
-        QTest::addColumn<bool>("withdrawn");
+        QTest::addColumn<QString>("elsewhere"); // "", "withdrawn" (T1) or "validated" (T2, by XY)
         const char* roads[][2] = {{"Bio", "validate"}, {"Bio", "print"}, {"End", "validate"}, {"End", "print"},
                                   {"Imm", "validate"}, {"Imm", "print"}, {"Bga", "save"},     {"Bga", "validate"},
                                   {"Bga", "print"},    {"Bga", "re-print"}, {"Coag", "print"}};
         for (const auto& road : roads) {
             const QString name = QStringLiteral("%1 %2: ").arg(QLatin1String(road[0]), QLatin1String(road[1]));
-            QTest::newRow(qPrintable(name + "a result withdrawn meanwhile is refused")) << road[0] << road[1] << true;
-            QTest::newRow(qPrintable(name + "results as shown are validated")) << road[0] << road[1] << false;
+            const bool print = QLatin1String(road[1]).endsWith(QLatin1String("print"));
+            QTest::newRow(qPrintable(name + "a result withdrawn meanwhile is refused")) << road[0] << road[1] << "withdrawn";
+            QTest::newRow(qPrintable(name + (print ? "a result validated meanwhile keeps its validator"
+                                                   : "a result validated meanwhile is refused as a lock")))
+                << road[0] << road[1] << "validated";
+            QTest::newRow(qPrintable(name + "results as shown are validated")) << road[0] << road[1] << "";
         }
     }
-    void validationOverAResultWithdrawnMeanwhile()
+    void validationOverAResultChangedMeanwhile()
     {
         QFETCH(QString, dept);
         QFETCH(QString, how);
-        QFETCH(bool, withdrawn);
+        QFETCH(QString, elsewhere);
         const QString table = dept + QStringLiteral("Results");
+        const QString user = dept == "Coag" ? QStringLiteral("UserName") : QStringLiteral("Operator");
         for (const auto& [code, value] : {std::pair{"T1", "4"}, {"T2", "5"}})
             if (dept == "Coag")
                 db::insert(db::Cnxn(0), table, {{"SampleID", 15}, {"Code", code}, {"Result", value}, {"Units", "s"}});
             else
                 fx::result(table, 15, code, value);
-        db::exec(0, QStringLiteral("UPDATE %1 SET Valid = 1 WHERE Code = 'T1'").arg(table));
+        db::exec(0, QStringLiteral("UPDATE %1 SET Valid = 1, %2 = 'VV' WHERE Code = 'T1'").arg(table, user));
         const QList<qv::ShownResult> shown{{QStringLiteral("T1"), QStringLiteral("4"), true},
                                            {QStringLiteral("T2"), QStringLiteral("5"), false}};
-        if (withdrawn) {
+        if (!elsewhere.isEmpty()) {
             db::Connection other;
             QVERIFY(qvtest::openSecond(other));
-            db::exec(other, QStringLiteral("UPDATE %1 SET Valid = 0 WHERE Code = 'T1'").arg(table));
+            db::exec(other, elsewhere == "withdrawn"
+                                ? QStringLiteral("UPDATE %1 SET Valid = 0 WHERE Code = 'T1'").arg(table)
+                                : QStringLiteral("UPDATE %1 SET Valid = 1, %2 = 'XY' WHERE Code = 'T2'").arg(table, user));
         }
         auto validate = [&] {
             if (dept == "Bga") {
@@ -1115,21 +1143,35 @@ private slots:
                 qv::SaveChemistryTab(s, "AB");
             }
         };
-        const auto valid = [&] {
-            return fx::count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Valid = 1").arg(table));
+        // Each row's validation and who validated it.
+        const auto stored = [&] {
+            QStringList out;
+            for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Code, Valid, %2 FROM %1 ORDER BY Code").arg(table, user)))
+                out.append(r["Code"].toString() + QLatin1Char(':') + QString::number(r["Valid"].toInt()) + QLatin1Char(':')
+                           + r[user].toString());
+            return out;
         };
-        if (!withdrawn) {
+        const QStringList before = stored();
+        if (elsewhere.isEmpty() || (elsewhere == "validated" && how.endsWith(QLatin1String("print")))) {
             validate();
-            QCOMPARE(valid(), 2);
+            // The re-print validates under the user logged on.
+            const QString by = how == "re-print" ? qv::UserCode : QStringLiteral("AB");
+            QCOMPARE(stored(), (QStringList{QStringLiteral("T1:1:VV"),
+                                            QStringLiteral("T2:1:") + (elsewhere.isEmpty() ? by : QStringLiteral("XY"))}));
             return;
         }
         try {
             validate();
-            QFAIL("validated a result withdrawn elsewhere");
+            QFAIL("validated over a validation changed elsewhere");
         } catch (const db::ChangedElsewhere& e) {
-            QCOMPARE(e.columns(), QStringList{QStringLiteral("T1")});
+            if (elsewhere == "withdrawn") {
+                QCOMPARE(e.columns(), QStringList{QStringLiteral("T1")});
+                QVERIFY(!e.lockTaken());
+            } else {
+                QCOMPARE(e.locksTaken(), QStringList{QStringLiteral("Valid")});
+            }
         }
-        QCOMPARE(valid(), 0);
+        QCOMPARE(stored(), before);
     }
 
     // Two earlier samples taken at the same moment (a date without a time):

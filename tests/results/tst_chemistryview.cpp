@@ -2,7 +2,9 @@
 // colours they call for; the comment codes of the comment boxes; the clicks
 // that cycle marks and values.
 #include "frame/core/basOptions.h"
+#include "definitions/DeptTestLists.h"
 #include "results/ChemistryView.h"
+#include "results/basBiochemistry.h"
 #include "support/TestSupport.h"
 #include <QTest>
 
@@ -302,6 +304,37 @@ private slots:
         QCOMPARE(e.has_value(), done);
         if (done)
             QTEST(e->text, "after");
+    }
+
+    // One look-up, one rule: the fasting ranges screen, the entry screen's
+    // ranges and the range look-up of a single result find the same stored
+    // row, the name as the database compares it (outer blanks dropped, case
+    // folded); of two spellings, the first in the order of the names.
+    void everyReaderFindsTheFastingRowTheScreenShows_data()
+    {
+        QTest::addColumn<QStringList>("names"); // stored, each with its own text
+        QTest::addColumn<QString>("found");     // the text of the row found ("" none)
+        QTest::newRow("the name as the screen writes it") << QStringList{"CHO"} << "CHO";
+        QTest::newRow("the name in small letters") << QStringList{"cho"} << "cho";
+        QTest::newRow("the name with trailing blanks") << QStringList{"Cho  "} << "Cho  ";
+        QTest::newRow("two spellings: the first in order") << QStringList{"cho  ", "CHO"} << "CHO";
+        QTest::newRow("another name") << QStringList{"CHOL"} << "";
+    }
+    void everyReaderFindsTheFastingRowTheScreenShows()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, found);
+        qv::BIOCODEFORCHOL.setAll(QStringLiteral("CHOL"));
+        for (const QString& name : names)
+            // As an outside program stores it, blanks and all.
+            db::exec(0, QStringLiteral("INSERT INTO fastings (TestName, FastingLow, FastingHigh, FastingText) "
+                                       "VALUES ('%1', 1, 5, '%2')")
+                            .arg(name, QStringLiteral("[") + name + QStringLiteral("]")));
+        const QString text = found.isEmpty() ? QString() : QStringLiteral("[") + found + QStringLiteral("]");
+        const qv::FastingRanges entry = qv::FastingRanges::Load();
+        QCOMPARE(qv::LoadFastings()[1].text, text);
+        QCOMPARE(entry.cho ? entry.cho->text : QString(), text.trimmed());
+        QCOMPARE(qv::CheckBioNR(QStringLiteral("CHOL"), 9000, QStringLiteral("M"), 0, QStringLiteral("True")), text);
     }
 };
 

@@ -202,7 +202,7 @@ private slots:
         QTest::newRow("not measured on this sample") << "Hgb" << "" << "13" << 2 << false;
         QTest::newRow("a count of 0 is a value") << "Hgb" << "0" << "13" << 2 << true;
         QTest::newRow("outside the window") << "Hgb" << "9" << "13" << 4 << false;
-        QTest::newRow("other case") << "hgb" << "9" << "13" << 2 << false;
+        QTest::newRow("the name in other letters, as the database finds it") << "hgb" << "9" << "13" << 2 << true;
         QTest::newRow("band from day 0") << "Plt" << "100" << "400" << 1 << false;
     }
     void deltaLines()
@@ -220,7 +220,7 @@ private slots:
         const QString got = qv::HaemDefinitions::Load().deltaLine(analyte, current, previous, today.addDays(-daysBefore),
                                                                   "4711", today);
         if (line)
-            QCOMPARE(got, QStringLiteral("08/03/2026(4711) ") + QStringLiteral("Hgb:").leftJustified(25) + "13");
+            QCOMPARE(got, QStringLiteral("08/03/2026(4711) ") + QString(analyte + ":").leftJustified(25) + "13");
         else
             QCOMPARE(got, QString());
     }

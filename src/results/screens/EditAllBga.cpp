@@ -468,14 +468,17 @@ void EditAllBga::cmdValBG_Click()
         const qint64 n = sample();
         if (n == 0)
             return;
-        if (!f.demographicsValidated()) {
-            if (iMsg(QStringLiteral("Do you wish to validate demographics?"), vbYesNo + vbQuestion) != vbYes)
-                return;
-            f.ValidateDemographics(true);
-        }
+        // The patient details are validated once the results are: a
+        // validation refused writes nothing at all.
+        const bool demographicsToo = !f.demographicsValidated();
+        if (demographicsToo
+            && iMsg(QStringLiteral("Do you wish to validate demographics?"), vbYesNo + vbQuestion) != vbYes)
+            return;
         if (!saveOrTell(QStringLiteral("cmdValBG_Click"),
                         [&] { namingResults([&] { ValidateBloodGasAsShown(n, shownResults(), UserCode); }); }))
             return;
+        if (demographicsToo)
+            f.ValidateDemographics(true);
         f.tellSaved(tab(), n, true);
         reload();
     });

@@ -1,5 +1,6 @@
 // The biochemistry tab of the general entry screen.
 #include "results/screens/EditAllBio.h"
+#include "db/Sql.h"
 #include "definitions/AutoComments.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Colours.h"
@@ -375,7 +376,7 @@ void EditAllBio::showControlRun(const BIEResults& results)
         QStringList cells(editallbio::col::Count);
         cells[editallbio::col::Test] = r->LongName;
         cells[editallbio::col::Result] = ControlResultText(r->Result);
-        if (const auto lim = limits.constFind(r->Code.trimmed()); lim != limits.constEnd()) {
+        if (const auto lim = limits.constFind(db::boundKey(r->Code)); lim != limits.constEnd()) {
             if (IsNumeric(r->Result))
                 cells[editallbio::col::Units] = InterC(float(CDbl(r->Result)), float(lim->low), float(lim->high));
             cells[editallbio::col::Range] = ShortestSingle(lim->low) + QStringLiteral("  -  ") + ShortestSingle(lim->high);
@@ -896,13 +897,17 @@ void EditAllBio::bValidateBio_Click()
         f.txtSampleID->setText(QString::number(n));
         qint64 next = n;
         if (!m_valid) {
-            if (!f.demographicsValidated()) {
-                if (iMsg(QStringLiteral("Do you wish to validate demographics ?"), vbYesNo + vbQuestion) != vbYes)
-                    return;
-                f.ValidateDemographics(true);
-            }
+            // The patient details are validated once the results are: a
+            // validation refused (another workstation's taken meanwhile)
+            // writes nothing at all.
+            const bool demographicsToo = !f.demographicsValidated();
+            if (demographicsToo
+                && iMsg(QStringLiteral("Do you wish to validate demographics ?"), vbYesNo + vbQuestion) != vbYes)
+                return;
             if (!saveOrTell(QStringLiteral("bValidateBio_Click"), [&] { SaveBiochemistry(true, false, true); }, true))
                 return;
+            if (demographicsToo)
+                f.ValidateDemographics(true);
             f.tellSaved(tab(), n, true);
             FillMRU(f.cMRU);
             Frame2->setEnabled(false);

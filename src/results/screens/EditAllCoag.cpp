@@ -922,8 +922,12 @@ bool EditAllCoag::cmdSaveCoag_Click()
             return;
         f.tellSaved(tab(), n, false);
         trap(editallcoag::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
-        // The rows as now stored are what the next save writes over.
+        // The rows as now stored are what the next save writes over. What
+        // the save wrote is no longer typed, also where the tab shows the
+        // stored result in another form ("32" typed, "32.0" shown by the
+        // test's decimals): only what it left (the add boxes) stays typed.
         const QString comment = f.txtCoagComment->toPlainText().trimmed();
+        takeShownAsStored();
         reloadKeepingTyped();
         m_commentStored = comment;
         setSaveEnabled(false);
@@ -942,13 +946,15 @@ void EditAllCoag::cmdValidateCoag_Click()
             return;
         qint64 next = n;
         if (!m_valid) {
-            if (!f.demographicsValidated()) {
-                if (iMsg(QStringLiteral("Do you wish to validate demographics !"), vbYesNo) != vbYes)
-                    return;
-                f.ValidateDemographics(true);
-            }
+            // The patient details are validated once the results are: a
+            // validation refused writes nothing at all.
+            const bool demographicsToo = !f.demographicsValidated();
+            if (demographicsToo && iMsg(QStringLiteral("Do you wish to validate demographics !"), vbYesNo) != vbYes)
+                return;
             if (!saveOrTell(QStringLiteral("cmdValidateCoag_Click"), CoagMark::Validate))
                 return;
+            if (demographicsToo)
+                f.ValidateDemographics(true);
             f.tellSaved(tab(), n, true);
             trap(editallcoag::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
             next = n + 1;

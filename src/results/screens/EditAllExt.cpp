@@ -446,14 +446,17 @@ void EditAllExt::bValidateImm_Click()
         if (n == 0)
             return;
         if (!m_valid) {
-            if (!f.demographicsValidated() && DEMOVAL()) {
-                if (iMsg(QStringLiteral("Do you wish to validate demographics?"), vbYesNo + vbQuestion) != vbYes)
-                    return;
-                f.ValidateDemographics(true);
-            }
+            // The patient details are validated once the tests are: a
+            // validation refused writes nothing at all.
+            const bool demographicsToo = !f.demographicsValidated() && DEMOVAL();
+            if (demographicsToo
+                && iMsg(QStringLiteral("Do you wish to validate demographics?"), vbYesNo + vbQuestion) != vbYes)
+                return;
             if (!SaveOrTell(editallext::kModule, QStringLiteral("bValidateImm_Click"), QStringLiteral("referred tests"),
                             QString::number(n), [&] { SaveExtern(true, false); }, [&] { reloadKeepingTyped(); }))
                 return;
+            if (demographicsToo)
+                f.ValidateDemographics(true);
             LoadExt();
             trap(editallext::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
         } else {

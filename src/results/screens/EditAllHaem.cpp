@@ -116,13 +116,14 @@ struct RbcRow {
     const char* colourName;
     const char* rangeName;
     const char* deltaName;
-    bool analyserOne;
 };
-const RbcRow kRbcRows[] = {{1, "RBC", "RBC", "RBC", "RBC", false},    {2, "Hgb", "Hgb", "hgb", "Hgb", false},
-                           {3, "Hct", "Hct", "hct", "Hct", false},    {4, "MCV", "MCV", "MCV", "MCV", false},
-                           {5, "hdw", "HDW", "hdw", "HDW", true},     {6, "MCH", "MCH", "mch", "MCH", false},
-                           {7, "MCHC", "MCHC", "mchc", "MCHC", false}, {8, "ch", "CHCM", "CHCM", "CHCM", true},
-                           {9, "RDWCV", "RDW", "rdw", "RDW", false}};
+// Every row is typed into on the grid, so each shows what is stored, HDW and
+// CHCM also where the first analyser does not give them.
+const RbcRow kRbcRows[] = {{1, "RBC", "RBC", "RBC", "RBC"},    {2, "Hgb", "Hgb", "hgb", "Hgb"},
+                           {3, "Hct", "Hct", "hct", "Hct"},    {4, "MCV", "MCV", "MCV", "MCV"},
+                           {5, "hdw", "HDW", "hdw", "HDW"},    {6, "MCH", "MCH", "mch", "MCH"},
+                           {7, "MCHC", "MCHC", "mchc", "MCHC"}, {8, "ch", "CHCM", "CHCM", "CHCM"},
+                           {9, "RDWCV", "RDW", "rdw", "RDW"}};
 
 struct DiffGridRow {
     int row;
@@ -912,10 +913,10 @@ void EditAllHaem::LoadHaematology()
             const bool analyserOne = !HAEMAN1().isEmpty();
             for (const RbcRow& x : kRbcRows) {
                 const QString col = s(x.column);
-                if (r.isNull(col) || (x.analyserOne && !analyserOne))
+                if (r.isNull(col))
                     continue;
                 const QString value = r.text(col).trimmed();
-                if (x.row == 9 && Val(value) == 0)
+                if (x.row == 9 && HaemZeroRdw(value))
                     continue;
                 ColouriseG(s(x.colourName), gRbc, x.row, 1, value);
                 if (x.row == 2)
@@ -959,12 +960,12 @@ void EditAllHaem::LoadHaematology()
                     DeltaCheck(s(x.pctName), pct, prev(x.pctColumn));
             }
 
-            // 14. The first analyser's small tests.
-            if (analyserOne) {
-                tASOt->setText(r.text(QStringLiteral("tASOT")).trimmed());
-                tRa->setText(r.text(QStringLiteral("tRA")).trimmed());
+            // 14. The first analyser's small tests: the answer boxes are
+            // offered at every site, so they show what is stored at every site.
+            tASOt->setText(r.text(QStringLiteral("tASOT")).trimmed());
+            tRa->setText(r.text(QStringLiteral("tRA")).trimmed());
+            if (analyserOne)
                 lblAnalyser->setText(QStringLiteral("Analyser : ") + r.text(QStringLiteral("Analyser")).trimmed());
-            }
             // 15. The morphology flags and indices of the ADVIA.
             if (HAEMAN1() == QLatin1String("ADVIA")) {
                 if (GetOptionSetting(QStringLiteral("EnableAdviaOldFlags"), QStringLiteral("1")).trimmed()
@@ -976,9 +977,10 @@ void EditAllHaem::LoadHaematology()
                             break;
                         }
                 }
-                txtLI->setText(r.text(QStringLiteral("li")).trimmed());
-                txtMPXI->setText(r.text(QStringLiteral("mpxi")).trimmed());
             }
+            // Typed into at every site, so shown at every site.
+            txtLI->setText(r.text(QStringLiteral("li")).trimmed());
+            txtMPXI->setText(r.text(QStringLiteral("mpxi")).trimmed());
 
             // 16. The small tests.
             chkBad->setChecked(r.flag(QStringLiteral("cbad")));
@@ -1000,8 +1002,7 @@ void EditAllHaem::LoadHaematology()
             cESR->setChecked(r.flag(QStringLiteral("cESR")));
             cMonospot->setChecked(r.flag(QStringLiteral("cMonoSpot")));
             cRA->setChecked(r.flag(QStringLiteral("cRA")));
-            if (analyserOne)
-                cASot->setChecked(r.flag(QStringLiteral("cASOT")));
+            cASot->setChecked(r.flag(QStringLiteral("cASOT")));
             chkMalaria->setChecked(r.flag(QStringLiteral("cMalaria")));
             chkSickledex->setChecked(r.flag(QStringLiteral("cSickledex")));
             showAnswer(lblMalaria, r.text(QStringLiteral("Malaria")).trimmed());
@@ -1031,13 +1032,17 @@ void EditAllHaem::LoadHaematology()
                 lblRepeats->show();
                 bViewHaemRepeat->setEnabled(VIEW() || !isValidated());
             }
-            txtCondition->setText(HaemConditionOf(f.txtChart->text()));
             f.ssTabAll->setTabText(tab(), QStringLiteral(">>Haematology<<"));
         } else {
             bValidateHaem->setEnabled(false);
             lblAgeSex->hide();
             lblHaemValid->hide();
         }
+
+        // The patient's condition, typed into on every sample of the chart,
+        // results or none: shown on every one, so none is typed over unseen.
+        if (!f.txtChart->text().trimmed().isEmpty())
+            txtCondition->setText(HaemConditionOf(f.txtChart->text()));
 
         // 20. The grids, the manual differential.
         grdH->show();

@@ -73,7 +73,8 @@ QString EditAllHaem::shownValue(const QString& column, const QVariant& stored) c
     auto formatted = [&](const QString& analyte, const QString& v) {
         return HaemDisplayText(v, m_defs.printFormat(analyte)).value_or(QString());
     };
-    // The red cells: the analyser-one rows only with that analyser; an RDW of 0 is not shown.
+    // The red cells as stored (an RDW of 0 is not shown); the LUC row only
+    // with the first analyser, which alone gives it and no box takes it.
     static const QHash<QString, QString> rbcAnalytes{
         {QStringLiteral("rbc"), QStringLiteral("RBC")}, {QStringLiteral("hgb"), QStringLiteral("Hgb")},
         {QStringLiteral("hct"), QStringLiteral("Hct")}, {QStringLiteral("mcv"), QStringLiteral("MCV")},
@@ -81,9 +82,7 @@ QString EditAllHaem::shownValue(const QString& column, const QVariant& stored) c
         {QStringLiteral("mchc"), QStringLiteral("MCHC")}, {QStringLiteral("ch"), QStringLiteral("CHCM")},
         {QStringLiteral("rdwcv"), QStringLiteral("RDW")}};
     if (rbcAnalytes.contains(c)) {
-        if ((c == QLatin1String("hdw") || c == QLatin1String("ch")) && !analyserOne)
-            return {};
-        if (c == QLatin1String("rdwcv") && Val(t) == 0)
+        if (c == QLatin1String("rdwcv") && HaemZeroRdw(t))
             return {};
         return formatted(rbcAnalytes.value(c), t);
     }
@@ -115,11 +114,7 @@ QString EditAllHaem::shownValue(const QString& column, const QVariant& stored) c
         return t.isEmpty() ? QString() : formatted(QStringLiteral("RETA"), t);
     if (c == QLatin1String("monospot"))
         return MonospotWord(value);
-    if (c == QLatin1String("tra") || c == QLatin1String("tasot"))
-        return analyserOne ? t : QString();
-    if (c == QLatin1String("li") || c == QLatin1String("mpxi"))
-        return HAEMAN1() == QLatin1String("ADVIA") ? t : QString();
-    return t; // RetP, nrbcP, ho, Malaria, Sickledex
+    return t; // RetP, nrbcP, ho, Malaria, Sickledex, RF, ASOT, LI, MPXI
 }
 
 void EditAllHaem::bindRecord()

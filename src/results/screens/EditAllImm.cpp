@@ -900,15 +900,19 @@ void EditAllImm::bValidateImm_Click()
         f.txtSampleID->setText(QString::number(n));
         qint64 next = n;
         if (!m_valid) {
-            if (DEMOVAL() && !f.demographicsValidated()) {
+            // The patient details are validated once the results are: a
+            // validation refused writes nothing at all.
+            const bool demographicsToo = DEMOVAL() && !f.demographicsValidated();
+            if (demographicsToo) {
                 const QString q = immunology() ? QStringLiteral("Do you wish to validate demographics?")
                                                : QStringLiteral("Do you wish to validate demographics !");
                 if (iMsg(q, vbYesNo + vbQuestion) != vbYes)
                     return;
-                f.ValidateDemographics(true);
             }
             if (!saveOrTell(QStringLiteral("bValidateImm_Click"), [&] { SaveTab(true, false, true); }, true))
                 return;
+            if (demographicsToo)
+                f.ValidateDemographics(true);
             f.tellSaved(tab(), n, true);
             FillMRU(f.cMRU);
             Frame12->setEnabled(false);

@@ -416,6 +416,43 @@ private slots:
         BIOCODEFORCHOL.reset();
     }
 
+    // A range stored under another spelling of its name (small letters,
+    // trailing blanks: the database's own comparison of names) is the range
+    // shown, and the one the entry screen flags by: its boxes show it, and a
+    // Save, a second one too, writes over it in place, never refused as
+    // changed at another workstation and never beside it.
+    void fastingStoredUnderAnotherSpellingIsTheRangeShown_data()
+    {
+        QTest::addColumn<int>("range");
+        QTest::addColumn<QString>("name"); // as an outside program stored it
+        QTest::newRow("cholesterol in small letters") << 1 << "cho";
+        QTest::newRow("glucose with trailing blanks") << 0 << "GLU  ";
+        QTest::newRow("triglyceride in mixed letters with a trailing blank") << 2 << "Tri ";
+    }
+    void fastingStoredUnderAnotherSpellingIsTheRangeShown()
+    {
+        QFETCH(int, range);
+        QFETCH(QString, name);
+        const size_t i = size_t(range);
+        db::exec(qvtest::conn(), QStringLiteral("INSERT INTO fastings (TestName, FastingLow, FastingHigh, FastingText) "
+                                                "VALUES ('%1', 1, 5, 'stored')")
+                                     .arg(name));
+        auto f = openScreen<frmFastings>();
+        QCOMPARE(f->tLow[i]->text(), QString("1"));
+        QCOMPARE(f->tHigh[i]->text(), QString("5"));
+        QCOMPARE(f->tText[i]->text(), QString("stored"));
+        for (const char* high : {"6", "7"}) {
+            f->tHigh[i]->clear();
+            QTest::keyClicks(f->tHigh[i], high);
+            BoxHook::reset();
+            f->bSave->click();
+            QCOMPARE(BoxHook::texts(), QStringList());
+            QCOMPARE(values("SELECT TestName, FastingLow, FastingHigh FROM fastings"),
+                     QStringList{name + "/1/" + QLatin1String(high)});
+        }
+        QVERIFY(!f->bSave->isEnabled());
+    }
+
     // A range stored meanwhile where none was shown is refused, and the
     // sentence names that range's boxes, not another's of the same columns.
     void fastingAddedElsewhereIsRefusedByItsOwnName_data()

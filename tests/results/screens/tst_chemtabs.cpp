@@ -2172,11 +2172,14 @@ private slots:
     // meanwhile is refused in one sentence naming the test, nothing
     // validated, the stored value kept and then shown, so a second Validate
     // takes it knowingly; a comment changed meanwhile is no refusal and stays.
+    // A result validated there meanwhile is refused in the lock's sentence,
+    // nothing written; read again valid, the second Validate takes the
+    // others and leaves it with who validated it.
     void validationTakesTheValuesShown_data()
     {
         QTest::addColumn<int>("tab");
         QTest::addColumn<QString>("elsewhere"); // SQL on the results table (%1) by another workstation
-        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("refused");   // "" validated, "value" or "lock"
         const std::pair<int, const char*> tabs[] = {{qv::TabBiochemistry, "biochemistry"},
                                                     {qv::TabEndocrinology, "endocrinology"},
                                                     {qv::TabImmunology, "immunology"},
@@ -2184,16 +2187,18 @@ private slots:
         for (const auto& [tab, name] : tabs) {
             const QString n = QLatin1String(name);
             QTest::newRow(qPrintable(n + ": a value changed meanwhile is refused"))
-                << tab << "UPDATE %1 SET Result = '7' WHERE Code = 'T1'" << true;
+                << tab << "UPDATE %1 SET Result = '7' WHERE Code = 'T1'" << "value";
             QTest::newRow(qPrintable(n + ": a comment changed meanwhile stays"))
-                << tab << "UPDATE %1 SET Comment = 'E1' WHERE Code = 'T1'" << false;
+                << tab << "UPDATE %1 SET Comment = 'E1' WHERE Code = 'T1'" << "";
+            QTest::newRow(qPrintable(n + ": a result validated meanwhile is refused as a lock"))
+                << tab << "UPDATE %1 SET Valid = 1, Operator = 'XY' WHERE Code = 'T1'" << "lock";
         }
     }
     void validationTakesTheValuesShown()
     {
         QFETCH(int, tab);
         QFETCH(QString, elsewhere);
-        QFETCH(bool, refused);
+        QFETCH(QString, refused);
         const QString prefix = tab == qv::TabBiochemistry    ? QStringLiteral("Bio")
                                : tab == qv::TabEndocrinology ? QStringLiteral("End")
                                : tab == qv::TabImmunology    ? QStringLiteral("Imm")
@@ -2207,7 +2212,11 @@ private slots:
             fx::result(results, 100, code, "5");
         }
         addSample(100, QStringLiteral("Value Patient"));
-        db::exec(0, QStringLiteral("UPDATE Demographics SET Valid = 1 WHERE SampleID = 100"));
+        // The lock's road begins with "Yes" to validating the patient details
+        // too (where the tab asks), which a refusal does not store either.
+        const bool askDemographics = refused == QLatin1String("lock");
+        if (!askDemographics)
+            db::exec(0, QStringLiteral("UPDATE Demographics SET Valid = 1 WHERE SampleID = 100"));
         auto f = openScreen();
         loadSample(*f, 100);
         f->ssTabAll->setCurrentIndex(tab);
@@ -2244,11 +2253,29 @@ private slots:
         };
 
         const QStringList first = click();
-        if (!refused) {
+        if (refused.isEmpty()) {
             QCOMPARE(first, QStringList());
             QCOMPARE(valid(), 2);
             QCOMPARE(stored("Comment"), QStringLiteral("E1"));
             QCOMPARE(stored("Result"), QStringLiteral("5"));
+            return;
+        }
+        if (refused == QLatin1String("lock")) {
+            auto demographicsValid = [] {
+                return fx::count(QStringLiteral("SELECT COUNT(*) FROM Demographics WHERE SampleID = 100 AND Valid = 1"));
+            };
+            const bool asked = tab == qv::TabBiochemistry || tab == qv::TabBloodGas;
+            QCOMPARE(first, QStringList{QStringLiteral("Sample 100 was validated at another workstation after you opened "
+                                                       "it. Nothing was saved; your entries are still on the screen.")});
+            QCOMPARE(valid(), 1);
+            QCOMPARE(stored("Operator"), QStringLiteral("XY"));
+            QCOMPARE(demographicsValid(), 0);
+            QCOMPARE(f->shownSample(), 100);
+            QCOMPARE(click(), QStringList());
+            QCOMPARE(demographicsValid(), asked ? 1 : 0);
+            QCOMPARE(valid(), 2);
+            QCOMPARE(stored("Operator"), QStringLiteral("XY"));
+            QCOMPARE(resultRow(results, 100, QStringLiteral("T2"))[QStringLiteral("Operator")].toString(), qv::UserCode);
             return;
         }
         QCOMPARE(first.size(), 1);

@@ -780,6 +780,8 @@ private slots:
             QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Valid = 1")), validBefore);
             QCOMPARE(f->sampleID(), 440);
             QCOMPARE(t.grdCoag->textMatrix(tst_coagtab::rowOf(t.grdCoag, QStringLiteral("PT")), 1), QStringLiteral("13.1"));
+            // Nor are the patient details validated by a refused validation.
+            QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM Demographics WHERE SampleID = 440 AND Valid = 1")), 0);
             return;
         }
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE SampleID = 440 AND Valid = 1")), 2);
@@ -1071,6 +1073,70 @@ private slots:
         f->txtSampleID->setText(QStringLiteral("471"));
         f->txtSampleID_LostFocus();
         QCOMPARE(qv::BoxHook::texts(), QStringList());
+    }
+
+    // Saves made over changes from another workstation, with the tab read
+    // again between them as when it is shown again, leave nothing typed: the
+    // next sample is loaded without a question. The road begins with a value
+    // given to PT through "Enter new Value for PT" and AT3 added, by its
+    // button or by Yes to the question on leaving the tab.
+    void savesBetweenReadsLeaveNothingToAsk_data()
+    {
+        QTest::addColumn<QString>("added"); // "button" or "yes"
+        QTest::newRow("AT3 added by its button") << "button";
+        QTest::newRow("AT3 added by Yes on leaving the tab") << "yes";
+    }
+    void savesBetweenReadsLeaveNothingToAsk()
+    {
+        QFETCH(QString, added);
+        tst_coagtab::coagTest(QStringLiteral("5"), QStringLiteral("AT3"), QStringLiteral("%"));
+        addSample(400, QStringLiteral("Clot Patient"));
+        addSample(403, QStringLiteral("Other Patient"));
+        tst_coagtab::coagResult(400, QStringLiteral("2"), QStringLiteral("12.5"), QStringLiteral("secs"));
+        tst_coagtab::coagResult(400, QStringLiteral("3"), QStringLiteral("30"), QStringLiteral("secs"));
+        auto f = tst_coagtab::openOn(400, qv::TabCoagulation);
+        qv::EditAllCoag& t = coagTab(*f);
+        auto type = [&](const QString& test, const QString& value) {
+            qv::BoxHook::push(value);
+            t.grdCoag_Click(tst_coagtab::rowOf(t.grdCoag, test), 1);
+            QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Enter new Value for ") + test);
+        };
+        auto elsewhere = [](const QString& sql) {
+            db::Connection other;
+            QVERIFY(qvtest::openSecond(other));
+            db::exec(other, sql);
+        };
+        type(QStringLiteral("PT"), QStringLiteral("13.1"));
+        t.cParameter->setEditText(QStringLiteral("AT3"));
+        t.tResult->setText(QStringLiteral("90"));
+        t.cCunits->setEditText(QStringLiteral("%"));
+        if (added == QLatin1String("button")) {
+            t.bAddCoag_Click();
+        } else {
+            qv::BoxHook::push(qv::vbYes);
+            f->ssTabAll->setCurrentIndex(qv::TabExternals);
+            f->ssTabAll->setCurrentIndex(qv::TabCoagulation);
+        }
+        QVERIFY(results(400).contains(QStringLiteral("5|90|%")));
+        t.LoadCoagulation();
+        elsewhere(QStringLiteral("UPDATE CoagResults SET Valid = 1, UserName = 'XY' WHERE SampleID = 400 AND Code = '2'"));
+        type(QStringLiteral("APTT"), QStringLiteral("31"));
+        QVERIFY(t.cmdSaveCoag_Click());
+        t.LoadCoagulation();
+        elsewhere(QStringLiteral("UPDATE CoagResults SET Result = '15.0' WHERE SampleID = 400 AND Code = '2'"));
+        type(QStringLiteral("APTT"), QStringLiteral("32"));
+        QVERIFY(t.cmdSaveCoag_Click());
+        QVERIFY(results(400).contains(QStringLiteral("3|32|secs")));
+        QVERIFY(results(400).contains(QStringLiteral("2|15.0|secs")));
+        // Shown as stored, by the test's decimals.
+        QCOMPARE(t.grdCoag->textMatrix(tst_coagtab::rowOf(t.grdCoag, QStringLiteral("APTT")), 1), QStringLiteral("32.0"));
+        QVERIFY(!t.detailsChanged());
+
+        qv::BoxHook::reset();
+        f->txtSampleID->setText(QStringLiteral("403"));
+        f->txtSampleID_LostFocus();
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        QCOMPARE(f->sampleID(), 403);
     }
 
     // Referred tests: a save writes only the lines changed here, over what

@@ -559,6 +559,84 @@ private slots:
         QCOMPARE(f->sampleID(), 98);
     }
 
+    // A box offered for typing shows what is stored, whichever analysers the
+    // site names: a value typed, saved and read again is on show, and leaving
+    // the sample then asks nothing.
+    void aStoredValueIsShownWhereItIsTyped_data()
+    {
+        QTest::addColumn<QString>("analyser"); // option HAEMAN1
+        QTest::addColumn<QString>("box");      // the box typed into
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("LI at a site whose first analyser is no ADVIA") << "CELLDYN" << "txtLI" << "li" << "3.3";
+        QTest::newRow("MPXI at a site whose first analyser is no ADVIA") << "CELLDYN" << "txtMPXI" << "mpxi" << "1.2";
+        QTest::newRow("LI at a site naming no analyser") << "" << "txtLI" << "li" << "3.3";
+        QTest::newRow("HDW at a site naming no analyser") << "" << "gRbc_5" << "hdw" << "2.6";
+        QTest::newRow("CHCM at a site naming no analyser") << "" << "gRbc_8" << "ch" << "33.1";
+        QTest::newRow("RF at a site naming no analyser") << "" << "tRa" << "tRA" << "Negative";
+        QTest::newRow("ASOT and its tick at a site naming no analyser") << "" << "tASOt" << "tASOT" << "Negative";
+    }
+    void aStoredValueIsShownWhereItIsTyped()
+    {
+        QFETCH(QString, analyser);
+        QFETCH(QString, box);
+        QFETCH(QString, column);
+        QFETCH(QString, stored);
+        qv::HAEMAN1.setAll(analyser);
+        addSample(85, "GREEN TOM", "M");
+        addSample(86, "BLUE TIM", "M");
+        tst_haemtab::haemRow(85, {{"Hgb", "13.2"}});
+        auto f = openScreen();
+        loadHaem(*f, 85);
+        auto& h = haem(*f);
+        auto shown = [&]() -> QString {
+            if (box.startsWith(QLatin1String("gRbc_")))
+                return h.gRbc->textMatrix(box.mid(5).toInt(), 1);
+            return f->findChild<QLineEdit*>(box)->text();
+        };
+        if (box.startsWith(QLatin1String("gRbc_"))) {
+            h.gRbc->clickCell(box.mid(5).toInt(), 1);
+            QTest::keyClicks(h.txtText, stored);
+        } else if (box == QLatin1String("tRa") || box == QLatin1String("tASOt")) {
+            clickAt(f->findChild<QLineEdit*>(box)); // the first answer
+        } else {
+            auto* b = f->findChild<QLineEdit*>(box);
+            b->setFocus();
+            QTest::keyClicks(b, stored);
+        }
+        QCOMPARE(shown(), stored);
+        QVERIFY(h.cmdHSaveH_Click());
+        QCOMPARE(tst_haemtab::stored(85)[column].toString(), stored);
+        loadHaem(*f, 86);
+        loadHaem(*f, 85);
+        QCOMPARE(shown(), stored);
+        if (box == QLatin1String("tASOt"))
+            QVERIFY(h.cASot->isChecked());
+        QVERIFY(h.pendingSaves().isEmpty());
+        qv::BoxHook::reset();
+        loadHaem(*f, 86);
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        QCOMPARE(f->sampleID(), 86);
+    }
+
+    // The patient's condition is typed into on every sample of the chart, so
+    // it is shown on every one, also before the sample has haematology
+    // results, and leaving asks nothing.
+    void theConditionIsShownWithoutResults()
+    {
+        addSample(88, "GREEN TOM", "M", "C88");
+        addSample(89, "BLUE TIM", "M");
+        db::insert(qvtest::conn(), QStringLiteral("HaemCondition"), {{"Chart", "C88"}, {"Condition", "Thalassaemia"}});
+        auto f = openScreen();
+        loadHaem(*f, 88);
+        auto& h = haem(*f);
+        QCOMPARE(h.txtCondition->text(), QStringLiteral("Thalassaemia"));
+        QVERIFY(h.pendingSaves().isEmpty());
+        loadHaem(*f, 89);
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        QCOMPARE(h.txtCondition->text(), QString());
+    }
+
     void pendingSaveOnLeaving()
     {
         addSample(90, "GREEN TOM", "M");
@@ -931,7 +1009,8 @@ private slots:
 
     // A save writes only what the tab changed: what it shows in another form
     // (a print format, a word for a letter) or does not show at all (an RDW
-    // of 0, the ASOT of the first analyser) keeps its stored value.
+    // of 0) keeps its stored value; the ASOT of the first analyser is shown
+    // at every site, as its box is.
     void saveKeepsWhatTheTabOnlyShows_data()
     {
         QTest::addColumn<QString>("column");
@@ -940,9 +1019,10 @@ private slots:
         QTest::newRow("an RBC shown to two places") << "RBC" << "5" << "5.00";
         QTest::newRow("a WBC shown to two places") << "WBC" << "7.456" << "7.46";
         QTest::newRow("an RDW of 0 not shown") << "RDWCV" << "0" << "";
+        QTest::newRow("an RDW that is no number shown as it stands") << "RDWCV" << "Clumped" << "Clumped";
         QTest::newRow("a monospot letter shown as its word") << "MonoSpot" << "N" << "Negative";
-        QTest::newRow("an ASOT result the tab does not show") << "tASOT" << "Positive" << "";
-        QTest::newRow("an ASOT request the tab does not show") << "cASOT" << "1" << "";
+        QTest::newRow("an ASOT result shown without the first analyser") << "tASOT" << "Positive" << "Positive";
+        QTest::newRow("an ASOT request shown without the first analyser") << "cASOT" << "1" << "1";
     }
     void saveKeepsWhatTheTabOnlyShows()
     {
