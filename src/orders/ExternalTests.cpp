@@ -161,12 +161,9 @@ QString ExtRemovalRefusal(const QString& name, const QString& department)
     return {};
 }
 
-void RemoveExtDefinition(const ExtDefinition& d, const QString& department)
+void RemoveExtDefinition(const db::Values& key, const db::Values& loaded)
 {
-    db::exec(0,
-             QStringLiteral("DELETE FROM ExternalDefinitions WHERE Department = ? AND COALESCE(QlnCode, '') = ? "
-                            "AND COALESCE(AnalyteName, '') = ?"),
-             {department, d.code.trimmed(), d.name.trimmed()});
+    db::deleteLoaded(db::Cnxn(0), QStringLiteral("ExternalDefinitions"), key, loaded);
 }
 
 void SaveExtDefinitions(const QString& department, const QList<ExtDefinition>& rows)

@@ -49,8 +49,11 @@ QString AddExtDefinition(const ExtDefinition& d, const QString& department);
 // Why a test cannot be taken off the list: used in a panel of the department
 // or named by any ExtResults row. "" when it can.
 QString ExtRemovalRefusal(const QString& name, const QString& department);
-// Takes off the one definition of that code and name in the department.
-void RemoveExtDefinition(const ExtDefinition& d, const QString& department);
+// Takes off the one definition listed under `key` (its code and department
+// as read) while it still holds what the list showed (`loaded`: column and
+// value as read, its name among them): one changed, renamed or taken off at
+// another workstation since raises db::ChangedElsewhere and nothing goes.
+void RemoveExtDefinition(const db::Values& key, const db::Values& loaded);
 // Writes the grid back: each row with a code, keyed by code and department,
 // PrintPriority its place from 1 (rows without a code still count), in one
 // transaction.

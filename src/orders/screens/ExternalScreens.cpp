@@ -243,6 +243,8 @@ void frmExtTests::keepAsRead(const orders::ExtDefinition& d)
     QHash<QString, QVariant> loaded;
     for (const auto& [column, rule] : m_rows.columns())
         loaded.insert(column.toLower(), d.stored[column].value());
+    // The name a removal asks about: a test renamed meanwhile is not taken off under it.
+    loaded.insert(QStringLiteral("analytename"), d.stored[QStringLiteral("AnalyteName")].value());
     m_rows.add(d.code, {{QStringLiteral("QlnCode"), d.stored[QStringLiteral("QlnCode")].value()},
                         {QStringLiteral("Department"), Department}},
                loaded);
@@ -541,6 +543,8 @@ void frmExtTests::removeTest(int row)
         iMsg(refusal, vbOKOnly + vbCritical);
         return;
     }
+    if (!removeAsShown(row, QStringLiteral("g_Click"), QStringLiteral("Remove from list")))
+        return;
     // The removed definition stays in the boxes, to be corrected and added again.
     txtCode->setText(d.code.trimmed());
     txtTestName->setText(d.name.trimmed());
@@ -553,8 +557,24 @@ void frmExtTests::removeTest(int row)
     txtUnits->setText(d.units.trimmed());
     txtComment->setText(d.comment.trimmed());
     txtSampleType->setText(d.sampleType.trimmed());
-    orders::RemoveExtDefinition(d, Department);
     showChange(row, nullptr);
+}
+
+bool frmExtTests::removeAsShown(int row, const QString& procedure, const QString& caption)
+{
+    const QString code = g->textMatrix(row, ColCode);
+    if (!m_rows.has(code))
+        return false;
+    QStringList columns{QStringLiteral("AnalyteName")};
+    for (const auto& [column, rule] : m_rows.columns())
+        columns << column;
+    const db::Values key = m_rows.key(code);
+    const db::Values loaded = m_rows.loadedValues(code, columns);
+    // Changed or taken off at another workstation since the list was read:
+    // told in one sentence, the list shown as stored (the unsaved edits on top).
+    return changeOrTell(kExtTests, procedure, caption, QStringLiteral("definitions of ") + Department, QString(),
+                        [&] { orders::RemoveExtDefinition(key, loaded); },
+                        [this] { definitionsChanged() ? refreshDefinitions() : FillG(); });
 }
 
 
@@ -570,8 +590,7 @@ void frmExtTests::cmdDelete_Click()
         if (row < 1 || g->textMatrix(row, ColName).trimmed().isEmpty())
             return;
         // A removal that fails is told, the row left on show as stored.
-        if (!writeOrTell(kExtTests, QStringLiteral("cmdDelete_Click"), cmdDelete->text(),
-                         [&] { orders::RemoveExtDefinition(rowDefinition(row), Department); }))
+        if (!removeAsShown(row, QStringLiteral("cmdDelete_Click"), cmdDelete->text()))
             return;
         showChange(row, nullptr);
     });

@@ -75,6 +75,7 @@ private:
     void refreshDefinitions();
     void editCell(int row, int col);
     void removeTest(int row);
+    bool removeAsShown(int row, const QString& procedure, const QString& caption);
     // Shows a removed or added definition without dropping unsaved edits.
     void showChange(int removedRow, const orders::ExtDefinition* added);
     void clearBoxes();

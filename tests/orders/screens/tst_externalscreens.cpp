@@ -214,6 +214,56 @@ private slots:
         QCOMPARE(f->cmbSendTo->currentText(), QString("Farley Lab"));
     }
 
+    // A definition is taken off only as the list showed it: changed, renamed
+    // or taken off at another workstation since, the removal is refused in
+    // one sentence, the stored row stays as the other left it, the list
+    // shows it as stored and the boxes keep nothing of it.
+    void aDefinitionChangedElsewhereIsNotTakenOff_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("shown");
+        const QStringList both{"General/B12/Vitamin B12", "General/ZN/Zinc"};
+        QTest::newRow("range changed, name clicked") << "click" << "UPDATE ExternalDefinitions SET NormalRange = '2-20' "
+                                                                   "WHERE QlnCode = 'ZN'" << both << QStringList{"1-10", "2-20"};
+        QTest::newRow("range changed, Delete") << "delete" << "UPDATE ExternalDefinitions SET NormalRange = '2-20' "
+                                                              "WHERE QlnCode = 'ZN'" << both << QStringList{"1-10", "2-20"};
+        QTest::newRow("renamed, name clicked") << "click" << "UPDATE ExternalDefinitions SET AnalyteName = 'Zinc Serum' "
+                                                             "WHERE QlnCode = 'ZN'"
+                                               << QStringList{"General/B12/Vitamin B12", "General/ZN/Zinc Serum"}
+                                               << QStringList{"1-10", "1-10"};
+        QTest::newRow("taken off, Delete") << "delete" << "DELETE FROM ExternalDefinitions WHERE QlnCode = 'ZN'"
+                                           << QStringList{"General/B12/Vitamin B12"} << QStringList{"1-10"};
+    }
+    void aDefinitionChangedElsewhereIsNotTakenOff()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, elsewhere);
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, shown);
+        addDefinition("B12", "Vitamin B12", "General");
+        addDefinition("ZN", "Zinc", "General");
+        auto f = openTests();
+        const int zinc = tst_externalscreens::gridRow(f->g, 1, "Zinc");
+        QVERIFY(zinc > 0);
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::exec(other, elsewhere);
+        BoxHook::reset();
+        BoxHook::push(vbYes);
+        if (road == "click") {
+            f->g->clickCell(zinc, 1);
+        } else {
+            f->g->setRow(zinc);
+            f->cmdDelete_Click();
+        }
+        QCOMPARE(definitions(), stored);
+        QVERIFY2(BoxHook::last().text.contains("at another workstation"), qPrintable(BoxHook::last().text));
+        QCOMPARE(gridColumn(f->g, 2), shown);
+        QCOMPARE(f->txtCode->text(), QString());
+    }
+
     // Save Changes writes the grid in its order on show: a sort by name,
     // descending first, gives the priorities 1, 2, 3 from the top.
     void savingStoresTheGridOrder()
