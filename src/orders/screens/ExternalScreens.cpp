@@ -696,8 +696,11 @@ void frmAddress::FillG()
 {
     trap(kAddress, QStringLiteral("FillG"), [&] {
         ClearFGrid(grdAddr);
-        for (const orders::ExtAddressRow& a : orders::ExtAddresses())
+        m_read.clear();
+        for (const orders::ExtAddressRow& a : orders::ExtAddresses()) {
             grdAddr->addItem(QStringList{a.code, a.addr0, a.addr1, a.addr2, a.addr3, a.phone, a.fax});
+            m_read.insert(a.code, a.stored);
+        }
         FixG(grdAddr);
     });
 }
@@ -710,6 +713,16 @@ void frmAddress::clearBoxes()
     txtPhone->clear();
     txtFAX->clear();
     m_boxes->takeState();
+    m_chosen = {};
+}
+
+void frmAddress::chooseAgain(const QString& code)
+{
+    // After a refusal: the list as stored, the address chosen as stored now
+    // (a second Add or Delete acts knowingly), the boxes as typed.
+    FillG();
+    m_chosen = m_read.value(code);
+    cmdDelete->setVisible(m_chosen.count() > 0);
 }
 
 void frmAddress::grdAddr_Click()
@@ -741,6 +754,7 @@ void frmAddress::grdAddr_Click()
         txtPhone->setText(grdAddr->textMatrix(row, 5));
         txtFAX->setText(grdAddr->textMatrix(row, 6));
         m_boxes->takeState();
+        m_chosen = m_read.value(code);
         cmdDelete->show();
     });
 }
@@ -759,8 +773,14 @@ void frmAddress::cmdAdd_Click()
         if (orders::ExtAddressExists(a.code) &&
             iMsg(QStringLiteral("This code already used. Edit this entry?"), vbYesNo + vbQuestion) != vbYes)
             return;
-        // A failed save keeps the typed address in the boxes.
-        if (!writeOrTell(kAddress, QStringLiteral("cmdAdd_Click"), cmdAdd->text(), [&] { orders::SaveExtAddress(a); }))
+        // The address chosen from the list and edited is replaced only as
+        // the list showed it. A failed save keeps the typed address in the boxes.
+        const QString chosen = m_chosen.count() > 0 ? m_chosen[QStringLiteral("Code")].toString() : QString();
+        const bool editsChosen = !chosen.isEmpty() && chosen.trimmed().compare(a.code.trimmed(), Qt::CaseInsensitive) == 0;
+        if (!changeOrTell(kAddress, QStringLiteral("cmdAdd_Click"), cmdAdd->text(),
+                          QStringLiteral("address ") + a.code.trimmed().toUpper(), QString(),
+                          [&] { orders::SaveExtAddress(a, editsChosen ? m_chosen : db::Row()); },
+                          [&] { chooseAgain(chosen); }))
             return;
         clearBoxes();
         FillG();
@@ -770,8 +790,14 @@ void frmAddress::cmdAdd_Click()
 void frmAddress::cmdDelete_Click()
 {
     trap(kAddress, QStringLiteral("cmdDelete_Click"), [&] {
-        if (!writeOrTell(kAddress, QStringLiteral("cmdDelete_Click"), cmdDelete->text(),
-                         [&] { orders::DeleteExtAddress(txtCode->text()); }))
+        // The address chosen from the list, as the list showed it: not a code
+        // typed over it since.
+        if (m_chosen.count() == 0)
+            return;
+        const QString chosen = m_chosen[QStringLiteral("Code")].toString();
+        if (!changeOrTell(kAddress, QStringLiteral("cmdDelete_Click"), cmdDelete->text(),
+                          QStringLiteral("address ") + chosen.trimmed(), QString(),
+                          [&] { orders::DeleteExtAddress(m_chosen); }, [&] { chooseAgain(chosen); }))
             return;
         clearBoxes();
         FillG();

@@ -686,6 +686,62 @@ private slots:
 
     // An address typed and not added is asked about on leaving: Cancel
     // stays with it, No gives it up, Yes adds it.
+    // An address chosen from the list is replaced or taken off only as the
+    // list showed it: changed or removed at another workstation since, the
+    // Add or Delete is refused in one sentence, the stored row stays as the
+    // other left it and the boxes keep what was typed.
+    void anAddressChosenIsChangedOnlyAsShown_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("edited, its address changed meanwhile")
+            << "add" << "UPDATE ExtAddress SET Addr0 = 'Farley North' WHERE Code = 'FAR'" << QStringList{"FAR/Farley North"};
+        QTest::newRow("edited, removed meanwhile") << "add" << "DELETE FROM ExtAddress WHERE Code = 'FAR'" << QStringList{};
+        QTest::newRow("deleted, its phone changed meanwhile")
+            << "delete" << "UPDATE ExtAddress SET Phone = '999' WHERE Code = 'FAR'" << QStringList{"FAR/Farley Lab"};
+        QTest::newRow("deleted, removed meanwhile") << "delete" << "DELETE FROM ExtAddress WHERE Code = 'FAR'" << QStringList{};
+    }
+    void anAddressChosenIsChangedOnlyAsShown()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, elsewhere);
+        QFETCH(QStringList, stored);
+        db::insert(qvtest::conn(), "ExtAddress", {{"Code", "FAR"}, {"Addr0", "Farley Lab"}, {"Phone", "0123"}});
+        auto f = std::make_unique<frmAddress>();
+        f->Form_Load();
+        f->show();
+        f->grdAddr->clickCell(1, 1);
+        QCOMPARE(f->txtAddr[0]->text(), QString("Farley Lab"));
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::exec(other, elsewhere);
+        BoxHook::reset();
+        if (road == "add") {
+            f->txtAddr[1]->setText("Level 2");
+            BoxHook::push(vbYes); // This code already used. Edit this entry?
+            f->cmdAdd->click();
+        } else {
+            f->cmdDelete->click();
+        }
+        QStringList now;
+        for (const db::Row& r : db::rows(0, "SELECT Code, Addr0 FROM ExtAddress ORDER BY Code"))
+            now << r["Code"].toString() + "/" + r["Addr0"].toString();
+        QCOMPARE(now, stored);
+        QVERIFY2(BoxHook::last().text.contains("at another workstation"), qPrintable(BoxHook::last().text));
+        if (road == "add")
+            QCOMPARE(f->txtAddr[1]->text(), QString("Level 2"));
+        // Told once, a second press acts knowingly on the address as stored now.
+        if (!stored.isEmpty() && road == "add") {
+            BoxHook::push(vbYes);
+            f->cmdAdd->click();
+            QCOMPARE(db::scalar(0, "SELECT Addr1 FROM ExtAddress").toString(), QString("Level 2"));
+        } else if (!stored.isEmpty()) {
+            f->cmdDelete->click();
+            QCOMPARE(count("SELECT COUNT(*) FROM ExtAddress"), 0);
+        }
+    }
+
     void anAddressTypedIsAskedAboutOnLeaving_data()
     {
         QTest::addColumn<QString>("road");
