@@ -1,15 +1,18 @@
 // Every road that writes holds what it showed, not only Save. On the example
-// site, every button of every screen of the screen table (a sample screen on
-// each of its example samples) is pressed on a fresh opening, its questions
-// answered Yes (a password with the tester's) and its doors closed; a press
-// whose statements write is a road, and the rows it wrote (read before and
-// after the press) are what it holds. Each road is then taken again with
-// another workstation acting between the load and the press:
+// site, every button of every screen of the screen table, and a click on each
+// column of a grid's first row, is pressed on a fresh opening (a sample
+// screen on each of its example samples, a list screen on its first row),
+// its questions answered Yes (a password with the tester's) and its doors
+// closed; a press whose statements write is a road, and the rows it wrote
+// (read before and after the press) are what it holds. Each road is then
+// taken again with another workstation acting between the load and the press:
 //   1. a value the road writes over changed there: the press refuses, or
 //      writes round it; the other workstation's value stays;
 //   2. a row the road writes, in a table a validation locks, validated there:
-//      the press writes nothing more into that row.
+//      the press writes nothing more into that row (a print's marks aside).
 // Roads not yet holding it stand on the list below, which may only shrink.
+// The roads found are written to roads-<engine>.txt among the artefacts, for
+// the table of roads (docs/roads.md).
 #include "ExampleSite.h"
 #include "SampleScreens.h"
 #include "app/ScreenTable.h"
@@ -17,9 +20,9 @@
 #include "db/StatementCount.h"
 #include "db/TextAsTyped.h"
 #include "db/Transaction.h"
-#include "frame/core/basOptions.h"
 #include "db/schema/Schema.h"
 #include "frame/core/Settings.h"
+#include "frame/core/basOptions.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/LeaveGuard.h"
@@ -631,8 +634,8 @@ private slots:
         });
         putAway.start();
 
-        // The roads: each button pressed on a fresh opening; the presses that
-        // wrote nothing share one.
+        // The roads: each control pressed on a fresh opening; the presses that
+        // wrote nothing share one, and the tables a press wrote are put back.
         ExampleRows example;
         example.take();
         QList<Road> roads;
