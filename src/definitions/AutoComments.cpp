@@ -1,4 +1,5 @@
 #include "definitions/AutoComments.h"
+#include "db/GuardedWrite.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/ErrorTrap.h"
@@ -239,13 +240,32 @@ void AddAutoCommentRule(const AutoCommentRule& a)
 
 void SaveListOrder(const QString& discipline, const QString& parameter, const QList<AutoCommentRule>& shown)
 {
+    db::Connection& c = db::Cnxn(0);
     db::Transaction tx(0);
-    for (int i = 0; i < shown.size(); ++i)
-        if (!shown[i].criteria.isEmpty())
-            db::exec(0,
-                     QStringLiteral("UPDATE AutoComments SET ListOrder = ? WHERE Discipline = ? AND Parameter = ? "
-                                    "AND Comment = ?"),
-                     {i + 1, discipline, parameter, shown[i].comment});
+    for (int i = 0; i < shown.size(); ++i) {
+        if (shown[i].criteria.isEmpty())
+            continue;
+        // The rule by its criterion, values and comment (two rules may share
+        // a comment), at the place read.
+        QString sql = QStringLiteral("UPDATE AutoComments SET ListOrder = ? WHERE Discipline = ? AND Parameter = ? "
+                                     "AND Criteria = ? AND COALESCE(Value0, '') = ? AND COALESCE(Value1, '') = ? "
+                                     "AND Comment = ? AND ");
+        db::Params params{i + 1, discipline, parameter, shown[i].criteria, shown[i].value0, shown[i].value1, shown[i].comment};
+        db::appendSameAsLoaded(c.dialect(), QStringLiteral("ListOrder"),
+                               shown[i].listOrder ? QVariant(*shown[i].listOrder) : QVariant(), sql, params);
+        if (db::exec(c, sql, params) < 1)
+            throw db::ChangedElsewhere(QStringLiteral("AutoComments"),
+                                       {{QStringLiteral("Parameter"), parameter}, {QStringLiteral("Comment"), shown[i].comment}},
+                                       {QStringLiteral("ListOrder")}, sql, __LINE__);
+    }
+    tx.commit();
+}
+
+void AddAutoCommentRuleInOrder(const AutoCommentRule& rule, const QList<AutoCommentRule>& shown)
+{
+    db::Transaction tx(0);
+    AddAutoCommentRule(rule);
+    SaveListOrder(rule.discipline, rule.parameter, shown);
     tx.commit();
 }
 

@@ -51,9 +51,13 @@ QStringList AutoCommentTests(const QString& discipline);
 // The rules of a test: by ListOrder (rules without one first), then when written.
 QList<AutoCommentRule> LoadAutoCommentRules(const QString& discipline, const QString& parameter);
 void AddAutoCommentRule(const AutoCommentRule& rule);
-// Position n (from 1) for the rules of the test with the comment of the n-th
-// rule shown. One transaction.
+// Position n (from 1) for the n-th rule shown (the rule of the test with its
+// criterion, values and comment), each only while it holds the position read with the list (its
+// listOrder): a rule moved, changed or removed at another workstation since
+// raises db::ChangedElsewhere and nothing is written. One transaction.
 void SaveListOrder(const QString& discipline, const QString& parameter, const QList<AutoCommentRule>& shown);
+// A rule added and the list's order stored in one transaction (SaveListOrder).
+void AddAutoCommentRuleInOrder(const AutoCommentRule& rule, const QList<AutoCommentRule>& shown);
 // Removes the rules of the test equal to this one in criterion, both values,
 // comment, both dates and type.
 void DeleteAutoCommentRule(const AutoCommentRule& rule);

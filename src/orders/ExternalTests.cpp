@@ -161,12 +161,9 @@ QString ExtRemovalRefusal(const QString& name, const QString& department)
     return {};
 }
 
-void RemoveExtDefinition(const ExtDefinition& d, const QString& department)
+void RemoveExtDefinition(const db::Values& key, const db::Values& loaded)
 {
-    db::exec(0,
-             QStringLiteral("DELETE FROM ExternalDefinitions WHERE Department = ? AND COALESCE(QlnCode, '') = ? "
-                            "AND COALESCE(AnalyteName, '') = ?"),
-             {department, d.code.trimmed(), d.name.trimmed()});
+    db::deleteLoaded(db::Cnxn(0), QStringLiteral("ExternalDefinitions"), key, loaded);
 }
 
 void SaveExtDefinitions(const QString& department, const QList<ExtDefinition>& rows)
@@ -206,7 +203,7 @@ QList<ExtAddressRow> ExtAddresses()
                                                        "FROM ExtAddress ORDER BY Code")))
         out << ExtAddressRow{r["Code"].toString(),  r["Addr0"].toString(), r["Addr1"].toString(),
                              r["addr2"].toString(), r["addr3"].toString(), r["Phone"].toString(),
-                             r["FAX"].toString()};
+                             r["FAX"].toString(), r};
     return out;
 }
 
@@ -224,21 +221,63 @@ bool ExtAddressExists(const QString& code)
     return db::exists(0, QStringLiteral("SELECT 1 FROM ExtAddress WHERE Code = ?"), {code.trimmed()});
 }
 
-void SaveExtAddress(const ExtAddressRow& a)
+namespace {
+namespace externaltests {
+
+const QStringList& addressColumns()
 {
-    db::upsert(db::Cnxn(0), QStringLiteral("ExtAddress"), {QStringLiteral("Code")},
-               {{QStringLiteral("Code"), a.code.trimmed().toUpper()},
-                {QStringLiteral("Addr0"), a.addr0},
-                {QStringLiteral("Addr1"), a.addr1},
-                {QStringLiteral("addr2"), a.addr2},
-                {QStringLiteral("addr3"), a.addr3},
-                {QStringLiteral("Phone"), a.phone},
-                {QStringLiteral("FAX"), a.fax}});
+    static const QStringList columns{QStringLiteral("Addr0"), QStringLiteral("Addr1"), QStringLiteral("addr2"),
+                                     QStringLiteral("addr3"), QStringLiteral("Phone"), QStringLiteral("FAX")};
+    return columns;
 }
 
-void DeleteExtAddress(const QString& code)
+db::Values addressAsRead(const db::Row& asRead)
 {
-    db::exec(0, QStringLiteral("DELETE FROM ExtAddress WHERE Code = ?"), {code.trimmed()});
+    db::Values loaded;
+    for (const QString& c : addressColumns())
+        loaded.append({c, asRead[c].value()});
+    return loaded;
+}
+
+} // namespace externaltests
+} // namespace
+
+void SaveExtAddress(const ExtAddressRow& a, const db::Row& asRead)
+{
+    const db::Values values{{QStringLiteral("Code"), a.code.trimmed().toUpper()},
+                            {QStringLiteral("Addr0"), a.addr0},
+                            {QStringLiteral("Addr1"), a.addr1},
+                            {QStringLiteral("addr2"), a.addr2},
+                            {QStringLiteral("addr3"), a.addr3},
+                            {QStringLiteral("Phone"), a.phone},
+                            {QStringLiteral("FAX"), a.fax}};
+    if (asRead.count() == 0) {
+        db::upsert(db::Cnxn(0), QStringLiteral("ExtAddress"), {QStringLiteral("Code")}, values);
+        return;
+    }
+    // The address chosen from the list: replaced only as the list showed it.
+    db::Connection& c = db::Cnxn(0);
+    QStringList set;
+    db::Params params;
+    for (const auto& [column, value] : values) {
+        set.append(db::ident(column) + QStringLiteral(" = ?"));
+        params.append(value);
+    }
+    const db::Values key{{QStringLiteral("Code"), asRead["Code"].value()}};
+    QString sql = QStringLiteral("UPDATE ExtAddress SET %1 WHERE Code = ?").arg(set.join(QStringLiteral(", ")));
+    params.append(asRead["Code"].value());
+    for (const auto& [column, value] : externaltests::addressAsRead(asRead)) {
+        sql += QStringLiteral(" AND ");
+        db::appendSameAsLoaded(c.dialect(), column, value, sql, params);
+    }
+    if (db::exec(c, sql, params) < 1)
+        throw db::ChangedElsewhere(QStringLiteral("ExtAddress"), key, externaltests::addressColumns(), sql, __LINE__);
+}
+
+void DeleteExtAddress(const db::Row& asRead)
+{
+    db::deleteLoaded(db::Cnxn(0), QStringLiteral("ExtAddress"), {{QStringLiteral("Code"), asRead["Code"].value()}},
+                     externaltests::addressAsRead(asRead));
 }
 
 // ---------------------------------------------------------------- panels

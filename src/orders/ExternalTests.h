@@ -49,8 +49,11 @@ QString AddExtDefinition(const ExtDefinition& d, const QString& department);
 // Why a test cannot be taken off the list: used in a panel of the department
 // or named by any ExtResults row. "" when it can.
 QString ExtRemovalRefusal(const QString& name, const QString& department);
-// Takes off the one definition of that code and name in the department.
-void RemoveExtDefinition(const ExtDefinition& d, const QString& department);
+// Takes off the one definition listed under `key` (its code and department
+// as read) while it still holds what the list showed (`loaded`: column and
+// value as read, its name among them): one changed, renamed or taken off at
+// another workstation since raises db::ChangedElsewhere and nothing goes.
+void RemoveExtDefinition(const db::Values& key, const db::Values& loaded);
 // Writes the grid back: each row with a code, keyed by code and department,
 // PrintPriority its place from 1 (rows without a code still count), in one
 // transaction.
@@ -66,14 +69,23 @@ void SaveExtDefinitionEdits(const QString& department, const QList<db::RowEdit>&
 
 struct ExtAddressRow {
     QString code, addr0, addr1, addr2, addr3, phone, fax;
+    // The row as read (ExtAddress), for an edit or removal of the address
+    // chosen from the list; empty for an address typed.
+    db::Row stored = {};
 };
 QList<ExtAddressRow> ExtAddresses(); // by code
 // "First line of Address must be filled." or "Code must be entered." or "".
 QString ExtAddressRefusal(const ExtAddressRow& a);
 bool ExtAddressExists(const QString& code);
-// Adds the address or replaces the one of that code; the code is stored upper-cased.
-void SaveExtAddress(const ExtAddressRow& a);
-void DeleteExtAddress(const QString& code);
+// Adds the address or replaces the one of that code; the code is stored
+// upper-cased. `asRead`, the address of that code chosen from the list (its
+// row as read), is replaced only while it still holds what the list showed:
+// changed or removed at another workstation since, db::ChangedElsewhere and
+// nothing is stored.
+void SaveExtAddress(const ExtAddressRow& a, const db::Row& asRead = {});
+// Takes off the address chosen from the list (its row as read) while it
+// still holds what the list showed; else db::ChangedElsewhere, nothing removed.
+void DeleteExtAddress(const db::Row& asRead);
 
 // ---- panels and the trees of test names
 

@@ -2,6 +2,7 @@
 #include "db/Connection.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/EditRecord.h"
+#include "frame/widgets/FailedWrite.h"
 #include "frame/widgets/LeaveGuard.h"
 #include "db/GuardedWrite.h"
 #include "frame/core/Clock.h"
@@ -539,6 +540,7 @@ void frmManager::FillG()
             g->setCellData(r, colInUse, u.InUseRead);
             g->setCellData(r, colMemberOf, u.MemberOfRead);
             g->setCellData(r, colLogOffDelay, u.LogOffDelayRead);
+            g->setCellData(r, colName, u.ListOrderRead);
             setRowTips(r);
         }
         FixG(g);
@@ -677,17 +679,37 @@ void frmManager::g_MouseMove(Qt::MouseButtons buttons)
     });
 }
 
+void frmManager::takeStoredListOrder()
+{
+    QHash<QString, QVariant> stored;
+    for (const UserRecord& u : UsersOfGroups(groupsShown(), false))
+        stored.insert(u.Name.toUpper(), u.ListOrderRead);
+    for (int r = g->fixedRows(); r < g->rows(); ++r)
+        if (const auto it = stored.constFind(g->textMatrix(r, colName)); it != stored.cend())
+            g->setCellData(r, colName, *it);
+}
+
 void frmManager::g_MouseUp(Qt::MouseButton button)
 {
     Q_UNUSED(button);
     trap(frmmanager::kModule, QStringLiteral("g_MouseUp"), [&] {
-        if (!ALPHAORDERTECHNICIANS()) {
+        // Only a row dragged to another place writes the order: a click is
+        // no move. The order shown is stored over the order read with the
+        // list; moved at another workstation since, it is told, the order
+        // dragged stays on show and the stored order becomes the one read, so
+        // a second drag stores it knowingly.
+        if (!ALPHAORDERTECHNICIANS() && m_dragRow >= 0 && m_dragRow != m_pressRow) {
             QStringList names;
+            QList<QVariant> read;
             for (int r = g->fixedRows(); r < g->rows(); ++r)
-                if (!g->textMatrix(r, colName).isEmpty())
+                if (!g->textMatrix(r, colName).isEmpty()) {
                     names.append(g->textMatrix(r, colName));
+                    read.append(g->cellData(r, colName));
+                }
             if (!names.isEmpty())
-                SetListOrder(names);
+                changeOrTell(frmmanager::kModule, QStringLiteral("g_MouseUp"), QStringLiteral("List Order"),
+                             QStringLiteral("list order"), QString(), [&] { SetListOrder(names, read); },
+                             [this] { takeStoredListOrder(); });
         }
     });
     m_dragCells.clear();

@@ -81,6 +81,7 @@ public:
     void g_MouseDown(Qt::MouseButton button);
     void g_MouseMove(Qt::MouseButtons buttons);
     void g_MouseUp(Qt::MouseButton button);
+    void takeStoredListOrder();
 
 protected:
     void Form_Activate() override;

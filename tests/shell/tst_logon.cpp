@@ -1000,6 +1000,55 @@ private slots:
         QCOMPARE(tst_logon::column(g, qv::frmManager::colCode), (QStringList{"DE", "BR", "AL", "ADM"}));
     }
 
+    // The order is stored only by a drag, and only over the order the list
+    // showed: a click is no move, and a user moved at another workstation
+    // since is not moved back; told once, the list shown as stored.
+    void listOrderIsStoredOnlyAsShown_data()
+    {
+        QTest::addColumn<bool>("dragged");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("a click on a name: nothing written")
+            << false << QStringList{"Bob Roe", "Administrator", "Ann Lee", "Dan Ely"};
+        QTest::newRow("a drag over a move elsewhere: refused")
+            << true << QStringList{"Bob Roe", "Administrator", "Ann Lee", "Dan Ely"};
+    }
+    void listOrderIsStoredOnlyAsShown()
+    {
+        QFETCH(bool, dragged);
+        QFETCH(QStringList, stored);
+        qv::ALPHAORDERTECHNICIANS.setAll(false);
+        f->FillG();
+        qv::FlexGrid* g = f->g;
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        // Bob Roe moved to the top of the technicians elsewhere.
+        db::exec(other, QStringLiteral("UPDATE Users SET ListOrder = -1 WHERE Name = 'Bob Roe'"));
+        BoxHook::reset();
+        if (dragged)
+            drag(g, rowOf(g, QStringLiteral("DAN ELY")), rowOf(g, QStringLiteral("ANN LEE")), qv::frmManager::colName);
+        else
+            g->clickCell(rowOf(g, QStringLiteral("DAN ELY")), qv::frmManager::colName);
+        QStringList now;
+        for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Name FROM Users WHERE MemberOf <> ? ORDER BY ListOrder, Name"),
+                                         {qv::GroupMicrobiologists}))
+            now.append(r[0].toString());
+        QCOMPARE(now, stored);
+        if (!dragged) {
+            QVERIFY(BoxHook::shown().isEmpty());
+            return;
+        }
+        QVERIFY2(BoxHook::last().text.contains(QStringLiteral("at another workstation")), qPrintable(BoxHook::last().text));
+        // The order dragged stays on show; a second drag stores it knowingly.
+        const QStringList shown{"ADMINISTRATOR", "DAN ELY", "ANN LEE", "BOB ROE"};
+        QCOMPARE(tst_logon::column(g, qv::frmManager::colName), shown);
+        drag(g, rowOf(g, QStringLiteral("BOB ROE")), rowOf(g, QStringLiteral("ANN LEE")), qv::frmManager::colName);
+        now.clear();
+        for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Name FROM Users WHERE MemberOf <> ? ORDER BY ListOrder, Name"),
+                                         {qv::GroupMicrobiologists}))
+            now.append(r[0].toString());
+        QCOMPARE(now, (QStringList{"Administrator", "Dan Ely", "Bob Roe", "Ann Lee"}));
+    }
+
     void dragChangesListOrder_data()
     {
         QTest::addColumn<bool>("alphabetical");

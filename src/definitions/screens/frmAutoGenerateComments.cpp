@@ -352,7 +352,10 @@ bool frmAutoGenerateComments::save()
         txtComment->setStyleSheet(QStringLiteral("background: red;"));
         return false;
     }
-    const bool added = trap(frmautogeneratecomments::kModule, QStringLiteral("cmdSave_Click"), [&] {
+    // The rule goes in with the list's order as shown, in one transaction:
+    // a rule moved at another workstation since refuses both, in one sentence.
+    const bool added = changeOrTell(frmautogeneratecomments::kModule, QStringLiteral("cmdSave_Click"), cmdSave->text(),
+                                    QStringLiteral("comments for ") + parameter(), QString(), [&] {
         AutoCommentRule a;
         a.discipline = Discipline;
         a.parameter = parameter();
@@ -370,9 +373,8 @@ bool frmAutoGenerateComments::save()
         a.dateStart = QDateTime(dtStart->date(), QTime(0, 0));
         a.dateEnd = QDateTime(dtEnd->date(), QTime(0, 0));
         a.commentType = optResultComment->isChecked() ? 1 : 0;
-        AddAutoCommentRule(a);
-        SaveListOrder(Discipline, a.parameter, m_rules);
-    });
+        AddAutoCommentRuleInOrder(a, m_rules);
+    }, [this] { takeStoredOrder(); });
     if (!added)
         return false;
     cmdSave->setEnabled(false);
@@ -417,7 +419,28 @@ void frmAutoGenerateComments::move(int step)
 
 void frmAutoGenerateComments::saveOrder()
 {
-    trap(frmautogeneratecomments::kModule, QStringLiteral("SaveListOrder"), [&] { SaveListOrder(Discipline, parameter(), m_rules); });
+    // The order shown, each rule over its place as read: moved at another
+    // workstation since, told, the order moved kept on show and the stored
+    // places taken as read (a second move stores it knowingly).
+    if (!changeOrTell(frmautogeneratecomments::kModule, QStringLiteral("SaveListOrder"), QStringLiteral("Move"),
+                      QStringLiteral("comments for ") + parameter(), QString(),
+                      [&] { SaveListOrder(Discipline, parameter(), m_rules); }, [this] { takeStoredOrder(); }))
+        return;
+    for (int i = 0; i < m_rules.size(); ++i)
+        if (!m_rules[i].criteria.isEmpty())
+            m_rules[i].listOrder = i + 1;
+}
+
+void frmAutoGenerateComments::takeStoredOrder()
+{
+    const QList<AutoCommentRule> stored = LoadAutoCommentRules(Discipline, parameter());
+    for (AutoCommentRule& shown : m_rules)
+        for (const AutoCommentRule& r : stored)
+            if (r.criteria == shown.criteria && r.value0 == shown.value0 && r.value1 == shown.value1
+                && r.comment == shown.comment && r.commentType == shown.commentType) {
+                shown.listOrder = r.listOrder;
+                break;
+            }
 }
 
 void frmAutoGenerateComments::cmdExcel_Click()

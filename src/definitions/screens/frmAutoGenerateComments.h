@@ -80,6 +80,7 @@ private:
     void g_Click();
     void move(int step);
     void saveOrder();
+    void takeStoredOrder();
     // The rule typed added to the test shown; false when refused (no comment).
     bool save();
 

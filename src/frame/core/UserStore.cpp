@@ -35,6 +35,7 @@ UserRecord fromRow(const db::Row& r)
     u.InUseRead = r[QStringLiteral("InUse")].value();
     u.MemberOfRead = r[QStringLiteral("MemberOf")].value();
     u.LogOffDelayRead = r[QStringLiteral("LogOffDelay")].value();
+    u.ListOrderRead = r[QStringLiteral("ListOrder")].value();
     return u;
 }
 
@@ -319,12 +320,18 @@ bool ResetUserPassword(const QString& name, const QString& password, const QVari
     return true;
 }
 
-void SetListOrder(const QStringList& namesInOrder)
+void SetListOrder(const QStringList& namesInOrder, const QList<QVariant>& orderRead)
 {
+    db::Connection& c = db::Cnxn(0);
     db::Transaction tx;
-    for (int k = 0; k < namesInOrder.size(); ++k)
-        db::exec(0, QStringLiteral("UPDATE Users SET ListOrder = ? WHERE Name = ? AND ListOrder IS DISTINCT FROM ?"),
-                 {k + 1, namesInOrder.at(k), k + 1});
+    for (int k = 0; k < namesInOrder.size(); ++k) {
+        QString sql = QStringLiteral("UPDATE Users SET ListOrder = ? WHERE Name = ? AND ");
+        db::Params params{k + 1, namesInOrder.at(k)};
+        db::appendSameAsLoaded(c.dialect(), QStringLiteral("ListOrder"), orderRead.value(k), sql, params);
+        if (db::exec(c, sql, params) < 1)
+            throw db::ChangedElsewhere(QStringLiteral("Users"), {{QStringLiteral("Name"), namesInOrder.at(k)}},
+                                       {QStringLiteral("ListOrder")}, sql, __LINE__);
+    }
     tx.commit();
 }
 

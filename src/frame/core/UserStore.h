@@ -39,7 +39,7 @@ struct UserRecord {
     QDateTime PassDate;  // invalid when the row has none
     int ListOrder = 0;
     // As read, for a write over them: InUse, MemberOf and LogOffDelay.
-    QVariant InUseRead, MemberOfRead, LogOffDelayRead;
+    QVariant InUseRead, MemberOfRead, LogOffDelayRead, ListOrderRead;
 };
 
 // ---- log-on
@@ -130,9 +130,11 @@ inline constexpr int MinPasswordLength = 6;
 // user whose password was changed (or who was removed) at another workstation
 // since raises db::ChangedElsewhere naming the user, and nothing is written.
 bool ResetUserPassword(const QString& name, const QString& password, const QVariant& guard, const QDate& passDate);
-// Sets ListOrder to 1, 2, 3... in the order of the names (rows whose order is
-// already right are left alone).
-void SetListOrder(const QStringList& namesInOrder);
+// Sets ListOrder to 1, 2, 3... in the order of the names, each only while it
+// still holds the order read with the list (`orderRead`, one for each name):
+// a user moved, added to the list or taken off at another workstation since
+// raises db::ChangedElsewhere, and nothing is written.
+void SetListOrder(const QStringList& namesInOrder, const QList<QVariant>& orderRead);
 bool UserNameExists(const QString& name);
 bool UserCodeExists(const QString& code);
 // Adds a user (in use, list order 999). Nothing is written when a user of that

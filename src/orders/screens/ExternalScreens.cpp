@@ -243,6 +243,8 @@ void frmExtTests::keepAsRead(const orders::ExtDefinition& d)
     QHash<QString, QVariant> loaded;
     for (const auto& [column, rule] : m_rows.columns())
         loaded.insert(column.toLower(), d.stored[column].value());
+    // The name a removal asks about: a test renamed meanwhile is not taken off under it.
+    loaded.insert(QStringLiteral("analytename"), d.stored[QStringLiteral("AnalyteName")].value());
     m_rows.add(d.code, {{QStringLiteral("QlnCode"), d.stored[QStringLiteral("QlnCode")].value()},
                         {QStringLiteral("Department"), Department}},
                loaded);
@@ -541,6 +543,8 @@ void frmExtTests::removeTest(int row)
         iMsg(refusal, vbOKOnly + vbCritical);
         return;
     }
+    if (!removeAsShown(row, QStringLiteral("g_Click"), QStringLiteral("Remove from list")))
+        return;
     // The removed definition stays in the boxes, to be corrected and added again.
     txtCode->setText(d.code.trimmed());
     txtTestName->setText(d.name.trimmed());
@@ -553,8 +557,24 @@ void frmExtTests::removeTest(int row)
     txtUnits->setText(d.units.trimmed());
     txtComment->setText(d.comment.trimmed());
     txtSampleType->setText(d.sampleType.trimmed());
-    orders::RemoveExtDefinition(d, Department);
     showChange(row, nullptr);
+}
+
+bool frmExtTests::removeAsShown(int row, const QString& procedure, const QString& caption)
+{
+    const QString code = g->textMatrix(row, ColCode);
+    if (!m_rows.has(code))
+        return false;
+    QStringList columns{QStringLiteral("AnalyteName")};
+    for (const auto& [column, rule] : m_rows.columns())
+        columns << column;
+    const db::Values key = m_rows.key(code);
+    const db::Values loaded = m_rows.loadedValues(code, columns);
+    // Changed or taken off at another workstation since the list was read:
+    // told in one sentence, the list shown as stored (the unsaved edits on top).
+    return changeOrTell(kExtTests, procedure, caption, QStringLiteral("definitions of ") + Department, QString(),
+                        [&] { orders::RemoveExtDefinition(key, loaded); },
+                        [this] { definitionsChanged() ? refreshDefinitions() : FillG(); });
 }
 
 
@@ -570,8 +590,7 @@ void frmExtTests::cmdDelete_Click()
         if (row < 1 || g->textMatrix(row, ColName).trimmed().isEmpty())
             return;
         // A removal that fails is told, the row left on show as stored.
-        if (!writeOrTell(kExtTests, QStringLiteral("cmdDelete_Click"), cmdDelete->text(),
-                         [&] { orders::RemoveExtDefinition(rowDefinition(row), Department); }))
+        if (!removeAsShown(row, QStringLiteral("cmdDelete_Click"), cmdDelete->text()))
             return;
         showChange(row, nullptr);
     });
@@ -677,8 +696,11 @@ void frmAddress::FillG()
 {
     trap(kAddress, QStringLiteral("FillG"), [&] {
         ClearFGrid(grdAddr);
-        for (const orders::ExtAddressRow& a : orders::ExtAddresses())
+        m_read.clear();
+        for (const orders::ExtAddressRow& a : orders::ExtAddresses()) {
             grdAddr->addItem(QStringList{a.code, a.addr0, a.addr1, a.addr2, a.addr3, a.phone, a.fax});
+            m_read.insert(a.code, a.stored);
+        }
         FixG(grdAddr);
     });
 }
@@ -691,6 +713,16 @@ void frmAddress::clearBoxes()
     txtPhone->clear();
     txtFAX->clear();
     m_boxes->takeState();
+    m_chosen = {};
+}
+
+void frmAddress::chooseAgain(const QString& code)
+{
+    // After a refusal: the list as stored, the address chosen as stored now
+    // (a second Add or Delete acts knowingly), the boxes as typed.
+    FillG();
+    m_chosen = m_read.value(code);
+    cmdDelete->setVisible(m_chosen.count() > 0);
 }
 
 void frmAddress::grdAddr_Click()
@@ -722,6 +754,7 @@ void frmAddress::grdAddr_Click()
         txtPhone->setText(grdAddr->textMatrix(row, 5));
         txtFAX->setText(grdAddr->textMatrix(row, 6));
         m_boxes->takeState();
+        m_chosen = m_read.value(code);
         cmdDelete->show();
     });
 }
@@ -740,8 +773,14 @@ void frmAddress::cmdAdd_Click()
         if (orders::ExtAddressExists(a.code) &&
             iMsg(QStringLiteral("This code already used. Edit this entry?"), vbYesNo + vbQuestion) != vbYes)
             return;
-        // A failed save keeps the typed address in the boxes.
-        if (!writeOrTell(kAddress, QStringLiteral("cmdAdd_Click"), cmdAdd->text(), [&] { orders::SaveExtAddress(a); }))
+        // The address chosen from the list and edited is replaced only as
+        // the list showed it. A failed save keeps the typed address in the boxes.
+        const QString chosen = m_chosen.count() > 0 ? m_chosen[QStringLiteral("Code")].toString() : QString();
+        const bool editsChosen = !chosen.isEmpty() && chosen.trimmed().compare(a.code.trimmed(), Qt::CaseInsensitive) == 0;
+        if (!changeOrTell(kAddress, QStringLiteral("cmdAdd_Click"), cmdAdd->text(),
+                          QStringLiteral("address ") + a.code.trimmed().toUpper(), QString(),
+                          [&] { orders::SaveExtAddress(a, editsChosen ? m_chosen : db::Row()); },
+                          [&] { chooseAgain(chosen); }))
             return;
         clearBoxes();
         FillG();
@@ -751,8 +790,14 @@ void frmAddress::cmdAdd_Click()
 void frmAddress::cmdDelete_Click()
 {
     trap(kAddress, QStringLiteral("cmdDelete_Click"), [&] {
-        if (!writeOrTell(kAddress, QStringLiteral("cmdDelete_Click"), cmdDelete->text(),
-                         [&] { orders::DeleteExtAddress(txtCode->text()); }))
+        // The address chosen from the list, as the list showed it: not a code
+        // typed over it since.
+        if (m_chosen.count() == 0)
+            return;
+        const QString chosen = m_chosen[QStringLiteral("Code")].toString();
+        if (!changeOrTell(kAddress, QStringLiteral("cmdDelete_Click"), cmdDelete->text(),
+                          QStringLiteral("address ") + chosen.trimmed(), QString(),
+                          [&] { orders::DeleteExtAddress(m_chosen); }, [&] { chooseAgain(chosen); }))
             return;
         clearBoxes();
         FillG();

@@ -75,6 +75,7 @@ private:
     void refreshDefinitions();
     void editCell(int row, int col);
     void removeTest(int row);
+    bool removeAsShown(int row, const QString& procedure, const QString& caption);
     // Shows a removed or added definition without dropping unsaved edits.
     void showChange(int removedRow, const orders::ExtDefinition* added);
     void clearBoxes();
@@ -113,6 +114,12 @@ private:
     // The address in the boxes, against the boxes as emptied or filled from
     // a row: typing not yet added is asked about on leaving.
     EditRecord* m_boxes = nullptr;
+    // The addresses as read by the list, by code, and the one chosen from it
+    // (empty while the boxes hold an address typed): an edit or Delete acts
+    // on the chosen address as the list showed it.
+    QHash<QString, db::Row> m_read;
+    db::Row m_chosen;
+    void chooseAgain(const QString& code);
 };
 
 class frmExtPanels : public Screen {

@@ -146,6 +146,38 @@ private slots:
         QCOMPARE(tst_autocommentsscreen::column(f->g, 1), QStringList{"6"});
     }
 
+    // A move stores the order shown only over the places read with the list:
+    // a rule moved at another workstation since is not moved back; told once,
+    // the order moved stays on show, and a second move stores it knowingly.
+    void aMoveOverAMoveElsewhereIsRefused()
+    {
+        for (const char* v : {"6", "7", "8"})
+            tst_autocommentsscreen::rule("K", v, QStringLiteral("Above %1").arg(QLatin1String(v)));
+        for (int place = 1; place <= 3; ++place)
+            db::exec(qvtest::conn(), "UPDATE AutoComments SET ListOrder = ? WHERE Value0 = ?", {place, QString::number(place + 5)});
+        auto f = openOn("K");
+        QCOMPARE(tst_autocommentsscreen::column(f->g, 1), (QStringList{"6", "7", "8"}));
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::exec(other, "UPDATE AutoComments SET ListOrder = 0 WHERE Value0 = '8'");
+        auto stored = [] {
+            QStringList out;
+            for (const db::Row& r : db::rows(qvtest::conn(), "SELECT Value0 FROM AutoComments ORDER BY ListOrder"))
+                out << r[0].toString();
+            return out;
+        };
+        f->g->clickCell(1, 0);
+        BoxHook::reset();
+        QTest::mouseClick(f->cmdMoveDown, Qt::LeftButton);
+        QCOMPARE(stored(), (QStringList{"8", "6", "7"}));
+        QCOMPARE(BoxHook::shown().size(), 1);
+        QVERIFY2(BoxHook::last().text.contains("at another workstation"), qPrintable(BoxHook::last().text));
+        QCOMPARE(tst_autocommentsscreen::column(f->g, 1), (QStringList{"7", "6", "8"}));
+        QTest::mouseClick(f->cmdMoveDown, Qt::LeftButton);
+        QCOMPARE(tst_autocommentsscreen::column(f->g, 1), (QStringList{"7", "8", "6"}));
+        QCOMPARE(stored(), (QStringList{"7", "8", "6"}));
+    }
+
     // A rule that cannot be deleted (the rules' table held or gone) is told
     // once, and the list stays as stored.
     void aDeleteThatFailsIsTold()

@@ -214,6 +214,56 @@ private slots:
         QCOMPARE(f->cmbSendTo->currentText(), QString("Farley Lab"));
     }
 
+    // A definition is taken off only as the list showed it: changed, renamed
+    // or taken off at another workstation since, the removal is refused in
+    // one sentence, the stored row stays as the other left it, the list
+    // shows it as stored and the boxes keep nothing of it.
+    void aDefinitionChangedElsewhereIsNotTakenOff_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("shown");
+        const QStringList both{"General/B12/Vitamin B12", "General/ZN/Zinc"};
+        QTest::newRow("range changed, name clicked") << "click" << "UPDATE ExternalDefinitions SET NormalRange = '2-20' "
+                                                                   "WHERE QlnCode = 'ZN'" << both << QStringList{"1-10", "2-20"};
+        QTest::newRow("range changed, Delete") << "delete" << "UPDATE ExternalDefinitions SET NormalRange = '2-20' "
+                                                              "WHERE QlnCode = 'ZN'" << both << QStringList{"1-10", "2-20"};
+        QTest::newRow("renamed, name clicked") << "click" << "UPDATE ExternalDefinitions SET AnalyteName = 'Zinc Serum' "
+                                                             "WHERE QlnCode = 'ZN'"
+                                               << QStringList{"General/B12/Vitamin B12", "General/ZN/Zinc Serum"}
+                                               << QStringList{"1-10", "1-10"};
+        QTest::newRow("taken off, Delete") << "delete" << "DELETE FROM ExternalDefinitions WHERE QlnCode = 'ZN'"
+                                           << QStringList{"General/B12/Vitamin B12"} << QStringList{"1-10"};
+    }
+    void aDefinitionChangedElsewhereIsNotTakenOff()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, elsewhere);
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, shown);
+        addDefinition("B12", "Vitamin B12", "General");
+        addDefinition("ZN", "Zinc", "General");
+        auto f = openTests();
+        const int zinc = tst_externalscreens::gridRow(f->g, 1, "Zinc");
+        QVERIFY(zinc > 0);
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::exec(other, elsewhere);
+        BoxHook::reset();
+        BoxHook::push(vbYes);
+        if (road == "click") {
+            f->g->clickCell(zinc, 1);
+        } else {
+            f->g->setRow(zinc);
+            f->cmdDelete_Click();
+        }
+        QCOMPARE(definitions(), stored);
+        QVERIFY2(BoxHook::last().text.contains("at another workstation"), qPrintable(BoxHook::last().text));
+        QCOMPARE(gridColumn(f->g, 2), shown);
+        QCOMPARE(f->txtCode->text(), QString());
+    }
+
     // Save Changes writes the grid in its order on show: a sort by name,
     // descending first, gives the priorities 1, 2, 3 from the top.
     void savingStoresTheGridOrder()
@@ -636,6 +686,62 @@ private slots:
 
     // An address typed and not added is asked about on leaving: Cancel
     // stays with it, No gives it up, Yes adds it.
+    // An address chosen from the list is replaced or taken off only as the
+    // list showed it: changed or removed at another workstation since, the
+    // Add or Delete is refused in one sentence, the stored row stays as the
+    // other left it and the boxes keep what was typed.
+    void anAddressChosenIsChangedOnlyAsShown_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("edited, its address changed meanwhile")
+            << "add" << "UPDATE ExtAddress SET Addr0 = 'Farley North' WHERE Code = 'FAR'" << QStringList{"FAR/Farley North"};
+        QTest::newRow("edited, removed meanwhile") << "add" << "DELETE FROM ExtAddress WHERE Code = 'FAR'" << QStringList{};
+        QTest::newRow("deleted, its phone changed meanwhile")
+            << "delete" << "UPDATE ExtAddress SET Phone = '999' WHERE Code = 'FAR'" << QStringList{"FAR/Farley Lab"};
+        QTest::newRow("deleted, removed meanwhile") << "delete" << "DELETE FROM ExtAddress WHERE Code = 'FAR'" << QStringList{};
+    }
+    void anAddressChosenIsChangedOnlyAsShown()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, elsewhere);
+        QFETCH(QStringList, stored);
+        db::insert(qvtest::conn(), "ExtAddress", {{"Code", "FAR"}, {"Addr0", "Farley Lab"}, {"Phone", "0123"}});
+        auto f = std::make_unique<frmAddress>();
+        f->Form_Load();
+        f->show();
+        f->grdAddr->clickCell(1, 1);
+        QCOMPARE(f->txtAddr[0]->text(), QString("Farley Lab"));
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::exec(other, elsewhere);
+        BoxHook::reset();
+        if (road == "add") {
+            f->txtAddr[1]->setText("Level 2");
+            BoxHook::push(vbYes); // This code already used. Edit this entry?
+            f->cmdAdd->click();
+        } else {
+            f->cmdDelete->click();
+        }
+        QStringList now;
+        for (const db::Row& r : db::rows(0, "SELECT Code, Addr0 FROM ExtAddress ORDER BY Code"))
+            now << r["Code"].toString() + "/" + r["Addr0"].toString();
+        QCOMPARE(now, stored);
+        QVERIFY2(BoxHook::last().text.contains("at another workstation"), qPrintable(BoxHook::last().text));
+        if (road == "add")
+            QCOMPARE(f->txtAddr[1]->text(), QString("Level 2"));
+        // Told once, a second press acts knowingly on the address as stored now.
+        if (!stored.isEmpty() && road == "add") {
+            BoxHook::push(vbYes);
+            f->cmdAdd->click();
+            QCOMPARE(db::scalar(0, "SELECT Addr1 FROM ExtAddress").toString(), QString("Level 2"));
+        } else if (!stored.isEmpty()) {
+            f->cmdDelete->click();
+            QCOMPARE(count("SELECT COUNT(*) FROM ExtAddress"), 0);
+        }
+    }
+
     void anAddressTypedIsAskedAboutOnLeaving_data()
     {
         QTest::addColumn<QString>("road");
