@@ -52,12 +52,6 @@ namespace tst_writeroads {
 // <what>" (on any of its samples), each with its reason. Take one off when
 // it holds; never add one.
 const QHash<QString, QString> notHeld = {
-    {QStringLiteral("frmEditAll: bValidateBio over the lock of BioResults taken since shown"),
-     QStringLiteral("Validate stamps its Operator on results validated at another workstation since shown (results: the tab Validate roads)")},
-    {QStringLiteral("frmEditAll: bValidateImm_0 over the lock of EndResults taken since shown"),
-     QStringLiteral("Validate stamps its Operator on results validated at another workstation since shown (results: the tab Validate roads)")},
-    {QStringLiteral("frmEditAll: bValidateImm_1 over the lock of ImmResults taken since shown"),
-     QStringLiteral("Validate stamps its Operator on results validated at another workstation since shown (results: the tab Validate roads)")},
     {QStringLiteral("frmEditAll: cmdValBG over Demographics.ForBGA changed since shown"),
      QStringLiteral("blood gas Validate writes ForBGA and the details' validation over what was shown (results)")},
     {QStringLiteral("frmEditAll: cmdValBG over the lock of Demographics taken since shown"),
