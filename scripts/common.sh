@@ -24,6 +24,8 @@ qv_install() {
     fi
 }
 
+# qv_build [TARGET...]: the named targets (the program's own: run.sh), or
+# everything, the tests included (test.sh).
 qv_build() {
     # A source file added since the last build is scanned for Q_OBJECT only when
     # the autogen stamps are gone.
@@ -32,5 +34,7 @@ qv_build() {
     # build keeps what it was configured with.
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${QV_BUILD_TYPE:-Release}" \
         ${QV_WERROR:+-DQV_WARNINGS_AS_ERRORS="$QV_WERROR"} >/dev/null
-    cmake --build "$BUILD" -j"${QV_JOBS:-$(nproc)}"
+    local targets=()
+    for t in "$@"; do targets+=(--target "$t"); done
+    cmake --build "$BUILD" -j"${QV_JOBS:-$(nproc)}" "${targets[@]}"
 }
