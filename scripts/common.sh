@@ -6,7 +6,8 @@ BUILD="${QV_BUILD_DIR:-$ROOT/build}"
 
 PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libqt6opengl6-dev qt6-charts-dev
   libqt6sql6-sqlite libqt6sql6-psql libxlsxwriter-dev zlib1g-dev libsqlite3-dev libsodium-dev libpq-dev libzint-dev
-  postgresql sqlite3 zbar-tools poppler-utils fonts-dejavu-core fonts-liberation2"
+  postgresql sqlite3 zbar-tools poppler-utils fonts-dejavu-core fonts-liberation2
+  xvfb xauth openbox wmctrl xdotool"
 
 qv_install() {
     local missing=""

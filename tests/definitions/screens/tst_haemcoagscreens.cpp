@@ -22,7 +22,7 @@
 
 using namespace qv;
 
-namespace {
+namespace haemcoagscreens_fixture {
 
 namespace tst_haemcoagscreens {
 const QString Site = QStringLiteral("Site A");
@@ -89,7 +89,8 @@ private:
     QString m_site;
 };
 
-} // namespace
+} // namespace haemcoagscreens_fixture
+using namespace haemcoagscreens_fixture;
 
 class TestHaemDefinitionsScreen : public SiteTest {
     Q_OBJECT
