@@ -1,11 +1,12 @@
 // The leave question on a workstation's display, with its window manager:
 // on every screen of the main window that keeps what it loaded (its guard
-// watches a record or a part), something typed and the screen left by
-// Escape, then, while the question is up, the screen's window closed through
-// the window manager (its close box) and clicked. Each waits for the answer:
-// the screen stays on view, the question is answered (the
-// answer that stays), the screen then leaves by the answer that gives the
-// typing up, and it opens again. The program runs on its own display with a
+// watches a record or a part), and on the windows a sample screen opens (the
+// blood culture's), something typed and the screen left by Escape; then,
+// while the question is up, the screen clicked and closed through the window
+// manager (its close box). Both wait for the
+// answer: the screen stays on view, the question is answered (the answer
+// that stays), the screen then leaves by the answer that gives the typing
+// up, and it opens again. The program runs on its own display with a
 // window manager (under_wm.sh beside this file); the offscreen display of the
 // other rooms has none, and its closes never take the window manager's road.
 #include "ExampleSite.h"
@@ -27,6 +28,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
 #include <QWindow>
@@ -132,7 +134,7 @@ QPushButton* answerButton(fvqxMsgBox& box, bool stay)
 
 // Opens the screen of a main window item (a sample screen on its first
 // example sample) and runs a round on it while it is shown modally.
-bool onScreen(const QString& item, const std::function<void(Screen&)>& round)
+bool onScreen(const QString& item, const std::function<void(Screen&)>& round, const QString& sampleTyped = {})
 {
     bool ran = false;
     BoxHook::reset();
@@ -143,7 +145,7 @@ bool onScreen(const QString& item, const std::function<void(Screen&)>& round)
                 return;
             ran = true;
             BoxHook::reset();
-            const QString sample = apptest::exampleSamples(*s).value(0);
+            const QString sample = sampleTyped.isEmpty() ? apptest::exampleSamples(*s).value(0) : sampleTyped;
             if (!sample.isEmpty())
                 apptest::loadSample(*s, sample);
             QPointer<Screen> alive(s);
@@ -181,6 +183,64 @@ bool onScreen(const QString& item, const std::function<void(Screen&)>& round)
     return ran;
 }
 
+// A screen a sample screen opens through a button of its own (a window of a
+// section), besides the main window's items: its item, the example sample
+// it is opened on and the button.
+struct SectionDoor {
+    QString item;
+    QString sample;
+    QString button;
+};
+const QList<SectionDoor> doors = {
+    // The culture and sensitivities of the example blood culture.
+    {QStringLiteral("mnuEditMicrobiology"), QStringLiteral("4"), QStringLiteral("cmdBloodCulture_0")},
+};
+
+// Runs a round on the screen behind a door.
+bool throughDoor(const SectionDoor& door, const std::function<void(Screen&)>& round)
+{
+    bool ran = false;
+    onScreen(
+        door.item,
+        [&](Screen& outer) {
+            QPushButton* b = outer.findChild<QPushButton*>(door.button);
+            if (!b)
+                return;
+            // The tab page that holds the button.
+            for (QWidget* p = b; p && p != &outer; p = p->parentWidget())
+                if (auto* tabs = qobject_cast<QTabWidget*>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr))
+                    tabs->setCurrentWidget(p);
+            QApplication::processEvents();
+            BoxHook::reset();
+            BoxHook::pushAction([&](QDialog& d) {
+                auto* s = qobject_cast<Screen*>(&d);
+                if (!s || ran)
+                    return;
+                ran = true;
+                BoxHook::reset();
+                QPointer<Screen> alive(s);
+                round(*s);
+                if (!alive)
+                    return;
+                BoxHook::reset();
+                for (int k = 0; k < 4; ++k)
+                    BoxHook::push(vbNo);
+                alive->leaveGuard().drop();
+                alive->unload();
+                if (alive && !alive->isUnloaded()) {
+                    alive->show();
+                    alive->hideScreen();
+                }
+                BoxHook::reset();
+            });
+            if (b->isVisible() && b->isEnabled())
+                b->click();
+            BoxHook::reset();
+        },
+        door.sample);
+    return ran;
+}
+
 } // namespace tst_closethroughwm
 using namespace tst_closethroughwm;
 
@@ -199,81 +259,83 @@ private slots:
     }
     void cleanupTestCase() { clearScreenOpeners(); }
 
-    void roadsWhileAskedWaitForTheAnswer_data()
-    {
-        QTest::addColumn<bool>("closeBox");
-        QTest::addColumn<bool>("click");
-        QTest::newRow("the window manager's close box") << true << false;
-        QTest::newRow("a click on the screen") << false << true;
-    }
     void roadsWhileAskedWaitForTheAnswer()
     {
-        QFETCH(bool, closeBox);
-        QFETCH(bool, click);
         QStringList faults;
         QStringList walked;
-        for (const QString& item : screenOpenerItems()) {
-            QString name;
-            bool asked = false;
-            onScreen(item, [&](Screen& s) {
-                name = s.objectName();
-                LeaveGuard* guard = s.leaveGuardIfAny();
-                if (!guard || !guard->watchesAnything() || !typeSomething(s))
+        QString name;
+        bool asked = false;
+        const auto round = [&](Screen& s) {
+            name = s.objectName();
+            LeaveGuard* guard = s.leaveGuardIfAny();
+            if (!guard || !guard->watchesAnything() || !typeSomething(s))
+                return;
+            QPointer<Screen> alive(&s);
+            bool lostWhileAsked = false;
+            BoxHook::pushAction([&](QDialog& d) {
+                auto* box = qobject_cast<fvqxMsgBox*>(&d);
+                if (!box || !alive)
                     return;
-                QPointer<Screen> alive(&s);
-                bool lostWhileAsked = false;
-                BoxHook::pushAction([&](QDialog& d) {
-                    auto* box = qobject_cast<fvqxMsgBox*>(&d);
-                    if (!box || !alive)
-                        return;
-                    asked = true;
-                    if (click)
-                        clickThroughDisplay(*alive);
-                    if (closeBox && alive)
-                        closeThroughWindowManager(*alive);
-                    lostWhileAsked = !alive || !alive->isVisible();
-                    if (box && box->isVisible())
-                        if (QPushButton* b = answerButton(*box, true))
-                            b->click();
-                });
-                s.activateWindow();
-                QWidget* at = s.focusWidget() && s.focusWidget()->isVisible() ? s.focusWidget() : &s;
-                QTest::keyClick(at, Qt::Key_Escape);
-                QApplication::processEvents();
-                BoxHook::reset();
-                if (!asked)
-                    return;
-                walked.append(name);
-                if (lostWhileAsked)
-                    faults.append(QStringLiteral("%1: gone from view while its question was up").arg(name));
-                if (!alive || !alive->isVisible() || alive->isUnloaded()) {
-                    faults.append(QStringLiteral("%1: not on view after the answer that stays").arg(name));
-                    return;
-                }
-                // The answer that gives the typing up leaves.
-                BoxHook::pushAction([](QDialog& d) {
-                    if (auto* box = qobject_cast<fvqxMsgBox*>(&d))
-                        if (QPushButton* b = answerButton(*box, false))
-                            b->click();
-                });
-                alive->unload();
-                QApplication::processEvents();
-                BoxHook::reset();
-                if (alive && alive->isVisible())
-                    faults.append(QStringLiteral("%1: still on view after the answer that leaves").arg(name));
+                asked = true;
+                clickThroughDisplay(*alive);
+                if (alive)
+                    closeThroughWindowManager(*alive);
+                lostWhileAsked = !alive || !alive->isVisible();
+                // A screen put away under its question is shown again, so
+                // that its modal show can end and the test go on.
+                if (alive && lostWhileAsked)
+                    alive->show();
+                if (box->isVisible())
+                    if (QPushButton* b = answerButton(*box, true))
+                        b->click();
             });
+            s.activateWindow();
+            QWidget* at = s.focusWidget() && s.focusWidget()->isVisible() ? s.focusWidget() : &s;
+            QTest::keyClick(at, Qt::Key_Escape);
+            QApplication::processEvents();
+            BoxHook::reset();
             if (!asked)
-                continue;
+                return;
+            walked.append(name);
+            if (lostWhileAsked)
+                faults.append(QStringLiteral("%1: gone from view while its question was up").arg(name));
+            if (!alive || !alive->isVisible() || alive->isUnloaded()) {
+                faults.append(QStringLiteral("%1: not on view after the answer that stays").arg(name));
+                return;
+            }
+            // The answer that gives the typing up leaves.
+            BoxHook::pushAction([](QDialog& d) {
+                if (auto* box = qobject_cast<fvqxMsgBox*>(&d))
+                    if (QPushButton* b = answerButton(*box, false))
+                        b->click();
+            });
+            alive->unload();
+            QApplication::processEvents();
+            BoxHook::reset();
+            if (alive && alive->isVisible())
+                faults.append(QStringLiteral("%1: still on view after the answer that leaves").arg(name));
+        };
+        for (const QString& item : screenOpenerItems()) {
+            asked = false;
+            onScreen(item, round);
             // Opened again, as the user goes back to it.
-            const bool opened = onScreen(item, [](Screen&) {});
-            if (!opened)
+            if (asked && !onScreen(item, [](Screen&) {}))
+                faults.append(QStringLiteral("%1: does not open again").arg(name));
+        }
+        for (const SectionDoor& door : doors) {
+            asked = false;
+            throughDoor(door, round);
+            if (!asked)
+                faults.append(QStringLiteral("%1 of %2: nothing typed was asked about").arg(door.button, door.item));
+            else if (!throughDoor(door, [](Screen&) {}))
                 faults.append(QStringLiteral("%1: does not open again").arg(name));
         }
         qInfo("%s", qPrintable(QStringLiteral("%1 screens asked: %2").arg(walked.size()).arg(walked.join(QLatin1Char(' ')))));
         for (const QString& f : faults)
             qInfo("%s", qPrintable(f));
         QVERIFY(walked.contains(QStringLiteral("frmWardList")));
-        QVERIFY(walked.size() > 20);
+        QVERIFY(walked.contains(QStringLiteral("frmEditBloodCulture")));
+        QVERIFY(walked.size() > 100);
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults, listed above").arg(faults.size())));
     }
 };
