@@ -3,7 +3,7 @@
 # throwaway PostgreSQL server that this script starts and stops.
 source "$(dirname "$0")/scripts/common.sh"
 qv_install
-# The program's sources are held to building without a warning.
+# The program and its tests are held to building without a warning.
 QV_WERROR="${QV_WERROR:-ON}" qv_build
 
 PGBIN="$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)"

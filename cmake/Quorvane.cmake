@@ -63,8 +63,9 @@ endfunction()
 # other test executables see the same Qt modules, so the first one's
 # precompiled header serves them all. FOLDER (the test's folder) is on its
 # include path, so fixtures beside the tests are found from its subfolders too.
+# RUNNER: a command that runs the executable (the window manager's display).
 function(qv_test name)
-  cmake_parse_arguments(A "CORE" "FOLDER" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "CORE" "FOLDER" "SOURCES;DEPENDS;RUNNER" ${ARGN})
   add_executable(test_${name} ${A_SOURCES})
   if(A_CORE)
     target_link_libraries(test_${name} PRIVATE qv_testsupport_core_main ${A_DEPENDS})
@@ -86,7 +87,7 @@ function(qv_test name)
       set(QV_TEST_PCH test_${name} PARENT_SCOPE)
     endif()
   endif()
-  add_test(NAME ${name} COMMAND test_${name})
+  add_test(NAME ${name} COMMAND ${A_RUNNER} $<TARGET_FILE:test_${name}>)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QV_TEST_ARTEFACTS=${PROJECT_BINARY_DIR}/artefacts"
     TIMEOUT 900)

@@ -6,7 +6,8 @@ BUILD="${QV_BUILD_DIR:-$ROOT/build}"
 
 PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libqt6opengl6-dev qt6-charts-dev
   libqt6sql6-sqlite libqt6sql6-psql libxlsxwriter-dev zlib1g-dev libsqlite3-dev libsodium-dev libpq-dev libzint-dev
-  postgresql sqlite3 zbar-tools poppler-utils fonts-dejavu-core fonts-liberation2"
+  postgresql sqlite3 zbar-tools poppler-utils fonts-dejavu-core fonts-liberation2
+  xvfb xauth openbox wmctrl xdotool"
 
 qv_install() {
     local missing=""
@@ -24,6 +25,8 @@ qv_install() {
     fi
 }
 
+# qv_build [TARGET...]: the named targets (the program's own: run.sh), or
+# everything, the tests included (test.sh).
 qv_build() {
     # A source file added since the last build is scanned for Q_OBJECT only when
     # the autogen stamps are gone.
@@ -32,5 +35,7 @@ qv_build() {
     # build keeps what it was configured with.
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${QV_BUILD_TYPE:-Release}" \
         ${QV_WERROR:+-DQV_WARNINGS_AS_ERRORS="$QV_WERROR"} >/dev/null
-    cmake --build "$BUILD" -j"${QV_JOBS:-$(nproc)}"
+    local targets=()
+    for t in "$@"; do targets+=(--target "$t"); done
+    cmake --build "$BUILD" -j"${QV_JOBS:-$(nproc)}" "${targets[@]}"
 }

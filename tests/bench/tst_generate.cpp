@@ -18,7 +18,7 @@
 
 using namespace db;
 
-namespace {
+namespace generate_fixture {
 
 const QDateTime Until(QDate(2026, 3, 4), QTime(14, 30)); // a Wednesday afternoon
 constexpr double Scale = 0.002;                          // 600 patients, 2,000 samples
@@ -61,7 +61,8 @@ QString digest(db::Connection& c)
     return parts.join(QLatin1Char('|'));
 }
 
-} // namespace
+} // namespace generate_fixture
+using namespace generate_fixture;
 
 class TestGenerator : public QObject {
     Q_OBJECT

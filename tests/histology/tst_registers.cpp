@@ -237,7 +237,7 @@ private slots:
 
         const QDateTime run(to, QTime(23, 59, 30));
         int n = 1;
-        for (const QString& ward : {"St Mary's", "St Mary's", "Ward B", "Ward Z"}) {
+        for (const char* ward : {"St Mary's", "St Mary's", "Ward B", "Ward Z"}) {
             demographics({histo(n), "2026", run, {}, ward});
             report(CaseDept::Histology, histo(n++), "x");
         }

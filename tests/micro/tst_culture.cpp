@@ -826,7 +826,7 @@ private slots:
         QCOMPARE(AntibioticCodeFor(QStringLiteral("gentamicin")), QStringLiteral("GEN"));
         QCOMPARE(AntibioticCodeFor(QStringLiteral("Amikacin")), QStringLiteral("AMK"));
         // The two without a code share the "???" row: the last one written stands.
-        QCOMPARE(row(QStringLiteral("SELECT Antibiotic FROM Sensitivities WHERE SampleID = ? AND AntibioticCode = '???'"),
+        QCOMPARE(row(QStringLiteral("SELECT Antibiotic FROM Sensitivities WHERE SampleID = ? AND AntibioticCode = '?\?\?'"),
                      {Sample})[0].toString(),
                  QStringLiteral("Not Listed"));
     }

@@ -407,7 +407,7 @@ private slots:
         QVERIFY(out.failedDepartments.isEmpty());
         QVERIFY(out.message().contains("Vanished"));
         QCOMPARE(bioRows(), QStringList{"NA/S/0/0/1"});
-        QCOMPARE(count("SELECT COUNT(*) FROM CoagRequests WHERE Code <> '???'"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM CoagRequests WHERE Code <> '?\?\?'"), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM CoagRequests"), 1);
     }
 

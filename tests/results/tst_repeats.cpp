@@ -53,7 +53,7 @@ namespace tst_repeats {
 QList<qv::RepeatRow> twoRepeats(const QString& dept)
 {
     if (dept == QLatin1String("Coag")) {
-        for (const QString code : {QStringLiteral("2"), QStringLiteral("3")}) {
+        for (const QString& code : {QStringLiteral("2"), QStringLiteral("3")}) {
             db::insert(qvtest::conn(), QStringLiteral("CoagTestDefinitions"),
                        {{"Code", code}, {"TestName", QString(QStringLiteral("T") + code)}, {"InUse", 1},
                         {"AgeFromDays", 0}, {"AgeToDays", 43830}});

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QWindow>
 
 namespace qv {
 
@@ -290,7 +291,7 @@ void Screen::closeEvent(QCloseEvent* e)
     // A close asked for while a question is up (the close box pressed over
     // "Cancel without Saving?") waits for its answer: the road that asked
     // goes on by it.
-    if ((m_askingToClose || aBoxIsUp(this)) && !m_forceUnload) {
+    if (closeWaits()) {
         e->ignore();
         return;
     }
@@ -377,6 +378,9 @@ bool Screen::event(QEvent* e)
     switch (e->type()) {
     case QEvent::Show:
         nameFromClass();
+        // The window exists once shown (again after it was put away).
+        if (QWindow* w = windowHandle())
+            w->installEventFilter(this);
         // Before the dialog picks a button for Enter by itself (the key habits
         // also catch a button polished later).
         for (QPushButton* b : findChildren<QPushButton*>())
@@ -429,8 +433,23 @@ void Screen::resetInactivity()
     m_idle.reset();
 }
 
+bool Screen::closeWaits() const
+{
+    return (m_askingToClose || aBoxIsUp(this)) && !m_forceUnload && !m_unloading;
+}
+
 bool Screen::eventFilter(QObject* watched, QEvent* e)
 {
+    // The window's own close (the window manager's close box, a second close
+    // while the first one's question is up) is held back while a question is
+    // up, before the toolkit sees it: the toolkit takes a close that comes
+    // while the screen is already closing as done and puts the window away,
+    // question or not, and the screen is left hidden with its modal show
+    // still running.
+    if (e->type() == QEvent::Close && watched == windowHandle() && closeWaits()) {
+        e->ignore();
+        return true;
+    }
     return QDialog::eventFilter(watched, e);
 }
 

@@ -129,6 +129,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // Whether a close asked for now waits for a question's answer.
+    bool closeWaits() const;
+
     template <class T>
     static QPointer<T>& slot()
     {

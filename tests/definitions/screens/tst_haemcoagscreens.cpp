@@ -22,7 +22,7 @@
 
 using namespace qv;
 
-namespace {
+namespace haemcoagscreens_fixture {
 
 namespace tst_haemcoagscreens {
 const QString Site = QStringLiteral("Site A");
@@ -89,7 +89,8 @@ private:
     QString m_site;
 };
 
-} // namespace
+} // namespace haemcoagscreens_fixture
+using namespace haemcoagscreens_fixture;
 
 class TestHaemDefinitionsScreen : public SiteTest {
     Q_OBJECT
@@ -201,7 +202,7 @@ private slots:
     }
 };
 
-namespace {
+namespace haemcoagscreens_fixture {
 namespace tst_haemcoagscreens {
 // Types `text` into the named range box of the screen's first band; returns the
 // band row's column as stored.
@@ -220,7 +221,7 @@ QVariant typeIntoRange(const QString& table, const QString& box, const QString& 
     return v.isNull() ? QVariant() : QVariant(v.toDouble());
 }
 } // namespace tst_haemcoagscreens
-} // namespace
+} // namespace haemcoagscreens_fixture
 
 class TestCoagDefinitionsScreen : public SiteTest {
     Q_OBJECT

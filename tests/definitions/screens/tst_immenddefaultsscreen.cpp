@@ -22,7 +22,7 @@
 
 using namespace qv;
 
-namespace {
+namespace immenddefaults_fixture {
 
 namespace tst_immenddefaultsscreen {
 const QString Site = QStringLiteral("Site A");
@@ -148,7 +148,8 @@ private:
     QString m_site;
 };
 
-} // namespace
+} // namespace immenddefaults_fixture
+using namespace immenddefaults_fixture;
 
 class TestImmDefaultsScreen : public ImmEndTest {
     Q_OBJECT

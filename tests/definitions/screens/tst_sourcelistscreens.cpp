@@ -942,7 +942,7 @@ private slots:
         auto* box = f.findChild<QLineEdit*>(kind == "Wards" ? "txtFax" : kind == "GPs" ? "txtFax" : "txtForeName");
         const QString column = kind == "Clinicians" ? "ForeName" : "Fax";
         QVERIFY(box);
-        const int codeColumn = kind == "GPs" ? gp::Code : kind == "Clinicians" ? clin::Code : ward::Code;
+        const int codeColumn = kind == "GPs" ? gp::Code : kind == "Clinicians" ? int(clin::Code) : int(ward::Code);
         BoxHook::push(vbYes);
         f.g->clickCell(1, codeColumn); // AAA out to the add frame
         box->setText("Typed");
@@ -1000,7 +1000,7 @@ private slots:
         SourceListScreen& f = *l.screen;
         auto* box = f.findChild<QLineEdit*>(kind == "Clinicians" ? "txtForeName" : "txtFax");
         const QString column = kind == "Clinicians" ? "ForeName" : "Fax";
-        const int codeColumn = kind == "GPs" ? gp::Code : kind == "Clinicians" ? clin::Code : ward::Code;
+        const int codeColumn = kind == "GPs" ? gp::Code : kind == "Clinicians" ? int(clin::Code) : int(ward::Code);
         QVERIFY(box);
         // AAA out to the add frame, a box typed, added back below BBB.
         BoxHook::push(vbYes);

@@ -342,7 +342,7 @@ private slots:
             auto p = openPanels();
             BoxHook::push("U&E");
             p->cmdAddNewPanel->click();
-            for (const QString& t : {"Sodium", "Potassium"}) {
+            for (const char* t : {"Sodium", "Potassium"}) {
                 choosePanel(p->Tree, "U&E");
                 chooseTest(*p, t);
                 p->cmdAddItem->click();
@@ -579,7 +579,7 @@ private slots:
         QCOMPARE(f.tvPanels->topLevelItemCount(), 2);
 
         choosePanel(f.tvPanels, "Pollen Panel");
-        for (const QString& t : {"Timothy Grass", "Birch"}) {
+        for (const char* t : {"Timothy Grass", "Birch"}) {
             f.g->clickCell(tst_panelscreens::gridRow(f.g, 2, t), 2);
             QVERIFY(f.cmdAddItem->isEnabled());
             f.cmdAddItem->click();
