@@ -7,6 +7,7 @@
 #include "frame/core/Colours.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
+#include "frame/core/ResultNumbers.h"
 #include "frame/core/Globals.h"
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
@@ -729,8 +730,10 @@ void EditAllHaem::Colourise(const QString& analyte, QLineEdit* b, const QString&
     const QString sex = f.txtSex->text();
     if (sex.trimmed().isEmpty())
         return;
+    // A word ("Clumped") takes no flag, never the flag of 0.
+    const std::optional<double> n = haemFlagNumber(value);
     const QString flag =
-        m_defs.flag(HaemBoxNumber(value), analyte, sex, m_ageDays, !IsDate(f.txtDoB->text().trimmed()));
+        n ? m_defs.flag(*n, analyte, sex, m_ageDays, !IsDate(f.txtDoB->text().trimmed())) : QString();
     paintFlag(flag, [&](const QColor& back, const QColor& fore) { paintBox(b, back, fore); });
 }
 
@@ -750,7 +753,9 @@ void EditAllHaem::ColouriseG(const QString& analyte, FlexGrid* g, int row, int c
         paint(editallhaem::kWhite, kBlack);
         return;
     }
-    paintFlag(m_defs.flag(Val(value), analyte, f.txtSex->text(), m_ageDays, !IsDate(f.txtDoB->text().trimmed())),
+    const std::optional<double> n = leadingNumber(value);
+    paintFlag(n ? m_defs.flag(*n, analyte, f.txtSex->text(), m_ageDays, !IsDate(f.txtDoB->text().trimmed()))
+                : QString(),
               paint);
 }
 
@@ -915,7 +920,8 @@ void EditAllHaem::LoadHaematology()
                 if (r.isNull(col) || (x.analyserOne && !analyserOne))
                     continue;
                 const QString value = r.text(col).trimmed();
-                if (x.row == 9 && Val(value) == 0)
+                // An RDW of 0 is not shown; a word is.
+                if (x.row == 9 && (value.isEmpty() || leadingNumber(value) == 0.0))
                     continue;
                 ColouriseG(s(x.colourName), gRbc, x.row, 1, value);
                 if (x.row == 2)

@@ -5,6 +5,7 @@
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
+#include "frame/core/ResultNumbers.h"
 #include "frame/core/Globals.h"
 #include "frame/core/UserStore.h"
 #include "frame/core/basOptions.h"
@@ -73,7 +74,8 @@ QString EditAllHaem::shownValue(const QString& column, const QVariant& stored) c
     auto formatted = [&](const QString& analyte, const QString& v) {
         return HaemDisplayText(v, m_defs.printFormat(analyte)).value_or(QString());
     };
-    // The red cells: the analyser-one rows only with that analyser; an RDW of 0 is not shown.
+    // The red cells: the analyser-one rows only with that analyser; an RDW of 0
+    // is not shown, a word is.
     static const QHash<QString, QString> rbcAnalytes{
         {QStringLiteral("rbc"), QStringLiteral("RBC")}, {QStringLiteral("hgb"), QStringLiteral("Hgb")},
         {QStringLiteral("hct"), QStringLiteral("Hct")}, {QStringLiteral("mcv"), QStringLiteral("MCV")},
@@ -83,7 +85,7 @@ QString EditAllHaem::shownValue(const QString& column, const QVariant& stored) c
     if (rbcAnalytes.contains(c)) {
         if ((c == QLatin1String("hdw") || c == QLatin1String("ch")) && !analyserOne)
             return {};
-        if (c == QLatin1String("rdwcv") && Val(t) == 0)
+        if (c == QLatin1String("rdwcv") && (t.isEmpty() || leadingNumber(t) == 0.0))
             return {};
         return formatted(rbcAnalytes.value(c), t);
     }
