@@ -254,7 +254,8 @@ std::vector<Operation> monthEndOperations(int count, quint64 seed)
                                         qv::review::QcDept::Bio, c.chart, c.parameter, from, to);
                                     QList<float> values;
                                     for (const qv::review::QcPoint& p : run.points)
-                                        values << qv::review::qcValue(p.result);
+                                        if (const auto v = qv::review::qcValue(p.result))
+                                            values << *v;
                                     static_cast<void>(qv::review::qcStatsText(qv::review::qcStatistics(values)));
                                     return int(run.points.size());
                                 });

@@ -8,6 +8,7 @@
 // list, test rows, results per sample) are here too.
 //
 // Nothing is stored: every opening reads afresh.
+#include "frame/core/ResultNumbers.h"
 #include <QColor>
 #include <QDate>
 #include <QDateTime>
@@ -359,19 +360,6 @@ struct ChartTable {
     QString maxText, meanText;
     bool drawn() const { return days > 0 && top > 0; }
 };
-// The number a shown result stands for on the trend chart: the number it is,
-// or the number after a leading "<" or ">" (">12.0" is drawn at 12, as the
-// histories flag it, and its tip keeps the ">"); none for anything else ("NV",
-// "Not", "Positive", "*****", "", "12 H"), which is no point at all, never 0.
-std::optional<double> chartNumber(const QString& shown);
-// The number a stored result begins with, blanks aside (Val's number: "12.5 H"
-// gives 12.5); none when it begins with none ("Haemolysed", "", ">"), so that
-// such a text is never flagged, drawn or compared as 0.
-std::optional<double> leadingNumber(const QString& text);
-// The number a haematology value is flagged by: after its first ">" when it
-// holds one (">100" flags as 100), else its leading number; none when no
-// number stands there ("Clumped", "Not"), which takes no flag.
-std::optional<double> haemFlagNumber(const QString& value);
 
 // A sample column as the chart reads it: its sample date, the number of the
 // charted row's cell (none: no point) and the cell's text for the tip.

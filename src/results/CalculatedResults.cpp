@@ -6,6 +6,7 @@
 #include "frame/core/DefIndex.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
+#include "frame/core/ResultNumbers.h"
 #include "frame/core/basOptions.h"
 #include "db/GuardedWrite.h"
 #include "results/ChemistryStore.h"
@@ -380,10 +381,15 @@ std::optional<QString> CalculateGPCR(const QString& divisor, const QString& divi
 {
     std::optional<QString> out;
     trap(calculatedresults::kModule, QStringLiteral("CalculateGPCR"), [&] {
-        const double bottom = Val(divisor);
-        if (bottom == 0)
+        // A protein or creatinine given as a word ("Haemolysed", "<5") gives
+        // no ratio, never one of 0.
+        const std::optional<double> top = leadingNumber(dividend);
+        const std::optional<double> bottom = leadingNumber(divisor);
+        if (!top || !bottom)
+            return;
+        if (*bottom == 0)
             qv::fail(QStringLiteral("Division by zero"));
-        out = plainNumber(RoundHalfEven(Val(dividend) * 1000.0 / bottom, 2));
+        out = plainNumber(RoundHalfEven(*top * 1000.0 / *bottom, 2));
     });
     return out;
 }

@@ -1,6 +1,7 @@
 #include "results/ChemistryDelta.h"
 #include "db/Sql.h"
 #include "frame/core/Format.h"
+#include "frame/core/ResultNumbers.h"
 #include "frame/core/SiteRoles.h"
 #include "frame/core/basOptions.h"
 #include <QSet>
@@ -106,10 +107,14 @@ QString DoDeltaCheckBio(const DeltaPatient& p)
         const qint64 window = r["CheckTime"].isEmpty() ? 43830 : r["CheckTime"].toLongLong();
         if (std::llabs(earlierDate.daysTo(p.sampleDate)) > window)
             continue;
-        const double oldV = Val(r["OldV"].toString());
-        const double newV = Val(r["NewV"].toString());
-        if (chemistrydelta::single(oldV) != 0 && std::abs(oldV - newV) > r["DV"].toDouble())
-            lines += DeltaLine(earlierDate, earlier, r["ShortName"].trimmed(), ShortestSingle(oldV));
+        // Results are compared by the number they begin with; a result without
+        // one ("Haemolysed", "<5") has moved from nothing and is never compared.
+        const std::optional<double> oldV = leadingNumber(r["OldV"].toString());
+        const std::optional<double> newV = leadingNumber(r["NewV"].toString());
+        if (!oldV || !newV)
+            continue;
+        if (chemistrydelta::single(*oldV) != 0 && std::abs(*oldV - *newV) > r["DV"].toDouble())
+            lines += DeltaLine(earlierDate, earlier, r["ShortName"].trimmed(), ShortestSingle(*oldV));
     }
     return lines;
 }
@@ -226,16 +231,21 @@ std::optional<QString> ImmDelta(const BIEResult& r, const QString& shown, const 
         return std::nullopt;
     const bool shownNumber = IsNumeric(shown);
     const bool earlierNumber = IsNumeric(earlier.result);
-    const double before = shownNumber ? Val(earlier.result) : 0;
-    if (chemistrydelta::single(before) == 0) {
-        // Two numbers against an earlier 0 are not compared.
-        if (shownNumber && earlierNumber)
+    // A word on either side ("Positive", "<5") is compared as a text and the
+    // line names the earlier result as stored; a word is never the number 0,
+    // nor an earlier word an empty one.
+    if (!shownNumber || !earlierNumber) {
+        // A result not given yet is no change.
+        if (shown.trimmed().isEmpty())
             return std::nullopt;
-        const QString earlierText = !shownNumber && !earlierNumber ? earlier.result : QString();
-        if (shown.trimmed().compare(earlierText.trimmed(), Qt::CaseInsensitive) == 0)
+        if (shown.trimmed().compare(earlier.result.trimmed(), Qt::CaseInsensitive) == 0)
             return std::nullopt;
-        return DeltaLine(earlier.sampleDate.date(), earlier.sample, r.ShortName, earlierText);
+        return DeltaLine(earlier.sampleDate.date(), earlier.sample, r.ShortName, earlier.result.trimmed());
     }
+    const double before = Val(earlier.result);
+    // Two numbers against an earlier 0 are not compared.
+    if (chemistrydelta::single(before) == 0)
+        return std::nullopt;
     if (std::abs(before - Val(shown)) <= r.DeltaLimit)
         return std::nullopt;
     return DeltaLine(earlier.sampleDate.date(), earlier.sample, r.ShortName, ShortestSingle(before));

@@ -3,6 +3,7 @@
 #include "definitions/DeptTestLists.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
+#include "frame/core/ResultNumbers.h"
 #include "frame/core/basOptions.h"
 #include <algorithm>
 #include <charconv>
@@ -192,7 +193,9 @@ ResultView BioView(const BIEResult& r, bool sexKnown, bool fasting, const Fastin
         QString rest = r.Result;
         rest.remove(sign);
         v.range = RangeText(r);
-        v.flag = signedFlag(chemistryview::single(Val(rest)), r);
+        // A sign with no number after it is flagged by nothing, never as 0.
+        if (const std::optional<double> n = leadingNumber(rest))
+            v.flag = signedFlag(chemistryview::single(*n), r);
     } else if (!OpenRange(r)) {
         v.range = RangeText(r);
     }
@@ -216,7 +219,8 @@ ResultView EndView(const BIEResult& r, bool sexKnown)
             else if (x > chemistryview::single(r.High))
                 v.flag = QStringLiteral("H");
         } else if (t.startsWith(QLatin1Char('<')) || t.startsWith(QLatin1Char('>'))) {
-            v.flag = signedFlag(chemistryview::single(Val(t.mid(1))), r);
+            if (const std::optional<double> n = leadingNumber(t.mid(1)))
+                v.flag = signedFlag(chemistryview::single(*n), r);
         }
     }
     if (r.Analyser.trimmed().compare(QLatin1String("VIROLOGY"), Qt::CaseInsensitive) != 0)
@@ -246,7 +250,8 @@ ResultView ImmView(const BIEResult& r, bool sexKnown, bool realImm)
                 set = x < chemistryview::single(r.Low) ? QStringLiteral("N") : x > chemistryview::single(r.High) ? QStringLiteral("I") : QStringLiteral("E");
         } else if (realImm && (t.startsWith(QLatin1Char('<')) || t.startsWith(QLatin1Char('>')))) {
             // The number behind the sign against the row's own limits.
-            set = signedFlag(chemistryview::single(Val(t.mid(1))), r);
+            if (const std::optional<double> n = leadingNumber(t.mid(1)))
+                set = signedFlag(chemistryview::single(*n), r);
         }
     }
     v.flag = set;

@@ -4,6 +4,7 @@
 #include "db/Transaction.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
+#include "frame/core/ResultNumbers.h"
 #include "frame/core/SiteRoles.h"
 #include "frame/core/basOptions.h"
 #include "results/EntryDepartments.h"
@@ -181,9 +182,11 @@ CoagShown LoadCoagulationLines(const CoagPatient& p)
             l.colour = CoagColour::Check;
         if (delta && r->DoDelta) {
             if (const std::optional<EarlierResult> e = earlier.of(code)) {
+                // A result without a number ("Clotted", "<") has no change to report.
                 const double before = Val(e->result);
-                if (e->sampleDate.date().daysTo(p.delta.sampleDate) <= r->CheckTime && before != 0
-                    && std::abs(before - Val(r->Result)) > r->DeltaLimit)
+                const std::optional<double> now = leadingNumber(r->Result);
+                if (now && e->sampleDate.date().daysTo(p.delta.sampleDate) <= r->CheckTime && before != 0
+                    && std::abs(before - *now) > r->DeltaLimit)
                     out.deltaLines += DeltaLine(e->sampleDate.date(), e->sample, l.name, e->result);
             }
         }

@@ -1,6 +1,8 @@
 #include "results/Differentials.h"
 #include "db/Sql.h"
+#include "db/SqlError.h"
 #include "db/Transaction.h"
+#include "frame/core/BoxRules.h"
 #include "frame/core/Format.h"
 #include <cmath>
 
@@ -106,15 +108,29 @@ qint64 DifferentialTotal(const DiffTable& t)
 
 QString DiffAbsolute(const QString& count, const QString& wbc)
 {
-    // Without a white cell count there is no absolute: 0.0 would read as none of the cells.
-    if (count.trimmed().isEmpty() || !IsNumeric(wbc.trimmed()))
+    // Without a white cell count there is no absolute: 0.0 would read as none
+    // of the cells; nor of a count that is no number.
+    if (!IsPlainNumber(count.trimmed()) || !IsNumeric(wbc.trimmed()))
         return QString();
     return Format(Val(count.trimmed()) * CDbl(wbc.trimmed()) / 100.0, QStringLiteral("0.0"));
+}
+
+QString DiffCountRefusal(const DiffTable& t)
+{
+    for (const DiffRow& r : t) {
+        const QString count = r.count.trimmed();
+        if (!r.cell.trimmed().isEmpty() && !count.isEmpty() && !IsPlainNumber(count))
+            return QStringLiteral("%1 is not a number.").arg(count);
+    }
+    return QString();
 }
 
 void SaveDifferential(qint64 sample, const DiffTable& t, const QString& wbc, bool print, bool saveTitles,
                       const QString& user)
 {
+    // A count that is a word is never stored as 0 cells.
+    if (const QString why = DiffCountRefusal(t); !why.isEmpty())
+        qv::fail(why);
     db::Transaction tx;
     if (saveTitles) {
         db::Values v;

@@ -52,15 +52,18 @@ std::optional<DifferentialCount> LoadDifferential(qint64 sample, const DiffTable
 
 // The total the save checks: the counts' leading numbers added up, whole.
 qint64 DifferentialTotal(const DiffTable& t);
-// The absolute count of a count: count x WBC / 100, "0.0"; empty for an
-// empty count or a white cell count that is no number. Counted by key or
+// The absolute count of a count: count x WBC / 100, "0.0"; empty for a
+// count or a white cell count that is no number. Counted by key or
 // typed by hand, the absolute is this.
 QString DiffAbsolute(const QString& count, const QString& wbc);
+// Why the counts cannot be stored: "abc is not a number." for the first named
+// row whose count is no number; "" when every count can be.
+QString DiffCountRefusal(const DiffTable& t);
 // Stores the count (a row without a name as NULLs, an empty count as NULL,
 // never as 0), each absolute worked out from its count and the white count,
 // and with saveTitles the keys and names as the laboratory's defaults, in one
 // transaction; the sample's earlier count is replaced. Raises on a failure
-// (nothing stored).
+// and on a count that is no number (nothing stored).
 void SaveDifferential(qint64 sample, const DiffTable& t, const QString& wbc, bool print, bool saveTitles,
                       const QString& user);
 

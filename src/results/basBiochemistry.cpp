@@ -3,6 +3,7 @@
 #include "definitions/DeptTestLists.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
+#include "frame/core/ResultNumbers.h"
 #include "frame/core/basOptions.h"
 #include "results/RangeFreeze.h"
 #include "db/Transaction.h"
@@ -218,7 +219,9 @@ QString QuickInterpBio(const BIEResult& br, const QString& Sign)
         }
         QString rest = br.Result;
         rest.remove(Sign);
-        out = ladder(Val(rest), br);
+        // A sign with a word or nothing after it is read against no range.
+        if (const std::optional<double> n = leadingNumber(rest))
+            out = ladder(*n, br);
     });
     return out;
 }
@@ -227,8 +230,12 @@ QString QuickInterpBioRes(const QString& Code, const QString& Result, int AgeInD
 {
     QString out;
     trap(basbiochemistry::kModule, QStringLiteral("QuickInterpBioRes"), [&] {
+        // A word is read against no range: it would be "Low " as 0.
+        const std::optional<double> n = leadingNumber(Result);
+        if (!n)
+            return;
         const QString sex = sexInitial(Sex);
-        const float v = single(Val(Result));
+        const float v = single(*n);
         for (const db::Row& r : rangeRows(Code, DefIndex)) {
             if (!inBand(r, AgeInDays))
                 continue;

@@ -2,6 +2,7 @@
 #include "db/Sql.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
+#include "frame/core/ResultNumbers.h"
 #include "results/Interpretation.h"
 #include "results/ResultSupport.h"
 
@@ -170,7 +171,11 @@ QString CoagFlagAgainst(const db::Row& d, const QString& Sex, const QString& Res
     if (Greater || Less) {
         QString rest = Result;
         rest.remove(Greater ? QLatin1Char('>') : QLatin1Char('<'));
-        const float v = single(Val(rest));
+        // A sign with no number after it is no value below or above anything.
+        const std::optional<double> n = leadingNumber(rest);
+        if (!n)
+            return {};
+        const float v = single(*n);
         if (v > high)
             return QStringLiteral("H");
         if (v < low)

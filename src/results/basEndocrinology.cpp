@@ -1,6 +1,7 @@
 #include "results/basEndocrinology.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
+#include "frame/core/ResultNumbers.h"
 #include "results/Interpretation.h"
 #include "results/ResultSupport.h"
 
@@ -94,13 +95,19 @@ QString QuickInterpEnd(const BIEResult& br)
     QString out;
     trap(basendocrinology::kModule, QStringLiteral("QuickInterpEnd"), [&] {
         const QString& r = br.Result;
+        // A word ("Haemolysed"), or a sign with no number after it, is read
+        // against no range: it would be "Low " as 0.
         if (r.startsWith(QLatin1Char('>')) || r.startsWith(QLatin1Char('<'))) {
-            out = ladder(Val(r.mid(1)), br);
+            const std::optional<double> n = leadingNumber(r.mid(1));
+            if (!n)
+                return;
+            out = ladder(*n, br);
             if (out == QLatin1String("    "))
                 out.clear();
             return;
         }
-        out = ladder(Val(r), br);
+        if (const std::optional<double> n = leadingNumber(r))
+            out = ladder(*n, br);
     });
     return out;
 }

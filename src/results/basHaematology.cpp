@@ -2,6 +2,7 @@
 #include "db/Sql.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
+#include "frame/core/ResultNumbers.h"
 #include "results/ChemistryView.h"
 #include <cmath>
 
@@ -196,10 +197,12 @@ QString HaemDefinitions::deltaLine(const QString& analyte, const QString& curren
                                    const QDate& sampleDate) const
 {
     const double prev = Val(previous);
-    const double cur = Val(current);
-    // A value this sample does not have is no change from the last one.
-    if (current.trimmed().isEmpty())
+    // A value this sample does not have, or a word ("Clumped", "Not"), is no
+    // change from the last one.
+    const std::optional<double> now = leadingNumber(current);
+    if (!now)
         return {};
+    const double cur = *now;
     if (bashaematology::single(prev) == 0 || !previousDate.isValid() || !sampleDate.isValid())
         return {};
     // The definition is the analyte's as the database finds it by name
@@ -275,14 +278,6 @@ std::optional<QString> HaemDisplayText(const QString& value, std::optional<int> 
     case 3: return Format(value, QStringLiteral("##0.000"));
     default: return std::nullopt;
     }
-}
-
-double HaemBoxNumber(const QString& value)
-{
-    const int gt = value.indexOf(QLatin1Char('>'));
-    if (gt >= 0)
-        return Val(value.mid(gt + 1));
-    return Val(value);
 }
 
 QString HaemDeltaText(const QDate& previousDate, const QString& previousSample, const QString& analyte,

@@ -91,10 +91,8 @@ bool AreHaemResultsPresent(const QString& SampleID);
 // 3 "##0.000"; text that is not a number unchanged. nullopt: the format is
 // another number and the value is not written.
 std::optional<QString> HaemDisplayText(const QString& value, std::optional<int> printFormat);
-// The number a box's value is flagged by: after the first ">" when it holds
-// one (">100" flags as 100), else its leading number. A grid cell is flagged
-// by its leading number alone (Val).
-double HaemBoxNumber(const QString& value);
+// A box's value is flagged by haemFlagNumber (frame/core/ResultNumbers.h), a
+// grid cell by its leading number alone; a word takes no flag.
 
 // ---- delta line --------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "results/basImmunology.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
+#include "frame/core/ResultNumbers.h"
 #include "results/Interpretation.h"
 #include "results/ResultSupport.h"
 
@@ -92,7 +93,9 @@ QString QuickInterpImm(const BIEResult& br, const QString& Sign)
         QString rest = br.Result;
         rest.remove(QLatin1Char('<'));
         rest.remove(QLatin1Char('>'));
-        out = ladder(Val(rest), br);
+        // A sign with a word or nothing after it is read against no range.
+        if (const std::optional<double> n = leadingNumber(rest))
+            out = ladder(*n, br);
     });
     return out;
 }

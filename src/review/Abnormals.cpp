@@ -2,6 +2,7 @@
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Format.h"
+#include "frame/core/ResultNumbers.h"
 #include "frame/core/Globals.h"
 #include "results/ResultDefinitions.h"
 #include "results/PrintQueue.h"
@@ -285,11 +286,12 @@ double limitValue(const QString& typed)
 RangeMark markOutsideRange(const QString& resultText, double low, double high)
 {
     const QString text = resultText.trimmed();
-    // Above the analyser's measuring range: over, and counted as such.
-    if (text.contains(QLatin1Char('>')))
-        return RangeMark::Over;
+    // Above the analyser's measuring range: over, and counted as such. A sign
+    // with no number after it (">", "< see comment") measured nothing.
+    if (const qsizetype gt = text.indexOf(QLatin1Char('>')); gt >= 0)
+        return leadingNumber(text.mid(gt + 1)) ? RangeMark::Over : RangeMark::NoValue;
     const bool below = text.startsWith(QLatin1Char('<'));
-    if (!below && !AbnormalsFile::hasLeadingNumber(text))
+    if (below ? !leadingNumber(text.mid(1)) : !AbnormalsFile::hasLeadingNumber(text))
         return RangeMark::NoValue;
     const float v = below ? 0.0f : float(Val(text));
     if (v > float(high))

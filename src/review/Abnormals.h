@@ -92,8 +92,9 @@ enum class RangeMark {
 };
 
 // The mark of one listed result against the limits (compared in single
-// precision). A text holding ">" is over range whatever its number; a text
-// beginning with "<" reads as 0; a text with no leading number carries no value.
+// precision). A text holding ">" and a number after it is over range whatever
+// its number; a text beginning with "<" and a number reads as 0; a text with no
+// number there (a word, a sign alone) carries no value.
 RangeMark markOutsideRange(const QString& resultText, double low, double high);
 
 // A typed limit as a number: its leading numeric part, 0 when it has none.

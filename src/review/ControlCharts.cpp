@@ -133,9 +133,12 @@ QcRun readControlRun(QcDept dept, const QString& chart, const QString& parameter
     return run;
 }
 
-float qcValue(const QString& result)
+std::optional<float> qcValue(const QString& result)
 {
-    return float(CDbl(result));
+    const QString t = result.trimmed();
+    if (!IsNumeric(t))
+        return std::nullopt;
+    return float(CDbl(t));
 }
 
 QcStats qcStatistics(const QList<float>& values)

@@ -67,8 +67,10 @@ QcRun readControlRun(QcDept dept, const QString& chart, const QString& parameter
 // Fewer than this many samples or results draw no chart.
 inline constexpr int kQcFewest = 5;
 
-// The value of a result; a result that is not a number raises "Type mismatch".
-float qcValue(const QString& result);
+// The value of a control's result; none for a result that is no number
+// ("Haemolysed", "<5"), which is no point on the chart and no part of its
+// figures, never a point at 0.
+std::optional<float> qcValue(const QString& result);
 
 struct QcStats {
     float lowest = 0;

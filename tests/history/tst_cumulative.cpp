@@ -190,7 +190,7 @@ private slots:
     // A chart column as a history fills it: the number of the cell as shown.
     static ChartColumn column(const QDate& date, const QString& cell)
     {
-        return ChartColumn{date, chartNumber(cell), cell};
+        return ChartColumn{date, qv::chartNumber(cell), cell};
     }
 
     void chartPoints()
@@ -240,7 +240,7 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(bool, isPoint);
         QFETCH(double, number);
-        const std::optional<double> n = chartNumber(shown);
+        const std::optional<double> n = qv::chartNumber(shown);
         QCOMPARE(n.has_value(), isPoint);
         if (isPoint)
             QCOMPARE(*n, number);
@@ -277,10 +277,10 @@ private slots:
                 drawn << chartTip(t, i);
         QCOMPARE(drawn, tips);
         // The newest point is where its own date lies: 09/01 is index 8.
-        if (!chartNumber(newest))
+        if (!qv::chartNumber(newest))
             QCOMPARE(t.points[8].x, 580 + 8 * 900);
         // The scale is set by the values drawn: 12 for ">12.0", else 8.
-        QCOMPARE(t.top, (chartNumber(newest) ? std::max(8.0, *chartNumber(newest)) : 8.0) * 1.1);
+        QCOMPARE(t.top, (qv::chartNumber(newest) ? std::max(8.0, *qv::chartNumber(newest)) : 8.0) * 1.1);
     }
 
     void chartDrawsNothing_data()

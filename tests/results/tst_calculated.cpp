@@ -413,6 +413,9 @@ private slots:
         QTest::newRow("two decimals, half to even") << true << "0.0005" << "8" << "0.06";
         QTest::newRow("not requested") << false << "0.30" << "15" << "";
         QTest::newRow("divisor 0") << true << "0.30" << "0" << "";
+        QTest::newRow("a protein that is a word gives no ratio, never 0") << true << "Haemolysed" << "15" << "";
+        QTest::newRow("a protein below the measuring range gives no ratio") << true << "<0.05" << "15" << "";
+        QTest::newRow("a creatinine that is a word gives no ratio") << true << "0.30" << "Haemolysed" << "";
     }
 
     void gestationalPcr()

@@ -1033,6 +1033,9 @@ private slots:
         QTest::newRow("earlier sample beyond CheckTime") << "125" << 31 << QVariant(30) << false;
         QTest::newRow("within CheckTime") << "125" << 10 << QVariant(30) << true;
         QTest::newRow("no CheckTime: any age") << "125" << 4000 << QVariant(db::nullInt()) << true;
+        QTest::newRow("a word now is never compared as 0") << "Haemolysed" << 10 << QVariant(db::nullInt()) << false;
+        QTest::newRow("a sign with no number now is never 0") << "<" << 10 << QVariant(db::nullInt()) << false;
+        QTest::newRow("a number with a flag after it") << "125 H" << 10 << QVariant(db::nullInt()) << true;
     }
     void biochemistryDelta()
     {
@@ -1330,7 +1333,10 @@ private slots:
         QTest::addColumn<QString>("value"); // "-" for no line
         QTest::newRow("numbers beyond the limit") << "30" << "10" << "10";
         QTest::newRow("numbers within the limit") << "12" << "10" << "-";
-        QTest::newRow("number after a text: empty earlier value") << "12" << "Positive" << "";
+        QTest::newRow("number after a text: the earlier text as stored") << "12" << "Positive" << "Positive";
+        QTest::newRow("text after a number: the earlier number") << "Positive" << "10" << "10";
+        QTest::newRow("a sign with no number after a number") << "<" << "10" << "10";
+        QTest::newRow("a result not given yet is no change") << "" << "Positive" << "-";
         QTest::newRow("two texts that differ") << "Negative" << "Positive" << "Positive";
         QTest::newRow("two texts that agree, case aside") << "positive" << "Positive" << "-";
         QTest::newRow("an earlier 0 is not compared") << "12" << "0" << "-";

@@ -91,6 +91,10 @@ private slots:
                                                   << RowColour::High;
         QTest::newRow("text") << "NA" << "Haemolysed" << true << false << "Haemolysed" << "10 - 20" << ""
                               << RowColour::None;
+        QTest::newRow("less-than with no number: no flag, never 0") << "NA" << "<" << true << false << "<" << "10 - 20"
+                                                                   << "" << RowColour::None;
+        QTest::newRow("less-than a word: no flag") << "NA" << "< see comment" << true << false << "< see comment"
+                                                   << "10 - 20" << "" << RowColour::None;
         QTest::newRow("glucose fasting takes the fasting row") << "GLU" << "7" << true << true << "7.0" << "3.0 - 6.0 fasting"
                                                                << "H" << RowColour::High;
         QTest::newRow("glucose random keeps its range") << "GLU" << "7" << true << false << "7.0" << "10 - 20" << "L"
@@ -174,6 +178,8 @@ private slots:
         QTest::newRow("real mode more-than against its own limits") << ">25" << true << false << "H" << RowColour::High;
         QTest::newRow("real mode less-than inside the range") << "<15" << true << false << "" << RowColour::None;
         QTest::newRow("normal mode: less-than has no flag") << "<5" << false << false << "" << RowColour::None;
+        QTest::newRow("real mode: a sign alone has no flag, never 0") << "<" << true << false << "" << RowColour::None;
+        QTest::newRow("real mode: a sign and a word has no flag") << "<Not" << true << false << "" << RowColour::None;
     }
     void immFlags()
     {
@@ -206,6 +212,9 @@ private slots:
         QCOMPARE(qv::EndView(tst_chemistryview::record(QStringLiteral("TSH"), QStringLiteral("<5")), true).flag, QStringLiteral("L"));
         QCOMPARE(qv::EndView(tst_chemistryview::record(QStringLiteral("TSH"), QStringLiteral("25")), true).flag, QStringLiteral("H"));
         QCOMPARE(qv::EndView(tst_chemistryview::record(QStringLiteral("TSH"), QStringLiteral("25")), false).flag, QString());
+        // A sign with no number after it is flagged by nothing, never as 0.
+        QCOMPARE(qv::EndView(tst_chemistryview::record(QStringLiteral("TSH"), QStringLiteral("<")), true).flag, QString());
+        QCOMPARE(qv::EndView(tst_chemistryview::record(QStringLiteral("TSH"), QStringLiteral(">Not")), true).flag, QString());
         // A virology index is never coloured.
         BIEResult vir = tst_chemistryview::record(QStringLiteral("TSH"), QStringLiteral("25"));
         vir.Analyser = QStringLiteral("Virology");

@@ -511,6 +511,45 @@ private slots:
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT Result FROM ExtResults WHERE SampleID = ?"), {tst_coagentry::kSample}).toString(),
                  QStringLiteral("15"));
     }
+
+    // A result that holds no number ("Clotted", a sign alone) is neither
+    // flagged nor compared with the patient's earlier result as 0.
+    void aResultWithoutANumberIsNeverZero_data()
+    {
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<bool>("delta");
+        QTest::newRow("a number: flagged and compared") << "1.5" << "L" << true;
+        QTest::newRow("a word: no flag, no delta line") << "Clotted" << "" << false;
+        QTest::newRow("less than nothing: no flag, no delta line") << "<" << "" << false;
+        QTest::newRow("greater than a word: no flag, no delta line") << ">Clotted" << "" << false;
+        QTest::newRow("less than a number: flagged by its number") << "<5" << "L" << false;
+    }
+    void aResultWithoutANumberIsNeverZero()
+    {
+        QFETCH(QString, result);
+        QFETCH(QString, flag);
+        QFETCH(bool, delta);
+        qv::CoagPatient p = patient();
+        p.delta.name = QStringLiteral("Ann Other");
+        p.delta.dob = QDate(1970, 1, 1);
+        p.delta.sampleDate = QDate(2024, 3, 5);
+        p.delta.moment = QDateTime(p.delta.sampleDate, QTime(9, 0));
+        db::exec(0, QStringLiteral("UPDATE Demographics SET PatName = 'Ann Other', SampleDate = ? WHERE SampleID = ?"),
+                 {p.delta.moment, tst_coagentry::kSample});
+        db::insert(qvtest::conn(), QStringLiteral("Demographics"),
+                   {{"SampleID", 600}, {"PatName", "Ann Other"}, {"DoB", QDate(1970, 1, 1)},
+                    {"SampleDate", QDateTime(QDate(2024, 3, 1), QTime(8, 0))}});
+        db::insert(qvtest::conn(), QStringLiteral("CoagResults"),
+                   {{"SampleID", 600}, {"Code", "21"}, {"Result", "5.5"}, {"Units", "secs"}});
+        tst_coagentry::coagTest(QStringLiteral("21"), QStringLiteral("PT"), 1);
+        db::exec(0, QStringLiteral("UPDATE CoagTestDefinitions SET DoDelta = 1, DeltaLimit = 1, CheckTime = 30"));
+        tst_coagentry::coagResult(QStringLiteral("21"), result, QStringLiteral("secs"));
+        const qv::CoagShown shown = qv::LoadCoagulationLines(p);
+        QCOMPARE(shown.lines.size(), 1);
+        QCOMPARE(shown.lines[0].flag, flag);
+        QCOMPARE(shown.deltaLines, delta ? QStringLiteral("01/03/2024 (600) PT 5.5\r") : QString());
+    }
 };
 
 QV_TEST(TestCoagEntry)

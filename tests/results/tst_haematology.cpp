@@ -8,6 +8,7 @@
 #include "frame/core/Format.h"
 #include "results/HaemResults.h"
 #include "results/basHaematology.h"
+#include "frame/core/ResultNumbers.h"
 #include "support/RefuseWrites.h"
 #include "support/TestSupport.h"
 #include <QTest>
@@ -184,7 +185,7 @@ private slots:
         const auto text = qv::HaemDisplayText(value, qv::HaemDefinitions::Load().printFormat("mcv"));
         QCOMPARE(text.value_or(QStringLiteral("<none>")), shown);
         // A box flags ">100" as 100, a grid cell by its leading number.
-        QCOMPARE(qv::HaemBoxNumber(">100"), 100.0);
+        QCOMPARE(qv::haemFlagNumber(">100"), std::optional<double>(100.0));
         QCOMPARE(qv::Val(">100"), 0.0);
     }
 
@@ -201,6 +202,8 @@ private slots:
         QTest::newRow("previous empty") << "Hgb" << "9" << "" << 2 << false;
         QTest::newRow("not measured on this sample") << "Hgb" << "" << "13" << 2 << false;
         QTest::newRow("a count of 0 is a value") << "Hgb" << "0" << "13" << 2 << true;
+        QTest::newRow("a word on this sample is no change") << "Hgb" << "Clumped" << "13" << 2 << false;
+        QTest::newRow("a value above the count is no change") << "Hgb" << ">20" << "13" << 2 << false;
         QTest::newRow("outside the window") << "Hgb" << "9" << "13" << 4 << false;
         QTest::newRow("the name in other letters, as the database finds it") << "hgb" << "9" << "13" << 2 << true;
         QTest::newRow("band from day 0") << "Plt" << "100" << "400" << 1 << false;

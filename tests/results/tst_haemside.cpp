@@ -153,6 +153,8 @@ private slots:
         QTest::newRow("blanks round the count") << "50" << " 8.2 " << "4.1";
         QTest::newRow("no number") << "50" << "clotted" << "";
         QTest::newRow("no count") << "" << "8.2" << "";
+        QTest::newRow("a count that is a word has no absolute, never 0.0") << "abc" << "8.2" << "";
+        QTest::newRow("a count of 0 is 0.0") << "0" << "8.2" << "0.0";
     }
     void anAbsoluteReadsTheWhiteCountWhole()
     {
@@ -239,6 +241,14 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(db::SqlError, qv::SaveDifferential(9, t, "7", false, false, "TE"));
         }
         QCOMPARE(db::scalar(0, "SELECT P0 FROM Differentials WHERE RunNumber = 9").toDouble(), 61.0);
+        // A count that is a word is refused, never stored as 0 cells; the
+        // earlier count stays.
+        t[0].count = QStringLiteral("abc");
+        QCOMPARE(qv::DiffCountRefusal(t), QStringLiteral("abc is not a number."));
+        QVERIFY_THROWS_EXCEPTION(qv::Error, qv::SaveDifferential(9, t, "7", false, false, "TE"));
+        QCOMPARE(db::scalar(0, "SELECT P0 FROM Differentials WHERE RunNumber = 9").toDouble(), 61.0);
+        t[0].count = QStringLiteral("61");
+        QCOMPARE(qv::DiffCountRefusal(t), QString());
         // The titles: keys of every row and names of rows 5 on.
         const qv::DiffTable titles = qv::LoadDifferentialTitles();
         QCOMPARE(titles[0].key, QStringLiteral("Q"));

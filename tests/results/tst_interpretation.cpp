@@ -47,7 +47,18 @@ private slots:
         row("End", "<5", "", "Low ");
         row("End", ">15", "", "");
         row("End", "<150", "", "***");
-        row("End", "Positive", "", "***"); // a text counts as 0, below the plausible low
+        // A word, or a sign with no number after it, is read against no range,
+        // never as 0; a real 0 still is.
+        row("End", "Positive", "", "");
+        row("End", "Haemolysed", "", "");
+        row("End", "<", "", "");
+        row("End", ">Not", "", "");
+        row("End", "0", "", "***");
+        row("Bio", "<", "<", "");
+        row("Bio", "<Haemolysed", "<", "");
+        row("Bio", "0", "", "***");
+        row("Imm", ">", ">", "");
+        row("Imm", "<Not", "<", "");
     }
     void quickInterpretation()
     {
@@ -105,6 +116,10 @@ private slots:
         QTest::newRow("greater than: above plausible still H") << "M" << "2" << ">1200" << 9000 << true << false << "H";
         QTest::newRow("less than") << "M" << "2" << "<5" << 9000 << false << true << "L";
         QTest::newRow("less than, in range") << "M" << "2" << "<12" << 9000 << false << true << "";
+        QTest::newRow("less than nothing is no value, not 0") << "M" << "2" << "<" << 9000 << false << true << "";
+        QTest::newRow("less than a word is no value") << "M" << "2" << "<Clotted" << 9000 << false << true << "";
+        QTest::newRow("greater than nothing is no value") << "M" << "2" << ">" << 9000 << true << false << "";
+        QTest::newRow("a word is no value") << "M" << "2" << "Clotted" << 9000 << false << false << "";
         QTest::newRow("no band holds the age") << "M" << "2" << "16" << -3 << false << false << "";
         QTest::newRow("unknown code") << "M" << "77" << "16" << 9000 << false << false << "";
         QTest::newRow("male low") << "M" << "9" << "11" << 9000 << false << false << "";
@@ -265,6 +280,10 @@ private slots:
         QCOMPARE(qv::QuickInterpBioRes("CREA", "50", 400, "M", 30), "    "); // the child band by its index
         QCOMPARE(qv::QuickInterpBioRes("CREA", "50", 9000, "M", 30), "");   // which does not hold an adult
         QCOMPARE(qv::QuickInterpBioRes("CREA", "50", -1, "M", 0), "");
+        // A word or a sign alone is read against no range, never as 0 ("Low ").
+        QCOMPARE(qv::QuickInterpBioRes("CREA", "Haemolysed", 9000, "M", 0), "");
+        QCOMPARE(qv::QuickInterpBioRes("CREA", "<", 9000, "M", 0), "");
+        QCOMPARE(qv::QuickInterpBioRes("CREA", "0", 9000, "M", 0), "Low ");
         // Inside the normal range but outside a narrower plausible one: "*** " (with its blank).
         db::exec(0, "UPDATE BioTestDefinitions SET PlausibleHigh = 80 WHERE Code = 'CREA'");
         QCOMPARE(qv::QuickInterpBioRes("CREA", "90", 9000, "M", 0), "*** ");

@@ -40,6 +40,10 @@ private slots:
         QTest::newRow("a word carries no value") << "Haemolysed" << RangeMark::NoValue;
         QTest::newRow("an empty result carries no value") << "" << RangeMark::NoValue;
         QTest::newRow("a comment starting with a word") << "See comment 12" << RangeMark::NoValue;
+        QTest::newRow("less-than with no number carries no value") << "<" << RangeMark::NoValue;
+        QTest::newRow("less-than a word carries no value") << "< see comment" << RangeMark::NoValue;
+        QTest::newRow("greater-than with no number carries no value") << ">" << RangeMark::NoValue;
+        QTest::newRow("a real 0 is under") << "0" << RangeMark::Under;
     }
     void aResultIsMarkedAgainstTheRange()
     {

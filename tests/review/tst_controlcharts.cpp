@@ -88,10 +88,26 @@ private slots:
         QVERIFY2(qAbs(a.maximum - maximum) < 1e-9, qPrintable(QString::number(a.maximum, 'g', 12)));
     }
 
-    void aResultThatIsNoNumberEndsTheDrawing()
+    void aResultThatIsNoNumberIsNoPoint_data()
     {
-        QCOMPARE(qcValue(QStringLiteral("4.5")), 4.5f);
-        QVERIFY_THROWS_EXCEPTION(qv::Error, qcValue(QStringLiteral("<5")));
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QVariant>("value"); // none: no point
+        QTest::newRow("a number") << "4.5" << QVariant(4.5f);
+        QTest::newRow("blanks round a number") << " 4.5 " << QVariant(4.5f);
+        QTest::newRow("a real 0 is a point at 0") << "0" << QVariant(0.0f);
+        QTest::newRow("a word is no point") << "Haemolysed" << QVariant();
+        QTest::newRow("below the measuring range is no point") << "<5" << QVariant();
+        QTest::newRow("a sign alone is no point") << ">" << QVariant();
+        QTest::newRow("an empty result is no point") << "" << QVariant();
+    }
+    void aResultThatIsNoNumberIsNoPoint()
+    {
+        QFETCH(QString, result);
+        QFETCH(QVariant, value);
+        const std::optional<float> v = qcValue(result);
+        QCOMPARE(v.has_value(), value.isValid());
+        if (v)
+            QCOMPARE(*v, value.toFloat());
     }
 
     void theRunsOfTheMaterialOverWholeDays()

@@ -411,11 +411,13 @@ QWidget* frmEditAll::buildDemographicsPage()
             if (d == dtRunDate)
                 lblRundate->setText(Format(date, QStringLiteral("dd/mm/yyyy")));
         });
-        connect(d, &QDateEdit::editingFinished, this, [this] { SetDatesColour(this); });
+        // The date order is checked whenever a date changes: typed, picked,
+        // stepped by an arrow or "Today", or shown by a load.
+        connect(d, &QDateEdit::dateChanged, this, [this] { SetDatesColour(this); });
     }
     for (QLineEdit* t : {tSampleTime, tRecTime}) {
         connect(t, &QLineEdit::textEdited, this, marking);
-        onLostFocus(t, [this] { SetDatesColour(this); });
+        connect(t, &QLineEdit::textChanged, this, [this] { SetDatesColour(this); });
     }
     for (int i = 0; i < 2; ++i) {
         connect(iRunDate[size_t(i)], &QToolButton::clicked, this, [this, i] { DateArrow_Click(dtRunDate, i); });
@@ -637,6 +639,8 @@ void frmEditAll::ClearDemographics()
         EnableDemographicEntry(true);
     });
     m_loading = false;
+    // No mark of the sample shown before stays on the boxes just emptied.
+    SetDatesColour(this);
 }
 
 void frmEditAll::EnableDemographicEntry(bool enabled)
@@ -802,6 +806,8 @@ void frmEditAll::LoadDemographics()
         CheckCorvexStatus();
     });
     m_loading = false;
+    // The dates as loaded are checked, whether or not a box changed.
+    SetDatesColour(this);
 }
 
 // ------------------------------------------------------------------ saving

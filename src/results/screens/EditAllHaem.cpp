@@ -7,6 +7,7 @@
 #include "frame/core/Colours.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
+#include "frame/core/ResultNumbers.h"
 #include "frame/core/Globals.h"
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
@@ -730,8 +731,10 @@ void EditAllHaem::Colourise(const QString& analyte, QLineEdit* b, const QString&
     const QString sex = f.txtSex->text();
     if (sex.trimmed().isEmpty())
         return;
+    // A word ("Clumped") takes no flag, never the flag of 0.
+    const std::optional<double> n = haemFlagNumber(value);
     const QString flag =
-        m_defs.flag(HaemBoxNumber(value), analyte, sex, m_ageDays, !IsDate(f.txtDoB->text().trimmed()));
+        n ? m_defs.flag(*n, analyte, sex, m_ageDays, !IsDate(f.txtDoB->text().trimmed())) : QString();
     paintFlag(flag, [&](const QColor& back, const QColor& fore) { paintBox(b, back, fore); });
 }
 
@@ -751,7 +754,9 @@ void EditAllHaem::ColouriseG(const QString& analyte, FlexGrid* g, int row, int c
         paint(editallhaem::kWhite, kBlack);
         return;
     }
-    paintFlag(m_defs.flag(Val(value), analyte, f.txtSex->text(), m_ageDays, !IsDate(f.txtDoB->text().trimmed())),
+    const std::optional<double> n = leadingNumber(value);
+    paintFlag(n ? m_defs.flag(*n, analyte, f.txtSex->text(), m_ageDays, !IsDate(f.txtDoB->text().trimmed()))
+                : QString(),
               paint);
 }
 

@@ -5,6 +5,7 @@
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
+#include "frame/core/ResultNumbers.h"
 #include "frame/core/Globals.h"
 #include "frame/core/UserStore.h"
 #include "frame/core/basOptions.h"

@@ -241,6 +241,10 @@ void frmDifferentials::bSave_Click()
         if (!ok || n <= 0)
             return;
         const DiffTable t = readTable();
+        if (const QString why = DiffCountRefusal(t); !why.isEmpty()) {
+            iMsg(why, vbOKOnly, QStringLiteral("Quorvane"));
+            return;
+        }
         const qint64 total = DifferentialTotal(t);
         if (total == 0) {
             iMsg(QStringLiteral("You must enter a\nDifferential first."), vbOKOnly, QStringLiteral("Quorvane"));

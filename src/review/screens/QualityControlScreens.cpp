@@ -434,7 +434,8 @@ void frcControl::draw()
         lstResults->clear();
         QList<float> values;
         for (const QcPoint& p : run.points) {
-            values << qcValue(p.result);
+            if (const std::optional<float> v = qcValue(p.result))
+                values << *v;
             // Newest first: each point goes on top of the list.
             auto* item = new QListWidgetItem(p.listLine());
             item->setData(Qt::UserRole, p.sampleId);
@@ -479,9 +480,14 @@ void frcControl::draw()
 
 void frcControl::mscGraph_PointSelected(int pointNumber)
 {
-    const int index = int(series->count()) - pointNumber;
-    if (index >= 0 && index < lstResults->count())
-        lstResults->setCurrentRow(index);
+    // The points are the listed results that are numbers, from the list's
+    // oldest line up; a word is listed but is no point.
+    int point = 0;
+    for (int row = lstResults->count() - 1; row >= 0; --row)
+        if (qcValue(lstResults->item(row)->data(Qt::UserRole + 1).toString()) && ++point == pointNumber) {
+            lstResults->setCurrentRow(row);
+            return;
+        }
 }
 
 void frcControl::cmdRemove_Click()

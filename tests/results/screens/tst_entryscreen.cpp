@@ -1386,6 +1386,48 @@ private slots:
         QCOMPARE(stored["AandE"].toString(), QStringLiteral("A98"));
         QCOMPARE(stored["Ward"].toString(), QStringLiteral("Ordered Ward"));
     }
+
+    // The date order is checked whenever a date or time box changes (picked,
+    // stepped, typed, the box not left) and whenever a sample is shown, so
+    // no mark of the sample shown before stays.
+    void theDateOrderIsCheckedWhenADateOrTimeChanges_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("error");
+        QTest::newRow("a received date picked before the sample date") << "received date" << true;
+        QTest::newRow("a run date picked before the received date") << "run date" << true;
+        QTest::newRow("a received time typed before the sample time") << "received time" << true;
+        QTest::newRow("a sample stored out of order, shown") << "load" << true;
+        QTest::newRow("a sample in order shown after one out of order") << "load again" << false;
+    }
+    void theDateOrderIsCheckedWhenADateOrTimeChanges()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, error);
+        const QDate today = qv::Clock::now().date();
+        addSample(651, QStringLiteral("ORDER ANN"));
+        addSample(652, QStringLiteral("ORDER BEN"));
+        db::exec(0, QStringLiteral("UPDATE Demographics SET RecDate = ? WHERE SampleID = 652"),
+                 {QDateTime(today.addDays(-1), QTime(9, 0))});
+        auto f = tst_entryscreen::openScreen();
+        loadSample(*f, QStringLiteral("651"));
+        QVERIFY(f->lblDateError->isHidden());
+        if (change == QLatin1String("received date")) {
+            f->dtRecDate->setDate(today.addDays(-1));
+        } else if (change == QLatin1String("run date")) {
+            f->dtRunDate->setDate(today.addDays(-1));
+        } else if (change == QLatin1String("received time")) {
+            f->tRecTime->setFocus();
+            f->tRecTime->clear();
+            f->tRecTime->setCursorPosition(0);
+            QTest::keyClicks(f->tRecTime, "0800");
+        } else {
+            loadSample(*f, QStringLiteral("652"));
+            if (change == QLatin1String("load again"))
+                loadSample(*f, QStringLiteral("651"));
+        }
+        QCOMPARE(!f->lblDateError->isHidden(), error);
+    }
 };
 
 QV_TEST(TestEntryScreen)

@@ -1007,6 +1007,48 @@ private slots:
         QVERIFY(h.cmdSaveComm->isEnabled());
     }
 
+    // A value that holds no number ("Clumped", ">" alone) takes no flag, never
+    // the low colours of 0: in a box, in a red-cell cell, in a differential cell;
+    // a real number below the range still does.
+    void aWordTakesNoFlag_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("low");
+        QTest::newRow("a white count that is a word") << "WBC" << "Clumped" << false;
+        QTest::newRow("a white count of a sign alone") << "WBC" << ">" << false;
+        QTest::newRow("a white count below the range") << "WBC" << "2" << true;
+        QTest::newRow("a red count that is a word") << "RBC" << "Clumped" << false;
+        QTest::newRow("a red count below the range") << "RBC" << "2" << true;
+        QTest::newRow("a neutrophil count that is a word") << "NeutA" << "Not" << false;
+        QTest::newRow("a neutrophil count below the range") << "NeutA" << "1" << true;
+    }
+    void aWordTakesNoFlag()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, stored);
+        QFETCH(bool, low);
+        addSample(12, "SMITH JOHN", "M", "C12");
+        tst_haemtab::haemDef("WBC", 4, 11, 3, 9, "0");
+        tst_haemtab::haemDef("RBC", 4.5, 6.5, 3.8, 5.8, "0");
+        tst_haemtab::haemDef("NeutA", 2, 7.5, 2, 7.5, "0");
+        tst_haemtab::haemRow(12, {{"Plt", "250"}, {"NeutA", "3"}, {"NeutP", "50"}});
+        db::exec(0, QStringLiteral("UPDATE HaemResults SET %1 = ? WHERE SampleID = 12").arg(column), {stored});
+        auto f = openScreen();
+        loadHaem(*f, 12);
+        auto& h = haem(*f);
+        const QColor back = column == QLatin1String("WBC")   ? base(h.tWBC)
+                            : column == QLatin1String("RBC") ? h.gRbc->cellBackColor(1, 1)
+                                                             : h.grdH->cellBackColor(1, 0);
+        const QString shown = column == QLatin1String("WBC")   ? h.tWBC->text()
+                              : column == QLatin1String("RBC") ? h.gRbc->textMatrix(1, 1)
+                                                               : h.grdH->textMatrix(1, 0);
+        // A word is shown as stored (a number in its print format).
+        if (!low)
+            QCOMPARE(shown, stored);
+        QCOMPARE(back, low ? qv::StoredColour::fromText(qv::LOWBACK()).toQColor() : QColor(Qt::white));
+    }
+
     // A save writes only what the tab changed: what it shows in another form
     // (a print format, a word for a letter) or does not show at all (an RDW
     // of 0) keeps its stored value; the ASOT of the first analyser is shown

@@ -234,21 +234,36 @@ private slots:
         QCOMPARE(c->axisY->min(), -2.0);
     }
 
-    void aResultThatIsNoNumberEndsTheDrawingWithTheWindowOpen()
+    // A result that is no number is listed but is no point and no part of the
+    // figures; the rest are drawn, and a click on a point marks its own line.
+    void aResultThatIsNoNumberIsNoPoint_data()
     {
-        qctest::bioRuns(QStringLiteral("QCB1"), QStringLiteral("NA"), {"4.1", "4.3", "<5", "4.4", "4.2"});
+        QTest::addColumn<QString>("word");
+        QTest::newRow("below the measuring range") << "<5";
+        QTest::newRow("a word") << "Haemolysed";
+        QTest::newRow("a sign alone") << ">";
+    }
+    void aResultThatIsNoNumberIsNoPoint()
+    {
+        QFETCH(QString, word);
+        qctest::bioRuns(QStringLiteral("QCB1"), QStringLiteral("NA"), {"4.1", "4.3", word, "4.4", "4.2", "4.0"});
         auto& f = qcscreens::openParent();
         qv::frcControl* c = qcscreens::chartOf(f, QStringLiteral("QCB1"), QStringLiteral("Sodium"));
         QVERIFY(c);
-        QCOMPARE(qcscreens::listed(c), (QStringList{"02/03/2024:   1002 4.3", "01/03/2024:   1001 4.1"}));
-        QVERIFY(c->lblStats->text().isEmpty());
-        QCOMPARE(db::scalar(0, QStringLiteral("SELECT ModuleName FROM ErrorLog")).toString(), QStringLiteral("frcControl"));
-        QCOMPARE(db::scalar(0, QStringLiteral("SELECT ProcedureName FROM ErrorLog")).toString(), QStringLiteral("drawgrafbio"));
+        QCOMPARE(qcscreens::listed(c).size(), 6);
+        QCOMPARE(c->series->count(), 5);
+        QCOMPARE(c->series->at(2).y(), double(4.4f));
+        QCOMPARE(c->lblStats->text(), QStringLiteral("Minimum:4   Maximum:4.4   Mean:4.2   SD:0.158   CV:3.76%"));
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM ErrorLog")).toInt(), 0);
+        c->mscGraph_PointSelected(3);
+        QVERIFY(qcscreens::listed(c).at(c->lstResults->currentRow()).endsWith(QLatin1String(" 4.4")));
+        c->mscGraph_PointSelected(2);
+        QVERIFY(qcscreens::listed(c).at(c->lstResults->currentRow()).endsWith(QLatin1String(" 4.3")));
     }
 
     // Redrawn over a longer period that brings in a result that is no number:
-    // the window keeps no figures or points of the runs drawn before.
-    void aFailedRedrawShowsNothingOfTheDrawingBefore()
+    // the points and figures are those of the numbers, as before.
+    void aRedrawOverAWordKeepsThePointsOfTheNumbers()
     {
         qctest::bioRuns(QStringLiteral("QCB1"), QStringLiteral("NA"), {"4.1", "4.3", "4.0", "4.4", "4.2", "Haemolysed"});
         auto& f = qcscreens::openParent();
@@ -256,12 +271,14 @@ private slots:
         qv::frcControl* c = qcscreens::chartOf(f, QStringLiteral("QCB1"), QStringLiteral("Sodium"));
         QVERIFY(c);
         QCOMPARE(c->series->count(), 5);
-        QVERIFY(!c->lblStats->text().isEmpty());
+        const QString figures = c->lblStats->text();
+        QVERIFY(!figures.isEmpty());
         f.calToDate->setDate(qctest::To);
         c->activate();
-        QCOMPARE(db::scalar(0, QStringLiteral("SELECT ProcedureName FROM ErrorLog")).toString(), QStringLiteral("drawgrafbio"));
-        QVERIFY(c->lblStats->text().isEmpty());
-        QCOMPARE(c->series->count(), 0);
+        QCOMPARE(qcscreens::listed(c).size(), 6);
+        QCOMPARE(c->series->count(), 5);
+        QCOMPARE(c->lblStats->text(), figures);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM ErrorLog")).toInt(), 0);
     }
 
     void coagulationScalesThreeSdAroundTheMean()
