@@ -789,6 +789,44 @@ private slots:
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Code = '3' AND Comment = 'Haemolysed'")), 1);
     }
 
+    // A click that deletes a test takes its rows only as shown: validated at
+    // another workstation since is refused in the lock's sentence, changed
+    // there in the change's; nothing deleted, a result typed on another line
+    // kept.
+    void deletingATestChangedMeanwhile_data()
+    {
+        QTest::addColumn<QString>("elsewhere"); // SET clause on APTT's row
+        QTest::addColumn<QString>("refusal");   // start of the sentence
+        QTest::newRow("validated elsewhere is refused as the lock")
+            << "Valid = 1, UserName = 'ZZ'" << "Sample 460 was validated at another workstation after you opened it.";
+        QTest::newRow("its result changed elsewhere is refused as a change")
+            << "Result = '33'" << "The coagulation results of sample 460 were changed at another workstation";
+    }
+    void deletingATestChangedMeanwhile()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, refusal);
+        addSample(460, QStringLiteral("Clot Patient"));
+        tst_coagtab::coagResult(460, QStringLiteral("2"), QStringLiteral("12.5"), QStringLiteral("secs"));
+        tst_coagtab::coagResult(460, QStringLiteral("3"), QStringLiteral("30"), QStringLiteral("secs"));
+        auto f = tst_coagtab::openOn(460, qv::TabCoagulation);
+        qv::EditAllCoag& t = coagTab(*f);
+        qv::BoxHook::push(QStringLiteral("13.1"));
+        t.grdCoag_Click(tst_coagtab::rowOf(t.grdCoag, QStringLiteral("PT")), 1);
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::exec(other, QStringLiteral("UPDATE CoagResults SET %1 WHERE SampleID = 460 AND Code = '3'").arg(elsewhere));
+        const QStringList stored = results(460);
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push(qv::vbOK);
+        t.grdCoag_Click(tst_coagtab::rowOf(t.grdCoag, QStringLiteral("APTT")), 0);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ErrorLog")), 0);
+        QVERIFY2(qv::BoxHook::last().text.startsWith(refusal), qPrintable(qv::BoxHook::last().text));
+        QCOMPARE(results(460), stored);
+        QCOMPARE(t.grdCoag->textMatrix(tst_coagtab::rowOf(t.grdCoag, QStringLiteral("PT")), 1), QStringLiteral("13.1"));
+    }
+
     // The tab's caption marks a sample by its own results or comment, never
     // by the comment of the sample shown before.
     void previousCommentMarksNothing()
