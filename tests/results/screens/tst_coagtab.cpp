@@ -1276,22 +1276,27 @@ private slots:
 
     // A test deleted while another workstation stored a result in it after
     // the tab was read is refused in one sentence; the new result stays and
-    // is shown.
+    // is shown. A referred test validated there since is refused in the
+    // lock's sentence.
     void deletingAResultChangedElsewhereIsRefused_data()
     {
         QTest::addColumn<int>("tab");
-        QTest::newRow("coagulation, deleted for amending") << int(qv::TabCoagulation);
-        QTest::newRow("referred tests, Delete") << int(qv::TabExternals);
+        QTest::addColumn<bool>("validated"); // validated elsewhere, its result as read
+        QTest::newRow("coagulation, deleted for amending") << int(qv::TabCoagulation) << false;
+        QTest::newRow("referred tests, Delete") << int(qv::TabExternals) << false;
+        QTest::newRow("referred tests, Delete of a test validated meanwhile") << int(qv::TabExternals) << true;
     }
     void deletingAResultChangedElsewhereIsRefused()
     {
         QFETCH(int, tab);
+        QFETCH(bool, validated);
         addSample(480, QStringLiteral("Clot Patient"));
         tst_coagtab::coagResult(480, QStringLiteral("2"), QStringLiteral("12.5"), QStringLiteral("secs"));
-        db::insert(qvtest::conn(), QStringLiteral("ExtResults"), {{"SampleID", 480}, {"Analyte", "Zinc"}, {"OrderList", 1}});
+        db::insert(qvtest::conn(), QStringLiteral("ExtResults"),
+                   {{"SampleID", 480}, {"Analyte", "Zinc"}, {"OrderList", 1}, {"Result", validated ? "12" : ""}});
         auto f = tst_coagtab::openOn(480, tab);
         db::exec(0, QStringLiteral("UPDATE CoagResults SET Result = '13.5'"));
-        db::exec(0, QStringLiteral("UPDATE ExtResults SET Result = '12'"));
+        db::exec(0, validated ? QStringLiteral("UPDATE ExtResults SET Valid = 1") : QStringLiteral("UPDATE ExtResults SET Result = '12'"));
         qv::BoxHook::push(qv::vbYes);
         qv::BoxHook::push(qv::vbOK);
         if (tab == qv::TabCoagulation) {
@@ -1307,7 +1312,9 @@ private slots:
             QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ExtResults WHERE Result = '12'")), 1);
             QCOMPARE(t.grdExt->textMatrix(1, 1), QStringLiteral("12"));
         }
-        QVERIFY(qv::BoxHook::last().text.contains(QStringLiteral("changed at another workstation")));
+        QVERIFY2(qv::BoxHook::last().text.contains(validated ? QStringLiteral("validated at another workstation")
+                                                              : QStringLiteral("changed at another workstation")),
+                 qPrintable(qv::BoxHook::last().text));
         QVERIFY(!f->txtSampleID->text().isEmpty());
     }
 
