@@ -245,7 +245,7 @@ ChemistrySampleRow LoadChemistrySampleRow(qint64 sample)
     ChemistrySampleRow r;
     r.sample = sample;
     const auto rs = db::rows(
-        0, QStringLiteral("SELECT Fasting, SampleDate, RooH, Category, ForBGA FROM Demographics WHERE SampleID = ?"),
+        0, QStringLiteral("SELECT Fasting, SampleDate, RooH, Category, ForBGA, Valid FROM Demographics WHERE SampleID = ?"),
         {sample});
     if (rs.isEmpty())
         return r;
@@ -255,6 +255,7 @@ ChemistrySampleRow LoadChemistrySampleRow(qint64 sample)
     r.rooH = rs.first()["RooH"].value();
     r.category = rs.first()["Category"].value();
     r.forBga = rs.first()["ForBGA"].value();
+    r.valid = rs.first()["Valid"].value();
     return r;
 }
 

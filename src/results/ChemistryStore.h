@@ -49,7 +49,7 @@ struct ChemistrySampleRow {
     qint64 sample = 0;
     bool existed = false;
     QVariant fasting, sampleDate, rooH, category; // as read (null when the row has none)
-    QVariant forBga;                               // the blood gas mark
+    QVariant forBga, valid;                        // the blood gas mark, the details' validation
 };
 ChemistrySampleRow LoadChemistrySampleRow(qint64 sample);
 

@@ -477,8 +477,10 @@ void EditAllBga::cmdValBG_Click()
         // The sample's blood gas mark goes over the mark read, and not into
         // details validated elsewhere since they were shown not validated
         // (the question above was asked of them as shown).
+        // Validated as read counts too where the screen shows no validation
+        // of the details (option DEMOVAL off).
         const ChemistrySampleRow& row = sampleRowAsRead();
-        const BloodGasSampleShown sampleShown{row.existed, row.forBga, !demographicsToo};
+        const BloodGasSampleShown sampleShown{row.existed, row.forBga, !demographicsToo || db::lockValueSet(row.valid)};
         if (!saveOrTell(QStringLiteral("cmdValBG_Click"), [&] {
                 namingResults([&] { ValidateBloodGasAsShown(n, shownResults(), UserCode, sampleShown); });
             }))
