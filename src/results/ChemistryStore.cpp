@@ -244,8 +244,9 @@ ChemistrySampleRow LoadChemistrySampleRow(qint64 sample)
 {
     ChemistrySampleRow r;
     r.sample = sample;
-    const auto rs = db::rows(0, QStringLiteral("SELECT Fasting, SampleDate, RooH, Category FROM Demographics WHERE SampleID = ?"),
-                             {sample});
+    const auto rs = db::rows(
+        0, QStringLiteral("SELECT Fasting, SampleDate, RooH, Category, ForBGA, Valid FROM Demographics WHERE SampleID = ?"),
+        {sample});
     if (rs.isEmpty())
         return r;
     r.existed = true;
@@ -253,6 +254,8 @@ ChemistrySampleRow LoadChemistrySampleRow(qint64 sample)
     r.sampleDate = rs.first()["SampleDate"].value();
     r.rooH = rs.first()["RooH"].value();
     r.category = rs.first()["Category"].value();
+    r.forBga = rs.first()["ForBGA"].value();
+    r.valid = rs.first()["Valid"].value();
     return r;
 }
 
@@ -413,8 +416,36 @@ void ValidateShownBloodGas(db::Connection& c, qint64 sample, const QList<ShownRe
 
 namespace {
 namespace chemistrystore {
+// The sample's blood gas mark, set over the mark shown and not into details
+// validated elsewhere since they were shown not validated. The statement
+// holds both; only a refusal reads the row again, to say which it was.
+void markForBga(db::Connection& c, qint64 sample, const BloodGasSampleShown& shown)
+{
+    const QString table = QStringLiteral("Demographics");
+    const db::Values key{{QStringLiteral("SampleID"), sample}};
+    QString sql = QStringLiteral("UPDATE Demographics SET ForBGA = 1 WHERE SampleID = ? AND ");
+    db::Params p{sample};
+    db::appendSameAsLoaded(c.dialect(), QStringLiteral("ForBGA"), shown.forBga, sql, p);
+    if (!shown.validated)
+        sql += QStringLiteral(" AND COALESCE(Valid, 0) = 0");
+    if (db::exec(c, sql, p) > 0)
+        return;
+    const QList<db::Row> now = db::rows(c, QStringLiteral("SELECT ForBGA, Valid FROM Demographics WHERE SampleID = ?"), {sample});
+    // Gone meanwhile: no details to mark, as for a sample without them.
+    if (now.isEmpty())
+        return;
+    if (!shown.validated && db::lockValueSet(now.first()[kValid].value()))
+        throw db::ChangedElsewhere(table, key, {kValid}, sql, __LINE__, {kValid});
+    // Marked meanwhile (this screen's own added result, or elsewhere): the
+    // mark this validation sets is there.
+    if (now.first()["ForBGA"].toInt() == 1)
+        return;
+    throw db::ChangedElsewhere(table, key, {QStringLiteral("ForBGA")}, sql, __LINE__);
+}
+
 template <typename Shown>
-void validateBloodGas(qint64 sample, const Shown& shown, const QString& userCode)
+void validateBloodGas(qint64 sample, const Shown& shown, const QString& userCode,
+                      const std::optional<BloodGasSampleShown>& sampleShown)
 {
     if (sample == 0)
         return;
@@ -423,20 +454,24 @@ void validateBloodGas(qint64 sample, const Shown& shown, const QString& userCode
     results::holdSampleRows(c, QStringLiteral("BgaResults"), sample);
     results::FreezeShownRanges(results::Chemistry::Bga, {sample});
     ValidateShownBloodGas(c, sample, shown, userCode, false);
-    db::exec(c, QStringLiteral("UPDATE Demographics SET ForBGA = 1 WHERE SampleID = ?"), {sample});
+    if (sampleShown && sampleShown->existed)
+        markForBga(c, sample, *sampleShown);
+    else
+        db::exec(c, QStringLiteral("UPDATE Demographics SET ForBGA = 1 WHERE SampleID = ?"), {sample});
     tx.commit();
 }
 } // namespace chemistrystore
 } // namespace
 
-void ValidateBloodGasAsShown(qint64 sample, const QList<ShownResult>& shown, const QString& userCode)
+void ValidateBloodGasAsShown(qint64 sample, const QList<ShownResult>& shown, const QString& userCode,
+                             const std::optional<BloodGasSampleShown>& sampleShown)
 {
-    chemistrystore::validateBloodGas(sample, shown, userCode);
+    chemistrystore::validateBloodGas(sample, shown, userCode, sampleShown);
 }
 
 void ValidateBloodGas(qint64 sample, const QStringList& shownCodes, const QString& userCode)
 {
-    chemistrystore::validateBloodGas(sample, shownCodes, userCode);
+    chemistrystore::validateBloodGas(sample, shownCodes, userCode, std::nullopt);
 }
 
 void CheckResultsAsShown(db::Connection& c, const QString& table, qint64 sample, const QList<ShownResult>& shown,
@@ -494,8 +529,10 @@ void CheckResultsAsShown(db::Connection& c, const QString& table, qint64 sample,
 void HoldResultAsShown(db::Connection& c, const QString& table, qint64 sample, const ShownResult& r)
 {
     const db::Values key{{QStringLiteral("SampleID"), sample}, {QStringLiteral("Code"), r.code}};
+    // The mark, when it is what the click writes, is read with the value.
     const QList<db::Row> now =
-        db::rows(c, QStringLiteral("SELECT Result, Valid FROM %1 WHERE SampleID = ? AND Code = ?").arg(table)
+        db::rows(c, QStringLiteral("SELECT Result, Valid%1 FROM %2 WHERE SampleID = ? AND Code = ?")
+                            .arg(r.mark ? QStringLiteral(", PC") : QString(), table)
                         + c.dialect().rowLock(),
                  {sample, r.code});
     if (now.isEmpty())
@@ -506,6 +543,10 @@ void HoldResultAsShown(db::Connection& c, const QString& table, qint64 sample, c
         throw db::ChangedElsewhere(table, key, {chemistrystore::kValid}, QString(), __LINE__, {chemistrystore::kValid});
     if (std::none_of(now.begin(), now.end(), [&](const db::Row& row) { return row["Result"].trimmed() == r.result.trimmed(); }))
         throw db::ChangedElsewhere(table, key, {r.code}, QString(), __LINE__);
+    if (r.mark && std::none_of(now.begin(), now.end(), [&](const db::Row& row) {
+            return row["Result"].trimmed() == r.result.trimmed() && row["PC"].trimmed() == r.mark->trimmed();
+        }))
+        throw db::ChangedElsewhere(table, key, {QStringLiteral("PC")}, QString(), __LINE__);
 }
 
 namespace {
@@ -600,12 +641,6 @@ bool AddTypedResult(const TypedResult& r)
     chemistrystore::storeTyped(c, r.tab, r.sample, {r});
     tx.commit();
     return true;
-}
-
-bool StoredResultValid(ChemTab tab, qint64 sample, const QString& code)
-{
-    return db::exists(0, QStringLiteral("SELECT 1 FROM %1 WHERE SampleID = ? AND Code = ? AND Valid = 1").arg(resultsTable(tab)),
-                      {sample, code});
 }
 
 bool AnyResultValid(ChemTab tab, qint64 sample)

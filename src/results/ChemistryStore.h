@@ -49,6 +49,7 @@ struct ChemistrySampleRow {
     qint64 sample = 0;
     bool existed = false;
     QVariant fasting, sampleDate, rooH, category; // as read (null when the row has none)
+    QVariant forBga, valid;                        // the blood gas mark, the details' validation
 };
 ChemistrySampleRow LoadChemistrySampleRow(qint64 sample);
 
@@ -72,6 +73,9 @@ struct ShownResult {
     QString code;
     QString result;
     bool valid = false;
+    // The phone and check mark shown, for a write of the mark (read with the
+    // value, so the click goes only over the mark it cycled from).
+    std::optional<QString> mark = std::nullopt;
 };
 
 // ---- save and validation ----
@@ -172,10 +176,21 @@ struct BloodGasSave {
 };
 // True when the sample's Demographics row was written.
 bool SaveBloodGas(const BloodGasSave& s, const QString& userCode);
+// The sample's Demographics row as the blood gas tab showed it: its ForBGA
+// mark as read and whether the patient details were shown validated.
+struct BloodGasSampleShown {
+    bool existed = false;
+    QVariant forBga;
+    bool validated = false;
+};
 // The blood gas validate button: the sample's rows of the tests the tab shows
 // valid under the user's code, and the sample's ForBGA mark; a result changed
-// meanwhile refuses the lot (as ChemistrySave::shown).
-void ValidateBloodGasAsShown(qint64 sample, const QList<ShownResult>& shown, const QString& userCode);
+// meanwhile refuses the lot (as ChemistrySave::shown). Given the sample's row
+// as shown, the mark goes only over the mark shown, and not into details
+// validated at another workstation since they were shown not validated
+// (Valid as the lock taken): refused, nothing is validated.
+void ValidateBloodGasAsShown(qint64 sample, const QList<ShownResult>& shown, const QString& userCode,
+                             const std::optional<BloodGasSampleShown>& sampleShown = std::nullopt);
 // The same for a caller that shows no values (the tests by code only).
 void ValidateBloodGas(qint64 sample, const QStringList& shownCodes, const QString& userCode);
 // The sample's blood gas rows of the tests shown become valid under the user's
@@ -221,13 +236,9 @@ void CheckResultsAsShown(db::Connection& c, const QString& table, qint64 sample,
 // Inside the caller's transaction, under the row's lock: raises
 // db::ChangedElsewhere unless the sample's result row of the code is as shown:
 // gone names nothing, another value names the code, valid now though shown
-// not valid has Valid as the lock taken.
+// not valid has Valid as the lock taken, a mark given and changed names PC.
 void HoldResultAsShown(db::Connection& c, const QString& table, qint64 sample, const ShownResult& shown);
 
-// The sample's result of the code is stored valid: another workstation may
-// have validated it since the tab showed it, and a change then needs the
-// password as one the tab shows valid does.
-bool StoredResultValid(ChemTab tab, qint64 sample, const QString& code);
 // The sample has a valid result in the tab's table (the biochemistry tab's lock).
 bool AnyResultValid(ChemTab tab, qint64 sample);
 

@@ -12,6 +12,7 @@
 #include "results/ChemistryStore.h"
 #include "results/ResultSupport.h"
 #include "results/basCoagulation.h"
+#include <algorithm>
 #include <cmath>
 
 namespace qv {
@@ -296,9 +297,25 @@ void DeleteCoagRows(qint64 sample, const QList<CoagReadRow>& rows)
 {
     db::Connection& c = db::Cnxn(0);
     db::Transaction tx(c);
-    for (const CoagReadRow& r : rows)
-        db::deleteLoaded(c, QStringLiteral("CoagResults"), {{"SampleID", sample}, {"Code", r.code}},
-                         {{"Units", r.units}, {"Result", r.result}});
+    for (const CoagReadRow& r : rows) {
+        const db::Values key{{"SampleID", sample}, {"Code", r.code}};
+        try {
+            db::deleteLoaded(c, QStringLiteral("CoagResults"), key,
+                             {{"Units", r.units}, {"Result", r.result}, {"Valid", r.valid}});
+        } catch (const db::ChangedElsewhere& e) {
+            // Only a refusal reads the row again: validated since it was read
+            // is said as the lock it is, not as a change.
+            const QList<db::Row> now =
+                db::rows(c, QStringLiteral("SELECT Valid FROM CoagResults WHERE SampleID = ? AND Code = ?"), {sample, r.code});
+            const bool lockTaken =
+                !db::lockValueSet(r.valid)
+                && std::any_of(now.begin(), now.end(), [](const db::Row& x) { return db::lockValueSet(x["Valid"].value()); });
+            if (!lockTaken)
+                throw;
+            throw db::ChangedElsewhere(QStringLiteral("CoagResults"), key, {QStringLiteral("Valid")}, e.sql(), e.line(),
+                                       {QStringLiteral("Valid")});
+        }
+    }
     tx.commit();
 }
 

@@ -126,12 +126,13 @@ CoagAdded AddManualCoag(const CoagManual& m);
 
 // Deletes the sample's rows of a test in every unit.
 void DeleteCoagTest(qint64 sample, const QString& code);
-// The rows of a test as read (code, units and result), deleted in one
-// transaction only while each still holds what was read: a result stored at
-// another workstation meanwhile refuses the deletion (db::ChangedElsewhere,
-// nothing deleted).
+// The rows of a test as read (code, units, result and validation), deleted in
+// one transaction only while each still holds what was read: a result stored
+// at another workstation meanwhile refuses the deletion (db::ChangedElsewhere,
+// nothing deleted), and one validated there since is that workstation's lock
+// (Valid as the lock taken).
 struct CoagReadRow {
-    QVariant code, units, result;
+    QVariant code, units, result, valid;
 };
 void DeleteCoagRows(qint64 sample, const QList<CoagReadRow>& rows);
 

@@ -199,8 +199,20 @@ void DeleteExtTest(qint64 sample, const QString& analyte)
 void DeleteExtLine(qint64 sample, const ExtLine& line)
 {
     db::Connection& c = db::Cnxn(0);
-    db::deleteLoaded(c, QStringLiteral("ExtResults"), {{"SampleID", sample}, {"Analyte", line.storedAnalyte}},
-                     {{"Result", line.storedResult}});
+    const db::Values key{{"SampleID", sample}, {"Analyte", line.storedAnalyte}};
+    try {
+        db::deleteLoaded(c, QStringLiteral("ExtResults"), key, {{"Result", line.storedResult}, {"Valid", line.storedValid}});
+    } catch (const db::ChangedElsewhere& e) {
+        // Only a refusal reads the row again: validated since it was read is
+        // said as the lock it is, not as a change.
+        const QList<db::Row> now =
+            db::rows(c, QStringLiteral("SELECT Valid FROM ExtResults WHERE SampleID = ? AND Analyte = ?"),
+                     {sample, line.storedAnalyte});
+        if (db::lockValueSet(line.storedValid) || now.isEmpty() || !db::lockValueSet(now.first()["Valid"].value()))
+            throw;
+        throw db::ChangedElsewhere(QStringLiteral("ExtResults"), key, {QStringLiteral("Valid")}, e.sql(), e.line(),
+                                   {QStringLiteral("Valid")});
+    }
 }
 
 } // namespace qv

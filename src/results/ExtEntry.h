@@ -77,8 +77,9 @@ QList<ExtLine> SaveExtern(const ExtSave& s);
 
 // Deletes the sample's rows of the analyte.
 void DeleteExtTest(qint64 sample, const QString& analyte);
-// Deletes a line read from its row only while its result is as read (a result
-// entered at another workstation meanwhile refuses: db::ChangedElsewhere).
+// Deletes a line read from its row only while its result and validation are
+// as read (a result entered at another workstation meanwhile refuses:
+// db::ChangedElsewhere; validated there since, with Valid as the lock taken).
 void DeleteExtLine(qint64 sample, const ExtLine& line);
 
 } // namespace qv

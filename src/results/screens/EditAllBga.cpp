@@ -474,8 +474,16 @@ void EditAllBga::cmdValBG_Click()
         if (demographicsToo
             && iMsg(QStringLiteral("Do you wish to validate demographics?"), vbYesNo + vbQuestion) != vbYes)
             return;
-        if (!saveOrTell(QStringLiteral("cmdValBG_Click"),
-                        [&] { namingResults([&] { ValidateBloodGasAsShown(n, shownResults(), UserCode); }); }))
+        // The sample's blood gas mark goes over the mark read, and not into
+        // details validated elsewhere since they were shown not validated
+        // (the question above was asked of them as shown).
+        // Validated as read counts too where the screen shows no validation
+        // of the details (option DEMOVAL off).
+        const ChemistrySampleRow& row = sampleRowAsRead();
+        const BloodGasSampleShown sampleShown{row.existed, row.forBga, !demographicsToo || db::lockValueSet(row.valid)};
+        if (!saveOrTell(QStringLiteral("cmdValBG_Click"), [&] {
+                namingResults([&] { ValidateBloodGasAsShown(n, shownResults(), UserCode, sampleShown); });
+            }))
             return;
         if (demographicsToo)
             f.ValidateDemographics(true);

@@ -662,16 +662,20 @@ void EditAllBio::gBio_Click(int row, int col)
             iMsg(QStringLiteral("You are not authorised to change this test"), vbExclamation);
             return;
         }
-        const bool valid = gBio->textMatrix(row, editallbio::col::VP).contains(QLatin1Char('V'))
-                           || StoredResultValid(ChemTab::Bio, sample(), code);
+        // The password opens a result shown valid. One validated at another
+        // workstation since it was shown is that workstation's lock: each
+        // write below goes only over the row as shown, and is refused so.
+        const bool valid = gBio->textMatrix(row, editallbio::col::VP).contains(QLatin1Char('V'));
         if (valid && !passwordAgain(QStringLiteral("Valid Result! Enter Password")))
             return;
-        // Each write goes over the row as shown, with the validity the password took.
         const ShownResult asRead = asShown(*rec, valid);
         if (col == editallbio::col::PC) {
             const QString mark = NextPhoneMark(gBio->textMatrix(row, editallbio::col::PC), false);
+            // The mark cycles from the one shown, and goes only over it.
+            ShownResult markRead = asRead;
+            markRead.mark = rec->Pc;
             if (!storeResultRow(QStringLiteral("gBio_Click"),
-                                [&] { SetPhoneMark(ChemTab::Bio, sample(), code, mark, asRead); }))
+                                [&] { SetPhoneMark(ChemTab::Bio, sample(), code, mark, markRead); }))
                 return;
             gBio->setTextMatrix(row, editallbio::col::PC, mark);
             gBio->setCellToolTip(row, editallbio::col::PC, PhoneMarkTip(mark));

@@ -417,6 +417,11 @@ bool ChemistryTab::fastingChanged() const
     return m_fastingLabel && m_detailsLoaded && BoxNamedChanged(*m_details, m_fastingLabel->objectName());
 }
 
+const ChemistrySampleRow& ChemistryTab::sampleRowAsRead() const
+{
+    return editallchemistry::readSampleRow(f, sample()).row;
+}
+
 db::RowEdit ChemistryTab::sampleRowEdit() const
 {
     const qint64 n = sample();
@@ -573,6 +578,11 @@ void ChemistryTab::namingResults(const std::function<void()>& store) const
             throw;
         QStringList names;
         for (const QString& code : e.columns()) {
+            // A click on the mark is refused over the mark, not the result.
+            if (code.compare(QLatin1String("PC"), Qt::CaseInsensitive) == 0) {
+                names.append(QStringLiteral("phoned/checked mark"));
+                continue;
+            }
             QString name = code.trimmed();
             for (const BIEResult& r : m_records)
                 if (r.Code.trimmed() == code.trimmed()) {

@@ -253,6 +253,8 @@ protected:
     // only where the tab has one).
     std::optional<db::RowEdit> conditionEdit() const;
     db::RowEdit sampleRowEdit() const;
+    // The sample's Demographics row as the tab read it.
+    const ChemistrySampleRow& sampleRowAsRead() const;
     bool fastingChanged() const;
     // After the tab's save stored its details: the stored rows become the
     // rows loaded; what it wrote of the sample's row (null: nothing) becomes

@@ -772,7 +772,7 @@ void EditAllCoag::grdCoag_Click(int row, int column)
             QList<CoagReadRow> read;
             for (const CoagLine& other : m_lines)
                 if (other.record.Code.trimmed().compare(code, Qt::CaseInsensitive) == 0)
-                    read.append({other.storedCode, other.storedUnits, other.storedResult});
+                    read.append({other.storedCode, other.storedUnits, other.storedResult, other.storedValid});
             if (!read.isEmpty()
                 && !SaveOrTell(editallcoag::kModule, QStringLiteral("grdCoag_Click"),
                                QStringLiteral("coagulation results"), QString::number(n),

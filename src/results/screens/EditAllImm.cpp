@@ -663,15 +663,19 @@ void EditAllImm::gImm_Click(int row, int column)
             iMsg(QStringLiteral("You are not authorised to change this test"), vbExclamation);
             return;
         }
-        const bool valid = gImm->textMatrix(row, editallimm::col::VP).contains(QLatin1Char('V'))
-                           || StoredResultValid(m_dept, sample(), code);
+        // The password opens a result shown valid. One validated at another
+        // workstation since it was shown is that workstation's lock: each
+        // write below goes only over the row as shown, and is refused so.
+        const bool valid = gImm->textMatrix(row, editallimm::col::VP).contains(QLatin1Char('V'));
         if (valid && !passwordAgain(QStringLiteral("Valid Result! Enter Password")))
             return;
-        // Each write goes over the row as shown, with the validity the password took.
         const ShownResult asRead = asShown(*rec, valid);
         if (immunology() && column == editallimm::col::ImmPC) {
             const QString mark = NextPhoneMark(gImm->textMatrix(row, editallimm::col::ImmPC), true);
-            if (!storeResultRow(QStringLiteral("gImm_Click"), [&] { SetPhoneMark(m_dept, sample(), code, mark, asRead); }))
+            // The mark cycles from the one shown, and goes only over it.
+            ShownResult markRead = asRead;
+            markRead.mark = rec->Pc;
+            if (!storeResultRow(QStringLiteral("gImm_Click"), [&] { SetPhoneMark(m_dept, sample(), code, mark, markRead); }))
                 return;
             gImm->setTextMatrix(row, editallimm::col::ImmPC, mark);
             gImm->setCellToolTip(row, editallimm::col::ImmPC, PhoneMarkTip(mark));

@@ -584,14 +584,18 @@ private slots:
             QCOMPARE(resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("NA"))["PC"].toString(), QString::fromLatin1(mark));
         }
         QCOMPARE(g->cellToolTip(na, 7), QString());
-        // Validated at another workstation since the tab was shown: the password first.
+        // Validated at another workstation since the tab was shown: that
+        // workstation's lock, refused in one sentence (no password asked).
         db::exec(0, QStringLiteral("UPDATE BioResults SET Valid = 1, PC = '' WHERE Code = 'NA'"));
         qv::BoxHook::reset();
-        qv::BoxHook::push(QStringLiteral("wrong"));
+        qv::BoxHook::push(qv::vbOK);
         g->clickCell(na, 7);
-        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Valid Result! Enter Password")});
+        QCOMPARE(qv::BoxHook::texts().size(), 1);
+        QVERIFY2(qv::BoxHook::texts().first().contains(QLatin1String("validated at another workstation")),
+                 qPrintable(qv::BoxHook::texts().first()));
         QCOMPARE(resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("NA"))["PC"].toString(), QString());
         db::exec(0, QStringLiteral("UPDATE BioResults SET Valid = 0 WHERE Code = 'NA'"));
+        loadSample(*f, 100);
         qv::BoxHook::reset();
 
         // A comment longer than the row holds goes back to be shortened, never cut.
@@ -664,6 +668,102 @@ private slots:
         loadSample(*f, 101);
         QCOMPARE(qv::BoxHook::texts().value(0), QStringLiteral("Ks was deleted for amending and not added again!\nSave?"));
         QCOMPARE(resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("K"))["Result"].toString(), QStringLiteral("4.1"));
+    }
+
+    // A grid click that marks or deletes a result, and the blood gas
+    // Validate, go over what the tab showed: a result validated at another
+    // workstation since is refused as that workstation's lock, a mark or the
+    // sample's blood gas mark changed since as a change; one sentence,
+    // nothing written, the comment typed on the tab still there.
+    void clicksAndBloodGasValidateOverAChangeMeanwhile_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("column");    // the grid cell clicked; -1 the Validate button
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<QString>("sentence");
+        QTest::addColumn<QString>("stored"); // a statement whose answer the press left as it was
+        QTest::newRow("biochemistry mark over a mark changed meanwhile")
+            << int(qv::TabBiochemistry) << 7 << "UPDATE BioResults SET PC = 'C'" << "changed at another workstation"
+            << "SELECT PC FROM BioResults";
+        QTest::newRow("biochemistry mark over a result validated meanwhile")
+            << int(qv::TabBiochemistry) << 7 << "UPDATE BioResults SET Valid = 1, Operator = 'XY'"
+            << "validated at another workstation" << "SELECT PC FROM BioResults";
+        QTest::newRow("biochemistry delete of a result validated meanwhile")
+            << int(qv::TabBiochemistry) << 1 << "UPDATE BioResults SET Valid = 1, Operator = 'XY'"
+            << "validated at another workstation" << "SELECT COUNT(*) FROM BioResults";
+        QTest::newRow("immunology mark over a mark changed meanwhile")
+            << int(qv::TabImmunology) << 7 << "UPDATE ImmResults SET PC = 'P'" << "changed at another workstation"
+            << "SELECT PC FROM ImmResults";
+        QTest::newRow("immunology delete of a result validated meanwhile")
+            << int(qv::TabImmunology) << 1 << "UPDATE ImmResults SET Valid = 1, Operator = 'XY'"
+            << "validated at another workstation" << "SELECT COUNT(*) FROM ImmResults";
+        QTest::newRow("endocrinology delete of a result validated meanwhile")
+            << int(qv::TabEndocrinology) << 0 << "UPDATE EndResults SET Valid = 1, Operator = 'XY'"
+            << "validated at another workstation" << "SELECT COUNT(*) FROM EndResults";
+        QTest::newRow("blood gas Validate over details validated meanwhile")
+            << int(qv::TabBloodGas) << -1 << "UPDATE Demographics SET Valid = 1" << "validated at another workstation"
+            << "SELECT COUNT(*) FROM BgaResults WHERE Valid = 1";
+        QTest::newRow("blood gas Validate over its mark changed meanwhile")
+            << int(qv::TabBloodGas) << -1 << "UPDATE Demographics SET ForBGA = 2" << "changed at another workstation"
+            << "SELECT ForBGA FROM Demographics";
+    }
+    void clicksAndBloodGasValidateOverAChangeMeanwhile()
+    {
+        QFETCH(int, tab);
+        QFETCH(int, column);
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, sentence);
+        QFETCH(QString, stored);
+        addSample(500, QStringLiteral("Meanwhile Patient"));
+        QPlainTextEdit* comment = nullptr;
+        qv::FlexGrid* grid = nullptr;
+        auto f = openScreen();
+        if (tab == qv::TabBiochemistry) {
+            tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
+            fx::result(QStringLiteral("BioResults"), 500, "NA", "140");
+            loadSample(*f, 500);
+            f->ssTabAll->setCurrentIndex(tab);
+            grid = tst_chemtabs::bioTab(*f).gBio;
+            comment = f->txtBioComment;
+        } else if (tab == qv::TabBloodGas) {
+            tst_chemtabs::chemTest(QStringLiteral("BgaTestDefinitions"), QStringLiteral("PH"), 7.35, 7.45, QString(),
+                                   QStringLiteral("A"));
+            fx::result(QStringLiteral("BgaResults"), 500, "PH", "7.4", QStringLiteral("A"));
+            loadSample(*f, 500);
+            f->ssTabAll->setCurrentIndex(tab);
+            comment = f->txtBGaComment;
+        } else {
+            const bool imm = tab == qv::TabImmunology;
+            const QString table = imm ? QStringLiteral("Imm") : QStringLiteral("End");
+            tst_chemtabs::chemTest(table + QStringLiteral("TestDefinitions"), QStringLiteral("IGG"), 10, 20,
+                                   QStringLiteral("Default"));
+            fx::result(table + QStringLiteral("Results"), 500, "IGG", "15");
+            loadSample(*f, 500);
+            f->ssTabAll->setCurrentIndex(tab);
+            grid = tst_chemtabs::immTab(*f, imm ? 1 : 0).gImm;
+            comment = f->txtImmComment[imm ? 1 : 0];
+        }
+        comment->setFocus();
+        QTest::keyClicks(comment, QStringLiteral("typed"));
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::exec(other, elsewhere);
+        const QVariant before = db::scalar(0, stored);
+        qv::BoxHook::reset();
+        for (int i = 0; i < 4; ++i)
+            qv::BoxHook::push(qv::vbYes);
+        if (column < 0)
+            QTest::mouseClick(bgaTab(*f).cmdValBG, Qt::LeftButton);
+        else
+            grid->clickCell(grid->fixedRows(), column);
+        QStringList refusals;
+        for (const QString& text : qv::BoxHook::texts())
+            if (text.contains(QLatin1String("another workstation")))
+                refusals.append(text);
+        QCOMPARE(refusals.size(), 1);
+        QVERIFY2(refusals.first().contains(sentence), qPrintable(refusals.first()));
+        QCOMPARE(db::scalar(0, stored), before);
+        QCOMPARE(comment->toPlainText(), QStringLiteral("typed"));
     }
 
     // Two tests of one short name (a serum and a fluid glucose): the mark, the

@@ -789,6 +789,44 @@ private slots:
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Code = '3' AND Comment = 'Haemolysed'")), 1);
     }
 
+    // A click that deletes a test takes its rows only as shown: validated at
+    // another workstation since is refused in the lock's sentence, changed
+    // there in the change's; nothing deleted, a result typed on another line
+    // kept.
+    void deletingATestChangedMeanwhile_data()
+    {
+        QTest::addColumn<QString>("elsewhere"); // SET clause on APTT's row
+        QTest::addColumn<QString>("refusal");   // start of the sentence
+        QTest::newRow("validated elsewhere is refused as the lock")
+            << "Valid = 1, UserName = 'ZZ'" << "Sample 460 was validated at another workstation after you opened it.";
+        QTest::newRow("its result changed elsewhere is refused as a change")
+            << "Result = '33'" << "The coagulation results of sample 460 were changed at another workstation";
+    }
+    void deletingATestChangedMeanwhile()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, refusal);
+        addSample(460, QStringLiteral("Clot Patient"));
+        tst_coagtab::coagResult(460, QStringLiteral("2"), QStringLiteral("12.5"), QStringLiteral("secs"));
+        tst_coagtab::coagResult(460, QStringLiteral("3"), QStringLiteral("30"), QStringLiteral("secs"));
+        auto f = tst_coagtab::openOn(460, qv::TabCoagulation);
+        qv::EditAllCoag& t = coagTab(*f);
+        qv::BoxHook::push(QStringLiteral("13.1"));
+        t.grdCoag_Click(tst_coagtab::rowOf(t.grdCoag, QStringLiteral("PT")), 1);
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::exec(other, QStringLiteral("UPDATE CoagResults SET %1 WHERE SampleID = 460 AND Code = '3'").arg(elsewhere));
+        const QStringList stored = results(460);
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push(qv::vbOK);
+        t.grdCoag_Click(tst_coagtab::rowOf(t.grdCoag, QStringLiteral("APTT")), 0);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ErrorLog")), 0);
+        QVERIFY2(qv::BoxHook::last().text.startsWith(refusal), qPrintable(qv::BoxHook::last().text));
+        QCOMPARE(results(460), stored);
+        QCOMPARE(t.grdCoag->textMatrix(tst_coagtab::rowOf(t.grdCoag, QStringLiteral("PT")), 1), QStringLiteral("13.1"));
+    }
+
     // The tab's caption marks a sample by its own results or comment, never
     // by the comment of the sample shown before.
     void previousCommentMarksNothing()
@@ -1238,22 +1276,27 @@ private slots:
 
     // A test deleted while another workstation stored a result in it after
     // the tab was read is refused in one sentence; the new result stays and
-    // is shown.
+    // is shown. A referred test validated there since is refused in the
+    // lock's sentence.
     void deletingAResultChangedElsewhereIsRefused_data()
     {
         QTest::addColumn<int>("tab");
-        QTest::newRow("coagulation, deleted for amending") << int(qv::TabCoagulation);
-        QTest::newRow("referred tests, Delete") << int(qv::TabExternals);
+        QTest::addColumn<bool>("validated"); // validated elsewhere, its result as read
+        QTest::newRow("coagulation, deleted for amending") << int(qv::TabCoagulation) << false;
+        QTest::newRow("referred tests, Delete") << int(qv::TabExternals) << false;
+        QTest::newRow("referred tests, Delete of a test validated meanwhile") << int(qv::TabExternals) << true;
     }
     void deletingAResultChangedElsewhereIsRefused()
     {
         QFETCH(int, tab);
+        QFETCH(bool, validated);
         addSample(480, QStringLiteral("Clot Patient"));
         tst_coagtab::coagResult(480, QStringLiteral("2"), QStringLiteral("12.5"), QStringLiteral("secs"));
-        db::insert(qvtest::conn(), QStringLiteral("ExtResults"), {{"SampleID", 480}, {"Analyte", "Zinc"}, {"OrderList", 1}});
+        db::insert(qvtest::conn(), QStringLiteral("ExtResults"),
+                   {{"SampleID", 480}, {"Analyte", "Zinc"}, {"OrderList", 1}, {"Result", validated ? "12" : ""}});
         auto f = tst_coagtab::openOn(480, tab);
         db::exec(0, QStringLiteral("UPDATE CoagResults SET Result = '13.5'"));
-        db::exec(0, QStringLiteral("UPDATE ExtResults SET Result = '12'"));
+        db::exec(0, validated ? QStringLiteral("UPDATE ExtResults SET Valid = 1") : QStringLiteral("UPDATE ExtResults SET Result = '12'"));
         qv::BoxHook::push(qv::vbYes);
         qv::BoxHook::push(qv::vbOK);
         if (tab == qv::TabCoagulation) {
@@ -1269,7 +1312,9 @@ private slots:
             QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ExtResults WHERE Result = '12'")), 1);
             QCOMPARE(t.grdExt->textMatrix(1, 1), QStringLiteral("12"));
         }
-        QVERIFY(qv::BoxHook::last().text.contains(QStringLiteral("changed at another workstation")));
+        QVERIFY2(qv::BoxHook::last().text.contains(validated ? QStringLiteral("validated at another workstation")
+                                                              : QStringLiteral("changed at another workstation")),
+                 qPrintable(qv::BoxHook::last().text));
         QVERIFY(!f->txtSampleID->text().isEmpty());
     }
 
