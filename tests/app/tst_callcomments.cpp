@@ -7,6 +7,7 @@
 // second sentence.
 #include "ExampleSite.h"
 #include "SampleScreens.h"
+#include "ScreenWalk.h"
 #include "app/ScreenTable.h"
 #include "db/Sql.h"
 #include "frame/core/Globals.h"
@@ -86,10 +87,7 @@ class TestCallComments : public QObject {
 private slots:
     void init()
     {
-        apptest::openExampleSite(QStringLiteral("Managers"));
-        clearScreenOpeners();
-        RegisterScreens();
-        BoxHook::setRecording(true);
+        apptest::openSiteWithScreens();
     }
     void cleanupTestCase() { clearScreenOpeners(); }
 
