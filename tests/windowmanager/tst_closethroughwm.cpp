@@ -11,6 +11,7 @@
 // other rooms has none, and its closes never take the window manager's road.
 #include "ExampleSite.h"
 #include "SampleScreens.h"
+#include "ScreenWalk.h"
 #include "app/ScreenTable.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/EditRecord.h"
@@ -132,6 +133,27 @@ QPushButton* answerButton(fvqxMsgBox& box, bool stay)
     return stay ? shown(vbNo) : shown(vbYes);
 }
 
+// Runs a round on a screen shown modally, then leaves it giving up what the
+// round typed. A screen lost while its modal show runs is ended here, so that
+// the test goes on to the next one.
+void roundThenLeave(Screen& s, const std::function<void(Screen&)>& round)
+{
+    QPointer<Screen> alive(&s);
+    round(s);
+    if (!alive)
+        return;
+    BoxHook::reset();
+    for (int k = 0; k < 4; ++k)
+        BoxHook::push(vbNo);
+    alive->leaveGuard().drop();
+    alive->unload();
+    if (alive && !alive->isUnloaded()) {
+        alive->show();
+        alive->hideScreen();
+    }
+    BoxHook::reset();
+}
+
 // Opens the screen of a main window item (a sample screen on its first
 // example sample) and runs a round on it while it is shown modally.
 bool onScreen(const QString& item, const std::function<void(Screen&)>& round, const QString& sampleTyped = {})
@@ -148,22 +170,7 @@ bool onScreen(const QString& item, const std::function<void(Screen&)>& round, co
             const QString sample = sampleTyped.isEmpty() ? apptest::exampleSamples(*s).value(0) : sampleTyped;
             if (!sample.isEmpty())
                 apptest::loadSample(*s, sample);
-            QPointer<Screen> alive(s);
-            round(*s);
-            if (!alive)
-                return;
-            BoxHook::reset();
-            for (int k = 0; k < 4; ++k)
-                BoxHook::push(vbNo);
-            alive->leaveGuard().drop();
-            alive->unload();
-            // A screen lost while its modal show runs is ended here, so that
-            // the test goes on to the next one.
-            if (alive && !alive->isUnloaded()) {
-                alive->show();
-                alive->hideScreen();
-            }
-            BoxHook::reset();
+            roundThenLeave(*s, round);
         });
     openScreen(item);
     if (!ran) {
@@ -218,20 +225,7 @@ bool throughDoor(const SectionDoor& door, const std::function<void(Screen&)>& ro
                     return;
                 ran = true;
                 BoxHook::reset();
-                QPointer<Screen> alive(s);
-                round(*s);
-                if (!alive)
-                    return;
-                BoxHook::reset();
-                for (int k = 0; k < 4; ++k)
-                    BoxHook::push(vbNo);
-                alive->leaveGuard().drop();
-                alive->unload();
-                if (alive && !alive->isUnloaded()) {
-                    alive->show();
-                    alive->hideScreen();
-                }
-                BoxHook::reset();
+                roundThenLeave(*s, round);
             });
             if (b->isVisible() && b->isEnabled())
                 b->click();
@@ -252,10 +246,7 @@ private slots:
     void initTestCase() { BoxHook::setNoPerson(true); }
     void init()
     {
-        apptest::openExampleSite(QStringLiteral("Managers"));
-        clearScreenOpeners();
-        RegisterScreens();
-        BoxHook::setRecording(true);
+        apptest::openSiteWithScreens();
     }
     void cleanupTestCase() { clearScreenOpeners(); }
 
