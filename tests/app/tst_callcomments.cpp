@@ -85,10 +85,7 @@ using namespace tst_callcomments;
 class TestCallComments : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        apptest::openSiteWithScreens();
-    }
+    void init() { apptest::openSiteWithScreens(); }
     void cleanupTestCase() { clearScreenOpeners(); }
 
     void aCallsSentenceIsTakenAsLoaded_data()

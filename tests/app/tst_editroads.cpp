@@ -640,10 +640,7 @@ using namespace tst_editroads;
 class TestEditRoads : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        apptest::openSiteWithScreens();
-    }
+    void init() { apptest::openSiteWithScreens(); }
     void cleanupTestCase() { clearScreenOpeners(); }
 
     // No screen loses what is typed into one of its boxes on Escape without

@@ -154,6 +154,20 @@ void roundThenLeave(Screen& s, const std::function<void(Screen&)>& round)
     BoxHook::reset();
 }
 
+// What the box hook does with the first screen shown modally, once: `ran`
+// set, the boxes queued for its opening dropped, then `take` run on it.
+BoxHook::Action firstScreen(bool& ran, const std::function<void(Screen&)>& take)
+{
+    return [&ran, take](QDialog& d) {
+        auto* s = qobject_cast<Screen*>(&d);
+        if (!s || ran)
+            return;
+        ran = true;
+        BoxHook::reset();
+        take(*s);
+    };
+}
+
 // Opens the screen of a main window item (a sample screen on its first
 // example sample) and runs a round on it while it is shown modally.
 bool onScreen(const QString& item, const std::function<void(Screen&)>& round, const QString& sampleTyped = {})
@@ -161,17 +175,12 @@ bool onScreen(const QString& item, const std::function<void(Screen&)>& round, co
     bool ran = false;
     BoxHook::reset();
     for (int i = 0; i < 6; ++i)
-        BoxHook::pushAction([&](QDialog& d) {
-            auto* s = qobject_cast<Screen*>(&d);
-            if (!s || ran)
-                return;
-            ran = true;
-            BoxHook::reset();
-            const QString sample = sampleTyped.isEmpty() ? apptest::exampleSamples(*s).value(0) : sampleTyped;
+        BoxHook::pushAction(firstScreen(ran, [&](Screen& s) {
+            const QString sample = sampleTyped.isEmpty() ? apptest::exampleSamples(s).value(0) : sampleTyped;
             if (!sample.isEmpty())
-                apptest::loadSample(*s, sample);
-            roundThenLeave(*s, round);
-        });
+                apptest::loadSample(s, sample);
+            roundThenLeave(s, round);
+        }));
     openScreen(item);
     if (!ran) {
         // A screen shown beside the others.
@@ -219,14 +228,7 @@ bool throughDoor(const SectionDoor& door, const std::function<void(Screen&)>& ro
                     tabs->setCurrentWidget(p);
             QApplication::processEvents();
             BoxHook::reset();
-            BoxHook::pushAction([&](QDialog& d) {
-                auto* s = qobject_cast<Screen*>(&d);
-                if (!s || ran)
-                    return;
-                ran = true;
-                BoxHook::reset();
-                roundThenLeave(*s, round);
-            });
+            BoxHook::pushAction(firstScreen(ran, [&](Screen& s) { roundThenLeave(s, round); }));
             if (b->isVisible() && b->isEnabled())
                 b->click();
             BoxHook::reset();
@@ -244,10 +246,7 @@ private slots:
     // Nobody sits at this display: a box the test does not answer is not
     // shown, as on the offscreen display.
     void initTestCase() { BoxHook::setNoPerson(true); }
-    void init()
-    {
-        apptest::openSiteWithScreens();
-    }
+    void init() { apptest::openSiteWithScreens(); }
     void cleanupTestCase() { clearScreenOpeners(); }
 
     void roadsWhileAskedWaitForTheAnswer()

@@ -491,10 +491,7 @@ using namespace tst_writeroads;
 class TestWriteRoads : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        apptest::openSiteWithScreens();
-    }
+    void init() { apptest::openSiteWithScreens(); }
     void cleanupTestCase() { clearScreenOpeners(); }
 
     void everyRoadThatWritesHoldsWhatItShowed()
