@@ -286,6 +286,33 @@ int saveProject(SaveInputs& in)
     return int(in.results.size());
 }
 
+// The freeze of the ranges shown, as any program must send it: the range
+// rows not stored yet, then the results without one pointed at theirs. Both
+// statements are found by the sample alone, each planned once for any sample
+// as the program's are (none on SQLite, which always does so).
+struct FreezeSql {
+    qv::results::FreezeStatements sql = qv::results::FreezeShownRangesSql(
+        qv::results::Chemistry::Bio, db::Cnxn(0).dialect(), {0}, QString());
+    Bare addRanges{sql.addRanges};
+    Bare pointResults{sql.pointResults};
+    static std::unique_ptr<Bare> planSetting(bool reuse)
+    {
+        const QString sql = db::Cnxn(0).dialect().plansReused(reuse);
+        return sql.isEmpty() ? nullptr : std::make_unique<Bare>(sql);
+    }
+    std::unique_ptr<Bare> reusePlans = planSetting(true), planPerRun = planSetting(false);
+    // The freeze of a sample's ranges, by the values made for it.
+    void write(const qv::results::FreezeStatements& freeze)
+    {
+        if (reusePlans)
+            reusePlans->run({});
+        addRanges.write(freeze.addValues);
+        pointResults.write(freeze.pointValues);
+        if (planPerRun)
+            planPerRun->run({});
+    }
+};
+
 // What any program must send for that save, in one transaction: the results in
 // one insert and the requests they satisfy; the ranges shown frozen (the same
 // two statements as the program's, planned once for any sample on PostgreSQL);
@@ -313,16 +340,7 @@ struct SaveSql {
             QStringLiteral("UPDATE BioResults SET Valid = 1, Operator = ? WHERE SampleID = ? AND Code IN (%1)").arg(marks));
     }
     std::unique_ptr<Bare> result, requests, shown, validate;
-    qv::results::FreezeStatements freezeSql = qv::results::FreezeShownRangesSql(
-        qv::results::Chemistry::Bio, db::Cnxn(0).dialect(), {0}, QString());
-    Bare addRanges{freezeSql.addRanges};
-    Bare pointResults{freezeSql.pointResults};
-    static std::unique_ptr<Bare> planSetting(bool reuse)
-    {
-        const QString sql = db::Cnxn(0).dialect().plansReused(reuse);
-        return sql.isEmpty() ? nullptr : std::make_unique<Bare>(sql);
-    }
-    std::unique_ptr<Bare> reusePlans = planSetting(true), planPerRun = planSetting(false);
+    FreezeSql freezing;
     Bare sampleThere{QStringLiteral("SELECT 1 FROM Demographics WHERE SampleID = ?")};
     Bare sample{QStringLiteral("INSERT INTO Demographics (SampleID, Fasting, Faxed, RooH, RunDate, SampleDate) "
                                "VALUES (?, 0, 0, 1, ?, ?)")};
@@ -364,12 +382,7 @@ int saveBare(std::unique_ptr<SaveSql>& sql, SaveInputs& in)
     }
     q.result->write(rows);
     q.requests->write(codes);
-    if (q.reusePlans)
-        q.reusePlans->run({});
-    q.addRanges.write(freeze.addValues);
-    q.pointResults.write(freeze.pointValues);
-    if (q.planPerRun)
-        q.planPerRun->run({});
+    q.freezing.write(freeze);
     // Each test shown holds its value as typed, none valid yet.
     QHash<QString, QString> stored;
     q.shown->run(codes, nullptr, [&](const QSqlQuery& r) {
@@ -510,20 +523,8 @@ struct PrintSql {
     }
     Bare firstPrint{QStringLiteral("UPDATE Demographics SET DateTimeBioPrinted = ? WHERE SampleID = ? "
                                    "AND DateTimeBioPrinted IS NULL")};
-    // The freeze of the ranges shown, as any program must send it: the range
-    // rows not stored yet, then the results without one pointed at theirs.
-    qv::results::FreezeStatements freezeSql = qv::results::FreezeShownRangesSql(
-        qv::results::Chemistry::Bio, db::Cnxn(0).dialect(), {0}, QString());
-    Bare addRanges{freezeSql.addRanges};
-    Bare pointResults{freezeSql.pointResults};
-    // Both statements found by the sample alone, each planned once for any
-    // sample as the program's are (none on SQLite, which always does so).
-    static std::unique_ptr<Bare> planSetting(bool reuse)
-    {
-        const QString sql = db::Cnxn(0).dialect().plansReused(reuse);
-        return sql.isEmpty() ? nullptr : std::make_unique<Bare>(sql);
-    }
-    std::unique_ptr<Bare> reusePlans = planSetting(true), planPerRun = planSetting(false);
+    // The freeze of the ranges shown.
+    FreezeSql freezing;
     Bare reuse{QStringLiteral("UPDATE PrintPending SET Initiator = ?, Ward = ?, Clinician = ?, GP = ?, UsePrinter = ?, "
                               "pTime = ? WHERE Counter = (SELECT Counter FROM PrintPending WHERE SampleID = ? "
                               "AND Department = 'B' AND COALESCE(FaxNumber, '') = '' ORDER BY Counter LIMIT 1) "
@@ -558,12 +559,7 @@ int printBare(PrintSql& q, PrintInput& in)
         q.validating(in.codes.size()).write(v);
     }
     q.firstPrint.write({now, in.sample});
-    if (q.reusePlans)
-        q.reusePlans->run({});
-    q.addRanges.write(freeze.addValues);
-    q.pointResults.write(freeze.pointValues);
-    if (q.planPerRun)
-        q.planPerRun->run({});
+    q.freezing.write(freeze);
     if (q.reuse.run({qv::UserName, in.sources.Ward, in.sources.Clinician, in.sources.GP, QString(), now, in.sample}) == 0)
         q.insert.write({in.sample, qv::UserName, in.sources.Ward, in.sources.Clinician, in.sources.GP, QString(), now});
     tx.commit();

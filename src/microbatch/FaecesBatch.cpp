@@ -2,6 +2,7 @@
 #include "db/Connection.h"
 #include "db/Dialect.h"
 #include "db/GuardedWrite.h"
+#include "db/InParts.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "micro/PrintValidLog.h"
@@ -42,20 +43,16 @@ QHash<qint64, QHash<QString, QVariant>> storedSinceRead(db::Connection& c,
             if (!e.hasRow && !e.results.isEmpty() && !absent.contains(e.sampleId))
                 absent << e.sampleId;
     QHash<qint64, QHash<QString, QVariant>> out;
-    for (qsizetype from = 0; from < absent.size(); from += 500) {
-        const QList<qint64> part = absent.mid(from, 500);
-        db::Params params;
-        for (const qint64 id : part)
-            params << id;
+    db::inParts(absent, [&](const db::Params& params, const QString& marks) {
         const QString sql = QStringLiteral("SELECT SampleID, %1 FROM Faeces WHERE SampleID IN (%2)")
-                                .arg(knownColumns().join(QStringLiteral(", ")), db::marks(part.size())) +
+                                .arg(knownColumns().join(QStringLiteral(", ")), marks) +
                             c.dialect().rowLock();
         for (const db::Row& r : db::rows(c, sql, params)) {
             QHash<QString, QVariant>& stored = out[r[0].toLongLong()];
             for (int k = 0; k < knownColumns().size(); ++k)
                 stored.insert(knownColumns()[k], r[1 + k].value());
         }
-    }
+    });
     return out;
 }
 

@@ -2,6 +2,7 @@
 #include "db/Connection.h"
 #include "db/Dialect.h"
 #include "db/GuardedWrite.h"
+#include "db/InParts.h"
 #include "db/Sql.h"
 #include "db/TextAsTyped.h"
 #include "microbatch/BatchKit.h"
@@ -138,17 +139,13 @@ QList<LactoseBatchRow> LoadLactoseBatch()
 QList<LactoseBatchRow> ReadLactoseRows(const QList<qint64>& samples)
 {
     QList<LactoseBatchRow> out;
-    for (qsizetype from = 0; from < samples.size(); from += 500) {
-        const QList<qint64> part = samples.mid(from, 500);
-        db::Params params;
-        for (const qint64 id : part)
-            params << id;
+    db::inParts(samples, [&](const db::Params& params, const QString& marks) {
         for (const db::Row& r : db::rows(0, QStringLiteral("SELECT SampleID, Screen, lact, urea, purity, Valid FROM "
                                                            "Faeces WHERE SampleID IN (%1) ORDER BY SampleID")
-                                                .arg(db::marks(part.size())),
+                                                .arg(marks),
                                          params))
             out.append(FaecesCultureFile::lactoseRow(r));
-    }
+    });
     return out;
 }
 

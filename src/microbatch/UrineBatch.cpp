@@ -2,6 +2,7 @@
 #include "db/Connection.h"
 #include "db/Dialect.h"
 #include "db/GuardedWrite.h"
+#include "db/InParts.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/basShared.h"
@@ -65,14 +66,10 @@ QHash<qint64, QList<QVariant>> storedSinceListed(db::Connection& c, const QList<
         if ((e.results || e.validate) && !e.listed.hasRow)
             absent << e.sampleId;
     QHash<qint64, QList<QVariant>> out;
-    for (qsizetype from = 0; from < absent.size(); from += 500) {
-        const QList<qint64> part = absent.mid(from, 500);
-        db::Params params;
-        for (const qint64 id : part)
-            params << id;
+    db::inParts(absent, [&](const db::Params& params, const QString& marks) {
         const QString sql = QStringLiteral("SELECT SampleID, WCC, RCC, Crystals, Casts, Misc0, Misc1, Misc2 FROM "
                                            "Urine WHERE SampleID IN (%1)")
-                                .arg(db::marks(part.size())) +
+                                .arg(marks) +
                             c.dialect().rowLock();
         for (const db::Row& r : db::rows(c, sql, params)) {
             QList<QVariant> stored;
@@ -80,7 +77,7 @@ QHash<qint64, QList<QVariant>> storedSinceListed(db::Connection& c, const QList<
                 stored << r[1 + k].value();
             out.insert(r[0].toLongLong(), stored);
         }
-    }
+    });
     return out;
 }
 
@@ -101,19 +98,15 @@ const QStringList& UrineResultColumns()
 QList<UrineBatchRow> ReadUrineRows(const QList<qint64>& samples)
 {
     QList<UrineBatchRow> out;
-    for (qsizetype from = 0; from < samples.size(); from += 500) {
-        const QList<qint64> part = samples.mid(from, 500);
-        db::Params params;
-        for (const qint64 id : part)
-            params << id;
+    db::inParts(samples, [&](const db::Params& params, const QString& marks) {
         const QString sql = UrineBatchFile::RowColumns +
                             QStringLiteral("FROM UrineRequests r LEFT JOIN Urine u ON u.SampleID = r.SampleID "
                                            "LEFT JOIN PrintValidLog p ON p.SampleID = r.SampleID AND p.Department = "
                                            "'U' WHERE r.SampleID IN (%1) ORDER BY r.SampleID")
-                                .arg(db::marks(int(part.size())));
+                                .arg(marks);
         for (const db::Row& r : db::rows(0, sql, params))
             out << UrineBatchFile::rowOf(r);
-    }
+    });
     return out;
 }
 

@@ -1,4 +1,5 @@
 #include "statistics/BulkPrinting.h"
+#include "db/InParts.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/ErrorTrap.h"
@@ -273,20 +274,16 @@ QList<BatchRow> ReadBatchList(BatchKind k, BatchFilter f, const QDate& start, co
 QList<qint64> HeldForConsultant(const QList<qint64>& stored)
 {
     QList<qint64> out;
-    for (qsizetype at = 0; at < stored.size(); at += 500) {
-        const QList<qint64> part = stored.mid(at, 500);
-        db::Params params;
-        for (qint64 n : part)
-            params.append(n);
+    db::inParts(stored, [&](const db::Params& params, const QString& marks) {
         db::forEach(db::Cnxn(0),
                     QStringLiteral("SELECT DISTINCT SampleID FROM ConsultantList WHERE SampleID IN (%1) "
                                    "AND COALESCE(Status, 0) = 0")
-                        .arg(db::marks(part.size())),
+                        .arg(marks),
                     params, [&](const db::Row& r) {
                         out.append(r[0].toLongLong());
                         return true;
                     });
-    }
+    });
     return out;
 }
 

@@ -7,6 +7,7 @@
 // second sentence.
 #include "ExampleSite.h"
 #include "SampleScreens.h"
+#include "ScreenWalk.h"
 #include "app/ScreenTable.h"
 #include "db/Sql.h"
 #include "frame/core/Globals.h"
@@ -84,13 +85,7 @@ using namespace tst_callcomments;
 class TestCallComments : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        apptest::openExampleSite(QStringLiteral("Managers"));
-        clearScreenOpeners();
-        RegisterScreens();
-        BoxHook::setRecording(true);
-    }
+    void init() { apptest::openSiteWithScreens(); }
     void cleanupTestCase() { clearScreenOpeners(); }
 
     void aCallsSentenceIsTakenAsLoaded_data()

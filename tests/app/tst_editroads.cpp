@@ -27,6 +27,7 @@
 // validation locks that do not yet hold their lock.
 #include "ExampleSite.h"
 #include "SampleScreens.h"
+#include "ScreenWalk.h"
 #include "app/ScreenTable.h"
 #include "db/Sql.h"
 #include "db/GuardedWrite.h"
@@ -67,6 +68,7 @@
 #include <QElapsedTimer>
 
 using namespace qv;
+using namespace apptest;
 
 namespace tst_editroads {
 
@@ -246,42 +248,8 @@ const QStringList openOnlySometimes = {QStringLiteral("frmFirstAdministrator"), 
 
 // Tables a screen may write without the user's asking: who is logged on, the
 // locks of a batch screen, the wards' viewing log.
-bool bookkeeping(const QString& table)
-{
-    static const QStringList tables = {QStringLiteral("LoggedOnUsers"), QStringLiteral("LockStatus"),
-                                       QStringLiteral("ViewedReports")};
-    for (const QString& t : tables)
-        if (t.compare(table, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
-// The tables written by the statements sent while it lives.
-class WriteWatch {
-public:
-    WriteWatch()
-    {
-        db::recordStatements([this](const QString& sql, const QList<QVariant>&) {
-            static const QRegularExpression write(QStringLiteral("^\\s*(INSERT\\s+INTO|UPDATE|DELETE\\s+FROM)\\s+(\\w+)"),
-                                                  QRegularExpression::CaseInsensitiveOption);
-            const auto m = write.match(sql);
-            if (m.hasMatch() && !bookkeeping(m.captured(2)))
-                m_tables.append(m.captured(2));
-        });
-    }
-    ~WriteWatch() { db::recordStatements({}); }
-    const QStringList& tables() const { return m_tables; }
-    bool wrote(const QString& table) const
-    {
-        for (const QString& t : m_tables)
-            if (t.compare(table, Qt::CaseInsensitive) == 0)
-                return true;
-        return false;
-    }
-
-private:
-    QStringList m_tables;
-};
+const QStringList bookkeeping = {QStringLiteral("LoggedOnUsers"), QStringLiteral("LockStatus"),
+                                 QStringLiteral("ViewedReports")};
 
 // A grid or list whose cells the user can edit: edit triggers set and a cell
 // that takes an edit (an empty one: the triggers alone, its rows come later).
@@ -442,23 +410,6 @@ void escape(Screen& s)
     QApplication::processEvents();
 }
 
-// Closes what a round left open, throwing away what it typed.
-void closeAnyway(const QPointer<Screen>& s)
-{
-    if (!s || !s->isVisible())
-        return;
-    BoxHook::reset();
-    for (int i = 0; i < 4; ++i)
-        BoxHook::push(vbNo);
-    if (s->leaveGuardIfAny())
-        s->leaveGuard().drop();
-    s->unload();
-    QApplication::processEvents();
-    if (s && s->isVisible())
-        s->hideScreen();
-    BoxHook::reset();
-}
-
 // A round's screen on a sample of its own, on one of its tabs: the general
 // entry screen's tabs edit rows of their own, each read when the tab is shown
 // (the haematology tab on the example full blood count, sample 5). Empty: the
@@ -477,9 +428,7 @@ Visit g_visit;
 // a round on it; the round's screen is closed after.
 void onScreen(const QString& item, const std::function<void(Screen&)>& round)
 {
-    bool ran = false;
-    auto run = [&](Screen& s) {
-        ran = true;
+    onOpened(item, [&](Screen& s) {
         BoxHook::reset();
         const QStringList samples = apptest::exampleSamples(s);
         const QString typed = g_visit.sample.isEmpty() ? samples.value(0) : g_visit.sample;
@@ -491,24 +440,7 @@ void onScreen(const QString& item, const std::function<void(Screen&)>& round)
         QPointer<Screen> alive(&s);
         round(s);
         closeAnyway(alive);
-    };
-    BoxHook::reset();
-    for (int i = 0; i < 6; ++i)
-        BoxHook::pushAction([&](QDialog& d) {
-            if (auto* s = qobject_cast<Screen*>(&d); s && !ran)
-                run(*s);
-        });
-    openScreen(item);
-    if (!ran) {
-        QList<QPointer<Screen>> open;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* s = qobject_cast<Screen*>(w); s && s->isVisible())
-                open.append(s);
-        for (const QPointer<Screen>& s : open)
-            if (s && s->isVisible() && !ran)
-                run(*s);
-    }
-    BoxHook::reset();
+    });
 }
 
 // The statement that sets a column of a record's row, by its source.
@@ -547,16 +479,6 @@ db::Row storedRow(const EditRecord& r)
         params.append(v);
     }
     return db::rows(0, sql + where.join(QStringLiteral(" AND ")), params).value(0);
-}
-
-bool sameRow(const db::Row& a, const db::Row& b)
-{
-    if (a.count() != b.count())
-        return false;
-    for (int i = 0; i < a.count(); ++i)
-        if (a[i].value() != b[i].value())
-            return false;
-    return true;
 }
 
 bool rowStored(const EditRecord& r)
@@ -649,20 +571,6 @@ void showEveryTab(Screen& s)
     QApplication::processEvents();
 }
 
-// Shows the tab pages that hold the box.
-void bringIntoView(QWidget* w, Screen& s)
-{
-    QList<QPair<QTabWidget*, QWidget*>> pages;
-    for (QWidget* p = w; p && p != &s; p = p->parentWidget())
-        if (auto* stack = qobject_cast<QStackedWidget*>(p->parentWidget()))
-            if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
-                pages.prepend({tabs, p});
-    for (const auto& [tabs, page] : pages)
-        if (tabs->currentWidget() != page && tabs->isTabEnabled(tabs->indexOf(page)))
-            tabs->setCurrentWidget(page);
-    QApplication::processEvents();
-}
-
 QString boxText(QWidget* w)
 {
     if (auto* e = qobject_cast<QLineEdit*>(w))
@@ -725,20 +633,6 @@ QString workTheDoor(QDialog& d)
     return done;
 }
 
-// The screens and their doors keep their last sample, tab and printer in the
-// settings store as they close: a walk over them puts the store back as it
-// was, so the next test starts from it.
-auto settingsPutBackAfterwards()
-{
-    QFile settings(SettingsFile());
-    QByteArray before = settings.open(QIODevice::ReadOnly) ? settings.readAll() : QByteArray();
-    return qScopeGuard([before] {
-        QFile f(SettingsFile());
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(before);
-    });
-}
-
 } // namespace tst_editroads
 
 using namespace tst_editroads;
@@ -746,13 +640,7 @@ using namespace tst_editroads;
 class TestEditRoads : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        apptest::openExampleSite(QStringLiteral("Managers"));
-        clearScreenOpeners();
-        RegisterScreens();
-        BoxHook::setRecording(true);
-    }
+    void init() { apptest::openSiteWithScreens(); }
     void cleanupTestCase() { clearScreenOpeners(); }
 
     // No screen loses what is typed into one of its boxes on Escape without
@@ -909,7 +797,7 @@ private slots:
                         if (b->menu())
                             continue;
                         BoxHook::reset();
-                        WriteWatch writes;
+                        WriteWatch writes(bookkeeping);
                         b->click();
                         QApplication::processEvents();
                         discoveryWrote = discoveryWrote || !writes.tables().isEmpty();
@@ -941,7 +829,7 @@ private slots:
                     BoxHook::reset();
                     BoxHook::pushAction([&](QDialog& d) { worked = workTheDoor(d); });
                     {
-                        WriteWatch writes;
+                        WriteWatch writes(bookkeeping);
                         b->click();
                         QApplication::processEvents();
                         doorsWrote = doorsWrote || !writes.tables().isEmpty();
@@ -955,7 +843,7 @@ private slots:
                         faults.append(QStringLiteral("%1, nothing typed: changed (%2)")
                                           .arg(through, s.leaveGuard().changedParts().join(QStringLiteral(", "))));
                     {
-                        WriteWatch writes;
+                        WriteWatch writes(bookkeeping);
                         for (int i = 0; i < 4; ++i)
                             BoxHook::push(vbOK);
                         s.leaveGuard().saveChanged();
@@ -1063,7 +951,7 @@ private slots:
             const QString name = nameOf.value(item) + visit.where;
             // 1. Opened and left unchanged: nothing asked, nothing written.
             for (const char* road : {"Escape", "close box"}) {
-                WriteWatch writes;
+                WriteWatch writes(bookkeeping);
                 const qsizetype from = BoxHook::shown().size();
                 bool closed = false;
                 onScreen(item, [&](Screen& s) {
@@ -1104,7 +992,7 @@ private slots:
             bool typedSomewhere = false;
             bool asksToDrop = false;
             {
-                WriteWatch writes;
+                WriteWatch writes(bookkeeping);
                 onScreen(item, [&](Screen& s) {
                     QPointer<Screen> alive(&s);
                     const EditRecord::Box* box = nullptr;
@@ -1157,7 +1045,7 @@ private slots:
                     faults.append(QStringLiteral("%1: typed into, left with No, wrote %2").arg(name, writes.tables().join(QStringLiteral(", "))));
             }
             if (typedSomewhere && !asksToDrop) {
-                WriteWatch writes;
+                WriteWatch writes(bookkeeping);
                 QString table, boxName;
                 bool refusedWithAWord = false;
                 onScreen(item, [&](Screen& s) {

@@ -11,6 +11,7 @@
 // other rooms has none, and its closes never take the window manager's road.
 #include "ExampleSite.h"
 #include "SampleScreens.h"
+#include "ScreenWalk.h"
 #include "app/ScreenTable.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/EditRecord.h"
@@ -132,6 +133,41 @@ QPushButton* answerButton(fvqxMsgBox& box, bool stay)
     return stay ? shown(vbNo) : shown(vbYes);
 }
 
+// Runs a round on a screen shown modally, then leaves it giving up what the
+// round typed. A screen lost while its modal show runs is ended here, so that
+// the test goes on to the next one.
+void roundThenLeave(Screen& s, const std::function<void(Screen&)>& round)
+{
+    QPointer<Screen> alive(&s);
+    round(s);
+    if (!alive)
+        return;
+    BoxHook::reset();
+    for (int k = 0; k < 4; ++k)
+        BoxHook::push(vbNo);
+    alive->leaveGuard().drop();
+    alive->unload();
+    if (alive && !alive->isUnloaded()) {
+        alive->show();
+        alive->hideScreen();
+    }
+    BoxHook::reset();
+}
+
+// What the box hook does with the first screen shown modally, once: `ran`
+// set, the boxes queued for its opening dropped, then `take` run on it.
+BoxHook::Action firstScreen(bool& ran, const std::function<void(Screen&)>& take)
+{
+    return [&ran, take](QDialog& d) {
+        auto* s = qobject_cast<Screen*>(&d);
+        if (!s || ran)
+            return;
+        ran = true;
+        BoxHook::reset();
+        take(*s);
+    };
+}
+
 // Opens the screen of a main window item (a sample screen on its first
 // example sample) and runs a round on it while it is shown modally.
 bool onScreen(const QString& item, const std::function<void(Screen&)>& round, const QString& sampleTyped = {})
@@ -139,32 +175,12 @@ bool onScreen(const QString& item, const std::function<void(Screen&)>& round, co
     bool ran = false;
     BoxHook::reset();
     for (int i = 0; i < 6; ++i)
-        BoxHook::pushAction([&](QDialog& d) {
-            auto* s = qobject_cast<Screen*>(&d);
-            if (!s || ran)
-                return;
-            ran = true;
-            BoxHook::reset();
-            const QString sample = sampleTyped.isEmpty() ? apptest::exampleSamples(*s).value(0) : sampleTyped;
+        BoxHook::pushAction(firstScreen(ran, [&](Screen& s) {
+            const QString sample = sampleTyped.isEmpty() ? apptest::exampleSamples(s).value(0) : sampleTyped;
             if (!sample.isEmpty())
-                apptest::loadSample(*s, sample);
-            QPointer<Screen> alive(s);
-            round(*s);
-            if (!alive)
-                return;
-            BoxHook::reset();
-            for (int k = 0; k < 4; ++k)
-                BoxHook::push(vbNo);
-            alive->leaveGuard().drop();
-            alive->unload();
-            // A screen lost while its modal show runs is ended here, so that
-            // the test goes on to the next one.
-            if (alive && !alive->isUnloaded()) {
-                alive->show();
-                alive->hideScreen();
-            }
-            BoxHook::reset();
-        });
+                apptest::loadSample(s, sample);
+            roundThenLeave(s, round);
+        }));
     openScreen(item);
     if (!ran) {
         // A screen shown beside the others.
@@ -212,27 +228,7 @@ bool throughDoor(const SectionDoor& door, const std::function<void(Screen&)>& ro
                     tabs->setCurrentWidget(p);
             QApplication::processEvents();
             BoxHook::reset();
-            BoxHook::pushAction([&](QDialog& d) {
-                auto* s = qobject_cast<Screen*>(&d);
-                if (!s || ran)
-                    return;
-                ran = true;
-                BoxHook::reset();
-                QPointer<Screen> alive(s);
-                round(*s);
-                if (!alive)
-                    return;
-                BoxHook::reset();
-                for (int k = 0; k < 4; ++k)
-                    BoxHook::push(vbNo);
-                alive->leaveGuard().drop();
-                alive->unload();
-                if (alive && !alive->isUnloaded()) {
-                    alive->show();
-                    alive->hideScreen();
-                }
-                BoxHook::reset();
-            });
+            BoxHook::pushAction(firstScreen(ran, [&](Screen& s) { roundThenLeave(s, round); }));
             if (b->isVisible() && b->isEnabled())
                 b->click();
             BoxHook::reset();
@@ -250,13 +246,7 @@ private slots:
     // Nobody sits at this display: a box the test does not answer is not
     // shown, as on the offscreen display.
     void initTestCase() { BoxHook::setNoPerson(true); }
-    void init()
-    {
-        apptest::openExampleSite(QStringLiteral("Managers"));
-        clearScreenOpeners();
-        RegisterScreens();
-        BoxHook::setRecording(true);
-    }
+    void init() { apptest::openSiteWithScreens(); }
     void cleanupTestCase() { clearScreenOpeners(); }
 
     void roadsWhileAskedWaitForTheAnswer()

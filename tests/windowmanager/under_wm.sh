@@ -13,32 +13,31 @@ finish() {
 }
 trap finish EXIT
 trap 'exit 1' INT TERM
+# Waits (ten seconds at most) until COMMAND succeeds, while PID (NAME, logging
+# to LOG) lives: await NAME PID LOG COMMAND [ARG...].
+await() {
+    name=$1 pid=$2 log=$3
+    shift 3
+    i=0
+    until "$@"; do
+        i=$((i + 1))
+        if [ "$i" -gt 100 ] || ! kill -0 "$pid" 2>/dev/null; then
+            echo "$name did not start:" >&2
+            cat "$log" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
+}
+wmUp() { wmctrl -m >/dev/null 2>&1; }
 # The server picks a free display and writes its number once it takes clients.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
 xpid=$!
-i=0
-while [ ! -s "$dir/display" ]; do
-    i=$((i + 1))
-    if [ "$i" -gt 100 ] || ! kill -0 "$xpid" 2>/dev/null; then
-        echo "Xvfb did not start:" >&2
-        cat "$dir/xvfb.log" >&2
-        exit 1
-    fi
-    sleep 0.1
-done
+await Xvfb "$xpid" "$dir/xvfb.log" test -s "$dir/display"
 DISPLAY=":$(head -n1 "$dir/display")"
 export DISPLAY
 openbox --sm-disable --config-file /dev/null >"$dir/openbox.log" 2>&1 &
 wmpid=$!
 # The window manager is up once it names itself on the root window.
-i=0
-until wmctrl -m >/dev/null 2>&1; do
-    i=$((i + 1))
-    if [ "$i" -gt 100 ] || ! kill -0 "$wmpid" 2>/dev/null; then
-        echo "openbox did not start:" >&2
-        cat "$dir/openbox.log" >&2
-        exit 1
-    fi
-    sleep 0.1
-done
+await openbox "$wmpid" "$dir/openbox.log" wmUp
 QT_QPA_PLATFORM=xcb "$@"

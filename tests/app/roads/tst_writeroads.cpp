@@ -15,6 +15,7 @@
 // the table of roads (docs/roads.md).
 #include "ExampleSite.h"
 #include "SampleScreens.h"
+#include "ScreenWalk.h"
 #include "app/ScreenTable.h"
 #include "db/Sql.h"
 #include "db/StatementCount.h"
@@ -45,6 +46,7 @@
 #include <QTimer>
 
 using namespace qv;
+using namespace apptest;
 
 namespace tst_writeroads {
 
@@ -64,44 +66,8 @@ const QHash<QString, QString> notHeld = {
 
 // Tables a press may write without the user's asking: who is logged on, the
 // wards' viewing log, the error log. (A section's lock is a road.)
-bool bookkeeping(const QString& table)
-{
-    static const QStringList tables = {QStringLiteral("LoggedOnUsers"), QStringLiteral("ViewedReports"),
-                                       QStringLiteral("ErrorLog")};
-    for (const QString& t : tables)
-        if (t.compare(table, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
-// The tables written by the statements sent while it lives.
-class Writes {
-public:
-    Writes()
-    {
-        db::recordStatements([this](const QString& sql, const QList<QVariant>&) {
-            static const QRegularExpression write(QStringLiteral("^\\s*(INSERT\\s+INTO|UPDATE|DELETE\\s+FROM)\\s+(\\w+)"),
-                                                  QRegularExpression::CaseInsensitiveOption);
-            const auto m = write.match(sql);
-            if (!m.hasMatch())
-                return;
-            const db::schema::Table* t = db::schema::find(m.captured(2));
-            const QString name = t ? t->name : m.captured(2);
-            if (!m_all.contains(name))
-                m_all.append(name);
-            if (!bookkeeping(name) && !m_tables.contains(name))
-                m_tables.append(name);
-        });
-    }
-    ~Writes() { db::recordStatements({}); }
-    const QStringList& tables() const { return m_tables; }
-    // Every table written, the bookkeeping too.
-    const QStringList& all() const { return m_all; }
-
-private:
-    QStringList m_tables;
-    QStringList m_all;
-};
+const QStringList bookkeeping = {QStringLiteral("LoggedOnUsers"), QStringLiteral("ViewedReports"),
+                                 QStringLiteral("ErrorLog")};
 
 // A box's answer: Yes or OK to a message, the tester's password to an input
 // box (the password boxes of validation and release), any other screen
@@ -141,31 +107,8 @@ bool refusalSince(qsizetype from)
     return false;
 }
 
-// Closes a round's screen, throwing away what it typed, and hides what its
-// presses left open (screens that were not up before the round).
-void closeAnyway(const QPointer<Screen>& s)
-{
-    if (!s || !s->isVisible())
-        return;
-    BoxHook::reset();
-    for (int i = 0; i < 4; ++i)
-        BoxHook::push(vbNo);
-    if (s->leaveGuardIfAny())
-        s->leaveGuard().drop();
-    s->unload();
-    QApplication::processEvents();
-    if (s && s->isVisible())
-        s->hideScreen();
-    BoxHook::reset();
-}
-QList<QPointer<Screen>> screensUp()
-{
-    QList<QPointer<Screen>> up;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* s = qobject_cast<Screen*>(w); s && s->isVisible())
-            up.append(s);
-    return up;
-}
+// Hides what a round's presses left open (screens that were not up before
+// the round).
 void hideOpenedSince(const QList<QPointer<Screen>>& before, Screen* round)
 {
     for (const QPointer<Screen>& s : screensUp())
@@ -194,9 +137,7 @@ void settingsAsFound()
 void onScreen(const QString& item, const QString& sample, const std::function<void(Screen&)>& round)
 {
     settingsAsFound();
-    bool ran = false;
-    auto run = [&](Screen& s) {
-        ran = true;
+    apptest::onOpened(item, [&](Screen& s) {
         BoxHook::reset();
         const QString typed = sample.isEmpty() ? apptest::exampleSamples(s).value(0) : sample;
         if (!typed.isEmpty())
@@ -208,33 +149,7 @@ void onScreen(const QString& item, const QString& sample, const std::function<vo
         round(s);
         hideOpenedSince(before, alive);
         closeAnyway(alive);
-    };
-    BoxHook::reset();
-    for (int i = 0; i < 6; ++i)
-        BoxHook::pushAction([&](QDialog& d) {
-            if (auto* s = qobject_cast<Screen*>(&d); s && !ran)
-                run(*s);
-        });
-    openScreen(item);
-    if (!ran)
-        for (const QPointer<Screen>& s : screensUp())
-            if (s && s->isVisible() && !ran)
-                run(*s);
-    BoxHook::reset();
-}
-
-// Shows the tab pages that hold the control.
-void bringIntoView(QWidget* w, Screen& s)
-{
-    QList<QPair<QTabWidget*, QWidget*>> pages;
-    for (QWidget* p = w; p && p != &s; p = p->parentWidget())
-        if (auto* stack = qobject_cast<QStackedWidget*>(p->parentWidget()))
-            if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
-                pages.prepend({tabs, p});
-    for (const auto& [tabs, page] : pages)
-        if (tabs->currentWidget() != page && tabs->isTabEnabled(tabs->indexOf(page)))
-            tabs->setCurrentWidget(page);
-    QApplication::processEvents();
+    });
 }
 
 // The controls a round presses: every named button, and a click on each
@@ -365,15 +280,6 @@ QStringList differing(const db::Row& a, const db::Row& b)
             out.append(a.name(i));
     return out;
 }
-bool sameRow(const db::Row& a, const db::Row& b)
-{
-    if (a.count() != b.count())
-        return false;
-    for (int i = 0; i < a.count(); ++i)
-        if (a[i].value() != b[i].value())
-            return false;
-    return true;
-}
 
 // A row locked meanwhile and read again after the press: nothing written
 // into it but the marks a print leaves on a locked record (printed, by whom,
@@ -489,22 +395,6 @@ QVariant elsewhereValue(const QString& table, const QString& column, const QVari
     return v;
 }
 
-auto settingsPutBackAfterwards()
-{
-    QFile settings(SettingsFile());
-    QByteArray before = settings.open(QIODevice::ReadOnly) ? settings.readAll() : QByteArray();
-    return qScopeGuard([before] {
-        QFile f(SettingsFile());
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(before);
-    });
-}
-
-void exampleSite()
-{
-    apptest::openExampleSite(QStringLiteral("Managers"));
-}
-
 // The example site's rows of every table, to put back the few tables a press
 // wrote (far quicker than making the site again after each).
 class ExampleRows {
@@ -557,13 +447,7 @@ using namespace tst_writeroads;
 class TestWriteRoads : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        exampleSite();
-        clearScreenOpeners();
-        RegisterScreens();
-        BoxHook::setRecording(true);
-    }
+    void init() { apptest::openSiteWithScreens(); }
     void cleanupTestCase() { clearScreenOpeners(); }
 
     void everyRoadThatWritesHoldsWhatItShowed()
@@ -612,7 +496,7 @@ private slots:
                         for (int i = k; i < buttons.size() && alive && alive->isVisible(); ++i) {
                             next = i + 1;
                             answerEverything();
-                            Writes w;
+                            WriteWatch w(bookkeeping);
                             if (!press(s, buttons[i]))
                                 continue;
                             ++pressed;
@@ -684,7 +568,7 @@ private slots:
                 QString written;
                 QStringList wrote{t->table};
                 onScreen(r.item, r.sample, [&](Screen& s) {
-                    Writes w;
+                    WriteWatch w(bookkeeping);
                     for (const QString& c : r.shownBefore)
                         showControl(s, c);
                     showControl(s, r.button);
@@ -727,7 +611,7 @@ private slots:
             }
         }
         putAway.stop();
-        exampleSite();
+        openExampleSite(QStringLiteral("Managers"));
         for (auto it = failing.cbegin(); it != failing.cend(); ++it)
             if (!notHeld.contains(it.key()))
                 faults.append(*it);

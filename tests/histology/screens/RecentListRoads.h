@@ -16,6 +16,14 @@ inline QStringList roads()
             QStringLiteral("the wheel")};
 }
 
+// The rows of a test's data, one a road, in the column "road".
+inline void addRoadRows()
+{
+    QTest::addColumn<QString>("road");
+    for (const QString& r : roads())
+        QTest::newRow(qPrintable(r)) << r;
+}
+
 inline void press(QComboBox* list, const QString& road)
 {
     list->setFocus();

@@ -408,9 +408,7 @@ private slots:
     // stays and nothing is asked.
     void theRecentListTakesNoKeys_data()
     {
-        QTest::addColumn<QString>("road");
-        for (const QString& r : recentroads::roads())
-            QTest::newRow(qPrintable(r)) << r;
+        recentroads::addRoadRows();
     }
     void theRecentListTakesNoKeys()
     {

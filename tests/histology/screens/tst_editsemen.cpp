@@ -85,9 +85,7 @@ private slots:
     // show stays and nothing is asked.
     void theRecentListTakesNoKeys_data()
     {
-        QTest::addColumn<QString>("road");
-        for (const QString& r : recentroads::roads())
-            QTest::newRow(qPrintable(r)) << r;
+        recentroads::addRoadRows();
     }
     void theRecentListTakesNoKeys()
     {

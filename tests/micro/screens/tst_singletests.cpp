@@ -44,6 +44,28 @@ QWidget* control(frmEditMicrobiologyNew& f, int tab, const char* name)
     return qv::SingleTestControl(f.section(tab), QLatin1String(name));
 }
 
+// Sample 5, a faeces sample whose C. difficile comment reads "Sample
+// leaked.", under the laboratory's negative GDH comment, shown on its
+// C. difficile tab.
+std::unique_ptr<frmEditMicrobiologyNew> leakedSampleOnCDiff()
+{
+    qv::SaveOptionSetting(QStringLiteral("MicrobiologyCDiffGDHNegativeComment"), QStringLiteral("GDH not detected."));
+    addSiteDetails(10000005, QStringLiteral("Faeces"));
+    qv::Observations::Save(QStringLiteral("10000005"), true, {{QStringLiteral("MICROCDIFF"), QStringLiteral("Sample leaked.")}});
+    auto f = openScreen();
+    loadSample(*f, QStringLiteral("5"));
+    f->SSTab1->setCurrentIndex(qv::micro::TabCDiff);
+    return f;
+}
+
+// Sample 5's C. difficile comment as stored.
+QString storedCDiffComment()
+{
+    return db::scalar(qvtest::conn(), QStringLiteral("SELECT Comment FROM Observations WHERE SampleID = 10000005 "
+                                                     "AND UPPER(Discipline) = 'MICROCDIFF'"))
+        .toString();
+}
+
 QString text(QWidget* w)
 {
     if (auto* l = qobject_cast<QLabel*>(w))
@@ -304,20 +326,13 @@ private slots:
     // beside another result), and leaves the rest of the comment.
     void negativeGdhComment()
     {
-        qv::SaveOptionSetting(QStringLiteral("MicrobiologyCDiffGDHNegativeComment"), QStringLiteral("GDH not detected."));
-        addSiteDetails(10000005, QStringLiteral("Faeces"));
-        qv::Observations::Save(QStringLiteral("10000005"), true, {{QStringLiteral("MICROCDIFF"), QStringLiteral("Sample leaked.")}});
-        auto f = openScreen();
-        loadSample(*f, QStringLiteral("5"));
-        f->SSTab1->setCurrentIndex(qv::micro::TabCDiff);
+        auto f = leakedSampleOnCDiff();
         QWidget* gdh = control(*f, qv::micro::TabCDiff, "lblGDH");
         QTest::mouseClick(gdh, Qt::LeftButton); // "GDH Negative"
         QCOMPARE(f->txtCDiffMSC->toPlainText(), QStringLiteral("Sample leaked. GDH not detected."));
         QTest::mouseClick(gdh, Qt::LeftButton); // back to empty
         QCOMPARE(f->txtCDiffMSC->toPlainText(), QStringLiteral("Sample leaked."));
-        QCOMPARE(db::scalar(qvtest::conn(), QStringLiteral("SELECT Comment FROM Observations WHERE SampleID = 10000005 "
-                                                           "AND UPPER(Discipline) = 'MICROCDIFF'"))
-                     .toString(),
+        QCOMPARE(storedCDiffComment(),
                  QStringLiteral("Sample leaked."));
         QTest::mouseClick(gdh, Qt::LeftButton); // negative again
         QCOMPARE(f->txtCDiffMSC->toPlainText(), QStringLiteral("Sample leaked. GDH not detected."));
@@ -336,18 +351,11 @@ private slots:
     void aNegativeCommentIsNotWrittenIntoASectionValidatedMeanwhile()
     {
         QFETCH(bool, takeBack);
-        qv::SaveOptionSetting(QStringLiteral("MicrobiologyCDiffGDHNegativeComment"), QStringLiteral("GDH not detected."));
-        addSiteDetails(10000005, QStringLiteral("Faeces"));
-        qv::Observations::Save(QStringLiteral("10000005"), true, {{QStringLiteral("MICROCDIFF"), QStringLiteral("Sample leaked.")}});
-        auto f = openScreen();
-        loadSample(*f, QStringLiteral("5"));
-        f->SSTab1->setCurrentIndex(qv::micro::TabCDiff);
+        auto f = leakedSampleOnCDiff();
         QWidget* gdh = control(*f, qv::micro::TabCDiff, "lblGDH");
         if (takeBack)
             QTest::mouseClick(gdh, Qt::LeftButton); // "GDH Negative": added
-        const QString before = db::scalar(qvtest::conn(), QStringLiteral("SELECT Comment FROM Observations WHERE "
-                                                                         "SampleID = 10000005 AND UPPER(Discipline) = 'MICROCDIFF'"))
-                                   .toString();
+        const QString before = storedCDiffComment();
         {
             db::Connection second;
             QVERIFY(qvtest::openSecond(second));
@@ -359,9 +367,7 @@ private slots:
         QCOMPARE(qv::BoxHook::texts(),
                  QStringList{QStringLiteral("Sample 5 was validated at another workstation after you opened it. Nothing "
                                             "was saved; your entries are still on the screen.")});
-        QCOMPARE(db::scalar(qvtest::conn(), QStringLiteral("SELECT Comment FROM Observations WHERE SampleID = 10000005 "
-                                                           "AND UPPER(Discipline) = 'MICROCDIFF'"))
-                     .toString(),
+        QCOMPARE(storedCDiffComment(),
                  before);
     }
 
@@ -370,12 +376,7 @@ private slots:
     // result on from negative takes nothing back.
     void aNegativeCommentNotAddedIsTold()
     {
-        qv::SaveOptionSetting(QStringLiteral("MicrobiologyCDiffGDHNegativeComment"), QStringLiteral("GDH not detected."));
-        addSiteDetails(10000005, QStringLiteral("Faeces"));
-        qv::Observations::Save(QStringLiteral("10000005"), true, {{QStringLiteral("MICROCDIFF"), QStringLiteral("Sample leaked.")}});
-        auto f = openScreen();
-        loadSample(*f, QStringLiteral("5"));
-        f->SSTab1->setCurrentIndex(qv::micro::TabCDiff);
+        auto f = leakedSampleOnCDiff();
         QWidget* gdh = control(*f, qv::micro::TabCDiff, "lblGDH");
         qv::BoxHook::reset();
         db::exec(qvtest::conn(), QStringLiteral("ALTER TABLE Observations RENAME TO ObservationsAway"));
@@ -387,9 +388,7 @@ private slots:
         QTest::mouseClick(gdh, Qt::LeftButton); // on from negative
         QCOMPARE(qv::BoxHook::texts().size(), 1);
         QCOMPARE(f->txtCDiffMSC->toPlainText(), QStringLiteral("Sample leaked."));
-        QCOMPARE(db::scalar(qvtest::conn(), QStringLiteral("SELECT Comment FROM Observations WHERE SampleID = 10000005 "
-                                                           "AND UPPER(Discipline) = 'MICROCDIFF'"))
-                     .toString(),
+        QCOMPARE(storedCDiffComment(),
                  QStringLiteral("Sample leaked."));
     }
 
@@ -415,17 +414,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         QFETCH(QString, saved);
-        qv::SaveOptionSetting(QStringLiteral("MicrobiologyCDiffGDHNegativeComment"), QStringLiteral("GDH not detected."));
-        addSiteDetails(10000005, QStringLiteral("Faeces"));
-        qv::Observations::Save(QStringLiteral("10000005"), true, {{QStringLiteral("MICROCDIFF"), QStringLiteral("Sample leaked.")}});
-        auto stored = [] {
-            return db::scalar(qvtest::conn(), QStringLiteral("SELECT Comment FROM Observations WHERE SampleID = 10000005 "
-                                                             "AND UPPER(Discipline) = 'MICROCDIFF'"))
-                .toString();
-        };
-        auto f = openScreen();
-        loadSample(*f, QStringLiteral("5"));
-        f->SSTab1->setCurrentIndex(qv::micro::TabCDiff);
+        auto f = leakedSampleOnCDiff();
         if (!typed.isEmpty()) {
             f->txtCDiffMSC->setFocus();
             QTest::keyClick(f->txtCDiffMSC, Qt::Key_End, Qt::ControlModifier);
@@ -433,20 +422,20 @@ private slots:
         }
         QTest::mouseClick(control(*f, qv::micro::TabCDiff, "lblGDH"), Qt::LeftButton); // "GDH Negative"
         QCOMPARE(f->txtCDiffMSC->toPlainText(), shown);
-        QCOMPARE(stored(), typed.contains(QLatin1String("GDH")) ? QStringLiteral("Sample leaked.")
-                                                               : QStringLiteral("Sample leaked. GDH not detected."));
+        QCOMPARE(storedCDiffComment(), typed.contains(QLatin1String("GDH")) ? QStringLiteral("Sample leaked.")
+                                                                            : QStringLiteral("Sample leaked. GDH not detected."));
         QCOMPARE(f->commentsChanged(false), !typed.isEmpty());
         qv::BoxHook::reset();
         if (!saved.isEmpty()) {
             f->cmdSaveHold_Click();
-            QCOMPARE(stored(), saved);
+            QCOMPARE(storedCDiffComment(), saved);
         }
         // Nothing is left to ask about: the result clicked was saved, or is given up.
         qv::BoxHook::push(qv::vbNo);
         f->close();
         for (const QString& t : qv::BoxHook::texts())
             QVERIFY2(!t.contains(QLatin1String("Comment")) && !t.contains(QLatin1String("another workstation")), qPrintable(t));
-        QCOMPARE(stored(), saved.isEmpty() ? QStringLiteral("Sample leaked. GDH not detected.") : saved);
+        QCOMPARE(storedCDiffComment(), saved.isEmpty() ? QStringLiteral("Sample leaked. GDH not detected.") : saved);
     }
 
     // The negative comment taken back is written over the C. difficile

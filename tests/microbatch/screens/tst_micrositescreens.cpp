@@ -34,6 +34,29 @@ std::unique_ptr<T> open()
     return f;
 }
 
+// The urine site's tabs as stored first: the first tab alone.
+MicroTabs urineFirstTabOnly()
+{
+    MicroTabs urine{};
+    urine[0] = true;
+    return urine;
+}
+
+// The set-up screen with the urine site stored with its first tab alone,
+// the urine site chosen in the box (when `chooseUrine`), then FOB ticked and
+// not saved.
+std::unique_ptr<frmMicroSetUp> fobTickedOnUrine(bool chooseUrine)
+{
+    SaveMicroSetup("Urine", urineFirstTabOnly());
+    auto f = open<frmMicroSetUp>();
+    if (chooseUrine) {
+        f->cmbSite->setCurrentIndex(0);
+        emit f->cmbSite->activated(0);
+    }
+    f->chk[4]->click();
+    return f;
+}
+
 void typeSite(frmMicroSites& f, const QString& code, const QString& text)
 {
     f.txtCode->setText(code);
@@ -370,13 +393,7 @@ private slots:
     }
     void anotherSiteWithUnsavedTicksAsks()
     {
-        MicroTabs urine{};
-        urine[0] = true;
-        SaveMicroSetup("Urine", urine);
-        auto f = open<frmMicroSetUp>();
-        f->cmbSite->setCurrentIndex(0);
-        emit f->cmbSite->activated(0);
-        f->chk[4]->click();
+        auto f = fobTickedOnUrine(true);
         QFETCH(long, answer);
         BoxHook::push(answer);
         f->cmbSite->setCurrentIndex(1);
@@ -494,11 +511,7 @@ private slots:
     {
         QFETCH(bool, bySave);
         QFETCH(long, answer);
-        MicroTabs urine{};
-        urine[0] = true;
-        SaveMicroSetup("Urine", urine);
-        auto f = open<frmMicroSetUp>();
-        f->chk[4]->click();
+        auto f = fobTickedOnUrine(false);
         BoxHook::push(answer);
         f->cmbSite->setCurrentIndex(1);
         if (bySave)
@@ -518,19 +531,13 @@ private slots:
     // site in the box.
     void saveWithAnotherSiteInTheBoxAsksForTheSiteShown()
     {
-        MicroTabs urine{};
-        urine[0] = true;
-        SaveMicroSetup("Urine", urine);
-        auto f = open<frmMicroSetUp>();
-        f->cmbSite->setCurrentIndex(0);
-        emit f->cmbSite->activated(0);
-        f->chk[4]->click();
+        auto f = fobTickedOnUrine(true);
         BoxHook::push(vbYes);
         f->cmbSite->setCurrentIndex(1);
         f->cmdSave->click();
         QCOMPARE(BoxHook::texts(), QStringList{"Save Changes?"});
         QCOMPARE(ReadMicroSetup("Ear").value()["FOB"].toInt(), 1);
-        QCOMPARE(LoadMicroSetup("Urine").value(), urine);
+        QCOMPARE(LoadMicroSetup("Urine").value(), urineFirstTabOnly());
         QVERIFY(f->chk[0]->isChecked());
         QVERIFY(!f->chk[4]->isChecked());
     }

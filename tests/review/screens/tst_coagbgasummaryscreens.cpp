@@ -69,6 +69,20 @@ QStringList gridColumn(const qv::FlexGrid* g, int col)
     return out;
 }
 
+// The INR test, and samples of the run's day each with its patient
+// ("<name> <sample>") and one result: a blood gas pH, or an INR.
+void samplesWithOneResult(const QList<qint64>& samples, const QString& name, bool bloodGas)
+{
+    addCoagTest(QStringLiteral("INR"), QStringLiteral("INR"), 2);
+    for (qint64 sample : samples) {
+        addRunPatient(sample, QStringLiteral("%1 %2").arg(name).arg(sample));
+        if (bloodGas)
+            addBga(sample, QStringLiteral("PH"), QStringLiteral("7.41"));
+        else
+            addCoag(sample, QStringLiteral("INR"), QStringLiteral("1.1"));
+    }
+}
+
 } // namespace tst_coagbgasummaryscreens
 
 namespace tcb = tst_coagbgasummaryscreens;
@@ -370,14 +384,7 @@ private slots:
     void theListsOwnValidationIsWhatItLoaded()
     {
         QFETCH(bool, bloodGas);
-        tcb::addCoagTest(QStringLiteral("INR"), QStringLiteral("INR"), 2);
-        for (qint64 sample : {201, 202}) {
-            tcb::addRunPatient(sample, QStringLiteral("PAT %1").arg(sample));
-            if (bloodGas)
-                tcb::addBga(sample, QStringLiteral("PH"), QStringLiteral("7.41"));
-            else
-                tcb::addCoag(sample, QStringLiteral("INR"), QStringLiteral("1.1"));
-        }
+        tcb::samplesWithOneResult({201, 202}, QStringLiteral("PAT"), bloodGas);
         const QString table = bloodGas ? QStringLiteral("BgaResults") : QStringLiteral("CoagResults");
         qv::FlexGrid* grid = nullptr;
         std::function<void()> validate;
@@ -441,14 +448,7 @@ private slots:
         QFETCH(QString, failure);
         QFETCH(QList<int>, valid);
         QFETCH(QString, told);
-        tcb::addCoagTest(QStringLiteral("INR"), QStringLiteral("INR"), 2);
-        for (qint64 sample : {101, 102, 103}) {
-            tcb::addRunPatient(sample, QStringLiteral("PATIENT %1").arg(sample));
-            if (bloodGas)
-                tcb::addBga(sample, QStringLiteral("PH"), QStringLiteral("7.41"));
-            else
-                tcb::addCoag(sample, QStringLiteral("INR"), QStringLiteral("1.1"));
-        }
+        tcb::samplesWithOneResult({101, 102, 103}, QStringLiteral("PATIENT"), bloodGas);
         const QString table = bloodGas ? QStringLiteral("BgaResults") : QStringLiteral("CoagResults");
         qv::FlexGrid* grid = nullptr;
         std::function<void()> validate;
