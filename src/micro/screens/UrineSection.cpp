@@ -293,7 +293,9 @@ bool UrineSection::load()
     trap(MicroScreenModule, QStringLiteral("LoadUrine"), [&] {
         clear();
         setEntryEnabled(true);
-        m_row = ReadSampleRow(QStringLiteral("Urine"), f.SampleIDWithOffset, UrineSectionFile::UrineColumns);
+        // The row's validation is read with it: the microscopy delete holds it.
+        m_row = ReadSampleRow(QStringLiteral("Urine"), f.SampleIDWithOffset,
+                              UrineSectionFile::UrineColumns + QStringList{QStringLiteral("Valid")});
         QHash<QString, QString> row;
         for (const QString& c : UrineSectionFile::UrineColumns)
             row.insert(c, m_row.values.value(c.toLower()).toString());
@@ -547,9 +549,15 @@ void UrineSection::cmdDeleteMicroscopy_Click()
                  UrineSectionFile::QuestionColour);
             return;
         }
-        if (!writeOrTell(MicroScreenModule, QStringLiteral("cmdDeleteMicroscopy_Click"),
-                         QStringLiteral("Remove all Microscopy results"), [&] { DeleteUrineMicroscopy(f.shownSample()); }))
-            return;
+        // The findings go only as shown: not over a change or a validation
+        // made at another workstation since, nor into a section validated or
+        // locked since. Refused, the sample is shown as stored.
+        const SectionAsRead asRead = f.sectionAsRead(TabUrine);
+        changeOrTell(
+            MicroScreenModule, QStringLiteral("cmdDeleteMicroscopy_Click"),
+            QStringLiteral("Remove all Microscopy results"), QStringLiteral("urine"), f.txtSampleID->text(),
+            [&] { StoreSectionResults(asRead, [&] { DeleteUrineMicroscopy(f.shownSample(), m_row); }); }, {},
+            {f.sectionLocksRecord()});
         f.LoadAllDetails();
     });
 }

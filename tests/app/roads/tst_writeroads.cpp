@@ -96,14 +96,6 @@ const QHash<QString, QString> notHeld = {
      QStringLiteral("a click in the PC column writes over a PC or a validation taken since shown (results)")},
     {QStringLiteral("frmEditAll: grid grdCoag column 0 over the lock of CoagResults taken since shown"),
      QStringLiteral("a click that deletes a result takes one validated at another workstation since shown (results)")},
-    {QStringLiteral("frmEditMicrobiologyNew: cmdDeleteMicroscopy over Urine.Bacteria changed since shown"),
-     QStringLiteral("Delete Microscopy clears urine microscopy changed or validated since shown (micro)")},
-    {QStringLiteral("frmEditMicrobiologyNew: cmdDeleteMicroscopy over the lock of Urine taken since shown"),
-     QStringLiteral("Delete Microscopy clears urine microscopy changed or validated since shown (micro)")},
-    {QStringLiteral("frmEditMicrobiologyNew: cmdDelete_1 over the lock of Isolates taken since shown"),
-     QStringLiteral("an isolate's Delete removes it and its sensitivities though validated since shown (micro)")},
-    {QStringLiteral("frmEditMicrobiologyNew: cmdDelete_1 over the lock of Sensitivities taken since shown"),
-     QStringLiteral("an isolate's Delete removes it and its sensitivities though validated since shown (micro)")},
 };
 
 // Tables a press may write without the user's asking: who is logged on, the
