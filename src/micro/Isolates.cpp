@@ -128,7 +128,7 @@ void DeleteIsolate(qint64 sampleId, int isolate, const std::optional<LoadedValue
         changed << QStringLiteral("OrganismName");
     else if (loaded)
         for (const QString& column : IsolatesFile::IsolateColumns)
-            if (now.first()[column].toString() != loaded->value(column).toString())
+            if (now.first()[column].value().toString() != loaded->value(column).toString())
                 changed << column;
     if (!changed.isEmpty())
         throw db::ChangedElsewhere(QStringLiteral("Isolates"), key, changed, QString(), __LINE__);

@@ -303,9 +303,24 @@ void DeleteUrineMicroscopy(qint64 stored, const LoadedSampleRow& loaded)
     t.commit();
 }
 
-void DeleteIQ200(qint64 stored)
+void DeleteIQ200(qint64 stored, const QList<AnalyserResult>& shown)
 {
-    db::exec(0, QStringLiteral("DELETE FROM IQ200 WHERE SampleID = ?"), {stored});
+    db::Connection& c = db::Cnxn(0);
+    db::Transaction t(c);
+    // The results removed are those shown: a result the analyser added or
+    // changed since is not the user's to remove unseen.
+    auto texts = [](const QList<AnalyserResult>& results) {
+        QStringList out;
+        for (const AnalyserResult& r : results)
+            out << QStringList{r.code, r.name, r.result, r.unit}.join(QChar(0x1f));
+        out.sort();
+        return out;
+    };
+    if (texts(LoadIQ200Results(stored)) != texts(shown))
+        throw db::ChangedElsewhere(QStringLiteral("IQ200"), {{QStringLiteral("SampleID"), stored}},
+                                   {QStringLiteral("Result")}, QString(), __LINE__);
+    db::exec(c, QStringLiteral("DELETE FROM IQ200 WHERE SampleID = ?"), {stored});
+    t.commit();
 }
 
 } // namespace qv::micro

@@ -277,6 +277,7 @@ void UrineSection::setEntryEnabled(bool enabled)
 void UrineSection::clear()
 {
     m_loadedOnce = false;
+    m_iq200Shown.clear();
     for (QLineEdit* e : {txtBacteria, txtPregnancy, txtHCGLevel})
         e->clear();
     clearColoured(txtWCC);
@@ -411,7 +412,8 @@ void UrineSection::LoadIQ200()
     trap(MicroScreenModule, QStringLiteral("LoadIQ200"), [&] {
         ClearIQ200();
         IQ200ResultsPresent = false;
-        for (const AnalyserResult& r : LoadIQ200Results(f.SampleIDWithOffset))
+        m_iq200Shown = LoadIQ200Results(f.SampleIDWithOffset);
+        for (const AnalyserResult& r : m_iq200Shown)
             grdIQ200->addItem(QStringList{r.code, r.name, r.result, r.unit});
         if (grdIQ200->rows() > 2) {
             grdIQ200->removeItem(1);
@@ -574,9 +576,15 @@ void UrineSection::cmdDeleteIQ200_Click()
             return;
         if (!VerifyUserPassword(iBOX(QStringLiteral("Password required"), QStringLiteral("Quorvane"), QString(), true)))
             return;
-        if (!writeOrTell(MicroScreenModule, QStringLiteral("cmdDeleteIQ200_Click"), cmdDeleteIQ200->toolTip(),
-                         [&] { DeleteIQ200(f.SampleIDWithOffset); }))
-            return;
+        // Only the results shown go, and not from a section validated or
+        // locked at another workstation since; refused, the tab shows what
+        // is stored.
+        const SectionAsRead asRead = f.sectionAsRead(TabUrine);
+        changeOrTell(
+            MicroScreenModule, QStringLiteral("cmdDeleteIQ200_Click"), cmdDeleteIQ200->toolTip(),
+            QStringLiteral("urinalysis"), f.txtSampleID->text(),
+            [&] { StoreSectionResults(asRead, [&] { DeleteIQ200(f.SampleIDWithOffset, m_iq200Shown); }); }, {},
+            {f.sectionLocksRecord()});
         load();
     });
 }

@@ -246,6 +246,40 @@ private slots:
         QVERIFY(u.cmdIQ200Repeats->isEnabled());
     }
 
+    // The analyser's results go only as shown: a result the analyser added
+    // since, or the section validated at another workstation since, is
+    // refused in one sentence and nothing is deleted.
+    void analyserResultsGoOnlyAsShown_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a result added since")
+            << "INSERT INTO IQ200 (SampleID, TestCode, LongName, Result) VALUES (10000005, 'EPI', 'Epithelial', '3')"
+            << "changed at another workstation after you opened it";
+        QTest::newRow("section validated since")
+            << "INSERT INTO PrintValidLog (SampleID, Department, Valid, ValidatedBy) VALUES (10000005, 'U', 1, 'Other')"
+            << "validated at another workstation after you opened it";
+    }
+    void analyserResultsGoOnlyAsShown()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, said);
+        qv::SaveOptionSetting(QStringLiteral("SHOWIQ200"), QStringLiteral("1"));
+        addIQ200(QStringLiteral("IQ200"), 10000005, QStringLiteral("RBC"), QStringLiteral("Red cells"), QStringLiteral("5"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("5"));
+        db::exec(qvtest::conn(), meanwhile);
+        const qint64 before = count(QStringLiteral("SELECT COUNT(*) FROM IQ200 WHERE SampleID = 10000005"), {});
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push("secret");
+        urine(*f).cmdDeleteIQ200_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM IQ200 WHERE SampleID = 10000005"), {}), before);
+        const QStringList told = qv::BoxHook::texts();
+        // One sentence, after the question and the password.
+        QCOMPARE(told.size(), 3);
+        QVERIFY2(told.last().contains(said), qPrintable(told.last()));
+    }
+
     void deleteMicroscopy()
     {
         db::insert(qvtest::conn(), QStringLiteral("Urine"),
