@@ -7,8 +7,11 @@ namespace qv::micro {
 
 namespace IsolatesFile {
 
+// The isolate's validation is read with it: a validation taken at another
+// workstation since is part of what a later write holds.
 const QStringList IsolateColumns{QStringLiteral("OrganismGroup"), QStringLiteral("OrganismName"),
-                                 QStringLiteral("Qualifier"), QStringLiteral("NonReportable")};
+                                 QStringLiteral("Qualifier"), QStringLiteral("NonReportable"),
+                                 QStringLiteral("Valid")};
 const QStringList IdentColumns{QStringLiteral("Gram"),      QStringLiteral("ZN"),       QStringLiteral("WetPrep"),
                                QStringLiteral("Indole"),    QStringLiteral("Coagulase"), QStringLiteral("Catalase"),
                                QStringLiteral("Oxidase"),   QStringLiteral("Reincubation"), QStringLiteral("Notes")};
@@ -95,15 +98,54 @@ void DeleteIsolate(qint64 sampleId, int isolate)
     t.commit();
 }
 
-void DeleteIsolate(qint64 sampleId, int isolate, const LoadedValues& loaded)
+void DeleteIsolate(qint64 sampleId, int isolate, const std::optional<LoadedValues>& loaded,
+                   const QSet<QString>& validatedAtLoad)
 {
     db::Connection& c = db::Cnxn(0);
     db::Transaction t(c);
-    db::Values held;
-    for (const QString& column : IsolatesFile::IsolateColumns)
-        held.append({column, loaded.value(column)});
-    db::deleteLoaded(c, QStringLiteral("Isolates"),
-                     {{QStringLiteral("SampleID"), sampleId}, {QStringLiteral("IsolateNumber"), isolate}}, held);
+    const QString lock = c.dialect().rowLock();
+    const QStringList valid{QStringLiteral("Valid")};
+    const db::Values key{{QStringLiteral("SampleID"), sampleId}, {QStringLiteral("IsolateNumber"), isolate}};
+    // A validation taken since the isolate was shown closes it, and so does
+    // one taken on any of its sensitivities: the user agreed to remove what
+    // was shown, not what was validated meanwhile.
+    const QList<db::Row> now = db::rows(
+        c,
+        QStringLiteral("SELECT %1 FROM Isolates WHERE SampleID = ? AND IsolateNumber = ?")
+                .arg(IsolatesFile::IsolateColumns.join(QStringLiteral(", "))) +
+            lock,
+        {sampleId, isolate});
+    if (!now.isEmpty() && db::lockValueSet(now.first()[QStringLiteral("Valid")].value()) &&
+        !(loaded && db::lockValueSet(loaded->value(QStringLiteral("Valid")))))
+        throw db::ChangedElsewhere(QStringLiteral("Isolates"), key, valid, QString(), __LINE__, valid);
+    // An isolate not stored when shown and stored since is not the one
+    // shown; nor is one changed or deleted since (a blank as read stays a
+    // blank whether stored empty or null).
+    QStringList changed;
+    if (loaded && now.isEmpty())
+        changed = IsolatesFile::IsolateColumns;
+    else if (!loaded && !now.isEmpty())
+        changed << QStringLiteral("OrganismName");
+    else if (loaded)
+        for (const QString& column : IsolatesFile::IsolateColumns)
+            if (now.first()[column].value().toString() != loaded->value(column).toString())
+                changed << column;
+    if (!changed.isEmpty())
+        throw db::ChangedElsewhere(QStringLiteral("Isolates"), key, changed, QString(), __LINE__);
+    for (const db::Row& r :
+         db::rows(c,
+                  QStringLiteral("SELECT AntibioticCode, Valid FROM Sensitivities WHERE SampleID = ? AND "
+                                 "IsolateNumber = ?") +
+                      lock,
+                  {sampleId, isolate}))
+        if (db::lockValueSet(r[1].value()) && !validatedAtLoad.contains(db::boundKey(r[0].toString())))
+            throw db::ChangedElsewhere(QStringLiteral("Sensitivities"),
+                                       {{QStringLiteral("SampleID"), sampleId},
+                                        {QStringLiteral("IsolateNumber"), isolate},
+                                        {QStringLiteral("AntibioticCode"), r[0].value()}},
+                                       valid, QString(), __LINE__, valid);
+    // The row is held since it was read above.
+    db::exec(c, QStringLiteral("DELETE FROM Isolates WHERE SampleID = ? AND IsolateNumber = ?"), {sampleId, isolate});
     db::exec(c, QStringLiteral("DELETE FROM Sensitivities WHERE SampleID = ? AND IsolateNumber = ?"), {sampleId, isolate});
     t.commit();
 }

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -24,7 +25,8 @@ using LoadedValues = QHash<QString, QVariant>;
 
 // The stored isolates of the sample numbered first..last, by number.
 QMap<int, IsolateEntry> LoadIsolates(qint64 sampleId, int first, int last);
-// The same rows as read (OrganismGroup, OrganismName, Qualifier, NonReportable).
+// The same rows as read (OrganismGroup, OrganismName, Qualifier, NonReportable,
+// Valid).
 QMap<int, LoadedValues> LoadIsolateRows(qint64 sampleId, int first, int last);
 IsolateEntry IsolateEntryOf(const LoadedValues& row);
 
@@ -38,9 +40,13 @@ void SaveIsolate(qint64 sampleId, int isolate, const IsolateEntry& entry, const 
 
 // Deletes the isolate's sensitivities and then the isolate, together.
 void DeleteIsolate(qint64 sampleId, int isolate);
-// The same while the isolate still holds what was read (`loaded`);
-// db::ChangedElsewhere when it was changed or deleted meanwhile.
-void DeleteIsolate(qint64 sampleId, int isolate, const LoadedValues& loaded);
+// The same while the isolate still holds what was read (`loaded`; none: still
+// not stored), its validation included, and no sensitivity of it was validated since it was
+// read (`validatedAtLoad`: the antibiotic codes, db::boundKey, validated
+// then); db::ChangedElsewhere when it was changed or deleted meanwhile, with
+// the validation as the lock taken when one was taken.
+void DeleteIsolate(qint64 sampleId, int isolate, const std::optional<LoadedValues>& loaded,
+                   const QSet<QString>& validatedAtLoad);
 
 // True when isolate n is stored.
 bool IsolateStored(qint64 sampleId, int isolate);

@@ -3,6 +3,7 @@
 #include "db/Connection.h"
 #include "db/Dialect.h"
 #include "db/Sql.h"
+#include "db/Transaction.h"
 #include "frame/core/Colours.h"
 
 namespace qv::micro {
@@ -259,17 +260,67 @@ qint64 IQ200RepeatCount(qint64 stored)
         .toLongLong();
 }
 
-void DeleteUrineMicroscopy(qint64 stored)
+void DeleteUrineMicroscopy(qint64 stored, const LoadedSampleRow& loaded)
 {
-    db::exec(0,
+    static const QStringList microscopy{QStringLiteral("Bacteria"), QStringLiteral("WCC"),   QStringLiteral("RCC"),
+                                        QStringLiteral("Crystals"), QStringLiteral("Casts"), QStringLiteral("Misc0"),
+                                        QStringLiteral("Misc1"),    QStringLiteral("Misc2")};
+    db::Connection& c = db::Cnxn(0);
+    db::Transaction t(c);
+    QStringList quoted;
+    for (const QString& column : microscopy)
+        quoted << db::ident(column);
+    const QList<db::Row> rows =
+        db::rows(c,
+                 QStringLiteral("SELECT Valid, %1 FROM Urine WHERE SampleID = ?").arg(quoted.join(QStringLiteral(", "))) +
+                     c.dialect().rowLock(),
+                 {stored});
+    // Nothing stored: nothing to remove.
+    if (rows.isEmpty()) {
+        t.commit();
+        return;
+    }
+    const db::Values key{{QStringLiteral("SampleID"), stored}};
+    const QStringList valid{QStringLiteral("Valid")};
+    const db::Row& now = rows.first();
+    // The user agreed to remove the results shown: not results validated or
+    // changed at another workstation since.
+    if (db::lockValueSet(now[0].value()) && !db::lockValueSet(loaded.values.value(QStringLiteral("valid"))))
+        throw db::ChangedElsewhere(QStringLiteral("Urine"), key, valid, QString(), __LINE__, valid);
+    QStringList changed;
+    for (qsizetype i = 0; i < microscopy.size(); ++i) {
+        const QVariant was = loaded.existed ? loaded.values.value(microscopy[i].toLower()) : QVariant();
+        // A blank as read stays a blank whether stored empty or null.
+        if (now[int(i) + 1].value().toString() != was.toString())
+            changed << microscopy[i];
+    }
+    if (!changed.isEmpty())
+        throw db::ChangedElsewhere(QStringLiteral("Urine"), key, changed, QString(), __LINE__);
+    db::exec(c,
              QStringLiteral("UPDATE Urine SET Bacteria = NULL, WCC = NULL, RCC = NULL, Crystals = NULL, Casts = NULL, "
                             "Misc0 = NULL, Misc1 = NULL, Misc2 = NULL WHERE SampleID = ?"),
              {stored});
+    t.commit();
 }
 
-void DeleteIQ200(qint64 stored)
+void DeleteIQ200(qint64 stored, const QList<AnalyserResult>& shown)
 {
-    db::exec(0, QStringLiteral("DELETE FROM IQ200 WHERE SampleID = ?"), {stored});
+    db::Connection& c = db::Cnxn(0);
+    db::Transaction t(c);
+    // The results removed are those shown: a result the analyser added or
+    // changed since is not the user's to remove unseen.
+    auto texts = [](const QList<AnalyserResult>& results) {
+        QStringList out;
+        for (const AnalyserResult& r : results)
+            out << QStringList{r.code, r.name, r.result, r.unit}.join(QChar(0x1f));
+        out.sort();
+        return out;
+    };
+    if (texts(LoadIQ200Results(stored)) != texts(shown))
+        throw db::ChangedElsewhere(QStringLiteral("IQ200"), {{QStringLiteral("SampleID"), stored}},
+                                   {QStringLiteral("Result")}, QString(), __LINE__);
+    db::exec(c, QStringLiteral("DELETE FROM IQ200 WHERE SampleID = ?"), {stored});
+    t.commit();
 }
 
 } // namespace qv::micro

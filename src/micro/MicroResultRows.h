@@ -88,8 +88,12 @@ QString AnalyserCellsCaption(const QList<AnalyserResult>& results);
 qint64 IQ200RepeatCount(qint64 stored);
 // The deletes of the tab: the urine microscopy (bacteria, cell counts,
 // crystals, casts and the other findings; the pregnancy test and the strip
-// results of the same row stay); the analyser results (repeat sets stay).
-void DeleteUrineMicroscopy(qint64 stored);
-void DeleteIQ200(qint64 stored);
+// results of the same row stay) as the tab read it (`loaded`, its Valid
+// included): db::ChangedElsewhere when the findings were changed or the row
+// validated since, nothing written; the analyser results (repeat sets stay)
+// as the tab showed them (`shown`): db::ChangedElsewhere when the analyser
+// added or changed one since, nothing deleted.
+void DeleteUrineMicroscopy(qint64 stored, const LoadedSampleRow& loaded);
+void DeleteIQ200(qint64 stored, const QList<AnalyserResult>& shown);
 
 } // namespace qv::micro

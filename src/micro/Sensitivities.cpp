@@ -361,9 +361,12 @@ QMap<int, IsolateGrid> LoadSensitivityGrids(qint64 sampleId, const QMap<int, QSt
     const SensitivitiesFile::StoredResults read = SensitivitiesFile::storedResults(sampleId, groups.keys());
     const QHash<int, QList<db::Row>>& results = read.plain;
     for (auto it = results.cbegin(); it != results.cend(); ++it)
-        for (const db::Row& r : it.value())
-            grids[it.key()].stored.insert(db::boundKey(r[QStringLiteral("AntibioticCode")].toString()),
-                                          SensitivitiesFile::readValues(r));
+        for (const db::Row& r : it.value()) {
+            const QString code = db::boundKey(r[QStringLiteral("AntibioticCode")].toString());
+            grids[it.key()].stored.insert(code, SensitivitiesFile::readValues(r));
+            if (db::lockValueSet(r[QStringLiteral("Valid")].value()))
+                grids[it.key()].validated.insert(code);
+        }
     static const db::Field none;
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
         IsolateGrid& grid = grids[it.key()];
@@ -417,8 +420,10 @@ QMap<int, IsolateGrid> LoadSensitivityGrids(qint64 sampleId, const QMap<int, QSt
     QMap<int, AbRows> secondary;
     for (const db::Row& s : read.flagged) {
         const int n = s[QStringLiteral("IsolateNumber")].toInt();
-        grids[n].stored.insert(db::boundKey(s[QStringLiteral("AntibioticCode")].toString()),
-                               SensitivitiesFile::readValues(s));
+        const QString code = db::boundKey(s[QStringLiteral("AntibioticCode")].toString());
+        grids[n].stored.insert(code, SensitivitiesFile::readValues(s));
+        if (db::lockValueSet(s[QStringLiteral("Valid")].value()))
+            grids[n].validated.insert(code);
         AbRow r;
         r.name = s[QStringLiteral("ABName")].trimmed();
         SensitivitiesFile::fillStored(r, s);

@@ -74,6 +74,8 @@ struct IsolateGrid {
     // The isolate's stored sensitivity rows as read, by antibiotic code
     // (db::boundKey), for a later save over them (SaveSensitivityRows).
     QHash<QString, LoadedValues> stored;
+    // The codes (db::boundKey) of those validated when read.
+    QSet<QString> validated;
 };
 QMap<int, IsolateGrid> LoadSensitivityGrids(qint64 sampleId, const QMap<int, QString>& groups, const QString& site,
                                             bool autoReport);

@@ -703,7 +703,14 @@ void CultureSection::readStoredAgain()
 {
     const auto stored = micro::LoadIsolateRows(f.SampleIDWithOffset, 1, 4);
     for (int n = 1; n <= 4; ++n) {
+        // An isolate's validation stays as first read: one taken meanwhile
+        // is no value to write over knowingly.
+        const std::optional<QVariant> validRead =
+            m_loaded[size_t(n)] ? std::optional<QVariant>(m_loaded[size_t(n)]->value(QStringLiteral("Valid")))
+                                : std::nullopt;
         m_loaded[size_t(n)] = stored.contains(n) ? std::optional<LoadedValues>(stored.value(n)) : std::nullopt;
+        if (m_loaded[size_t(n)] && validRead && !db::lockValueSet(*validRead))
+            m_loaded[size_t(n)]->insert(QStringLiteral("Valid"), *validRead);
         m_loadedRows[size_t(n)] = StoredSensitivityRows(f.SampleIDWithOffset, n);
     }
 }
@@ -722,6 +729,7 @@ int CultureSection::LoadSensitivities()
     for (int n = 1; n <= 4; ++n) {
         m_rows[size_t(n)] = grids.value(n).rows;
         m_loadedRows[size_t(n)] = grids.value(n).stored;
+        m_validatedRows[size_t(n)] = grids.value(n).validated;
         m_gridGroup[size_t(n)] = groups.value(n);
         if (grids.value(n).panelFound)
             last = n;
@@ -784,6 +792,8 @@ void CultureSection::clear()
     m_loaded.fill(std::nullopt);
     for (auto& rows : m_loadedRows)
         rows.clear();
+    for (auto& codes : m_validatedRows)
+        codes.clear();
     m_written.reset();
     m_stale = false;
     m_namesAtLoad.clear();
@@ -1054,12 +1064,8 @@ void CultureSection::cmdDelete_Click(int n)
     // The isolate goes only while it holds what was read: one changed at
     // another workstation meanwhile is refused in one sentence.
     // Nor from a culture validated or locked at another workstation since.
-    changeResults(QStringLiteral("cmdDelete_Click"), cmdDelete[size_t(n)]->text(), [&] {
-        if (m_loaded[size_t(n)])
-            DeleteIsolate(f.shownSample(), n, *m_loaded[size_t(n)]);
-        else
-            DeleteIsolate(f.shownSample(), n);
-    });
+    changeResults(QStringLiteral("cmdDelete_Click"), cmdDelete[size_t(n)]->text(),
+                  [&] { DeleteIsolate(f.shownSample(), n, m_loaded[size_t(n)], m_validatedRows[size_t(n)]); });
     f.LoadAllDetails();
 }
 

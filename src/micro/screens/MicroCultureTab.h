@@ -176,6 +176,9 @@ private:
     // left them until its transaction is kept.
     std::array<std::optional<micro::LoadedValues>, 5> m_loaded{};
     std::array<QHash<QString, micro::LoadedValues>, 5> m_loadedRows{};
+    // Each isolate's sensitivities validated when the grids were read
+    // (antibiotic codes): one validated since closes the isolate's removal.
+    std::array<QSet<QString>, 5> m_validatedRows{};
     std::optional<micro::CultureGrid> m_written;
     // A save was refused because a row changed elsewhere: the next save
     // writes over the rows as stored now.

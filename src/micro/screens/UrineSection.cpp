@@ -277,6 +277,7 @@ void UrineSection::setEntryEnabled(bool enabled)
 void UrineSection::clear()
 {
     m_loadedOnce = false;
+    m_iq200Shown.clear();
     for (QLineEdit* e : {txtBacteria, txtPregnancy, txtHCGLevel})
         e->clear();
     clearColoured(txtWCC);
@@ -293,7 +294,9 @@ bool UrineSection::load()
     trap(MicroScreenModule, QStringLiteral("LoadUrine"), [&] {
         clear();
         setEntryEnabled(true);
-        m_row = ReadSampleRow(QStringLiteral("Urine"), f.SampleIDWithOffset, UrineSectionFile::UrineColumns);
+        // The row's validation is read with it: the microscopy delete holds it.
+        m_row = ReadSampleRow(QStringLiteral("Urine"), f.SampleIDWithOffset,
+                              UrineSectionFile::UrineColumns + QStringList{QStringLiteral("Valid")});
         QHash<QString, QString> row;
         for (const QString& c : UrineSectionFile::UrineColumns)
             row.insert(c, m_row.values.value(c.toLower()).toString());
@@ -409,7 +412,8 @@ void UrineSection::LoadIQ200()
     trap(MicroScreenModule, QStringLiteral("LoadIQ200"), [&] {
         ClearIQ200();
         IQ200ResultsPresent = false;
-        for (const AnalyserResult& r : LoadIQ200Results(f.SampleIDWithOffset))
+        m_iq200Shown = LoadIQ200Results(f.SampleIDWithOffset);
+        for (const AnalyserResult& r : m_iq200Shown)
             grdIQ200->addItem(QStringList{r.code, r.name, r.result, r.unit});
         if (grdIQ200->rows() > 2) {
             grdIQ200->removeItem(1);
@@ -547,9 +551,15 @@ void UrineSection::cmdDeleteMicroscopy_Click()
                  UrineSectionFile::QuestionColour);
             return;
         }
-        if (!writeOrTell(MicroScreenModule, QStringLiteral("cmdDeleteMicroscopy_Click"),
-                         QStringLiteral("Remove all Microscopy results"), [&] { DeleteUrineMicroscopy(f.shownSample()); }))
-            return;
+        // The findings go only as shown: not over a change or a validation
+        // made at another workstation since, nor into a section validated or
+        // locked since. Refused, the sample is shown as stored.
+        const SectionAsRead asRead = f.sectionAsRead(TabUrine);
+        changeOrTell(
+            MicroScreenModule, QStringLiteral("cmdDeleteMicroscopy_Click"),
+            QStringLiteral("Remove all Microscopy results"), QStringLiteral("urine"), f.txtSampleID->text(),
+            [&] { StoreSectionResults(asRead, [&] { DeleteUrineMicroscopy(f.shownSample(), m_row); }); }, {},
+            {f.sectionLocksRecord()});
         f.LoadAllDetails();
     });
 }
@@ -566,9 +576,15 @@ void UrineSection::cmdDeleteIQ200_Click()
             return;
         if (!VerifyUserPassword(iBOX(QStringLiteral("Password required"), QStringLiteral("Quorvane"), QString(), true)))
             return;
-        if (!writeOrTell(MicroScreenModule, QStringLiteral("cmdDeleteIQ200_Click"), cmdDeleteIQ200->toolTip(),
-                         [&] { DeleteIQ200(f.SampleIDWithOffset); }))
-            return;
+        // Only the results shown go, and not from a section validated or
+        // locked at another workstation since; refused, the tab shows what
+        // is stored.
+        const SectionAsRead asRead = f.sectionAsRead(TabUrine);
+        changeOrTell(
+            MicroScreenModule, QStringLiteral("cmdDeleteIQ200_Click"), cmdDeleteIQ200->toolTip(),
+            QStringLiteral("urinalysis"), f.txtSampleID->text(),
+            [&] { StoreSectionResults(asRead, [&] { DeleteIQ200(f.SampleIDWithOffset, m_iq200Shown); }); }, {},
+            {f.sectionLocksRecord()});
         load();
     });
 }

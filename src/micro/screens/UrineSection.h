@@ -86,6 +86,8 @@ private:
     // The urine row as loaded, and what the last save wrote until it is kept.
     micro::LoadedSampleRow m_row;
     std::optional<micro::ColumnValues> m_saving;
+    // The analyser's results as the grid shows them, for the delete.
+    QList<micro::AnalyserResult> m_iq200Shown;
     bool m_loadedOnce = false; // the boxes show the sample's row (a cleared section has nothing to save)
     void fillLists();
     void loadListPregnancy();

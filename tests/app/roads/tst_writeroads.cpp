@@ -54,14 +54,6 @@ namespace tst_writeroads {
 // <what>" (on any of its samples), each with its reason. Take one off when
 // it holds; never add one.
 const QHash<QString, QString> notHeld = {
-    {QStringLiteral("frmEditMicrobiologyNew: cmdDeleteMicroscopy over Urine.Bacteria changed since shown"),
-     QStringLiteral("Delete Microscopy clears urine microscopy changed or validated since shown (micro)")},
-    {QStringLiteral("frmEditMicrobiologyNew: cmdDeleteMicroscopy over the lock of Urine taken since shown"),
-     QStringLiteral("Delete Microscopy clears urine microscopy changed or validated since shown (micro)")},
-    {QStringLiteral("frmEditMicrobiologyNew: cmdDelete_1 over the lock of Isolates taken since shown"),
-     QStringLiteral("an isolate's Delete removes it and its sensitivities though validated since shown (micro)")},
-    {QStringLiteral("frmEditMicrobiologyNew: cmdDelete_1 over the lock of Sensitivities taken since shown"),
-     QStringLiteral("an isolate's Delete removes it and its sensitivities though validated since shown (micro)")},
 };
 
 // Tables a press may write without the user's asking: who is logged on, the

@@ -584,28 +584,58 @@ private slots:
                      qPrintable(qv::BoxHook::texts().join(QLatin1Char('|'))));
     }
 
-    // An isolate is not deleted from a culture validated or locked at
-    // another workstation since the tab was shown.
-    void anIsolateStaysInACultureClosedMeanwhile_data()
+    // An isolate is deleted only as shown: not from a culture validated or
+    // locked at another workstation since the tab was shown, nor when the
+    // isolate or one of its sensitivities was validated or changed there
+    // since; a validation already shown is no reason to refuse.
+    void anIsolateGoesOnlyAsShown_data()
     {
+        QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("meanwhile");
-        QTest::newRow("validated") << "INSERT INTO PrintValidLog (SampleID, Department, Valid, ValidatedBy) VALUES "
-                                      "(10000200, 'D', 1, 'Other')";
-        QTest::newRow("locked") << "INSERT INTO LockStatus (SampleID, DeptIndex, Lock) VALUES (10000200, 4, 1)";
+        QTest::addColumn<QString>("said");
+        const QString validated = QStringLiteral("validated at another workstation after you opened it");
+        const QString changed = QStringLiteral("changed at another workstation after you opened it");
+        QTest::newRow("culture validated since") << QString()
+                                                 << "INSERT INTO PrintValidLog (SampleID, Department, Valid, "
+                                                    "ValidatedBy) VALUES (10000200, 'D', 1, 'Other')"
+                                                 << validated;
+        QTest::newRow("culture locked since")
+            << QString() << "INSERT INTO LockStatus (SampleID, DeptIndex, Lock) VALUES (10000200, 4, 1)"
+            << QStringLiteral("locked at another workstation after you opened it");
+        QTest::newRow("isolate validated since")
+            << QString() << "UPDATE Isolates SET Valid = 1 WHERE SampleID = 10000200" << validated;
+        QTest::newRow("a sensitivity validated since")
+            << QString() << "UPDATE Sensitivities SET Valid = 1 WHERE SampleID = 10000200" << validated;
+        QTest::newRow("isolate changed since")
+            << QString() << "UPDATE Isolates SET OrganismName = 'Staphylococcus aureus' WHERE SampleID = 10000200"
+            << changed + QStringLiteral(" (OrganismName)");
+        QTest::newRow("sensitivity validated when shown: deleted")
+            << "UPDATE Sensitivities SET Valid = 1 WHERE SampleID = 10000200" << QString() << QString();
     }
-    void anIsolateStaysInACultureClosedMeanwhile()
+    void anIsolateGoesOnlyAsShown()
     {
+        QFETCH(QString, before);
         QFETCH(QString, meanwhile);
+        QFETCH(QString, said);
         addIsolate(Stored, 3, QStringLiteral("Staphylococcus epidermidis"));
+        if (!before.isEmpty())
+            db::exec(qvtest::conn(), before);
         auto f = openScreen();
         loadSample(*f, QStringLiteral("200"));
-        db::exec(qvtest::conn(), meanwhile);
+        if (!meanwhile.isEmpty())
+            db::exec(qvtest::conn(), meanwhile);
         qv::BoxHook::push(qv::vbYes);
         qv::BoxHook::push("secret");
         culture(*f).cmdDelete_Click(3);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Isolates"), {}), 1);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities"), {}), 1);
-        QVERIFY(qv::BoxHook::texts().join(QLatin1Char('\n')).contains(QLatin1String("at another workstation after you opened it")));
+        const int left = said.isEmpty() ? 0 : 1;
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Isolates"), {}), left);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities"), {}), left);
+        const QStringList told = qv::BoxHook::texts();
+        if (said.isEmpty())
+            return;
+        // One sentence, after the question and the password.
+        QCOMPARE(told.size(), 3);
+        QVERIFY2(told.last().contains(said), qPrintable(told.last()));
     }
 
     void deleteButtonAsks()

@@ -246,6 +246,40 @@ private slots:
         QVERIFY(u.cmdIQ200Repeats->isEnabled());
     }
 
+    // The analyser's results go only as shown: a result the analyser added
+    // since, or the section validated at another workstation since, is
+    // refused in one sentence and nothing is deleted.
+    void analyserResultsGoOnlyAsShown_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a result added since")
+            << "INSERT INTO IQ200 (SampleID, TestCode, LongName, Result) VALUES (10000005, 'EPI', 'Epithelial', '3')"
+            << "changed at another workstation after you opened it";
+        QTest::newRow("section validated since")
+            << "INSERT INTO PrintValidLog (SampleID, Department, Valid, ValidatedBy) VALUES (10000005, 'U', 1, 'Other')"
+            << "validated at another workstation after you opened it";
+    }
+    void analyserResultsGoOnlyAsShown()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, said);
+        qv::SaveOptionSetting(QStringLiteral("SHOWIQ200"), QStringLiteral("1"));
+        addIQ200(QStringLiteral("IQ200"), 10000005, QStringLiteral("RBC"), QStringLiteral("Red cells"), QStringLiteral("5"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("5"));
+        db::exec(qvtest::conn(), meanwhile);
+        const qint64 before = count(QStringLiteral("SELECT COUNT(*) FROM IQ200 WHERE SampleID = 10000005"), {});
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push("secret");
+        urine(*f).cmdDeleteIQ200_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM IQ200 WHERE SampleID = 10000005"), {}), before);
+        const QStringList told = qv::BoxHook::texts();
+        // One sentence, after the question and the password.
+        QCOMPARE(told.size(), 3);
+        QVERIFY2(told.last().contains(said), qPrintable(told.last()));
+    }
+
     void deleteMicroscopy()
     {
         db::insert(qvtest::conn(), QStringLiteral("Urine"),
@@ -278,6 +312,66 @@ private slots:
         QCOMPARE(r["SG"].toString(), QStringLiteral("1.020"));
         QCOMPARE(u.txtPregnancy->text(), QStringLiteral("Positive"));
         QCOMPARE(u.txtWCC->text(), QString());
+    }
+
+    // The microscopy goes only as shown: findings changed or the row
+    // validated at another workstation since, or the section validated or
+    // locked there since, are refused in one sentence and nothing is cleared;
+    // a row validated when shown is no reason to refuse.
+    void microscopyGoesOnlyAsShown_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("said");
+        const QString validated = QStringLiteral("validated at another workstation after you opened it");
+        QTest::newRow("a finding changed since")
+            << QString() << "UPDATE Urine SET Casts = 'Granular' WHERE SampleID = 10000006"
+            << QStringLiteral("changed at another workstation after you opened it (Casts)");
+        QTest::newRow("a hidden finding changed since")
+            << QString() << "UPDATE Urine SET Bacteria = 'Many' WHERE SampleID = 10000006"
+            << QStringLiteral("changed at another workstation after you opened it (Bacteria)");
+        QTest::newRow("row validated since")
+            << QString() << "UPDATE Urine SET Valid = 1 WHERE SampleID = 10000006" << validated;
+        QTest::newRow("section validated since")
+            << QString()
+            << "INSERT INTO PrintValidLog (SampleID, Department, Valid, ValidatedBy) VALUES (10000006, 'U', 1, 'Other')"
+            << validated;
+        QTest::newRow("section locked since")
+            << QString() << "INSERT INTO LockStatus (SampleID, DeptIndex, Lock) VALUES (10000006, 1, 1)"
+            << QStringLiteral("locked at another workstation after you opened it");
+        QTest::newRow("row validated when shown: cleared")
+            << "UPDATE Urine SET Valid = 1 WHERE SampleID = 10000006" << QString() << QString();
+    }
+    void microscopyGoesOnlyAsShown()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, said);
+        db::insert(qvtest::conn(), QStringLiteral("Urine"),
+                   {{QStringLiteral("SampleID"), 10000006LL}, {QStringLiteral("Pregnancy"), QStringLiteral("P")},
+                    {QStringLiteral("WCC"), QStringLiteral("12|255|65535")},
+                    {QStringLiteral("Crystals"), QStringLiteral("Urates")}});
+        if (!before.isEmpty())
+            db::exec(qvtest::conn(), before);
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("6"));
+        if (!meanwhile.isEmpty())
+            db::exec(qvtest::conn(), meanwhile);
+        const db::Row was = row(QStringLiteral("SELECT * FROM Urine WHERE SampleID = 10000006"), {});
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push("secret");
+        urine(*f).cmdDeleteMicroscopy_Click();
+        const db::Row now = row(QStringLiteral("SELECT * FROM Urine WHERE SampleID = 10000006"), {});
+        const QStringList told = qv::BoxHook::texts();
+        if (said.isEmpty()) {
+            QVERIFY(now["WCC"].isNull() && now["Crystals"].isNull());
+            return;
+        }
+        for (const char* column : {"WCC", "Crystals", "Casts", "Bacteria", "Valid"})
+            QCOMPARE(now[column].toString(), was[column].toString());
+        // One sentence, after the question and the password.
+        QCOMPARE(told.size(), 3);
+        QVERIFY2(told.last().contains(said), qPrintable(told.last()));
     }
 };
 
