@@ -25,6 +25,7 @@
 // Screens that hold edits but are not yet on the edit model stand on the
 // list below, which may only shrink; so do the records of a table a
 // validation locks that do not yet hold their lock.
+#include "EscapeConventions.h"
 #include "ExampleSite.h"
 #include "SampleScreens.h"
 #include "ScreenWalk.h"
@@ -495,29 +496,8 @@ bool rowStored(const EditRecord& r)
     return db::exists(0, sql + where.join(QStringLiteral(" AND ")), params);
 }
 
-// Boxes whose typing Escape gives up without a question, by convention: a
-// sample or case number typed and not yet taken, and a box that only finds or
-// filters what a list shows (screen.box).
-const QStringList escapeDropsTyping = {
-    // A sample number not yet taken (it is taken when the box is left).
-    QStringLiteral("frm24hrUrine.txtSampleID"), QStringLiteral("frmArchive.txtSampleId"),
-    QStringLiteral("frmAuditMicro.txtSampleID"), QStringLiteral("frmConsultantListView.txtDartSampleID"),
-    QStringLiteral("frmMaintenance.txtSampleID"), QStringLiteral("frmMicroOrders.txtSampleID"),
-    QStringLiteral("frmNewOrder.tSampleID"), QStringLiteral("frmPhoneLogHistory.txtSampleID"),
-    QStringLiteral("frmEditMicrobiologyNew.txtInHouseSID"),
-    // A range of numbers, a count or a number of hours that chooses what a
-    // list, a print or a statistic covers.
-    QStringLiteral("frmBatchHiv.txtFrom"), QStringLiteral("frmBatchHiv.txtTo"), QStringLiteral("frmImmBatch.txtFrom"),
-    QStringLiteral("frmImmBatch.txtTo"), QStringLiteral("frmPrintOptions.tfrom"), QStringLiteral("frmPrintOptions.tto"),
-    QStringLiteral("frmEditHisto.txtNoCopies"), QStringLiteral("frmStatisticsCollection.cmbHours"),
-    QStringLiteral("frmPatHistoryNew.txtRecords"),
-    // A box that finds or filters: a name, a date of birth, a control
-    // material to chart, the name to log on with, the text Insert Result puts
-    // into the cells chosen.
-    QStringLiteral("frmGetDoB.txtDoB"), QStringLiteral("frmGluByName.tName"), QStringLiteral("frmPatHistoryNew.txtName"),
-    QStringLiteral("frmQCparent.tname"), QStringLiteral("frmFirstAdministrator.cmbUserName"),
-    QStringLiteral("frmExternalBatch.txtResult"),
-};
+// The boxes whose typing Escape gives up by convention: EscapeConventions.h.
+using apptest::escapeDropsTyping;
 
 // The boxes of a screen a user types into, in a fixed order: line boxes, text
 // boxes and editable lists. Not the editor laid over a grid (it keeps Escape,
@@ -1002,6 +982,7 @@ private slots:
                     if (!box || !change(*box))
                         return;
                     typedSomewhere = true;
+                    const QString typedText = box->read();
                     // A guard that only offers to give the changes up ("Cancel
                     // without Saving?") stays on No and leaves on Yes.
                     const bool dropOnly = s.leaveGuard().asksToDrop();
@@ -1026,6 +1007,13 @@ private slots:
                         faults.append(QStringLiteral("%1: typed into %2, closed by Escape on Cancel").arg(name, box->name));
                         return;
                     }
+                    // Staying leaves the screen as it was: the typing still
+                    // shown, and still a change the next road asks about.
+                    if (box->read() != typedText)
+                        faults.append(QStringLiteral("%1: typed \"%2\" into %3, shows \"%4\" after Escape and Cancel")
+                                          .arg(name, typedText, box->name, box->read()));
+                    if (!s.leaveGuard().changed())
+                        faults.append(QStringLiteral("%1: typed into %2, no change after Escape and Cancel").arg(name, box->name));
                     if (questionsSince(from) != 1)
                         faults.append(QStringLiteral("%1: typed into %2 and left by Escape, %3 questions")
                                           .arg(name, box->name)

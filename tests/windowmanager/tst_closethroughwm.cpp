@@ -5,10 +5,12 @@
 // while the question is up, the screen clicked and closed through the window
 // manager (its close box). Both wait for the
 // answer: the screen stays on view, the question is answered (the answer
-// that stays), the screen then leaves by the answer that gives the typing
+// that stays, after which the typing is still there and still a change), the
+// screen then leaves by the answer that gives the typing
 // up, and it opens again. The program runs on its own display with a
 // window manager (under_wm.sh beside this file); the offscreen display of the
 // other rooms has none, and its closes never take the window manager's road.
+#include "EscapeConventions.h"
 #include "ExampleSite.h"
 #include "SampleScreens.h"
 #include "ScreenWalk.h"
@@ -35,6 +37,7 @@
 #include <QWindow>
 
 using namespace qv;
+using apptest::escapeDropsTyping;
 
 namespace tst_closethroughwm {
 
@@ -74,6 +77,22 @@ void clickThroughDisplay(QWidget& w)
     QTest::qWait(150);
 }
 
+// What a box shows, as the user sees it.
+QString boxText(QWidget* w)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text();
+    if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+        return p->toPlainText();
+    if (auto* t = qobject_cast<QTextEdit*>(w))
+        return t->toPlainText();
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        return c->currentText();
+    if (auto* k = qobject_cast<QAbstractButton*>(w))
+        return k->isChecked() ? QStringLiteral("checked") : QStringLiteral("clear");
+    return {};
+}
+
 // Changes a box as a user would; true when the screen's guard then sees a change.
 bool typeInto(Screen& s, QWidget* w)
 {
@@ -107,17 +126,17 @@ bool typeInto(Screen& s, QWidget* w)
 }
 
 // Something typed into a box the guard watches (a record's), else into any box
-// of the screen the guard then sees changed.
-bool typeSomething(Screen& s)
+// of the screen the guard then sees changed: the box typed into, or none.
+QWidget* typeSomething(Screen& s)
 {
     for (EditRecord* r : s.leaveGuard().records())
         for (const EditRecord::Box& b : r->boxes())
             if (typeInto(s, b.widget))
-                return true;
+                return b.widget;
     for (QWidget* w : s.findChildren<QWidget*>())
         if (w->window() == &s && typeInto(s, w))
-            return true;
-    return false;
+            return w;
+    return nullptr;
 }
 
 // The button of the question that stays with the typing (Cancel, else No),
@@ -184,11 +203,16 @@ bool onScreen(const QString& item, const std::function<void(Screen&)>& round, co
     openScreen(item);
     if (!ran) {
         // A screen shown beside the others.
+        // Taken first: a round may put a window away for good.
+        QList<QPointer<Screen>> open;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* s = qobject_cast<Screen*>(w); s && s->isVisible() && !ran && !qobject_cast<fvqxMsgBox*>(s)) {
+            if (auto* s = qobject_cast<Screen*>(w))
+                open.append(s);
+        for (const QPointer<Screen>& s : open)
+            if (s && s->isVisible() && !ran && !qobject_cast<fvqxMsgBox*>(s.data())) {
                 ran = true;
                 QPointer<Screen> alive(s);
-                round(*s);
+                round(*alive);
                 if (alive && alive->isVisible()) {
                     alive->leaveGuard().drop();
                     alive->unload();
@@ -257,9 +281,16 @@ private slots:
         bool asked = false;
         const auto round = [&](Screen& s) {
             name = s.objectName();
+            // A person types once the screen is up and filled: its first
+            // activation, whether the window manager's or the show's own.
+            (void)QTest::qWaitFor([&s] { return s.activationCount() > 0; }, 2000);
             LeaveGuard* guard = s.leaveGuardIfAny();
-            if (!guard || !guard->watchesAnything() || !typeSomething(s))
+            if (!guard || !guard->watchesAnything())
                 return;
+            QPointer<QWidget> typedBox = typeSomething(s);
+            if (!typedBox)
+                return;
+            const QString typed = boxText(typedBox);
             QPointer<Screen> alive(&s);
             bool lostWhileAsked = false;
             BoxHook::pushAction([&](QDialog& d) {
@@ -292,6 +323,17 @@ private slots:
             if (!alive || !alive->isVisible() || alive->isUnloaded()) {
                 faults.append(QStringLiteral("%1: not on view after the answer that stays").arg(name));
                 return;
+            }
+            // The answer that stays leaves the screen as it was, the typing
+            // with it, still a change to ask about (unless the box is one
+            // whose typing Escape gives up by convention).
+            const QString boxName = name + QLatin1Char('.') + (typedBox ? typedBox->objectName() : QString());
+            if (!escapeDropsTyping.contains(boxName)) {
+                if (!typedBox || boxText(typedBox) != typed)
+                    faults.append(QStringLiteral("%1: typed \"%2\", after the answer that stays shows \"%3\"")
+                                      .arg(boxName, typed, typedBox ? boxText(typedBox) : QStringLiteral("(box gone)")));
+                if (!alive->leaveGuard().changed())
+                    faults.append(QStringLiteral("%1: after the answer that stays, nothing is a change").arg(boxName));
             }
             // The answer that gives the typing up leaves.
             BoxHook::pushAction([](QDialog& d) {

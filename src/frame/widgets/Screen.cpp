@@ -386,13 +386,35 @@ bool Screen::event(QEvent* e)
         for (QPushButton* b : findChildren<QPushButton*>())
             if (b->window() == this && !b->isDefault())
                 b->setAutoDefault(false);
+        // A screen fills its boxes when it first becomes active. The window
+        // manager may make it active only some time after it is shown, by
+        // when something may already be typed: a fill then would put the
+        // stored values over the typing and take them as what was loaded.
+        // So the first activation comes with the show, once the screen is
+        // up, whatever the window manager's pace.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (isVisible() && !m_unloaded && !m_active)
+                    activate();
+            },
+            Qt::QueuedConnection);
         break;
     case QEvent::WindowActivate:
-        if (!m_unloaded)
+        // Not twice for one activation: the window manager's own may follow
+        // the one that came with the show.
+        if (!m_unloaded && !m_active)
             activate();
         break;
     case QEvent::WindowDeactivate:
         if (m_active)
+            deactivate();
+        break;
+    case QEvent::Hide:
+        // Put away without the window manager having made it active: the
+        // activation that came with the show ends here, so that the next
+        // show activates it again.
+        if (m_active && !isActiveWindow())
             deactivate();
         break;
     default:

@@ -9,7 +9,9 @@
 //   f.showModal();           // then the modal show
 //
 // Handlers of the old forms map to virtual functions: Form_Activate (every time
-// the screen becomes the active window, again after a box closes over it),
+// the screen becomes the active window, again after a box closes over it; the
+// first time once it is shown, whether or not the window manager has made it
+// active yet),
 // Form_Deactivate, Form_QueryUnload (false keeps the screen open) and
 // Form_Unload. Escape, from whichever control has the focus, presses the
 // button named by setCancelButton, else the screen's own exit button (cmdExit,
