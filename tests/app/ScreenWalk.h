@@ -14,7 +14,12 @@
 #include "frame/widgets/Screen.h"
 #include "frame/widgets/basBoxes.h"
 #include "shell/ScreenRegistry.h"
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
@@ -170,6 +175,22 @@ inline auto settingsPutBackAfterwards()
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             f.write(before);
     });
+}
+
+// What a box shows, as the user sees it.
+inline QString boxText(QWidget* w)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text();
+    if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+        return p->toPlainText();
+    if (auto* t = qobject_cast<QTextEdit*>(w))
+        return t->toPlainText();
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        return c->currentText();
+    if (auto* k = qobject_cast<QAbstractButton*>(w))
+        return k->isChecked() ? QStringLiteral("checked") : QStringLiteral("clear");
+    return {};
 }
 
 } // namespace apptest

@@ -38,6 +38,7 @@
 
 using namespace qv;
 using apptest::escapeDropsTyping;
+using apptest::boxText;
 
 namespace tst_closethroughwm {
 
@@ -75,22 +76,6 @@ void clickThroughDisplay(QWidget& w)
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
                                                   QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
     QTest::qWait(150);
-}
-
-// What a box shows, as the user sees it.
-QString boxText(QWidget* w)
-{
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        return e->text();
-    if (auto* p = qobject_cast<QPlainTextEdit*>(w))
-        return p->toPlainText();
-    if (auto* t = qobject_cast<QTextEdit*>(w))
-        return t->toPlainText();
-    if (auto* c = qobject_cast<QComboBox*>(w))
-        return c->currentText();
-    if (auto* k = qobject_cast<QAbstractButton*>(w))
-        return k->isChecked() ? QStringLiteral("checked") : QStringLiteral("clear");
-    return {};
 }
 
 // Changes a box as a user would; true when the screen's guard then sees a change.
