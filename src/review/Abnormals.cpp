@@ -9,6 +9,7 @@
 #include "results/ResultSupport.h"
 #include "review/EndOfDay.h"
 #include <QHash>
+#include <cmath>
 
 namespace qv::review {
 
@@ -275,11 +276,15 @@ AppliedRange appliedRange(const AbnRow& row, bool patientRange, bool flagRange, 
 
 QString appliedRangeText(const AppliedRange& r)
 {
-    return Format(r.low) + QLatin1Char('-') + Format(r.high);
+    // A side with no limit typed shows as nothing rather than as a number.
+    const auto side = [](double v) { return std::isfinite(v) ? Format(v) : QString(); };
+    return side(r.low) + QLatin1Char('-') + side(r.high);
 }
 
-double limitValue(const QString& typed)
+std::optional<double> limitValue(const QString& typed)
 {
+    if (!AbnormalsFile::hasLeadingNumber(typed))
+        return std::nullopt;
     return Val(typed);
 }
 

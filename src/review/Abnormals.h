@@ -97,8 +97,9 @@ enum class RangeMark {
 // number there (a word, a sign alone) carries no value.
 RangeMark markOutsideRange(const QString& resultText, double low, double high);
 
-// A typed limit as a number: its leading numeric part, 0 when it has none.
-double limitValue(const QString& typed);
+// A typed limit as a number: its leading numeric part; none when the text
+// does not begin with a number (a word, an empty box), so it limits nothing.
+std::optional<double> limitValue(const QString& typed);
 
 // The limits a listed result is judged against. With a range button down
 // (`patientRange`), the patient's own range of that kind (the flag range

@@ -10,6 +10,7 @@
 #include "review/Abnormals.h"
 #include "support/RefuseWrites.h"
 #include <QTest>
+#include <limits>
 
 using namespace reviewtest;
 using namespace qv::review;
@@ -55,9 +56,15 @@ private slots:
     void limitsAreComparedInSinglePrecision()
     {
         // 0.1 typed as a limit and 0.1 stored as a result are the same number.
-        QCOMPARE(markOutsideRange(QStringLiteral("0.1"), limitValue(QStringLiteral("0.1")), 1), RangeMark::Within);
-        QCOMPARE(limitValue(QStringLiteral("abc")), 0.0);
+        QCOMPARE(markOutsideRange(QStringLiteral("0.1"), *limitValue(QStringLiteral("0.1")), 1), RangeMark::Within);
         QCOMPARE(limitValue(QStringLiteral("3.5 mmol")), 3.5);
+        // A limit that is no number is no limit, never 0: nothing is under it.
+        QVERIFY(!limitValue(QStringLiteral("abc")));
+        QVERIFY(!limitValue(QString()));
+        QCOMPARE(limitValue(QStringLiteral("0")), 0.0);
+        const double none = std::numeric_limits<double>::infinity();
+        QCOMPARE(markOutsideRange(QStringLiteral("-3"), -none, 10), RangeMark::Within);
+        QCOMPARE(appliedRangeText(AppliedRange{-none, 10, false}), QStringLiteral("-10"));
     }
 
     void aResultIsShownByTheTestsDecimals_data()

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace qv {
 
@@ -277,8 +278,9 @@ void AbnormalsScreen::CalcOutsideRange()
     trap(module(), QStringLiteral("CalcOutsideRange"), [&] {
         m_over = m_under = 0;
         if (!listIsEmpty()) {
-            const double low = limitValue(tLow->text());
-            const double high = limitValue(tHigh->text());
+            // A limit that is no number limits nothing on its side.
+            const double low = limitValue(tLow->text()).value_or(-std::numeric_limits<double>::infinity());
+            const double high = limitValue(tHigh->text()).value_or(std::numeric_limits<double>::infinity());
             int pressed = -1;
             for (int i = 0; i < 6; ++i)
                 if (rangeButtons[i]->isChecked())
