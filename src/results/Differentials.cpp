@@ -38,6 +38,11 @@ DiffCounter::Press DiffCounter::press(const QString& key, const QString& wbc)
     for (DiffRow& r : rows) {
         if (k.isEmpty() || r.key.trimmed().toUpper() != k)
             continue;
+        // A word typed over the count is no count to add to: the press leaves
+        // it for the user, as the save refuses it.
+        const QString count = r.count.trimmed();
+        if (!count.isEmpty() && !IsPlainNumber(count))
+            break;
         const qint64 n = qint64(Val(r.count)) + 1;
         r.count = QString::number(n);
         r.absolute = DiffAbsolute(r.count, wbc);

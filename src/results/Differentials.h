@@ -30,7 +30,8 @@ struct DiffCounter {
     // Full: the rows already hold 100 cells or more (beep, nothing changes). Otherwise the
     // key counts on the first row whose key it is (upper-cased), with the
     // absolute count from the white cell count, and the total is worked out
-    // again; reachedHundred tells whether that made 100 (beep).
+    // again; reachedHundred tells whether that made 100 (beep). A row whose
+    // count is a word is not counted on (Ignored).
     Press press(const QString& key, const QString& wbc);
     bool reachedHundred = false;
     void clearCounts();

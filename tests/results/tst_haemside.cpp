@@ -186,6 +186,11 @@ private slots:
         QCOMPARE(c.rows[2].absolute, QString());
         c.press("m", "");
         QCOMPARE(c.rows[2].absolute, QString());
+        // A word typed over a count is left as it is, never counted as 0.
+        c.rows[4].count = QStringLiteral("abc");
+        QCOMPARE(c.press("b", "8.2"), qv::DiffCounter::Press::Ignored);
+        QCOMPARE(c.rows[4].count, QStringLiteral("abc"));
+        c.rows[4].count.clear();
         c.clearCounts();
         for (int i = 0; i < 99; ++i)
             c.press("n", "5");
