@@ -356,7 +356,7 @@ QString AddExtPanelTest(const QString& panel, const QString& test, const QString
                                  "WHERE AnalyteName IN (?, ?, ?, ?) ORDER BY EntryNum"),
                   {test, QString(test + QStringLiteral("\r\n")), QString(test + QLatin1Char('\n')),
                    QString(test + QLatin1Char('\r'))}))
-        if (withoutLineBreak(r["AnalyteName"].toString()).trimmed() == test.trimmed()) {
+        if (db::boundKey(withoutLineBreak(r["AnalyteName"].toString())) == db::boundKey(test)) {
             code = r["QlnCode"].toString();
             break;
         }
@@ -397,7 +397,7 @@ QString ExtPanelDepartmentOf(const QString& panel, const QString& test)
     for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Department, TestName FROM ExtPanels WHERE PanelName = ? "
                                                        "ORDER BY Department"),
                                      {panel}))
-        if (withoutLineBreak(r["TestName"].toString()) == test)
+        if (db::boundKey(withoutLineBreak(r["TestName"].toString())) == db::boundKey(test))
             return r["Department"].toString();
     return QString();
 }

@@ -933,6 +933,25 @@ private slots:
                      .toString(),
                  QString("ZN"));
     }
+
+    // A test is found under its name as the database compares it: the panel
+    // row gets the definition's code and the panel's department whatever the
+    // case it is typed in.
+    void aPanelTestIsFoundAsTheDatabaseComparesIt_data()
+    {
+        QTest::addColumn<QString>("test");
+        QTest::newRow("the same spelling") << "Zinc";
+        QTest::newRow("another case") << "ZINC";
+    }
+    void aPanelTestIsFoundAsTheDatabaseComparesIt()
+    {
+        QFETCH(QString, test);
+        addDefinition("ZN", "Zinc", "Micro");
+        addPanelRow("Fungal", "zinc", "Micro");
+        QCOMPARE(orders::ExtPanelDepartmentOf("Fungal", test), QString("Micro"));
+        QCOMPARE(orders::AddExtPanelTest("Metals", test, "Micro"), QString("Micro"));
+        QCOMPARE(db::scalar(0, "SELECT Content FROM ExtPanels WHERE PanelName = 'Metals'").toString(), QString("ZN"));
+    }
 };
 
 QV_TEST(TestExternalScreens)
