@@ -8,6 +8,7 @@
 #include "micro/basMicro.h"
 #include "frame/core/BoxRules.h"
 #include "frame/core/basText.h"
+#include <QSet>
 
 namespace qv::micro {
 
@@ -199,11 +200,16 @@ void SaveUrineOrder(qint64 stored, const UrineOrder& order, const MicroOrdersRea
     db::Transaction t;
     MicroOrdersFile::writeUrineFlags(stored, order, read, user);
     WriteSampleColumns(QStringLiteral("Urine"), stored, {}, user);
-    // A test already requested is not requested again by a second save.
-    const QStringList requested = RequestedUrinalysis(stored);
+    // A test already requested is not requested again by a second save. The
+    // codes are matched as the database compares them: a request the
+    // interface stored as "rbc" is the ticked "RBC".
+    QSet<QString> requested;
+    for (const QString& code : RequestedUrinalysis(stored))
+        requested.insert(db::boundKey(code));
     for (const QString& code : tickedCodes) {
-        if (requested.contains(code))
+        if (requested.contains(db::boundKey(code)))
             continue;
+        requested.insert(db::boundKey(code));
         db::insert(db::Cnxn(0), QStringLiteral("IQ200Requests"),
                    {{QStringLiteral("SampleID"), stored},
                     {QStringLiteral("Code"), code},

@@ -250,6 +250,10 @@ private slots:
                         {QStringLiteral("InUse"), 1}});
         db::insert(qvtest::conn(), QStringLiteral("IQ200TestDefinitions"),
                    {{QStringLiteral("Code"), QStringLiteral("OLD")}, {QStringLiteral("InUse"), 0}});
+        // RBC is requested already, stored in another case: ticking it adds
+        // no second request.
+        db::insert(qvtest::conn(), QStringLiteral("IQ200Requests"),
+                   {{QStringLiteral("SampleID"), 10000007LL}, {QStringLiteral("Code"), QStringLiteral("rbc")}});
         qv::frmMicroOrderUrine f;
         open(f, f.txtSampleID, QStringLiteral("7"));
         QCOMPARE(f.grdUrineTests->rows(), 3);
