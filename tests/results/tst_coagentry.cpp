@@ -74,6 +74,21 @@ QStringList stored(const QString& code)
         out.append(r["Result"].toString() + QLatin1Char('|') + r["Units"].toString());
     return out;
 }
+
+// The patient seen before: sample 600 of "Ann Other", four days older than
+// the sample shown, whose results the delta compares with.
+void withEarlierSample(qv::CoagPatient& p)
+{
+    p.delta.name = QStringLiteral("Ann Other");
+    p.delta.dob = QDate(1970, 1, 1);
+    p.delta.sampleDate = QDate(2024, 3, 5);
+    p.delta.moment = QDateTime(p.delta.sampleDate, QTime(9, 0));
+    db::exec(0, QStringLiteral("UPDATE Demographics SET PatName = 'Ann Other', SampleDate = ? WHERE SampleID = ?"),
+             {p.delta.moment, tst_coagentry::kSample});
+    db::insert(qvtest::conn(), QStringLiteral("Demographics"),
+               {{"SampleID", 600}, {"PatName", "Ann Other"}, {"DoB", QDate(1970, 1, 1)},
+                {"SampleDate", QDateTime(QDate(2024, 3, 1), QTime(8, 0))}});
+}
 } // namespace tst_coagentry
 
 } // namespace
@@ -180,15 +195,7 @@ private slots:
         QFETCH(bool, earlier);
         qv::CoagPatient p = patient(screenSex);
         if (earlier) {
-            p.delta.name = QStringLiteral("Ann Other");
-            p.delta.dob = QDate(1970, 1, 1);
-            p.delta.sampleDate = QDate(2024, 3, 5);
-            p.delta.moment = QDateTime(p.delta.sampleDate, QTime(9, 0));
-            db::exec(0, QStringLiteral("UPDATE Demographics SET PatName = 'Ann Other', SampleDate = ? WHERE SampleID = ?"),
-                     {p.delta.moment, tst_coagentry::kSample});
-            db::insert(qvtest::conn(), QStringLiteral("Demographics"),
-                       {{"SampleID", 600}, {"PatName", "Ann Other"}, {"DoB", QDate(1970, 1, 1)},
-                        {"SampleDate", QDateTime(QDate(2024, 3, 1), QTime(8, 0))}});
+            tst_coagentry::withEarlierSample(p);
             for (int t = 1; t <= 6; ++t)
                 db::insert(qvtest::conn(), QStringLiteral("CoagResults"),
                            {{"SampleID", 600}, {"Code", QString::number(20 + t)}, {"Result", "5.5"}, {"Units", "secs"}});
@@ -531,15 +538,7 @@ private slots:
         QFETCH(QString, flag);
         QFETCH(bool, delta);
         qv::CoagPatient p = patient();
-        p.delta.name = QStringLiteral("Ann Other");
-        p.delta.dob = QDate(1970, 1, 1);
-        p.delta.sampleDate = QDate(2024, 3, 5);
-        p.delta.moment = QDateTime(p.delta.sampleDate, QTime(9, 0));
-        db::exec(0, QStringLiteral("UPDATE Demographics SET PatName = 'Ann Other', SampleDate = ? WHERE SampleID = ?"),
-                 {p.delta.moment, tst_coagentry::kSample});
-        db::insert(qvtest::conn(), QStringLiteral("Demographics"),
-                   {{"SampleID", 600}, {"PatName", "Ann Other"}, {"DoB", QDate(1970, 1, 1)},
-                    {"SampleDate", QDateTime(QDate(2024, 3, 1), QTime(8, 0))}});
+        tst_coagentry::withEarlierSample(p);
         db::insert(qvtest::conn(), QStringLiteral("CoagResults"),
                    {{"SampleID", 600}, {"Code", "21"}, {"Result", "5.5"}, {"Units", "secs"}});
         tst_coagentry::coagTest(QStringLiteral("21"), QStringLiteral("PT"), 1);
