@@ -480,6 +480,28 @@ bool frmEditMicrobiologyNew::tabVisible(int tab) const
     return m_visible[size_t(tab)];
 }
 
+// The sample's load reads every section, and a tab's first opening after it
+// reads its section again: both offer the lock button by what is stored now,
+// so a result stored at another workstation in between (an H. pylori without
+// its colours is read again at every first opening) comes with its lock, and
+// one removed in between takes the button away.
+bool frmEditMicrobiologyNew::readSection(int tab, bool& stored, bool lockReadAfter)
+{
+    MicroSection* s = section(tab);
+    QPushButton* lock = cmdLock[size_t(tab)];
+    if (lock)
+        lock->setVisible(false);
+    s->setEntryEnabled(true);
+    const bool hasData = s->load();
+    stored = hasData || s->holdsStoredValue();
+    if (stored && lock && tab != TabFluids) {
+        lock->setVisible(true);
+        if (!lockReadAfter)
+            LoadLockStatus(tab);
+    }
+    return hasData;
+}
+
 void frmEditMicrobiologyNew::GetTabsFromSetUp()
 {
     trap(MicroScreenModule, QStringLiteral("GetTabsFromSetUp"), [&] {
@@ -496,16 +518,8 @@ void frmEditMicrobiologyNew::GetTabsFromSetUp()
 void frmEditMicrobiologyNew::loadSection(int tab, bool setsFlag)
 {
     trap(MicroScreenModule, QStringLiteral("LoadAllDetails"), [&] {
-        MicroSection* s = section(tab);
-        if (cmdLock[size_t(tab)])
-            cmdLock[size_t(tab)]->setVisible(false);
-        s->setEntryEnabled(true);
-        const bool hasData = s->load();
-        const bool stored = hasData || s->holdsStoredValue();
-        if (stored && cmdLock[size_t(tab)] && tab != TabFluids) {
-            cmdLock[size_t(tab)]->setVisible(true);
-            LoadLockStatus(tab);
-        }
+        bool stored = false;
+        const bool hasData = readSection(tab, stored);
         if (stored) {
             m_holdsResult[size_t(tab)] = true;
             setTabVisible(tab, true);
@@ -637,7 +651,8 @@ void frmEditMicrobiologyNew::SSTab1_Click(int previousTab)
         if (s) {
             const bool everyTime = tab == TabRedSub || tab == TabRSV || tab == TabFluids;
             if (everyTime || !m_loaded[size_t(tab)]) {
-                const bool hasData = s->load();
+                bool stored = false;
+                const bool hasData = readSection(tab, stored, true); // the lock is read below for every tab
                 if (tab == TabUrine && hasData)
                     SSTab1->setTabText(tab, CaptionWithData(tab, LoadPrintValid(SampleIDWithOffset, QChar('U'))));
                 if (!everyTime && tab != TabBloodCulture)

@@ -556,6 +556,11 @@ private:
     void setTabVisible(int tab, bool visible);
     bool tabVisible(int tab) const;
     void loadSection(int tab, bool setsFlag);
+    // Reads a section and offers its lock button exactly when the section
+    // holds something stored (the fluids' stays hidden), showing the lock as
+    // stored unless the caller reads it next (`lockReadAfter`). `stored` says
+    // whether it holds anything; answers the section's load (results present).
+    bool readSection(int tab, bool& stored, bool lockReadAfter = false);
     void setChartLabel(const QString& hospital, bool foreign);
     // The site details and demographics of a save, after the sample time
     // check and the confirmed changes of patient details: false when the

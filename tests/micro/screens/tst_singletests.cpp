@@ -305,6 +305,63 @@ private slots:
         QVERIFY(s->load());
     }
 
+    // A tab's first opening after the load reads its section again (an
+    // H. pylori without its colours at every first opening, a test that held
+    // nothing at the load): the H. pylori lock button follows what that read
+    // finds when another workstation stored or removed the result in between.
+    // The screen showed another sample first.
+    void lockFollowsTheTabsFirstOpening_data()
+    {
+        QTest::addColumn<QString>("atLoad");  // H. pylori as stored at the load; "" no row
+        QTest::addColumn<QString>("column");  // what another workstation stores before the tab is opened
+        QTest::addColumn<QVariant>("value");  // (a null removes it; no column: nothing)
+        QTest::addColumn<bool>("lockedMeanwhile");
+        QTest::addColumn<QString>("lockCaption"); // "" the lock button is not offered
+        const QVariant removed(QMetaType(QMetaType::QString));
+        QTest::newRow("H. pylori without colours stored after the load")
+            << QString() << "HPylori" << QVariant("Positive") << false << "&Lock Result";
+        QTest::newRow("H. pylori without colours stored and locked after the load")
+            << QString() << "HPylori" << QVariant("Positive") << true << "Un&Lock Result";
+        QTest::newRow("H. pylori without colours removed after the load")
+            << "Negative" << "HPylori" << removed << false << "";
+        QTest::newRow("nothing stored, nothing in between") << QString() << QString() << QVariant() << false << "";
+    }
+    void lockFollowsTheTabsFirstOpening()
+    {
+        const int tab = qv::micro::TabHPylori;
+        QFETCH(QString, atLoad);
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        QFETCH(bool, lockedMeanwhile);
+        QFETCH(QString, lockCaption);
+        addSiteDetails(10000004, QStringLiteral("Faeces"));
+        addSiteDetails(10000005, QStringLiteral("Faeces"));
+        db::insert(qvtest::conn(), QStringLiteral("Faeces"),
+                   {{QStringLiteral("SampleID"), 10000005LL}, {QStringLiteral("HPylori"), QStringLiteral("Negative")}});
+        if (!atLoad.isEmpty())
+            db::insert(qvtest::conn(), QStringLiteral("Faeces"),
+                       {{QStringLiteral("SampleID"), 10000004LL}, {QStringLiteral("HPylori"), atLoad}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("5"));
+        loadSample(*f, QStringLiteral("4"));
+        if (!column.isEmpty())
+            db::upsert(qvtest::conn(), QStringLiteral("Faeces"), {QStringLiteral("SampleID")},
+                       {{QStringLiteral("SampleID"), 10000004LL}, {column, value}});
+        if (lockedMeanwhile)
+            db::insert(qvtest::conn(), QStringLiteral("LockStatus"),
+                       {{QStringLiteral("SampleID"), 10000004LL}, {QStringLiteral("DeptIndex"), tab},
+                        {QStringLiteral("Lock"), 1}});
+        f->SSTab1->setCurrentIndex(tab);
+        QPushButton* lock = f->cmdLock[size_t(tab)];
+        QCOMPARE(lock->isVisible(), !lockCaption.isEmpty());
+        if (lockCaption.isEmpty())
+            return;
+        QCOMPARE(lock->text(), lockCaption);
+        // The lock as shown is the one a press turns over.
+        lock->click();
+        QCOMPARE(qv::IsSectionLocked(10000004, tab), !lockedMeanwhile);
+    }
+
     // An edited colour list is used by the next click.
     void titlesMenuReloadsTheList()
     {
