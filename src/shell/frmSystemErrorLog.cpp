@@ -1,7 +1,9 @@
 #include "shell/frmSystemErrorLog.h"
+#include "db/GuardedWrite.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/widgets/FailedWrite.h"
+#include "frame/widgets/basBoxes.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/core/Format.h"
 #include "frame/widgets/GridRoutines.h"
@@ -139,6 +141,7 @@ void frmSystemErrorLog::FillGrid()
             value = cmbMachine->currentText();
         }
         const QList<db::Row> rows = ReadErrorLog(udMaxRecords->value(), column, value);
+        m_shown.clear();
         auto addRow = [&](const QDateTime& when, const QStringList& cells) {
             grdErrors->addItem(QString());
             const int r = grdErrors->rows() - 1;
@@ -148,6 +151,8 @@ void frmSystemErrorLog::FillGrid()
                 grdErrors->setTextMatrix(r, colModule + c, cells[c]);
         };
         for (const db::Row& row : rows) {
+            const ErrorLogRowShown shown = ErrorLogRowAsShown(row);
+            m_shown.insert(shown.guid, shown);
             addRow(row[QStringLiteral("DateTime")].toDateTime(),
                    {row[QStringLiteral("ModuleName")].toString(), row[QStringLiteral("ProcedureName")].toString(),
                     row[QStringLiteral("ErrorLineNumber")].toString(), row[QStringLiteral("SQLStatement")].toString(),
@@ -206,18 +211,46 @@ void frmSystemErrorLog::grdErrors_MouseUp(int mouseRow, int mouseCol)
 
 void frmSystemErrorLog::cmdDelete_Click()
 {
-    trap(frmsystemerrorlog::kModule, QStringLiteral("cmdDelete_Click"), [&] {
+    const QString procedure = QStringLiteral("cmdDelete_Click");
+    QList<ErrorLogRowShown> rows;
+    bool refused = false;
+    QString recurred;
+    // One transaction: a failure deletes none of the rows and says so; so does
+    // an error that occurred again after the list was shown, whose row now
+    // counts occurrences the user never saw.
+    const bool done = trap(frmsystemerrorlog::kModule, procedure, [&] {
         const int first = qMin(grdErrors->row(), grdErrors->rowSel());
         const int last = qMax(grdErrors->row(), grdErrors->rowSel());
-        QStringList guids;
-        for (int r = qMax(first, grdErrors->fixedRows()); r <= last && r < grdErrors->rows(); ++r)
-            guids.append(grdErrors->textMatrix(r, colGuid));
-        // One transaction: a failure deletes none of the rows and says so.
-        if (!writeOrTell(frmsystemerrorlog::kModule, QStringLiteral("cmdDelete_Click"), cmdDelete->text(),
-                         [&] { DeleteErrorLogRows(guids); }))
-            return;
-        FillGrid();
+        for (int r = qMax(first, grdErrors->fixedRows()); r <= last && r < grdErrors->rows(); ++r) {
+            const auto shown = m_shown.constFind(grdErrors->textMatrix(r, colGuid));
+            if (shown != m_shown.cend())
+                rows.append(*shown);
+        }
+        try {
+            DeleteErrorLogRows(rows);
+        } catch (const db::ChangedElsewhere& e) {
+            refused = true;
+            const QString guid = e.key().isEmpty() ? QString() : e.key().first().second.toString();
+            for (int r = grdErrors->fixedRows(); r < grdErrors->rows(); ++r)
+                if (!guid.isEmpty() && grdErrors->textMatrix(r, colGuid) == guid)
+                    recurred = QStringLiteral("The error in %1 %2 at line %3")
+                                   .arg(grdErrors->textMatrix(r, colModule), grdErrors->textMatrix(r, colProcedure),
+                                        grdErrors->textMatrix(r, colLine));
+        }
     });
+    if (refused) {
+        iMsg(QStringLiteral("%1 occurred again after the list was shown. Nothing was deleted; the list now shows "
+                            "what is stored.")
+                 .arg(recurred.isEmpty() ? QStringLiteral("An error selected") : recurred),
+             vbExclamation);
+        FillGrid();
+        return;
+    }
+    if (!done) {
+        TellNotDone(cmdDelete->text());
+        return;
+    }
+    FillGrid();
 }
 
 void frmSystemErrorLog::cmdExcel_Click()

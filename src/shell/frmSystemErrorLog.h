@@ -6,6 +6,7 @@
 //   qv::Screen::instance<qv::frmSystemErrorLog>().showModal();
 #include "frame/widgets/Screen.h"
 #include "frame/core/ErrorLogView.h"
+#include <QHash>
 
 class QComboBox;
 class QLabel;
@@ -47,6 +48,9 @@ public:
 
 private:
     bool m_sortToggle = false;
+    // The rows listed, by their identifier, as read: Delete removes a row only
+    // while it still holds what the list showed.
+    QHash<QString, ErrorLogRowShown> m_shown;
 };
 
 } // namespace qv

@@ -227,6 +227,90 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog WHERE ModuleName = 'frmX'").toInt(), 5);
     }
 
+    // Delete removes the rows as the list showed them: an error that occurred
+    // again after the list was shown counts occurrences nobody saw, so nothing
+    // is deleted and the list is read again. A row deleted at another
+    // workstation meanwhile is already what the user asked for: the others go.
+    // The list holds lines 4 (the newest, as the logger stamped it), 3, 2, 1.
+    void deleteTakesTheRowsAsShown_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QList<int>>("left");
+        QTest::addColumn<QString>("told");
+        const QString again = QStringLiteral("The error in frmX Proc at line %1 occurred again after the list was "
+                                             "shown. Nothing was deleted; the list now shows what is stored.");
+        QTest::newRow("unchanged rows are deleted") << 1 << 2 << "" << 0 << QList<int>{1, 2} << "";
+        QTest::newRow("an error occurred again: nothing deleted")
+            << 2 << 2 << "logged again" << 3 << QList<int>{1, 2, 3, 4} << again.arg(3);
+        QTest::newRow("counted again elsewhere in the same second: nothing deleted")
+            << 3 << 3 << "counted elsewhere" << 2 << QList<int>{1, 2, 3, 4} << again.arg(2);
+        QTest::newRow("one of several occurred again: none deleted")
+            << 4 << 1 << "logged again" << 2 << QList<int>{1, 2, 3, 4} << again.arg(2);
+        QTest::newRow("an error outside the selection occurred again: the selection goes")
+            << 2 << 3 << "logged again" << 4 << QList<int>{1, 4} << "";
+        QTest::newRow("a row deleted elsewhere: the others go, nothing told")
+            << 2 << 4 << "deleted elsewhere" << 2 << QList<int>{4} << "";
+        QTest::newRow("deleted elsewhere and occurred again since: the new occurrence stays")
+            << 1 << 2 << "deleted and logged again" << 4 << QList<int>{1, 2, 4} << "";
+    }
+    void deleteTakesTheRowsAsShown()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, meanwhile);
+        QFETCH(int, line);
+        QFETCH(QList<int>, left);
+        QFETCH(QString, told);
+        for (int i = 1; i <= 4; ++i)
+            qv::LogError("frmX", "Proc", i, QStringLiteral("Failed at %1").arg(i), "SELECT 1");
+        for (int i = 1; i <= 3; ++i)
+            db::exec(0, "UPDATE ErrorLog SET DateTime = ? WHERE ErrorLineNumber = ?",
+                     {QDateTime(QDate(2024, 3, 1), QTime(10, i, 0, 125 * i)), i});
+        frmSystemErrorLog f;
+        qv::FlexGrid* g = f.grdErrors;
+        QCOMPARE(tst_errorlogscreen::column(g, frmSystemErrorLog::colLine), (QStringList{"4", "3", "2", "1"}));
+
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        if (meanwhile == "logged again") {
+            qv::LogError("frmX", "Proc", line, "Failed again", "SELECT 2");
+        } else if (meanwhile == "counted elsewhere") {
+            db::exec(other, "UPDATE ErrorLog SET EventCounter = EventCounter + 1 WHERE ErrorLineNumber = ?", {line});
+        } else if (meanwhile == "deleted elsewhere") {
+            db::exec(other, "DELETE FROM ErrorLog WHERE ErrorLineNumber = ?", {line});
+        } else if (meanwhile == "deleted and logged again") {
+            db::exec(other, "DELETE FROM ErrorLog WHERE ErrorLineNumber = ?", {line});
+            qv::LogError("frmX", "Proc", line, "Failed again", "SELECT 2");
+        }
+
+        g->setRow(from);
+        g->setCol(2);
+        g->setRowSel(to);
+        g->setColSel(3);
+        f.grdErrors_MouseUp(to, 3);
+        qv::BoxHook::reset();
+        qv::BoxHook::setRecording(true);
+        f.cmdDelete->click();
+
+        QList<int> stored;
+        for (const db::Row& r : db::rows(0, "SELECT ErrorLineNumber FROM ErrorLog ORDER BY ErrorLineNumber"))
+            stored.append(r[0].toInt());
+        QCOMPARE(stored, left);
+        QCOMPARE(qv::BoxHook::texts(), told.isEmpty() ? QStringList{} : QStringList{told});
+        // The list shows what is stored, the count of a repeat among it.
+        QStringList listed;
+        for (auto it = left.crbegin(); it != left.crend(); ++it)
+            listed.append(QString::number(*it));
+        QStringList shown = tst_errorlogscreen::column(g, frmSystemErrorLog::colLine);
+        shown.sort();
+        listed.sort();
+        QCOMPARE(shown, listed);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog WHERE ModuleName = ?", {"frmSystemErrorLog"}).toInt(), 0);
+    }
+
     void exportWritesTheGrid()
     {
         QTemporaryDir dir;

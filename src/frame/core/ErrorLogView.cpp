@@ -1,4 +1,5 @@
 #include "frame/core/ErrorLogView.h"
+#include "db/GuardedWrite.h"
 #include "db/Transaction.h"
 
 namespace qv {
@@ -16,6 +17,15 @@ QString columnOf(ErrorLogFilter column)
     }
     return {};
 }
+
+// What the logger writes again at each repeat of an error: a row still
+// holding these as the list showed them holds nothing the user has not seen.
+const char* const kRewritten[] = {"EventCounter", "DateTime", "SQLStatement", "ErrorDescription", "UserName",
+                                  "MachineName"};
+
+// The identifiers read back at most a statement, well within every engine's
+// limit of bound values.
+constexpr qsizetype kGuidsAStatement = 500;
 
 } // namespace
 
@@ -44,20 +54,64 @@ QList<db::Row> ReadErrorLog(int maxRecords, ErrorLogFilter column, const QString
     params.append(qMax(0, maxRecords));
     return db::rows(0,
                     QStringLiteral("SELECT DateTime, ModuleName, ProcedureName, ErrorLineNumber, SQLStatement, "
-                                   "ErrorDescription, UserName, MachineName, Eventdesc, AppName, Guid FROM ErrorLog%1 "
+                                   "ErrorDescription, UserName, MachineName, Eventdesc, AppName, EventCounter, Guid "
+                                   "FROM ErrorLog%1 "
                                    "ORDER BY CASE WHEN DateTime IS NULL THEN 1 ELSE 0 END, DateTime DESC, Guid LIMIT ?")
                         .arg(where),
                     params);
 }
 
-int DeleteErrorLogRows(const QStringList& guids)
+ErrorLogRowShown ErrorLogRowAsShown(const db::Row& row)
 {
+    ErrorLogRowShown shown{row["Guid"].toString(), {}};
+    for (const char* column : kRewritten) {
+        const QString name = QLatin1String(column);
+        shown.asRead.append({name, row[name].value()});
+    }
+    return shown;
+}
+
+int DeleteErrorLogRows(const QList<ErrorLogRowShown>& rows)
+{
+    db::Connection& c = db::Cnxn(0);
     int removed = 0;
-    db::Transaction tx(db::Cnxn(0));
-    for (const QString& g : guids) {
-        if (g.trimmed().isEmpty())
+    QStringList notFound;
+    QString lastSql;
+    db::Transaction tx(c);
+    for (const ErrorLogRowShown& row : rows) {
+        if (row.guid.trimmed().isEmpty())
             continue;
-        removed += int(db::exec(0, QStringLiteral("DELETE FROM ErrorLog WHERE Guid = ?"), {g}));
+        QString sql = QStringLiteral("DELETE FROM ErrorLog WHERE Guid = ?");
+        db::Params params{row.guid};
+        for (const auto& [column, value] : row.asRead) {
+            sql += QStringLiteral(" AND ");
+            db::appendSameAsLoaded(c.dialect(), column, value, sql, params);
+        }
+        const qint64 n = db::exec(c, sql, params);
+        removed += int(n);
+        if (n < 1) {
+            notFound.append(row.guid);
+            lastSql = sql;
+        }
+    }
+    // A row not found is either gone (passed over) or no longer as shown.
+    for (qsizetype from = 0; from < notFound.size(); from += kGuidsAStatement) {
+        const QStringList part = notFound.mid(from, kGuidsAStatement);
+        const auto stillThere = db::rows(
+            c, QStringLiteral("SELECT Guid FROM ErrorLog WHERE Guid IN (%1)").arg(db::marks(part.size())),
+            db::Params(part.cbegin(), part.cend()));
+        if (stillThere.isEmpty())
+            continue;
+        // Named as the list showed it, so that the screen can say which error.
+        QString changed = part.first();
+        for (const QString& g : part)
+            if (g.compare(stillThere.first()[0].toString(), Qt::CaseInsensitive) == 0)
+                changed = g;
+        QStringList columns;
+        for (const char* column : kRewritten)
+            columns.append(QLatin1String(column));
+        throw db::ChangedElsewhere(QStringLiteral("ErrorLog"), {{QStringLiteral("Guid"), changed}}, columns, lastSql,
+                                   __LINE__);
     }
     tx.commit();
     return removed;
