@@ -211,16 +211,15 @@ void frmSystemErrorLog::grdErrors_MouseUp(int mouseRow, int mouseCol)
 
 void frmSystemErrorLog::cmdDelete_Click()
 {
-    const QString procedure = QStringLiteral("cmdDelete_Click");
-    QList<ErrorLogRowShown> rows;
     bool refused = false;
     QString recurred;
     // One transaction: a failure deletes none of the rows and says so; so does
     // an error that occurred again after the list was shown, whose row now
     // counts occurrences the user never saw.
-    const bool done = trap(frmsystemerrorlog::kModule, procedure, [&] {
+    const bool done = trap(frmsystemerrorlog::kModule, QStringLiteral("cmdDelete_Click"), [&] {
         const int first = qMin(grdErrors->row(), grdErrors->rowSel());
         const int last = qMax(grdErrors->row(), grdErrors->rowSel());
+        QList<ErrorLogRowShown> rows;
         for (int r = qMax(first, grdErrors->fixedRows()); r <= last && r < grdErrors->rows(); ++r) {
             const auto shown = m_shown.constFind(grdErrors->textMatrix(r, colGuid));
             if (shown != m_shown.cend())
@@ -231,8 +230,8 @@ void frmSystemErrorLog::cmdDelete_Click()
         } catch (const db::ChangedElsewhere& e) {
             refused = true;
             const QString guid = e.key().isEmpty() ? QString() : e.key().first().second.toString();
-            for (int r = grdErrors->fixedRows(); r < grdErrors->rows(); ++r)
-                if (!guid.isEmpty() && grdErrors->textMatrix(r, colGuid) == guid)
+            for (int r = grdErrors->fixedRows(); r < grdErrors->rows() && !guid.isEmpty(); ++r)
+                if (grdErrors->textMatrix(r, colGuid) == guid)
                     recurred = QStringLiteral("The error in %1 %2 at line %3")
                                    .arg(grdErrors->textMatrix(r, colModule), grdErrors->textMatrix(r, colProcedure),
                                         grdErrors->textMatrix(r, colLine));
