@@ -637,6 +637,88 @@ private slots:
         QCOMPARE(h.txtCondition->text(), QString());
     }
 
+    // The condition typed on the tab is saved over the condition the tab
+    // showed: one changed, added or removed for the chart at another
+    // workstation meanwhile refuses the whole save in one sentence, nothing
+    // stored, the typing kept, and a second save writes knowingly; also when
+    // the tab was read again for the sex in between. A condition left as shown
+    // writes nothing for it.
+    void conditionSavedOverTheConditionShown_data()
+    {
+        QTest::addColumn<QString>("shown");     // stored at load ("<none>": no row)
+        QTest::addColumn<QString>("typed");     // into the condition box ("" none)
+        QTest::addColumn<QString>("elsewhere"); // SQL run by another workstation after the load
+        QTest::addColumn<bool>("readAgain");    // the sex changed after that
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("after"); // the chart's condition after the first save
+        const QString changed = QStringLiteral("UPDATE HaemCondition SET Condition = 'Sickle cell trait' WHERE Chart = 'C98'");
+        const QString added = QStringLiteral("INSERT INTO HaemCondition (Chart, Condition) VALUES ('C98', 'Sickle cell trait')");
+        const QString removed = QStringLiteral("DELETE FROM HaemCondition WHERE Chart = 'C98'");
+        QTest::newRow("unchanged elsewhere: written") << "Anaemia" << "Thalassaemia" << "" << false << false << "Thalassaemia";
+        QTest::newRow("changed elsewhere: refused") << "Anaemia" << "Thalassaemia" << changed << false << true
+                                                    << "Sickle cell trait";
+        QTest::newRow("added elsewhere over none shown: refused")
+            << "<none>" << "Thalassaemia" << added << false << true << "Sickle cell trait";
+        QTest::newRow("removed elsewhere: refused") << "Anaemia" << "Thalassaemia" << removed << false << true << "<none>";
+        QTest::newRow("changed elsewhere, then read again for the sex: refused")
+            << "Anaemia" << "Thalassaemia" << changed << true << true << "Sickle cell trait";
+        QTest::newRow("left as shown: the change elsewhere kept, the result saved")
+            << "Anaemia" << "" << changed << false << false << "Sickle cell trait";
+    }
+    void conditionSavedOverTheConditionShown()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, typed);
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, readAgain);
+        QFETCH(bool, refused);
+        QFETCH(QString, after);
+        const QString none = QStringLiteral("<none>");
+        addSample(98, "GREEN TOM", "M", "C98");
+        tst_haemtab::haemRow(98, {{"Plt", "250"}});
+        if (shown != none)
+            db::insert(qvtest::conn(), QStringLiteral("HaemCondition"), {{"Chart", "C98"}, {"Condition", shown}});
+        auto f = openScreen();
+        loadHaem(*f, 98);
+        auto& h = haem(*f);
+        QCOMPARE(h.txtCondition->text(), shown == none ? QString() : shown);
+        h.tPlt->setFocus();
+        h.tPlt->selectAll();
+        QTest::keyClicks(h.tPlt, "321");
+        if (!typed.isEmpty()) {
+            h.txtCondition->setFocus();
+            h.txtCondition->selectAll();
+            QTest::keyClicks(h.txtCondition, typed);
+        }
+        if (!elsewhere.isEmpty())
+            db::exec(0, elsewhere);
+        if (readAgain) {
+            QTest::mouseClick(f->txtSex, Qt::LeftButton);
+            QCOMPARE(h.txtCondition->text(), typed);
+        }
+        auto condition = [] { return qv::StoredHaemCondition(QStringLiteral("C98")).value_or(QStringLiteral("<none>")); };
+        qv::BoxHook::reset();
+        QCOMPARE(h.cmdHSaveH_Click(), !refused);
+        QCOMPARE(condition(), after);
+        if (!refused) {
+            QCOMPARE(qv::BoxHook::texts(), QStringList());
+            QCOMPARE(tst_haemtab::stored(98)["Plt"].toString(), QStringLiteral("321"));
+            return;
+        }
+        QCOMPARE(qv::BoxHook::texts(),
+                 QStringList{QStringLiteral("The haematology results of sample 98 were changed at another workstation "
+                                            "after you opened it (Condition). Nothing was saved; your entries are still "
+                                            "on the screen.")});
+        QCOMPARE(tst_haemtab::stored(98)["Plt"].toString(), QStringLiteral("250"));
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM ArcHaemResults WHERE SampleID = 98"), 0);
+        QCOMPARE(h.txtCondition->text(), typed);
+        QCOMPARE(h.tPlt->text(), QStringLiteral("321"));
+        // The condition now stored was shown under the typing: a second save writes knowingly.
+        QVERIFY(h.cmdHSaveH_Click());
+        QCOMPARE(condition(), typed);
+        QCOMPARE(tst_haemtab::stored(98)["Plt"].toString(), QStringLiteral("321"));
+    }
+
     void pendingSaveOnLeaving()
     {
         addSample(90, "GREEN TOM", "M");
