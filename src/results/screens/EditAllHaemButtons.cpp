@@ -336,9 +336,10 @@ bool EditAllHaem::SaveHaematology(bool valid, bool withdraw, bool withComments)
         s.userName = UserName;
     }
     SaveHaemRow(s);
-    // The condition this save wrote is the one read from now on.
+    // The condition this save wrote is the one read from now on (once the
+    // request it is part of is stored).
     if (WritesHaemCondition(s))
-        m_conditionRead = s.condition;
+        f.afterStored([this, written = s.condition] { m_conditionRead = written; });
     f.commentsStored(s.commentEdits);
     if (withdraw) {
         // Only the validation was written: the typing stays a change to save.
