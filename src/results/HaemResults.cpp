@@ -74,12 +74,56 @@ std::optional<bool> StoredDifferential(qint64 sample)
     return rs.first()["prndiff"].toBool();
 }
 
-QString HaemConditionOf(const QString& chart)
+namespace haemresults {
+
+// The chart a condition is kept by, trimmed; "" for none: an empty chart, or
+// one longer than a chart can be, whose condition could never be shown.
+QString conditionChart(const QString& chart)
 {
     if (chart.trimmed().isEmpty() || !FitsWidth(chart, ChartWidth))
         return {};
-    return db::scalar(0, QStringLiteral("SELECT Condition FROM HaemCondition WHERE Chart = ?"), {chart.trimmed()})
-        .trimmed();
+    return chart.trimmed();
+}
+
+const QString kConditionRead = QStringLiteral("SELECT Condition FROM HaemCondition WHERE Chart = ?");
+
+// The condition typed, written only over the chart's condition as the tab
+// read it: the stored one, held until the save ends, compared as the tab
+// shows it (trimmed); none read and one stored since, or one read and none
+// stored now, is a change made elsewhere too.
+void writeCondition(db::Connection& c, const QString& chart, const std::optional<QString>& read, const QString& typed)
+{
+    const QString sql = kConditionRead + c.dialect().rowLock();
+    const QList<db::Row> rs = db::rows(c, sql, {chart});
+    const std::optional<db::Row> stored = rs.isEmpty() ? std::nullopt : std::optional<db::Row>(rs.first());
+    const bool asRead = stored ? read && (*stored)["Condition"].trimmed() == read->trimmed() : !read;
+    if (!asRead)
+        throw db::ChangedElsewhere(QStringLiteral("HaemCondition"), {{QStringLiteral("Chart"), chart}},
+                                   {QStringLiteral("Condition")}, sql, __LINE__);
+    db::RowEdit e;
+    e.table = QStringLiteral("HaemCondition");
+    e.key = {{QStringLiteral("Chart"), chart}};
+    e.existed = stored.has_value();
+    e.set(QStringLiteral("Condition"), stored ? (*stored)["Condition"].value() : QVariant(), typed);
+    db::writeEdit(c, e);
+}
+
+} // namespace haemresults
+
+std::optional<QString> StoredHaemCondition(const QString& chart)
+{
+    const QString key = haemresults::conditionChart(chart);
+    if (key.isEmpty())
+        return std::nullopt;
+    const QList<db::Row> rs = db::rows(0, haemresults::kConditionRead, {key});
+    if (rs.isEmpty())
+        return std::nullopt;
+    return rs.first()["Condition"].trimmed();
+}
+
+QString HaemConditionOf(const QString& chart)
+{
+    return StoredHaemCondition(chart).value_or(QString());
 }
 
 void MarkHyperchromia(qint64 sample)
@@ -190,8 +234,7 @@ void SaveHaemRow(const HaemSave& s)
                     e.unchanged.append({col, loaded(col)});
     }
 
-    const bool conditionChanged = !s.withdraw && !s.condition.trimmed().isEmpty() && !s.chart.trimmed().isEmpty()
-                                  && s.condition.trimmed() != s.conditionLoaded.trimmed();
+    const bool conditionChanged = WritesHaemCondition(s);
     if (!e.changed() && !conditionChanged && s.commentEdits.isEmpty())
         return;
     db::Transaction t;
@@ -219,13 +262,21 @@ void SaveHaemRow(const HaemSave& s)
             results::raiseValidationRefusal(t.connection(), x, validColumn);
         }
     }
-    // A condition without a chart could never be shown again: nothing to keep it by.
     if (conditionChanged)
-        db::upsert(t.connection(), QStringLiteral("HaemCondition"), {QStringLiteral("Chart")},
-                   {{QStringLiteral("Chart"), s.chart.trimmed()}, {QStringLiteral("Condition"), s.condition.trimmed()}});
+        haemresults::writeCondition(t.connection(), haemresults::conditionChart(s.chart), s.conditionLoaded,
+                                    s.condition.trimmed());
     for (const CommentEdit& c : s.commentEdits)
         WriteComment(t.connection(), s.sample, c, s.userName);
     t.commit();
+}
+
+bool WritesHaemCondition(const HaemSave& s)
+{
+    // A condition without a chart could never be shown again: nothing to keep
+    // it by. An emptied box keeps the stored one.
+    const QString typed = s.condition.trimmed();
+    return !s.withdraw && !typed.isEmpty() && !haemresults::conditionChart(s.chart).isEmpty()
+           && typed != s.conditionLoaded.value_or(QString()).trimmed();
 }
 
 void MarkHaemForResend(qint64 sample)

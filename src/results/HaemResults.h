@@ -46,8 +46,11 @@ bool FirstHaemFlagShown(qint64 sample);
 bool HaemRepeatsExist(qint64 sample);
 // A stored manual differential: nullopt without one, else its prndiff mark.
 std::optional<bool> StoredDifferential(qint64 sample);
-// The condition of a chart ("" for an empty chart, one longer than ChartWidth,
-// or none stored).
+// The condition stored for a chart, trimmed: nullopt when none is stored (or
+// the chart is empty or longer than ChartWidth, which keeps none), "" for a
+// row without words. What the tab read is what its save holds.
+std::optional<QString> StoredHaemCondition(const QString& chart);
+// The same, "" for none.
 QString HaemConditionOf(const QString& chart);
 // Sets the hyperchromia mark "+" when the row's he is empty (the MCHC rule is the caller's).
 void MarkHyperchromia(qint64 sample);
@@ -85,7 +88,9 @@ struct HaemSave {
     bool clearWb = false;
     QString chart;
     QString condition;     // trimmed; empty keeps the stored one
-    QString conditionLoaded; // as the tab showed it
+    // The chart's condition as the tab read it (StoredHaemCondition): nullopt
+    // when none was stored. A condition typed is written only over it.
+    std::optional<QString> conditionLoaded;
     // The comment boxes changed, each over the comment as read, stored in the
     // same transaction by `userName`: a comment changed at another
     // workstation refuses the whole save.
@@ -96,7 +101,11 @@ struct HaemSave {
     QString userName;
 };
 // The archive copy, the row (with the white-count channels) and the
-// condition, in one transaction; nothing when nothing changed. An existing
+// condition, in one transaction; nothing when nothing changed. The condition
+// typed (not empty, other than the one read) is written only while the
+// chart's stored condition is the one the tab read (trimmed; none read and
+// one stored meanwhile is a change too): the patient's condition changed,
+// added or removed at another workstation refuses the whole save. An existing
 // row takes only the results changed (`changed`), the ticks and the
 // validation that differ from the row read, each over its value read; who
 // saved goes only on a row that changed, and the resend marks (HealthLink,
@@ -106,9 +115,13 @@ struct HaemSave {
 // lock and writes nothing else). A validation validates only while every
 // value of the tab is as read. A row read absent is added only while still
 // absent. Raises on a failure (nothing stored); db::ChangedElsewhere when the
-// row changed or was validated at another workstation after it was read (a
-// validation refused by one made there names the lock).
+// row or the condition changed, or the row was validated, at another
+// workstation after it was read (a validation refused by one made there
+// names the lock).
 void SaveHaemRow(const HaemSave& s);
+// Whether the save writes the condition: one typed, other than the one read,
+// on a chart that can keep one.
+bool WritesHaemCondition(const HaemSave& s);
 
 // Save Comment: the row is to be sent again (HealthLink 0; a row not yet sent
 // is not written).

@@ -515,6 +515,77 @@ private slots:
         }
     }
 
+    // The patient's condition typed on the tab is written only over the
+    // condition the tab read for the chart (compared trimmed, as the tab shows
+    // it): one changed, added or removed at another workstation meanwhile
+    // refuses the whole save; a condition typed as read, or emptied, writes
+    // nothing for it, whatever the chart holds now.
+    void conditionIsSavedOverTheConditionRead_data()
+    {
+        QTest::addColumn<QString>("read");      // stored at the tab's load ("<none>": no row)
+        QTest::addColumn<QString>("elsewhere"); // SQL run by another workstation after the load
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("after"); // the chart's condition after the save ("<none>": no row)
+        const QString changed = QStringLiteral("UPDATE HaemCondition SET Condition = 'Sickle cell trait' WHERE Chart = 'C7'");
+        const QString added = QStringLiteral("INSERT INTO HaemCondition (Chart, Condition) VALUES ('C7', 'Sickle cell trait')");
+        const QString addedBlank = QStringLiteral("INSERT INTO HaemCondition (Chart, Condition) VALUES ('C7', '')");
+        const QString removed = QStringLiteral("DELETE FROM HaemCondition WHERE Chart = 'C7'");
+        const QString blanks = QStringLiteral("UPDATE HaemCondition SET Condition = ' Anaemia  ' WHERE Chart = 'C7'");
+        QTest::newRow("unchanged elsewhere: written") << "Anaemia" << "" << "Thalassaemia" << false << "Thalassaemia";
+        QTest::newRow("none stored, none elsewhere: added") << "<none>" << "" << "Thalassaemia" << false << "Thalassaemia";
+        QTest::newRow("a row without words written over")
+            << "" << "" << "Thalassaemia" << false << "Thalassaemia";
+        QTest::newRow("changed elsewhere only in its blanks: written")
+            << "Anaemia" << blanks << "Thalassaemia" << false << "Thalassaemia";
+        QTest::newRow("changed elsewhere: refused") << "Anaemia" << changed << "Thalassaemia" << true << "Sickle cell trait";
+        QTest::newRow("removed elsewhere: refused") << "Anaemia" << removed << "Thalassaemia" << true << "<none>";
+        QTest::newRow("added elsewhere over none read: refused")
+            << "<none>" << added << "Thalassaemia" << true << "Sickle cell trait";
+        QTest::newRow("added elsewhere without words over none read: refused")
+            << "<none>" << addedBlank << "Thalassaemia" << true << "";
+        QTest::newRow("typed as read: nothing written for it, the change elsewhere kept")
+            << "Anaemia" << changed << " Anaemia" << false << "Sickle cell trait";
+        QTest::newRow("emptied: nothing written for it") << "Anaemia" << changed << "" << false << "Sickle cell trait";
+    }
+    void conditionIsSavedOverTheConditionRead()
+    {
+        QFETCH(QString, read);
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, typed);
+        QFETCH(bool, refused);
+        QFETCH(QString, after);
+        qv::HaemSave s = baseSave(47);
+        setText(s, "wbc", "5");
+        qv::SaveHaemRow(s);
+        if (read != QLatin1String("<none>"))
+            db::insert(qvtest::conn(), "HaemCondition", {{"Chart", "C7"}, {"Condition", read}});
+        qv::HaemSave again = baseSave(47);
+        again.loaded = tst_haematology::haemRow(47);
+        setText(again, "wbc", "6");
+        again.chart = QStringLiteral("C7");
+        again.conditionLoaded = qv::StoredHaemCondition(again.chart);
+        QCOMPARE(again.conditionLoaded.has_value(), read != QLatin1String("<none>"));
+        again.condition = typed;
+        if (!elsewhere.isEmpty())
+            db::exec(0, elsewhere);
+        if (refused) {
+            try {
+                qv::SaveHaemRow(again);
+                QFAIL("the save was not refused");
+            } catch (const db::ChangedElsewhere& e) {
+                QCOMPARE(e.table(), QStringLiteral("HaemCondition"));
+                QCOMPARE(e.columns(), QStringList{QStringLiteral("Condition")});
+            }
+        } else {
+            qv::SaveHaemRow(again);
+        }
+        // Nothing of a refused save is stored: not the result, not the archive copy.
+        QCOMPARE(tst_haematology::haemRow(47)["WBC"].toString(), refused ? QStringLiteral("5") : QStringLiteral("6"));
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM ArcHaemResults WHERE SampleID = 47"), refused ? 0 : 1);
+        QCOMPARE(qv::StoredHaemCondition(QStringLiteral("C7")).value_or(QStringLiteral("<none>")), after);
+    }
+
     void failedSaveStoresNothing()
     {
         qv::HaemSave s = baseSave(43);

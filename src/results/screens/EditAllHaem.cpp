@@ -819,6 +819,7 @@ void EditAllHaem::LoadHaematology()
         bValidateHaem->setText(QStringLiteral("&Validate"));
         lblHaemPrinted->clear();
         txtCondition->clear();
+        m_conditionRead.reset();
         lblHaemValid->show();
         txtEsr1->clear();
         txtEsr1->hide();
@@ -1046,8 +1047,8 @@ void EditAllHaem::LoadHaematology()
 
         // The patient's condition, typed into on every sample of the chart,
         // results or none: shown on every one, so none is typed over unseen.
-        if (!f.txtChart->text().trimmed().isEmpty())
-            txtCondition->setText(HaemConditionOf(f.txtChart->text()));
+        m_conditionRead = StoredHaemCondition(f.txtChart->text());
+        txtCondition->setText(m_conditionRead.value_or(QString()));
 
         // 20. The grids, the manual differential.
         grdH->show();

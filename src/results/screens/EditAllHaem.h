@@ -230,6 +230,10 @@ private:
     // The tab shows its sample validated (setValidState): what the validate
     // button does next, never read back from its caption.
     bool m_validShown = false;
+    // The patient's condition as the tab read it (none stored: nullopt), which
+    // a condition typed is saved over; kept under typing when the tab is read
+    // again for another reason than a refusal.
+    std::optional<QString> m_conditionRead;
 };
 
 } // namespace qv

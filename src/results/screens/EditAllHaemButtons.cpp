@@ -232,11 +232,16 @@ void EditAllHaem::reloadKeepingTyped(bool overAsRead)
     const qint64 n = f.sampleID();
     const std::optional<HaemRow> row = n > 0 ? LoadHaemRow(n) : std::nullopt;
     m_reloadRow = &row;
+    // A condition still typed is saved over the one it was typed over.
+    const std::optional<QString> conditionOver = m_conditionRead;
+    const bool conditionTyped = overAsRead && m_results->boxChanged(txtCondition);
     if (overAsRead)
         m_results->readAgainKeepingTyped(row ? row->stored : db::Row(), row.has_value(), [this] { LoadHaematology(); });
     else
         m_results->reloadKeepingTyped(row ? row->stored : db::Row(), row.has_value(), [this] { LoadHaematology(); });
     m_reloadRow = nullptr;
+    if (conditionTyped && m_results->boxChanged(txtCondition))
+        m_conditionRead = conditionOver;
     // Typing on a row validated meanwhile is kept on show but not offered for saving.
     if (m_results->changed())
         markChanged(false);
@@ -320,7 +325,7 @@ bool EditAllHaem::SaveHaematology(bool valid, bool withdraw, bool withComments)
     s.clearWb = m_wic.isEmpty();
     s.chart = f.txtChart->text();
     s.condition = txtCondition->text().trimmed();
-    s.conditionLoaded = m_results->stateAtLoad(txtCondition);
+    s.conditionLoaded = m_conditionRead;
     if (withComments) {
         s.commentEdits = f.commentEdits();
         // Checked before the row is written; the un-validate road opens the
@@ -331,6 +336,10 @@ bool EditAllHaem::SaveHaematology(bool valid, bool withdraw, bool withComments)
         s.userName = UserName;
     }
     SaveHaemRow(s);
+    // The condition this save wrote is the one read from now on (once the
+    // request it is part of is stored).
+    if (WritesHaemCondition(s))
+        f.afterStored([this, written = s.condition] { m_conditionRead = written; });
     f.commentsStored(s.commentEdits);
     if (withdraw) {
         // Only the validation was written: the typing stays a change to save.

@@ -637,6 +637,111 @@ private slots:
         QCOMPARE(h.txtCondition->text(), QString());
     }
 
+    // The condition typed on the tab is saved over the condition the tab
+    // showed, by every road that saves the tab: one changed, added or removed
+    // for the chart at another workstation meanwhile refuses the whole save in
+    // one sentence, nothing stored, the typing kept, and a second save writes
+    // knowingly; also when the tab was read again for the sex in between. A
+    // condition left as shown writes nothing for it.
+    void conditionSavedOverTheConditionShown_data()
+    {
+        QTest::addColumn<QString>("road");      // the button
+        QTest::addColumn<QString>("shown");     // stored at load ("<none>": no row)
+        QTest::addColumn<QString>("typed");     // into the condition box ("" none)
+        QTest::addColumn<QString>("elsewhere"); // SQL run by another workstation after the load
+        QTest::addColumn<bool>("readAgain");    // the sex changed after that
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("after"); // the chart's condition after the first save
+        const QString changed = QStringLiteral("UPDATE HaemCondition SET Condition = 'Sickle cell trait' WHERE Chart = 'C98'");
+        const QString added = QStringLiteral("INSERT INTO HaemCondition (Chart, Condition) VALUES ('C98', 'Sickle cell trait')");
+        const QString removed = QStringLiteral("DELETE FROM HaemCondition WHERE Chart = 'C98'");
+        const QString hold = QStringLiteral("cmdHSaveH");
+        QTest::newRow("unchanged elsewhere: written")
+            << hold << "Anaemia" << "Thalassaemia" << "" << false << false << "Thalassaemia";
+        QTest::newRow("none shown, none elsewhere: added")
+            << hold << "<none>" << "Thalassaemia" << "" << false << false << "Thalassaemia";
+        QTest::newRow("changed elsewhere: refused")
+            << hold << "Anaemia" << "Thalassaemia" << changed << false << true << "Sickle cell trait";
+        QTest::newRow("added elsewhere over none shown: refused")
+            << hold << "<none>" << "Thalassaemia" << added << false << true << "Sickle cell trait";
+        QTest::newRow("removed elsewhere: refused")
+            << hold << "Anaemia" << "Thalassaemia" << removed << false << true << "<none>";
+        QTest::newRow("changed elsewhere, then read again for the sex: refused")
+            << hold << "Anaemia" << "Thalassaemia" << changed << true << true << "Sickle cell trait";
+        QTest::newRow("left as shown: the change elsewhere kept, the result saved")
+            << hold << "Anaemia" << "" << changed << false << false << "Sickle cell trait";
+        QTest::newRow("Validate, changed elsewhere: refused")
+            << "bValidateHaem" << "Anaemia" << "Thalassaemia" << changed << false << true << "Sickle cell trait";
+        QTest::newRow("Print && Hold, changed elsewhere: refused, nothing queued")
+            << "cmdPrintHold" << "Anaemia" << "Thalassaemia" << changed << false << true << "Sickle cell trait";
+    }
+    void conditionSavedOverTheConditionShown()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, shown);
+        QFETCH(QString, typed);
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, readAgain);
+        QFETCH(bool, refused);
+        QFETCH(QString, after);
+        const QString none = QStringLiteral("<none>");
+        addSample(98, "GREEN TOM", "M", "C98");
+        tst_haemtab::haemRow(98, {{"Plt", "250"}});
+        if (shown != none)
+            db::insert(qvtest::conn(), QStringLiteral("HaemCondition"), {{"Chart", "C98"}, {"Condition", shown}});
+        auto f = openScreen();
+        loadHaem(*f, 98);
+        auto& h = haem(*f);
+        QCOMPARE(h.txtCondition->text(), shown == none ? QString() : shown);
+        h.tPlt->setFocus();
+        h.tPlt->selectAll();
+        QTest::keyClicks(h.tPlt, "321");
+        if (!typed.isEmpty()) {
+            h.txtCondition->setFocus();
+            h.txtCondition->selectAll();
+            QTest::keyClicks(h.txtCondition, typed);
+        }
+        if (!elsewhere.isEmpty()) {
+            db::Connection other;
+            QVERIFY(qvtest::openSecond(other));
+            db::exec(other, elsewhere);
+        }
+        if (readAgain) {
+            QTest::mouseClick(f->txtSex, Qt::LeftButton);
+            QCOMPARE(h.txtCondition->text(), typed);
+        }
+        auto condition = [] { return qv::StoredHaemCondition(QStringLiteral("C98")).value_or(QStringLiteral("<none>")); };
+        qv::BoxHook::reset();
+        if (road == QLatin1String("bValidateHaem"))
+            qv::BoxHook::push(qv::vbYes); // the demographics validated too
+        qv::BoxHook::push(qv::vbOK);
+        auto* button = f->findChild<QPushButton*>(road);
+        QVERIFY(button);
+        button->click();
+        QCOMPARE(condition(), after);
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM ErrorLog"), 0);
+        if (!refused) {
+            QCOMPARE(qv::BoxHook::texts(), QStringList());
+            QCOMPARE(tst_haemtab::stored(98)["Plt"].toString(), QStringLiteral("321"));
+            return;
+        }
+        QCOMPARE(qv::BoxHook::last().text,
+                 QStringLiteral("The haematology results of sample 98 were changed at another workstation after you "
+                                "opened it (Condition). Nothing was saved; your entries are still on the screen."));
+        const db::Row r = tst_haemtab::stored(98);
+        QCOMPARE(r["Plt"].toString(), QStringLiteral("250"));
+        QCOMPARE(r["Valid"].toInt(), 0);
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM ArcHaemResults WHERE SampleID = 98"), 0);
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM PrintPending WHERE SampleID = 98"), 0);
+        QCOMPARE(f->shownSample(), 98);
+        QCOMPARE(h.txtCondition->text(), typed);
+        QCOMPARE(h.tPlt->text(), QStringLiteral("321"));
+        // The condition now stored was shown under the typing: a second save writes knowingly.
+        QVERIFY(h.cmdHSaveH_Click());
+        QCOMPARE(condition(), typed);
+        QCOMPARE(tst_haemtab::stored(98)["Plt"].toString(), QStringLiteral("321"));
+    }
+
     void pendingSaveOnLeaving()
     {
         addSample(90, "GREEN TOM", "M");
@@ -908,7 +1013,8 @@ private slots:
 
     // A print whose request fails after the tab was saved in its transaction
     // (here the queue row is refused) rolls the save back with it: the typing
-    // stays unsaved, so leaving the sample asks, and the row is as it was.
+    // stays unsaved, so leaving the sample asks, and the row and the
+    // patient's condition are as they were.
     void failedPrintLeavesTheTypingUnsaved_data()
     {
         QTest::addColumn<QString>("button");
@@ -918,13 +1024,15 @@ private slots:
     void failedPrintLeavesTheTypingUnsaved()
     {
         QFETCH(QString, button);
-        addSample(97, "GREEN TOM", "M");
+        addSample(97, "GREEN TOM", "M", "C97");
         tst_haemtab::haemRow(97, {{"WBC", "5"}, {"Plt", "300"}});
         auto f = openScreen();
         loadHaem(*f, 97);
         auto& h = haem(*f);
         h.tPlt->setFocus();
         QTest::keyClicks(h.tPlt, "1");
+        h.txtCondition->setFocus();
+        QTest::keyClicks(h.txtCondition, "Thalassaemia");
         {
             RefuseWrites refuse(QStringLiteral("PrintPending"), QStringLiteral("INSERT"));
             qv::BoxHook::reset();
@@ -937,13 +1045,15 @@ private slots:
         QCOMPARE(r["Valid"].toInt(), 0);
         QCOMPARE(f->shownSample(), 97);
         QCOMPARE(h.tPlt->text(), QStringLiteral("3001"));
+        QVERIFY(!qv::StoredHaemCondition(QStringLiteral("C97")));
         QCOMPARE(h.pendingSaves().size(), 1);
-        // Leaving asks; Yes stores the typing.
+        // Leaving asks; Yes stores the typing, the condition with it.
         qv::BoxHook::reset();
         qv::BoxHook::push(qv::vbYes);
         loadHaem(*f, 98);
         QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Haematology Details have changed!\nSave?")});
         QCOMPARE(tst_haemtab::stored(97)["Plt"].toString(), QStringLiteral("3001"));
+        QCOMPARE(qv::StoredHaemCondition(QStringLiteral("C97")), std::optional<QString>(QStringLiteral("Thalassaemia")));
     }
 
     // A Save that fails for another reason than another workstation's change
