@@ -876,6 +876,13 @@ void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const
                        {QStringLiteral("AntibioticCode"), code}}};
         e.existed = read != loaded.cend();
         const LoadedValues before = e.existed ? *read : LoadedValues();
+        // A result read unvalidated is not written over a validation taken
+        // meanwhile (the blood-culture screen's validation marks isolates
+        // this tab shows too); one read validated stays editable, as the
+        // section's own lock decides.
+        if (const auto valid = before.constFind(QStringLiteral("Valid"));
+            valid != before.cend() && !db::lockValueSet(*valid))
+            e.lock = {{QStringLiteral("Valid"), *valid}};
         const QList<QPair<QString, QVariant>> shown{{QStringLiteral("Antibiotic"), r->name},
                                                     {QStringLiteral("RSI"), r->rsi},
                                                     {QStringLiteral("CPOFlag"), r->cpo},

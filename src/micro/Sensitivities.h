@@ -170,7 +170,8 @@ QHash<QString, LoadedValues> SensitivityRowsReadAgain(qint64 sampleId, int isola
 // (the user too when userOnUpdate); a row not read is added while still
 // absent, recording the day, time and user. One statement per changed row;
 // a row the grid shows as read sends nothing. Rows no longer in the grid stay
-// stored. A row changed elsewhere meanwhile raises db::ChangedElsewhere.
+// stored. A row changed elsewhere meanwhile raises db::ChangedElsewhere, and
+// so does one read unvalidated and validated since (in the lock's refusal).
 // `loaded` then holds the rows as now stored. The organism each row repeats
 // is written where it differs from the row read only when the isolate's
 // organism was changed (`organismChanged`) or the row has another change.

@@ -213,6 +213,11 @@ private slots:
         QTest::newRow("the qualifier changed elsewhere refuses the save, the result with it")
             << "UPDATE Isolates SET Qualifier = 'Moderate growth'" << "qualifier+oxacillin" << changed
             << "Staphylococci|Staphylococcus aureus|Moderate growth|Earlier" << "SS";
+        QTest::newRow("a result validated elsewhere refuses its change")
+            << "UPDATE Sensitivities SET Valid = 1, AuthoriserCode = 'Other' WHERE AntibioticCode = 'OXA'"
+            << "oxacillin" << validated << asStored << "SS";
+        QTest::newRow("another result validated elsewhere leaves the change alone")
+            << validGen << "oxacillin" << QString() << asStored << "IS";
         QTest::newRow("the same result changed elsewhere refuses the save")
             << "UPDATE Sensitivities SET RSI = 'R' WHERE AntibioticCode = 'OXA'" << "oxacillin" << changed << asStored
             << "RS";
