@@ -8,8 +8,9 @@ namespace qv::micro {
 
 namespace CultureStoreFile {
 
-// Writes isolate n over its row as read; answers the row as now stored.
-std::optional<LoadedValues> writeIsolate(db::Connection& c, qint64 sample, int n, const CultureIsolate& isolate,
+// Writes isolate n over its row as read; answers the row as now stored. An
+// emptied isolate goes with its sensitivities, both as the screen read them.
+std::optional<LoadedValues> writeIsolate(db::Connection& c, qint64 sample, int n, CultureIsolate& isolate,
                                          bool showsQualifier, const QString& user)
 {
     const db::Values key{{QStringLiteral("SampleID"), sample}, {QStringLiteral("IsolateNumber"), n}};
@@ -21,7 +22,9 @@ std::optional<LoadedValues> writeIsolate(db::Connection& c, qint64 sample, int n
         for (auto it = isolate.loaded->cbegin(); it != isolate.loaded->cend(); ++it)
             held.append({it.key(), it.value()});
         db::deleteLoaded(c, QStringLiteral("Isolates"), key, held);
-        db::exec(c, QStringLiteral("DELETE FROM Sensitivities WHERE SampleID = ? AND IsolateNumber = ?"), {sample, n});
+        // The user agreed to remove the results the grid showed: one changed,
+        // validated or added at another workstation since refuses the save.
+        DeleteIsolateSensitivities(c, sample, n, isolate.loadedRows);
         return std::nullopt;
     }
     db::RowEdit edit{QStringLiteral("Isolates"), key};
@@ -77,15 +80,8 @@ void checkAsRead(const CultureGrid& grid)
             if (!changed.isEmpty())
                 throw db::ChangedElsewhere(QStringLiteral("Isolates"), key, changed, QString(), __LINE__);
         }
-        const QHash<QString, LoadedValues> rows =
-            storedNow || !it->loadedRows.isEmpty() ? StoredSensitivityRows(grid.sample, it.key())
-                                                   : QHash<QString, LoadedValues>();
-        bool same = rows.size() == it->loadedRows.size();
-        for (auto r = rows.cbegin(); same && r != rows.cend(); ++r)
-            same = it->loadedRows.contains(r.key()) && differing(it->loadedRows.value(r.key()), r.value()).isEmpty();
-        if (!same)
-            throw db::ChangedElsewhere(QStringLiteral("Sensitivities"), key, {QStringLiteral("RSI")}, QString(),
-                                       __LINE__);
+        if (storedNow || !it->loadedRows.isEmpty())
+            CheckSensitivitiesAsRead(db::Cnxn(0), grid.sample, it.key(), it->loadedRows);
     }
 }
 
@@ -108,8 +104,10 @@ QList<int> SaveCulture(const CultureGrid& shown, CultureValidation choice, const
             LoadIsolateRows(grid.sample, grid.isolates.firstKey(), grid.isolates.lastKey());
         for (auto it = grid.isolates.begin(); it != grid.isolates.end(); ++it) {
             it->loaded = stored.contains(it.key()) ? std::optional<LoadedValues>(stored.value(it.key())) : std::nullopt;
-            it->loadedRows = it->entry.group.trimmed().isEmpty() ? QHash<QString, LoadedValues>()
-                                                                  : StoredSensitivityRows(grid.sample, it.key());
+            // An emptied isolate's rows too: they go as read now.
+            it->loadedRows = it->loaded || !it->entry.group.trimmed().isEmpty()
+                                 ? StoredSensitivityRows(grid.sample, it.key())
+                                 : QHash<QString, LoadedValues>();
         }
         grid.asRead = true;
     }
@@ -167,10 +165,18 @@ QList<int> SaveCulture(const CultureGrid& shown, CultureValidation choice, const
             }
         }
         MarkShownSensitivitiesValid(c, grid.sample, shownCodes, user);
+        // The save's own validation is taken as read.
+        for (auto it = grid.isolates.begin(); it != grid.isolates.end(); ++it)
+            for (const QString& code : shownCodes.value(it.key()))
+                if (const auto row = it->loadedRows.find(db::boundKey(code)); row != it->loadedRows.end())
+                    row->insert(QStringLiteral("Valid"), 1);
         break;
     }
     case CultureValidation::Withdraw:
         MarkSensitivitiesValid(grid.sample, false, user);
+        for (CultureIsolate& isolate : grid.isolates)
+            for (LoadedValues& row : isolate.loadedRows)
+                row.insert(QStringLiteral("Valid"), 0);
         break;
     }
     t.commit();

@@ -74,7 +74,8 @@ bool inGrid(const AbRows& grid, const QString& name)
 //   report decides whether a result off the panel is its own.
 // - flagged: those marked forced or secondary (a row marked both ways is
 //   both; IsForced, IsSecondary), each with every dictionary name of its code
-//   (none without one), by isolate, then in antibiotic list order
+//   (once with a null ABName without one: read, as a delete holds every row of
+//   the isolate, but not shown), by isolate, then in antibiotic list order
 //   (ListedBefore), then by code.
 // One statement of the two parts (the culture tab's load sends it on every
 // sample shown), the part in its last column.
@@ -111,7 +112,7 @@ StoredResults storedResults(qint64 sampleId, const QList<int>& isolates)
                                  "s.RunDateTime, s.UserName, s.Report, s.Organism, s.Forced, s.Secondary, s.Valid, "
                                  "a.AntibioticName, a.ListOrder, 0, "
                                  "CASE WHEN s.Forced = 1 THEN 1 ELSE 0 END, CASE WHEN s.Secondary = 1 THEN 1 ELSE 0 END, 1 "
-                                 "FROM Sensitivities s JOIN Antibiotics a ON a.Code = s.AntibioticCode "
+                                 "FROM Sensitivities s LEFT JOIN Antibiotics a ON a.Code = s.AntibioticCode "
                                  "WHERE s.SampleID = ? AND s.IsolateNumber IN (%1) AND (s.Forced = 1 OR s.Secondary = 1) "
                                  "ORDER BY Part, IsolateNumber, AntibioticCode")
                       .arg(in),
@@ -178,12 +179,113 @@ const QStringList SavedColumns{QStringLiteral("Antibiotic"), QStringLiteral("RSI
                                QStringLiteral("Result"),     QStringLiteral("Organism"),  QStringLiteral("Secondary"),
                                QStringLiteral("Forced"),     QStringLiteral("Report")};
 
+// What a stored row read holds: the columns a grid save writes and the
+// row's validation, which closes it: a delete holds every one as read.
+const QStringList ReadColumns = SavedColumns + QStringList{QStringLiteral("Valid")};
+
 LoadedValues readValues(const db::Row& r)
 {
     LoadedValues v;
-    for (const QString& column : SavedColumns)
+    for (const QString& column : ReadColumns)
         v.insert(column, r[column].value());
     return v;
+}
+
+// The isolate's rows as stored now, every column a row read holds, held
+// until the transaction ends where the server locks rows.
+QList<db::Row> storedNow(db::Connection& c, qint64 sampleId, int isolate)
+{
+    return db::rows(c,
+                    QStringLiteral("SELECT AntibioticCode, %1 FROM Sensitivities WHERE SampleID = ? AND "
+                                   "IsolateNumber = ?")
+                            .arg(ReadColumns.join(QStringLiteral(", "))) +
+                        c.dialect().rowLock(),
+                    {sampleId, isolate});
+}
+
+// Raises db::ChangedElsewhere unless the stored row is the row read (by
+// its key): a validation taken since in the validation's own refusal, any
+// other column by name (a blank read matches a blank stored, empty or null;
+// texts as the save trims them). A row read without its validation (one this
+// workstation added) was stored unvalidated.
+void refuseUnlessAsRead(qint64 sampleId, int isolate, const db::Row& now, const LoadedValues& read)
+{
+    const db::Values key{{QStringLiteral("SampleID"), sampleId},
+                         {QStringLiteral("IsolateNumber"), isolate},
+                         {QStringLiteral("AntibioticCode"), now[0].value()}};
+    const QString valid = QStringLiteral("Valid");
+    const bool validNow = db::lockValueSet(now[valid].value());
+    const bool validRead = db::lockValueSet(read.value(valid));
+    if (validNow && !validRead)
+        throw db::ChangedElsewhere(QStringLiteral("Sensitivities"), key, {valid}, QString(), __LINE__, {valid});
+    QStringList changed;
+    for (const QString& column : SavedColumns)
+        if (read.contains(column) && db::Field(read.value(column)).trimmed() != now[column].trimmed())
+            changed << column;
+    if (validRead != validNow)
+        changed << valid;
+    if (!changed.isEmpty())
+        throw db::ChangedElsewhere(QStringLiteral("Sensitivities"), key, changed, QString(), __LINE__);
+}
+
+// Deletes the isolate's rows read (`keys`, their keys in `read`; every row
+// of the isolate when wholeIsolate), each only while it holds every column as
+// read, its validation included, and with wholeIsolate only while the isolate
+// has no row added since: otherwise db::ChangedElsewhere and nothing is
+// deleted. A key without a row read deletes nothing. Part of the caller's
+// transaction; two statements whatever the number of rows.
+void deleteAsRead(db::Connection& c, qint64 sampleId, int isolate, const QHash<QString, LoadedValues>& read,
+                  const QStringList& keys, bool wholeIsolate)
+{
+    QSet<QString> asked;
+    for (const QString& k : keys)
+        if (read.contains(k))
+            asked.insert(k);
+    if (!wholeIsolate && asked.isEmpty())
+        return;
+    if (wholeIsolate)
+        for (auto it = read.cbegin(); it != read.cend(); ++it)
+            asked.insert(it.key());
+    const db::Values isolateKey{{QStringLiteral("SampleID"), sampleId}, {QStringLiteral("IsolateNumber"), isolate}};
+    const QList<db::Row> now = storedNow(c, sampleId, isolate);
+    QSet<QString> found;
+    db::Params codes;
+    for (const db::Row& r : now) {
+        const QString key = db::boundKey(r[0].toString());
+        if (!asked.contains(key)) {
+            if (!wholeIsolate)
+                continue;
+            // Added at another workstation since the grid was read: not shown, so not given up.
+            const QString valid = QStringLiteral("Valid");
+            const bool validated = db::lockValueSet(r[valid].value());
+            const QStringList taken = validated ? QStringList{valid} : QStringList();
+            throw db::ChangedElsewhere(QStringLiteral("Sensitivities"),
+                                       isolateKey + db::Values{{QStringLiteral("AntibioticCode"), r[0].value()}}, taken,
+                                       QString(), __LINE__, taken);
+        }
+        refuseUnlessAsRead(sampleId, isolate, r, read.value(key));
+        found.insert(key);
+        codes << r[0].value();
+    }
+    for (const QString& k : asked)
+        if (!found.contains(k))
+            throw db::ChangedElsewhere(QStringLiteral("Sensitivities"), isolateKey, {}, QString(), __LINE__);
+    if (codes.isEmpty())
+        return;
+    // The rows are held since they were read above; a row stored between
+    // the read and the delete (on a server that locks only the rows read)
+    // makes the count differ and refuses the lot.
+    const qint64 deleted =
+        wholeIsolate
+            ? db::exec(c, QStringLiteral("DELETE FROM Sensitivities WHERE SampleID = ? AND IsolateNumber = ?"),
+                       {sampleId, isolate})
+            : db::exec(c,
+                       QStringLiteral("DELETE FROM Sensitivities WHERE SampleID = ? AND IsolateNumber = ? AND "
+                                      "AntibioticCode IN (%1)")
+                           .arg(db::marks(codes.size())),
+                       db::Params{sampleId, isolate} + codes);
+    if (deleted != codes.size())
+        throw db::ChangedElsewhere(QStringLiteral("Sensitivities"), isolateKey, {}, QString(), __LINE__);
 }
 
 // The code of every antibiotic of the grid in one read, as AntibioticCodeFor
@@ -424,6 +526,9 @@ QMap<int, IsolateGrid> LoadSensitivityGrids(qint64 sampleId, const QMap<int, QSt
         grids[n].stored.insert(code, SensitivitiesFile::readValues(s));
         if (db::lockValueSet(s[QStringLiteral("Valid")].value()))
             grids[n].validated.insert(code);
+        // A code the dictionary no longer has names no antibiotic to show.
+        if (s[QStringLiteral("ABName")].isNull())
+            continue;
         AbRow r;
         r.name = s[QStringLiteral("ABName")].trimmed();
         SensitivitiesFile::fillStored(r, s);
@@ -558,34 +663,57 @@ void SetAsForced(qint64 sampleId, int isolate, const QString& name, bool report)
                 {QStringLiteral("Report"), report ? 1 : 0}});
 }
 
-void DeleteSensitivity(qint64 sampleId, int isolate, const QString& name)
-{
-    db::exec(0, QStringLiteral("DELETE FROM Sensitivities WHERE SampleID = ? AND IsolateNumber = ? AND AntibioticCode = ?"),
-             {sampleId, isolate, AntibioticCodeFor(name)});
-}
-
 void DeleteSensitivities(qint64 sampleId, int isolate, const QStringList& names, QHash<QString, LoadedValues>& loaded)
 {
+    AbRows named;
+    for (const QString& name : names) {
+        AbRow r;
+        r.name = name;
+        named << r;
+    }
+    const auto codeFor = SensitivitiesFile::codesOf(named);
+    QStringList keys;
+    for (const QString& name : names)
+        keys << db::boundKey(codeFor(name));
     db::Connection& c = db::Cnxn(0);
     db::Transaction t(c);
-    QHash<QString, LoadedValues> left = loaded;
-    for (const QString& name : names) {
-        const QString code = AntibioticCodeFor(name);
-        const auto read = left.constFind(db::boundKey(code));
-        if (read == left.cend())
-            continue;
-        db::Values held;
-        for (const QString& column : SensitivitiesFile::SavedColumns)
-            held.append({column, read->value(column)});
-        db::deleteLoaded(c, QStringLiteral("Sensitivities"),
-                         {{QStringLiteral("SampleID"), sampleId},
-                          {QStringLiteral("IsolateNumber"), isolate},
-                          {QStringLiteral("AntibioticCode"), code}},
-                         held);
-        left.remove(db::boundKey(code));
-    }
+    SensitivitiesFile::deleteAsRead(c, sampleId, isolate, loaded, keys, false);
     t.commit();
-    loaded = left;
+    for (const QString& k : keys)
+        loaded.remove(k);
+}
+
+void DeleteIsolateSensitivities(db::Connection& c, qint64 sampleId, int isolate, QHash<QString, LoadedValues>& loaded)
+{
+    db::Transaction t(c, db::Nesting::Join);
+    SensitivitiesFile::deleteAsRead(c, sampleId, isolate, loaded, {}, true);
+    t.commit();
+    loaded.clear();
+}
+
+void CheckSensitivitiesAsRead(db::Connection& c, qint64 sampleId, int isolate,
+                              const QHash<QString, LoadedValues>& loaded)
+{
+    QSet<QString> found;
+    for (const db::Row& r : SensitivitiesFile::storedNow(c, sampleId, isolate)) {
+        const QString key = db::boundKey(r[0].toString());
+        const auto read = loaded.constFind(key);
+        if (read == loaded.cend()) {
+            const QString valid = QStringLiteral("Valid");
+            const QStringList taken = db::lockValueSet(r[valid].value()) ? QStringList{valid} : QStringList();
+            throw db::ChangedElsewhere(QStringLiteral("Sensitivities"),
+                                       {{QStringLiteral("SampleID"), sampleId},
+                                        {QStringLiteral("IsolateNumber"), isolate},
+                                        {QStringLiteral("AntibioticCode"), r[0].value()}},
+                                       taken, QString(), __LINE__, taken);
+        }
+        SensitivitiesFile::refuseUnlessAsRead(sampleId, isolate, r, *read);
+        found.insert(key);
+    }
+    if (found.size() != loaded.size())
+        throw db::ChangedElsewhere(QStringLiteral("Sensitivities"),
+                                   {{QStringLiteral("SampleID"), sampleId}, {QStringLiteral("IsolateNumber"), isolate}},
+                                   {}, QString(), __LINE__);
 }
 
 QList<UnshownResult> UnshownResults(const AbRows& grid, const QHash<QString, LoadedValues>& loaded)
@@ -629,22 +757,15 @@ void DropUnshownResults(qint64 sampleId, int isolate, const AbRows& grid, QHash<
     const QList<UnshownResult> gone = UnshownResults(grid, loaded);
     if (gone.isEmpty())
         return;
+    QStringList keys;
+    for (const UnshownResult& u : gone)
+        keys << u.code;
     db::Connection& c = db::Cnxn(0);
     db::Transaction t(c, db::Nesting::Join);
-    for (const UnshownResult& u : gone) {
-        db::Values held;
-        const LoadedValues& read = loaded[u.code];
-        for (const QString& column : SensitivitiesFile::SavedColumns)
-            held.append({column, read.value(column)});
-        db::deleteLoaded(c, QStringLiteral("Sensitivities"),
-                         {{QStringLiteral("SampleID"), sampleId},
-                          {QStringLiteral("IsolateNumber"), isolate},
-                          {QStringLiteral("AntibioticCode"), u.code}},
-                         held);
-    }
+    SensitivitiesFile::deleteAsRead(c, sampleId, isolate, loaded, keys, false);
     t.commit();
-    for (const UnshownResult& u : gone)
-        loaded.remove(u.code);
+    for (const QString& k : keys)
+        loaded.remove(k);
 }
 
 QStringList SharedUnknownCodes(const AbRows& grid)
@@ -660,11 +781,25 @@ QHash<QString, LoadedValues> StoredSensitivityRows(qint64 sampleId, int isolate)
 {
     QHash<QString, LoadedValues> out;
     for (const db::Row& r : db::rows(0, QStringLiteral("SELECT AntibioticCode, ") +
-                                            SensitivitiesFile::SavedColumns.join(QStringLiteral(", ")) +
+                                            SensitivitiesFile::ReadColumns.join(QStringLiteral(", ")) +
                                             QStringLiteral(" FROM Sensitivities WHERE SampleID = ? AND IsolateNumber = ?"),
                                      {sampleId, isolate}))
         out.insert(db::boundKey(r[0].toString()), SensitivitiesFile::readValues(r));
     return out;
+}
+
+QHash<QString, LoadedValues> SensitivityRowsReadAgain(qint64 sampleId, int isolate,
+                                                      const QHash<QString, LoadedValues>& before)
+{
+    const QString valid = QStringLiteral("Valid");
+    QHash<QString, LoadedValues> now = StoredSensitivityRows(sampleId, isolate);
+    for (auto it = now.begin(); it != now.end(); ++it) {
+        const auto read = before.constFind(it.key());
+        const QVariant validRead = read == before.cend() ? QVariant(0) : read->value(valid, QVariant(0));
+        if (db::lockValueSet(it->value(valid)) && !db::lockValueSet(validRead))
+            it->insert(valid, validRead);
+    }
+    return now;
 }
 
 void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const QString& organism,
@@ -741,6 +876,13 @@ void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const
                        {QStringLiteral("AntibioticCode"), code}}};
         e.existed = read != loaded.cend();
         const LoadedValues before = e.existed ? *read : LoadedValues();
+        // A result read unvalidated is not written over a validation taken
+        // meanwhile (the blood-culture screen's validation marks isolates
+        // this tab shows too); one read validated stays editable, as the
+        // section's own lock decides.
+        if (const auto valid = before.constFind(QStringLiteral("Valid"));
+            valid != before.cend() && !db::lockValueSet(*valid))
+            e.lock = {{QStringLiteral("Valid"), *valid}};
         const QList<QPair<QString, QVariant>> shown{{QStringLiteral("Antibiotic"), r->name},
                                                     {QStringLiteral("RSI"), r->rsi},
                                                     {QStringLiteral("CPOFlag"), r->cpo},

@@ -72,7 +72,10 @@ struct IsolateGrid {
     AbRows rows;
     bool panelFound = false;
     // The isolate's stored sensitivity rows as read, by antibiotic code
-    // (db::boundKey), for a later save over them (SaveSensitivityRows).
+    // (db::boundKey), each with its validation (`Valid`), for a later save or
+    // delete over them (SaveSensitivityRows, DeleteSensitivities): every row
+    // of the isolate, one whose code the dictionary lacks too, though the
+    // grid cannot show it.
     QHash<QString, LoadedValues> stored;
     // The codes (db::boundKey) of those validated when read.
     QSet<QString> validated;
@@ -108,15 +111,26 @@ AbRows SecondaryPanel(qint64 sampleId, int isolate, const QString& group, const 
 // Records a report mark set by hand (one insert-or-update).
 void SetAsForced(qint64 sampleId, int isolate, const QString& name, bool report);
 
-// Deletes the stored result of the antibiotic for the isolate.
-void DeleteSensitivity(qint64 sampleId, int isolate, const QString& name);
 // Deletes the isolate's stored results of the antibiotics named, each only
-// while it holds what was read (`loaded`, by code; a name without a row read
-// deletes nothing), in one transaction; the rows go from `loaded`. A row
-// changed or deleted elsewhere meanwhile raises db::ChangedElsewhere and
-// nothing is deleted.
+// while it holds what was read (`loaded`, by code: every column read, its
+// validation included; a name without a row read deletes nothing), in one
+// transaction; the rows go from `loaded`. A row changed, validated or deleted
+// elsewhere meanwhile raises db::ChangedElsewhere (a validation in its own
+// refusal) and nothing is deleted.
 void DeleteSensitivities(qint64 sampleId, int isolate, const QStringList& names,
                          QHash<QString, LoadedValues>& loaded);
+// Deletes every stored result of the isolate (an emptied one), only while
+// the isolate holds just the rows read, each as read (as DeleteSensitivities
+// holds them): a row changed, validated, added or deleted elsewhere since
+// raises db::ChangedElsewhere and nothing is deleted. Part of the caller's
+// transaction; `loaded` is emptied.
+void DeleteIsolateSensitivities(db::Connection& c, qint64 sampleId, int isolate, QHash<QString, LoadedValues>& loaded);
+// Raises db::ChangedElsewhere unless the isolate's stored results are the
+// rows read, each as read, its validation included (a validation shown
+// validates only what was shown). Held until the transaction ends where the
+// server locks rows.
+void CheckSensitivitiesAsRead(db::Connection& c, qint64 sampleId, int isolate,
+                              const QHash<QString, LoadedValues>& loaded);
 
 // The isolate's stored results (as read, by code) that its grid does not
 // show, in antibiotic order: after a change of organism group, the old
@@ -131,24 +145,33 @@ QList<UnshownResult> UnshownResults(const AbRows& grid, const QHash<QString, Loa
 // The question a change of group asks before those results are given up.
 QString UnshownResultsQuestion(int isolate, const QString& storedGroup, const QString& newGroup,
                                const QList<UnshownResult>& gone);
-// Deletes those results, each only while it holds what was read (a row
-// changed elsewhere raises db::ChangedElsewhere), as part of the caller's
-// transaction; they go from `loaded`.
+// Deletes those results, each only while it holds what was read, its
+// validation included (a row changed or validated elsewhere raises
+// db::ChangedElsewhere), as part of the caller's transaction; they go from
+// `loaded`.
 void DropUnshownResults(qint64 sampleId, int isolate, const AbRows& grid, QHash<QString, LoadedValues>& loaded);
 
 // Names of antibiotics of one grid that have no code: two or more would be
 // stored in one row under "???", so such a grid is not saved. Empty when fine.
 QStringList SharedUnknownCodes(const AbRows& grid);
 
-// The isolate's stored sensitivity rows as read, by antibiotic code (db::boundKey).
+// The isolate's stored sensitivity rows as read, by antibiotic code
+// (db::boundKey), each with its validation.
 QHash<QString, LoadedValues> StoredSensitivityRows(qint64 sampleId, int isolate);
+// The same read again after a save was refused, as the next save's rows
+// read: each row as stored now, but a validation taken since `before` was
+// read (a row not read then counts as read unvalidated) stays as read, so
+// that no second save gives up a row validated meanwhile.
+QHash<QString, LoadedValues> SensitivityRowsReadAgain(qint64 sampleId, int isolate,
+                                                      const QHash<QString, LoadedValues>& before);
 
 // Stores the rows of an isolate's grid over its rows as read (`loaded`, by
 // code): of a row read, only the columns changed, each over the value read
 // (the user too when userOnUpdate); a row not read is added while still
 // absent, recording the day, time and user. One statement per changed row;
 // a row the grid shows as read sends nothing. Rows no longer in the grid stay
-// stored. A row changed elsewhere meanwhile raises db::ChangedElsewhere.
+// stored. A row changed elsewhere meanwhile raises db::ChangedElsewhere, and
+// so does one read unvalidated and validated since (in the lock's refusal).
 // `loaded` then holds the rows as now stored. The organism each row repeats
 // is written where it differs from the row read only when the isolate's
 // organism was changed (`organismChanged`) or the row has another change.

@@ -938,7 +938,9 @@ private slots:
         QVERIFY(picked.forced);
         QCOMPARE(picked.rsi, QStringLiteral("I"));
         QCOMPARE(picked.report, ReportMark::Cross);
-        DeleteSensitivity(Sample, 3, QStringLiteral("Tigecycline"));
+        QHash<QString, LoadedValues> read = StoredSensitivityRows(Sample, 3);
+        DeleteSensitivities(Sample, 3, {QStringLiteral("Tigecycline")}, read);
+        QVERIFY(read.isEmpty());
         QVERIFY(PickedRow(Sample, 3, QStringLiteral("Tigecycline")).rsi.isEmpty());
     }
 

@@ -185,52 +185,79 @@ class TestSavesOverRead : public QObject {
 private slots:
     void init() { reset(); }
 
+    // refusal: "" stored, "changed" refused as changed elsewhere,
+    // "validated" refused in the validation's own sentence.
     void cultureSave_data()
     {
         QTest::addColumn<QString>("meanwhile");
         QTest::addColumn<QString>("edit");
-        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("refusal");
         QTest::addColumn<QString>("isolate");
         QTest::addColumn<QString>("results");
         const QString asStored = QStringLiteral("Staphylococci|Staphylococcus aureus|Heavy growth|Earlier");
-        QTest::newRow("nothing changed sends nothing") << QString() << QString() << false << asStored << "SS";
+        const QString changed = QStringLiteral("changed");
+        const QString validated = QStringLiteral("validated");
+        const QString validGen =
+            QStringLiteral("UPDATE Sensitivities SET Valid = 1, AuthoriserCode = 'Other' WHERE AntibioticCode = 'GEN'");
+        QTest::newRow("nothing changed sends nothing") << QString() << QString() << QString() << asStored << "SS";
         QTest::newRow("a qualifier edited is written with the saver")
-            << QString() << "qualifier" << false << "Staphylococci|Staphylococcus aureus|Scanty|Saver" << "SS";
+            << QString() << "qualifier" << QString() << "Staphylococci|Staphylococcus aureus|Scanty|Saver" << "SS";
         QTest::newRow("a result edited is written, the isolate untouched")
-            << QString() << "oxacillin" << false << asStored << "IS";
+            << QString() << "oxacillin" << QString() << asStored << "IS";
         QTest::newRow("an organism changed elsewhere stays when the qualifier is saved")
-            << "UPDATE Isolates SET OrganismName = 'Staphylococcus epidermidis'" << "qualifier" << false
+            << "UPDATE Isolates SET OrganismName = 'Staphylococcus epidermidis'" << "qualifier" << QString()
             << "Staphylococci|Staphylococcus epidermidis|Scanty|Saver" << "SS";
         QTest::newRow("a result changed elsewhere stays when another is saved")
-            << "UPDATE Sensitivities SET RSI = 'I' WHERE AntibioticCode = 'GEN'" << "oxacillin" << false << asStored
+            << "UPDATE Sensitivities SET RSI = 'I' WHERE AntibioticCode = 'GEN'" << "oxacillin" << QString() << asStored
             << "II";
         QTest::newRow("the qualifier changed elsewhere refuses the save, the result with it")
-            << "UPDATE Isolates SET Qualifier = 'Moderate growth'" << "qualifier+oxacillin" << true
+            << "UPDATE Isolates SET Qualifier = 'Moderate growth'" << "qualifier+oxacillin" << changed
             << "Staphylococci|Staphylococcus aureus|Moderate growth|Earlier" << "SS";
+        QTest::newRow("a result validated elsewhere refuses its change")
+            << "UPDATE Sensitivities SET Valid = 1, AuthoriserCode = 'Other' WHERE AntibioticCode = 'OXA'"
+            << "oxacillin" << validated << asStored << "SS";
+        QTest::newRow("another result validated elsewhere leaves the change alone")
+            << validGen << "oxacillin" << QString() << asStored << "IS";
         QTest::newRow("the same result changed elsewhere refuses the save")
-            << "UPDATE Sensitivities SET RSI = 'R' WHERE AntibioticCode = 'OXA'" << "oxacillin" << true << asStored
+            << "UPDATE Sensitivities SET RSI = 'R' WHERE AntibioticCode = 'OXA'" << "oxacillin" << changed << asStored
             << "RS";
         QTest::newRow("the isolate deleted elsewhere refuses the save")
-            << "DELETE FROM Isolates" << "qualifier" << true << QString() << "SS";
+            << "DELETE FROM Isolates" << "qualifier" << changed << QString() << "SS";
         QTest::newRow("a result deleted elsewhere refuses the save")
-            << "DELETE FROM Sensitivities WHERE AntibioticCode = 'OXA'" << "oxacillin" << true << asStored << "-S";
+            << "DELETE FROM Sensitivities WHERE AntibioticCode = 'OXA'" << "oxacillin" << changed << asStored << "-S";
         QTest::newRow("an emptied isolate changed elsewhere is not deleted")
-            << "UPDATE Isolates SET OrganismName = 'Staphylococcus epidermidis'" << "empty" << true
+            << "UPDATE Isolates SET OrganismName = 'Staphylococcus epidermidis'" << "empty" << changed
             << "Staphylococci|Staphylococcus epidermidis|Heavy growth|Earlier" << "SS";
         QTest::newRow("an emptied isolate as read goes with its results")
-            << QString() << "empty" << false << QString() << "--";
+            << QString() << "empty" << QString() << QString() << "--";
+        QTest::newRow("an emptied isolate's result validated elsewhere refuses the save, nothing removed")
+            << validGen << "empty" << validated << asStored << "SS";
+        QTest::newRow("an emptied isolate's result changed elsewhere refuses the save, nothing removed")
+            << "UPDATE Sensitivities SET RSI = 'R' WHERE AntibioticCode = 'GEN'" << "empty" << changed << asStored
+            << "SR";
+        QTest::newRow("an emptied isolate's result added elsewhere refuses the save, nothing removed")
+            << "INSERT INTO Sensitivities (SampleID, IsolateNumber, AntibioticCode, Antibiotic, RSI) "
+               "VALUES (10000321, 1, 'VAN', 'Vancomycin', 'S')"
+            << "empty" << changed << asStored << "SS";
+        QTest::newRow("an emptied isolate's result deleted elsewhere refuses the save")
+            << "DELETE FROM Sensitivities WHERE AntibioticCode = 'GEN'" << "empty" << changed << asStored << "S-";
+        QTest::newRow("a result given up with the old group goes as read")
+            << QString() << "drop" << QString() << asStored << "S-";
+        QTest::newRow("a result given up with the old group validated elsewhere refuses the save")
+            << validGen << "drop" << validated << asStored << "SS";
         QTest::newRow("a new isolate stored elsewhere first refuses the save")
             << "INSERT INTO Isolates (SampleID, IsolateNumber, OrganismGroup) VALUES (10000321, 2, 'Coliforms')"
-            << "second" << true << asStored << "SS";
+            << "second" << changed << asStored << "SS";
     }
     void cultureSave()
     {
         QFETCH(QString, meanwhile);
         QFETCH(QString, edit);
-        QFETCH(bool, refused);
+        QFETCH(QString, refusal);
         QFETCH(QString, isolate);
         QFETCH(QString, results);
         storeCulture();
+        addAntibiotic(QStringLiteral("Vancomycin"), QStringLiteral("VAN"), 3);
         CultureGrid grid = readCulture();
         QCOMPARE(grid.isolates[1].rows.size(), 2);
         elsewhere(meanwhile);
@@ -241,23 +268,48 @@ private slots:
             rowOf(first, QStringLiteral("Oxacillin"))->rsi = QStringLiteral("I");
         if (edit == QLatin1String("empty"))
             first.entry = {};
+        if (edit == QLatin1String("drop")) {
+            // A group whose panel lacks gentamicin, agreed to.
+            first.rows.removeIf([](const AbRow& r) { return r.name == QLatin1String("Gentamicin"); });
+            first.dropUnshown = true;
+        }
         if (edit == QLatin1String("second"))
             grid.isolates[2].entry = {QStringLiteral("Coliforms"), QStringLiteral("Escherichia coli"), {}, false};
 
         Sent sent;
-        if (refused)
-            QVERIFY_THROWS_EXCEPTION(db::ChangedElsewhere,
-                                     sentBy([&] { SaveCulture(grid, CultureValidation::Keep, QStringLiteral("Saver")); }));
-        else
+        QString told;
+        try {
             sent = sentBy([&] { SaveCulture(grid, CultureValidation::Keep, QStringLiteral("Saver")); });
+        } catch (const db::ChangedElsewhere& e) {
+            told = e.lockTaken() ? QStringLiteral("validated") : QStringLiteral("changed");
+        }
+        QCOMPARE(told, refusal);
 
         QCOMPARE(text(IsolateNow.arg(1)), isolate);
         QCOMPARE(text(ResultsNow), results);
+        QCOMPARE(text(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE AntibioticCode = 'VAN'")),
+                 meanwhile.contains(QLatin1String("'VAN'")) ? QStringLiteral("1") : QStringLiteral("0"));
         if (edit.isEmpty()) {
             // Only the site's panel copy (a no-op here) and the MRSA rule's look-up.
             for (const QString& w : sent.writes)
                 QVERIFY2(w.contains(QLatin1String("ABDefinitions")), qPrintable(w));
         }
+    }
+
+    // A forced result whose code the dictionary no longer has is not shown,
+    // but it is read with the isolate: emptying the isolate removes it with
+    // the rest rather than refusing every save as if it were added since.
+    void anEmptiedIsolateTakesAResultItCannotShow()
+    {
+        storeCulture();
+        elsewhere(QStringLiteral("INSERT INTO Sensitivities (SampleID, IsolateNumber, AntibioticCode, Antibiotic, RSI, "
+                                 "Forced) VALUES (10000321, 1, 'XXX', 'Withdrawn', 'R', 1)"));
+        CultureGrid grid = readCulture();
+        QCOMPARE(grid.isolates[1].rows.size(), 2);
+        QCOMPARE(grid.isolates[1].loadedRows.size(), 3);
+        grid.isolates[1].entry = {};
+        SaveCulture(grid, CultureValidation::Keep, QStringLiteral("Saver"));
+        QCOMPARE(text(QStringLiteral("SELECT COUNT(*) FROM Sensitivities")), QStringLiteral("0"));
     }
 
     // The save of a grid read with the sample sends one statement per changed
@@ -298,42 +350,59 @@ private slots:
     }
 
     // Removing a forced or secondary row deletes its stored result only
-    // while it is as read: one changed elsewhere meanwhile stays and the
-    // removal is refused; a row never stored deletes nothing.
+    // while it is as read, its validation included: one changed or validated
+    // elsewhere meanwhile stays and the removal is refused (a validation in
+    // its own sentence); a row never stored deletes nothing.
     void removedRowsDeleteOnlyWhatWasRead_data()
     {
         QTest::addColumn<QString>("meanwhile");
         QTest::addColumn<QStringList>("names");
-        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("refusal");
         QTest::addColumn<QString>("results");
-        QTest::newRow("a result as read goes") << QString() << QStringList{"Gentamicin"} << false << "S-";
+        QTest::newRow("a result as read goes") << QString() << QStringList{"Gentamicin"} << QString() << "S-";
         QTest::newRow("two results as read go together")
-            << QString() << QStringList{"Oxacillin", "Gentamicin"} << false << "--";
+            << QString() << QStringList{"Oxacillin", "Gentamicin"} << QString() << "--";
         QTest::newRow("a result changed elsewhere refuses the removal of both")
             << "UPDATE Sensitivities SET RSI = 'R' WHERE AntibioticCode = 'GEN'" << QStringList{"Oxacillin", "Gentamicin"}
-            << true << "SR";
+            << "changed" << "SR";
+        QTest::newRow("a result validated elsewhere refuses the removal of both")
+            << "UPDATE Sensitivities SET Valid = 1, AuthoriserCode = 'Other' WHERE AntibioticCode = 'GEN'"
+            << QStringList{"Oxacillin", "Gentamicin"} << "validated" << "SS";
+        QTest::newRow("a result deleted elsewhere refuses the removal")
+            << "DELETE FROM Sensitivities WHERE AntibioticCode = 'GEN'" << QStringList{"Oxacillin", "Gentamicin"}
+            << "changed" << "S-";
+        QTest::newRow("another result validated elsewhere leaves the removal alone")
+            << "UPDATE Sensitivities SET Valid = 1 WHERE AntibioticCode = 'OXA'" << QStringList{"Gentamicin"} << QString()
+            << "S-";
         QTest::newRow("a result stored elsewhere after the read is not deleted")
             << "INSERT INTO Sensitivities (SampleID, IsolateNumber, AntibioticCode, Antibiotic, RSI) "
                "VALUES (10000321, 1, 'VAN', 'Vancomycin', 'S')"
-            << QStringList{"Vancomycin"} << false << "SS";
+            << QStringList{"Vancomycin"} << QString() << "SS";
     }
     void removedRowsDeleteOnlyWhatWasRead()
     {
         QFETCH(QString, meanwhile);
         QFETCH(QStringList, names);
-        QFETCH(bool, refused);
+        QFETCH(QString, refusal);
         QFETCH(QString, results);
         storeCulture();
         addAntibiotic(QStringLiteral("Vancomycin"), QStringLiteral("VAN"), 3);
         CultureGrid grid = readCulture();
         QHash<QString, LoadedValues> read = grid.isolates[1].loadedRows;
         elsewhere(meanwhile);
-        if (refused) {
-            QVERIFY_THROWS_EXCEPTION(db::ChangedElsewhere, DeleteSensitivities(Sample, 1, names, read));
-            QCOMPARE(read.size(), 2);
-        } else {
+        QString told;
+        try {
             DeleteSensitivities(Sample, 1, names, read);
+        } catch (const db::ChangedElsewhere& e) {
+            told = e.lockTaken() ? QStringLiteral("validated") : QStringLiteral("changed");
         }
+        QCOMPARE(told, refusal);
+        // The rows read stay the rows read until they are deleted.
+        int left = 2;
+        for (const QString& name : names)
+            if (refusal.isEmpty() && name != QLatin1String("Vancomycin"))
+                --left;
+        QCOMPARE(read.size(), left);
         QCOMPARE(text(ResultsNow), results);
         if (names.contains(QStringLiteral("Vancomycin")))
             QCOMPARE(text(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE AntibioticCode = 'VAN'")),

@@ -711,7 +711,7 @@ void CultureSection::readStoredAgain()
         m_loaded[size_t(n)] = stored.contains(n) ? std::optional<LoadedValues>(stored.value(n)) : std::nullopt;
         if (m_loaded[size_t(n)] && validRead && !db::lockValueSet(*validRead))
             m_loaded[size_t(n)]->insert(QStringLiteral("Valid"), *validRead);
-        m_loadedRows[size_t(n)] = StoredSensitivityRows(f.SampleIDWithOffset, n);
+        m_loadedRows[size_t(n)] = SensitivityRowsReadAgain(f.SampleIDWithOffset, n, m_loadedRows[size_t(n)]);
     }
 }
 
@@ -1061,11 +1061,15 @@ void CultureSection::cmdDelete_Click(int n)
         return;
     if (!askToRemoveIsolate())
         return;
-    // The isolate goes only while it holds what was read: one changed at
-    // another workstation meanwhile is refused in one sentence.
+    // The isolate goes only while it holds what was read, and its
+    // sensitivities only as the grid read them: one changed, validated or
+    // added at another workstation meanwhile is refused in one sentence.
     // Nor from a culture validated or locked at another workstation since.
-    changeResults(QStringLiteral("cmdDelete_Click"), cmdDelete[size_t(n)]->text(),
-                  [&] { DeleteIsolate(f.shownSample(), n, m_loaded[size_t(n)], m_validatedRows[size_t(n)]); });
+    changeResults(QStringLiteral("cmdDelete_Click"), cmdDelete[size_t(n)]->text(), [&] {
+        QHash<QString, LoadedValues> rows = m_loadedRows[size_t(n)];
+        DeleteIsolateSensitivities(db::Cnxn(0), f.shownSample(), n, rows);
+        DeleteIsolate(f.shownSample(), n, m_loaded[size_t(n)], m_validatedRows[size_t(n)]);
+    });
     f.LoadAllDetails();
 }
 

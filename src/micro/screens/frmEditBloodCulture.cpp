@@ -1,4 +1,5 @@
 #include "micro/screens/frmEditBloodCulture.h"
+#include "db/GuardedWrite.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
 #include "frame/core/Observations.h"
@@ -421,8 +422,16 @@ void frmEditBloodCulture::readCultureAgain()
 {
     const auto stored = micro::LoadIsolateRows(SampleIDWithOffset, 1, 6);
     for (int n = 1; n <= 6; ++n) {
+        // A validation taken meanwhile stays as first read: it is no value
+        // for a second Save to give up knowingly.
+        const std::optional<QVariant> validRead =
+            m_isolatesRead[size_t(n)]
+                ? std::optional<QVariant>(m_isolatesRead[size_t(n)]->value(QStringLiteral("Valid")))
+                : std::nullopt;
         m_isolatesRead[size_t(n)] = stored.contains(n) ? std::optional<LoadedValues>(stored.value(n)) : std::nullopt;
-        m_rowsRead[size_t(n)] = StoredSensitivityRows(SampleIDWithOffset, n);
+        if (m_isolatesRead[size_t(n)] && validRead && !db::lockValueSet(*validRead))
+            m_isolatesRead[size_t(n)]->insert(QStringLiteral("Valid"), *validRead);
+        m_rowsRead[size_t(n)] = SensitivityRowsReadAgain(SampleIDWithOffset, n, m_rowsRead[size_t(n)]);
     }
 }
 

@@ -851,6 +851,50 @@ private slots:
                  QStringLiteral("Staphylococcus hominis"));
     }
 
+    // An emptied isolate goes with its results only as the screen read them:
+    // a result validated at another workstation since refuses the save in the
+    // lock's sentence, and a second Save too; one added there is refused once.
+    void anEmptiedIsolateGoesOnlyAsShown_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<int>("leftAfterSecondSave");
+        QTest::newRow("as read: the isolate and its results go") << QString() << QString() << 0;
+        QTest::newRow("a result validated since: refused, a second Save too")
+            << "UPDATE Sensitivities SET Valid = 1, AuthoriserCode = 'Other' WHERE AntibioticCode = 'GEN'"
+            << "Sample 300 was validated at another workstation after you opened it" << 1;
+        QTest::newRow("a result added since: refused once")
+            << "INSERT INTO Sensitivities (SampleID, IsolateNumber, AntibioticCode, Antibiotic, RSI) "
+               "VALUES (10000300, 1, 'VAN', 'Vancomycin', 'S')"
+            << "changed at another workstation after you opened it" << 0;
+    }
+    void anEmptiedIsolateGoesOnlyAsShown()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, said);
+        QFETCH(int, leftAfterSecondSave);
+        addStaphylococcusWithAChildExclusion();
+        auto& s = openCulture();
+        QCOMPARE(s.cmbOrgGroup[1]->currentText(), QStringLiteral("Staphylococci"));
+        s.cmbOrgGroup[1]->setEditText(QString());
+        if (!meanwhile.isEmpty())
+            db::exec(qvtest::conn(), meanwhile);
+        const qint64 stored = count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities"), {});
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            qv::BoxHook::reset();
+            qv::BoxHook::push(qv::vbYes);
+            qv::BoxHook::push("secret");
+            s.cmdSaveMicro_Click();
+            const bool refused = !said.isEmpty() && (attempt == 0 || leftAfterSecondSave > 0);
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Isolates"), {}), refused ? 1 : 0);
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities"), {}), refused ? stored : 0);
+            if (!refused)
+                return;
+            QVERIFY2(qv::BoxHook::last().text.contains(said), qPrintable(qv::BoxHook::last().text));
+            QVERIFY(s.cmbOrgGroup[1]->currentText().isEmpty());
+        }
+    }
+
     // A forced antibiotic's result is not removed from a blood culture
     // validated at another workstation since the screen read it.
     void aForcedResultStaysInACultureValidatedMeanwhile()

@@ -587,7 +587,8 @@ private slots:
     // An isolate is deleted only as shown: not from a culture validated or
     // locked at another workstation since the tab was shown, nor when the
     // isolate or one of its sensitivities was validated or changed there
-    // since; a validation already shown is no reason to refuse.
+    // since, nor when a sensitivity was added there; a validation already
+    // shown is no reason to refuse.
     void anIsolateGoesOnlyAsShown_data()
     {
         QTest::addColumn<QString>("before");
@@ -609,6 +610,14 @@ private slots:
         QTest::newRow("isolate changed since")
             << QString() << "UPDATE Isolates SET OrganismName = 'Staphylococcus aureus' WHERE SampleID = 10000200"
             << changed + QStringLiteral(" (OrganismName)");
+        QTest::newRow("a sensitivity changed since")
+            << QString() << "UPDATE Sensitivities SET RSI = 'S' WHERE SampleID = 10000200"
+            << changed + QStringLiteral(" (RSI)");
+        QTest::newRow("a sensitivity added since")
+            << QString()
+            << "INSERT INTO Sensitivities (SampleID, IsolateNumber, AntibioticCode, Antibiotic, RSI) "
+               "VALUES (10000200, 3, 'VAN', 'Vancomycin', 'S')"
+            << changed + QStringLiteral(". Nothing was saved");
         QTest::newRow("sensitivity validated when shown: deleted")
             << "UPDATE Sensitivities SET Valid = 1 WHERE SampleID = 10000200" << QString() << QString();
     }
@@ -629,13 +638,69 @@ private slots:
         culture(*f).cmdDelete_Click(3);
         const int left = said.isEmpty() ? 0 : 1;
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Isolates"), {}), left);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities"), {}), left);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE AntibioticCode = 'OXA'"), {}), left);
         const QStringList told = qv::BoxHook::texts();
         if (said.isEmpty())
             return;
         // One sentence, after the question and the password.
         QCOMPARE(told.size(), 3);
         QVERIFY2(told.last().contains(said), qPrintable(told.last()));
+    }
+
+    // An emptied group's isolate goes at Save && Hold with its results only
+    // as the grid read them: a result validated at another workstation since
+    // refuses the save in the lock's sentence, the typing kept, and a second
+    // Save too; one changed or added there is refused once, and the second
+    // Save removes what is stored now knowingly.
+    void anEmptiedIsolateGoesOnlyAsShown_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<int>("leftAfterSecondSave");
+        QTest::newRow("as read: the isolate and its results go") << QString() << QString() << 0;
+        QTest::newRow("a result validated since: refused, a second Save too")
+            << "UPDATE Sensitivities SET Valid = 1, AuthoriserCode = 'Other' WHERE SampleID = 10000200"
+            << "Sample 200 was validated at another workstation after you opened it" << 1;
+        QTest::newRow("a result changed since: refused once")
+            << "UPDATE Sensitivities SET RSI = 'S' WHERE SampleID = 10000200"
+            << "changed at another workstation after you opened it" << 0;
+        QTest::newRow("a result added since: refused once")
+            << "INSERT INTO Sensitivities (SampleID, IsolateNumber, AntibioticCode, Antibiotic, RSI) "
+               "VALUES (10000200, 2, 'VAN', 'Vancomycin', 'S')"
+            << "changed at another workstation after you opened it" << 0;
+    }
+    void anEmptiedIsolateGoesOnlyAsShown()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, said);
+        QFETCH(int, leftAfterSecondSave);
+        addIsolate(Stored, 2, QStringLiteral("Staphylococcus aureus"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("200"));
+        auto& c = culture(*f);
+        c.cmbOrgGroup[2]->setEditText(QString());
+        f->markResultsChanged();
+        if (!meanwhile.isEmpty())
+            db::exec(qvtest::conn(), meanwhile);
+        const int stored = int(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities"), {}));
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push("secret");
+        f->cmdSaveHold_Click();
+        const int left = said.isEmpty() ? 0 : 1;
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Isolates"), {}), left);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities"), {}), said.isEmpty() ? 0 : stored);
+        if (said.isEmpty())
+            return;
+        QVERIFY2(qv::BoxHook::last().text.contains(said), qPrintable(qv::BoxHook::last().text));
+        QVERIFY(c.cmbOrgGroup[2]->currentText().isEmpty());
+
+        f->markResultsChanged();
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push("secret");
+        f->cmdSaveHold_Click();
+        QVERIFY(!qv::BoxHook::texts().contains(QStringLiteral("Action cancelled")));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Isolates"), {}), leftAfterSecondSave);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities"), {}), leftAfterSecondSave);
     }
 
     void deleteButtonAsks()
