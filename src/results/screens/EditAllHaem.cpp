@@ -820,6 +820,7 @@ void EditAllHaem::LoadHaematology()
         lblHaemPrinted->clear();
         txtCondition->clear();
         m_conditionRead.reset();
+        m_conditionChart.clear();
         lblHaemValid->show();
         txtEsr1->clear();
         txtEsr1->hide();
@@ -1048,6 +1049,7 @@ void EditAllHaem::LoadHaematology()
         // The patient's condition, typed into on every sample of the chart,
         // results or none: shown on every one, so none is typed over unseen.
         m_conditionRead = StoredHaemCondition(f.txtChart->text());
+        m_conditionChart = f.txtChart->text().trimmed();
         txtCondition->setText(m_conditionRead.value_or(QString()));
 
         // 20. The grids, the manual differential.

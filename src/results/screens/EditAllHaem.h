@@ -234,6 +234,8 @@ private:
     // a condition typed is saved over; kept under typing when the tab is read
     // again for another reason than a refusal.
     std::optional<QString> m_conditionRead;
+    // The chart whose condition that is (the chart box, trimmed, at the read).
+    QString m_conditionChart;
 };
 
 } // namespace qv

@@ -234,14 +234,17 @@ void EditAllHaem::reloadKeepingTyped(bool overAsRead)
     m_reloadRow = &row;
     // A condition still typed is saved over the one it was typed over.
     const std::optional<QString> conditionOver = m_conditionRead;
+    const QString conditionChartOver = m_conditionChart;
     const bool conditionTyped = overAsRead && m_results->boxChanged(txtCondition);
     if (overAsRead)
         m_results->readAgainKeepingTyped(row ? row->stored : db::Row(), row.has_value(), [this] { LoadHaematology(); });
     else
         m_results->reloadKeepingTyped(row ? row->stored : db::Row(), row.has_value(), [this] { LoadHaematology(); });
     m_reloadRow = nullptr;
-    if (conditionTyped && m_results->boxChanged(txtCondition))
+    if (conditionTyped && m_results->boxChanged(txtCondition)) {
         m_conditionRead = conditionOver;
+        m_conditionChart = conditionChartOver;
+    }
     // Typing on a row validated meanwhile is kept on show but not offered for saving.
     if (m_results->changed())
         markChanged(false);
@@ -326,6 +329,12 @@ bool EditAllHaem::SaveHaematology(bool valid, bool withdraw, bool withComments)
     s.chart = f.txtChart->text();
     s.condition = txtCondition->text().trimmed();
     s.conditionLoaded = m_conditionRead;
+    // The chart was changed in the demographics after the condition was read:
+    // the condition shown is the other chart's, so one typed goes only where
+    // this chart holds none (a condition it holds, never shown, refuses the
+    // save and is shown under the typing). One left as shown is not written.
+    if (s.chart.trimmed() != m_conditionChart && m_results->boxChanged(txtCondition))
+        s.conditionLoaded.reset();
     if (withComments) {
         s.commentEdits = f.commentEdits();
         // Checked before the row is written; the un-validate road opens the
@@ -339,7 +348,10 @@ bool EditAllHaem::SaveHaematology(bool valid, bool withdraw, bool withComments)
     // The condition this save wrote is the one read from now on (once the
     // request it is part of is stored).
     if (WritesHaemCondition(s))
-        f.afterStored([this, written = s.condition] { m_conditionRead = written; });
+        f.afterStored([this, written = s.condition, chart = s.chart.trimmed()] {
+            m_conditionRead = written;
+            m_conditionChart = chart;
+        });
     f.commentsStored(s.commentEdits);
     if (withdraw) {
         // Only the validation was written: the typing stays a change to save.

@@ -742,6 +742,66 @@ private slots:
         QCOMPARE(tst_haemtab::stored(98)["Plt"].toString(), QStringLiteral("321"));
     }
 
+    // A chart corrected in the demographics after the tab read the condition:
+    // a condition then typed goes to the corrected chart where it holds none,
+    // is refused (and shown under the typing) where it holds one the tab never
+    // showed, and the condition left as shown is written nowhere.
+    void conditionTypedAfterTheChartWasCorrected_data()
+    {
+        QTest::addColumn<QString>("typed");      // "" none
+        QTest::addColumn<QString>("newHolds");   // the corrected chart's condition ("" none)
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("newAfter");   // its condition after the first save ("<none>")
+        QTest::newRow("typed, the corrected chart holds none: written there") << "Thalassaemia" << "" << false
+                                                                              << "Thalassaemia";
+        QTest::newRow("typed, the corrected chart holds one not shown: refused") << "Thalassaemia" << "Diabetes"
+                                                                                 << true << "Diabetes";
+        QTest::newRow("left as shown: written nowhere") << "" << "" << false << "<none>";
+    }
+    void conditionTypedAfterTheChartWasCorrected()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, newHolds);
+        QFETCH(bool, refused);
+        QFETCH(QString, newAfter);
+        addSample(98, "GREEN TOM", "M", "C98");
+        tst_haemtab::haemRow(98, {{"Plt", "250"}});
+        db::insert(qvtest::conn(), QStringLiteral("HaemCondition"), {{"Chart", "C98"}, {"Condition", "Anaemia"}});
+        if (!newHolds.isEmpty())
+            db::insert(qvtest::conn(), QStringLiteral("HaemCondition"), {{"Chart", "C99"}, {"Condition", newHolds}});
+        auto f = openScreen();
+        loadHaem(*f, 98);
+        auto& h = haem(*f);
+        QCOMPARE(h.txtCondition->text(), QStringLiteral("Anaemia"));
+        f->txtChart->setText(QStringLiteral("c99"));
+        f->txtChart_LostFocus();
+        h.tPlt->setFocus();
+        h.tPlt->selectAll();
+        QTest::keyClicks(h.tPlt, "321");
+        if (!typed.isEmpty()) {
+            h.txtCondition->setFocus();
+            h.txtCondition->selectAll();
+            QTest::keyClicks(h.txtCondition, typed);
+        }
+        auto condition = [](const char* chart) {
+            return qv::StoredHaemCondition(QLatin1String(chart)).value_or(QStringLiteral("<none>"));
+        };
+        qv::BoxHook::reset();
+        qv::BoxHook::setRecording(true);
+        for (int i = 0; i < 4; ++i)
+            qv::BoxHook::push(qv::vbOK);
+        QVERIFY(h.cmdHSaveH_Click() != refused);
+        QCOMPARE(condition("C98"), QStringLiteral("Anaemia"));
+        QCOMPARE(condition("C99"), newAfter);
+        if (!refused)
+            return;
+        QVERIFY(qv::BoxHook::texts().join(QLatin1Char('\n')).contains(QLatin1String("(Condition)")));
+        QCOMPARE(h.txtCondition->text(), typed);
+        // The corrected chart's condition was shown under the typing: a second save writes knowingly.
+        QVERIFY(h.cmdHSaveH_Click());
+        QCOMPARE(condition("C99"), typed);
+    }
+
     void pendingSaveOnLeaving()
     {
         addSample(90, "GREEN TOM", "M");
