@@ -42,6 +42,19 @@ qv::EditAllHaem& haem(frmEditAll& f)
     return dynamic_cast<qv::EditAllHaem&>(*f.departmentTab(qv::TabHaematology));
 }
 
+// The platelets typed as 321 and, unless "", the patient's condition, by keys.
+void typePlateletsAndCondition(qv::EditAllHaem& h, const QString& condition)
+{
+    h.tPlt->setFocus();
+    h.tPlt->selectAll();
+    QTest::keyClicks(h.tPlt, "321");
+    if (condition.isEmpty())
+        return;
+    h.txtCondition->setFocus();
+    h.txtCondition->selectAll();
+    QTest::keyClicks(h.txtCondition, condition);
+}
+
 namespace tst_haemtab {
 // A band of all ages, plausible 0.5 - 99 unless given.
 void haemDef(const QString& analyte, double mLow, double mHigh, double fLow, double fHigh, const QString& printFormat,
@@ -693,14 +706,7 @@ private slots:
         loadHaem(*f, 98);
         auto& h = haem(*f);
         QCOMPARE(h.txtCondition->text(), shown == none ? QString() : shown);
-        h.tPlt->setFocus();
-        h.tPlt->selectAll();
-        QTest::keyClicks(h.tPlt, "321");
-        if (!typed.isEmpty()) {
-            h.txtCondition->setFocus();
-            h.txtCondition->selectAll();
-            QTest::keyClicks(h.txtCondition, typed);
-        }
+        typePlateletsAndCondition(h, typed);
         if (!elsewhere.isEmpty()) {
             db::Connection other;
             QVERIFY(qvtest::openSecond(other));
@@ -775,14 +781,7 @@ private slots:
         QCOMPARE(h.txtCondition->text(), QStringLiteral("Anaemia"));
         f->txtChart->setText(QStringLiteral("c99"));
         f->txtChart_LostFocus();
-        h.tPlt->setFocus();
-        h.tPlt->selectAll();
-        QTest::keyClicks(h.tPlt, "321");
-        if (!typed.isEmpty()) {
-            h.txtCondition->setFocus();
-            h.txtCondition->selectAll();
-            QTest::keyClicks(h.txtCondition, typed);
-        }
+        typePlateletsAndCondition(h, typed);
         auto condition = [](const char* chart) {
             return qv::StoredHaemCondition(QLatin1String(chart)).value_or(QStringLiteral("<none>"));
         };
