@@ -228,37 +228,35 @@ void refuseUnlessAsRead(qint64 sampleId, int isolate, const db::Row& now, const 
         throw db::ChangedElsewhere(QStringLiteral("Sensitivities"), key, changed, QString(), __LINE__);
 }
 
-// Deletes the isolate's rows read (`keys`, their keys in `read`; every row
-// of the isolate when wholeIsolate), each only while it holds every column as
-// read, its validation included, and with wholeIsolate only while the isolate
-// has no row added since: otherwise db::ChangedElsewhere and nothing is
-// deleted. A key without a row read deletes nothing. Part of the caller's
-// transaction; two statements whatever the number of rows.
-void deleteAsRead(db::Connection& c, qint64 sampleId, int isolate, const QHash<QString, LoadedValues>& read,
-                  const QStringList& keys, bool wholeIsolate)
+// Checks the isolate's rows read (`keys`, their keys in `read`; every row of
+// the isolate when wholeIsolate) against the rows stored now, held until the
+// transaction ends: each must hold every column as read, its validation
+// included, and with wholeIsolate the isolate must have no row added since;
+// otherwise db::ChangedElsewhere. A key without a row read is passed over.
+// Answers the codes of the rows checked, as stored. One statement.
+db::Params checkAsRead(db::Connection& c, qint64 sampleId, int isolate, const QHash<QString, LoadedValues>& read,
+                       const QStringList& keys, bool wholeIsolate)
 {
     QSet<QString> asked;
     for (const QString& k : keys)
         if (read.contains(k))
             asked.insert(k);
-    if (!wholeIsolate && asked.isEmpty())
-        return;
     if (wholeIsolate)
         for (auto it = read.cbegin(); it != read.cend(); ++it)
             asked.insert(it.key());
-    const db::Values isolateKey{{QStringLiteral("SampleID"), sampleId}, {QStringLiteral("IsolateNumber"), isolate}};
-    const QList<db::Row> now = storedNow(c, sampleId, isolate);
-    QSet<QString> found;
     db::Params codes;
-    for (const db::Row& r : now) {
+    if (asked.isEmpty() && !wholeIsolate)
+        return codes;
+    const db::Values isolateKey{{QStringLiteral("SampleID"), sampleId}, {QStringLiteral("IsolateNumber"), isolate}};
+    QSet<QString> found;
+    for (const db::Row& r : storedNow(c, sampleId, isolate)) {
         const QString key = db::boundKey(r[0].toString());
         if (!asked.contains(key)) {
             if (!wholeIsolate)
                 continue;
             // Added at another workstation since the grid was read: not shown, so not given up.
             const QString valid = QStringLiteral("Valid");
-            const bool validated = db::lockValueSet(r[valid].value());
-            const QStringList taken = validated ? QStringList{valid} : QStringList();
+            const QStringList taken = db::lockValueSet(r[valid].value()) ? QStringList{valid} : QStringList();
             throw db::ChangedElsewhere(QStringLiteral("Sensitivities"),
                                        isolateKey + db::Values{{QStringLiteral("AntibioticCode"), r[0].value()}}, taken,
                                        QString(), __LINE__, taken);
@@ -267,14 +265,22 @@ void deleteAsRead(db::Connection& c, qint64 sampleId, int isolate, const QHash<Q
         found.insert(key);
         codes << r[0].value();
     }
-    for (const QString& k : asked)
-        if (!found.contains(k))
-            throw db::ChangedElsewhere(QStringLiteral("Sensitivities"), isolateKey, {}, QString(), __LINE__);
+    if (found.size() != asked.size())
+        throw db::ChangedElsewhere(QStringLiteral("Sensitivities"), isolateKey, {}, QString(), __LINE__);
+    return codes;
+}
+
+// Deletes the rows checkAsRead finds as read, or nothing. Part of the
+// caller's transaction; two statements whatever the number of rows.
+void deleteAsRead(db::Connection& c, qint64 sampleId, int isolate, const QHash<QString, LoadedValues>& read,
+                  const QStringList& keys, bool wholeIsolate)
+{
+    const db::Params codes = checkAsRead(c, sampleId, isolate, read, keys, wholeIsolate);
     if (codes.isEmpty())
         return;
-    // The rows are held since they were read above; a row stored between
-    // the read and the delete (on a server that locks only the rows read)
-    // makes the count differ and refuses the lot.
+    // The rows are held since they were read; a row stored between the read
+    // and the delete (on a server that locks only the rows read) makes the
+    // count differ and refuses the lot.
     const qint64 deleted =
         wholeIsolate
             ? db::exec(c, QStringLiteral("DELETE FROM Sensitivities WHERE SampleID = ? AND IsolateNumber = ?"),
@@ -285,7 +291,9 @@ void deleteAsRead(db::Connection& c, qint64 sampleId, int isolate, const QHash<Q
                            .arg(db::marks(codes.size())),
                        db::Params{sampleId, isolate} + codes);
     if (deleted != codes.size())
-        throw db::ChangedElsewhere(QStringLiteral("Sensitivities"), isolateKey, {}, QString(), __LINE__);
+        throw db::ChangedElsewhere(QStringLiteral("Sensitivities"),
+                                   {{QStringLiteral("SampleID"), sampleId}, {QStringLiteral("IsolateNumber"), isolate}},
+                                   {}, QString(), __LINE__);
 }
 
 // The code of every antibiotic of the grid in one read, as AntibioticCodeFor
@@ -694,26 +702,7 @@ void DeleteIsolateSensitivities(db::Connection& c, qint64 sampleId, int isolate,
 void CheckSensitivitiesAsRead(db::Connection& c, qint64 sampleId, int isolate,
                               const QHash<QString, LoadedValues>& loaded)
 {
-    QSet<QString> found;
-    for (const db::Row& r : SensitivitiesFile::storedNow(c, sampleId, isolate)) {
-        const QString key = db::boundKey(r[0].toString());
-        const auto read = loaded.constFind(key);
-        if (read == loaded.cend()) {
-            const QString valid = QStringLiteral("Valid");
-            const QStringList taken = db::lockValueSet(r[valid].value()) ? QStringList{valid} : QStringList();
-            throw db::ChangedElsewhere(QStringLiteral("Sensitivities"),
-                                       {{QStringLiteral("SampleID"), sampleId},
-                                        {QStringLiteral("IsolateNumber"), isolate},
-                                        {QStringLiteral("AntibioticCode"), r[0].value()}},
-                                       taken, QString(), __LINE__, taken);
-        }
-        SensitivitiesFile::refuseUnlessAsRead(sampleId, isolate, r, *read);
-        found.insert(key);
-    }
-    if (found.size() != loaded.size())
-        throw db::ChangedElsewhere(QStringLiteral("Sensitivities"),
-                                   {{QStringLiteral("SampleID"), sampleId}, {QStringLiteral("IsolateNumber"), isolate}},
-                                   {}, QString(), __LINE__);
+    SensitivitiesFile::checkAsRead(c, sampleId, isolate, loaded, {}, true);
 }
 
 QList<UnshownResult> UnshownResults(const AbRows& grid, const QHash<QString, LoadedValues>& loaded)
