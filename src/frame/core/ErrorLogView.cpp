@@ -75,23 +75,19 @@ int DeleteErrorLogRows(const QList<ErrorLogRowShown>& rows)
 {
     db::Connection& c = db::Cnxn(0);
     int removed = 0;
+    // Each row not found as shown, with the refusal its delete raised.
     QStringList notFound;
-    QString lastSql;
+    QHash<QString, db::ChangedElsewhere> refusals;
     db::Transaction tx(c);
     for (const ErrorLogRowShown& row : rows) {
         if (row.guid.trimmed().isEmpty())
             continue;
-        QString sql = QStringLiteral("DELETE FROM ErrorLog WHERE Guid = ?");
-        db::Params params{row.guid};
-        for (const auto& [column, value] : row.asRead) {
-            sql += QStringLiteral(" AND ");
-            db::appendSameAsLoaded(c.dialect(), column, value, sql, params);
-        }
-        const qint64 n = db::exec(c, sql, params);
-        removed += int(n);
-        if (n < 1) {
+        try {
+            db::deleteLoaded(c, QStringLiteral("ErrorLog"), {{QStringLiteral("Guid"), row.guid}}, row.asRead);
+            ++removed;
+        } catch (const db::ChangedElsewhere& e) {
             notFound.append(row.guid);
-            lastSql = sql;
+            refusals.insert(row.guid.toLower(), e);
         }
     }
     // A row not found is either gone (passed over) or no longer as shown.
@@ -103,15 +99,8 @@ int DeleteErrorLogRows(const QList<ErrorLogRowShown>& rows)
         if (stillThere.isEmpty())
             continue;
         // Named as the list showed it, so that the screen can say which error.
-        QString changed = part.first();
-        for (const QString& g : part)
-            if (g.compare(stillThere.first()[0].toString(), Qt::CaseInsensitive) == 0)
-                changed = g;
-        QStringList columns;
-        for (const char* column : kRewritten)
-            columns.append(QLatin1String(column));
-        throw db::ChangedElsewhere(QStringLiteral("ErrorLog"), {{QStringLiteral("Guid"), changed}}, columns, lastSql,
-                                   __LINE__);
+        const auto refusal = refusals.constFind(stillThere.first()[0].toString().toLower());
+        throw refusal != refusals.cend() ? *refusal : *refusals.constFind(part.first().toLower());
     }
     tx.commit();
     return removed;
